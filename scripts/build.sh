@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds the pages and the native programs into BUILD_DIR (default build/app).
+#   scripts/build.sh [BUILD_DIR] [extra cmake options...]
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build_dir="${1:-$root/build/app}"
+shift || true
+
+"$root/scripts/setup.sh"
+
+echo "[build] pages"
+(cd "$root/web" && npm run --silent build >/dev/null)
+
+echo "[build] native programs in $build_dir"
+export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
+if [ ! -f "$build_dir/build.ninja" ]; then
+  cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+else
+  cmake "$build_dir" "$@" >/dev/null
+fi
+cmake --build "$build_dir" -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
+test "${PIPESTATUS[0]}" -eq 0

@@ -1,0 +1,52 @@
+#include "src/app_setup.h"
+
+#include <optional>
+#include <string>
+
+#include "src/app_mode.h"
+#include "src/log.h"
+#include "src/log_cleanup.h"
+#include "src/paths.h"
+#include "src/pocketbase_launcher.h"
+
+namespace quenzo {
+namespace {
+
+std::string persisted_text(const std::optional<bool>& persisted) {
+  if (!persisted) return "None";
+  return *persisted ? "Some(true)" : "Some(false)";
+}
+
+}  // namespace
+
+void setup_app(AppState& state, const SetupHooks& hooks) {
+  // data root: resolve it once for the process and log "[paths] root=... source=...".
+  log_info("app_lib", data_root_log_line(data_root()));
+
+  if (hooks.clear_page_storage) hooks.clear_page_storage();
+
+  // pending settings: swap in a settings database left pending by a restore.
+
+  // role: the persisted role from app_mode.json (nothing when absent or unreadable).
+  std::optional<bool> persisted = read_app_mode(data_root().path);
+  if (persisted) {
+    std::lock_guard lock(state.server_mode.mutex);
+    state.server_mode.value = *persisted;
+  }
+
+  // log clean-up: start its thread.
+  spawn_log_cleanup();
+
+  // cloud poller: start its thread.
+
+  if (persisted.value_or(false)) {
+    log_info("app_lib", "[Main] Server mode \xE2\x80\x94 calling PocketBase launch sequence...");
+    launch(app_launch_context(state));
+    log_info("app_lib", "[Main] PocketBase launch sequence completed successfully.");
+  } else {
+    log_info("app_lib", "[Main] Skipping boot PocketBase launch (persisted mode = " +
+                            persisted_text(persisted) + "); the webview starts it in server mode.");
+  }
+}
+
+}  // namespace quenzo

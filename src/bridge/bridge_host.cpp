@@ -1,0 +1,52 @@
+#include "src/bridge/bridge_host.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "src/app_folders.h"
+#include "src/bridge/app_commands.h"
+#include "src/bridge/plugin_app.h"
+#include "src/bridge/plugin_event.h"
+#include "src/bridge/plugin_fs.h"
+#include "src/bridge/plugin_path.h"
+#include "src/bridge/plugin_process.h"
+#include "src/bridge/plugin_shell.h"
+#include "src/bridge/plugin_sql.h"
+#include "src/download_name.h"
+#include "src/system_opener.h"
+
+namespace quenzo::bridge {
+
+Folders system_folders() {
+  Folders folders;
+  folders.temp = [] { return std::filesystem::temp_directory_path(); };
+  folders.download = [] { return downloads_dir(); };
+  folders.home = [] {
+    const char* home = std::getenv("HOME");
+    return std::filesystem::path(home && *home ? home : "/");
+  };
+  folders.app_data = [] { return roaming_app_data_dir(); };
+  folders.app_local_data = [] { return local_app_data_dir(); };
+  folders.app_log = [] { return app_log_dir(); };
+  return folders;
+}
+
+BridgeHost::BridgeHost()
+    : pool_(std::make_unique<WorkerPool>(std::max(4u, std::thread::hardware_concurrency()))) {
+  run_task = [pool = pool_.get()](std::function<void()> job) { pool->post(std::move(job)); };
+  post_to_main = [](std::function<void()> job) { job(); };
+  open_link = [](std::string_view url) { return open_with_system(url); };
+}
+
+void register_bridge_commands(BridgeHost& host) {
+  register_app_commands(host);
+  register_app_plugin(host);
+  register_event_plugin(host);
+  register_fs_plugin(host);
+  register_path_plugin(host);
+  register_process_plugin(host);
+  register_shell_plugin(host);
+  register_sql_plugin(host);
+}
+
+}  // namespace quenzo::bridge

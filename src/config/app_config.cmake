@@ -1,0 +1,47 @@
+# Compiles app.conf.json into a read-only record; the pages import the same file, so the version
+# the host reports and the one the pages show cannot differ.
+set(QZ_APP_CONF ${CMAKE_CURRENT_LIST_DIR}/app.conf.json)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${QZ_APP_CONF})
+file(READ ${QZ_APP_CONF} qz_conf)
+
+macro(qz_conf_get var)
+  string(JSON ${var} GET "${qz_conf}" ${ARGN})
+endmacro()
+macro(qz_conf_bool var)
+  qz_conf_get(${var} ${ARGN})
+  if(${var})
+    set(${var} true)
+  else()
+    set(${var} false)
+  endif()
+endmacro()
+
+qz_conf_get(QZ_PRODUCT_NAME productName)
+qz_conf_get(QZ_VERSION version)
+qz_conf_get(QZ_IDENTIFIER identifier)
+qz_conf_get(QZ_DEV_URL build devUrl)
+qz_conf_get(QZ_WINDOW_TITLE app windows 0 title)
+qz_conf_get(QZ_WINDOW_WIDTH app windows 0 width)
+qz_conf_get(QZ_WINDOW_HEIGHT app windows 0 height)
+qz_conf_get(QZ_WINDOW_LABEL app windows 0 label)
+qz_conf_get(QZ_WINDOW_URL app windows 0 url)
+qz_conf_bool(QZ_WINDOW_RESIZABLE app windows 0 resizable)
+qz_conf_bool(QZ_WINDOW_FULLSCREEN app windows 0 fullscreen)
+qz_conf_bool(QZ_WINDOW_MAXIMIZED app windows 0 maximized)
+qz_conf_get(QZ_UPDATE_PUBKEY plugins updater pubkey)
+string(JSON qz_endpoint_count LENGTH "${qz_conf}" plugins updater endpoints)
+set(QZ_UPDATE_ENDPOINTS "")
+if(qz_endpoint_count GREATER 0)
+  math(EXPR qz_last "${qz_endpoint_count} - 1")
+  foreach(i RANGE ${qz_last})
+    qz_conf_get(qz_endpoint plugins updater endpoints ${i})
+    string(APPEND QZ_UPDATE_ENDPOINTS "R\"qz(${qz_endpoint})qz\",")
+  endforeach()
+endif()
+
+# The pages' build output, relative to the native project's folder (src/).
+qz_conf_get(QZ_FRONTEND_DIST build frontendDist)
+get_filename_component(QZ_FRONTEND_DIST ${QZ_FRONTEND_DIST} ABSOLUTE BASE_DIR ${PROJECT_SOURCE_DIR}/src)
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/app_config_data.cpp.in
+               ${CMAKE_CURRENT_BINARY_DIR}/generated/app_config_data.cpp @ONLY)

@@ -1,0 +1,55 @@
+#pragma once
+// The host's one HTTP client (libcurl, TLS included), with a fixed whole-request time-out.
+
+#include <chrono>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <variant>
+#include <vector>
+
+namespace quenzo {
+
+using HttpHeaders = std::vector<std::pair<std::string, std::string>>;
+
+struct HttpRequest {
+  std::string method = "GET";
+  std::string url;
+  HttpHeaders headers;
+  std::string body;
+};
+
+struct HttpResponse {
+  long status = 0;
+  HttpHeaders headers;
+  std::string body;
+};
+
+class HttpClient {
+ public:
+  HttpClient(HttpClient&&) noexcept;
+  HttpClient& operator=(HttpClient&&) noexcept;
+  ~HttpClient();
+
+  std::chrono::seconds timeout() const { return timeout_; }
+
+  // The response (any status), or libcurl's description of why there is none.
+  std::variant<HttpResponse, std::string> send(const HttpRequest& request);
+
+ private:
+  struct Handle;
+  HttpClient(std::unique_ptr<Handle> handle, std::chrono::seconds timeout);
+  friend std::variant<HttpClient, std::string> build_http_client_with_timeout(std::uint64_t);
+
+  std::unique_ptr<Handle> handle_;
+  std::chrono::seconds timeout_;
+};
+
+inline constexpr std::uint64_t kDefaultHttpTimeoutSeconds = 15;
+
+// A client with a request time-out of 15 s, or "Failed to build HTTP client: {}".
+std::variant<HttpClient, std::string> build_http_client();
+std::variant<HttpClient, std::string> build_http_client_with_timeout(std::uint64_t seconds);
+
+}  // namespace quenzo

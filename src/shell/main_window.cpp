@@ -1,0 +1,48 @@
+#include "src/shell/main_window.h"
+
+#include <QCloseEvent>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QWebEngineView>
+#include <memory>
+
+namespace quenzo::shell {
+
+MainWindow::MainWindow(const config::WindowConfig& window, QWidget* parent)
+    : QMainWindow(parent), view_(new QWebEngineView(this)) {
+  setObjectName(QString::fromStdString(window.label));
+  setWindowTitle(QString::fromStdString(window.title));
+  resize(window.width, window.height);
+  if (!window.resizable) setFixedSize(window.width, window.height);
+  setCentralWidget(view_);
+
+  // window.print() from a page: the system's print dialog, then the page is printed natively.
+  connect(view_, &QWebEngineView::printRequested, this, [this] {
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    QPrintDialog dialog(printer.get(), this);
+    if (dialog.exec() != QDialog::Accepted) return;
+    // The printer must outlive the asynchronous print job.
+    connect(
+        view_, &QWebEngineView::printFinished, this, [printer](bool) {}, Qt::SingleShotConnection);
+    view_->print(printer.get());
+  });
+}
+
+void MainWindow::closeEvent(QCloseEvent* event) {
+  // Never close at once: ask first, without blocking the event loop. Each request opens its own
+  // box; the first OK starts the exit flow and later ones do nothing more.
+  event->ignore();
+  auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm Exit"),
+                              QStringLiteral("Are you sure you want to exit?"),
+                              QMessageBox::Ok | QMessageBox::Cancel, nullptr);
+  box->setAttribute(Qt::WA_DeleteOnClose);
+  connect(box, &QMessageBox::finished, this, [this](int result) {
+    if (result != QMessageBox::Ok || exit_flow_started_) return;
+    exit_flow_started_ = true;
+    emit exitConfirmed();
+  });
+  box->open();
+}
+
+}  // namespace quenzo::shell

@@ -1,0 +1,17 @@
+#pragma once
+// The host's dialogs as Qt widgets. They always run on the GUI thread; a caller on another
+// thread waits for the answer through a promise.
+
+#include "src/bridge/dialog_service.h"
+
+namespace quenzo::shell {
+
+class QtDialogs : public bridge::DialogService {
+ public:
+  bool confirm(const std::string& title, const std::string& text) override;
+  std::optional<std::filesystem::path> pick_file(const std::string& title,
+                                                 const bridge::FileFilter& filter) override;
+  std::optional<std::filesystem::path> pick_folder(const std::string& title) override;
+};
+
+}  // namespace quenzo::shell

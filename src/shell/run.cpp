@@ -1,0 +1,180 @@
+#include "src/shell/run.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWebEngineDownloadRequest>
+#include <QWebEngineProfile>
+#include <QWebEngineSettings>
+#include <QWebEngineView>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "src/app_folders.h"
+#include "src/app_setup.h"
+#include "src/app_state.h"
+#include "src/bridge/bridge_host.h"
+#include "src/bridge/data_server_commands.h"
+#include "src/bridge/host_commands.h"
+#include "src/bridge/relaunch.h"
+#include "src/config/app_config.h"
+#include "src/config/embedded_asset_table.h"
+#include "src/download_name.h"
+#include "src/log.h"
+#include "src/paths.h"
+#include "src/pocketbase_launcher.h"
+#include "src/run_with_stack.h"
+#include "src/shell/app_page.h"
+#include "src/shell/asset_scheme.h"
+#include "src/shell/bridge_transport.h"
+#include "src/shell/exit_signals.h"
+#include "src/shell/main_window.h"
+#include "src/shell/qt_dialogs.h"
+
+namespace quenzo::shell {
+namespace {
+
+constexpr std::size_t kConfigThreadStack = 8 * 1024 * 1024;
+
+// Any local process could drive the pages, and through them the bridge, over the remote
+// debugging port: only test builds honour it, and only on loopback.
+void restrict_remote_debugging() {
+#ifdef QUENZO_TEST_BUILD
+  const char* value = std::getenv("QTWEBENGINE_REMOTE_DEBUGGING");
+  if (value && std::string(value).starts_with("127.0.0.1:")) return;
+#endif
+  ::unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
+}
+
+void save_downloads_to_user_folder(QWebEngineProfile* profile) {
+  QObject::connect(
+      profile, &QWebEngineProfile::downloadRequested, [](QWebEngineDownloadRequest* download) {
+        const auto folder = downloads_dir();
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        const auto target = unique_path_in(
+            folder, sanitize_download_name(download->downloadFileName().toStdString()));
+        download->setDownloadDirectory(QString::fromStdString(folder.string()));
+        download->setDownloadFileName(QString::fromStdString(target.filename().string()));
+        log_info("app_lib", "[Main] saving download to " + target.string());
+        download->accept();
+      });
+}
+
+void configure_page_settings(QWebEngineSettings* settings) {
+  settings->setAttribute(QWebEngineSettings::PluginsEnabled, true);
+  settings->setAttribute(QWebEngineSettings::PdfViewerEnabled, true);
+  settings->setAttribute(QWebEngineSettings::JavascriptCanOpenWindows, true);
+  settings->setAttribute(QWebEngineSettings::LocalStorageEnabled, true);
+  // A client terminal reaches its data server at a plain-HTTP LAN address from our secure origin.
+  settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, true);
+  settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  (void)argc;
+  // Writing to a child that already exited (the superuser password on its standard input) must
+  // fail as an error, not end the host.
+  std::signal(SIGPIPE, SIG_IGN);
+  restrict_remote_debugging();
+  open_log_file(app_log_dir() / "quenzo.log");
+
+  static AppState state;
+
+  const config::AppConfig* app = nullptr;
+  const config::AssetTable* assets = nullptr;
+  const std::string thread_error = run_with_stack(kConfigThreadStack, [&] {
+    app = &config::app_config();
+    assets = &config::embedded_asset_table();
+  });
+  if (!thread_error.empty()) {
+    std::fprintf(stderr, "%s\n", thread_error.c_str());
+    return 1;
+  }
+
+  // The bridge outlives the application object and the page that use it.
+  bridge::BridgeHost bridge_host;
+  bool relaunch_requested = false;
+  bridge_host.identity = {app->product_name, app->version, app->identifier, {}};
+  bridge_host.state = &state;
+  bridge_host.folders.data_root = [] { return data_root().path; };
+  bridge_host.restart = [&relaunch_requested] {
+    relaunch_requested = true;
+    QCoreApplication::exit(0);
+  };
+
+  register_app_scheme();
+  // Chromium obeys switches on the command line; the program takes none, so Qt sees argv[0] only.
+  int qt_argc = 1;
+  char* qt_argv[] = {argv[0], nullptr};
+  QApplication application(qt_argc, qt_argv);
+  QApplication::setApplicationName(QString::fromStdString(app->product_name));
+  QApplication::setApplicationVersion(QString::fromStdString(app->version));
+  shell::QtDialogs dialogs;
+  bridge_host.dialogs = &dialogs;
+  connect_bridge_host_to_qt(bridge_host);
+  bridge::register_bridge_commands(bridge_host);
+  bridge::register_host_commands(bridge_host);
+  bridge::register_data_server_commands(bridge_host);
+
+  // Off the record: the pages' storage lives only as long as this process.
+  auto* profile = new QWebEngineProfile(&application);
+  profile->installUrlSchemeHandler(kAppScheme, new AssetSchemeHandler(*assets, profile));
+  save_downloads_to_user_folder(profile);
+
+  MainWindow window(app->window);
+  auto* page = new AppPage(profile, window.view());
+  configure_page_settings(page->settings());
+  window.view()->setPage(page);
+  install_bridge(page, bridge_host);
+
+  QObject::connect(&window, &MainWindow::exitConfirmed, &application, [] {
+    // exit backup: a server terminal with automatic backup writes it before leaving.
+    QCoreApplication::exit(0);
+  });
+  QObject::connect(&application, &QCoreApplication::aboutToQuit,
+                   [] { stop_child_process(state.child_process); });
+  route_exit_signals_to(&application, [](QObject*) { QCoreApplication::exit(0); });
+
+  if (app->window.fullscreen) {
+    window.showFullScreen();
+  } else if (app->window.maximized) {
+    window.showMaximized();
+    // Some window managers (openbox) drop a maximized state asked before they managed the new
+    // window; asking again once the first page is shown makes it hold.
+    QObject::connect(
+        page, &QWebEnginePage::loadFinished, &window, [&window](bool) { window.showMaximized(); },
+        Qt::SingleShotConnection);
+  } else {
+    window.show();
+  }
+
+  const QString start_url =
+      QStringLiteral("%1/%2").arg(kAppOrigin, QString::fromStdString(app->window.url));
+  QTimer::singleShot(0, &window, [page, start_url] {
+    SetupHooks hooks;
+    hooks.clear_page_storage = [page] {
+      // Errors are ignored: before the first load the page has no storage to clear.
+      page->runJavaScript(QStringLiteral("try { window.localStorage.clear(); } catch (e) {}"));
+      return true;
+    };
+    setup_app(state, hooks);
+    // The pages load only once setup has run, so they never see a stale role or settings file.
+    page->load(QUrl(start_url));
+  });
+
+  const int code = application.exec();
+  if (relaunch_requested) {
+    // The new run must find port 8090 free, so the old server is stopped and waited for.
+    stop_pocketbase(state);
+    log_error("app_lib", bridge::relaunch_self());
+    return 1;
+  }
+  stop_child_process(state.child_process);
+  return code;
+}
+
+}  // namespace quenzo::shell

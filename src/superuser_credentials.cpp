@@ -1,0 +1,97 @@
+#include "src/superuser_credentials.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "src/config/app_config.h"
+#include "src/log.h"
+
+namespace quenzo {
+namespace {
+
+std::string random_password() {
+  static constexpr char kAlphabet[] = "ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz23456789";
+  constexpr unsigned kSize = sizeof(kAlphabet) - 1;
+  std::string password;
+  while (password.size() < 10) {
+    unsigned char byte;
+    if (::getrandom(&byte, 1, 0) != 1) continue;
+    // Rejection sampling keeps every character equally likely.
+    if (byte >= 256 - (256 % kSize)) continue;
+    password.push_back(kAlphabet[byte % kSize]);
+  }
+  return password;
+}
+
+std::optional<SuperuserCredentials> read_file(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto json = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!json.is_object() || !json.contains("identity") || !json.contains("password") ||
+      !json["identity"].is_string() || !json["password"].is_string())
+    return std::nullopt;
+  SuperuserCredentials c{json["identity"], json["password"]};
+  if (c.identity.empty() || c.password.size() < 10) return std::nullopt;
+  return c;
+}
+
+}  // namespace
+
+std::filesystem::path superuser_credentials_file() {
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  std::filesystem::path base;
+  if (config && config[0] == '/') {
+    base = config;
+  } else {
+    const char* home = std::getenv("HOME");
+    base = std::filesystem::path(home && *home ? home : "/") / ".config";
+  }
+  return base / config::app_config().identifier / "superuser.json";
+}
+
+SuperuserCredentials load_or_create_superuser_credentials(const std::filesystem::path& file) {
+  if (auto existing = read_file(file)) return *existing;
+
+  SuperuserCredentials fresh{kSuperuserIdentity, random_password()};
+  std::error_code ec;
+  std::filesystem::create_directories(file.parent_path(), ec);
+  // A file that exists but does not read is set aside rather than trusted or overwritten.
+  if (std::filesystem::exists(file, ec)) {
+    std::filesystem::rename(file, file.string() + ".invalid", ec);
+  }
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) {
+    // Another process may have just created it.
+    if (auto raced = read_file(file)) return *raced;
+    log_warn("app_lib::pocketbase_launcher",
+             "[PB] superuser settings cannot be stored; using a password for this run only");
+    return fresh;
+  }
+  const std::string text =
+      nlohmann::json{{"identity", fresh.identity}, {"password", fresh.password}}.dump(2);
+  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
+                  ::fsync(fd) == 0;
+  ::close(fd);
+  if (!ok) {
+    std::filesystem::remove(file, ec);
+    log_warn("app_lib::pocketbase_launcher",
+             "[PB] superuser settings cannot be stored; using a password for this run only");
+  }
+  return fresh;
+}
+
+const SuperuserCredentials& superuser_credentials() {
+  static const SuperuserCredentials credentials =
+      load_or_create_superuser_credentials(superuser_credentials_file());
+  return credentials;
+}
+
+}  // namespace quenzo

@@ -1,0 +1,104 @@
+#pragma once
+// Loopback-only helpers for tests: a listener that accepts and never answers, and a one-shot
+// HTTP server that answers every request with a canned response.
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace quenzo::testing {
+
+// Listens on 127.0.0.1 (port 0 = any free port) until destroyed.
+class LoopbackListener {
+ public:
+  explicit LoopbackListener(std::uint16_t port = 0) {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    int one = 1;
+    ::setsockopt(fd_, SOL_SOCKET, SO_REUSEADDR, &one, sizeof one);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_port = htons(port);
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ok_ =
+        ::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0 && ::listen(fd_, 64) == 0;
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+  }
+  ~LoopbackListener() { close(); }
+  void close() {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = -1;
+  }
+  bool ok() const { return ok_; }
+  std::uint16_t port() const { return port_; }
+  int fd() const { return fd_; }
+
+ private:
+  int fd_ = -1;
+  bool ok_ = false;
+  std::uint16_t port_ = 0;
+};
+
+// Answers each connection with `response` (a whole HTTP/1.1 message), recording the requests.
+class CannedHttpServer {
+ public:
+  explicit CannedHttpServer(std::string response, std::uint16_t port = 0)
+      : listener_(port), response_(std::move(response)) {
+    thread_ = std::thread([this] {
+      while (!stop_) {
+        const int client = ::accept(listener_.fd(), nullptr, nullptr);
+        if (client < 0) return;
+        std::string request;
+        char buf[4096];
+        // Read the head and as much body as Content-Length promises.
+        for (;;) {
+          const ssize_t n = ::recv(client, buf, sizeof buf, 0);
+          if (n <= 0) break;
+          request.append(buf, static_cast<std::size_t>(n));
+          const auto head_end = request.find("\r\n\r\n");
+          if (head_end == std::string::npos) continue;
+          std::size_t length = 0;
+          const auto cl = request.find("Content-Length: ");
+          if (cl != std::string::npos && cl < head_end)
+            length = std::stoul(request.substr(cl + 16));
+          if (request.size() >= head_end + 4 + length) break;
+        }
+        requests_.push_back(request);
+        ::send(client, response_.data(), response_.size(), MSG_NOSIGNAL);
+        ::close(client);
+      }
+    });
+  }
+  ~CannedHttpServer() {
+    stop_ = true;
+    ::shutdown(listener_.fd(), SHUT_RDWR);
+    listener_.close();
+    thread_.join();
+  }
+  std::uint16_t port() const { return listener_.port(); }
+  // Only read after the requests of interest have completed.
+  const std::vector<std::string>& requests() const { return requests_; }
+
+ private:
+  LoopbackListener listener_;
+  std::string response_;
+  std::vector<std::string> requests_;
+  std::atomic<bool> stop_{false};
+  std::thread thread_;
+};
+
+inline std::string http_response(int status, const std::string& body) {
+  return "HTTP/1.1 " + std::to_string(status) +
+         " X\r\nContent-Type: application/json\r\nConnection: close\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+}  // namespace quenzo::testing

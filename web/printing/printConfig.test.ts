@@ -1,0 +1,58 @@
+import { describe, expect, it } from "vitest";
+import { DEFAULT_PRINT_CONFIG, normalizeConfig, normalizePrintConfigs } from "./printConfig";
+
+describe("normalizePrintConfigs", () => {
+  it("gives the defaults with the forced values when nothing is stored", () => {
+    for (const stored of [undefined, null, "garbage", []]) {
+      const configs = normalizePrintConfigs(stored);
+      expect(Object.keys(configs)).toEqual([
+        "receipt",
+        "invoice",
+        "kitchen",
+        "zreport",
+        "statement",
+      ]);
+      expect(configs.receipt).toEqual({
+        ...DEFAULT_PRINT_CONFIG,
+        businessName: "Rivi RUR - Receipt",
+      });
+      expect(configs.invoice.printerType).toBe("A4");
+      expect(configs.kitchen.showTaxSplit).toBe(false);
+      expect(configs.zreport.baseFontSize).toBe(12);
+      expect(configs.statement).toMatchObject({
+        businessName: "Account Statement",
+        printerType: "80mm",
+        baseFontSize: 12,
+        showFooter: true,
+        showRunningBalance: true,
+        showPeriod: true,
+        rowSpacing: 0,
+      });
+    }
+  });
+
+  it("lets forced values win and stored values override the base", () => {
+    const configs = normalizePrintConfigs({
+      receipt: { businessName: "Chez Nous", printerType: "58mm", extra: "kept" },
+      zreport: { baseFontSize: 10, showStatistics: false },
+      statement: { printerType: "A4", rowSpacing: 4 },
+    });
+    expect(configs.receipt).toMatchObject({
+      businessName: "Rivi RUR - Receipt",
+      printerType: "58mm",
+      extra: "kept",
+    });
+    expect(configs.zreport).toMatchObject({ baseFontSize: 10, showStatistics: true });
+    expect(configs.statement).toMatchObject({ printerType: "80mm", rowSpacing: 0 });
+  });
+
+  it("hands out copies that do not share the defaults", () => {
+    const a = normalizePrintConfigs();
+    a.receipt.taxRates.push({ name: "Extra", rate: 5 });
+    a.receipt.margins.top = 99;
+    const b = normalizeConfig();
+    expect(b.taxRates).toEqual([{ name: "VAT", rate: 20 }]);
+    expect(b.margins.top).toBe(10);
+    expect(a.invoice.taxRates).toHaveLength(1);
+  });
+});

@@ -1,0 +1,151 @@
+// Per-kind print layout settings, stored in the device setting `printConfigs`.
+
+export type PrintKind = "receipt" | "invoice" | "kitchen" | "zreport" | "statement";
+
+export const PRINT_KINDS: readonly PrintKind[] = [
+  "receipt",
+  "invoice",
+  "kitchen",
+  "zreport",
+  "statement",
+];
+
+export type PaperType = "58mm" | "80mm" | "A4";
+
+export interface TaxRate {
+  name: string;
+  rate: number;
+}
+
+export interface PrintConfig {
+  printerType: PaperType | string;
+  copies: number;
+  margins: { top: number; right: number; bottom: number; left: number };
+  baseFontSize: number;
+  fontFamily: string;
+  showLogo: boolean;
+  hideHeader: boolean;
+  logoAlignment: "left" | "center" | "right" | string;
+  businessName: string;
+  businessAddress: string;
+  businessPhone: string;
+  businessEmail: string;
+  invoicePrefix: string;
+  invoiceSuffix: string;
+  nextInvoiceNumber: number;
+  taxRates: TaxRate[];
+  roundingStrategy: string;
+  decimalPrecision: number;
+  currencySymbol: string;
+  currencyPosition: string;
+  footerMessage: string;
+  reportTemplate: string;
+  showFinancialSummary: boolean;
+  showStatistics: boolean;
+  kitchenGroupItems: boolean;
+  sortItemsByCategory: boolean;
+  showCategoryTitle: boolean;
+  showCashierName: boolean;
+  showCustomerInfo: boolean;
+  showTaxSplit: boolean;
+  layoutPreset: string;
+  // Statement only.
+  showFooter?: boolean;
+  showRunningBalance?: boolean;
+  showPeriod?: boolean;
+  rowSpacing?: number;
+  [field: string]: unknown;
+}
+
+export type PrintConfigs = Record<PrintKind, PrintConfig>;
+
+export const DEFAULT_PRINT_CONFIG: Readonly<PrintConfig> = Object.freeze({
+  printerType: "80mm",
+  copies: 1,
+  margins: Object.freeze({ top: 10, right: 10, bottom: 10, left: 10 }),
+  baseFontSize: 11,
+  fontFamily: "Courier",
+  showLogo: true,
+  hideHeader: false,
+  logoAlignment: "center",
+  businessName: "Rivi RUR Enterprise",
+  businessAddress: "12 Market Street",
+  businessPhone: "+000 000 000",
+  businessEmail: "contact@example.com",
+  invoicePrefix: "INV-",
+  invoiceSuffix: "",
+  nextInvoiceNumber: 10001,
+  taxRates: Object.freeze([Object.freeze({ name: "VAT", rate: 20 })]) as unknown as TaxRate[],
+  roundingStrategy: "nearest",
+  decimalPrecision: 2,
+  currencySymbol: "$",
+  currencyPosition: "before",
+  footerMessage: "Thank you for your business!",
+  reportTemplate: "compact",
+  showFinancialSummary: true,
+  showStatistics: true,
+  kitchenGroupItems: true,
+  sortItemsByCategory: false,
+  showCategoryTitle: false,
+  showCashierName: true,
+  showCustomerInfo: true,
+  showTaxSplit: true,
+  layoutPreset: "modern",
+});
+
+const KIND_BASE: Record<PrintKind, Partial<PrintConfig>> = {
+  receipt: {},
+  invoice: {},
+  kitchen: {},
+  zreport: { baseFontSize: 12 },
+  statement: { baseFontSize: 12 },
+};
+
+const KIND_FORCED: Record<PrintKind, Partial<PrintConfig>> = {
+  receipt: { businessName: "Rivi RUR - Receipt" },
+  invoice: { printerType: "A4", businessName: "Rivi RUR - Invoice" },
+  kitchen: { businessName: "Kitchen Ticket", showTaxSplit: false },
+  zreport: { businessName: "Daily Z-Report", showFinancialSummary: true, showStatistics: true },
+  statement: {
+    businessName: "Account Statement",
+    printerType: "80mm",
+    showFooter: true,
+    showRunningBalance: true,
+    showPeriod: true,
+    rowSpacing: 0,
+  },
+};
+
+function asRecord(value: unknown): Record<string, unknown> {
+  return value !== null && typeof value === "object" && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : {};
+}
+
+// Fresh copies, so a caller editing the result never changes the defaults.
+const clone = <T>(value: T): T => structuredClone(value);
+
+// DEFAULT_PRINT_CONFIG, then base, then overrides, then forced, field by field.
+export function normalizeConfig(
+  base?: unknown,
+  overrides?: unknown,
+  forced?: unknown,
+): PrintConfig {
+  const out: Record<string, unknown> = clone({ ...DEFAULT_PRINT_CONFIG });
+  for (const layer of [base, overrides, forced]) {
+    for (const [field, value] of Object.entries(asRecord(layer))) {
+      if (value !== undefined) out[field] = clone(value);
+    }
+  }
+  return out as PrintConfig;
+}
+
+export function normalizePrintConfigs(stored?: unknown): PrintConfigs {
+  const all = asRecord(stored);
+  const result = {} as PrintConfigs;
+  for (const kind of PRINT_KINDS) {
+    const base = { ...KIND_BASE[kind], ...asRecord(all[kind]) };
+    result[kind] = normalizeConfig(base, undefined, KIND_FORCED[kind]);
+  }
+  return result;
+}

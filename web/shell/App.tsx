@@ -1,0 +1,10 @@
+import { createBrowserRouter, RouterProvider } from "react-router";
+import { shellRouteObjects } from "./router";
+import { appRoutes } from "./routes";
+import "./shell.css";
+
+const router = createBrowserRouter(shellRouteObjects(appRoutes));
+
+export function App() {
+  return <RouterProvider router={router} />;
+}

@@ -1,0 +1,152 @@
+import { spawn, execFileSync, type ChildProcess } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { createServer } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { CdpSession } from "./cdp";
+
+/** A loopback port that was free a moment ago. */
+export function freePort(): Promise<number> {
+  return new Promise((resolve, reject) => {
+    const server = createServer();
+    server.once("error", reject);
+    server.listen(0, "127.0.0.1", () => {
+      const { port } = server.address() as { port: number };
+      server.close(() => resolve(port));
+    });
+  });
+}
+
+const sleep = (ms: number) => new Promise((r) => setTimeout(r, ms));
+
+export async function waitFor<T>(
+  what: string,
+  probe: () => Promise<T | undefined> | T | undefined,
+  timeoutMs = 30_000,
+): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  let lastError: unknown;
+  while (Date.now() < deadline) {
+    try {
+      const value = await probe();
+      if (value !== undefined && value !== null && value !== false) return value;
+    } catch (e) {
+      lastError = e;
+    }
+    await sleep(200);
+  }
+  throw new Error(`timed out waiting for ${what}${lastError ? `: ${lastError}` : ""}`);
+}
+
+/** An X display of our own (Xvfb) with a small window manager, so windows really maximize. */
+export async function startDisplay(): Promise<{ display: string; stop: () => void }> {
+  const xvfb = spawn(
+    "Xvfb",
+    ["-displayfd", "1", "-screen", "0", "1600x900x24", "-nolisten", "tcp"],
+    {
+      stdio: ["ignore", "pipe", "ignore"],
+    },
+  );
+  const number = await new Promise<string>((resolve, reject) => {
+    let text = "";
+    xvfb.stdout!.on("data", (chunk) => {
+      text += chunk.toString();
+      if (text.includes("\n")) resolve(text.trim());
+    });
+    xvfb.once("exit", () => reject(new Error("Xvfb did not start")));
+  });
+  const display = `:${number}`;
+  const wm = spawn("openbox", [], { env: { ...process.env, DISPLAY: display }, stdio: "ignore" });
+  await waitFor("the window manager", () => {
+    const out = execFileSync("xprop", ["-root", "_NET_SUPPORTING_WM_CHECK"], {
+      env: { ...process.env, DISPLAY: display },
+    }).toString();
+    return out.includes("window id") || undefined;
+  });
+  return {
+    display,
+    stop: () => {
+      wm.kill();
+      xvfb.kill();
+    },
+  };
+}
+
+export type RunningApp = {
+  process: ChildProcess;
+  cdp: CdpSession;
+  display: string;
+  home: string;
+  output: () => string;
+  stop: () => Promise<void>;
+};
+
+/** Starts the real program on `display` with fresh per-user folders and a debugging port. */
+export async function startQuenzo(binary: string, display: string): Promise<RunningApp> {
+  const home = mkdtempSync(join(tmpdir(), "quenzo-smoke-"));
+  const port = await freePort();
+  const env: NodeJS.ProcessEnv = {
+    ...process.env,
+    DISPLAY: display,
+    HOME: home,
+    XDG_DATA_HOME: join(home, "share"),
+    XDG_STATE_HOME: join(home, "state"),
+    XDG_DOWNLOAD_DIR: join(home, "Downloads"),
+    QUENZO_DATA_DIR: join(home, "data"),
+    QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
+  };
+  if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = "1";
+  const child = spawn(binary, [], { env, stdio: ["ignore", "pipe", "pipe"] });
+  let output = "";
+  child.stdout!.on("data", (c) => (output += c.toString()));
+  child.stderr!.on("data", (c) => (output += c.toString()));
+
+  const target = await waitFor(
+    "the page's debugging target",
+    async () => {
+      if (child.exitCode !== null) throw new Error(`quenzo exited early:\n${output}`);
+      const res = await fetch(`http://127.0.0.1:${port}/json/list`);
+      const targets = (await res.json()) as {
+        type: string;
+        url: string;
+        webSocketDebuggerUrl: string;
+      }[];
+      return targets.find((t) => t.type === "page" && t.url.startsWith("quenzo://app"));
+    },
+    60_000,
+  );
+  const cdp = await CdpSession.connect(target.webSocketDebuggerUrl);
+  return {
+    process: child,
+    cdp,
+    display,
+    home,
+    output: () => output,
+    stop: async () => {
+      cdp.close();
+      if (child.exitCode === null) {
+        const exited = new Promise((r) => child.once("exit", r));
+        child.kill("SIGTERM");
+        await Promise.race([exited, sleep(5000)]);
+        if (child.exitCode === null) child.kill("SIGKILL");
+      }
+      rmSync(home, { recursive: true, force: true });
+    },
+  };
+}
+
+/** The X properties of the top-level window titled `title`, as xprop prints them. */
+export function windowProperties(display: string, title: string): string | undefined {
+  const env = { ...process.env, DISPLAY: display };
+  const list = execFileSync("xprop", ["-root", "_NET_CLIENT_LIST"], { env }).toString();
+  for (const id of list.match(/0x[0-9a-f]+/g) ?? []) {
+    const props = execFileSync("xprop", ["-id", id, "_NET_WM_NAME", "_NET_WM_STATE"], {
+      env,
+    }).toString();
+    if (props.includes(`"${title}"`)) {
+      const geometry = execFileSync("xwininfo", ["-id", id], { env }).toString();
+      return props + geometry;
+    }
+  }
+  return undefined;
+}

@@ -1,0 +1,17 @@
+import { defineConfig } from "vitest/config";
+import viteConfig from "./vite.config.js";
+
+// End-to-end runner (`npm run e2e`): globalSetup serves the built pages (web/out,
+// so build first) on a loopback port with the host's fallback rule, and each
+// tests/e2e/*.e2e.ts suite drives Debian's Chromium through playwright-core.
+// The pages' own build settings (the @config alias) apply; the unit-test ones do not.
+export default defineConfig({
+  ...viteConfig,
+  test: {
+    include: ["tests/e2e/**/*.e2e.ts"],
+    environment: "node",
+    globalSetup: ["tests/e2e/globalSetup.ts"],
+    testTimeout: 30_000,
+    hookTimeout: 60_000,
+  },
+});

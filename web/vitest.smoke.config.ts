@@ -1,0 +1,14 @@
+import { defineConfig } from "vitest/config";
+import viteConfig from "./vite.config.js";
+
+// The real-app smoke suite: QUENZO_BIN names the built program, which runs under its own Xvfb.
+export default defineConfig({
+  ...viteConfig,
+  test: {
+    include: ["tests/smoke/**/*.smoke.ts"],
+    environment: "node",
+    testTimeout: 60_000,
+    hookTimeout: 120_000,
+    fileParallelism: false,
+  },
+});
