@@ -107,7 +107,7 @@ TEST(SetupRole, PersistedServerRoleSurvivesARestart) {
   setup_app(state, SetupHooks{});
   EXPECT_TRUE(is_server_terminal(&state.server_mode));
   EXPECT_TRUE(log.has("app_lib", "INFO", data_root_log_line(data_root())));
-  EXPECT_TRUE(log.any_contains("source=EnvOverride"));
+  EXPECT_TRUE(log.contains("source=EnvOverride"));
   EXPECT_TRUE(log.has("app_lib", "INFO",
                       "[Main] Server mode \xE2\x80\x94 calling PocketBase launch sequence..."));
 }

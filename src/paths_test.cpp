@@ -300,7 +300,7 @@ TEST_F(Resolution, RefusedOverridesFallThroughToPortable) {
     EXPECT_EQ(info.source, DataRootSource::Portable) << c.value;
     EXPECT_EQ(info.path, portable_);
     if (c.line.empty()) {
-      EXPECT_FALSE(log.any_contains("QUENZO_DATA_DIR")) << c.value;
+      EXPECT_FALSE(log.contains("QUENZO_DATA_DIR")) << c.value;
     } else {
       EXPECT_TRUE(log.has(kTarget, "ERROR", c.line)) << c.value;
     }
@@ -385,7 +385,7 @@ TEST_F(Resolution, FileNamedDataFailsCreation) {
   write_text(portable_, "not a folder");
   const auto info = resolve();
   EXPECT_EQ(info.source, DataRootSource::AppData);
-  EXPECT_TRUE(log_.any_contains("[paths] portable could not engage, staying on AppData: create " +
+  EXPECT_TRUE(log_.contains("[paths] portable could not engage, staying on AppData: create " +
                                 portable_.string() + ": "));
 }
 
@@ -429,7 +429,7 @@ TEST_F(Resolution, WithoutPerUserFolderTheExecutablesDataFolderServes) {
   EXPECT_EQ(info.source, DataRootSource::Portable);
   EXPECT_EQ(info.legacy_path, portable_);
   EXPECT_TRUE(
-      log_.any_contains("[app_lib::paths][ERROR] [paths] the application-data folder is "
+      log_.contains("[app_lib::paths][ERROR] [paths] the application-data folder is "
                         "not available"));
 
   fs::remove_all(portable_);
@@ -447,7 +447,7 @@ TEST_F(Resolution, UncreatableLegacyFolderIsStillTheAnswer) {
   const auto info = resolve();
   EXPECT_EQ(info.path, legacy_);
   EXPECT_EQ(info.source, DataRootSource::AppData);
-  EXPECT_TRUE(log_.any_contains("[paths] could not create " + legacy_.string() + ": "));
+  EXPECT_TRUE(log_.contains("[paths] could not create " + legacy_.string() + ": "));
 }
 
 TEST(DataRootCommands, AnswerFromTheProcessRoot) {

@@ -14,6 +14,7 @@
 
 #include "src/log.h"
 #include "src/platform_facts.h"
+#include "src/testing/log_capture.h"
 
 namespace quenzo::platform {
 
@@ -90,44 +91,6 @@ inline std::string read_text(const std::filesystem::path& file) {
   return buffer.str();
 }
 
-// Collects the log lines written while it lives (standard output is turned off meanwhile).
-class CapturedLog {
- public:
-  CapturedLog() {
-    set_log_stdout(false);
-    sink_ = add_log_sink([this](const std::string& line) {
-      std::lock_guard lock(mutex_);
-      lines_.push_back(line);
-    });
-  }
-  ~CapturedLog() { remove_log_sink(sink_); }
-  CapturedLog(const CapturedLog&) = delete;
-  CapturedLog& operator=(const CapturedLog&) = delete;
-
-  std::vector<std::string> lines() const {
-    std::lock_guard lock(mutex_);
-    return lines_;
-  }
-  // Whether a line ends with "[target][LEVEL] message".
-  bool has(std::string_view target, std::string_view level, std::string_view message) const {
-    const std::string tail =
-        "[" + std::string(target) + "][" + std::string(level) + "] " + std::string(message);
-    for (const auto& line : lines()) {
-      if (line.ends_with(tail)) return true;
-    }
-    return false;
-  }
-  bool any_contains(std::string_view text) const {
-    for (const auto& line : lines()) {
-      if (line.find(text) != std::string::npos) return true;
-    }
-    return false;
-  }
-
- private:
-  mutable std::mutex mutex_;
-  std::vector<std::string> lines_;
-  int sink_ = 0;
-};
+using CapturedLog = quenzo::testing::LogCapture;
 
 }  // namespace quenzo::platform

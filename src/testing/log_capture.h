@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "src/log.h"
@@ -12,6 +13,8 @@ namespace quenzo::testing {
 
 class LogCapture {
  public:
+  LogCapture(const LogCapture&) = delete;
+  LogCapture& operator=(const LogCapture&) = delete;
   LogCapture() {
     set_log_stdout(false);
     id_ = add_log_sink([this](const std::string& line) {
@@ -30,6 +33,10 @@ class LogCapture {
     std::lock_guard lock(mutex_);
     return std::any_of(lines_.begin(), lines_.end(),
                        [&](const std::string& l) { return l.ends_with(tail); });
+  }
+  // Whether some line ends with "[target][LEVEL] message".
+  bool has(std::string_view target, std::string_view level, std::string_view message) const {
+    return has("[" + std::string(target) + "][" + std::string(level) + "] " + std::string(message));
   }
   bool contains(const std::string& part) const {
     std::lock_guard lock(mutex_);
