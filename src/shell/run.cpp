@@ -47,6 +47,16 @@ void restrict_remote_debugging() {
   ::unsetenv("QTWEBENGINE_REMOTE_DEBUGGING");
 }
 
+// Test builds may move the data server off 8090 so a test never meets a real server.
+void apply_test_data_server_port() {
+#ifdef QUENZO_TEST_BUILD
+  if (const char* value = std::getenv("QUENZO_TEST_DATA_SERVER_PORT")) {
+    const int port = std::atoi(value);
+    if (port > 0 && port < 65536) set_data_server_port_for_tests(static_cast<std::uint16_t>(port));
+  }
+#endif
+}
+
 void save_downloads_to_user_folder(QWebEngineProfile* profile) {
   QObject::connect(
       profile, &QWebEngineProfile::downloadRequested, [](QWebEngineDownloadRequest* download) {
@@ -80,6 +90,7 @@ int run(int argc, char** argv) {
   // fail as an error, not end the host.
   std::signal(SIGPIPE, SIG_IGN);
   restrict_remote_debugging();
+  apply_test_data_server_port();
   open_log_file(app_log_dir() / "quenzo.log");
 
   static AppState state;

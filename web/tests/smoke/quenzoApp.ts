@@ -1,5 +1,5 @@
 import { spawn, execFileSync, type ChildProcess } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -78,13 +78,27 @@ export type RunningApp = {
   display: string;
   home: string;
   output: () => string;
+  /** Ends the program as the system would (SIGTERM) and waits for it. */
   stop: () => Promise<void>;
 };
 
+export type StartOptions = {
+  /** Persist the server role before start, so the host launches its data server on this port. */
+  serverOnPort?: number;
+};
+
 /** Starts the real program on `display` with fresh per-user folders and a debugging port. */
-export async function startQuenzo(binary: string, display: string): Promise<RunningApp> {
+export async function startQuenzo(
+  binary: string,
+  display: string,
+  options: StartOptions = {},
+): Promise<RunningApp> {
   const home = mkdtempSync(join(tmpdir(), "quenzo-smoke-"));
   const port = await freePort();
+  if (options.serverOnPort) {
+    mkdirSync(join(home, "data"), { recursive: true });
+    writeFileSync(join(home, "data", "app_mode.json"), '{\n  "server_mode": true\n}');
+  }
   const env: NodeJS.ProcessEnv = {
     ...process.env,
     DISPLAY: display,
@@ -95,6 +109,7 @@ export async function startQuenzo(binary: string, display: string): Promise<Runn
     QUENZO_DATA_DIR: join(home, "data"),
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
   };
+  if (options.serverOnPort) env.QUENZO_TEST_DATA_SERVER_PORT = String(options.serverOnPort);
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = "1";
   const child = spawn(binary, [], { env, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
