@@ -1,0 +1,13 @@
+// Random identifiers and secrets from OpenSSL's generator.
+#pragma once
+
+#include <string>
+
+namespace qz {
+
+// `length` characters of [a-z0-9], the alphabet of record ids.
+std::string random_id(std::size_t length = 15);
+std::string random_hex(std::size_t bytes);
+bool is_valid_record_id(const std::string& id);
+
+}  // namespace qz

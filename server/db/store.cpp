@@ -1,0 +1,94 @@
+#include "server/db/store.h"
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <atomic>
+#include <map>
+
+#include "server/core/atomic_file.h"
+#include "server/core/ids.h"
+#include "server/schema/ddl.h"
+
+namespace qz::db {
+
+namespace {
+std::atomic<std::size_t> g_next_store{1};
+}
+
+namespace {
+bool is_hex_secret(const std::string& s, std::size_t bytes) {
+  return s.size() == bytes * 2 && std::all_of(s.begin(), s.end(), [](char c) {
+           return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+         });
+}
+std::string read_secret(const std::filesystem::path& file) {
+  std::string s = read_file(file);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+  return s;
+}
+}  // namespace
+
+std::string load_or_create_secret(const std::filesystem::path& file, std::size_t bytes) {
+  std::error_code ec;
+  if (std::filesystem::exists(file, ec)) {
+    std::string s = read_secret(file);
+    if (is_hex_secret(s, bytes)) return s;
+    std::filesystem::remove(file, ec);  // unreadable: replaced below
+  }
+  // Linked into place only when still missing, so two processes starting on one folder at once
+  // end up with the same secret.
+  auto staged = file;
+  staged += ".new-" + random_hex(6);
+  write_file_atomic(staged, random_hex(bytes), 0600);
+  std::filesystem::create_hard_link(staged, file, ec);
+  std::filesystem::remove(staged);
+  std::string s = read_secret(file);
+  if (!is_hex_secret(s, bytes)) throw std::runtime_error("cannot create " + file.string());
+  return s;
+}
+
+Store::Store(std::filesystem::path dir) : dir_(std::move(dir)), id_(g_next_store++) {
+  std::filesystem::create_directories(dir_);
+  std::filesystem::create_directories(storage_dir());
+  std::filesystem::create_directories(dir_ / "backups");
+  token_secret_ = load_or_create_secret(dir_ / ".token_secret", 32);
+  identity_key_ = load_or_create_secret(dir_ / ".quenzo_identity_key", 32);
+  {
+    Connection c(database_file());
+    Transaction tx(c);
+    schema::ensure_system_tables(c);
+    tx.commit();
+    schema_ = schema::load_schema(c);
+  }
+  writer_ = std::make_unique<Writer>(database_file());
+}
+
+Store::~Store() { writer_->stop(); }
+
+schema::SchemaPtr Store::schema() const {
+  std::lock_guard lock(schema_mutex_);
+  return schema_;
+}
+
+void Store::reload_schema(Connection& c) {
+  auto fresh = schema::load_schema(c);
+  std::lock_guard lock(schema_mutex_);
+  schema_ = std::move(fresh);
+}
+
+Connection& Store::reader() const {
+  // One connection per thread and store; WAL lets them read beside the writer.
+  thread_local std::map<std::size_t, std::unique_ptr<Connection>> readers;
+  auto& slot = readers[id_];
+  if (!slot) slot = std::make_unique<Connection>(database_file());
+  return *slot;
+}
+
+void Store::on_change(ChangeHook hook) { hooks_.push_back(std::move(hook)); }
+
+void Store::publish(const RecordChange& change) const {
+  for (const auto& h : hooks_) h(change);
+}
+
+}  // namespace qz::db

@@ -1,0 +1,64 @@
+// One data folder as the serving process sees it: database, schema, secrets, writer, readers.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "server/db/sqlite.h"
+#include "server/db/writer.h"
+#include "server/schema/collection.h"
+
+namespace qz::db {
+
+struct RecordChange {
+  std::string action;  // create | update | delete
+  std::string collection;
+  nlohmann::json record;  // the stored record (before the delete, for a delete)
+};
+
+class Store {
+ public:
+  explicit Store(std::filesystem::path dir);
+  ~Store();
+
+  const std::filesystem::path& dir() const { return dir_; }
+  std::filesystem::path database_file() const { return dir_ / "data.db"; }
+  std::filesystem::path storage_dir() const { return dir_ / "storage"; }
+
+  schema::SchemaPtr schema() const;
+  // Re-reads the collections from `c` (called after a committed schema change).
+  void reload_schema(Connection& c);
+
+  // This thread's read connection.
+  Connection& reader() const;
+  Writer& writer() { return *writer_; }
+
+  const std::string& token_secret() const { return token_secret_; }
+  // 64 hex characters in `.quenzo_identity_key`; the host reads the same file.
+  const std::string& identity_key() const { return identity_key_; }
+
+  // Told about every committed record change, in commit order, on the writer's thread.
+  using ChangeHook = std::function<void(const RecordChange&)>;
+  void on_change(ChangeHook hook);
+  void publish(const RecordChange& change) const;
+
+ private:
+  std::filesystem::path dir_;
+  std::unique_ptr<Writer> writer_;
+  mutable std::mutex schema_mutex_;
+  schema::SchemaPtr schema_;
+  std::string token_secret_;
+  std::string identity_key_;
+  std::vector<ChangeHook> hooks_;
+  std::size_t id_;
+};
+
+// Reads the secret kept in `file`, creating it (mode 0600) with `bytes` random bytes as hex.
+std::string load_or_create_secret(const std::filesystem::path& file, std::size_t bytes);
+
+}  // namespace qz::db

@@ -1,0 +1,88 @@
+#include "server/db/writer.h"
+
+#include "server/core/log.h"
+
+namespace qz::db {
+
+Writer::Writer(const std::filesystem::path& file, std::size_t max_batch)
+    : conn_(file), max_batch_(max_batch), thread_([this] { loop(); }) {}
+
+Writer::~Writer() { stop(); }
+
+void Writer::submit(WriteJob job) {
+  bool refused = false;
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_)
+      refused = true;
+    else
+      queue_.push_back(std::move(job));
+  }
+  if (refused)
+    job.done(false);
+  else
+    wake_.notify_one();
+}
+
+void Writer::stop() {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_ && !thread_.joinable()) return;
+    stopping_ = true;
+  }
+  wake_.notify_one();
+  if (thread_.joinable()) thread_.join();
+}
+
+void Writer::loop() {
+  for (;;) {
+    std::vector<WriteJob> batch;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      if (queue_.empty()) return;
+      while (!queue_.empty() && batch.size() < max_batch_) {
+        batch.push_back(std::move(queue_.front()));
+        queue_.pop_front();
+      }
+    }
+    run_batch(batch);
+  }
+}
+
+void Writer::run_batch(std::vector<WriteJob>& batch) {
+  std::vector<bool> kept(batch.size(), false);
+  std::vector<std::function<void()>> after;
+  bool committed = false;
+  try {
+    conn_.exec("BEGIN IMMEDIATE");
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+      conn_.exec("SAVEPOINT job");
+      WriteContext ctx(conn_);
+      bool ok = false;
+      try {
+        ok = batch[i].work(ctx);
+      } catch (const std::exception& e) {
+        log::error(std::string("write failed: ") + e.what());
+      }
+      if (!ok) conn_.exec("ROLLBACK TO job");
+      conn_.exec("RELEASE job");
+      kept[i] = ok;
+      if (ok)
+        for (auto& fn : ctx.pending_) after.push_back(std::move(fn));
+    }
+    conn_.exec("COMMIT");
+    committed = true;
+  } catch (const std::exception& e) {
+    log::error(std::string("transaction failed: ") + e.what());
+    try {
+      conn_.exec("ROLLBACK");
+    } catch (...) {
+    }
+  }
+  if (committed)
+    for (auto& fn : after) fn();
+  for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(committed && kept[i]);
+}
+
+}  // namespace qz::db

@@ -1,0 +1,207 @@
+#include "server/http/server.h"
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <thread>
+
+#include "server/core/log.h"
+
+namespace qz::http {
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+using asio::ip::tcp;
+
+namespace {
+
+unsigned worker_count(unsigned wanted) {
+  if (wanted) return wanted;
+  return std::max(8u, 2 * std::max(1u, std::thread::hardware_concurrency()));
+}
+
+Request to_request(const bhttp::request<bhttp::string_body>& in, const tcp::endpoint& peer) {
+  Request r;
+  r.method = std::string(in.method_string());
+  std::string target(in.target());
+  auto q = target.find('?');
+  r.path = target.substr(0, q);
+  if (q != std::string::npos) r.query = parse_query(std::string_view(target).substr(q + 1));
+  for (const auto& h : in) {
+    std::string name(h.name_string());
+    for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    r.headers[name] = std::string(h.value());
+  }
+  r.body = in.body();
+  auto addr = peer.address();
+  if (addr.is_v6() && addr.to_v6().is_v4_mapped())
+    addr = asio::ip::make_address_v4(asio::ip::v4_mapped, addr.to_v6());
+  r.client_ip = addr.to_string();
+  r.from_loopback = addr.is_loopback();
+  return r;
+}
+
+Response preflight(const Request& req) {
+  Response r = Response::no_content();
+  r.headers.emplace_back("Access-Control-Allow-Methods", "GET, HEAD, PUT, PATCH, POST, DELETE");
+  std::string asked = req.header("access-control-request-headers");
+  r.headers.emplace_back("Access-Control-Allow-Headers",
+                         asked.empty() ? "Authorization, Content-Type" : asked);
+  r.headers.emplace_back("Access-Control-Max-Age", "86400");
+  if (req.header("access-control-request-private-network") == "true")
+    r.headers.emplace_back("Access-Control-Allow-Private-Network", "true");
+  return r;
+}
+
+}  // namespace
+
+void add_common_headers(Response& r, const Request& req) {
+  std::string origin = req.header("origin");
+  r.headers.emplace_back("Access-Control-Allow-Origin", origin.empty() ? "*" : origin);
+  if (!origin.empty()) r.headers.emplace_back("Vary", "Origin");
+  r.headers.emplace_back("X-Content-Type-Options", "nosniff");
+}
+
+Server::Server(const Router& router, Limits limits)
+    : router_(router), limits_(limits), pool_(worker_count(limits.workers)), acceptor_(io_) {}
+
+Server::~Server() {
+  pool_.stop();
+  pool_.join();
+}
+
+unsigned short Server::listen(const std::string& host, unsigned short port) {
+  tcp::endpoint ep(asio::ip::make_address(host.empty() ? "0.0.0.0" : host), port);
+  acceptor_.open(ep.protocol());
+  acceptor_.set_option(asio::socket_base::reuse_address(true));
+  acceptor_.bind(ep);
+  acceptor_.listen(asio::socket_base::max_listen_connections);
+  return acceptor_.local_endpoint().port();
+}
+
+void Server::run() {
+  asio::co_spawn(io_, accept_loop(), asio::detached);
+  io_.run();
+}
+
+void Server::stop() {
+  asio::post(io_, [this] {
+    if (stopping_.exchange(true)) return;
+    boost::system::error_code ec;
+    acceptor_.close(ec);
+    // Let in-flight requests finish, for at most the drain time, then end the loop.
+    auto timer = std::make_shared<asio::steady_timer>(io_);
+    auto deadline = std::chrono::steady_clock::now() + limits_.drain;
+    auto check = std::make_shared<std::function<void()>>();
+    *check = [this, timer, deadline, check] {
+      if (in_flight_ == 0 || std::chrono::steady_clock::now() >= deadline) {
+        io_.stop();
+        return;
+      }
+      timer->expires_after(std::chrono::milliseconds(20));
+      timer->async_wait([check](boost::system::error_code) { (*check)(); });
+    };
+    (*check)();
+  });
+}
+
+asio::awaitable<void> Server::accept_loop() {
+  for (;;) {
+    auto [ec, socket] = co_await acceptor_.async_accept(asio::as_tuple(asio::use_awaitable));
+    if (ec) {
+      if (stopping_ || ec == asio::error::operation_aborted) co_return;
+      continue;
+    }
+    asio::co_spawn(io_, session(std::move(socket)), asio::detached);
+  }
+}
+
+asio::awaitable<void> Server::session(tcp::socket socket) {
+  boost::system::error_code peer_ec;
+  tcp::endpoint peer = socket.remote_endpoint(peer_ec);
+  beast::tcp_stream stream(std::move(socket));
+  beast::flat_buffer buffer;
+  for (;;) {
+    bhttp::request_parser<bhttp::string_body> parser;
+    parser.body_limit(limits_.max_body);
+    parser.header_limit(static_cast<std::uint32_t>(limits_.max_header));
+    stream.expires_after(limits_.idle);
+    auto [rec, read] =
+        co_await bhttp::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
+    (void)read;
+    if (rec) {
+      if (rec == bhttp::error::body_limit || rec == bhttp::error::header_limit) {
+        bhttp::response<bhttp::string_body> res{bhttp::status::payload_too_large, 11};
+        res.set(bhttp::field::content_type, "application/json");
+        res.set(bhttp::field::access_control_allow_origin, "*");
+        res.body() = R"({"status":413,"message":"Request entity too large.","data":{}})";
+        res.prepare_payload();
+        res.keep_alive(false);
+        stream.expires_after(limits_.io);
+        co_await bhttp::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
+      }
+      break;
+    }
+    auto& in = parser.get();
+    bool keep_alive = in.keep_alive();
+    unsigned version = in.version();
+    Request req = to_request(in, peer);
+
+    ++in_flight_;
+    Response res;
+    auto started = std::chrono::steady_clock::now();
+    if (req.method == "OPTIONS") {
+      res = preflight(req);
+    } else if (const Handler* handler = router_.match(req)) {
+      // Handlers (and their SQLite work) run on the pool, never on the I/O thread.
+      res = co_await asio::co_spawn(
+          pool_,
+          [handler, &req]() -> asio::awaitable<Response> {
+            try {
+              co_return co_await (*handler)(req);
+            } catch (const ApiError& e) {
+              co_return Response::error(e);
+            } catch (const std::exception& e) {
+              log::error(std::string("request failed: ") + e.what());
+              co_return Response::error(
+                  ApiError(500, "Something went wrong while processing your request."));
+            }
+          },
+          asio::use_awaitable);
+    } else {
+      res = Response::error(not_found());
+    }
+    --in_flight_;
+    add_common_headers(res, req);
+    if (log::debug_enabled()) {
+      auto us = std::chrono::duration_cast<std::chrono::microseconds>(
+                    std::chrono::steady_clock::now() - started)
+                    .count();
+      // The path only: query strings may carry filters with personal data.
+      log::debug(req.method + " " + req.path + " " + std::to_string(res.status) + " " +
+                 std::to_string(us) + "us");
+    }
+
+    bhttp::response<bhttp::string_body> out{static_cast<bhttp::status>(res.status), version};
+    if (!res.content_type.empty()) out.set(bhttp::field::content_type, res.content_type);
+    for (const auto& [k, v] : res.headers) out.set(k, v);
+    out.body() = std::move(res.body);
+    out.prepare_payload();
+    out.keep_alive(keep_alive && !stopping_);
+    stream.expires_after(limits_.io);
+    auto [wec, written] =
+        co_await bhttp::async_write(stream, out, asio::as_tuple(asio::use_awaitable));
+    (void)written;
+    if (wec || !keep_alive || stopping_) break;
+  }
+  boost::system::error_code ec;
+  stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+}
+
+}  // namespace qz::http

@@ -1,0 +1,54 @@
+// The HTTP/1.1 server: keep-alive connections on one I/O thread, handlers on a bounded pool.
+#pragma once
+
+#include <atomic>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "server/http/router.h"
+
+namespace qz::http {
+
+struct Limits {
+  std::size_t max_body = 64 * 1024 * 1024;  // uploads
+  std::size_t max_header = 64 * 1024;
+  std::chrono::seconds idle{75};
+  std::chrono::seconds io{60};
+  std::chrono::milliseconds drain{2000};
+  unsigned workers = 0;  // 0 = twice the processors, at least 8
+};
+
+class Server {
+ public:
+  Server(const Router& router, Limits limits = {});
+  ~Server();
+
+  // Binds with SO_REUSEADDR; throws std::system_error when the address is taken.
+  unsigned short listen(const std::string& host, unsigned short port);
+  // Serves until stop(); then drains in-flight requests for at most `limits.drain`.
+  void run();
+  // Safe from any thread and from a signal handler's strand.
+  void stop();
+  boost::asio::thread_pool& pool() { return pool_; }
+
+ private:
+  boost::asio::awaitable<void> accept_loop();
+  boost::asio::awaitable<void> session(boost::asio::ip::tcp::socket socket);
+
+  const Router& router_;
+  Limits limits_;
+  boost::asio::io_context io_;
+  boost::asio::thread_pool pool_;
+  boost::asio::ip::tcp::acceptor acceptor_;
+  std::atomic<int> in_flight_{0};
+  std::atomic<bool> stopping_{false};
+};
+
+// Shared by handlers: CORS and security headers added to every answer.
+void add_common_headers(Response& r, const Request& req);
+
+}  // namespace qz::http

@@ -1,0 +1,220 @@
+#include <map>
+
+#include "server/core/api_error.h"
+#include "server/records/records.h"
+
+namespace qz::records {
+
+using db::quote_identifier;
+
+namespace {
+
+constexpr int kMaxExpandDepth = 6;
+
+struct PathTree {
+  std::map<std::string, PathTree> children;
+};
+
+PathTree parse_paths(const std::string& text, bool strip_modifiers) {
+  PathTree root;
+  std::size_t start = 0;
+  while (start <= text.size()) {
+    std::size_t comma = text.find(',', start);
+    std::string item =
+        text.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    if (strip_modifiers) {
+      // "description:excerpt(200)" keeps the field; the modifier is not supported.
+      if (auto colon = item.find(':'); colon != std::string::npos) item.resize(colon);
+    }
+    std::erase_if(item, [](char ch) { return ch == ' ' || ch == '\t' || ch == '\n'; });
+    PathTree* node = &root;
+    std::size_t p = 0;
+    while (!item.empty() && p <= item.size()) {
+      std::size_t dot = item.find('.', p);
+      std::string part = item.substr(p, dot == std::string::npos ? std::string::npos : dot - p);
+      if (part.empty()) break;
+      node = &node->children[part];
+      if (dot == std::string::npos) break;
+      p = dot + 1;
+    }
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  return root;
+}
+
+json pick(const json& value, const PathTree& tree) {
+  if (tree.children.empty()) return value;
+  if (value.is_array()) {
+    json out = json::array();
+    for (const auto& v : value) out.push_back(pick(v, tree));
+    return out;
+  }
+  if (!value.is_object()) return value;
+  json out = json::object();
+  if (tree.children.count("*")) out = value;
+  for (const auto& [key, sub] : tree.children) {
+    if (key == "*") continue;
+    auto it = value.find(key);
+    if (it != value.end()) out[key] = pick(*it, sub);
+  }
+  return out;
+}
+
+void expand_tree(db::Connection& conn, const Schema& s, const Collection& c,
+                 const std::vector<json*>& records, const PathTree& tree, const Requester& who,
+                 int depth) {
+  if (depth > kMaxExpandDepth || records.empty()) return;
+  for (const auto& [key, sub] : tree.children) {
+    const schema::Field* f = c.field(key);
+    if (!f || f->type != "relation") continue;
+    const Collection* target = s.find(f->option<std::string>("collectionId", ""));
+    if (!target) continue;
+    auto cond = rule_condition(s, *target, schema::RuleKind::View, who);
+    if (!cond) continue;
+    json ids = json::array();
+    for (json* r : records) {
+      const json& v = (*r)[key];
+      if (v.is_array()) {
+        for (const auto& id : v) ids.push_back(id);
+      } else if (v.is_string() && !v.get<std::string>().empty()) {
+        ids.push_back(v);
+      }
+    }
+    if (ids.empty()) continue;
+    std::string sql = "SELECT r.* FROM " + quote_identifier(target->name) +
+                      " AS r WHERE r.id IN (SELECT value FROM json_each(?)) AND (" + cond->sql +
+                      ")";
+    auto st = conn.prepare(sql);
+    st.bind(1, ids.dump());
+    st.bind_all(cond->params, 2);
+    std::map<std::string, json> found;
+    while (st.step()) {
+      json rec = public_record(*target, row_to_json(*target, st), who);
+      std::string key = rec.value("id", "");
+      found[key] = std::move(rec);
+    }
+    std::vector<json*> nested;
+    for (auto& [id, rec] : found) nested.push_back(&rec);
+    expand_tree(conn, s, *target, nested, sub, who, depth + 1);
+    for (json* r : records) {
+      const json& v = (*r)[key];
+      if (v.is_array()) {
+        json list = json::array();
+        for (const auto& id : v)
+          if (auto it = found.find(id.get<std::string>()); it != found.end())
+            list.push_back(it->second);
+        if (!list.empty()) (*r)["expand"][key] = list;
+      } else if (v.is_string()) {
+        if (auto it = found.find(v.get<std::string>()); it != found.end())
+          (*r)["expand"][key] = it->second;
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::optional<json> find_record(db::Connection& conn, const Collection& c, const std::string& id) {
+  auto st = conn.prepare("SELECT * FROM " + quote_identifier(c.name) + " WHERE id = ?");
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  return row_to_json(c, st);
+}
+
+std::optional<query::SqlFragment> rule_condition(const Schema& s, const Collection& c,
+                                                 schema::RuleKind kind, const Requester& who) {
+  if (who.superuser()) return query::SqlFragment{"1=1", {}};
+  const auto& rule = c.rule(kind);
+  if (!rule) return std::nullopt;
+  auto result = query::translate_filter(*rule, c.name, "r", s, request_info(who));
+  if (auto* err = std::get_if<query::QueryError>(&result))
+    throw bad_request("The collection's rule cannot be applied: " + err->message);
+  return std::get<query::SqlFragment>(result);
+}
+
+bool record_passes(db::Connection& conn, const Schema&, const Collection& c, const std::string& id,
+                   const query::SqlFragment& condition) {
+  auto st = conn.prepare("SELECT 1 FROM " + quote_identifier(c.name) +
+                         " AS r WHERE r.id = ? AND (" + condition.sql + ")");
+  st.bind(1, id);
+  st.bind_all(condition.params, 2);
+  return st.step();
+}
+
+json list_records(db::Connection& conn, const Schema& s, const Collection& c, const ListParams& p,
+                  const Requester& who) {
+  auto cond = rule_condition(s, c, schema::RuleKind::List, who);
+  if (!cond) throw ApiError(403, "Only superusers can perform this action.");
+  std::string where = "(" + cond->sql + ")";
+  std::vector<db::Value> params = cond->params;
+  if (!p.filter.empty()) {
+    auto f = query::translate_filter(p.filter, c.name, "r", s, request_info(who));
+    if (auto* err = std::get_if<query::QueryError>(&f))
+      throw bad_request("Invalid filter: " + err->message);
+    auto& frag = std::get<query::SqlFragment>(f);
+    where += " AND (" + frag.sql + ")";
+    params.insert(params.end(), frag.params.begin(), frag.params.end());
+  }
+  std::string order;
+  std::vector<db::Value> sort_params;
+  if (!p.sort.empty()) {
+    auto so = query::translate_sort(p.sort, c.name, "r", s);
+    if (auto* err = std::get_if<query::QueryError>(&so))
+      throw bad_request("Invalid sort: " + err->message);
+    auto& frag = std::get<query::SqlFragment>(so);
+    if (!frag.sql.empty()) order = " ORDER BY " + frag.sql;
+    sort_params = frag.params;
+  }
+  int per_page = std::clamp(p.per_page, 1, 1000);
+  int page = std::max(p.page, 1);
+  std::string from = " FROM " + quote_identifier(c.name) + " AS r WHERE " + where;
+
+  auto st = conn.prepare("SELECT r.*" + from + order + " LIMIT ? OFFSET ?");
+  std::vector<db::Value> all = params;
+  all.insert(all.end(), sort_params.begin(), sort_params.end());
+  all.push_back(int64_t{per_page});
+  all.push_back(int64_t{page - 1} * per_page);
+  st.bind_all(all);
+  json items = json::array();
+  while (st.step()) items.push_back(public_record(c, row_to_json(c, st), who));
+
+  int64_t total = -1, pages = -1;
+  if (!p.skip_total) {
+    auto count = conn.prepare("SELECT COUNT(*)" + from);
+    count.bind_all(params);
+    count.step();
+    total = count.integer(0);
+    pages = (total + per_page - 1) / per_page;
+  }
+  return {{"page", page},
+          {"perPage", per_page},
+          {"totalItems", total},
+          {"totalPages", pages},
+          {"items", items}};
+}
+
+json view_record(db::Connection& conn, const Schema& s, const Collection& c, const std::string& id,
+                 const Requester& who) {
+  auto cond = rule_condition(s, c, schema::RuleKind::View, who);
+  if (!cond) throw ApiError(403, "Only superusers can perform this action.");
+  auto st = conn.prepare("SELECT r.* FROM " + quote_identifier(c.name) +
+                         " AS r WHERE r.id = ? AND (" + cond->sql + ")");
+  st.bind(1, id);
+  st.bind_all(cond->params, 2);
+  if (!st.step()) throw not_found();
+  return public_record(c, row_to_json(c, st), who);
+}
+
+void expand_records(db::Connection& conn, const Schema& s, const Collection& c,
+                    std::vector<json*> records, const std::string& expand, const Requester& who) {
+  if (expand.empty()) return;
+  expand_tree(conn, s, c, records, parse_paths(expand, false), who, 1);
+}
+
+json pick_fields(const json& value, const std::string& fields) {
+  if (fields.empty()) return value;
+  return pick(value, parse_paths(fields, true));
+}
+
+}  // namespace qz::records

@@ -1,0 +1,259 @@
+#include <set>
+
+#include "server/core/api_error.h"
+#include "server/core/clock.h"
+#include "server/core/ids.h"
+#include "server/records/records.h"
+
+namespace qz::records {
+
+using db::quote_identifier;
+
+namespace {
+
+db::Value to_sql(const schema::Field& f, const json& v) {
+  if (f.multiple() || f.type == "json") return v.dump();
+  if (f.type == "bool") return int64_t{v.is_boolean() && v.get<bool>()};
+  if (f.type == "number") {
+    if (v.is_number_integer()) return v.get<int64_t>();
+    if (v.is_number()) return v.get<double>();
+    return int64_t{0};
+  }
+  if (v.is_string()) return v.get<std::string>();
+  return std::string();
+}
+
+// "UNIQUE constraint failed: users.email, users.name" -> field errors.
+[[noreturn]] void throw_unique(const db::SqliteError& e, bool creating) {
+  json data = json::object();
+  std::string msg = e.what();
+  auto colon = msg.find(':');
+  std::string rest = colon == std::string::npos ? "" : msg.substr(colon + 1);
+  std::size_t start = 0;
+  while (start < rest.size()) {
+    std::size_t comma = rest.find(',', start);
+    std::string part =
+        rest.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+    auto dot = part.rfind('.');
+    std::string column = dot == std::string::npos ? part : part.substr(dot + 1);
+    std::erase_if(column, [](char c) { return c == ' '; });
+    if (!column.empty())
+      data[column] = field_error("validation_not_unique", "Value must be unique.");
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  throw bad_request(creating ? "Failed to create record." : "Failed to update record.", data);
+}
+
+void check_relations(db::Connection& conn, const Schema& s, const Collection& c,
+                     const json& values) {
+  json errors = json::object();
+  for (const auto& f : c.fields) {
+    if (f.type != "relation") continue;
+    const json& v = values[f.name];
+    json ids = v.is_array() ? v
+                            : (v.is_string() && !v.get<std::string>().empty() ? json::array({v})
+                                                                              : json::array());
+    if (ids.empty()) continue;
+    const Collection* target = s.find(f.option<std::string>("collectionId", ""));
+    if (!target) {
+      errors[f.name] = field_error("validation_missing_rel_records",
+                                   "Failed to find all relation records with the provided ids.");
+      continue;
+    }
+    auto st = conn.prepare("SELECT COUNT(DISTINCT id) FROM " + quote_identifier(target->name) +
+                           " WHERE id IN (SELECT value FROM json_each(?))");
+    st.bind(1, ids.dump());
+    st.step();
+    if (st.integer(0) != static_cast<int64_t>(ids.size()))
+      errors[f.name] = field_error("validation_missing_rel_records",
+                                   "Failed to find all relation records with the provided ids.");
+  }
+  if (!errors.empty()) throw bad_request("Failed to save the record.", errors);
+}
+
+void write_row(db::Connection& conn, const Collection& c, const json& values, bool creating) {
+  std::vector<db::Value> params;
+  std::string sql;
+  if (creating) {
+    std::string cols, marks;
+    for (const auto& f : c.fields) {
+      if (!cols.empty()) {
+        cols += ", ";
+        marks += ", ";
+      }
+      cols += quote_identifier(f.name);
+      marks += "?";
+      params.push_back(to_sql(f, values[f.name]));
+    }
+    sql = "INSERT INTO " + quote_identifier(c.name) + " (" + cols + ") VALUES (" + marks + ")";
+  } else {
+    std::string sets;
+    for (const auto& f : c.fields) {
+      if (f.name == "id") continue;
+      if (!sets.empty()) sets += ", ";
+      sets += quote_identifier(f.name) + " = ?";
+      params.push_back(to_sql(f, values[f.name]));
+    }
+    sql = "UPDATE " + quote_identifier(c.name) + " SET " + sets + " WHERE id = ?";
+    params.emplace_back(std::in_place_type<std::string>, values.value("id", std::string()));
+  }
+  try {
+    conn.run(sql, params);
+  } catch (const db::SqliteError& e) {
+    if (e.is_unique_violation()) {
+      if (creating && std::string(e.what()).ends_with(c.name + ".id"))
+        throw bad_request("Failed to create record.",
+                          {{"id", field_error("validation_invalid_id",
+                                              "The record id is invalid or already exists.")}});
+      throw_unique(e, creating);
+    }
+    throw;
+  }
+}
+
+void stamp_dates(const Collection& c, json& values, bool creating, const json& current) {
+  std::string now = now_datetime();
+  for (const auto& f : c.fields) {
+    if (f.type != "autodate") continue;
+    bool on_create = f.option<bool>("onCreate", false),
+         on_update = f.option<bool>("onUpdate", false);
+    std::string given = values[f.name].is_string() ? values[f.name].get<std::string>() : "";
+    bool client_set = !given.empty() && (current.is_null() || given != current.value(f.name, ""));
+    if (creating && on_create && !client_set)
+      values[f.name] = now;
+    else if (!creating && on_update && !client_set)
+      values[f.name] = now;
+  }
+}
+
+struct Reference {
+  const Collection* collection;
+  const schema::Field* field;
+};
+
+std::vector<Reference> references_to(const Schema& s, const Collection& c) {
+  std::vector<Reference> out;
+  for (const auto& other : s.collections)
+    for (const auto& f : other.fields)
+      if (f.type == "relation") {
+        std::string target = f.option<std::string>("collectionId", "");
+        if (target == c.id || target == c.name) out.push_back({&other, &f});
+      }
+  return out;
+}
+
+std::vector<std::string> referencing_ids(db::Connection& conn, const Reference& ref,
+                                         const std::string& id) {
+  std::string col = quote_identifier(ref.field->name);
+  std::string sql =
+      ref.field->multiple()
+          ? "SELECT id FROM " + quote_identifier(ref.collection->name) +
+                " WHERE EXISTS (SELECT 1 FROM json_each(" + col + ") WHERE value = ?)"
+          : "SELECT id FROM " + quote_identifier(ref.collection->name) + " WHERE " + col + " = ?";
+  auto st = conn.prepare(sql);
+  st.bind(1, id);
+  std::vector<std::string> ids;
+  while (st.step()) ids.push_back(st.text(0));
+  return ids;
+}
+
+void delete_with_relations(db::WriteContext& ctx, const db::Store& store, const Schema& s,
+                           const Collection& c, const json& record, std::set<std::string>& seen) {
+  std::string id = record.value("id", "");
+  if (!seen.insert(c.id + "/" + id).second) return;
+  auto refs = references_to(s, c);
+  // A required reference that does not cascade keeps the record.
+  std::vector<std::string> blocking;
+  for (const auto& ref : refs) {
+    if (ref.field->option<bool>("cascadeDelete", false) || !ref.field->required) continue;
+    auto ids = referencing_ids(ctx.conn, ref, id);
+    if (ref.collection->id == c.id) std::erase(ids, id);
+    if (!ids.empty() &&
+        std::find(blocking.begin(), blocking.end(), ref.collection->name) == blocking.end())
+      blocking.push_back(ref.collection->name);
+  }
+  if (!blocking.empty()) {
+    std::string names;
+    for (const auto& n : blocking) names += (names.empty() ? "" : ", ") + n;
+    json ri = json::object();
+    for (const auto& n : blocking) ri[n] = true;
+    throw bad_request(
+        "This record cannot be deleted because it is still referenced by " + names + ".",
+        {{"ri", ri}});
+  }
+  json before = record;
+  ctx.conn.run("DELETE FROM " + quote_identifier(c.name) + " WHERE id = ?", {id});
+  for (const auto& ref : refs) {
+    for (const auto& other_id : referencing_ids(ctx.conn, ref, id)) {
+      if (ref.field->option<bool>("cascadeDelete", false)) {
+        if (auto other = find_record(ctx.conn, *ref.collection, other_id))
+          delete_with_relations(ctx, store, s, *ref.collection, *other, seen);
+      } else {
+        std::string col = quote_identifier(ref.field->name);
+        std::string table = quote_identifier(ref.collection->name);
+        if (ref.field->multiple())
+          ctx.conn.run("UPDATE " + table + " SET " + col +
+                           " = (SELECT json_group_array(value) FROM json_each(" + col +
+                           ") WHERE value != ?) WHERE id = ?",
+                       {id, other_id});
+        else
+          ctx.conn.run("UPDATE " + table + " SET " + col + " = '' WHERE id = ?", {other_id});
+      }
+    }
+  }
+  auto folder = store.storage_dir() / c.id / id;
+  std::string name = c.name;
+  ctx.after_commit([&store, folder, name, before] {
+    std::error_code ec;
+    std::filesystem::remove_all(folder, ec);
+    store.publish({"delete", name, before});
+  });
+}
+
+}  // namespace
+
+WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
+                          const Collection& c, const json& body, const Requester& who) {
+  auto cond = rule_condition(s, c, schema::RuleKind::Create, who);
+  if (!cond) throw ApiError(403, "Only superusers can perform this action.");
+  json values = prepare_values(s, c, body, nullptr, who.superuser());
+  if (values.value("id", "").empty()) values["id"] = random_id(15);
+  if (c.is_auth() && values.value("tokenKey", "").empty()) values["tokenKey"] = random_id(50);
+  stamp_dates(c, values, true, nullptr);
+  check_relations(ctx.conn, s, c, values);
+  write_row(ctx.conn, c, values, true);
+  std::string id = values["id"];
+  if (!record_passes(ctx.conn, s, c, id, *cond)) throw bad_request("Failed to create record.");
+  json stored = *find_record(ctx.conn, c, id);
+  ctx.after_commit([&store, name = c.name, stored] { store.publish({"create", name, stored}); });
+  return {stored};
+}
+
+WriteResult update_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
+                          const Collection& c, const std::string& id, const json& body,
+                          const Requester& who) {
+  auto cond = rule_condition(s, c, schema::RuleKind::Update, who);
+  if (!cond) throw ApiError(403, "Only superusers can perform this action.");
+  auto current = find_record(ctx.conn, c, id);
+  if (!current || !record_passes(ctx.conn, s, c, id, *cond)) throw not_found();
+  json values = prepare_values(s, c, body, *current, who.superuser());
+  stamp_dates(c, values, false, *current);
+  check_relations(ctx.conn, s, c, values);
+  write_row(ctx.conn, c, values, false);
+  json stored = *find_record(ctx.conn, c, id);
+  ctx.after_commit([&store, name = c.name, stored] { store.publish({"update", name, stored}); });
+  return {stored};
+}
+
+void delete_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
+                   const Collection& c, const std::string& id, const Requester& who) {
+  auto cond = rule_condition(s, c, schema::RuleKind::Delete, who);
+  if (!cond) throw ApiError(403, "Only superusers can perform this action.");
+  auto current = find_record(ctx.conn, c, id);
+  if (!current || !record_passes(ctx.conn, s, c, id, *cond)) throw not_found();
+  std::set<std::string> seen;
+  delete_with_relations(ctx, store, s, c, *current, seen);
+}
+
+}  // namespace qz::records

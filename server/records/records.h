@@ -1,0 +1,84 @@
+// Records of a collection: reading, rules, expand and fields, and the writes.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "server/db/sqlite.h"
+#include "server/db/store.h"
+#include "server/schema/collection.h"
+
+namespace qz::records {
+
+using nlohmann::json;
+using schema::Collection;
+using schema::Schema;
+
+// Who asks, and what the rules may read of the request.
+struct Requester {
+  json auth = nullptr;  // full auth record with collectionId/collectionName, or null
+  json body = json::object();
+  json query = json::object();
+  json headers = json::object();
+  std::string method;
+  bool superuser() const {
+    return auth.is_object() && auth.value("collectionName", "") == schema::kSuperusers;
+  }
+};
+
+query::RequestInfo request_info(const Requester& r);
+
+// --- reading ---
+// A stored row as JSON, hidden fields included.
+json row_to_json(const Collection& c, const db::Statement& st);
+std::optional<json> find_record(db::Connection& conn, const Collection& c, const std::string& id);
+// What a client may see of a record: hidden fields and a private email left out.
+json public_record(const Collection& c, json full, const Requester& who);
+
+// The rule as a WHERE fragment over alias `r`; nullopt = locked (superusers only).
+// Superusers get "1=1". Throws ApiError 400 when the rule does not translate.
+std::optional<query::SqlFragment> rule_condition(const Schema& s, const Collection& c,
+                                                 schema::RuleKind kind, const Requester& who);
+bool record_passes(db::Connection& conn, const Schema& s, const Collection& c,
+                   const std::string& id, const query::SqlFragment& condition);
+
+struct ListParams {
+  int page = 1;
+  int per_page = 30;
+  std::string sort;
+  std::string filter;
+  bool skip_total = false;
+};
+json list_records(db::Connection& conn, const Schema& s, const Collection& c, const ListParams& p,
+                  const Requester& who);
+json view_record(db::Connection& conn, const Schema& s, const Collection& c, const std::string& id,
+                 const Requester& who);
+
+// Expands relations of public records in place (`expand` text "a,b.c").
+void expand_records(db::Connection& conn, const Schema& s, const Collection& c,
+                    std::vector<json*> records, const std::string& expand, const Requester& who);
+// Keeps only the listed `fields` ("id,name,expand.customer.name", "*").
+json pick_fields(const json& value, const std::string& fields);
+
+// --- writing (on the writer's connection) ---
+struct WriteResult {
+  json record;  // stored form, hidden fields included
+};
+// `body` is the request body (JSON, or multipart text parts); file fields are left to the files
+// layer, which stores its values after the write.
+WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
+                          const Collection& c, const json& body, const Requester& who);
+WriteResult update_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
+                          const Collection& c, const std::string& id, const json& body,
+                          const Requester& who);
+void delete_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
+                   const Collection& c, const std::string& id, const Requester& who);
+
+// Field values as the client sends them, normalised for storing. `current` is the record being
+// updated (null on create). Throws ApiError 400 with per-field errors.
+json prepare_values(const Schema& s, const Collection& c, const json& body, const json& current,
+                    bool superuser);
+
+}  // namespace qz::records

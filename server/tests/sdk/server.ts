@@ -1,0 +1,78 @@
+// Starts the built data server on a free loopback port with a temporary data folder.
+import { spawn, spawnSync, type ChildProcess } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import PocketBase from "pocketbase";
+
+export const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+
+export interface TestServer {
+  url: string;
+  dir: string;
+  process: ChildProcess;
+  stop(): Promise<number | null>;
+  admin(): Promise<PocketBase>;
+}
+
+export function serverBinary(): string {
+  const bin = process.env.QZ_SERVER_BIN;
+  if (!bin) throw new Error("QZ_SERVER_BIN must name the built data server");
+  return resolve(bin);
+}
+
+export const MIGRATIONS = resolve(__dirname, "../../../pb_migrations");
+
+export async function startServer(): Promise<TestServer> {
+  const dir = mkdtempSync(join(tmpdir(), "qz-sdk-"));
+  const bin = serverBinary();
+  const upsert = spawnSync(bin, ["superuser", "upsert", SUPERUSER.email, "-", "--dir", dir], {
+    input: SUPERUSER.password + "\n",
+  });
+  if (upsert.status !== 0) throw new Error("superuser upsert failed: " + upsert.stderr);
+  const child = spawn(bin, [
+    "serve",
+    "--http=127.0.0.1:0",
+    "--automigrate=false",
+    "--dir",
+    dir,
+    "--migrationsDir",
+    MIGRATIONS,
+    "--hooksDir",
+    join(dir, "no-hooks"),
+  ]);
+  child.stderr!.on("data", (chunk) => process.stderr.write(chunk));
+  const url = await new Promise<string>((ok, fail) => {
+    let out = "";
+    child.stdout!.on("data", (chunk) => {
+      out += chunk.toString();
+      const m = out.match(/Server started at (http:\/\/[\d.]+:\d+)/);
+      if (m) ok(m[1]);
+    });
+    child.on("exit", (code) => fail(new Error("server exited with " + code + ": " + out)));
+  });
+  const exited = new Promise<number | null>((ok) => child.on("exit", (code) => ok(code)));
+  return {
+    url,
+    dir,
+    process: child,
+    async stop() {
+      child.kill("SIGTERM");
+      const code = await exited;
+      rmSync(dir, { recursive: true, force: true });
+      return code;
+    },
+    async admin() {
+      const pb = new PocketBase(url);
+      pb.autoCancellation(false);
+      await pb.collection("_superusers").authWithPassword(SUPERUSER.email, SUPERUSER.password);
+      return pb;
+    },
+  };
+}
+
+export function client(server: TestServer): PocketBase {
+  const pb = new PocketBase(server.url);
+  pb.autoCancellation(false);
+  return pb;
+}
