@@ -1,3 +1,5 @@
+#include <chrono>
+#include <thread>
 #include "server/db/sqlite.h"
 
 namespace qz::db {
@@ -68,7 +70,19 @@ Connection::Connection(const std::filesystem::path& file, bool read_only) {
     throw SqliteError(rc, "cannot open " + file.string() + ": " + message);
   }
   sqlite3_busy_timeout(db_, 10000);
-  if (!read_only) exec("PRAGMA journal_mode=WAL");
+  if (!read_only) {
+    // Switching a fresh database to WAL takes an exclusive lock, and SQLite answers BUSY at once
+    // (no busy handler) when another process opens the same new file at that moment.
+    for (int attempt = 0;; ++attempt) {
+      try {
+        exec("PRAGMA journal_mode=WAL");
+        break;
+      } catch (const SqliteError&) {
+        if (attempt >= 500) throw;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      }
+    }
+  }
   // FULL: an acknowledged sale survives a power cut, not only a killed process; group commit
   // pays for the extra sync.
   exec("PRAGMA synchronous=FULL; PRAGMA foreign_keys=OFF; PRAGMA temp_store=MEMORY;");

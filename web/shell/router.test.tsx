@@ -67,11 +67,10 @@ describe("shell router", () => {
     expect(router.state.location.pathname).toBe("/");
   });
 
-  it("shows the start page at / with the product's name and version", async () => {
+  it("shows the start-up gate at /", async () => {
     show("/index.html", appRoutes);
     const start = await screen.findByTestId("start-page");
-    expect(start.textContent).toContain("Quenzo");
-    expect(start.textContent).toContain("2.0.1");
+    expect(start.textContent).toContain("How are you running this app?");
   });
 });
 

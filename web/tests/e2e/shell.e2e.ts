@@ -19,9 +19,7 @@ describe("pages shell", () => {
     const { page, problems, goto, shown } = await openPage(browser);
     await goto(path);
     await shown(startPage);
-    const text = await page.locator(startPage).textContent();
-    expect(text).toContain("Quenzo");
-    expect(text).toContain("2.0.1");
+    expect(await page.locator(startPage).textContent()).toContain("How are you running this app?");
     expect(new URL(page.url()).pathname).toBe("/");
     expect(problems).toEqual([]);
   });

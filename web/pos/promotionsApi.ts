@@ -1,0 +1,257 @@
+import type { RecordModel } from "pocketbase";
+import { pb } from "../shell/pb";
+import { numberOrZero } from "./minorUnits";
+import type { Promotion, PromotionConfig, PromotionRules } from "./promotionTypes";
+
+const PROMOTIONS = "promotions";
+const USAGES = "promotion_usages";
+
+/** The data server's route that counts one use atomically, limits included. */
+export const CLAIM_USAGE_ROUTE = "/api/promotions/claim-usage";
+
+export interface PromotionFilters {
+  type?: string;
+  isActive?: boolean;
+  isExpired?: boolean;
+  isUsed?: boolean;
+}
+
+/** What the editor writes; `usage_count` is only ever changed by a claim. */
+export type PromotionValues = Omit<Promotion, "id" | "usage_count">;
+
+export interface UsageClaim {
+  promotionId: string;
+  customerId?: string | null;
+  sessionId?: string | null;
+  orderId?: string | null;
+}
+
+export type UsageClaimResult =
+  | { ok: true; usageCount: number; duplicate: boolean }
+  | { ok: false; code: string; answer: Record<string, unknown> };
+
+const WRITABLE_FIELDS = [
+  "name",
+  "isActive",
+  "type",
+  "config",
+  "rules",
+  "autoApply",
+  "priority",
+  "stackable",
+  "usage_limit",
+  "usage_per_customer",
+] as const;
+
+function jsonObject(value: unknown): Record<string, unknown> {
+  if (typeof value === "string") {
+    try {
+      value = JSON.parse(value);
+    } catch {
+      return {};
+    }
+  }
+  return value && typeof value === "object" && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : {};
+}
+
+export function toPromotion(record: RecordModel): Promotion {
+  return {
+    id: record.id,
+    name: String(record.name ?? ""),
+    isActive: record.isActive === true,
+    type: String(record.type ?? ""),
+    config: jsonObject(record.config) as PromotionConfig,
+    rules: jsonObject(record.rules) as PromotionRules,
+    autoApply: record.autoApply === true,
+    priority: numberOrZero(record.priority),
+    stackable: record.stackable !== false,
+    usage_limit: numberOrZero(record.usage_limit),
+    usage_count: numberOrZero(record.usage_count),
+    usage_per_customer: numberOrZero(record.usage_per_customer),
+  };
+}
+
+function toRecordBody(data: Partial<PromotionValues>) {
+  const body: Record<string, unknown> = {};
+  for (const field of WRITABLE_FIELDS) {
+    if (data[field] !== undefined) body[field] = data[field];
+  }
+  return body;
+}
+
+/** Quotes and backslashes never reach a filter text. */
+function filterValue(value: string): string {
+  return value.replace(/["'\\]/g, "");
+}
+
+/**
+ * The list filter. Dates are compared as the stored text against now in UTC,
+ * written with a blank for the "T" as the data server keeps its times.
+ */
+export function promotionsFilter(filters: PromotionFilters = {}, now: Date = new Date()): string {
+  const nowText = now.toISOString().replace("T", " ");
+  const conditions: string[] = [];
+  if (filters.type !== undefined) {
+    conditions.push(pb.filter("type = {:type}", { type: filterValue(filters.type) }));
+  }
+  if (filters.isActive !== undefined) {
+    conditions.push(`isActive = ${filters.isActive ? "true" : "false"}`);
+  }
+  if (filters.isExpired === true) {
+    conditions.push(
+      pb.filter('(rules.endDate != "" && rules.endDate < {:now})', {
+        now: nowText,
+      }),
+    );
+  } else if (filters.isExpired === false) {
+    conditions.push(
+      pb.filter('(rules.endDate = "" || rules.endDate >= {:now})', {
+        now: nowText,
+      }),
+    );
+  }
+  if (filters.isUsed === true) conditions.push("usage_count > 0");
+  else if (filters.isUsed === false) conditions.push("usage_count = 0");
+  return conditions.join(" && ");
+}
+
+/** A custom route's refusal code: the answer's `error`, else the message. */
+function routeErrorCode(error: unknown): string {
+  const e = error as {
+    response?: { error?: unknown };
+    data?: { error?: unknown };
+    message?: unknown;
+  } | null;
+  const code = e?.response?.error ?? e?.data?.error ?? e?.message;
+  if (typeof code === "string" && code !== "") return code;
+  return error === undefined || error === null ? "unknown_error" : String(error);
+}
+
+export const promotionsApi = {
+  async getAll(filters?: PromotionFilters): Promise<Promotion[]> {
+    const filter = promotionsFilter(filters);
+    const records = await pb.collection(PROMOTIONS).getFullList({
+      sort: "-priority",
+      ...(filter ? { filter } : {}),
+      requestKey: null,
+    });
+    return records.map(toPromotion);
+  },
+
+  async create(data: PromotionValues): Promise<Promotion> {
+    const record = await pb.collection(PROMOTIONS).create(toRecordBody(data), { requestKey: null });
+    return toPromotion(record);
+  },
+
+  async update(id: string, data: Partial<PromotionValues>): Promise<Promotion> {
+    const record = await pb
+      .collection(PROMOTIONS)
+      .update(id, toRecordBody(data), { requestKey: null });
+    return toPromotion(record);
+  },
+
+  /** The data server removes the promotion's usage rows with it (cascade). */
+  async delete(id: string): Promise<true> {
+    await pb.collection(PROMOTIONS).delete(id, { requestKey: null });
+    return true;
+  },
+
+  /**
+   * Counts one use on the data server, which checks both limits and writes
+   * the usage row in one transaction, so two tills can never both take the
+   * last use. Never throws: a refusal or failure comes back with its code.
+   */
+  async claimUsage(claim: UsageClaim): Promise<UsageClaimResult> {
+    try {
+      const answer = await pb.send(CLAIM_USAGE_ROUTE, {
+        method: "POST",
+        body: {
+          promotionId: claim.promotionId,
+          customerId: claim.customerId || null,
+          sessionId: claim.sessionId || null,
+          orderId: claim.orderId || null,
+        },
+        requestKey: null,
+      });
+      return {
+        ok: true,
+        usageCount: numberOrZero(answer?.usageCount),
+        duplicate: answer?.duplicate === true,
+      };
+    } catch (error) {
+      const answer = jsonObject((error as { response?: unknown })?.response);
+      return { ok: false, code: routeErrorCode(error), answer };
+    }
+  },
+};
+
+/**
+ * Counts one use of an applied promotion after its order is saved. A refusal
+ * never undoes the sale: it is logged for the manager and checkout goes on.
+ */
+export async function incrementPromotionUsage(
+  promotionId: string,
+  customerId?: string | null,
+  sessionId?: string | null,
+  orderId?: string | null,
+): Promise<void> {
+  const result = await promotionsApi.claimUsage({
+    promotionId,
+    customerId,
+    sessionId,
+    orderId,
+  });
+  if (result.ok) return;
+  const { answer } = result;
+  const name = String(answer.name ?? promotionId);
+  switch (result.code) {
+    case "usage_limit_reached":
+      console.warn(
+        `[PromotionsApi] Global usage limit reached for ${name} (${numberOrZero(answer.usageCount)}/${numberOrZero(answer.usageLimit)}). Skipping increment.`,
+      );
+      break;
+    case "customer_limit_reached":
+      console.warn(
+        `[PromotionsApi] Per-customer limit reached for ${name} for customer ${customerId || sessionId}. Skipping increment.`,
+      );
+      break;
+    default:
+      console.warn(
+        "[PromotionsApi] Failed to increment usage:",
+        result.code,
+        `(promotion ${promotionId}, order ${orderId ?? "none"})`,
+      );
+  }
+}
+
+/**
+ * Uses per promotion by this customer, or by this terminal's session when no
+ * customer is attached. Never throws: a failure gives an empty map.
+ */
+export async function getCustomerPromotionUsages(
+  customerId?: string | null,
+  sessionId?: string | null,
+): Promise<Record<string, number>> {
+  if (!customerId && !sessionId) return {};
+  const filter = customerId
+    ? pb.filter("customer_id = {:id}", { id: filterValue(customerId) })
+    : pb.filter("session_id = {:id}", { id: filterValue(sessionId ?? "") });
+  try {
+    const rows = await pb.collection(USAGES).getFullList({
+      filter,
+      fields: "promotion_id",
+      requestKey: null,
+    });
+    const usages: Record<string, number> = {};
+    for (const row of rows) {
+      const id = String(row.promotion_id ?? "");
+      if (id) usages[id] = (usages[id] ?? 0) + 1;
+    }
+    return usages;
+  } catch (error) {
+    console.warn("[PromotionsApi] Failed to read promotion usages:", error);
+    return {};
+  }
+}

@@ -1,0 +1,60 @@
+// @vitest-environment jsdom
+import { act, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { getTranslator, translate, useLanguageStore, useTranslation } from "./i18n";
+
+describe("t", () => {
+  it.each([
+    ["fr", "sync.retry", undefined, "Réessayer"],
+    ["fr", "common.create", "Create", "Create"],
+    [
+      "fr",
+      "common.access_denied_desc",
+      undefined,
+      "You do not have permission to open this screen.",
+    ],
+    ["cn", "kiosk.title", undefined, "Kiosk Mode"],
+    ["cn", "kiosk.desc", undefined, "Self-ordering interface"],
+    ["es", "products.grid_view", "Grid", "Grid"],
+    ["ar", "kitchen_and_queue", "Kitchen & Queue", "Kitchen & Queue"],
+    ["en", "kitchen_and_queue", undefined, "kitchen_and_queue"],
+    ["fr", "home.quote_author", "Someone", ""],
+    ["de", "sync.retry", undefined, "Retry"],
+    ["en", "home.login", "ignored", "Login"],
+  ])("in %s, %s (call site %j) answers %j", (language, key, fallback, expected) => {
+    expect(translate(language, key, fallback)).toBe(expected);
+  });
+
+  it.each([
+    ["rbac.permissions_count", { count: 5 }, "5 permissions"],
+    ["header.pending_summary", { count: 3 }, "3 Pending ({{guests}} Guests)"],
+    [
+      "header.active_summary",
+      { total: 4, pending: 1, assigned: 3, guests: 9, unused: "x" },
+      "4 (1P / 3A) • 9 G",
+    ],
+  ])("fills %s with %j", (key, vars, expected) => {
+    expect(getTranslator("en")(key, undefined, vars)).toBe(expected);
+  });
+
+  it("fills every occurrence of a placeholder in a call-site text", () => {
+    expect(translate("en", "x.y", "{{n}} of {{n}}", { n: 2 })).toBe("2 of 2");
+  });
+});
+
+function Greeting() {
+  const { t, language } = useTranslation();
+  return <p data-lang={language}>{t("home.signin", "Sign In")}</p>;
+}
+
+describe("useTranslation", () => {
+  afterEach(() => act(() => useLanguageStore.getState().setLanguage("en")));
+
+  it("re-renders every text when the language changes and keeps the choice in page storage", () => {
+    render(<Greeting />);
+    expect(screen.getByText("Sign In")).toBeTruthy();
+    act(() => useLanguageStore.getState().setLanguage("es"));
+    expect(screen.getByText("Iniciar sesión").dataset.lang).toBe("es");
+    expect(JSON.parse(localStorage.getItem("language-preference")!).state.language).toBe("es");
+  });
+});
