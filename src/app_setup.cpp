@@ -4,6 +4,8 @@
 #include <string>
 
 #include "src/app_mode.h"
+#include "src/backup/restore.h"
+#include "src/cloud_poller.h"
 #include "src/log.h"
 #include "src/log_cleanup.h"
 #include "src/paths.h"
@@ -26,6 +28,7 @@ void setup_app(AppState& state, const SetupHooks& hooks) {
   if (hooks.clear_page_storage) hooks.clear_page_storage();
 
   // pending settings: swap in a settings database left pending by a restore.
+  backup::apply_pending_settings(data_root().path);
 
   // role: the persisted role from app_mode.json (nothing when absent or unreadable).
   std::optional<bool> persisted = read_app_mode(data_root().path);
@@ -38,6 +41,7 @@ void setup_app(AppState& state, const SetupHooks& hooks) {
   spawn_log_cleanup();
 
   // cloud poller: start its thread.
+  start_cloud_link(state);
 
   if (persisted.value_or(false)) {
     log_info("app_lib", "[Main] Server mode \xE2\x80\x94 calling PocketBase launch sequence...");

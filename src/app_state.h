@@ -3,10 +3,15 @@
 // process ends and is guarded by its own lock; no code holds two of these locks at once.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <nlohmann/json_fwd.hpp>
+#include <optional>
 #include <shared_mutex>
 #include <string>
+#include <string_view>
+#include <thread>
 
 namespace quenzo {
 
@@ -42,12 +47,19 @@ struct CloudRuntimeRecord {
 struct CloudRuntime {
   std::shared_mutex lock;
   CloudRuntimeRecord record;
+  // Sends the event cloud-status; set by the bridge before the poller starts, never changed.
+  std::function<void(const nlohmann::json& status)> emit_status;
+  // The poller's thread. Last, so it is stopped and joined before the record it writes goes.
+  std::jthread poller;
 };
 
-// The open serial port of the customer display, if any.
+// The open serial port of the customer display, if any; closed when destroyed.
 class SerialPortHandle {
  public:
   virtual ~SerialPortHandle() = default;
+  // Each answers the system's error text on failure.
+  virtual std::optional<std::string> write_all(std::string_view bytes) = 0;
+  virtual std::optional<std::string> flush() = 0;
 };
 
 struct SerialPortState {

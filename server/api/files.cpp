@@ -227,7 +227,7 @@ void add_file_routes(http::Router& r, db::Store& store) {
           } catch (...) {
             throw not_found();
           }
-          Response res{200, std::move(data), mime_of(name), {}};
+          Response res{200, std::move(data), mime_of(name), {}, nullptr};
           std::string thumb = req.query_value("thumb");
           auto thumbs = holder->option<std::vector<std::string>>("thumbs", {});
           bool listed =

@@ -13,6 +13,8 @@
 #include "server/core/log.h"
 #include "server/db/store.h"
 #include "server/http/server.h"
+#include "server/promotions/claim_usage.h"
+#include "server/realtime/broker.h"
 #include "server/schema/migrations.h"
 
 namespace qz::cli {
@@ -148,6 +150,9 @@ int serve(const Args& a) {
   }
   http::Router router;
   api::add_all_routes(router, store);
+  realtime::Broker broker(store);
+  broker.add_routes(router);
+  promotions::add_routes(router, store);
   http::Server server(router);
   unsigned short bound = 0;
   try {

@@ -91,4 +91,14 @@ void Store::publish(const RecordChange& change) const {
   for (const auto& h : hooks_) h(change);
 }
 
+void Store::on_delete(DeleteHook hook) { delete_hooks_.push_back(std::move(hook)); }
+
+std::vector<std::function<void()>> Store::prepare_delete(Connection& c,
+                                                         const RecordChange& change) const {
+  std::vector<std::function<void()>> out;
+  for (const auto& h : delete_hooks_)
+    if (auto fn = h(c, change)) out.push_back(std::move(fn));
+  return out;
+}
+
 }  // namespace qz::db

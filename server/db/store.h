@@ -46,6 +46,13 @@ class Store {
   using ChangeHook = std::function<void(const RecordChange&)>;
   void on_change(ChangeHook hook);
   void publish(const RecordChange& change) const;
+  // Asked on the writer's connection just before a record is deleted (the row still readable),
+  // so that who may see the delete is judged against the record as it was; the answers run
+  // after the commit, in commit order.
+  using DeleteHook = std::function<std::function<void()>(Connection&, const RecordChange&)>;
+  void on_delete(DeleteHook hook);
+  std::vector<std::function<void()>> prepare_delete(Connection& c,
+                                                    const RecordChange& change) const;
 
  private:
   std::filesystem::path dir_;
@@ -55,6 +62,7 @@ class Store {
   std::string token_secret_;
   std::string identity_key_;
   std::vector<ChangeHook> hooks_;
+  std::vector<DeleteHook> delete_hooks_;
   std::size_t id_;
 };
 

@@ -2,12 +2,14 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "server/core/api_error.h"
+#include "server/http/event_stream.h"
 
 namespace qz::http {
 
@@ -36,15 +38,18 @@ struct Response {
   std::string body;
   std::string content_type = "application/json";
   std::vector<std::pair<std::string, std::string>> headers;
+  // Set for an event stream: `body` is ignored and the connection stays with the stream.
+  std::shared_ptr<EventStream> stream;
 
   static Response json(int status, const nlohmann::json& value) {
     return Response{status,
                     value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace),
                     "application/json",
-                    {}};
+                    {},
+                    nullptr};
   }
   static Response error(const ApiError& e) { return json(e.status, e.body()); }
-  static Response no_content() { return Response{204, "", "", {}}; }
+  static Response no_content() { return Response{204, "", "", {}, nullptr}; }
 };
 
 std::string percent_decode(std::string_view text, bool plus_as_space);

@@ -122,6 +122,47 @@ asio::awaitable<void> Server::accept_loop() {
   }
 }
 
+asio::awaitable<void> Server::serve_stream(beast::tcp_stream& stream, Response& res,
+                                           unsigned version) {
+  std::string head = version == 10 ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.1 200 OK\r\n";
+  head +=
+      "Content-Type: text/event-stream\r\nCache-Control: no-store\r\n"
+      "Connection: close\r\nX-Accel-Buffering: no\r\n";
+  for (const auto& [k, v] : res.headers) head += k + ": " + v + "\r\n";
+  head += "\r\n";
+  auto timer = std::make_shared<asio::steady_timer>(io_);
+  std::weak_ptr<asio::steady_timer> weak = timer;
+  res.stream->attach([this, weak] {
+    asio::post(io_, [weak] {
+      if (auto t = weak.lock()) t->cancel();
+    });
+  });
+  stream.expires_after(limits_.io);
+  auto [hec, hn] =
+      co_await asio::async_write(stream, asio::buffer(head), asio::as_tuple(asio::use_awaitable));
+  (void)hn;
+  bool closed = hec.failed();
+  while (!closed && !stopping_) {
+    // Frames queued while a write was under way are taken before waiting again, so no wake-up
+    // is lost: the cancel posted by `wake` only runs while this coroutine is suspended.
+    std::string out;
+    for (auto& frame : res.stream->take(closed)) out += frame;
+    if (out.empty() && !closed) {
+      timer->expires_after(limits_.keep_alive);
+      auto [wec] = co_await timer->async_wait(asio::as_tuple(asio::use_awaitable));
+      if (wec) continue;  // woken
+      out = ":\n\n";
+    }
+    if (out.empty()) break;
+    stream.expires_after(limits_.io);
+    auto [ec, n] =
+        co_await asio::async_write(stream, asio::buffer(out), asio::as_tuple(asio::use_awaitable));
+    (void)n;
+    if (ec) break;
+  }
+  res.stream->detach();
+}
+
 asio::awaitable<void> Server::session(tcp::socket socket) {
   boost::system::error_code peer_ec;
   tcp::endpoint peer = socket.remote_endpoint(peer_ec);
@@ -179,6 +220,11 @@ asio::awaitable<void> Server::session(tcp::socket socket) {
     }
     --in_flight_;
     add_common_headers(res, req);
+    if (res.stream) {
+      // Streams are not in-flight requests: stopping the server just ends them.
+      co_await serve_stream(stream, res, version);
+      break;
+    }
     if (log::debug_enabled()) {
       auto us = std::chrono::duration_cast<std::chrono::microseconds>(
                     std::chrono::steady_clock::now() - started)

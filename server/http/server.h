@@ -5,6 +5,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/thread_pool.hpp>
+#include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -19,7 +20,8 @@ struct Limits {
   std::chrono::seconds idle{75};
   std::chrono::seconds io{60};
   std::chrono::milliseconds drain{2000};
-  unsigned workers = 0;  // 0 = twice the processors, at least 8
+  std::chrono::seconds keep_alive{25};  // event streams
+  unsigned workers = 0;                 // 0 = twice the processors, at least 8
 };
 
 class Server {
@@ -38,6 +40,8 @@ class Server {
  private:
   boost::asio::awaitable<void> accept_loop();
   boost::asio::awaitable<void> session(boost::asio::ip::tcp::socket socket);
+  boost::asio::awaitable<void> serve_stream(boost::beast::tcp_stream& stream, Response& res,
+                                            unsigned version);
 
   const Router& router_;
   Limits limits_;

@@ -183,30 +183,35 @@ void delete_with_relations(db::WriteContext& ctx, const db::Store& store, const 
         {{"ri", ri}});
   }
   json before = record;
+  // Judged while this record and the records its rules may reach are all still there.
+  auto observers = store.prepare_delete(ctx.conn, {"delete", c.name, before});
+  for (const auto& ref : refs) {
+    if (!ref.field->option<bool>("cascadeDelete", false)) continue;
+    for (const auto& other_id : referencing_ids(ctx.conn, ref, id))
+      if (auto other = find_record(ctx.conn, *ref.collection, other_id))
+        delete_with_relations(ctx, store, s, *ref.collection, *other, seen);
+  }
   ctx.conn.run("DELETE FROM " + quote_identifier(c.name) + " WHERE id = ?", {id});
   for (const auto& ref : refs) {
+    if (ref.field->option<bool>("cascadeDelete", false)) continue;
+    std::string col = quote_identifier(ref.field->name);
+    std::string table = quote_identifier(ref.collection->name);
     for (const auto& other_id : referencing_ids(ctx.conn, ref, id)) {
-      if (ref.field->option<bool>("cascadeDelete", false)) {
-        if (auto other = find_record(ctx.conn, *ref.collection, other_id))
-          delete_with_relations(ctx, store, s, *ref.collection, *other, seen);
-      } else {
-        std::string col = quote_identifier(ref.field->name);
-        std::string table = quote_identifier(ref.collection->name);
-        if (ref.field->multiple())
-          ctx.conn.run("UPDATE " + table + " SET " + col +
-                           " = (SELECT json_group_array(value) FROM json_each(" + col +
-                           ") WHERE value != ?) WHERE id = ?",
-                       {id, other_id});
-        else
-          ctx.conn.run("UPDATE " + table + " SET " + col + " = '' WHERE id = ?", {other_id});
-      }
+      if (ref.field->multiple())
+        ctx.conn.run("UPDATE " + table + " SET " + col +
+                         " = (SELECT json_group_array(value) FROM json_each(" + col +
+                         ") WHERE value != ?) WHERE id = ?",
+                     {id, other_id});
+      else
+        ctx.conn.run("UPDATE " + table + " SET " + col + " = '' WHERE id = ?", {other_id});
     }
   }
   auto folder = store.storage_dir() / c.id / id;
   std::string name = c.name;
-  ctx.after_commit([&store, folder, name, before] {
+  ctx.after_commit([&store, folder, name, before, observers] {
     std::error_code ec;
     std::filesystem::remove_all(folder, ec);
+    for (const auto& fn : observers) fn();
     store.publish({"delete", name, before});
   });
 }

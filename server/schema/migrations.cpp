@@ -83,6 +83,9 @@ MigrationReport apply_migrations(db::Store& store, const std::filesystem::path& 
                          auto st = ctx.conn.prepare("SELECT 1 FROM _migrations WHERE file = ?");
                          st.bind(1, name);
                          if (st.step()) return true;
+                         // Another process may have applied earlier files since this one
+                         // loaded its schema; the write lock makes this read current.
+                         store.reload_schema(ctx.conn);
                          apply_file(ctx, store, doc);
                          ctx.conn.run("INSERT INTO _migrations (file, applied) VALUES (?, ?)",
                                       {name, now_datetime()});

@@ -14,10 +14,16 @@
 #include "src/app_folders.h"
 #include "src/app_setup.h"
 #include "src/app_state.h"
+#include "src/backup/auto_backup.h"
+#include "src/bridge/backup_commands.h"
 #include "src/bridge/bridge_host.h"
+#include "src/bridge/cloud_commands.h"
 #include "src/bridge/data_server_commands.h"
+#include "src/bridge/device_commands.h"
 #include "src/bridge/host_commands.h"
+#include "src/bridge/printer_commands.h"
 #include "src/bridge/relaunch.h"
+#include "src/cloud_poller.h"
 #include "src/config/app_config.h"
 #include "src/config/embedded_asset_table.h"
 #include "src/download_name.h"
@@ -124,12 +130,18 @@ int run(int argc, char** argv) {
   QApplication application(qt_argc, qt_argv);
   QApplication::setApplicationName(QString::fromStdString(app->product_name));
   QApplication::setApplicationVersion(QString::fromStdString(app->version));
+  // The window is hidden while the exit backup runs; that must not end the process early.
+  QApplication::setQuitOnLastWindowClosed(false);
   shell::QtDialogs dialogs;
   bridge_host.dialogs = &dialogs;
   connect_bridge_host_to_qt(bridge_host);
   bridge::register_bridge_commands(bridge_host);
   bridge::register_host_commands(bridge_host);
   bridge::register_data_server_commands(bridge_host);
+  bridge::register_cloud_commands(bridge_host);
+  bridge::register_device_commands(bridge_host);
+  bridge::register_printer_commands(bridge_host);
+  bridge::register_backup_commands(bridge_host);
 
   // Off the record: the pages' storage lives only as long as this process.
   auto* profile = new QWebEngineProfile(&application);
@@ -142,12 +154,16 @@ int run(int argc, char** argv) {
   window.view()->setPage(page);
   install_bridge(page, bridge_host);
 
-  QObject::connect(&window, &MainWindow::exitConfirmed, &application, [] {
-    // exit backup: a server terminal with automatic backup writes it before leaving.
-    QCoreApplication::exit(0);
+  QObject::connect(&window, &MainWindow::exitConfirmed, &application, [&bridge_host, &window] {
+    // A server terminal with automatic backup writes it first, off the GUI thread; every path
+    // ends in an exit with code 0.
+    backup::exit_backup_hook(bridge::app_exit_flow(
+        bridge_host, [&window] { window.hide(); }, [] { QCoreApplication::exit(0); }));
   });
-  QObject::connect(&application, &QCoreApplication::aboutToQuit,
-                   [] { stop_child_process(state.child_process); });
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, [] {
+    stop_cloud_link(state);
+    stop_child_process(state.child_process);
+  });
   route_exit_signals_to(&application, [](QObject*) { QCoreApplication::exit(0); });
 
   if (app->window.fullscreen) {

@@ -1,0 +1,129 @@
+#include "server/promotions/claim_usage.h"
+
+#include "server/api/context.h"
+
+namespace qz::promotions {
+
+namespace asio = boost::asio;
+using api::json;
+using http::Request;
+using http::Response;
+
+namespace {
+
+struct Claim {
+  std::string promotion_id;
+  json customer_id = nullptr;
+  json session_id = nullptr;
+  json order_id = nullptr;
+};
+
+// Null when the body is not a claim.
+std::optional<Claim> read_claim(const json& v) {
+  Claim c;
+  if (!v.contains("promotionId") || !v["promotionId"].is_string() ||
+      v["promotionId"].get<std::string>().empty())
+    return std::nullopt;
+  c.promotion_id = v["promotionId"];
+  for (auto [key, slot] :
+       {std::pair{"customerId", &c.customer_id}, std::pair{"sessionId", &c.session_id},
+        std::pair{"orderId", &c.order_id}}) {
+    if (!v.contains(key) || v[key].is_null()) continue;
+    if (!v[key].is_string()) return std::nullopt;
+    if (!v[key].get<std::string>().empty()) *slot = v[key];
+  }
+  return c;
+}
+
+long long count_usages(db::Connection& conn, const std::string& promotion,
+                       const std::string& column, const std::string& value) {
+  auto st = conn.prepare("SELECT COUNT(*) FROM promotion_usages WHERE promotion_id = ? AND " +
+                         db::quote_identifier(column) + " = ?");
+  st.bind(1, promotion);
+  st.bind(2, value);
+  st.step();
+  return st.integer(0);
+}
+
+long long number(const json& record, const char* field) {
+  const json& v = record.contains(field) ? record[field] : json();
+  return v.is_number() ? v.get<long long>() : 0;
+}
+
+Response claim_usage(db::WriteContext& ctx, const db::Store& store, const Claim& claim) {
+  auto s = store.schema();
+  const schema::Collection* promotions = s->find("promotions");
+  const schema::Collection* usages = s->find("promotion_usages");
+  if (!promotions || !usages) return Response::json(409, {{"error", "promotion_not_found"}});
+  auto promotion = records::find_record(ctx.conn, *promotions, claim.promotion_id);
+  if (!promotion) return Response::json(409, {{"error", "promotion_not_found"}});
+
+  long long used = number(*promotion, "usage_count");
+  if (claim.order_id.is_string()) {
+    auto st = ctx.conn.prepare(
+        "SELECT id FROM promotion_usages WHERE promotion_id = ? AND order_id = ? LIMIT 1");
+    st.bind(1, claim.promotion_id);
+    st.bind(2, claim.order_id.get<std::string>());
+    if (st.step())
+      return Response::json(200,
+                            {{"usageCount", used}, {"usageId", st.text(0)}, {"duplicate", true}});
+  }
+  std::string name = promotion->value("name", "");
+  long long limit = number(*promotion, "usage_limit");
+  if (limit > 0 && used >= limit)
+    return Response::json(409, {{"error", "usage_limit_reached"},
+                                {"name", name},
+                                {"usageCount", used},
+                                {"usageLimit", limit}});
+  long long per_customer = number(*promotion, "usage_per_customer");
+  const json& who = claim.customer_id.is_string() ? claim.customer_id : claim.session_id;
+  if (per_customer > 0 && who.is_string()) {
+    std::string column = claim.customer_id.is_string() ? "customer_id" : "session_id";
+    long long mine = count_usages(ctx.conn, claim.promotion_id, column, who.get<std::string>());
+    if (mine >= per_customer)
+      return Response::json(409, {{"error", "customer_limit_reached"},
+                                  {"name", name},
+                                  {"usageCount", mine},
+                                  {"usageLimit", per_customer}});
+  }
+
+  // Written through the records layer so the changes reach realtime after the commit.
+  records::Requester root;
+  root.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
+  records::update_record(ctx, store, *s, *promotions, claim.promotion_id,
+                         {{"usage_count", used + 1}}, root);
+  auto text = [](const json& v) { return v.is_string() ? v.get<std::string>() : std::string(); };
+  auto usage = records::create_record(ctx, store, *s, *usages,
+                                      {{"promotion_id", claim.promotion_id},
+                                       {"customer_id", text(claim.customer_id)},
+                                       {"session_id", text(claim.session_id)},
+                                       {"order_id", text(claim.order_id)},
+                                       {"usage_count", 1}},
+                                      root);
+  return Response::json(200, {{"usageCount", used + 1}, {"usageId", usage.record.value("id", "")}});
+}
+
+// Built outside the coroutine: GCC 12 mishandles braced JSON temporaries in `co_return`.
+Response refusal(int status, const char* code) { return Response::json(status, {{"error", code}}); }
+
+}  // namespace
+
+void add_routes(http::Router& r, db::Store& store) {
+  r.add("POST", "/api/promotions/claim-usage", [&store](Request& req) -> asio::awaitable<Response> {
+    json auth = api::authenticate(store, req, true);
+    std::string collection = auth.value("collectionName", "");
+    if (collection != "users" && collection != schema::kSuperusers)
+      co_return refusal(403, "forbidden");
+    std::optional<Claim> claim;
+    try {
+      claim = read_claim(api::parse_body(req).values);
+    } catch (const ApiError&) {
+    }
+    if (!claim) co_return refusal(400, "invalid_request");
+    Claim c = *claim;
+    auto job = [&store, c](db::WriteContext& ctx) { return claim_usage(ctx, store, c); };
+    co_return co_await api::run_write(store.writer(), std::move(job));
+  });
+}
+
+}  // namespace qz::promotions

@@ -1,0 +1,314 @@
+#include "src/backup/auto_backup.h"
+
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <httplib.h>
+#include <openssl/hmac.h>
+
+#include <thread>
+
+#include "src/backup/qbk_archive.h"
+#include "src/backup/test_support.h"
+#include "src/pocketbase_launcher.h"
+#include "src/testing/log_capture.h"
+#include "src/testing/loopback_stub.h"
+
+namespace quenzo::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::make_zip;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+
+TEST(AutoBackupConfig, ReadsDefaultsForAnythingButTheRightShape) {
+  TempDir dir;
+  const struct {
+    const char* text;  // nullptr: no file
+    bool enabled;
+    const char* folder;
+  } cases[] = {
+      {nullptr, true, ""},
+      {"not json", true, ""},
+      {"[]", true, ""},
+      {R"({"enabled":"no","folder":"/x"})", true, ""},
+      {R"({"enabled":false})", false, ""},
+      {R"({"folder":"  /b  ","other":1})", true, "  /b  "},
+      {R"({"enabled":false,"folder":"/c"})", false, "/c"},
+  };
+  for (const auto& c : cases) {
+    fs::remove(dir.path() / "auto_backup.json");
+    if (c.text) write_text(dir.path() / "auto_backup.json", c.text);
+    const auto config = read_auto_backup_config(dir.path());
+    EXPECT_EQ(config.enabled, c.enabled) << (c.text ? c.text : "no file");
+    EXPECT_EQ(config.folder, c.folder) << (c.text ? c.text : "no file");
+  }
+  ASSERT_FALSE(write_auto_backup_config(dir.path(), {false, " /d "}));
+  EXPECT_EQ(read_text(dir.path() / "auto_backup.json"),
+            "{\n  \"enabled\": false,\n  \"folder\": \" /d \"\n}");
+  const auto error = write_auto_backup_config(dir.path() / "missing", {true, ""});
+  ASSERT_TRUE(error);
+  EXPECT_EQ(error->rfind("write auto_backup: ", 0), 0u);
+}
+
+TEST(AutoBackupResult, IsTakenOnceAndADamagedFileDoesNotComeBack) {
+  TempDir dir;
+  write_auto_backup_result(dir.path(), "error", "PocketBase is not responding.", "");
+  EXPECT_EQ(read_text(dir.path() / "auto_backup_last.json"),
+            "{\n  \"status\": \"error\",\n  \"error\": \"PocketBase is not responding.\",\n"
+            "  \"file\": \"\"\n}");
+  EXPECT_EQ(take_auto_backup_result(dir.path()).dump(),
+            R"({"status":"error","error":"PocketBase is not responding.","file":""})");
+  EXPECT_TRUE(take_auto_backup_result(dir.path()).is_null());
+
+  write_text(dir.path() / "auto_backup_last.json", R"({"error":"no status"})");
+  EXPECT_TRUE(take_auto_backup_result(dir.path()).is_null());
+  EXPECT_FALSE(fs::exists(dir.path() / "auto_backup_last.json"));
+}
+
+// ----- the exit flow ------------------------------------------------------------------------
+
+struct FlowRecord {
+  std::vector<std::string> calls;
+  std::optional<fs::path> picked;
+  std::string folder_backed_up;
+};
+
+ExitFlow recording_flow(const fs::path& root, bool server, FlowRecord& record) {
+  ExitFlow flow;
+  flow.is_server = [server] { return server; };
+  flow.data_root = root;
+  flow.pick_folder = [&record] {
+    record.calls.push_back("pick");
+    return record.picked;
+  };
+  flow.hide_window = [&record] { record.calls.push_back("hide"); };
+  flow.exit_app = [&record] { record.calls.push_back("exit"); };
+  flow.back_up = [&record](const std::string& folder) {
+    record.calls.push_back("backup");
+    record.folder_backed_up = folder;
+  };
+  return flow;
+}
+
+TEST(ExitFlow, TakesTheRoadItsRoleAndSettingsSay) {
+  using Calls = std::vector<std::string>;
+  const struct {
+    const char* name;
+    bool server;
+    const char* config;  // nullptr: no auto_backup.json
+    std::optional<fs::path> picked;
+    Calls calls;
+    std::string folder;
+    const char* outcome_status;  // nullptr: no outcome written by the flow
+  } cases[] = {
+      {"client", false, R"({"enabled":true,"folder":"/b"})", {}, {"exit"}, "", nullptr},
+      {"disabled", true, R"({"enabled":false,"folder":"/b"})", {}, {"exit"}, "", nullptr},
+      {"folder set",
+       true,
+       R"({"enabled":true,"folder":" /b "})",
+       {},
+       {"hide", "backup", "exit"},
+       " /b ",
+       nullptr},
+      {"no file, picker cancelled",
+       true,
+       nullptr,
+       std::nullopt,
+       {"pick", "exit"},
+       "",
+       "skipped_no_folder"},
+      {"blank folder, folder picked",
+       true,
+       R"({"enabled":true,"folder":"   "})",
+       fs::path("/picked"),
+       {"pick", "hide", "backup", "exit"},
+       "/picked",
+       nullptr},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    if (c.config) write_text(dir.path() / "auto_backup.json", c.config);
+    FlowRecord record;
+    record.picked = c.picked;
+    run_exit_flow(recording_flow(dir.path(), c.server, record));
+    EXPECT_EQ(record.calls, c.calls) << c.name;
+    EXPECT_EQ(record.folder_backed_up, c.folder) << c.name;
+    const auto outcome = take_auto_backup_result(dir.path());
+    if (c.outcome_status) {
+      EXPECT_EQ(outcome.value("status", ""), c.outcome_status) << c.name;
+    } else {
+      EXPECT_TRUE(outcome.is_null()) << c.name;
+    }
+    if (c.picked) {
+      const auto saved = read_auto_backup_config(dir.path());
+      EXPECT_TRUE(saved.enabled);
+      EXPECT_EQ(saved.folder, c.picked->string()) << c.name;
+    }
+  }
+}
+
+TEST(ExitBackupHook, OnlyTheFirstConfirmationProceeds) {
+  test_hooks::reset_exit_flag();
+  TempDir dir;
+  std::atomic<int> exits{0};
+  auto flow = [&] {
+    ExitFlow f;
+    f.is_server = [] { return false; };
+    f.data_root = dir.path();
+    f.exit_app = [&exits] { ++exits; };
+    return f;
+  };
+  exit_backup_hook(flow());
+  exit_backup_hook(flow());
+  for (int i = 0; i < 200 && exits == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(exits, 1);
+  test_hooks::reset_exit_flag();
+}
+
+// ----- the backup against a stand-in data server -------------------------------------------
+
+// Answers health, the identity proof, the superuser sign-in and the prepare route, which writes
+// a data server archive into pb_data/backups as the real server does.
+class StandInServer {
+ public:
+  explicit StandInServer(fs::path pb_data) : pb_data_(std::move(pb_data)) {
+    write_text(pb_data_ / ".quenzo_identity_key", std::string(64, 'b'));
+    server_.Get("/api/health", [](const httplib::Request&, httplib::Response& res) {
+      res.set_content(R"({"code":200})", "application/json");
+    });
+    server_.Post("/api/quenzo/identify", [](const httplib::Request& req, httplib::Response& res) {
+      const auto challenge = nlohmann::json::parse(req.body)["challenge"].get<std::string>();
+      const std::string key(32, '\xbb');
+      unsigned char mac[EVP_MAX_MD_SIZE];
+      unsigned int length = 0;
+      HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+           reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), mac,
+           &length);
+      std::string hex;
+      for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", mac[i]);
+      res.set_content(nlohmann::json{{"proof", hex}}.dump(), "application/json");
+    });
+    server_.Post("/api/collections/_superusers/auth-with-password",
+                 [](const httplib::Request&, httplib::Response& res) {
+                   res.set_content(R"({"token":"tok-123"})", "application/json");
+                 });
+    server_.Post("/api/admin/backup/prepare",
+                 [this](const httplib::Request& req, httplib::Response& res) {
+                   authorization = req.get_header_value("Authorization");
+                   if (prepare_status != 200) {
+                     res.status = prepare_status;
+                     return;
+                   }
+                   make_zip(pb_data_ / "backups" / "pb_1.zip", {{"data.db", "rows"}});
+                   res.set_content(prepare_body, "application/json");
+                 });
+    port_ = static_cast<std::uint16_t>(server_.bind_to_any_port("127.0.0.1"));
+    thread_ = std::thread([this] { server_.listen_after_bind(); });
+    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  ~StandInServer() {
+    server_.stop();
+    thread_.join();
+  }
+  std::uint16_t port() const { return port_; }
+
+  int prepare_status = 200;
+  std::string prepare_body =
+      R"({"backupFile":"pb_1.zip","createdAt":"2026-03-01T10:00:00Z","pbVersion":"0.22",)"
+      R"("counts":{"orders":2},"total":12.5})";
+  std::string authorization;
+
+ private:
+  fs::path pb_data_;
+  httplib::Server server_;
+  std::uint16_t port_ = 0;
+  std::thread thread_;
+};
+
+class ExitBackup : public ::testing::Test {
+ protected:
+  void TearDown() override { set_data_server_port_for_tests(8090); }
+  ExitBackupSettings settings() const {
+    ExitBackupSettings s;
+    s.data_root = dir_.path() / "data";
+    s.folder = (dir_.path() / "out").string();
+    s.credentials = {"pos@quenzo.host", "secret1234"};
+    s.app_version = "2.0.1";
+    s.health_wait_seconds = 1;
+    return s;
+  }
+  TempDir dir_;
+};
+
+TEST_F(ExitBackup, WritesTheAutoBackupFileAndRecordsTheOutcome) {
+  fs::create_directories(dir_.path() / "out");
+  StandInServer server(dir_.path() / "data" / "pb_data");
+  set_data_server_port_for_tests(server.port());
+  run_exit_backup(settings());
+  EXPECT_EQ(server.authorization, "tok-123");
+  auto checked = open_and_check_archive(dir_.path() / "out" / "quenzo-autobackup.qbk");
+  ASSERT_TRUE(std::holds_alternative<Manifest>(checked)) << std::get<std::string>(checked);
+  EXPECT_EQ(std::get<Manifest>(checked).total_records, 0);  // 12.5 is no integer
+  EXPECT_EQ(std::get<Manifest>(checked).counts,
+            nlohmann::json::parse(R"({"images":0,"orders":2})"));
+  EXPECT_EQ(take_auto_backup_result(dir_.path() / "data").dump(),
+            R"({"status":"ok","error":"","file":"quenzo-autobackup.qbk"})");
+}
+
+TEST_F(ExitBackup, RecordsEachFailureWithItsText) {
+  const struct {
+    const char* name;
+    int status;
+    const char* body;
+    bool folder_exists;
+    std::string error;
+  } cases[] = {
+      {"prepare refused", 404, "", true, "backup prepare returned HTTP 404 Not Found"},
+      {"not json", 200, "<html>", true, "prepare parse error: "},
+      {"no backup file", 200, R"({"backupFile":""})", true, "prepare did not return a backup file"},
+      {"no folder", 200, R"({"backupFile":"pb_1.zip"})", false,
+       "The selected backup folder does not exist."},
+  };
+  for (const auto& c : cases) {
+    TempDir dir;
+    StandInServer server(dir.path() / "data" / "pb_data");
+    server.prepare_status = c.status;
+    server.prepare_body = c.body;
+    set_data_server_port_for_tests(server.port());
+    auto s = settings();
+    s.data_root = dir.path() / "data";
+    s.folder = (dir.path() / "out").string();
+    if (c.folder_exists) fs::create_directories(dir.path() / "out");
+    quenzo::testing::LogCapture log;
+    run_exit_backup(s);
+    const auto outcome = take_auto_backup_result(s.data_root);
+    EXPECT_EQ(outcome.value("status", ""), "error") << c.name;
+    EXPECT_EQ(outcome.value("error", "").rfind(c.error, 0), 0u)
+        << c.name << ": " << outcome.value("error", "");
+    EXPECT_EQ(outcome.value("file", "x"), "") << c.name;
+    const auto lines = log.lines();
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+      return line.find("[app_lib::backup][ERROR] [auto-backup] exit backup failed: " + c.error) !=
+             std::string::npos;
+    })) << c.name;
+  }
+}
+
+TEST_F(ExitBackup, AStoppedServerIsNotResponding) {
+  quenzo::testing::LoopbackListener reserved;
+  const auto port = reserved.port();
+  reserved.close();
+  set_data_server_port_for_tests(port);
+  fs::create_directories(dir_.path() / "data");
+  quenzo::testing::LogCapture log;
+  run_exit_backup(settings());
+  EXPECT_EQ(take_auto_backup_result(dir_.path() / "data").value("error", ""),
+            "PocketBase is not responding.");
+}
+
+}  // namespace
+}  // namespace quenzo::backup

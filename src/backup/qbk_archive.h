@@ -1,0 +1,57 @@
+#pragma once
+// The backup file (.qbk): a ZIP of manifest.json, the data server's own archive pb_backup.zip
+// and the settings database. Written with libzip; read with libarchive, which also decodes the
+// xz and zstd entries other ZIP writers produce.
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "src/backup/manifest.h"
+
+namespace quenzo::backup {
+
+// An entry is refused at this size: larger ones need the ZIP64 form, which the file never uses.
+inline constexpr std::uint64_t kZipEntryLimit = 4294967296ULL;
+
+struct ArchiveRequest {
+  std::filesystem::path data_root;
+  std::filesystem::path target_folder;
+  std::string out_name;
+  std::string backup_file;  // the data server's archive in pb_data/backups
+  std::string created_at;
+  std::string pb_version;
+  nlohmann::json counts;
+  std::int64_t total_records = 0;
+  std::string app_version;  // "unknown" when empty
+};
+
+// Writes the backup file and removes the data server's archive (and its ".attrs" companion);
+// answers the manifest with file_name set to the name written, or the failure text.
+std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& request);
+
+// Opens and checks a backup file; answers its manifest with file_name set to the file's own
+// name, or the text of the first failed check.
+std::variant<Manifest, std::string> open_and_check_archive(const std::filesystem::path& qbk);
+
+// Copies the content of one entry of a ZIP file into `target` (replaced). Answers the error.
+std::optional<std::string> extract_entry(const std::filesystem::path& zip, std::string_view name,
+                                         const std::filesystem::path& target);
+
+// Whether the ZIP file holds an entry of that name (false also when it cannot be read).
+bool has_entry(const std::filesystem::path& zip, std::string_view name);
+
+// Extracts every entry of the data server's archive under `target`. Entries with an absolute
+// name, a ".." step, or that are links or special files are refused.
+std::optional<std::string> unpack_database_archive(const std::filesystem::path& zip,
+                                                   const std::filesystem::path& target);
+
+// Regular files under pb_data/storage at any depth, links not followed.
+std::uint64_t count_storage_files(const std::filesystem::path& storage);
+
+}  // namespace quenzo::backup

@@ -1,0 +1,59 @@
+#pragma once
+// Restore of a backup file in seven reported stages, with a safety snapshot first and a
+// rollback to it when the replacement fails; and the swap of the staged settings database at
+// the next start.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "src/backup/manifest.h"
+
+namespace quenzo::backup {
+
+inline constexpr std::uint32_t kRestoreStages = 7;
+
+// The backup-progress payload: index, step, total.
+nlohmann::ordered_json backup_progress(std::uint32_t index, std::string_view step);
+
+// What the restore needs of the running host.
+struct RestoreHost {
+  std::filesystem::path data_root;
+  std::filesystem::path temp_dir;
+  std::uint16_t port = 8090;
+  // Stops the data server this host started (its recorded child); never other processes.
+  std::function<void()> stop_server;
+  // Starts the launch sequence; returns at once.
+  std::function<void()> launch_server;
+  std::function<void(const nlohmann::ordered_json& progress)> emit_progress;
+  std::chrono::seconds stop_wait{15};
+  std::chrono::seconds ready_wait{40};
+};
+
+struct RestoreResult {
+  Manifest manifest;
+  std::vector<std::string> warnings;
+};
+
+// ok, manifest (file_name set), warnings.
+nlohmann::ordered_json restore_result_json(const RestoreResult& result);
+
+// Runs the seven stages; a second restore (or a backup) running in this process is refused.
+std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
+                                                        const std::filesystem::path& qbk);
+
+// Returns once 127.0.0.1:port refuses a connection or `limit` has passed.
+void wait_port_closed(std::uint16_t port, std::chrono::seconds limit);
+// true once 127.0.0.1:port accepts a connection within `limit` (one attempt at least).
+bool wait_port_open(std::uint16_t port, std::chrono::seconds limit);
+
+// Puts quenzo_settings.db.pending in place of the settings database, once it proves to be a
+// sound database; a failure leaves the live database as it was and is logged.
+void apply_pending_settings(const std::filesystem::path& data_root);
+
+}  // namespace quenzo::backup

@@ -1,0 +1,253 @@
+#include "src/backup/restore.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <thread>
+
+#include "src/backup/data_copy.h"
+#include "src/backup/operation_lock.h"
+#include "src/backup/qbk_archive.h"
+#include "src/backup/test_support.h"
+#include "src/testing/loopback_stub.h"
+
+namespace quenzo::backup {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::db_names;
+using testing::make_db;
+using testing::make_zip;
+using testing::read_text;
+using testing::TempDir;
+using testing::write_text;
+
+// A data root with live data, a backup file of other data, and a stand-in data server whose
+// port is open while it "runs".
+class Restore : public ::testing::Test {
+ protected:
+  fs::path root() const { return dir_.path() / "data"; }
+  fs::path pb_data() const { return root() / "pb_data"; }
+  fs::path qbk() const { return dir_.path() / "backup.qbk"; }
+
+  void SetUp() override {
+    make_db(pb_data() / "data.db", {"live order"});
+    write_text(pb_data() / "storage" / "c" / "live.png", "live");
+    make_db(root() / "quenzo_settings.db", {"live printer"});
+    fs::create_directories(dir_.path() / "tmp");
+    server_ = std::make_unique<quenzo::testing::LoopbackListener>();
+    port_ = server_->port();
+  }
+
+  // The backup: its own data.db and settings, packed as the writer packs them.
+  void make_backup(std::vector<testing::ZipEntry> extra = {}, bool with_settings = true) {
+    const fs::path source = dir_.path() / "source";
+    make_db(source / "data.db", {"archived order"});
+    std::vector<testing::ZipEntry> entries = {{"data.db", read_text(source / "data.db")},
+                                              {"storage/c/old.png", "old"}};
+    for (auto& e : extra) entries.push_back(std::move(e));
+    make_zip(dir_.path() / "pb.zip", entries);
+    std::vector<testing::ZipEntry> qbk_entries = {
+        {"manifest.json", manifest(sha256_file(dir_.path() / "pb.zip").hex)},
+        {"pb_backup.zip", read_text(dir_.path() / "pb.zip"), ZIP_CM_STORE}};
+    if (with_settings) {
+      make_db(source / "settings.db", {"archived printer"});
+      qbk_entries.push_back({"quenzo_settings.db", read_text(source / "settings.db")});
+    }
+    make_zip(qbk(), qbk_entries);
+  }
+
+  static std::string manifest(const std::string& sha) {
+    return R"({"app":"Quenzo POS","format_version":1,"app_version":"2.0.1","pb_version":"0.22",)"
+           R"("created_at":"2026-03-01T10:00:00Z","counts":{"orders":1},"total_records":1,)"
+           R"("pb_backup_sha256":")" +
+           sha + R"(","file_name":""})";
+  }
+
+  RestoreHost host() {
+    RestoreHost h;
+    h.data_root = root();
+    h.temp_dir = dir_.path() / "tmp";
+    h.port = port_;
+    h.stop_server = [this] {
+      ++stops_;
+      if (!server_survives_stop_) server_.reset();
+    };
+    h.launch_server = [this] {
+      ++launches_;
+      if (server_comes_back_ && !server_)
+        server_ = std::make_unique<quenzo::testing::LoopbackListener>(port_);
+    };
+    h.emit_progress = [this](const nlohmann::ordered_json& p) { events_.push_back(p.dump()); };
+    h.stop_wait = std::chrono::seconds(1);
+    h.ready_wait = std::chrono::seconds(1);
+    return h;
+  }
+
+  std::vector<std::string> steps() const {
+    std::vector<std::string> out;
+    for (const auto& e : events_) out.push_back(nlohmann::json::parse(e)["step"]);
+    return out;
+  }
+
+  bool pre_restore_snapshot_exists() const {
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(root() / "backups", ec)) {
+      if (entry.path().filename().string().rfind("pre_restore_", 0) == 0) return true;
+    }
+    return false;
+  }
+
+  TempDir dir_;
+  std::unique_ptr<quenzo::testing::LoopbackListener> server_;
+  std::uint16_t port_ = 0;
+  bool server_survives_stop_ = false;
+  bool server_comes_back_ = true;
+  int stops_ = 0;
+  int launches_ = 0;
+  std::vector<std::string> events_;
+};
+
+TEST_F(Restore, ReplacesTheDataAndStagesTheSettings) {
+  make_backup();
+  auto outcome = restore_backup(host(), qbk());
+  ASSERT_TRUE(std::holds_alternative<RestoreResult>(outcome)) << std::get<std::string>(outcome);
+  const auto reply = restore_result_json(std::get<RestoreResult>(outcome));
+  EXPECT_EQ(reply["ok"], true);
+  EXPECT_EQ(reply["manifest"]["file_name"], "backup.qbk");
+  EXPECT_EQ(reply["warnings"], nlohmann::json::array());
+
+  EXPECT_EQ(steps(), (std::vector<std::string>{"validating", "safety_snapshot", "stopping",
+                                               "restoring_database", "restoring_files",
+                                               "restoring_settings", "finalizing"}));
+  EXPECT_EQ(events_.front(), R"({"index":1,"step":"validating","total":7})");
+
+  EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"archived order"});
+  EXPECT_EQ(read_text(pb_data() / "storage/c/old.png"), "old");
+  EXPECT_FALSE(fs::exists(pb_data() / "storage/c/live.png"));
+  // The live settings database is untouched until the next start swaps the pending one in.
+  EXPECT_EQ(db_names(root() / "quenzo_settings.db"), std::vector<std::string>{"live printer"});
+  EXPECT_EQ(db_names(root() / "quenzo_settings.db.pending"),
+            std::vector<std::string>{"archived printer"});
+  EXPECT_TRUE(pre_restore_snapshot_exists());
+  for (const auto& entry : fs::directory_iterator(root())) {
+    EXPECT_EQ(entry.path().filename().string().find("pb_data.old_"), std::string::npos);
+  }
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "tmp"));
+  EXPECT_EQ(stops_, 1);
+  EXPECT_EQ(launches_, 1);
+
+  apply_pending_settings(root());
+  EXPECT_EQ(db_names(root() / "quenzo_settings.db"), std::vector<std::string>{"archived printer"});
+  EXPECT_FALSE(fs::exists(root() / "quenzo_settings.db.pending"));
+}
+
+TEST_F(Restore, AnEscapingEntryRollsBack) {
+  make_backup({{"../escape.txt", "x"}});
+  auto outcome = restore_backup(host(), qbk());
+  ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
+  EXPECT_EQ(std::get<std::string>(outcome).rfind(
+                "Restore failed and your data was rolled back: Could not unpack the database: ", 0),
+            0u)
+      << std::get<std::string>(outcome);
+  EXPECT_EQ(steps(), (std::vector<std::string>{"validating", "safety_snapshot", "stopping",
+                                               "restoring_database"}));
+  EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"live order"});
+  EXPECT_EQ(read_text(pb_data() / "storage/c/live.png"), "live");
+  EXPECT_FALSE(fs::exists(root() / "escape.txt"));
+  EXPECT_FALSE(fs::exists(root() / "quenzo_settings.db.pending"));
+  EXPECT_EQ(db_names(root() / "quenzo_settings.db"), std::vector<std::string>{"live printer"});
+  EXPECT_EQ(launches_, 1);
+}
+
+TEST_F(Restore, AFailedValidationChangesNothing) {
+  write_text(qbk(), "not a backup");
+  auto outcome = restore_backup(host(), qbk());
+  EXPECT_EQ(std::get<std::string>(outcome), "This file is not a valid backup.");
+  EXPECT_EQ(steps(), std::vector<std::string>{"validating"});
+  EXPECT_EQ(stops_, 0);
+  EXPECT_FALSE(pre_restore_snapshot_exists());
+}
+
+TEST_F(Restore, AServerThatKeepsRunningAbortsBeforeReplacing) {
+  make_backup();
+  server_survives_stop_ = true;
+  auto outcome = restore_backup(host(), qbk());
+  ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
+  EXPECT_NE(std::get<std::string>(outcome).find("still running"), std::string::npos);
+  EXPECT_EQ(steps(), (std::vector<std::string>{"validating", "safety_snapshot", "stopping"}));
+  EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"live order"});
+  EXPECT_EQ(launches_, 1);
+}
+
+TEST_F(Restore, WarnsWhenTheServerDoesNotComeBackAndSkipsAbsentSettings) {
+  make_backup({}, /*with_settings=*/false);
+  server_comes_back_ = false;
+  auto outcome = restore_backup(host(), qbk());
+  ASSERT_TRUE(std::holds_alternative<RestoreResult>(outcome)) << std::get<std::string>(outcome);
+  EXPECT_EQ(std::get<RestoreResult>(outcome).warnings,
+            std::vector<std::string>{
+                "The database did not report ready in time. Please restart the application."});
+  EXPECT_FALSE(fs::exists(root() / "quenzo_settings.db.pending"));
+}
+
+TEST_F(Restore, ASecondOperationIsRefusedWhileOneRuns) {
+  make_backup();
+  const auto held = try_operation_lock();
+  ASSERT_TRUE(held.owns_lock());
+  auto outcome = restore_backup(host(), qbk());
+  EXPECT_EQ(std::get<std::string>(outcome), kBusyText);
+  EXPECT_TRUE(events_.empty());
+}
+
+TEST_F(Restore, WithoutDataFolderAFailedUnpackLeavesNone) {
+  fs::remove_all(pb_data());
+  make_backup({{"/abs.txt", "x"}});
+  auto outcome = restore_backup(host(), qbk());
+  ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
+  EXPECT_FALSE(fs::exists(pb_data()));
+}
+
+TEST(ApplyPendingSettings, KeepsTheLiveDatabaseWhenThePendingOneIsDamaged) {
+  TempDir dir;
+  make_db(dir.path() / "quenzo_settings.db", {"live"});
+  write_text(dir.path() / "quenzo_settings.db.pending", "SQLite format 3\0garbage garbage");
+  apply_pending_settings(dir.path());
+  EXPECT_EQ(db_names(dir.path() / "quenzo_settings.db"), std::vector<std::string>{"live"});
+
+  // Without a live database the pending one simply becomes it; its companions never linger.
+  TempDir fresh;
+  make_db(fresh.path() / "staged.db", {"staged"});
+  fs::rename(fresh.path() / "staged.db", fresh.path() / "quenzo_settings.db.pending");
+  write_text(fresh.path() / "quenzo_settings.db-wal", "stale");
+  apply_pending_settings(fresh.path());
+  EXPECT_FALSE(fs::exists(fresh.path() / "quenzo_settings.db-wal"));
+  EXPECT_EQ(db_names(fresh.path() / "quenzo_settings.db"), std::vector<std::string>{"staged"});
+  apply_pending_settings(fresh.path());  // nothing pending: nothing happens
+  EXPECT_EQ(db_names(fresh.path() / "quenzo_settings.db"), std::vector<std::string>{"staged"});
+}
+
+TEST(CopyDirRecursive, SnapshotsDatabasesAndLeavesJournalsOut) {
+  TempDir dir;
+  const fs::path source = dir.path() / "pb_data";
+  make_db(source / "data.db", {"a", "b"});
+  // A reader holding the WAL open keeps it beside the database during the copy.
+  sqlite3* open_db = nullptr;
+  sqlite3_open((source / "data.db").c_str(), &open_db);
+  sqlite3_exec(open_db, "INSERT INTO items VALUES('c')", nullptr, nullptr, nullptr);
+  ASSERT_TRUE(fs::exists(source / "data.db-wal"));
+  write_text(source / "storage" / "x" / "f.bin", "bytes");
+  fs::create_symlink("/etc/hostname", source / "link");
+
+  ASSERT_FALSE(copy_dir_recursive(source, dir.path() / "copy"));
+  sqlite3_close(open_db);
+  EXPECT_EQ(db_names(dir.path() / "copy" / "data.db"), (std::vector<std::string>{"a", "b", "c"}));
+  EXPECT_FALSE(fs::exists(dir.path() / "copy" / "data.db-wal"));
+  EXPECT_FALSE(fs::exists(dir.path() / "copy" / "data.db-shm"));
+  EXPECT_EQ(read_text(dir.path() / "copy" / "storage" / "x" / "f.bin"), "bytes");
+  EXPECT_FALSE(fs::exists(fs::symlink_status(dir.path() / "copy" / "link")));
+  EXPECT_TRUE(copy_dir_recursive(dir.path() / "missing", dir.path() / "copy2"));
+}
+
+}  // namespace
+}  // namespace quenzo::backup

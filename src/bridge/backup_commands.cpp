@@ -1,0 +1,187 @@
+#include "src/bridge/backup_commands.h"
+
+#include <fmt/format.h>
+
+#include <limits>
+
+#include "src/app_mode.h"
+#include "src/backup/data_copy.h"
+#include "src/backup/folder_copy.h"
+#include "src/backup/operation_lock.h"
+#include "src/backup/qbk_archive.h"
+#include "src/backup/restore.h"
+#include "src/backup/review_state.h"
+#include "src/platform_facts.h"
+#include "src/pocketbase_launcher.h"
+
+namespace quenzo::bridge {
+namespace {
+
+std::optional<std::string> check_finalize_args(const json& args) {
+  static constexpr const char* kTexts[] = {"targetFolder", "outName", "backupFile", "createdAt",
+                                           "pbVersion"};
+  for (const char* key : kTexts) {
+    const auto it = args.find(key);
+    if (it == args.end()) return fmt::format("missing field `{}`", key);
+    if (!it->is_string()) return describe_mismatch(*it, "a string");
+  }
+  if (!args.contains("counts")) return std::string("missing field `counts`");
+  const auto total = args.find("totalRecords");
+  if (total == args.end()) return std::string("missing field `totalRecords`");
+  if (total->is_number_unsigned() &&
+      total->get<std::uint64_t>() >
+          static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+    return describe_mismatch(*total, "i64");
+  if (!total->is_number_integer()) return describe_mismatch(*total, "i64");
+  return std::nullopt;
+}
+
+Reply manifest_reply(const std::variant<backup::Manifest, std::string>& outcome) {
+  if (const auto* error = std::get_if<std::string>(&outcome)) return Reply::failure(*error);
+  return Reply::success(json(backup::manifest_record(std::get<backup::Manifest>(outcome))));
+}
+
+std::optional<json> path_or_null(const std::optional<std::filesystem::path>& path) {
+  if (!path) return json(nullptr);
+  return json(platform::to_valid_utf8(path->string()));
+}
+
+}  // namespace
+
+void register_backup_commands(BridgeHost& host) {
+  auto root = [&host] { return host.folders.data_root(); };
+
+  register_command(host.registry, "finalize_backup", Kind::Task,
+                   {{"args", ArgKind::Record, check_finalize_args}},
+                   [&host, root](const Args& args, const CallContext&) {
+                     const auto lock = backup::try_operation_lock();
+                     if (!lock.owns_lock()) return Reply::failure(std::string(backup::kBusyText));
+                     const json& a = args.value("args");
+                     backup::ArchiveRequest request;
+                     request.data_root = root();
+                     request.target_folder = a["targetFolder"].get<std::string>();
+                     request.out_name = a["outName"].get<std::string>();
+                     request.backup_file = a["backupFile"].get<std::string>();
+                     request.created_at = a["createdAt"].get<std::string>();
+                     request.pb_version = a["pbVersion"].get<std::string>();
+                     request.counts = a["counts"];
+                     request.total_records = a["totalRecords"].get<std::int64_t>();
+                     request.app_version = host.identity.version;
+                     return manifest_reply(backup::write_qbk_archive(request));
+                   });
+
+  register_command(host.registry, "validate_backup", Kind::Task, {{"qbkPath", ArgKind::Text}},
+                   [](const Args& args, const CallContext&) {
+                     return manifest_reply(backup::open_and_check_archive(args.text("qbkPath")));
+                   });
+
+  register_command(host.registry, "restore_backup", Kind::Task, {{"qbkPath", ArgKind::Text}},
+                   [&host, root](const Args& args, const CallContext&) {
+                     backup::RestoreHost restore;
+                     restore.data_root = root();
+                     restore.temp_dir = host.folders.temp();
+                     restore.port = data_server_port();
+                     restore.stop_server = [&host] {
+                       if (host.state) stop_pocketbase(*host.state);
+                     };
+                     restore.launch_server = [&host] {
+                       if (host.state) launch(app_launch_context(*host.state));
+                     };
+                     restore.emit_progress = [&host](const nlohmann::ordered_json& progress) {
+                       host.emit_event("backup-progress", json::parse(progress.dump()));
+                     };
+                     auto outcome = backup::restore_backup(restore, args.text("qbkPath"));
+                     if (const auto* error = std::get_if<std::string>(&outcome))
+                       return Reply::failure(*error);
+                     return Reply::success(json(
+                         backup::restore_result_json(std::get<backup::RestoreResult>(outcome))));
+                   });
+
+  register_command(host.registry, "get_auto_backup_config", Kind::Inline, {},
+                   [root](const Args&, const CallContext&) {
+                     return Reply::success(json(
+                         backup::auto_backup_config_json(backup::read_auto_backup_config(root()))));
+                   });
+  register_command(host.registry, "set_auto_backup_config", Kind::Inline,
+                   {{"enabled", ArgKind::Boolean}, {"folder", ArgKind::Text}},
+                   [root](const Args& args, const CallContext&) {
+                     if (auto error = backup::write_auto_backup_config(
+                             root(), {args.boolean("enabled"), args.text("folder")})) {
+                       return Reply::failure(*error);
+                     }
+                     return Reply::success();
+                   });
+  register_command(host.registry, "take_auto_backup_result", Kind::Inline, {},
+                   [root](const Args&, const CallContext&) {
+                     return Reply::success(json(backup::take_auto_backup_result(root())));
+                   });
+
+  register_command(host.registry, "get_review_state", Kind::Inline, {},
+                   [root](const Args&, const CallContext&) {
+                     return Reply::success(json(backup::get_review_state(root())));
+                   });
+  register_command(host.registry, "set_review_state", Kind::Inline,
+                   {{"reviewing", ArgKind::Boolean},
+                    {"exerciseName", ArgKind::Text},
+                    {"returnQbkPath", ArgKind::Text}},
+                   [root](const Args& args, const CallContext&) {
+                     if (auto error = backup::set_review_state(
+                             root(), {args.boolean("reviewing"), args.text("exerciseName"),
+                                      args.text("returnQbkPath")})) {
+                       return Reply::failure(*error);
+                     }
+                     return Reply::success();
+                   });
+  register_command(host.registry, "clear_review_state", Kind::Inline, {},
+                   [root](const Args&, const CallContext&) {
+                     backup::clear_review_state(root());
+                     return Reply::success();
+                   });
+
+  register_command(
+      host.registry, "backup_databases", Kind::Task, {}, [root](const Args&, const CallContext&) {
+        auto outcome = backup::backup_databases(root(), backup::unix_seconds_now());
+        if (const auto* error = std::get_if<std::string>(&outcome)) return Reply::failure(*error);
+        return Reply::success(
+            platform::to_valid_utf8(std::get<std::filesystem::path>(outcome).string()));
+      });
+
+  register_command(host.registry, "pick_backup_folder", Kind::Task, {},
+                   [&host](const Args&, const CallContext&) {
+                     if (!host.dialogs) return Reply::success();
+                     return Reply::success(*path_or_null(host.dialogs->pick_folder("")));
+                   });
+  register_command(
+      host.registry, "pick_backup_file", Kind::Task, {}, [&host](const Args&, const CallContext&) {
+        if (!host.dialogs) return Reply::success();
+        return Reply::success(
+            *path_or_null(host.dialogs->pick_file("", FileFilter{"Quenzo Backup", {"qbk"}})));
+      });
+}
+
+backup::ExitFlow app_exit_flow(BridgeHost& host, std::function<void()> hide_window,
+                               std::function<void()> exit_app) {
+  backup::ExitFlow flow;
+  flow.is_server = [&host] {
+    return is_server_terminal(host.state ? &host.state->server_mode : nullptr);
+  };
+  flow.data_root = host.folders.data_root();
+  flow.pick_folder = [&host]() -> std::optional<std::filesystem::path> {
+    if (!host.dialogs) return std::nullopt;
+    return host.dialogs->pick_folder("");
+  };
+  flow.hide_window = [&host, hide = std::move(hide_window)] { host.post_to_main(hide); };
+  flow.exit_app = [&host, exit = std::move(exit_app)] { host.post_to_main(exit); };
+  flow.back_up = [data_root = flow.data_root,
+                  version = host.identity.version](const std::string& folder) {
+    backup::ExitBackupSettings settings;
+    settings.data_root = data_root;
+    settings.folder = folder;
+    settings.credentials = superuser_credentials();
+    settings.app_version = version;
+    backup::run_exit_backup(settings);
+  };
+  return flow;
+}
+
+}  // namespace quenzo::bridge

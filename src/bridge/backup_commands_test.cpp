@@ -1,0 +1,95 @@
+#include "src/bridge/backup_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "src/backup/test_support.h"
+#include "src/bridge/test_host.h"
+
+namespace quenzo::bridge {
+namespace {
+
+namespace fs = std::filesystem;
+
+class BackupCommands : public ::testing::Test {
+ protected:
+  BackupCommands() {
+    register_backup_commands(t_.host);
+    t_.host.dialogs = &dialogs_;
+    backup::testing::make_zip(t_.data() / "pb_data" / "backups" / "pb_1.zip",
+                              {{"data.db", "rows"}});
+  }
+
+  std::string finalize_args(const std::string& total) const {
+    return R"({"args":{"targetFolder":")" + t_.downloads().string() +
+           R"(","outName":"closing","backupFile":"pb_1.zip","createdAt":"2026-03-01T10:00:00Z",)"
+           R"("pbVersion":"0.22","counts":{"orders":1})" +
+           (total.empty() ? "" : R"(,"totalRecords":)" + total) + "}}";
+  }
+
+  testing::TestHost t_;
+  ScriptedDialogs dialogs_;
+};
+
+TEST_F(BackupCommands, FinalizeRefusesABadRecordBeforeTouchingFiles) {
+  const struct {
+    std::string total;
+    std::string reason;
+  } cases[] = {
+      {"", "missing field `totalRecords`"},
+      {"12.5", "invalid type: floating point `12.5`, expected i64"},
+  };
+  for (const auto& c : cases) {
+    const Reply reply = t_.call("finalize_backup", finalize_args(c.total));
+    EXPECT_FALSE(reply.ok);
+    EXPECT_EQ(reply.error, "invalid args `args` for command `finalize_backup`: " + c.reason);
+    EXPECT_TRUE(fs::exists(t_.data() / "pb_data" / "backups" / "pb_1.zip"));
+    EXPECT_TRUE(fs::is_empty(t_.downloads()));
+  }
+}
+
+TEST_F(BackupCommands, FinalizeThenValidateAnswerTheManifest) {
+  const Reply written = t_.call("finalize_backup", finalize_args("7"));
+  ASSERT_TRUE(written.ok) << written.error;
+  EXPECT_EQ(written.value["file_name"], "closing.qbk");
+  EXPECT_EQ(written.value["app_version"], "2.0.1");
+  EXPECT_EQ(written.value["total_records"], 7);
+
+  const Reply checked = t_.call(
+      "validate_backup", R"({"qbkPath":")" + (t_.downloads() / "closing.qbk").string() + R"("})");
+  ASSERT_TRUE(checked.ok) << checked.error;
+  EXPECT_EQ(checked.value, written.value);
+}
+
+TEST_F(BackupCommands, PickersAnswerThePathOrNull) {
+  dialogs_.answer_path(std::nullopt);
+  dialogs_.answer_path(fs::path("/media/usb/evening.qbk"));
+  dialogs_.answer_path(fs::path("/media/usb"));
+  EXPECT_TRUE(t_.call("pick_backup_file").value.is_null());
+  EXPECT_EQ(t_.call("pick_backup_file").value, "/media/usb/evening.qbk");
+  EXPECT_EQ(t_.call("pick_backup_folder").value, "/media/usb");
+}
+
+TEST_F(BackupCommands, SmallRecordsGoThroughTheirFiles) {
+  EXPECT_EQ(t_.call("get_auto_backup_config").value.dump(), R"({"enabled":true,"folder":""})");
+  ASSERT_TRUE(t_.call("set_auto_backup_config", R"({"enabled":false,"folder":" /b "})").ok);
+  EXPECT_EQ(t_.call("get_auto_backup_config").value.dump(),
+            R"({"enabled":false,"folder":" /b "})");
+  EXPECT_TRUE(t_.call("take_auto_backup_result").value.is_null());
+
+  EXPECT_FALSE(t_.call("set_review_state", R"({"reviewing":true,"exerciseName":"2025"})").ok);
+  ASSERT_TRUE(t_.call("set_review_state",
+                      R"({"reviewing":true,"exerciseName":"2025","returnQbkPath":"/r.qbk"})")
+                  .ok);
+  EXPECT_EQ(t_.call("get_review_state").value["exercise_name"], "2025");
+  EXPECT_TRUE(t_.call("clear_review_state").value.is_null());
+  EXPECT_TRUE(t_.call("get_review_state").value.is_null());
+
+  const Reply copy = t_.call("backup_databases");
+  ASSERT_TRUE(copy.ok) << copy.error;
+  EXPECT_TRUE(fs::is_directory(copy.value.get<std::string>()));
+}
+
+}  // namespace
+}  // namespace quenzo::bridge

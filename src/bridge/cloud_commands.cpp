@@ -1,0 +1,53 @@
+#include "src/bridge/cloud_commands.h"
+
+#include "src/cloud_proxy.h"
+#include "src/cloud_secret.h"
+
+namespace quenzo::bridge {
+
+void register_cloud_commands(BridgeHost& host, std::function<CloudFiles()> files) {
+  if (!files) {
+    files = [&host] { return CloudFiles{host.folders.data_root(), cloud_key_file()}; };
+  }
+  if (host.state) {
+    host.state->cloud_runtime.emit_status = [&host](const nlohmann::json& status) {
+      host.emit_event("cloud-status", status);
+    };
+  }
+  const auto mode = [&host] { return host.state ? &host.state->server_mode : nullptr; };
+
+  register_command(
+      host.registry, "get_cloud_config", Kind::Inline, {},
+      [&host, files](const Args&, const CallContext&) {
+        if (!host.state) {
+          CloudRuntime idle;
+          return Reply::success(json(get_cloud_config(files(), idle)));
+        }
+        return Reply::success(json(get_cloud_config(files(), host.state->cloud_runtime)));
+      });
+  register_command(
+      host.registry, "set_cloud_config", Kind::Inline,
+      {{"baseUrl", ArgKind::Text},
+       {"apiKey", ArgKind::OptionalText},
+       {"enabled", ArgKind::Boolean}},
+      [files, mode](const Args& args, const CallContext&) {
+        if (auto error = set_cloud_config(mode(), files(), args.text("baseUrl"),
+                                          args.optional_text("apiKey"), args.boolean("enabled"))) {
+          return Reply::failure(*error);
+        }
+        return Reply::success();
+      });
+  register_command(
+      host.registry, "cloud_request", Kind::Task,
+      {{"method", ArgKind::Text}, {"path", ArgKind::Text}, {"body", ArgKind::OptionalJson}},
+      [files, mode](const Args& args, const CallContext&) {
+        auto reply = cloud_request(mode(), files(), args.text("method"), args.text("path"),
+                                   args.value("body"));
+        if (auto* error = std::get_if<std::string>(&reply)) {
+          return Reply::failure(*error);
+        }
+        return Reply::success(std::get<nlohmann::json>(std::move(reply)));
+      });
+}
+
+}  // namespace quenzo::bridge

@@ -1,0 +1,141 @@
+#include "src/bridge/device_commands.h"
+
+#include <fcntl.h>
+#include <fmt/format.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <unistd.h>
+
+#include <future>
+
+#include "src/bridge/test_host.h"
+#include "src/devices/testing/printer_listener.h"
+#include "src/devices/testing/private_cupsd.h"
+
+namespace quenzo::bridge {
+namespace {
+
+using devices::testing::PrinterListener;
+
+std::string bytes_json(const std::string& bytes) {
+  json array = json::array();
+  for (unsigned char c : bytes) array.push_back(c);
+  return array.dump();
+}
+
+struct DeviceHost : testing::TestHost {
+  AppState state;
+  explicit DeviceHost(DeviceServices services = {}) {
+    host.state = &state;
+    register_device_commands(host, std::move(services));
+  }
+};
+
+TEST(DeviceCommands, TcpSendCarriesTheBytes) {
+  DeviceHost device;
+  PrinterListener printer;
+  const std::string bytes = "\x1b@Table 4\n\x1dV\x00";
+  auto received = std::async(std::launch::async, [&] { return printer.read_job(); });
+  const auto args = fmt::format(R"({{"host":"127.0.0.1","port":{},"data":{},"timeoutMs":null}})",
+                                printer.port(), bytes_json(bytes));
+  const auto reply = device.call("send_escpos_tcp", args);
+  EXPECT_TRUE(reply.ok) << reply.error;
+  EXPECT_EQ(reply.value, nullptr);
+  EXPECT_EQ(received.get(), bytes);
+}
+
+TEST(DeviceCommands, MalformedArgumentsNeverReachTheBodies) {
+  DeviceHost device;
+  struct Case {
+    const char* command;
+    const char* args;
+    const char* key;
+  };
+  const std::vector<Case> cases = {
+      {"send_escpos_tcp", R"({"host":"127.0.0.1","port":70000,"data":[]})", "port"},
+      {"send_escpos_tcp", R"({"host":"127.0.0.1","port":9100,"data":[300]})", "data"},
+      {"send_escpos_raw_printer", R"({"data":[1]})", "printerName"},
+      {"open_customer_display",
+       R"({"portName":"/dev/ttyUSB0","baudRate":9600,"parity":"none","dataBits":8.5,"stopBits":1})",
+       "dataBits"},
+      {"write_customer_display", R"({"data":[-1]})", "data"},
+  };
+  for (const auto& c : cases) {
+    const auto reply = device.call(c.command, c.args);
+    EXPECT_FALSE(reply.ok) << c.command;
+    EXPECT_TRUE(reply.error.starts_with(
+        fmt::format("invalid args `{}` for command `{}`: ", c.key, c.command)))
+        << reply.error;
+  }
+}
+
+TEST(DeviceCommands, CustomerDisplayOnAPty) {
+  DeviceHost device;
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  EXPECT_EQ(device.call("write_customer_display", R"({"data":[65]})").error,
+            "Serial port is not open");
+  const auto open = device.call(
+      "open_customer_display",
+      fmt::format(
+          R"({{"portName":"{}","baudRate":9600,"parity":"None","dataBits":8,"stopBits":1}})",
+          name));
+  ASSERT_TRUE(open.ok) << open.error;
+  EXPECT_TRUE(device.call("write_customer_display", "{\"data\":" + bytes_json("HELLO\n") + "}").ok);
+  std::string got;
+  pollfd waiting{master, POLLIN, 0};
+  while (got.size() < 6 && ::poll(&waiting, 1, 1000) > 0) {
+    char buffer[64];
+    const ssize_t n = ::read(master, buffer, sizeof buffer);
+    if (n <= 0) break;
+    got.append(buffer, n);
+  }
+  EXPECT_EQ(got, "HELLO\n");
+  EXPECT_TRUE(device.call("close_customer_display").ok);
+  EXPECT_TRUE(device.call("close_customer_display").ok);
+  EXPECT_EQ(device.call("write_customer_display", R"({"data":[]})").error,
+            "Serial port is not open");
+  ::close(master);
+  ::close(slave);
+}
+
+TEST(DeviceCommands, ListSerialPortsAnswersNamesOrTheFailureText) {
+  testing::TempTree tree;
+  std::filesystem::create_directories(tree.root() / "ttyUSB0" / "device");
+  std::filesystem::create_directories(tree.root() / "tty0");
+  DeviceHost listing({devices::make_cups_spooler, tree.root()});
+  EXPECT_EQ(listing.call("list_serial_ports").value, json::array({"/dev/ttyUSB0"}));
+
+  DeviceHost broken({devices::make_cups_spooler, tree.root() / "missing"});
+  const auto reply = broken.call("list_serial_ports");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_TRUE(reply.error.starts_with("Failed to list serial ports: ")) << reply.error;
+}
+
+TEST(DeviceCommands, RawPrinterThroughARealCupsd) {
+  devices::testing::PrivateCupsd cupsd;
+  if (!cupsd.available()) GTEST_SKIP() << cupsd.reason();
+  PrinterListener printer;
+  ASSERT_EQ(cupsd.add_raw_queue("Bar_Printer", printer.port(), false), std::nullopt);
+  DeviceHost device;
+  const std::string bytes =
+      "\x1b@Bar\n\x1b"
+      "p\x00\x19\xfa";
+  auto received = std::async(std::launch::async, [&] { return printer.read_job(); });
+  const auto reply =
+      device.call("send_escpos_raw_printer",
+                  fmt::format(R"({{"printerName":"Bar_Printer","data":{}}})", bytes_json(bytes)));
+  EXPECT_TRUE(reply.ok) << reply.error;
+  EXPECT_EQ(received.get(), bytes);
+
+  const auto unknown =
+      device.call("send_escpos_raw_printer", R"({"printerName":"Nope","data":[1]})");
+  EXPECT_TRUE(
+      unknown.error.starts_with("Raw print to 'Nope' failed. OpenPrinter failed for 'Nope'"))
+      << unknown.error;
+}
+
+}  // namespace
+}  // namespace quenzo::bridge

@@ -1,0 +1,104 @@
+// @vitest-environment jsdom
+import { act, cleanup, render, screen } from "@testing-library/react";
+import { createMemoryRouter, RouterProvider } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { pb } from "../pb";
+import { AuthProvider } from "./AuthProvider";
+import { resetAccessReuseForTests, takeBlockReason, useGuardStore } from "./sessionGuard";
+import { fakeToken, installFakeFetch } from "./testing/fakeFetch";
+import { useUserStore } from "./userStore";
+
+let server: ReturnType<typeof installFakeFetch>;
+
+function mount(path: string) {
+  const guarded = (label: string) => (
+    <AuthProvider>
+      <p>{label}</p>
+    </AuthProvider>
+  );
+  const router = createMemoryRouter(
+    [
+      { path: "/", element: guarded("home") },
+      { path: "/dashboard", element: guarded("dashboard") },
+    ],
+    { initialEntries: [path] },
+  );
+  render(<RouterProvider router={router} />);
+  return router;
+}
+
+beforeEach(() => {
+  server = installFakeFetch();
+  server.answerWith(() => ({
+    status: 200,
+    body: { token: fakeToken(), record: { id: "u1", collectionName: "users" } },
+  }));
+  localStorage.clear();
+  sessionStorage.clear();
+  resetAccessReuseForTests();
+  useGuardStore.setState({ blockReason: null });
+  useUserStore.setState({
+    isHydrated: true,
+    currentUser: {
+      id: "u1",
+      name: "a",
+      username: "a",
+      email: "",
+      role: "cashier",
+      permissions: [],
+      isActive: true,
+    },
+  });
+  pb.authStore.save(fakeToken(), null);
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  pb.authStore.clear();
+});
+
+describe("AuthProvider", () => {
+  it("renders the public page without a check", async () => {
+    mount("/");
+    expect(await screen.findByText("home")).toBeTruthy();
+    expect(server.sent).toHaveLength(0);
+  });
+
+  it("shows the page once the server accepts the session", async () => {
+    mount("/dashboard");
+    expect(screen.getByLabelText("Loading session")).toBeTruthy();
+    expect(await screen.findByText("dashboard")).toBeTruthy();
+  });
+
+  it("sends a refused session back to sign-in with the reason", async () => {
+    server.answerWith(() => ({
+      status: 401,
+      body: { message: "The request requires valid record authorization token." },
+    }));
+    const router = mount("/dashboard");
+    expect(await screen.findByText("home")).toBeTruthy();
+    expect(router.state.location.pathname).toBe("/");
+    expect(takeBlockReason()).toBe("session_invalid");
+    expect(useUserStore.getState().currentUser).toBeNull();
+  });
+
+  it("sends a visitor without a user back without a reason", async () => {
+    useUserStore.setState({ currentUser: null });
+    const router = mount("/dashboard");
+    await screen.findByText("home");
+    expect(router.state.location.pathname).toBe("/");
+    expect(takeBlockReason()).toBeNull();
+  });
+
+  it("re-checks when the window regains focus", async () => {
+    const router = mount("/dashboard");
+    await screen.findByText("dashboard");
+    resetAccessReuseForTests();
+    server.answerWith(() => ({ status: 403, body: {} }));
+    await act(async () => {
+      window.dispatchEvent(new Event("focus"));
+    });
+    await screen.findByText("home");
+    expect(router.state.location.pathname).toBe("/");
+  });
+});

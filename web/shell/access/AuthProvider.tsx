@@ -1,0 +1,90 @@
+import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useLocation, useNavigate } from "react-router";
+import { pb, setSessionReset } from "../pb";
+import {
+  clearAllAuthState,
+  isPublicRoute,
+  SESSION_INVALID,
+  useGuardStore,
+  validateAccess,
+} from "./sessionGuard";
+import { useUserStore } from "./userStore";
+import "./access.css";
+
+export function LoadingSession() {
+  return (
+    <div className="access-loading" role="status" aria-label="Loading session">
+      <span className="access-spinner" aria-hidden="true" />
+      <p>Loading session…</p>
+    </div>
+  );
+}
+
+/** Renders a guarded page only while the data server still accepts the session. */
+export function AuthProvider({ children }: { children: ReactNode }) {
+  const { pathname } = useLocation();
+  const navigate = useNavigate();
+  const isHydrated = useUserStore((s) => s.isHydrated);
+  const currentUser = useUserStore((s) => s.currentUser);
+  const [mounted, setMounted] = useState(false);
+  const [state, setState] = useState<"checking" | "ok">("checking");
+  const checkNumber = useRef(0);
+  const pathRef = useRef(pathname);
+  pathRef.current = pathname;
+
+  useEffect(() => {
+    setMounted(true);
+    setSessionReset(() => {
+      clearAllAuthState();
+      useGuardStore.getState().setBlockReason(SESSION_INVALID);
+      navigate("/", { replace: true });
+    });
+  }, [navigate]);
+
+  const isPublic = isPublicRoute(pathname);
+  const userId = currentUser?.id ?? null;
+
+  useEffect(() => {
+    if (!mounted || !isHydrated) return;
+    if (isPublic) {
+      setState("ok");
+      return;
+    }
+    const mine = ++checkNumber.current;
+    setState("checking");
+    void validateAccess().then((result) => {
+      if (mine !== checkNumber.current) return;
+      if (!result.ok) {
+        useGuardStore.getState().setBlockReason(result.reason);
+        navigate("/", { replace: true });
+      } else if (!useUserStore.getState().currentUser) {
+        navigate("/", { replace: true });
+      } else {
+        setState("ok");
+      }
+    });
+  }, [mounted, isHydrated, isPublic, pathname, userId, navigate]);
+
+  useEffect(() => {
+    const recheck = () => {
+      if (isPublicRoute(pathRef.current)) return;
+      void validateAccess().then((result) => {
+        if (result.ok) return;
+        useGuardStore.getState().setBlockReason(result.reason);
+        navigate("/", { replace: true });
+      });
+    };
+    window.addEventListener("focus", recheck);
+    // The store announces changes while it is still being written; check once it has settled.
+    const stop = pb.authStore.onChange(() => queueMicrotask(recheck));
+    return () => {
+      window.removeEventListener("focus", recheck);
+      stop();
+    };
+  }, [navigate]);
+
+  if (!mounted || !isHydrated) return <LoadingSession />;
+  if (isPublic) return <>{children}</>;
+  if (state !== "ok") return <LoadingSession />;
+  return <>{children}</>;
+}
