@@ -25,6 +25,10 @@ std::filesystem::path local_app_data_dir() {
   return xdg_folder("XDG_STATE_HOME", ".local/state") / config::app_config().identifier;
 }
 
+std::filesystem::path user_config_dir() {
+  return xdg_folder("XDG_CONFIG_HOME", ".config") / config::app_config().identifier;
+}
+
 std::filesystem::path app_log_dir() { return local_app_data_dir() / "logs"; }
 
 }  // namespace quenzo

@@ -106,4 +106,28 @@ namespace test_hooks {
 void fail_atomic_renames(int err) { g_rename_failure = err; }
 }  // namespace test_hooks
 
+std::optional<std::string> create_file_exclusive(const std::filesystem::path& file,
+                                                 std::string_view bytes, mode_t mode) {
+  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+  if (fd < 0) return std::string(std::strerror(errno));
+  std::size_t done = 0;
+  int err = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      err = n < 0 ? errno : EIO;
+      break;
+    }
+    done += static_cast<std::size_t>(n);
+  }
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
+  ::close(fd);
+  if (err != 0) {
+    ::unlink(file.c_str());
+    return std::string(std::strerror(err));
+  }
+  return std::nullopt;
+}
+
 }  // namespace quenzo

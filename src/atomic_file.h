@@ -31,6 +31,13 @@ std::string pretty_json(const nlohmann::json& value);
                                                            const nlohmann::json& value,
                                                            mode_t mode = 0644);
 
+// Creates file new (never replacing one), writes bytes and fsyncs it; a file that could not be
+// written whole is removed. For secrets made once, such as per-user keys (mode 0600). Answers
+// the system's error text on failure ("File exists" when it is already there).
+[[nodiscard]] std::optional<std::string> create_file_exclusive(const std::filesystem::path& file,
+                                                               std::string_view bytes,
+                                                               mode_t mode = 0600);
+
 namespace test_hooks {
 // Makes every following rename of the writer fail with err (0 restores normal renames): a kill
 // between writing and renaming leaves the same files behind.

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <vector>
 
+#include "src/app_folders.h"
+#include "src/atomic_file.h"
 #include "src/config/app_config.h"
 
 namespace quenzo {
@@ -53,31 +55,16 @@ std::variant<Key, std::string> read_or_create_key(const std::filesystem::path& f
   std::filesystem::create_directories(file.parent_path(), ec);
   Key key{};
   randombytes_buf(key.data(), key.size());
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return std::string("cannot create the cloud key file: ") + std::strerror(errno);
-  const bool ok =
-      ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size()) && ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok) {
-    std::filesystem::remove(file, ec);
-    return std::string("cannot write the cloud key file");
+  if (auto error = create_file_exclusive(
+          file, std::string_view(reinterpret_cast<const char*>(key.data()), key.size()))) {
+    return "cannot create the cloud key file: " + *error;
   }
   return key;
 }
 
 }  // namespace
 
-std::filesystem::path cloud_key_file() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (config && config[0] == '/') {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : "/") / ".config";
-  }
-  return base / config::app_config().identifier / "cloud_key";
-}
+std::filesystem::path cloud_key_file() { return user_config_dir() / "cloud_key"; }
 
 bool is_sealed_key(std::string_view stored) { return stored.starts_with(kSealedKeyPrefix); }
 

@@ -9,7 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "src/config/app_config.h"
+#include "src/app_folders.h"
+#include "src/atomic_file.h"
 #include "src/log.h"
 
 namespace quenzo {
@@ -45,17 +46,7 @@ std::optional<SuperuserCredentials> read_file(const std::filesystem::path& file)
 
 }  // namespace
 
-std::filesystem::path superuser_credentials_file() {
-  const char* config = std::getenv("XDG_CONFIG_HOME");
-  std::filesystem::path base;
-  if (config && config[0] == '/') {
-    base = config;
-  } else {
-    const char* home = std::getenv("HOME");
-    base = std::filesystem::path(home && *home ? home : "/") / ".config";
-  }
-  return base / config::app_config().identifier / "superuser.json";
-}
+std::filesystem::path superuser_credentials_file() { return user_config_dir() / "superuser.json"; }
 
 SuperuserCredentials load_or_create_superuser_credentials(const std::filesystem::path& file) {
   if (auto existing = read_file(file)) return *existing;
@@ -67,21 +58,11 @@ SuperuserCredentials load_or_create_superuser_credentials(const std::filesystem:
   if (std::filesystem::exists(file, ec)) {
     std::filesystem::rename(file, file.string() + ".invalid", ec);
   }
-  const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) {
-    // Another process may have just created it.
-    if (auto raced = read_file(file)) return *raced;
-    log_warn("app_lib::pocketbase_launcher",
-             "[PB] superuser settings cannot be stored; using a password for this run only");
-    return fresh;
-  }
   const std::string text =
       nlohmann::json{{"identity", fresh.identity}, {"password", fresh.password}}.dump(2);
-  const bool ok = ::write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size()) &&
-                  ::fsync(fd) == 0;
-  ::close(fd);
-  if (!ok) {
-    std::filesystem::remove(file, ec);
+  if (create_file_exclusive(file, text)) {
+    // Another process may have just created it.
+    if (auto raced = read_file(file)) return *raced;
     log_warn("app_lib::pocketbase_launcher",
              "[PB] superuser settings cannot be stored; using a password for this run only");
   }
