@@ -85,6 +85,8 @@ export type RunningApp = {
 export type StartOptions = {
   /** Persist the server role before start, so the host launches its data server on this port. */
   serverOnPort?: number;
+  /** More environment for the program (a private print server, say). */
+  env?: NodeJS.ProcessEnv;
 };
 
 /** Starts the real program on `display` with fresh per-user folders and a debugging port. */
@@ -109,6 +111,7 @@ export async function startQuenzo(
     QUENZO_DATA_DIR: join(home, "data"),
     QTWEBENGINE_REMOTE_DEBUGGING: `127.0.0.1:${port}`,
   };
+  Object.assign(env, options.env);
   if (options.serverOnPort) env.QUENZO_TEST_DATA_SERVER_PORT = String(options.serverOnPort);
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = "1";
   const child = spawn(binary, [], { env, stdio: ["ignore", "pipe", "pipe"] });
