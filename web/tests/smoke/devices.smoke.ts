@@ -1,6 +1,10 @@
 // The real program's device commands called from its page: ESC/POS bytes to a network printer
 // and to a print-server queue, and the printer listing, against a print server of the test's own.
+import { spawn } from "node:child_process";
+import { rmSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:net";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startPrivateCupsd } from "./privateCupsd";
 import { startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
@@ -77,6 +81,77 @@ describe("Quenzo's device commands", () => {
     ).toEqual({ ok: null });
     await waitFor("the queued job", () => printer.jobs.length === 2 || undefined, 20_000);
     expect([...printer.jobs[1]]).toEqual(receipt);
+  });
+
+  it("prints an HTML document and a PDF file to a queue", async () => {
+    const html = await invoke("plugin:printer|print_html", {
+      options: {
+        id: "smoke-html",
+        html: "<html><body><h1>Quenzo</h1><p>Table 4</p></body></html>",
+        printer: "Kitchen_Raw",
+        print_settings: "",
+      },
+    });
+    expect(html).not.toHaveProperty("error");
+    await waitFor("the HTML job", () => printer.jobs.length === 3 || undefined, 60_000);
+    const pdf = printer.jobs[2];
+    expect(pdf.subarray(0, 5).toString()).toBe("%PDF-");
+
+    const file = join(tmpdir(), `quenzo-smoke-${process.pid}.pdf`);
+    writeFileSync(file, pdf);
+    const printed = await invoke("plugin:printer|print_pdf", {
+      id: "smoke-pdf",
+      path: file,
+      printer: "Kitchen_Raw",
+      print_settings: "",
+    });
+    rmSync(file, { force: true });
+    expect(printed).toEqual({ ok: "" });
+    await waitFor("the PDF job", () => printer.jobs.length === 4 || undefined, 60_000);
+    expect(printer.jobs[3].equals(pdf)).toBe(true);
+  }, 120_000);
+
+  it("drives a pseudo-terminal as the customer display", async () => {
+    // A pty whose far end reports every byte it receives as hex, one chunk a line.
+    const pty = spawn(
+      "/usr/bin/python3",
+      [
+        "-c",
+        "import os,pty,sys\nm,s=pty.openpty()\nprint(os.ttyname(s),flush=True)\n" +
+          "while True:\n d=os.read(m,4096)\n print(d.hex(),flush=True)",
+      ],
+      { stdio: ["ignore", "pipe", "inherit"] },
+    );
+    let output = "";
+    pty.stdout!.on("data", (c: Buffer) => (output += c.toString()));
+    try {
+      const device = await waitFor(
+        "the pty",
+        () => output.split("\n")[0]?.startsWith("/dev/") && output.split("\n")[0],
+      );
+      const open = await invoke("open_customer_display", {
+        portName: device,
+        baudRate: 9600,
+        parity: "none",
+        dataBits: 8,
+        stopBits: 1,
+      });
+      expect(open).toEqual({ ok: null });
+      // Two lines of 20 characters with a line feed between: raw mode keeps 0x0A as it is.
+      const frame = [0x0c, ...Buffer.from("TOTAL       12.50 EU"), 0x0a, ...Buffer.from("Merci!")];
+      expect(await invoke("write_customer_display", { data: frame })).toEqual({ ok: null });
+      await waitFor("the frame", () => {
+        const hex = output.split("\n").slice(1).join("");
+        return hex.length >= frame.length * 2 || undefined;
+      });
+      expect(output.split("\n").slice(1).join("")).toBe(Buffer.from(frame).toString("hex"));
+      expect(await invoke("close_customer_display", {})).toEqual({ ok: null });
+      expect(await invoke("write_customer_display", { data: [0x41] })).toEqual({
+        error: "Serial port is not open",
+      });
+    } finally {
+      pty.kill();
+    }
   });
 
   it("refuses an unknown queue with a clear text", async () => {
