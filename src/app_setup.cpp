@@ -5,6 +5,7 @@
 
 #include "src/app_mode.h"
 #include "src/backup/restore.h"
+#include "src/backup/update_apply.h"
 #include "src/cloud_poller.h"
 #include "src/log.h"
 #include "src/log_cleanup.h"
@@ -29,6 +30,9 @@ void setup_app(AppState& state, const SetupHooks& hooks) {
 
   // pending settings: swap in a settings database left pending by a restore.
   backup::apply_pending_settings(data_root().path);
+
+  // updates: a package staged and verified by the updater replaces the program's files now.
+  backup::apply_staged_update_at_start(data_root().path);
 
   // role: the persisted role from app_mode.json (nothing when absent or unreadable).
   std::optional<bool> persisted = read_app_mode(data_root().path);

@@ -23,6 +23,7 @@
 #include "src/bridge/host_commands.h"
 #include "src/bridge/printer_commands.h"
 #include "src/bridge/relaunch.h"
+#include "src/bridge/updater_commands.h"
 #include "src/cloud_poller.h"
 #include "src/config/app_config.h"
 #include "src/config/embedded_asset_table.h"
@@ -142,6 +143,7 @@ int run(int argc, char** argv) {
   bridge::register_device_commands(bridge_host);
   bridge::register_printer_commands(bridge_host);
   bridge::register_backup_commands(bridge_host);
+  bridge::register_updater_commands(bridge_host);
 
   // Off the record: the pages' storage lives only as long as this process.
   auto* profile = new QWebEngineProfile(&application);
