@@ -84,12 +84,20 @@ QString bridge_bootstrap_script() {
   }
 
   function connect() {
-    new QWebChannel(qt.webChannelTransport, (channel) => {
-      bridge = channel.objects.quenzo;
+    const channel = new QWebChannel(qt.webChannelTransport, (ready) => {
+      bridge = ready.objects.quenzo;
       bridge.reply.connect(onReply);
       bridge.event.connect(onEvent);
       for (const call of queued.splice(0)) send(...call);
     });
+    // The host keeps one channel per page across loads, so an answer to a call of the previous
+    // document can reach this one; it has no callback here and is dropped.
+    const handleResponse = channel.handleResponse;
+    channel.handleResponse = (message) => {
+      if (message && typeof channel.execCallbacks[message.id] === "function") {
+        handleResponse(message);
+      }
+    };
   }
 
   Object.defineProperty(window, "__QUENZO__", {

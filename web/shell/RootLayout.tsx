@@ -1,5 +1,6 @@
 import { Suspense } from "react";
 import { Navigate, Outlet, useLocation } from "react-router";
+import { AuthProvider } from "./access/AuthProvider";
 import { LoadingPage } from "./LoadingPage";
 import { routePathOf } from "./routePath";
 
@@ -10,7 +11,9 @@ export function RootLayout() {
   if (route !== pathname) return <Navigate replace to={{ pathname: route, search, hash }} />;
   return (
     <Suspense fallback={<LoadingPage />}>
-      <Outlet />
+      <AuthProvider>
+        <Outlet />
+      </AuthProvider>
     </Suspense>
   );
 }

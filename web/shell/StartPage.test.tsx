@@ -1,6 +1,9 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { act, cleanup, fireEvent, render as renderInDom, screen } from "@testing-library/react";
+import type { ReactElement } from "react";
+import { createMemoryRouter, RouterProvider } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeFetch, listPage } from "./access/testing/fakeFetch";
 import { useLanguageStore } from "./i18n";
 import { StartPage } from "./StartPage";
 import type { GateDeps } from "./startupGate";
@@ -26,8 +29,25 @@ function fakeDeps(stored: Record<string, unknown> = {}, healthy = true) {
   return { deps, data, calls };
 }
 
+const staff = [{ id: "a1", name: "Sara Ali", role: "cashier", is_active: true }];
+
+// The sign-in form navigates and loads its staff list from the data server.
+function render(page: ReactElement) {
+  const router = createMemoryRouter([{ path: "/", element: page }], { initialEntries: ["/"] });
+  return renderInDom(<RouterProvider router={router} />);
+}
+
+beforeEach(() => {
+  installFakeFetch().answerWith((req) =>
+    req.path === "/api/collections/users/records"
+      ? { status: 200, body: listPage(staff) }
+      : { status: 404, body: {} },
+  );
+});
+
 afterEach(() => {
   cleanup();
+  vi.unstubAllGlobals();
   act(() => useLanguageStore.getState().setLanguage("en"));
 });
 

@@ -2,7 +2,11 @@
 import { act, cleanup, render, screen } from "@testing-library/react";
 import { lazy } from "react";
 import { createMemoryRouter, RouterProvider } from "react-router";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { resetAccessReuseForTests } from "./access/sessionGuard";
+import { fakeToken, installFakeFetch } from "./access/testing/fakeFetch";
+import { useUserStore } from "./access/userStore";
+import { pb } from "./pb";
 import { shellRouteObjects } from "./router";
 import { appRoutes, type AppRoute } from "./routes";
 
@@ -26,7 +30,32 @@ function show(path: string, routes: readonly AppRoute[] = fixtureRoutes) {
   return router;
 }
 
-afterEach(cleanup);
+// A signed-in member whose session the stand-in server accepts, so guarded routes render.
+beforeEach(() => {
+  installFakeFetch().answerWith(() => ({
+    status: 200,
+    body: { token: fakeToken(), record: { id: "u1", collectionName: "users" } },
+  }));
+  resetAccessReuseForTests();
+  useUserStore.setState({
+    isHydrated: true,
+    currentUser: {
+      id: "u1",
+      name: "a",
+      username: "a",
+      email: "",
+      role: "cashier",
+      permissions: [],
+      isActive: true,
+    },
+  });
+  pb.authStore.save(fakeToken(), null);
+});
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  pb.authStore.clear();
+});
 
 describe("shell router", () => {
   it.each([
@@ -65,6 +94,15 @@ describe("shell router", () => {
     await act(async () => link.click());
     expect(await screen.findByTestId("home")).toBeTruthy();
     expect(router.state.location.pathname).toBe("/");
+  });
+
+  it("sends a visitor without a session from a guarded route to /", async () => {
+    useUserStore.setState({ currentUser: null });
+    pb.authStore.clear();
+    const router = show("/pos");
+    expect(await screen.findByTestId("home")).toBeTruthy();
+    expect(router.state.location.pathname).toBe("/");
+    expect(screen.queryByTestId("till")).toBeNull();
   });
 
   it("shows the start-up gate at /", async () => {

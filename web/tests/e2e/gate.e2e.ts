@@ -67,7 +67,8 @@ describe("start-up gate in a browser", () => {
     expect(await page.getByRole("button", { name: /Continue/ }).isDisabled()).toBe(true);
     await page.getByRole("radio", { name: /Server/ }).click();
     await page.getByRole("button", { name: /Continue/ }).click();
-    await shown('[data-testid="signin-step"]');
+    // No host starts a local data server here, so the form's staff list cannot load.
+    await page.locator('[data-testid="signin-step"]').waitFor({ timeout: 10_000 });
     expect(await page.getByRole("button", { name: /Server Mode · Change/ }).isVisible()).toBe(true);
   });
 

@@ -24,41 +24,39 @@ describe("pages shell", () => {
     expect(problems).toEqual([]);
   });
 
-  it("routes /pos, /pos/ and /pos/index.html identically", async () => {
+  it("sends /pos, /pos/ and /pos/index.html without a session to the start page alike", async () => {
     const { page, goto, shown } = await openPage(browser);
     const seen = [];
     for (const path of ["/pos", "/pos/", "/pos/index.html"]) {
       await goto(path);
-      await shown(`${startPage}, ${notFoundPage}`);
-      seen.push({
-        path: new URL(page.url()).pathname,
-        body: await page.locator("#root").innerHTML(),
-      });
+      await shown('[data-testid="gate-mode"]');
+      seen.push(new URL(page.url()).pathname);
     }
-    expect(seen[0].path).toBe("/pos");
-    expect(seen[1]).toEqual(seen[0]);
-    expect(seen[2]).toEqual(seen[0]);
+    expect(seen).toEqual(["/", "/", "/"]);
   });
 
+  // The not-found page stands inside the session guard, so a visitor never sees it.
   it.each(["/nothing-here", "/404", "/404.html", "/_not-found/index.html", "/missing.js"])(
-    "shows the not-found page at %s, which leads home",
+    "sends a visitor at %s to the start page",
     async (path) => {
       const { page, goto, shown } = await openPage(browser);
       await goto(path);
-      await shown(notFoundPage);
-      await page.getByRole("link", { name: "Go Home" }).click();
       await shown(startPage);
+      expect(await page.locator(notFoundPage).count()).toBe(0);
       expect(new URL(page.url()).pathname).toBe("/");
     },
   );
 
-  it("opens every route without a console error", async () => {
-    const { problems, goto, shown } = await openPage(browser);
+  it("opens every route without a console error; without a session each leads to /", async () => {
+    const { page, problems, goto, shown } = await openPage(browser);
     const byRoute: Record<string, string[]> = {};
     for (const { path } of appRoutes) {
       problems.length = 0;
       await goto(path);
-      await shown(`${startPage}, ${notFoundPage}`);
+      await shown(startPage);
+      // Let the start page's fonts arrive, or the next visit aborts them.
+      await page.evaluate(() => document.fonts.ready.then(() => undefined));
+      if (new URL(page.url()).pathname !== "/") problems.push(`stayed at ${page.url()}`);
       if (problems.length > 0) byRoute[path] = [...problems];
     }
     expect(byRoute).toEqual({});

@@ -91,6 +91,15 @@ describe("Quenzo under Xvfb", () => {
       await waitFor(`route ${path} to render`, () =>
         app.cdp.evaluate<boolean>(`document.getElementById("root")?.childElementCount > 0`),
       );
+      // Without a session every route leads to the start-up gate; let it settle before the next
+      // visit, since a bridge reply that outlives its page is delivered to the next one. The
+      // host answers in order, so a reply to one more call means the earlier ones are in.
+      await waitFor(`route ${path} to settle`, () =>
+        app.cdp.evaluate<boolean>(
+          `!document.querySelector('[data-testid="gate-loading"], [aria-label="Loading session"]')`,
+        ),
+      );
+      await app.cdp.evaluate("window.__QUENZO__.invoke('get_app_version')");
     }
     expect(problems).toEqual([]);
   }, 180_000);
