@@ -30,6 +30,7 @@ class ApiHarness {
   }
 
   db::Store& store() { return *store_; }
+  http::Router& router() { return router_; }
 
   Response call(const std::string& method, const std::string& target, const std::string& body = "",
                 const std::string& token = "", bool loopback = true,

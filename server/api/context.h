@@ -90,6 +90,7 @@ void add_auth_refresh_routes(http::Router& r, db::Store& store);
 void add_auth_methods_routes(http::Router& r, db::Store& store);
 void add_collection_routes(http::Router& r, db::Store& store);
 void add_file_routes(http::Router& r, db::Store& store);
+void add_batch_routes(http::Router& r, db::Store& store);
 
 inline void add_all_routes(http::Router& r, db::Store& store) {
   add_health_routes(r, store);
@@ -100,6 +101,7 @@ inline void add_all_routes(http::Router& r, db::Store& store) {
   add_auth_refresh_routes(r, store);
   add_auth_methods_routes(r, store);
   add_file_routes(r, store);
+  add_batch_routes(r, store);
 }
 
 }  // namespace qz::api

@@ -152,7 +152,10 @@ int serve(const Args& a) {
   api::add_all_routes(router, store);
   realtime::Broker broker(store);
   broker.add_routes(router);
-  promotions::add_routes(router, store);
+  // Domain routes and hooks, registered before the server listens.
+  api::Routes routes(router, store);
+  promotions::add_routes(routes);
+  promotions::add_hooks(store.hooks());
   http::Server server(router);
   unsigned short bound = 0;
   try {

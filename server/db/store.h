@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "server/db/hooks.h"
 #include "server/db/sqlite.h"
 #include "server/db/writer.h"
 #include "server/schema/collection.h"
@@ -37,6 +38,9 @@ class Store {
   // This thread's read connection.
   Connection& reader() const;
   Writer& writer() { return *writer_; }
+  // Record hooks; the records layer runs them inside each write's transaction.
+  Hooks& hooks() { return hooks_registry_; }
+  const Hooks& hooks() const { return hooks_registry_; }
 
   const std::string& token_secret() const { return token_secret_; }
   // 64 hex characters in `.quenzo_identity_key`; the host reads the same file.
@@ -63,6 +67,7 @@ class Store {
   std::string identity_key_;
   std::vector<ChangeHook> hooks_;
   std::vector<DeleteHook> delete_hooks_;
+  Hooks hooks_registry_;
   std::size_t id_;
 };
 

@@ -1,6 +1,7 @@
 #include "server/promotions/claim_usage.h"
 
 #include "server/api/context.h"
+#include "server/api/routes.h"
 
 namespace qz::promotions {
 
@@ -103,26 +104,33 @@ Response claim_usage(db::WriteContext& ctx, const db::Store& store, const Claim&
   return Response::json(200, {{"usageCount", used + 1}, {"usageId", usage.record.value("id", "")}});
 }
 
-// Built outside the coroutine: GCC 12 mishandles braced JSON temporaries in `co_return`.
-Response refusal(int status, const char* code) { return Response::json(status, {{"error", code}}); }
-
 }  // namespace
 
-void add_routes(http::Router& r, db::Store& store) {
-  r.add("POST", "/api/promotions/claim-usage", [&store](Request& req) -> asio::awaitable<Response> {
-    json auth = api::authenticate(store, req, true);
-    std::string collection = auth.value("collectionName", "");
-    if (collection != "users" && collection != schema::kSuperusers)
-      co_return refusal(403, "forbidden");
-    std::optional<Claim> claim;
-    try {
-      claim = read_claim(api::parse_body(req).values);
-    } catch (const ApiError&) {
-    }
-    if (!claim) co_return refusal(400, "invalid_request");
-    Claim c = *claim;
-    auto job = [&store, c](db::WriteContext& ctx) { return claim_usage(ctx, store, c); };
-    co_return co_await api::run_write(store.writer(), std::move(job));
+void add_routes(api::Routes& routes) {
+  routes.add("POST", "/api/promotions/claim-usage", api::TxMode::Write,
+             [](api::RouteContext& rc) -> Response {
+               std::string collection =
+                   rc.auth.is_object() ? rc.auth.value("collectionName", "") : "";
+               if (collection != "users" && collection != schema::kSuperusers)
+                 return Response::json(403, {{"error", "forbidden"}});
+               std::optional<Claim> claim = read_claim(rc.body);
+               if (!claim) return Response::json(400, {{"error", "invalid_request"}});
+               return claim_usage(*rc.write, rc.store, *claim);
+             });
+}
+
+void add_hooks(db::Hooks& hooks) {
+  // Only the claim (as superuser) counts uses; a till editing a promotion must not reset or
+  // bump the counter, whatever form the change takes ("", a number, `usage_count+`).
+  hooks.on("promotions", db::HookEvent::BeforeUpdate, [](db::HookContext& hc) {
+    if (hc.superuser()) return;
+    const json& before = hc.current.contains("usage_count") ? hc.current["usage_count"] : json();
+    const json& after = hc.record.contains("usage_count") ? hc.record["usage_count"] : json();
+    if (before != after)
+      throw bad_request(
+          "Failed to update record.",
+          {{"usage_count",
+            field_error("usage_count_read_only", "The usage count changes only with a claim.")}});
   });
 }
 

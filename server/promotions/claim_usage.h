@@ -2,11 +2,13 @@
 // checks its limits, so parallel tills never exceed them.
 #pragma once
 
-#include "server/db/store.h"
-#include "server/http/router.h"
+#include "server/api/routes.h"
+#include "server/db/hooks.h"
 
 namespace qz::promotions {
 
-void add_routes(http::Router& r, db::Store& store);
+void add_routes(api::Routes& routes);
+// Keeps `usage_count` for the claim: other writers may not change it.
+void add_hooks(db::Hooks& hooks);
 
 }  // namespace qz::promotions

@@ -158,10 +158,19 @@ std::vector<std::string> referencing_ids(db::Connection& conn, const Reference& 
   return ids;
 }
 
+void run_hooks(db::WriteContext& ctx, const db::Store& store, db::HookEvent event,
+               const Collection& c, json& record, const json& current, const json& auth) {
+  db::HookContext hc{ctx, c.name, record, current, auth};
+  store.hooks().run(event, hc);
+}
+
 void delete_with_relations(db::WriteContext& ctx, const db::Store& store, const Schema& s,
-                           const Collection& c, const json& record, std::set<std::string>& seen) {
+                           const Collection& c, const json& record, std::set<std::string>& seen,
+                           const json& auth) {
   std::string id = record.value("id", "");
   if (!seen.insert(c.id + "/" + id).second) return;
+  json doomed = record;
+  run_hooks(ctx, store, db::HookEvent::BeforeDelete, c, doomed, nullptr, auth);
   auto refs = references_to(s, c);
   // A required reference that does not cascade keeps the record.
   std::vector<std::string> blocking;
@@ -189,7 +198,7 @@ void delete_with_relations(db::WriteContext& ctx, const db::Store& store, const 
     if (!ref.field->option<bool>("cascadeDelete", false)) continue;
     for (const auto& other_id : referencing_ids(ctx.conn, ref, id))
       if (auto other = find_record(ctx.conn, *ref.collection, other_id))
-        delete_with_relations(ctx, store, s, *ref.collection, *other, seen);
+        delete_with_relations(ctx, store, s, *ref.collection, *other, seen, auth);
   }
   ctx.conn.run("DELETE FROM " + quote_identifier(c.name) + " WHERE id = ?", {id});
   for (const auto& ref : refs) {
@@ -214,6 +223,7 @@ void delete_with_relations(db::WriteContext& ctx, const db::Store& store, const 
     for (const auto& fn : observers) fn();
     store.publish({"delete", name, before});
   });
+  run_hooks(ctx, store, db::HookEvent::AfterDelete, c, doomed, nullptr, auth);
 }
 
 }  // namespace
@@ -226,12 +236,15 @@ WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const S
   if (values.value("id", "").empty()) values["id"] = random_id(15);
   if (c.is_auth() && values.value("tokenKey", "").empty()) values["tokenKey"] = random_id(50);
   stamp_dates(c, values, true, nullptr);
+  run_hooks(ctx, store, db::HookEvent::BeforeCreate, c, values, nullptr, who.auth);
   check_relations(ctx.conn, s, c, values);
   write_row(ctx.conn, c, values, true);
   std::string id = values["id"];
   if (!record_passes(ctx.conn, s, c, id, *cond)) throw bad_request("Failed to create record.");
   json stored = *find_record(ctx.conn, c, id);
+  // Registered first so that this record's event precedes those of the hooks' own writes.
   ctx.after_commit([&store, name = c.name, stored] { store.publish({"create", name, stored}); });
+  run_hooks(ctx, store, db::HookEvent::AfterCreate, c, stored, nullptr, who.auth);
   return {stored};
 }
 
@@ -244,10 +257,12 @@ WriteResult update_record(db::WriteContext& ctx, const db::Store& store, const S
   if (!current || !record_passes(ctx.conn, s, c, id, *cond)) throw not_found();
   json values = prepare_values(s, c, body, *current, who.superuser());
   stamp_dates(c, values, false, *current);
+  run_hooks(ctx, store, db::HookEvent::BeforeUpdate, c, values, *current, who.auth);
   check_relations(ctx.conn, s, c, values);
   write_row(ctx.conn, c, values, false);
   json stored = *find_record(ctx.conn, c, id);
   ctx.after_commit([&store, name = c.name, stored] { store.publish({"update", name, stored}); });
+  run_hooks(ctx, store, db::HookEvent::AfterUpdate, c, stored, *current, who.auth);
   return {stored};
 }
 
@@ -258,7 +273,7 @@ void delete_record(db::WriteContext& ctx, const db::Store& store, const Schema& 
   auto current = find_record(ctx.conn, c, id);
   if (!current || !record_passes(ctx.conn, s, c, id, *cond)) throw not_found();
   std::set<std::string> seen;
-  delete_with_relations(ctx, store, s, c, *current, seen);
+  delete_with_relations(ctx, store, s, c, *current, seen, who.auth);
 }
 
 }  // namespace qz::records

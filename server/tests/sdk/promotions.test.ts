@@ -138,3 +138,54 @@ describe("promotion usage claims", () => {
     expect(await claim(body as Claim)).toEqual({ status, body: { error } });
   });
 });
+
+describe("the usage counter outside the claim", () => {
+  let manager: PocketBase;
+
+  beforeAll(async () => {
+    await admin.collection("users").create({
+      email: "manager@quenzo.test",
+      password: "password-123",
+      passwordConfirm: "password-123",
+      role: "admin",
+    });
+    manager = client(server);
+    await manager
+      .collection("users")
+      .authWithPassword("manager@quenzo.test", "password-123");
+  });
+
+  it.each([
+    // Plain sets are already refused by the update rule; modifiers reach the hook.
+    ["a set", { usage_count: 0 }, undefined],
+    ["a reset to empty", { usage_count: "" }, undefined],
+    ["an increment", { "usage_count+": 1 }, "usage_count_read_only"],
+    ["a decrement", { "usage_count-": 1 }, "usage_count_read_only"],
+  ])("refuses %s by a member", async (_, change, code) => {
+    const p = await promotion({});
+    expect((await claim({ promotionId: p.id })).status).toBe(200);
+    const err = await manager
+      .collection("promotions")
+      .update(p.id, { name: "Renamed", ...change })
+      .catch((e: ClientResponseError) => e);
+    expect(err).toBeInstanceOf(ClientResponseError);
+    expect((err as ClientResponseError).status).toBeGreaterThanOrEqual(400);
+    if (code)
+      expect((err as ClientResponseError).response.data.usage_count.code).toBe(
+        code,
+      );
+    const after = await admin.collection("promotions").getOne(p.id);
+    expect(after).toMatchObject({ name: "P", usage_count: 1 });
+  });
+
+  it("lets a member edit the rest and a superuser correct the count", async () => {
+    const p = await promotion({});
+    expect((await claim({ promotionId: p.id })).status).toBe(200);
+    await manager.collection("promotions").update(p.id, { name: "Renamed" });
+    await admin.collection("promotions").update(p.id, { "usage_count-": 1 });
+    expect(await admin.collection("promotions").getOne(p.id)).toMatchObject({
+      name: "Renamed",
+      usage_count: 0,
+    });
+  });
+});

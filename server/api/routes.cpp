@@ -1,0 +1,79 @@
+#include "server/api/routes.h"
+
+namespace qz::api {
+
+namespace asio = boost::asio;
+
+records::Requester RouteContext::requester() const {
+  return api::requester(store, request, body.is_object() ? body : json::object());
+}
+
+namespace {
+
+struct Prepared {
+  json body;
+  json auth;
+};
+
+// Outside the coroutine: GCC 12 mishandles braced JSON temporaries and init-captures there.
+Prepared prepare(const db::Store& store, const Request& req) {
+  Prepared p;
+  // A bad token counts as no sign-in: domain routes answer 403, never 401, which signs the
+  // pages out mid-sale.
+  p.auth = authenticate(store, req, false);
+  // Malformed bodies reach the handler as null so that it answers its own error code.
+  p.body = json::object();
+  if (!req.body.empty()) {
+    try {
+      p.body = parse_body(req).values;
+    } catch (const ApiError&) {
+      p.body = nullptr;
+    }
+  }
+  return p;
+}
+
+Response run_direct(const db::Store& store, const Request& req, const Prepared& p, TxMode mode,
+                    const RouteHandler& handler) {
+  db::Connection& conn = store.reader();
+  bool in_tx = mode == TxMode::Read;
+  try {
+    if (in_tx) conn.exec("BEGIN");
+    RouteContext rc{req, store, p.body, p.auth, req.client_ip, mode, conn, nullptr};
+    Response out = handler(rc);
+    if (in_tx) conn.exec("COMMIT");
+    return out;
+  } catch (...) {
+    if (in_tx) {
+      try {
+        conn.exec("ROLLBACK");
+      } catch (...) {
+      }
+    }
+    throw;
+  }
+}
+
+Response write_job(db::WriteContext& ctx, const db::Store& store, const Request& req,
+                   const Prepared& p, const RouteHandler& handler) {
+  RouteContext rc{req, store, p.body, p.auth, req.client_ip, TxMode::Write, ctx.conn, &ctx};
+  return handler(rc);
+}
+
+}  // namespace
+
+void Routes::add(std::string method, std::string path, TxMode mode, RouteHandler handler) {
+  db::Store* store = &store_;
+  auto shared = std::make_shared<RouteHandler>(std::move(handler));
+  router_.add(std::move(method), std::move(path),
+              [store, shared, mode](Request& req) -> asio::awaitable<Response> {
+                Prepared p = prepare(*store, req);
+                if (mode != TxMode::Write) co_return run_direct(*store, req, p, mode, *shared);
+                auto job = [store, shared, &req, p](db::WriteContext& ctx) {
+                  return write_job(ctx, *store, req, p, *shared);
+                };
+                co_return co_await run_write(store->writer(), std::move(job));
+              });
+}
+
+}  // namespace qz::api
