@@ -1,28 +1,17 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import PocketBase, { ClientResponseError } from "pocketbase";
-import { client, startServer, type TestServer } from "./server";
+import PocketBase from "pocketbase";
+import { failure, client, startServer, type TestServer } from "./server";
 
 let server: TestServer;
 let admin: PocketBase;
 
-async function failure(p: Promise<unknown>): Promise<ClientResponseError> {
-  try {
-    await p;
-  } catch (e) {
-    return e as ClientResponseError;
-  }
-  throw new Error("expected a failure");
-}
-
 async function signedIn(email: string): Promise<PocketBase> {
   // Members are created by a superuser: the shipped users collection has no open sign-up.
-  await admin
-    .collection("users")
-    .create({
-      email,
-      password: "password-123",
-      passwordConfirm: "password-123",
-    });
+  await admin.collection("users").create({
+    email,
+    password: "password-123",
+    passwordConfirm: "password-123",
+  });
   const pb = client(server);
   await pb.collection("users").authWithPassword(email, "password-123");
   return pb;
@@ -36,8 +25,7 @@ beforeAll(async () => {
     type: "base",
     listRule: "owner = @request.auth.id",
     viewRule: "owner = @request.auth.id",
-    createRule:
-      '@request.auth.id != "" && @request.body.owner = @request.auth.id',
+    createRule: '@request.auth.id != "" && @request.body.owner = @request.auth.id',
     updateRule: "owner = @request.auth.id",
     deleteRule: "owner = @request.auth.id",
     fields: [
@@ -83,9 +71,7 @@ describe("auth with password", () => {
     expect(wrong.status).toBe(400);
 
     pb.authStore.save("not.a.token", null);
-    expect((await failure(pb.collection("users").authRefresh())).status).toBe(
-      401,
-    );
+    expect((await failure(pb.collection("users").authRefresh())).status).toBe(401);
 
     const bob = await signedIn("bob@quenzo.test");
     const oldToken = bob.authStore.token;
@@ -95,21 +81,16 @@ describe("auth with password", () => {
     });
     const stale = client(server);
     stale.authStore.save(oldToken, null);
-    expect(
-      (await failure(stale.collection("users").authRefresh())).status,
-    ).toBe(401);
+    expect((await failure(stale.collection("users").authRefresh())).status).toBe(401);
   });
 
   it("accepts the token with and without the Bearer prefix", async () => {
     const pb = await signedIn("cat@quenzo.test");
     for (const auth of [pb.authStore.token, "Bearer " + pb.authStore.token]) {
-      const res = await fetch(
-        server.url + "/api/collections/users/auth-refresh",
-        {
-          method: "POST",
-          headers: { Authorization: auth },
-        },
-      );
+      const res = await fetch(server.url + "/api/collections/users/auth-refresh", {
+        method: "POST",
+        headers: { Authorization: auth },
+      });
       expect(res.status).toBe(200);
     }
   });
@@ -133,13 +114,9 @@ describe("auth with password", () => {
     // Refused whichever way the shipped rules say it: a locked rule (403) or one a guest fails (400).
     expect([400, 403]).toContain(signup.status);
     const ivy = await signedIn("ivy@quenzo.test");
-    const self = await ivy
-      .collection("users")
-      .update(ivy.authStore.record!.id, { verified: true });
+    const self = await ivy.collection("users").update(ivy.authStore.record!.id, { verified: true });
     expect(self.verified).toBe(false);
-    const byAdmin = await admin
-      .collection("users")
-      .update(self.id, { verified: true });
+    const byAdmin = await admin.collection("users").update(self.id, { verified: true });
     expect(byAdmin.verified).toBe(true);
   });
 
@@ -156,32 +133,21 @@ describe("rules", () => {
     const mine = await eve
       .collection("notes")
       .create({ text: "eve's", owner: eve.authStore.record!.id });
-    await fay
-      .collection("notes")
-      .create({ text: "fay's", owner: fay.authStore.record!.id });
+    await fay.collection("notes").create({ text: "fay's", owner: fay.authStore.record!.id });
 
     const list = await eve.collection("notes").getFullList();
     expect(list.map((n) => n.text)).toEqual(["eve's"]);
-    expect(
-      (await failure(fay.collection("notes").getOne(mine.id))).status,
-    ).toBe(404);
-    expect(
-      (await failure(fay.collection("notes").update(mine.id, { text: "x" })))
-        .status,
-    ).toBe(404);
-    expect(
-      (await failure(fay.collection("notes").delete(mine.id))).status,
-    ).toBe(404);
+    expect((await failure(fay.collection("notes").getOne(mine.id))).status).toBe(404);
+    expect((await failure(fay.collection("notes").update(mine.id, { text: "x" }))).status).toBe(
+      404,
+    );
+    expect((await failure(fay.collection("notes").delete(mine.id))).status).toBe(404);
     // A create rule that refuses answers 400.
     const forged = await failure(
-      fay
-        .collection("notes")
-        .create({ text: "f", owner: eve.authStore.record!.id }),
+      fay.collection("notes").create({ text: "f", owner: eve.authStore.record!.id }),
     );
     expect(forged.status).toBe(400);
-    const anonymous = await failure(
-      client(server).collection("notes").create({ text: "a" }),
-    );
+    const anonymous = await failure(client(server).collection("notes").create({ text: "a" }));
     expect(anonymous.status).toBe(400);
     // Superusers pass every rule.
     expect((await admin.collection("notes").getFullList()).length).toBe(2);
@@ -189,13 +155,10 @@ describe("rules", () => {
 
   it("answers 403 on a locked collection for everyone but superusers", async () => {
     const gus = await signedIn("gus@quenzo.test");
-    expect((await failure(gus.collection("locked").getList())).status).toBe(
+    expect((await failure(gus.collection("locked").getList())).status).toBe(403);
+    expect((await failure(client(server).collection("locked").create({ x: "1" }))).status).toBe(
       403,
     );
-    expect(
-      (await failure(client(server).collection("locked").create({ x: "1" })))
-        .status,
-    ).toBe(403);
     const rec = await admin.collection("locked").create({ x: "1" });
     expect(rec.x).toBe("1");
   });
@@ -203,8 +166,6 @@ describe("rules", () => {
   it("keeps the collections API for superusers", async () => {
     const hal = await signedIn("hal@quenzo.test");
     expect((await failure(hal.collections.getFullList())).status).toBe(403);
-    expect(
-      (await failure(client(server).collections.getFullList())).status,
-    ).toBe(401);
+    expect((await failure(client(server).collections.getFullList())).status).toBe(401);
   });
 });

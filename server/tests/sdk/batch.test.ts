@@ -46,9 +46,7 @@ beforeAll(async () => {
     passwordConfirm: "password-123",
   });
   member = client(server);
-  await member
-    .collection("users")
-    .authWithPassword("till@quenzo.test", "password-123");
+  await member.collection("users").authWithPassword("till@quenzo.test", "password-123");
 });
 
 afterAll(async () => {
@@ -63,9 +61,7 @@ describe("batch requests", () => {
     batch.collection("lines").create({ id: "batchline00001", label: "new" });
     batch.collection("lines").update("batchline00001", { qty: 3 });
     batch.collection("lines").upsert({ id: kept.id, label: "kept2" });
-    batch
-      .collection("lines")
-      .upsert({ id: "batchline00002", label: "upserted" });
+    batch.collection("lines").upsert({ id: "batchline00002", label: "upserted" });
     batch.collection("lines").delete(old.id);
     const out = await batch.send();
     expect(out.map((r) => r.status)).toEqual([200, 200, 200, 200, 204]);
@@ -79,9 +75,7 @@ describe("batch requests", () => {
     const events: string[] = [];
     await admin
       .collection("lines")
-      .subscribe("*", (e) =>
-        events.push(e.action + ":" + (e.record.label as string)),
-      );
+      .subscribe("*", (e) => events.push(e.action + ":" + (e.record.label as string)));
     const batch = member.createBatch();
     batch.collection("lines").create({ label: "first" });
     batch.collection("lines").create({ label: "second" });
@@ -94,13 +88,10 @@ describe("batch requests", () => {
     // A marker written afterwards arrives alone: the refused batch published nothing.
     await admin.collection("lines").create({ label: "marker" });
     const end = Date.now() + 5000;
-    while (events.length === 0 && Date.now() < end)
-      await new Promise((r) => setTimeout(r, 20));
+    while (events.length === 0 && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
     expect(events).toEqual(["create:marker"]);
     await admin.collection("lines").unsubscribe();
-    const marker = await admin
-      .collection("lines")
-      .getFirstListItem('label = "marker"');
+    const marker = await admin.collection("lines").getFirstListItem('label = "marker"');
     await admin.collection("lines").delete(marker.id);
   });
 
@@ -108,17 +99,14 @@ describe("batch requests", () => {
     const events: string[] = [];
     await admin
       .collection("lines")
-      .subscribe("*", (e) =>
-        events.push(e.action + ":" + (e.record.label as string)),
-      );
+      .subscribe("*", (e) => events.push(e.action + ":" + (e.record.label as string)));
     const batch = member.createBatch();
     batch.collection("lines").create({ id: "batchline00003", label: "a" });
     batch.collection("lines").create({ id: "batchline00004", label: "b" });
     batch.collection("lines").update("batchline00003", { label: "c" });
     await batch.send();
     const end = Date.now() + 5000;
-    while (events.length < 3 && Date.now() < end)
-      await new Promise((r) => setTimeout(r, 20));
+    while (events.length < 3 && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
     expect(events).toEqual(["create:a", "create:b", "update:c"]);
     await admin.collection("lines").unsubscribe();
     for (const id of ["batchline00003", "batchline00004"])
@@ -127,8 +115,7 @@ describe("batch requests", () => {
 
   it("caps the request count and refuses non-record requests", async () => {
     const big = member.createBatch();
-    for (let i = 0; i < 51; i++)
-      big.collection("lines").create({ label: "x" + i });
+    for (let i = 0; i < 51; i++) big.collection("lines").create({ label: "x" + i });
     expect((await failure(big.send())).status).toBe(400);
 
     const odd = await failure(

@@ -13,9 +13,7 @@ interface Claim {
   orderId?: string | null;
 }
 
-async function claim(
-  body: Claim,
-): Promise<{ status: number; body: Record<string, unknown> }> {
+async function claim(body: Claim): Promise<{ status: number; body: Record<string, unknown> }> {
   try {
     const out = await member.send("/api/promotions/claim-usage", {
       method: "POST",
@@ -29,9 +27,7 @@ async function claim(
 }
 
 async function promotion(fields: Record<string, unknown>) {
-  return admin
-    .collection("promotions")
-    .create({ name: "P", type: "coupon", ...fields });
+  return admin.collection("promotions").create({ name: "P", type: "coupon", ...fields });
 }
 
 beforeAll(async () => {
@@ -43,9 +39,7 @@ beforeAll(async () => {
     passwordConfirm: "password-123",
   });
   member = client(server);
-  await member
-    .collection("users")
-    .authWithPassword("till@quenzo.test", "password-123");
+  await member.collection("users").authWithPassword("till@quenzo.test", "password-123");
 });
 
 afterAll(async () => {
@@ -56,9 +50,7 @@ describe("promotion usage claims", () => {
   it("gives exactly the limit's worth of successes to parallel claims", async () => {
     const p = await promotion({ usage_limit: 5 });
     const results = await Promise.all(
-      Array.from({ length: 20 }, (_, i) =>
-        claim({ promotionId: p.id, orderId: "o" + i }),
-      ),
+      Array.from({ length: 20 }, (_, i) => claim({ promotionId: p.id, orderId: "o" + i })),
     );
     const ok = results.filter((r) => r.status === 200);
     expect(ok).toHaveLength(5);
@@ -73,9 +65,7 @@ describe("promotion usage claims", () => {
           usageLimit: 5,
         },
       });
-    expect(
-      (await admin.collection("promotions").getOne(p.id)).usage_count,
-    ).toBe(5);
+    expect((await admin.collection("promotions").getOne(p.id)).usage_count).toBe(5);
     const rows = await admin.collection("promotion_usages").getFullList({
       filter: `promotion_id = "${p.id}"`,
     });
@@ -95,38 +85,23 @@ describe("promotion usage claims", () => {
       status: 200,
       body: { usageCount: 1, usageId: first.body.usageId, duplicate: true },
     });
-    expect(
-      (await admin.collection("promotions").getOne(p.id)).usage_count,
-    ).toBe(1);
+    expect((await admin.collection("promotions").getOne(p.id)).usage_count).toBe(1);
   });
 
   it("limits per customer, else per session", async () => {
     const p = await promotion({ usage_per_customer: 1 });
-    expect((await claim({ promotionId: p.id, customerId: "c1" })).status).toBe(
-      200,
-    );
+    expect((await claim({ promotionId: p.id, customerId: "c1" })).status).toBe(200);
     expect(await claim({ promotionId: p.id, customerId: "c1" })).toMatchObject({
       status: 409,
       body: { error: "customer_limit_reached", usageLimit: 1 },
     });
-    expect((await claim({ promotionId: p.id, customerId: "c2" })).status).toBe(
-      200,
-    );
-    expect((await claim({ promotionId: p.id, sessionId: "s1" })).status).toBe(
-      200,
-    );
-    expect((await claim({ promotionId: p.id, sessionId: "s1" })).status).toBe(
-      409,
-    );
+    expect((await claim({ promotionId: p.id, customerId: "c2" })).status).toBe(200);
+    expect((await claim({ promotionId: p.id, sessionId: "s1" })).status).toBe(200);
+    expect((await claim({ promotionId: p.id, sessionId: "s1" })).status).toBe(409);
   });
 
   it.each([
-    [
-      "a missing promotion",
-      { promotionId: "nosuchpromotion" },
-      409,
-      "promotion_not_found",
-    ],
+    ["a missing promotion", { promotionId: "nosuchpromotion" }, 409, "promotion_not_found"],
     ["no promotion id", { promotionId: 7 }, 400, "invalid_request"],
     [
       "a non-text order id",
@@ -150,9 +125,7 @@ describe("the usage counter outside the claim", () => {
       role: "admin",
     });
     manager = client(server);
-    await manager
-      .collection("users")
-      .authWithPassword("manager@quenzo.test", "password-123");
+    await manager.collection("users").authWithPassword("manager@quenzo.test", "password-123");
   });
 
   it.each([
@@ -170,10 +143,7 @@ describe("the usage counter outside the claim", () => {
       .catch((e: ClientResponseError) => e);
     expect(err).toBeInstanceOf(ClientResponseError);
     expect((err as ClientResponseError).status).toBeGreaterThanOrEqual(400);
-    if (code)
-      expect((err as ClientResponseError).response.data.usage_count.code).toBe(
-        code,
-      );
+    if (code) expect((err as ClientResponseError).response.data.usage_count.code).toBe(code);
     const after = await admin.collection("promotions").getOne(p.id);
     expect(after).toMatchObject({ name: "P", usage_count: 1 });
   });

@@ -1,18 +1,9 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import PocketBase, { ClientResponseError } from "pocketbase";
-import { client, startServer, type TestServer } from "./server";
+import PocketBase from "pocketbase";
+import { failure, client, startServer, type TestServer } from "./server";
 
 let server: TestServer;
 let admin: PocketBase;
-
-async function failure(p: Promise<unknown>): Promise<ClientResponseError> {
-  try {
-    await p;
-  } catch (e) {
-    return e as ClientResponseError;
-  }
-  throw new Error("expected a failure");
-}
 
 const open = { listRule: "", viewRule: "", createRule: "", updateRule: "", deleteRule: "" };
 

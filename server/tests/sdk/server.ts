@@ -3,7 +3,7 @@ import { spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import PocketBase from "pocketbase";
+import PocketBase, { ClientResponseError } from "pocketbase";
 
 export const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 
@@ -75,4 +75,14 @@ export function client(server: TestServer): PocketBase {
   const pb = new PocketBase(server.url);
   pb.autoCancellation(false);
   return pb;
+}
+
+/** The SDK's error of a call that must fail; the test fails if it succeeds. */
+export async function failure(p: Promise<unknown>): Promise<ClientResponseError> {
+  try {
+    await p;
+  } catch (e) {
+    return e as ClientResponseError;
+  }
+  throw new Error("expected a failure");
 }
