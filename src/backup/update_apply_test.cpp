@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "src/backup/test_support.h"
+#include "src/testing/base64.h"
 
 namespace quenzo::backup {
 namespace {
@@ -15,13 +16,7 @@ using testing::read_text;
 using testing::TempDir;
 using testing::write_text;
 
-std::string base64(const std::string& text) {
-  std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
-                    text.size(), sodium_base64_VARIANT_ORIGINAL);
-  out.resize(out.size() - 1);
-  return out;
-}
+using quenzo::testing::base64;
 
 TEST(KeptBesideExecutable, TheTerminalsOwnEntries) {
   for (const char* name : {"data", "data.mig.lock", "data.mig_1718000000", ".migration_failed"}) {

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "src/backup/test_support.h"
+#include "src/testing/base64.h"
 
 namespace quenzo::backup {
 namespace {
@@ -19,13 +20,7 @@ using testing::read_text;
 using testing::TempDir;
 using testing::write_text;
 
-std::string base64(const std::string& text) {
-  std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
-                    text.size(), sodium_base64_VARIANT_ORIGINAL);
-  out.resize(out.size() - 1);
-  return out;
-}
+using quenzo::testing::base64;
 
 UpdaterSettings settings_for(const std::string& endpoint, const std::string& pubkey = "") {
   UpdaterSettings s;

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "src/bridge/test_host.h"
+#include "src/testing/base64.h"
 #include "src/testing/loopback_stub.h"
 
 namespace quenzo::bridge {
@@ -24,13 +25,7 @@ std::string read_text(const fs::path& file) {
   return text.str();
 }
 
-std::string base64(const std::string& text) {
-  std::string out(sodium_base64_ENCODED_LEN(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(text.data()),
-                    text.size(), sodium_base64_VARIANT_ORIGINAL);
-  out.resize(out.size() - 1);
-  return out;
-}
+using quenzo::testing::base64;
 
 std::string loopback(std::uint16_t port, const std::string& path) {
   return "http://127.0.0.1:" + std::to_string(port) + path;
