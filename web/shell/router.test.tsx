@@ -9,6 +9,7 @@ import { useUserStore } from "./access/userStore";
 import { pb } from "./pb";
 import { shellRouteObjects } from "./router";
 import { appRoutes, type AppRoute } from "./routes";
+import { testMember } from "./access/testing/member";
 
 function Till() {
   return <p data-testid="till">till</p>;
@@ -39,15 +40,7 @@ beforeEach(() => {
   resetAccessReuseForTests();
   useUserStore.setState({
     isHydrated: true,
-    currentUser: {
-      id: "u1",
-      name: "a",
-      username: "a",
-      email: "",
-      role: "cashier",
-      permissions: [],
-      isActive: true,
-    },
+    currentUser: testMember(),
   });
   pb.authStore.save(fakeToken(), null);
 });

@@ -7,6 +7,7 @@ import { AuthProvider } from "./AuthProvider";
 import { resetAccessReuseForTests, takeBlockReason, useGuardStore } from "./sessionGuard";
 import { fakeToken, installFakeFetch } from "./testing/fakeFetch";
 import { useUserStore } from "./userStore";
+import { testMember } from "./testing/member";
 
 let server: ReturnType<typeof installFakeFetch>;
 
@@ -39,15 +40,7 @@ beforeEach(() => {
   useGuardStore.setState({ blockReason: null });
   useUserStore.setState({
     isHydrated: true,
-    currentUser: {
-      id: "u1",
-      name: "a",
-      username: "a",
-      email: "",
-      role: "cashier",
-      permissions: [],
-      isActive: true,
-    },
+    currentUser: testMember(),
   });
   pb.authStore.save(fakeToken(), null);
 });

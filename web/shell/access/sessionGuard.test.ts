@@ -10,6 +10,7 @@ import {
 } from "./sessionGuard";
 import { fakeToken, installFakeFetch, type Answer } from "./testing/fakeFetch";
 import { useUserStore } from "./userStore";
+import { testMember } from "./testing/member";
 
 let server: ReturnType<typeof installFakeFetch>;
 const refreshes = () =>
@@ -29,15 +30,7 @@ beforeEach(() => {
   pb.authStore.save(fakeToken(), null);
   localStorage.setItem("token", pb.authStore.token);
   useUserStore.setState({
-    currentUser: {
-      id: "u1",
-      name: "a",
-      username: "a",
-      email: "",
-      role: "cashier",
-      permissions: [],
-      isActive: true,
-    },
+    currentUser: testMember(),
   });
 });
 afterEach(() => {

@@ -12,6 +12,7 @@ import {
   useUserStore,
   type CurrentUser,
 } from "./userStore";
+import { testMember } from "./testing/member";
 
 let server: ReturnType<typeof installFakeFetch>;
 
@@ -43,18 +44,7 @@ afterEach(() => {
 });
 
 const signedIn = (user: Partial<CurrentUser>) =>
-  useUserStore.setState({
-    currentUser: {
-      id: "u1",
-      name: "a",
-      username: "a",
-      email: "",
-      role: "cashier",
-      permissions: [],
-      isActive: true,
-      ...user,
-    },
-  });
+  useUserStore.setState({ currentUser: testMember(user) });
 
 describe("login", () => {
   it("stores the token for 24 hours and the signed-in user", async () => {
