@@ -13,7 +13,7 @@
 #include "server/core/log.h"
 #include "server/db/store.h"
 #include "server/http/server.h"
-#include "server/promotions/claim_usage.h"
+#include "server/ext/extensions.h"
 #include "server/realtime/broker.h"
 #include "server/schema/migrations.h"
 
@@ -154,8 +154,7 @@ int serve(const Args& a) {
   broker.add_routes(router);
   // Domain routes and hooks, registered before the server listens.
   api::Routes routes(router, store);
-  promotions::add_routes(routes);
-  promotions::add_hooks(store.hooks());
+  add_extensions(routes, store.hooks());
   http::Server server(router);
   unsigned short bound = 0;
   try {
