@@ -145,12 +145,14 @@ json authenticate(const db::Store& store, const Request& req, bool strict) {
   if (!record) return refuse();
   std::string key = store.token_secret() + record->value("tokenKey", "");
   if (!auth::verify_token(token, key, unix_now())) return refuse();
+  if (!records::sign_in_allowed(*c, *record)) return refuse();
   return *record;
 }
 
 records::Requester requester(const db::Store& store, const Request& req, const json& body) {
   records::Requester who;
   who.auth = authenticate(store, req, false);
+  who.rights = records::resolve_rights(store.reader(), who.auth);
   who.body = body;
   for (const auto& [k, v] : req.query) who.query[k] = v;
   for (const auto& [k, v] : req.headers) {

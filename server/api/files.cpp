@@ -164,7 +164,8 @@ StagedFiles stage_uploads(db::WriteContext&, const db::Store&, const schema::Col
                                  "Select no more than " + std::to_string(f->max_select()) + ".");
     staged.values[name] = f->multiple() ? json(list) : json(list.empty() ? "" : list.front());
     for (const auto& old : original[name])
-      if (std::find(list.begin(), list.end(), old) == list.end()) staged.removed.push_back(old);
+      if (std::find(list.begin(), list.end(), old) == list.end())
+        staged.removed[name].push_back(old);
   }
   for (const auto& f : c.fields) {
     if (f.type != "file" || !f.required) continue;
@@ -177,21 +178,25 @@ StagedFiles stage_uploads(db::WriteContext&, const db::Store&, const schema::Col
 }
 
 void commit_uploads(db::WriteContext& ctx, const db::Store& store, const schema::Collection& c,
-                    json& record, const StagedFiles& staged) {
+                    const json& record, const StagedFiles& staged) {
   if (staged.values.empty()) return;
   std::string id = record.value("id", "");
   auto folder = store.storage_dir() / c.id / id;
-  std::filesystem::create_directories(folder);
-  for (const auto& up : staged.uploads) write_file_atomic(folder / up.filename, up.data);
-  for (const auto& [name, value] : staged.values) {
-    const schema::Field* f = c.field(name);
-    ctx.conn.run(
-        "UPDATE " + db::quote_identifier(c.name) + " SET " + db::quote_identifier(name) +
-            " = ? WHERE id = ?",
-        {f->multiple() ? db::Value(value.dump()) : db::Value(value.get<std::string>()), id});
-    record[name] = value;
+  // The record as stored decides: a name a hook took out of it is neither written nor kept.
+  auto held = [&](const std::string& field, const std::string& name) {
+    auto list = as_list(record.value(split_key(field).name, json()));
+    return std::find(list.begin(), list.end(), name) != list.end();
+  };
+  for (const auto& up : staged.uploads) {
+    if (!held(up.field, up.filename)) continue;
+    std::filesystem::create_directories(folder);
+    write_file_atomic(folder / up.filename, up.data);
   }
-  auto removed = staged.removed;
+  std::vector<std::string> removed;
+  for (const auto& [field, names] : staged.removed)
+    for (const auto& name : names)
+      if (!held(field, name)) removed.push_back(name);
+  if (removed.empty()) return;
   ctx.after_commit([folder, removed] {
     std::error_code ec;
     for (const auto& name : removed) {

@@ -6,19 +6,20 @@
 namespace qz::api {
 
 struct StagedFiles {
-  std::map<std::string, json> values;  // file field -> final value
-  std::vector<Uploaded> uploads;       // with `filename` set to the stored name
-  std::vector<std::string> removed;    // stored names no longer referenced
+  json values = json::object();   // file field -> final value, for the record write and its hooks
+  std::vector<Uploaded> uploads;  // with `filename` set to the stored name
+  std::map<std::string, std::vector<std::string>> removed;  // field -> names no longer held
 };
 
 // Takes the file fields out of `values` and works out their new values; throws 400 for an
-// unknown field, a type outside the field's list or a file over its size.
+// unknown field, a type outside the field's list or a file over its size. Nothing is stored yet.
 StagedFiles stage_uploads(db::WriteContext& ctx, const db::Store& store,
                           const schema::Collection& c, const std::vector<Uploaded>& files,
                           json& values, const json* current);
-// Writes the staged files beside the record and stores the field values into `record`.
+// After the record write (which stored `staged.values`, so its hooks could refuse them): writes
+// the uploaded files the stored record holds and drops the replaced ones once committed.
 void commit_uploads(db::WriteContext& ctx, const db::Store& store, const schema::Collection& c,
-                    json& record, const StagedFiles& staged);
+                    const json& record, const StagedFiles& staged);
 
 std::string stored_file_name(const std::string& original);
 

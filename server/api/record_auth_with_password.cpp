@@ -1,4 +1,5 @@
 #include "server/api/context.h"
+#include "server/auth/attempt_limiter.h"
 #include "server/auth/password.h"
 
 namespace qz::api {
@@ -10,6 +11,22 @@ namespace {
 const std::string& dummy_hash() {
   static const std::string hash = auth::hash_password("not-a-real-password");
   return hash;
+}
+
+// Per identity: five free tries, then a lock-out from 30 s doubling up to 15 minutes.
+auth::AttemptLimiter& sign_in_limiter() {
+  static auth::AttemptLimiter limiter(5, std::chrono::seconds(30), std::chrono::minutes(15));
+  return limiter;
+}
+
+std::string limiter_key(const std::string& collection, std::string identity) {
+  for (auto& ch : identity) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return collection + "/" + identity;
+}
+
+ApiError too_many_attempts(long long seconds) {
+  return ApiError(429, "Too many failed sign-in attempts. Try again later.",
+                  {{"error", "locked"}, {"retryAfterSeconds", seconds}});
 }
 }  // namespace
 
@@ -32,6 +49,8 @@ void add_auth_with_password_routes(http::Router& r, db::Store& store) {
           if (!errors.empty())
             throw bad_request("An error occurred while validating the submitted data.", errors);
 
+          std::string key = limiter_key(c.id, identity);
+          if (long long left = sign_in_limiter().locked_for(key)) throw too_many_attempts(left);
           auto& conn = store.reader();
           auto st = conn.prepare("SELECT * FROM " + db::quote_identifier(c.name) +
                                  " WHERE email = ? COLLATE NOCASE LIMIT 1");
@@ -40,7 +59,13 @@ void add_auth_with_password_routes(http::Router& r, db::Store& store) {
           if (st.step()) record = records::row_to_json(c, st);
           bool ok = auth::verify_password(password,
                                           record ? record->value("password", "") : dummy_hash());
-          if (!record || !ok) throw bad_request("Failed to authenticate.");
+          // An inactive member is refused like a wrong password: the answer tells nothing more.
+          if (record && ok && !records::sign_in_allowed(c, *record)) ok = false;
+          if (!record || !ok) {
+            if (long long lock = sign_in_limiter().failed(key)) throw too_many_attempts(lock);
+            throw bad_request("Failed to authenticate.");
+          }
+          sign_in_limiter().succeeded(key);
           records::Requester who;
           who.auth = *record;
           json out = records::public_record(c, *record, who);

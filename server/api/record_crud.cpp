@@ -63,7 +63,7 @@ void add_record_routes(http::Router& r, db::Store& store) {
           auto job = [&store, s, &c, body, who, &req](db::WriteContext& ctx) {
             json values = body.values;
             auto staged = stage_uploads(ctx, store, c, body.files, values, nullptr);
-            auto result = records::create_record(ctx, store, *s, c, values, who);
+            auto result = records::create_record(ctx, store, *s, c, values, who, staged.values);
             commit_uploads(ctx, store, c, result.record, staged);
             json out = records::public_record(c, result.record, who);
             return Response::json(200, present(ctx.conn, *s, c, out, who, req));
@@ -83,7 +83,7 @@ void add_record_routes(http::Router& r, db::Store& store) {
             auto current = records::find_record(ctx.conn, c, id);
             if (!current) throw not_found();
             auto staged = stage_uploads(ctx, store, c, body.files, values, &*current);
-            auto result = records::update_record(ctx, store, *s, c, id, values, who);
+            auto result = records::update_record(ctx, store, *s, c, id, values, who, staged.values);
             commit_uploads(ctx, store, c, result.record, staged);
             json out = records::public_record(c, result.record, who);
             return Response::json(200, present(ctx.conn, *s, c, out, who, req));

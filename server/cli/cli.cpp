@@ -12,8 +12,10 @@
 #include "server/api/context.h"
 #include "server/core/log.h"
 #include "server/db/store.h"
-#include "server/http/server.h"
+#include "server/exercise/review_mode.h"
 #include "server/ext/extensions.h"
+#include "server/http/server.h"
+#include "server/jobs/scheduler.h"
 #include "server/realtime/broker.h"
 #include "server/schema/migrations.h"
 
@@ -65,6 +67,7 @@ int usage() {
 int migrate(const Args& a) {
   if (a.positional.size() < 2 || a.positional[1] != "up") return usage();
   db::Store store(a.option("dir", "pb_data"));
+  add_migration_steps();
   auto report = schema::apply_migrations(store, a.option("migrationsDir", "pb_migrations"));
   for (const auto& f : report.applied) std::cout << "Applied " << f << "\n";
   if (report.applied.empty()) std::cout << "No new migrations to apply.\n";
@@ -117,6 +120,18 @@ int superuser(const Args& a) {
   return 0;
 }
 
+// Leaves the whole database in data.db and an empty -wal, so a copy of the folder taken after
+// the stop holds every commit.
+void checkpoint(db::Store& store) {
+  try {
+    db::Connection conn(store.database_file());
+    auto st = conn.prepare("PRAGMA wal_checkpoint(TRUNCATE)");
+    if (st.step() && st.integer(0) != 0) log::error("WAL checkpoint at shutdown was blocked");
+  } catch (const std::exception& e) {
+    log::error(std::string("WAL checkpoint at shutdown failed: ") + e.what());
+  }
+}
+
 int serve(const Args& a) {
   std::string http = a.option("http", "127.0.0.1:8090");
   auto colon = http.rfind(':');
@@ -143,6 +158,7 @@ int serve(const Args& a) {
   db::Store store(a.option("dir", "pb_data"));
   // A failed schema file is reported but does not keep the server down: the host has already
   // logged the failed `migrate up`, and the pages are better served by an older schema than none.
+  add_migration_steps();
   try {
     schema::apply_migrations(store, a.option("migrationsDir", "pb_migrations"));
   } catch (const std::exception& e) {
@@ -155,7 +171,12 @@ int serve(const Args& a) {
   // Domain routes and hooks, registered before the server listens.
   api::Routes routes(router, store);
   add_extensions(routes, store.hooks());
+  jobs::Scheduler scheduled(store);
+  add_jobs(scheduled);
+  // While an archived exercise is reviewed nothing may write: requests and jobs alike.
+  scheduled.hold_while([] { return exercise::review_mode().active(); });
   http::Server server(router);
+  server.set_gate([](const http::Request& req) { return exercise::review_mode().refuse(req); });
   unsigned short bound = 0;
   try {
     bound = server.listen(host, static_cast<unsigned short>(port));
@@ -170,10 +191,16 @@ int serve(const Args& a) {
     sigwait(&signals, &sig);
     server.stop();
   });
+  scheduled.start();
   server.run();
   // The loop also ends when stopped from elsewhere; wake the waiter so it can be joined.
   pthread_kill(waiter.native_handle(), SIGTERM);
   waiter.join();
+  // Requests are answered and streams closed; let the last writes commit (their events still
+  // reach the broker, which outlives the writer here), then fold the WAL into the database.
+  scheduled.stop();
+  store.writer().stop();
+  checkpoint(store);
   return 0;
 }
 

@@ -25,11 +25,14 @@ enum class HookEvent {
 struct HookContext {
   WriteContext& ctx;
   const std::string& collection;
-  // Before create/update: the values about to be stored (changeable). After: the stored record.
-  // Delete: the record being deleted.
+  // Before create/update: the values about to be stored (changeable), file fields holding the
+  // names they will hold once the uploads and removals are applied; a refusal stores no file.
+  // After: the stored record. Delete: the record being deleted.
   nlohmann::json& record;
   const nlohmann::json& current;  // the stored record before an update; null otherwise
   const nlohmann::json& auth;     // the caller's auth record, or null
+  // Create/update: the request body as sent (to tell a field left out from one sent blank).
+  const nlohmann::json* body = nullptr;
   bool superuser() const {
     return auth.is_object() && auth.value("collectionName", "") == "_superusers";
   }

@@ -1,13 +1,30 @@
 #include "server/ext/extensions.h"
 
+#include "server/access/access_routes.h"
+#include "server/backup/backup_prepare.h"
+#include "server/cash_drawer/set_pin.h"
+#include "server/catalogue/delete_guard.h"
+#include "server/exercise/exercise_routes.h"
 #include "server/promotions/claim_usage.h"
+#include "server/settings/settings_rules.h"
 
 namespace qz {
 
 void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   // One line per domain; each domain keeps its routes and hooks in its own folder.
+  access::add_routes(routes);
+  access::add_hooks(hooks);
+  cash_drawer::add_set_pin_route(routes);
   promotions::add_routes(routes);
   promotions::add_hooks(hooks);
+  backup::add_routes(routes);
+  settings::add_hooks(hooks);
+  catalogue::add_hooks(hooks);
+  exercise::add_routes(routes);
 }
+
+void add_migration_steps() { access::add_migration_steps(); }
+
+void add_jobs(jobs::Scheduler&) {}
 
 }  // namespace qz

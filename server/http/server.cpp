@@ -8,6 +8,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <optional>
 #include <thread>
 
 #include "server/core/log.h"
@@ -20,6 +21,14 @@ namespace bhttp = boost::beast::http;
 using asio::ip::tcp;
 
 namespace {
+
+struct InFlight {
+  explicit InFlight(std::atomic<int>& n) : count(n) { ++count; }
+  ~InFlight() { --count; }
+  InFlight(const InFlight&) = delete;
+  InFlight& operator=(const InFlight&) = delete;
+  std::atomic<int>& count;
+};
 
 unsigned worker_count(unsigned wanted) {
   if (wanted) return wanted;
@@ -69,7 +78,11 @@ void add_common_headers(Response& r, const Request& req) {
 }
 
 Server::Server(const Router& router, Limits limits)
-    : router_(router), limits_(limits), pool_(worker_count(limits.workers)), acceptor_(io_) {}
+    : router_(router),
+      limits_(limits),
+      pool_(worker_count(limits.workers)),
+      acceptor_(io_),
+      drain_timer_(io_) {}
 
 Server::~Server() {
   pool_.stop();
@@ -95,20 +108,21 @@ void Server::stop() {
     if (stopping_.exchange(true)) return;
     boost::system::error_code ec;
     acceptor_.close(ec);
+    // Event streams end at once (their loops see `stopping_` when woken).
+    for (auto* timer : streams_) timer->cancel();
     // Let in-flight requests finish, for at most the drain time, then end the loop.
-    auto timer = std::make_shared<asio::steady_timer>(io_);
-    auto deadline = std::chrono::steady_clock::now() + limits_.drain;
-    auto check = std::make_shared<std::function<void()>>();
-    *check = [this, timer, deadline, check] {
-      if (in_flight_ == 0 || std::chrono::steady_clock::now() >= deadline) {
-        io_.stop();
-        return;
-      }
-      timer->expires_after(std::chrono::milliseconds(20));
-      timer->async_wait([check](boost::system::error_code) { (*check)(); });
-    };
-    (*check)();
+    drain_until(std::chrono::steady_clock::now() + limits_.drain);
   });
+}
+
+void Server::drain_until(std::chrono::steady_clock::time_point deadline) {
+  bool idle = in_flight_ == 0 && streams_.empty();
+  if (idle || std::chrono::steady_clock::now() >= deadline) {
+    io_.stop();
+    return;
+  }
+  drain_timer_.expires_after(std::chrono::milliseconds(20));
+  drain_timer_.async_wait([this, deadline](boost::system::error_code) { drain_until(deadline); });
 }
 
 asio::awaitable<void> Server::accept_loop() {
@@ -132,6 +146,7 @@ asio::awaitable<void> Server::serve_stream(beast::tcp_stream& stream, Response& 
   head += "\r\n";
   auto timer = std::make_shared<asio::steady_timer>(io_);
   std::weak_ptr<asio::steady_timer> weak = timer;
+  streams_.insert(timer.get());
   res.stream->attach([this, weak] {
     asio::post(io_, [weak] {
       if (auto t = weak.lock()) t->cancel();
@@ -160,6 +175,7 @@ asio::awaitable<void> Server::serve_stream(beast::tcp_stream& stream, Response& 
     (void)n;
     if (ec) break;
   }
+  streams_.erase(timer.get());
   res.stream->detach();
 }
 
@@ -173,9 +189,20 @@ asio::awaitable<void> Server::session(tcp::socket socket) {
     parser.body_limit(limits_.max_body);
     parser.header_limit(static_cast<std::uint32_t>(limits_.max_header));
     stream.expires_after(limits_.idle);
-    auto [rec, read] =
-        co_await bhttp::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
-    (void)read;
+    auto [hec, head] = co_await bhttp::async_read_header(stream, buffer, parser,
+                                                         asio::as_tuple(asio::use_awaitable));
+    (void)head;
+    // From its head on, a request is in flight: stopping waits for its body and its answer.
+    std::optional<InFlight> counted;
+    boost::system::error_code rec = hec;
+    if (!rec) {
+      counted.emplace(in_flight_);
+      stream.expires_after(limits_.io);
+      auto [bec, read] =
+          co_await bhttp::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
+      (void)read;
+      rec = bec;
+    }
     if (rec) {
       if (rec == bhttp::error::body_limit || rec == bhttp::error::header_limit) {
         bhttp::response<bhttp::string_body> res{bhttp::status::payload_too_large, 11};
@@ -194,11 +221,13 @@ asio::awaitable<void> Server::session(tcp::socket socket) {
     unsigned version = in.version();
     Request req = to_request(in, peer);
 
-    ++in_flight_;
     Response res;
     auto started = std::chrono::steady_clock::now();
+    std::optional<Response> refused = gate_ ? gate_(req) : std::nullopt;
     if (req.method == "OPTIONS") {
       res = preflight(req);
+    } else if (refused) {
+      res = std::move(*refused);
     } else if (const Handler* handler = router_.match(req)) {
       // Handlers (and their SQLite work) run on the pool, never on the I/O thread.
       res = co_await asio::co_spawn(
@@ -218,10 +247,10 @@ asio::awaitable<void> Server::session(tcp::socket socket) {
     } else {
       res = Response::error(not_found());
     }
-    --in_flight_;
     add_common_headers(res, req);
     if (res.stream) {
-      // Streams are not in-flight requests: stopping the server just ends them.
+      // Streams are not in-flight requests: stopping the server ends them.
+      counted.reset();
       co_await serve_stream(stream, res, version);
       break;
     }
@@ -244,6 +273,7 @@ asio::awaitable<void> Server::session(tcp::socket socket) {
     auto [wec, written] =
         co_await bhttp::async_write(stream, out, asio::as_tuple(asio::use_awaitable));
     (void)written;
+    counted.reset();
     if (wec || !keep_alive || stopping_) break;
   }
   boost::system::error_code ec;

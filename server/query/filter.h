@@ -96,7 +96,8 @@ inline constexpr int kMaxRelationHops = 6;
 //   text fields. `~` keeps the text as written ("2026-03-05" finds that day).
 // - Password and hidden fields are unknown to filters and sorts.
 // - @request.auth.* is blank for anonymous requests; for others, fields are checked against the
-//   auth record's collection (`auth.collectionName`). @request.body.*, @request.query.*,
+//   auth record's collection (`auth.collectionName`). @request.auth.rights is the list of
+//   permission ids and legacy keys the caller holds (`auth.rights`, filled by the server). @request.body.*, @request.query.*,
 //   @request.headers.* (lower case, "_" for "-"), @request.method and @request.context read the
 //   request; a missing key is blank. Modifiers such as ":isset" are refused.
 Result<SqlFragment> translate_filter(std::string_view filter, std::string_view collection,

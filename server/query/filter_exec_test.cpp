@@ -160,7 +160,8 @@ TEST_F(FilterExec, RequestValues) {
                    {"collectionName", "users"},
                    {"role", "r1"},
                    {"stations", {"s1"}},
-                   {"name", "Ann"}};
+                   {"name", "Ann"},
+                   {"rights", {"orders.view", "order_view"}}};
   request_.body = {{"tags", {"vip"}}, {"customer", "c1"}, {"total", "30"}};
   request_.query = {{"status", "pending"}};
   request_.headers = {{"X-Terminal-Id", "T1"}};
@@ -170,6 +171,8 @@ TEST_F(FilterExec, RequestValues) {
       {R"(@request.auth.stations.name ?= "bar" && total = 30)", {"o4"}},
       {R"(@request.auth.stations.name ?= "grill")", {}},
       {R"(@request.auth.name = "Ann" && id = "o2")", {"o2"}},
+      {R"(@request.auth.rights ?= "orders.view" && id = "o2")", {"o2"}},
+      {R"(@request.auth.rights ?= "orders.edit")", {}},
       {R"(@request.body.tags ?= tags)", {"o3", "o4"}},
       {R"(@request.body.customer.name = customer.name)", {"o1"}},
       {R"(@request.body.total = total)", {"o4"}},
@@ -188,6 +191,7 @@ TEST_F(FilterExec, RequestValues) {
       {R"(@request.auth.id != "")", {}},
       {R"(@request.auth.id = "" && total > 10)", {"o1", "o4"}},
       {R"(@request.auth.role.name = "admin")", {}},
+      {R"(@request.auth.rights ?= "orders.view")", {}},
   });
 }
 

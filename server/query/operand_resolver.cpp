@@ -329,6 +329,8 @@ Result<Value> OperandResolver::resolve_request(const std::vector<std::string>& s
     const std::string& key = segments[2];
     if (n == 3 && (key == "id" || key == "collectionId" || key == "collectionName"))
       return from_json(auth.value(key, nlohmann::json()));
+    // The caller's rights, resolved by the server from the permission catalogue (no field).
+    if (n == 3 && key == "rights") return from_json(auth.value(key, nlohmann::json::array()));
     auto auth_collection = auth.value("collectionName", std::string());
     auto fields = fields_of(auth_collection);
     if (auto* err = std::get_if<QueryError>(&fields)) return *err;

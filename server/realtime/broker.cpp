@@ -182,6 +182,7 @@ std::optional<std::string> Broker::judge(db::Connection& conn, const schema::Sch
   try {
     records::Requester who;
     who.auth = auth;
+    who.rights = records::resolve_rights(conn, auth);
     who.query = sub.query;
     who.headers = sub.headers;
     who.method = "GET";

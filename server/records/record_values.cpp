@@ -1,4 +1,5 @@
 #include <cmath>
+#include <map>
 #include <regex>
 #include <set>
 
@@ -199,6 +200,7 @@ std::optional<Invalid> check_constraints(const schema::Field& f, const json& v) 
 query::RequestInfo request_info(const Requester& r) {
   query::RequestInfo info;
   info.auth = r.auth;
+  if (info.auth.is_object() && !r.rights.is_null()) info.auth["rights"] = r.rights;
   info.body = r.body;
   info.query = r.query;
   info.headers = r.headers;
@@ -235,6 +237,43 @@ json row_to_json(const Collection& c, const db::Statement& st) {
   return out;
 }
 
+namespace {
+
+std::map<std::string, Visibility>& visibilities() {
+  static std::map<std::string, Visibility> registry;
+  return registry;
+}
+
+SignInGate& sign_in_gate() {
+  static SignInGate gate;
+  return gate;
+}
+
+RightsResolver& rights_resolver() {
+  static RightsResolver fn;
+  return fn;
+}
+
+}  // namespace
+
+void set_visibility(const std::string& collection, Visibility fn) {
+  visibilities()[collection] = std::move(fn);
+}
+
+void set_sign_in_gate(SignInGate gate) { sign_in_gate() = std::move(gate); }
+
+void set_rights_resolver(RightsResolver fn) { rights_resolver() = std::move(fn); }
+
+json resolve_rights(db::Connection& conn, const json& auth) {
+  const RightsResolver& fn = rights_resolver();
+  return fn && auth.is_object() ? fn(conn, auth) : json();
+}
+
+bool sign_in_allowed(const Collection& c, const json& record) {
+  const SignInGate& gate = sign_in_gate();
+  return !gate || gate(c, record);
+}
+
 json public_record(const Collection& c, json full, const Requester& who) {
   for (const auto& f : c.fields)
     if (f.hidden || f.type == "password") full.erase(f.name);
@@ -243,6 +282,7 @@ json public_record(const Collection& c, json full, const Requester& who) {
                who.auth.value("id", "") == full.value("id", "");
     if (!own && !who.superuser() && !full.value("emailVisibility", false)) full.erase("email");
   }
+  if (auto it = visibilities().find(c.name); it != visibilities().end()) it->second(full, who);
   return full;
 }
 

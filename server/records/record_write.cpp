@@ -159,8 +159,9 @@ std::vector<std::string> referencing_ids(db::Connection& conn, const Reference& 
 }
 
 void run_hooks(db::WriteContext& ctx, const db::Store& store, db::HookEvent event,
-               const Collection& c, json& record, const json& current, const json& auth) {
-  db::HookContext hc{ctx, c.name, record, current, auth};
+               const Collection& c, json& record, const json& current, const json& auth,
+               const json* body = nullptr) {
+  db::HookContext hc{ctx, c.name, record, current, auth, body};
   store.hooks().run(event, hc);
 }
 
@@ -182,15 +183,7 @@ void delete_with_relations(db::WriteContext& ctx, const db::Store& store, const 
         std::find(blocking.begin(), blocking.end(), ref.collection->name) == blocking.end())
       blocking.push_back(ref.collection->name);
   }
-  if (!blocking.empty()) {
-    std::string names;
-    for (const auto& n : blocking) names += (names.empty() ? "" : ", ") + n;
-    json ri = json::object();
-    for (const auto& n : blocking) ri[n] = true;
-    throw bad_request(
-        "This record cannot be deleted because it is still referenced by " + names + ".",
-        {{"ri", ri}});
-  }
+  if (!blocking.empty()) refuse_referenced_delete(blocking);
   json before = record;
   // Judged while this record and the records its rules may reach are all still there.
   auto observers = store.prepare_delete(ctx.conn, {"delete", c.name, before});
@@ -228,15 +221,29 @@ void delete_with_relations(db::WriteContext& ctx, const db::Store& store, const 
 
 }  // namespace
 
+void refuse_referenced_delete(const std::vector<std::string>& collections) {
+  std::string names;
+  json ri = json::object();
+  for (const auto& n : collections) {
+    names += (names.empty() ? "" : ", ") + n;
+    ri[n] = true;
+  }
+  throw bad_request(
+      "This record cannot be deleted because it is still referenced by " + names + ".",
+      {{"ri", ri}});
+}
+
 WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
-                          const Collection& c, const json& body, const Requester& who) {
+                          const Collection& c, const json& body, const Requester& who,
+                          const json& file_values) {
   auto cond = rule_condition(s, c, schema::RuleKind::Create, who);
   if (!cond) throw ApiError(403, "Only superusers can perform this action.");
   json values = prepare_values(s, c, body, nullptr, who.superuser());
+  values.update(file_values);
   if (values.value("id", "").empty()) values["id"] = random_id(15);
   if (c.is_auth() && values.value("tokenKey", "").empty()) values["tokenKey"] = random_id(50);
   stamp_dates(c, values, true, nullptr);
-  run_hooks(ctx, store, db::HookEvent::BeforeCreate, c, values, nullptr, who.auth);
+  run_hooks(ctx, store, db::HookEvent::BeforeCreate, c, values, nullptr, who.auth, &body);
   check_relations(ctx.conn, s, c, values);
   write_row(ctx.conn, c, values, true);
   std::string id = values["id"];
@@ -250,14 +257,15 @@ WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const S
 
 WriteResult update_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
                           const Collection& c, const std::string& id, const json& body,
-                          const Requester& who) {
+                          const Requester& who, const json& file_values) {
   auto cond = rule_condition(s, c, schema::RuleKind::Update, who);
   if (!cond) throw ApiError(403, "Only superusers can perform this action.");
   auto current = find_record(ctx.conn, c, id);
   if (!current || !record_passes(ctx.conn, s, c, id, *cond)) throw not_found();
   json values = prepare_values(s, c, body, *current, who.superuser());
+  values.update(file_values);
   stamp_dates(c, values, false, *current);
-  run_hooks(ctx, store, db::HookEvent::BeforeUpdate, c, values, *current, who.auth);
+  run_hooks(ctx, store, db::HookEvent::BeforeUpdate, c, values, *current, who.auth, &body);
   check_relations(ctx.conn, s, c, values);
   write_row(ctx.conn, c, values, false);
   json stored = *find_record(ctx.conn, c, id);

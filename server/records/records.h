@@ -1,6 +1,7 @@
 // Records of a collection: reading, rules, expand and fields, and the writes.
 #pragma once
 
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -23,6 +24,8 @@ struct Requester {
   json query = json::object();
   json headers = json::object();
   std::string method;
+  // What rules read as @request.auth.rights: the member's rights (see set_rights_resolver).
+  json rights = nullptr;
   bool superuser() const {
     return auth.is_object() && auth.value("collectionName", "") == schema::kSuperusers;
   }
@@ -34,8 +37,25 @@ query::RequestInfo request_info(const Requester& r);
 // A stored row as JSON, hidden fields included.
 json row_to_json(const Collection& c, const db::Statement& st);
 std::optional<json> find_record(db::Connection& conn, const Collection& c, const std::string& id);
-// What a client may see of a record: hidden fields and a private email left out.
+// What a client may see of a record: hidden fields and a private email left out, then the
+// collection's own visibility (see set_visibility).
 json public_record(const Collection& c, json full, const Requester& who);
+
+// Per-collection trimming of what a caller may see of a record, after the hidden fields are gone.
+// Registered before the server listens.
+using Visibility = std::function<void(json& record, const Requester& who)>;
+void set_visibility(const std::string& collection, Visibility fn);
+
+// Whether an auth record may sign in, refresh or use its tokens (an inactive member may not).
+using SignInGate = std::function<bool(const Collection& c, const json& record)>;
+void set_sign_in_gate(SignInGate gate);
+bool sign_in_allowed(const Collection& c, const json& record);
+
+// The rights of a caller as a list of permission ids and legacy keys, so that rules can say
+// `@request.auth.rights ?= "orders.edit"`; null when no resolver is registered.
+using RightsResolver = std::function<json(db::Connection& conn, const json& auth)>;
+void set_rights_resolver(RightsResolver fn);
+json resolve_rights(db::Connection& conn, const json& auth);
 
 // The rule as a WHERE fragment over alias `r`; nullopt = locked (superusers only).
 // Superusers get "1=1". Throws ApiError 400 when the rule does not translate.
@@ -67,12 +87,18 @@ struct WriteResult {
   json record;  // stored form, hidden fields included
 };
 // `body` is the request body (JSON, or multipart text parts); file fields are left to the files
-// layer, which stores its values after the write.
+// layer, which works out their new values (`file_values`, field -> stored names) before the write
+// so that the before hooks see and may refuse them; it stores the files themselves afterwards.
 WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
-                          const Collection& c, const json& body, const Requester& who);
+                          const Collection& c, const json& body, const Requester& who,
+                          const json& file_values = json::object());
 WriteResult update_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
                           const Collection& c, const std::string& id, const json& body,
-                          const Requester& who);
+                          const Requester& who, const json& file_values = json::object());
+// The refusal of a delete that records of `collections` still reference: 400 with an `ri` member
+// in its data and a message saying the record "cannot be deleted because it is still referenced",
+// the two forms the pages tell apart from other failures.
+[[noreturn]] void refuse_referenced_delete(const std::vector<std::string>& collections);
 void delete_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
                    const Collection& c, const std::string& id, const Requester& who);
 

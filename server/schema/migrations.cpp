@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <future>
+#include <map>
 
 #include "server/core/api_error.h"
 #include "server/core/atomic_file.h"
@@ -14,6 +15,11 @@ namespace qz::schema {
 using nlohmann::json;
 
 namespace {
+
+std::map<std::string, MigrationStep>& steps() {
+  static std::map<std::string, MigrationStep> registry;
+  return registry;
+}
 
 void upsert_collection(db::Connection& conn, Schema& work, const json& def) {
   std::string key = def.value("id", "");
@@ -53,10 +59,20 @@ void apply_file(db::WriteContext& ctx, db::Store& store, const json& doc) {
       if (records::find_record(ctx.conn, *c, id)) continue;
       records::create_record(ctx, store, work, *c, record, root);
     }
+    for (const auto& name : doc.value("steps", json::array())) {
+      auto it = steps().find(name.get<std::string>());
+      if (it == steps().end())
+        throw std::runtime_error("unknown migration step \"" + name.get<std::string>() + "\"");
+      it->second(ctx, store, work);
+    }
   }
 }
 
 }  // namespace
+
+void add_migration_step(const std::string& name, MigrationStep step) {
+  steps()[name] = std::move(step);
+}
 
 MigrationReport apply_migrations(db::Store& store, const std::filesystem::path& folder) {
   MigrationReport report;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -16,5 +17,11 @@ struct MigrationReport {
 // Applies the pending files; a missing folder applies nothing. Throws std::runtime_error naming
 // the file that failed; files before it stay applied, the failing one leaves no trace.
 MigrationReport apply_migrations(db::Store& store, const std::filesystem::path& folder);
+
+// Code a schema file names under `steps` (after its collections and seed records), inside the
+// file's transaction: what JSON alone cannot say, such as seeding an account from installation
+// settings. Registered before migrations run; a file naming an unknown step fails.
+using MigrationStep = std::function<void(db::WriteContext&, db::Store&, const Schema&)>;
+void add_migration_step(const std::string& name, MigrationStep step);
 
 }  // namespace qz::schema

@@ -15,8 +15,12 @@ function tempDir(): string {
 }
 afterAll(() => dirs.forEach((d) => rmSync(d, { recursive: true, force: true })));
 
+// Seeding the built-in administrator writes initial-admin.json: into a folder of the run, never
+// into ~/.config.
+const env = { ...process.env, XDG_CONFIG_HOME: tempDir() };
+
 const run = (args: string[], input?: string) =>
-  spawnSync(serverBinary(), args, { input, encoding: "utf8" });
+  spawnSync(serverBinary(), args, { input, encoding: "utf8", env });
 
 describe("command line", () => {
   it("applies migrations once and records them", () => {
@@ -62,14 +66,11 @@ describe("command line", () => {
     const migrations = join(dir, "m");
     mkdirSync(migrations);
     writeFileSync(join(migrations, "0001_bad.json"), "{ not json");
-    const child = spawn(serverBinary(), [
-      "serve",
-      "--http=127.0.0.1:0",
-      "--dir",
-      join(dir, "pb"),
-      "--migrationsDir",
-      migrations,
-    ]);
+    const child = spawn(
+      serverBinary(),
+      ["serve", "--http=127.0.0.1:0", "--dir", join(dir, "pb"), "--migrationsDir", migrations],
+      { env },
+    );
     let err = "";
     child.stderr.on("data", (c) => (err += c.toString()));
     const url = await new Promise<string>((ok) => {
@@ -114,14 +115,11 @@ describe("command line", () => {
       { length: 4 },
       (_, i) =>
         new Promise<number | null>((ok) => {
-          const p = spawn(serverBinary(), [
-            "superuser",
-            "upsert",
-            `u${i}@quenzo.test`,
-            `password-${i}00`,
-            "--dir",
-            dir,
-          ]);
+          const p = spawn(
+            serverBinary(),
+            ["superuser", "upsert", `u${i}@quenzo.test`, `password-${i}00`, "--dir", dir],
+            { env },
+          );
           p.on("exit", ok);
         }),
     );
@@ -134,14 +132,11 @@ describe("command line", () => {
       { length: 4 },
       () =>
         new Promise<number | null>((ok) => {
-          const p = spawn(serverBinary(), [
-            "migrate",
-            "up",
-            "--dir",
-            dir,
-            "--migrationsDir",
-            MIGRATIONS,
-          ]);
+          const p = spawn(
+            serverBinary(),
+            ["migrate", "up", "--dir", dir, "--migrationsDir", MIGRATIONS],
+            { env },
+          );
           p.on("exit", ok);
         }),
     );

@@ -1,4 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { existsSync, readdirSync } from "node:fs";
+import { join } from "node:path";
 import PocketBase from "pocketbase";
 import { failure, client, startServer, type TestServer } from "./server";
 
@@ -113,6 +115,27 @@ describe("files", () => {
     expect((await fetch(kept)).status).toBe(200);
     await pb.collection("docs").delete(rec.id);
     expect((await fetch(kept)).status).toBe(404);
+  });
+
+  it("keeps on disk only the files the stored record holds", async () => {
+    const pb = client(server);
+    const stored = (rec: { collectionId: string; id: string }) => {
+      const folder = join(server.dir, "storage", rec.collectionId, rec.id);
+      return existsSync(folder) ? readdirSync(folder).filter((n) => !n.startsWith("thumbs_")) : [];
+    };
+    // A single-file field given two uploads keeps the last one.
+    const rec = await pb.collection("docs").create({
+      logo: [
+        new File([PNG], "first.png", { type: "image/png" }),
+        new File([PNG], "second.png", { type: "image/png" }),
+      ],
+    });
+    expect(rec.logo).toMatch(/^second_/);
+    expect(stored(rec)).toEqual([rec.logo]);
+    const replaced = await pb
+      .collection("docs")
+      .update(rec.id, { logo: new File([PNG], "third.png", { type: "image/png" }) });
+    expect(stored(replaced)).toEqual([replaced.logo]);
   });
 
   it("accepts the SDK's JSON payload part beside files", async () => {

@@ -23,24 +23,34 @@ export function serverBinary(): string {
 
 export const MIGRATIONS = resolve(__dirname, "../../../pb_migrations");
 
-export async function startServer(): Promise<TestServer> {
-  const dir = mkdtempSync(join(tmpdir(), "qz-sdk-"));
+/** `dir`: serve an existing data folder (it is removed at stop like a fresh one). */
+export async function startServer(options: { dir?: string } = {}): Promise<TestServer> {
+  const dir = options.dir ?? mkdtempSync(join(tmpdir(), "qz-sdk-"));
   const bin = serverBinary();
   const upsert = spawnSync(bin, ["superuser", "upsert", SUPERUSER.email, "-", "--dir", dir], {
     input: SUPERUSER.password + "\n",
   });
   if (upsert.status !== 0) throw new Error("superuser upsert failed: " + upsert.stderr);
-  const child = spawn(bin, [
-    "serve",
-    "--http=127.0.0.1:0",
-    "--automigrate=false",
-    "--dir",
-    dir,
-    "--migrationsDir",
-    MIGRATIONS,
-    "--hooksDir",
-    join(dir, "no-hooks"),
-  ]);
+  // The seeded administrator's initial-admin.json goes to a folder of the run, never to ~/.config.
+  const ownConfig = process.env.XDG_CONFIG_HOME
+    ? undefined
+    : mkdtempSync(join(tmpdir(), "qz-sdk-config-"));
+  const configHome = process.env.XDG_CONFIG_HOME ?? ownConfig;
+  const child = spawn(
+    bin,
+    [
+      "serve",
+      "--http=127.0.0.1:0",
+      "--automigrate=false",
+      "--dir",
+      dir,
+      "--migrationsDir",
+      MIGRATIONS,
+      "--hooksDir",
+      join(dir, "no-hooks"),
+    ],
+    { env: { ...process.env, XDG_CONFIG_HOME: configHome } },
+  );
   child.stderr!.on("data", (chunk) => process.stderr.write(chunk));
   const url = await new Promise<string>((ok, fail) => {
     let out = "";
@@ -60,6 +70,7 @@ export async function startServer(): Promise<TestServer> {
       child.kill("SIGTERM");
       const code = await exited;
       rmSync(dir, { recursive: true, force: true });
+      if (ownConfig) rmSync(ownConfig, { recursive: true, force: true });
       return code;
     },
     async admin() {

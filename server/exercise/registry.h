@@ -1,0 +1,76 @@
+// What a fiscal-exercise rollover does to each domain's records, filled by the domains as they
+// register (orders and payments are reset, products carried, open orders block): the rollover
+// itself only walks this list, so a domain that lands later adds one line, not a new branch.
+#pragma once
+
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "server/db/store.h"
+#include "server/records/records.h"
+
+namespace qz::exercise {
+
+using nlohmann::json;
+
+// One step of a rollover or of resolve-blockers, inside the route's write transaction.
+struct StepContext {
+  db::WriteContext& write;
+  const db::Store& store;
+  const schema::Schema& schema;
+  records::Requester system;  // writes as the server, past the collection rules
+};
+
+// Opening balances: told whether the user carries this figure into the new exercise.
+using BalanceFn = std::function<void(StepContext&, bool carried)>;
+
+struct Blocker {
+  std::string key;         // answered in the preview's `preflight` (`heldOrders`, `openSessions`)
+  std::string collection;  // a missing collection blocks nothing
+  std::string where;       // SQL over the collection's columns: the open rows
+  json close_with;         // the values resolve-blockers writes to each open row
+};
+
+class Registry {
+ public:
+  // Operational records, emptied at every rollover and counted by the preview's total.
+  void reset(std::string collection);
+  // Master data, kept while `carry_key` is carried forward (the default), emptied otherwise.
+  void carry(std::string carry_key, std::string collection);
+  // Runs at every rollover after the resets, with the user's choice for `carry_key`.
+  void balance(std::string carry_key, BalanceFn fn);
+  void blocker(Blocker b);
+
+  struct Carried {
+    std::string key, collection;
+  };
+  struct Balance {
+    std::string key;
+    BalanceFn fn;
+  };
+  const std::vector<std::string>& resets() const { return resets_; }
+  const std::vector<Carried>& carried() const { return carried_; }
+  const std::vector<Balance>& balances() const { return balances_; }
+  const std::vector<Blocker>& blockers() const { return blockers_; }
+
+ private:
+  std::vector<std::string> resets_;
+  std::vector<Carried> carried_;
+  std::vector<Balance> balances_;
+  std::vector<Blocker> blockers_;
+};
+
+// The process's registry, filled from `add_extensions`.
+Registry& registry();
+
+// Rows of `collection`, optionally only those matching `where`; 0 when the collection does not
+// exist (yet).
+long long count_rows(db::Connection& conn, const schema::Schema& s, const std::string& collection,
+                     const std::string& where = "");
+
+// The carry choices with their defaults filled in; a choice is on unless it is exactly false.
+json carry_choices(const json& sent);
+
+}  // namespace qz::exercise
