@@ -4,6 +4,7 @@
 #include <string>
 
 #include "src/app_mode.h"
+#include "src/backup/admin_calls.h"
 #include "src/backup/restore.h"
 #include "src/backup/update_apply.h"
 #include "src/cloud_poller.h"
@@ -11,6 +12,7 @@
 #include "src/log_cleanup.h"
 #include "src/paths.h"
 #include "src/pocketbase_launcher.h"
+#include "src/superuser_credentials.h"
 
 namespace quenzo {
 namespace {
@@ -50,6 +52,7 @@ void setup_app(AppState& state, const SetupHooks& hooks) {
   if (persisted.value_or(false)) {
     log_info("app_lib", "[Main] Server mode \xE2\x80\x94 calling PocketBase launch sequence...");
     launch(app_launch_context(state));
+    backup::keep_review_mode_after_launch(data_root().path, superuser_credentials());
     log_info("app_lib", "[Main] PocketBase launch sequence completed successfully.");
   } else {
     log_info("app_lib", "[Main] Skipping boot PocketBase launch (persisted mode = " +

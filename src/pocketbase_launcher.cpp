@@ -67,6 +67,12 @@ bool something_serves() {
   return true;
 }
 
+bool owns_running_server(AppState& state) {
+  std::lock_guard lock(state.child_process.mutex);
+  auto* running = dynamic_cast<RunningChildHandle*>(state.child_process.handle.get());
+  return running && !running->child()->exited();
+}
+
 std::string path_text(const std::filesystem::path& p) {
   return platform::strip_verbatim_prefix(platform::PathStyle::Posix,
                                          platform::to_valid_utf8(p.string()));
@@ -110,6 +116,14 @@ bool program_resolves(const LaunchContext& c) {
 void run_sequence(LaunchContext context, std::string data_dir, std::string migrations_dir,
                   std::string hooks_dir, std::uint64_t generation) {
   std::unique_lock steps(g_sequence_mutex);
+  // A server this program started and that still runs may not listen yet (it applies its
+  // schema first): a second sequence then would rerun the steps and replace a working server.
+  if (owns_running_server(*context.state)) {
+    log_info(kTarget,
+             "[PB] The data server started by this program is still running; not "
+             "launching another.");
+    return;
+  }
   if (something_serves()) {
     log_warn(kTarget,
              "[PB] Something is already serving :8090 \xE2\x80\x94 skipping launch and using ITS "
@@ -303,10 +317,15 @@ void stop_pocketbase(AppState& state) {
     taken = std::move(state.child_process.handle);
     if (taken) taken->kill();
   }
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
   wait_port_released(3000);
-  // A server that ignored SIGTERM for the whole window is killed outright.
-  if (auto* running = dynamic_cast<RunningChildHandle*>(taken.get()))
-    running->child()->signal(true);
+  // The server stops listening first and then finishes its requests and checkpoints its journal,
+  // so it gets the rest of the window to exit; one that ignored SIGTERM is killed outright.
+  if (auto* running = dynamic_cast<RunningChildHandle*>(taken.get())) {
+    while (!running->child()->exited() && std::chrono::steady_clock::now() < deadline)
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (!running->child()->exited()) running->child()->signal(true);
+  }
 }
 
 void wait_port_released(std::uint64_t ms) {

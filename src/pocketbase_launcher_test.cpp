@@ -146,27 +146,34 @@ TEST_F(LauncherTest, MissingProgramEndsAtTheServeStep) {
 }
 
 TEST_F(LauncherTest, OverlappingLaunchesServeOnce) {
-  // The second sequence waits for the first; it then finds nothing serving on the test port
-  // (the stand-in does not listen) and starts its own, replacing and terminating the first.
+  // The stand-in never listens, as a real server that is still applying its schema: the second
+  // sequence waits for the first and then leaves the running server alone.
   LogCapture log;
   launch(context_);
   launch(context_);
-  ASSERT_TRUE(eventually([&] {
-    const auto lines = log.lines();
-    return std::count_if(lines.begin(), lines.end(), [](const std::string& l) {
+  ASSERT_TRUE(eventually([&] { return log.has("still running; not launching another."); }));
+  const auto lines = log.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) {
+                            return l.ends_with("[PB] Server spawned, storing child handle");
+                          }),
+            1);
+  EXPECT_EQ(
+      std::count_if(lines.begin(), lines.end(),
+                    [](const std::string& l) { return l.find("Step ") != std::string::npos; }),
+      3);
+  EXPECT_FALSE(log.has("[PB] Server process exited unexpectedly"));
+  EXPECT_TRUE(has_child());
+
+  // Once that server has gone, a launch starts a new one.
+  stop_pocketbase(state_);
+  launch(context_);
+  EXPECT_TRUE(eventually([&] {
+    const auto now = log.lines();
+    return std::count_if(now.begin(), now.end(), [](const std::string& l) {
              return l.ends_with("[PB] Server spawned, storing child handle");
            }) == 2;
   }));
-  // Both sequences ran their steps one after the other, never interleaved.
-  const auto lines = log.lines();
-  std::vector<std::string> steps;
-  for (const auto& l : lines)
-    if (l.find("Step ") != std::string::npos) steps.push_back(l.substr(l.find("Step ")));
-  ASSERT_EQ(steps.size(), 6u);
-  for (int i = 0; i < 6; ++i)
-    EXPECT_EQ(steps[i].substr(0, 8), "Step " + std::to_string(i % 3 + 1) + "/3");
-  EXPECT_TRUE(eventually([&] { return log.has("[PB] Server process exited unexpectedly"); }));
-  EXPECT_TRUE(has_child());
 }
 
 TEST(ShippedFolders, ListsAndCandidates) {

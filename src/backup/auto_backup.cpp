@@ -10,6 +10,7 @@
 #include "src/atomic_file.h"
 #include "src/backup/operation_lock.h"
 #include "src/backup/qbk_archive.h"
+#include "src/backup/review_state.h"
 #include "src/http_clients.h"
 #include "src/log.h"
 #include "src/superuser_login.h"
@@ -181,6 +182,13 @@ void run_exit_flow(const ExitFlow& flow) {
   }
   const AutoBackupConfig config = read_auto_backup_config(flow.data_root);
   if (!config.enabled) {
+    flow.exit_app();
+    return;
+  }
+  // The data is an archived exercise: backing it up would replace the last backup of the live
+  // data with it.
+  if (!get_review_state(flow.data_root).is_null()) {
+    log_info(kTarget, "[auto-backup] skipped while an archived exercise is under review");
     flow.exit_app();
     return;
   }

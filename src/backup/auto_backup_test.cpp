@@ -2,12 +2,12 @@
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
-#include <httplib.h>
-#include <openssl/hmac.h>
 
 #include <thread>
 
 #include "src/backup/qbk_archive.h"
+#include "src/backup/review_state.h"
+#include "src/backup/stand_in_server.h"
 #include "src/backup/test_support.h"
 #include "src/pocketbase_launcher.h"
 #include "src/testing/log_capture.h"
@@ -17,8 +17,8 @@ namespace quenzo::backup {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::make_zip;
 using testing::read_text;
+using testing::StandInServer;
 using testing::TempDir;
 using testing::write_text;
 
@@ -149,6 +149,16 @@ TEST(ExitFlow, TakesTheRoadItsRoleAndSettingsSay) {
   }
 }
 
+TEST(ExitFlow, SkipsTheBackupWhileAnArchivedExerciseIsUnderReview) {
+  TempDir dir;
+  write_text(dir.path() / "auto_backup.json", R"({"enabled":true,"folder":"/b"})");
+  ASSERT_FALSE(set_review_state(dir.path(), {true, "2025", "/b/return.qbk"}));
+  FlowRecord record;
+  run_exit_flow(recording_flow(dir.path(), true, record));
+  EXPECT_EQ(record.calls, std::vector<std::string>{"exit"});
+  EXPECT_TRUE(take_auto_backup_result(dir.path()).is_null());
+}
+
 TEST(ExitBackupHook, OnlyTheFirstConfirmationProceeds) {
   test_hooks::reset_exit_flag();
   TempDir dir;
@@ -170,64 +180,6 @@ TEST(ExitBackupHook, OnlyTheFirstConfirmationProceeds) {
 }
 
 // ----- the backup against a stand-in data server -------------------------------------------
-
-// Answers health, the identity proof, the superuser sign-in and the prepare route, which writes
-// a data server archive into pb_data/backups as the real server does.
-class StandInServer {
- public:
-  explicit StandInServer(fs::path pb_data) : pb_data_(std::move(pb_data)) {
-    write_text(pb_data_ / ".quenzo_identity_key", std::string(64, 'b'));
-    server_.Get("/api/health", [](const httplib::Request&, httplib::Response& res) {
-      res.set_content(R"({"code":200})", "application/json");
-    });
-    server_.Post("/api/quenzo/identify", [](const httplib::Request& req, httplib::Response& res) {
-      const auto challenge = nlohmann::json::parse(req.body)["challenge"].get<std::string>();
-      const std::string key(32, '\xbb');
-      unsigned char mac[EVP_MAX_MD_SIZE];
-      unsigned int length = 0;
-      HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-           reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), mac,
-           &length);
-      std::string hex;
-      for (unsigned int i = 0; i < length; ++i) hex += fmt::format("{:02x}", mac[i]);
-      res.set_content(nlohmann::json{{"proof", hex}}.dump(), "application/json");
-    });
-    server_.Post("/api/collections/_superusers/auth-with-password",
-                 [](const httplib::Request&, httplib::Response& res) {
-                   res.set_content(R"({"token":"tok-123"})", "application/json");
-                 });
-    server_.Post("/api/admin/backup/prepare",
-                 [this](const httplib::Request& req, httplib::Response& res) {
-                   authorization = req.get_header_value("Authorization");
-                   if (prepare_status != 200) {
-                     res.status = prepare_status;
-                     return;
-                   }
-                   make_zip(pb_data_ / "backups" / "pb_1.zip", {{"data.db", "rows"}});
-                   res.set_content(prepare_body, "application/json");
-                 });
-    port_ = static_cast<std::uint16_t>(server_.bind_to_any_port("127.0.0.1"));
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  ~StandInServer() {
-    server_.stop();
-    thread_.join();
-  }
-  std::uint16_t port() const { return port_; }
-
-  int prepare_status = 200;
-  std::string prepare_body =
-      R"({"backupFile":"pb_1.zip","createdAt":"2026-03-01T10:00:00Z","pbVersion":"0.22",)"
-      R"("counts":{"orders":2},"total":12.5})";
-  std::string authorization;
-
- private:
-  fs::path pb_data_;
-  httplib::Server server_;
-  std::uint16_t port_ = 0;
-  std::thread thread_;
-};
 
 class ExitBackup : public ::testing::Test {
  protected:

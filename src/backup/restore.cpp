@@ -169,19 +169,34 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
               host.data_root / (std::string(kSettingsDbName) + ".pending"),
               {}};
 
+  if (host.authorize) {
+    if (auto refused = host.authorize()) return *refused;
+  }
+  // Every way out below leaves the data server running; the caller hears which data it holds.
+  auto server_back = [&host](bool restored) {
+    if (host.on_server_back) host.on_server_back(restored);
+  };
+
   host.emit_progress(backup_progress(1, "validating"));
   auto checked = open_and_check_archive(qbk);
-  if (auto* error = std::get_if<std::string>(&checked)) return *error;
+  if (auto* error = std::get_if<std::string>(&checked)) {
+    server_back(false);
+    return *error;
+  }
   RestoreResult result{std::get<Manifest>(std::move(checked)), {}};
 
   host.emit_progress(backup_progress(2, "safety_snapshot"));
   const fs::path snapshot = host.data_root / "backups" / fmt::format("pre_restore_{}", stamp);
   std::error_code ec;
   fs::create_directories(snapshot, ec);
-  if (ec) return fmt::format("Could not create a safety snapshot: {}", ec.message());
+  if (ec) {
+    server_back(false);
+    return fmt::format("Could not create a safety snapshot: {}", ec.message());
+  }
   if (fs::exists(pb_data, ec)) {
     // The server still runs here: its databases are copied as snapshots.
     if (auto error = copy_dir_recursive(pb_data, snapshot / "pb_data")) {
+      server_back(false);
       return fmt::format("Safety snapshot failed \xE2\x80\x94 restore aborted: {}", *error);
     }
   }
@@ -198,6 +213,7 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
   // data): replacing its files under it would corrupt them.
   if (connects(host.port, 400)) {
     host.launch_server();
+    server_back(false);
     return std::string(
         "The data server is still running, so the backup was not restored and nothing was "
         "changed. Close any other copy of Quenzo and try again.");
@@ -209,6 +225,7 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
     restore_safety_snapshot(snapshot, pb_data, paths.pending);
     host.launch_server();
     wait_port_open(host.port, host.ready_wait);
+    server_back(false);
     return fmt::format("Restore failed and your data was rolled back: {}", *error);
   }
 
@@ -218,6 +235,7 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
     result.warnings.push_back(
         "The database did not report ready in time. Please restart the application.");
   }
+  server_back(true);
   return result;
 }
 

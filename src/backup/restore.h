@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -31,6 +32,12 @@ struct RestoreHost {
   // Starts the launch sequence; returns at once.
   std::function<void()> launch_server;
   std::function<void(const nlohmann::ordered_json& progress)> emit_progress;
+  // Asked once no other operation runs and before anything is done: a text refuses the
+  // restore (the data server must confirm that a member was granted it). Optional.
+  std::function<std::optional<std::string>()> authorize;
+  // Told once the restore has ended with the data server running (again): whether the backup's
+  // data is now in place. Optional.
+  std::function<void(bool restored)> on_server_back;
   std::chrono::seconds stop_wait{15};
   std::chrono::seconds ready_wait{40};
 };

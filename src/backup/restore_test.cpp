@@ -208,6 +208,45 @@ TEST_F(Restore, WithoutDataFolderAFailedUnpackLeavesNone) {
   EXPECT_FALSE(fs::exists(pb_data()));
 }
 
+TEST_F(Restore, ARefusedGrantStopsEverythingBeforeTheFirstStage) {
+  make_backup();
+  auto h = host();
+  h.authorize = [] { return std::optional<std::string>("not granted"); };
+  h.on_server_back = [this](bool) { ++launches_; };
+  EXPECT_EQ(std::get<std::string>(restore_backup(h, qbk())), "not granted");
+  EXPECT_TRUE(events_.empty());
+  EXPECT_EQ(stops_, 0);
+  EXPECT_EQ(launches_, 0);
+  EXPECT_FALSE(pre_restore_snapshot_exists());
+}
+
+TEST_F(Restore, TellsWhichDataTheServerCameBackWith) {
+  const struct {
+    const char* name;
+    std::vector<testing::ZipEntry> extra;
+    bool corrupt;
+    bool survives_stop;
+    std::vector<bool> told;
+  } cases[] = {
+      {"restored", {}, false, false, {true}},
+      {"validation failed", {}, true, false, {false}},
+      {"rolled back", {{"../escape.txt", "x"}}, false, false, {false}},
+      {"server kept running", {}, false, true, {false}},
+  };
+  for (const auto& c : cases) {
+    make_backup(c.extra);
+    if (c.corrupt) write_text(qbk(), "not a backup");
+    server_survives_stop_ = c.survives_stop;
+    if (!server_) server_ = std::make_unique<quenzo::testing::LoopbackListener>(port_);
+    std::vector<bool> told;
+    auto h = host();
+    h.authorize = [] { return std::optional<std::string>(); };
+    h.on_server_back = [&told](bool restored) { told.push_back(restored); };
+    restore_backup(h, qbk());
+    EXPECT_EQ(told, c.told) << c.name;
+  }
+}
+
 TEST(ApplyPendingSettings, KeepsTheLiveDatabaseWhenThePendingOneIsDamaged) {
   TempDir dir;
   make_db(dir.path() / "quenzo_settings.db", {"live"});

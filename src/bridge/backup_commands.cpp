@@ -5,11 +5,13 @@
 #include <limits>
 
 #include "src/app_mode.h"
+#include "src/backup/admin_calls.h"
 #include "src/backup/data_copy.h"
 #include "src/backup/folder_copy.h"
 #include "src/backup/operation_lock.h"
 #include "src/backup/qbk_archive.h"
 #include "src/backup/restore.h"
+#include "src/backup/restore_paths.h"
 #include "src/backup/review_state.h"
 #include "src/platform_facts.h"
 #include "src/pocketbase_launcher.h"
@@ -51,24 +53,28 @@ std::optional<json> path_or_null(const std::optional<std::filesystem::path>& pat
 void register_backup_commands(BridgeHost& host) {
   auto root = [&host] { return host.folders.data_root(); };
 
-  register_command(host.registry, "finalize_backup", Kind::Task,
-                   {{"args", ArgKind::Record, check_finalize_args}},
-                   [&host, root](const Args& args, const CallContext&) {
-                     const auto lock = backup::try_operation_lock();
-                     if (!lock.owns_lock()) return Reply::failure(std::string(backup::kBusyText));
-                     const json& a = args.value("args");
-                     backup::ArchiveRequest request;
-                     request.data_root = root();
-                     request.target_folder = a["targetFolder"].get<std::string>();
-                     request.out_name = a["outName"].get<std::string>();
-                     request.backup_file = a["backupFile"].get<std::string>();
-                     request.created_at = a["createdAt"].get<std::string>();
-                     request.pb_version = a["pbVersion"].get<std::string>();
-                     request.counts = a["counts"];
-                     request.total_records = a["totalRecords"].get<std::int64_t>();
-                     request.app_version = host.identity.version;
-                     return manifest_reply(backup::write_qbk_archive(request));
-                   });
+  register_command(
+      host.registry, "finalize_backup", Kind::Task,
+      {{"args", ArgKind::Record, check_finalize_args}},
+      [&host, root](const Args& args, const CallContext&) {
+        const auto lock = backup::try_operation_lock();
+        if (!lock.owns_lock()) return Reply::failure(std::string(backup::kBusyText));
+        const json& a = args.value("args");
+        backup::ArchiveRequest request;
+        request.data_root = root();
+        request.target_folder = a["targetFolder"].get<std::string>();
+        request.out_name = a["outName"].get<std::string>();
+        request.backup_file = a["backupFile"].get<std::string>();
+        request.created_at = a["createdAt"].get<std::string>();
+        request.pb_version = a["pbVersion"].get<std::string>();
+        request.counts = a["counts"];
+        request.total_records = a["totalRecords"].get<std::int64_t>();
+        request.app_version = host.identity.version;
+        auto outcome = backup::write_qbk_archive(request);
+        if (const auto* manifest = std::get_if<backup::Manifest>(&outcome))
+          backup::restore_paths().remember(request.target_folder / manifest->file_name);
+        return manifest_reply(outcome);
+      });
 
   register_command(host.registry, "validate_backup", Kind::Task, {{"qbkPath", ArgKind::Text}},
                    [](const Args& args, const CallContext&) {
@@ -77,6 +83,9 @@ void register_backup_commands(BridgeHost& host) {
 
   register_command(host.registry, "restore_backup", Kind::Task, {{"qbkPath", ArgKind::Text}},
                    [&host, root](const Args& args, const CallContext&) {
+                     const std::filesystem::path qbk = args.text("qbkPath");
+                     if (!backup::restore_paths().allows(qbk, root()))
+                       return Reply::failure(std::string(backup::kRestorePathRefusedText));
                      backup::RestoreHost restore;
                      restore.data_root = root();
                      restore.temp_dir = host.folders.temp();
@@ -90,7 +99,9 @@ void register_backup_commands(BridgeHost& host) {
                      restore.emit_progress = [&host](const nlohmann::ordered_json& progress) {
                        host.emit_event("backup-progress", json::parse(progress.dump()));
                      };
-                     auto outcome = backup::restore_backup(restore, args.text("qbkPath"));
+                     backup::add_restore_guards(
+                         restore, qbk, {superuser_credentials(), restore.data_root / "pb_data"});
+                     auto outcome = backup::restore_backup(restore, qbk);
                      if (const auto* error = std::get_if<std::string>(&outcome))
                        return Reply::failure(*error);
                      return Reply::success(json(
@@ -154,8 +165,9 @@ void register_backup_commands(BridgeHost& host) {
   register_command(
       host.registry, "pick_backup_file", Kind::Task, {}, [&host](const Args&, const CallContext&) {
         if (!host.dialogs) return Reply::success();
-        return Reply::success(
-            *path_or_null(host.dialogs->pick_file("", FileFilter{"Quenzo Backup", {"qbk"}})));
+        const auto picked = host.dialogs->pick_file("", FileFilter{"Quenzo Backup", {"qbk"}});
+        if (picked) backup::restore_paths().remember(*picked);
+        return Reply::success(*path_or_null(picked));
       });
 }
 

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "src/backup/restore_paths.h"
 #include "src/backup/test_support.h"
 #include "src/bridge/test_host.h"
 
@@ -62,6 +63,16 @@ TEST_F(BackupCommands, FinalizeThenValidateAnswerTheManifest) {
   EXPECT_EQ(checked.value, written.value);
 }
 
+TEST_F(BackupCommands, RestoreRefusesAFileNoPickerOrWriterGaveBeforeAnythingElse) {
+  const fs::path stray = t_.tree.root() / "stray.qbk";
+  backup::testing::write_text(stray, "qbk");
+  const Reply reply = t_.call("restore_backup", R"({"qbkPath":")" + stray.string() + R"("})");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.error, backup::kRestorePathRefusedText);
+  // No safety snapshot: nothing was started.
+  EXPECT_FALSE(fs::exists(t_.data() / "backups"));
+}
+
 TEST_F(BackupCommands, PickersAnswerThePathOrNull) {
   dialogs_.answer_path(std::nullopt);
   dialogs_.answer_path(fs::path("/media/usb/evening.qbk"));
@@ -74,8 +85,7 @@ TEST_F(BackupCommands, PickersAnswerThePathOrNull) {
 TEST_F(BackupCommands, SmallRecordsGoThroughTheirFiles) {
   EXPECT_EQ(t_.call("get_auto_backup_config").value.dump(), R"({"enabled":true,"folder":""})");
   ASSERT_TRUE(t_.call("set_auto_backup_config", R"({"enabled":false,"folder":" /b "})").ok);
-  EXPECT_EQ(t_.call("get_auto_backup_config").value.dump(),
-            R"({"enabled":false,"folder":" /b "})");
+  EXPECT_EQ(t_.call("get_auto_backup_config").value.dump(), R"({"enabled":false,"folder":" /b "})");
   EXPECT_TRUE(t_.call("take_auto_backup_result").value.is_null());
 
   EXPECT_FALSE(t_.call("set_review_state", R"({"reviewing":true,"exerciseName":"2025"})").ok);

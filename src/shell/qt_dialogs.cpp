@@ -5,8 +5,11 @@
 #include <QMessageBox>
 #include <QStringList>
 #include <QThread>
+#include <cstdlib>
 #include <future>
 #include <stdexcept>
+
+#include "src/bridge/dialog_script.h"
 
 namespace quenzo::shell {
 namespace {
@@ -40,7 +43,16 @@ std::optional<std::filesystem::path> chosen(const QString& path) {
 
 }  // namespace
 
+QtDialogs::QtDialogs() {
+#ifdef QUENZO_TEST_BUILD
+  if (const char* answers = std::getenv("QUENZO_TEST_DIALOG_ANSWERS"); answers && *answers) {
+    scripted_ = std::make_unique<bridge::DialogScript>(answers);
+  }
+#endif
+}
+
 bool QtDialogs::confirm(const std::string& title, const std::string& text) {
+  if (scripted_) return scripted_->confirm(title, text);
   return on_gui_thread<bool>([title, text] {
     QMessageBox box(QMessageBox::Question, QString::fromStdString(title),
                     QString::fromStdString(text), QMessageBox::Ok | QMessageBox::Cancel);
@@ -50,6 +62,7 @@ bool QtDialogs::confirm(const std::string& title, const std::string& text) {
 
 std::optional<std::filesystem::path> QtDialogs::pick_file(const std::string& title,
                                                           const bridge::FileFilter& filter) {
+  if (scripted_) return scripted_->pick_file(title, filter);
   return on_gui_thread<std::optional<std::filesystem::path>>([title, filter] {
     QStringList patterns;
     for (const auto& extension : filter.extensions) {
@@ -63,6 +76,7 @@ std::optional<std::filesystem::path> QtDialogs::pick_file(const std::string& tit
 }
 
 std::optional<std::filesystem::path> QtDialogs::pick_folder(const std::string& title) {
+  if (scripted_) return scripted_->pick_folder(title);
   return on_gui_thread<std::optional<std::filesystem::path>>([title] {
     return chosen(QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(title)));
   });
