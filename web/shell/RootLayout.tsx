@@ -1,8 +1,25 @@
-import { Suspense } from "react";
+import { Fragment, Suspense, type ComponentType, type ReactNode } from "react";
 import { Navigate, Outlet, useLocation } from "react-router";
 import { AuthProvider } from "./access/AuthProvider";
+import { layoutSlots } from "./layoutSlots";
 import { LoadingPage } from "./LoadingPage";
+import { AppErrorPage, ErrorBoundary, RouteErrorPage } from "./providers/ErrorPages";
+import { FontProvider } from "./providers/FontProvider";
+import { HotkeysProvider } from "./providers/HotkeysProvider";
+import { SafeAreaProvider } from "./providers/SafeAreaProvider";
+import { Toaster } from "./providers/Toaster";
 import { routePathOf } from "./routePath";
+import { PocketBaseInit } from "./sync/PocketBaseInit";
+import "./providers/providers.css";
+
+function Slot({ component: Component }: { component?: ComponentType }) {
+  return Component ? <Component /> : null;
+}
+
+function UpdateOverlaySlot({ children }: { children: ReactNode }) {
+  const Overlay = layoutSlots.UpdateOverlay ?? Fragment;
+  return <Overlay>{children}</Overlay>;
+}
 
 export function RootLayout() {
   const { pathname, search, hash } = useLocation();
@@ -10,10 +27,34 @@ export function RootLayout() {
   // Settle on the canonical path so that pages compare one spelling of their route.
   if (route !== pathname) return <Navigate replace to={{ pathname: route, search, hash }} />;
   return (
-    <Suspense fallback={<LoadingPage />}>
-      <AuthProvider>
-        <Outlet />
-      </AuthProvider>
-    </Suspense>
+    <ErrorBoundary fallback={(error, reset) => <AppErrorPage error={error} reset={reset} />}>
+      <Suspense fallback={<LoadingPage />}>
+        <FontProvider>
+          <UpdateOverlaySlot>
+            {/* Sync, backup notice and review banner run outside the guard, on sign-in too. */}
+            <PocketBaseInit />
+            <Slot component={layoutSlots.AutoBackupNotifier} />
+            <Slot component={layoutSlots.ReviewBanner} />
+            <AuthProvider>
+              <HotkeysProvider>
+                <SafeAreaProvider>
+                  <Slot component={layoutSlots.AppHeader} />
+                  <ErrorBoundary
+                    resetKey={pathname}
+                    fallback={(error, reset) => <RouteErrorPage error={error} reset={reset} />}
+                  >
+                    <Suspense fallback={<LoadingPage />}>
+                      <Outlet />
+                    </Suspense>
+                  </ErrorBoundary>
+                  <Slot component={layoutSlots.BottomNav} />
+                </SafeAreaProvider>
+              </HotkeysProvider>
+            </AuthProvider>
+            <Toaster />
+          </UpdateOverlaySlot>
+        </FontProvider>
+      </Suspense>
+    </ErrorBoundary>
   );
 }

@@ -1,4 +1,4 @@
-import type { ComponentType } from "react";
+import { lazy, type ComponentType } from "react";
 import { StartPage } from "./StartPage";
 
 export type AppRoute = {
@@ -57,7 +57,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/settings/engine" },
   { path: "/settings/erp" },
   { path: "/settings/pos" },
-  { path: "/staff" },
+  { path: "/staff", page: lazy(() => import("../staff/StaffPage")) },
   { path: "/supplements" },
   { path: "/tables" },
   { path: "/waiters" },

@@ -97,6 +97,17 @@ describe("generate", () => {
   });
 });
 
+describe("logAction", () => {
+  it("records a refused print as a failure, and leaves the outcome out when none is known", async () => {
+    server.answerWith(() => ({ status: 200, body: { ok: true } }));
+    recoveryApi.logAction("u2", "print", undefined, false);
+    recoveryApi.logAction("u2", "copy");
+    await vi.waitFor(() => expect(server.sent).toHaveLength(2));
+    expect(server.sent[0].body).toEqual({ userId: "u2", action: "print", success: false });
+    expect(server.sent[1].body).toEqual({ userId: "u2", action: "copy" });
+  });
+});
+
 describe("loadActiveUsers", () => {
   const user = (name: string, isActive = true) => ({ id: name, name, isActive }) as StaffUser;
 

@@ -54,10 +54,11 @@ export const recoveryApi = {
     }
   },
 
-  logAction(userId: string, action: string, terminal?: string): void {
+  /** `success` records whether the action worked (a print the printer refused is `false`). */
+  logAction(userId: string, action: string, terminal?: string, success?: boolean): void {
     pb.send("/api/users/recovery/audit", {
       method: "POST",
-      body: withOptional({ userId, action }, { terminal }),
+      body: withOptional({ userId, action }, { terminal, success }),
       requestKey: null,
     }).catch(() => {});
   },

@@ -1,60 +1,23 @@
 // The start-up gate in a plain browser (no desktop host) against our own data server.
-import { spawn, type ChildProcess } from "node:child_process";
-import { existsSync, mkdtempSync, rmSync } from "node:fs";
-import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { fileURLToPath } from "node:url";
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { waitForHealth } from "../../shell/serverHealth";
+import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage } from "./harness";
 
-const repo = fileURLToPath(new URL("../../..", import.meta.url));
-// The data server built beside the pages: QUENZO_PB_BIN, else the CI build.
-const pbBinary = process.env.QUENZO_PB_BIN ?? join(repo, "build/ci/bin/pocketbase");
-
-function freePort(): Promise<number> {
-  return new Promise((resolve, reject) => {
-    const probe = createServer();
-    probe.once("error", reject);
-    probe.listen(0, "127.0.0.1", () => {
-      const { port } = probe.address() as { port: number };
-      probe.close(() => resolve(port));
-    });
-  });
-}
-
 let browser: Browser;
-let server: ChildProcess | undefined;
+let server: DataServer | undefined;
 let serverUrl = "";
-let dataDir = "";
 
 beforeAll(async () => {
-  if (!existsSync(pbBinary)) throw new Error(`${pbBinary} is missing: build the pocketbase target`);
-  dataDir = mkdtempSync(join(tmpdir(), "quenzo-gate-"));
-  const port = await freePort();
-  serverUrl = `http://127.0.0.1:${port}`;
-  server = spawn(
-    pbBinary,
-    [
-      "serve",
-      `--http=127.0.0.1:${port}`,
-      "--dir",
-      dataDir,
-      "--migrationsDir",
-      join(repo, "pb_migrations"),
-    ],
-    { stdio: "ignore" },
-  );
-  if (!(await waitForHealth(serverUrl)))
-    throw new Error(`the data server did not answer at ${serverUrl}`);
+  server = await startDataServer();
+  serverUrl = server.url;
   browser = await launchBrowser();
 });
 afterAll(async () => {
   await browser?.close();
-  server?.kill();
-  if (dataDir) rmSync(dataDir, { recursive: true, force: true });
+  await server?.stop();
 });
 
 const gate = '[data-testid="start-page"]';

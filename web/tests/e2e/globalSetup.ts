@@ -9,7 +9,8 @@ declare module "vitest" {
   }
 }
 
-const outDir = fileURLToPath(new URL("../../out", import.meta.url));
+// The pages built into web/out, or into QUENZO_WEB_OUT for a build kept apart.
+const outDir = process.env.QUENZO_WEB_OUT ?? fileURLToPath(new URL("../../out", import.meta.url));
 
 // One server of the built pages for the whole run; each suite opens its own browser.
 export default async function setup(project: TestProject) {

@@ -7,8 +7,11 @@ export class CdpSession {
   private nextId = 1;
   private pending = new Map<number, Pending>();
   private listeners = new Map<string, ((params: any) => void)[]>();
+  /** Settles when the socket closes: the page went away or the program ended or relaunched. */
+  readonly closed: Promise<void>;
 
   private constructor(private socket: WebSocket) {
+    this.closed = new Promise((resolve) => socket.once("close", () => resolve()));
     socket.on("message", (data) => {
       const msg = JSON.parse(data.toString());
       if (msg.id !== undefined) {

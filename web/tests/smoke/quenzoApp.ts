@@ -78,6 +78,11 @@ export type RunningApp = {
   display: string;
   home: string;
   output: () => string;
+  /**
+   * After the program relaunched itself in place (same process, same debugging port), waits for
+   * the old page's socket to close and attaches `cdp` to the new run's page.
+   */
+  reattach: () => Promise<CdpSession>;
   /** Ends the program as the system would (SIGTERM) and waits for it. */
   stop: () => Promise<void>;
 };
@@ -87,6 +92,8 @@ export type StartOptions = {
   serverOnPort?: number;
   /** More environment for the program (a private print server, say). */
   env?: NodeJS.ProcessEnv;
+  /** Prepares the fresh home folder (its `data` folder is the data root) before the start. */
+  beforeStart?: (home: string) => void;
 };
 
 /** Starts the real program on `display` with fresh per-user folders and a debugging port. */
@@ -114,34 +121,46 @@ export async function startQuenzo(
   Object.assign(env, options.env);
   if (options.serverOnPort) env.QUENZO_TEST_DATA_SERVER_PORT = String(options.serverOnPort);
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = "1";
+  options.beforeStart?.(home);
   const child = spawn(binary, [], { env, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   child.stdout!.on("data", (c) => (output += c.toString()));
   child.stderr!.on("data", (c) => (output += c.toString()));
 
-  const target = await waitFor(
-    "the page's debugging target",
-    async () => {
-      if (child.exitCode !== null) throw new Error(`quenzo exited early:\n${output}`);
-      const res = await fetch(`http://127.0.0.1:${port}/json/list`);
-      const targets = (await res.json()) as {
-        type: string;
-        url: string;
-        webSocketDebuggerUrl: string;
-      }[];
-      return targets.find((t) => t.type === "page" && t.url.startsWith("quenzo://app"));
-    },
-    60_000,
-  );
-  const cdp = await CdpSession.connect(target.webSocketDebuggerUrl);
-  return {
+  const pageTarget = () =>
+    waitFor(
+      "the page's debugging target",
+      async () => {
+        if (child.exitCode !== null) throw new Error(`quenzo exited early:\n${output}`);
+        const res = await fetch(`http://127.0.0.1:${port}/json/list`);
+        const targets = (await res.json()) as {
+          type: string;
+          url: string;
+          webSocketDebuggerUrl: string;
+        }[];
+        return targets.find((t) => t.type === "page" && t.url.startsWith("quenzo://app"));
+      },
+      60_000,
+    );
+  const running: RunningApp = {
     process: child,
-    cdp,
+    cdp: await CdpSession.connect((await pageTarget()).webSocketDebuggerUrl),
     display,
     home,
     output: () => output,
+    reattach: async () => {
+      let timer: ReturnType<typeof setTimeout> | undefined;
+      await Promise.race([
+        running.cdp.closed,
+        new Promise((_, reject) => {
+          timer = setTimeout(() => reject(new Error("the page did not go away")), 60_000);
+        }),
+      ]).finally(() => clearTimeout(timer));
+      running.cdp = await CdpSession.connect((await pageTarget()).webSocketDebuggerUrl);
+      return running.cdp;
+    },
     stop: async () => {
-      cdp.close();
+      running.cdp.close();
       if (child.exitCode === null) {
         const exited = new Promise((r) => child.once("exit", r));
         child.kill("SIGTERM");
@@ -151,6 +170,7 @@ export async function startQuenzo(
       rmSync(home, { recursive: true, force: true });
     },
   };
+  return running;
 }
 
 /** The X properties of the top-level window titled `title`, as xprop prints them. */

@@ -1,0 +1,320 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeFetch, type SentRequest } from "../shell/access/testing/fakeFetch";
+import { testMember } from "../shell/access/testing/member";
+import { useUserStore } from "../shell/access/userStore";
+import { useToastStore } from "../shell/providers/toast";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { installEventHost } from "./testing/eventHost";
+
+const host = vi.hoisted(() => ({ inHost: true }));
+vi.mock("../shell/bridge", async (importOriginal) => {
+  const bridge = await importOriginal<typeof import("../shell/bridge")>();
+  return {
+    ...bridge,
+    get isDesktopHost() {
+      return host.inHost;
+    },
+  };
+});
+vi.mock("./confirmFields", async (importOriginal) => ({
+  ...(await importOriginal<typeof import("./confirmFields")>()),
+  restartAfter: vi.fn(),
+}));
+
+const { BackupRestore } = await import("./BackupRestore");
+const { restartAfter } = await import("./confirmFields");
+
+const PREPARED = {
+  backupFile: "pb_backup_1.zip",
+  createdAt: new Date(2025, 2, 3, 14, 5, 9).toISOString(),
+  pbVersion: "0.22",
+  counts: { products: 12, orders: 1500 },
+  total: 1512,
+};
+const MANIFEST = {
+  app: "Quenzo POS",
+  app_version: "2.0.1",
+  created_at: new Date(2025, 2, 3, 14, 5, 9).toISOString(),
+  counts: { products: 12, customers: 4, orders: 1500, images: 3 },
+  total_records: 1519,
+  file_name: "",
+};
+
+let server: ReturnType<typeof installFakeFetch>;
+let fake: ReturnType<typeof installEventHost>;
+let pinAnswer: { ok: boolean; hasPin: boolean };
+
+function signIn(permissions: string[]) {
+  useUserStore.setState({ currentUser: testMember({ permissions }) });
+}
+
+beforeEach(() => {
+  host.inHost = true;
+  vi.mocked(restartAfter).mockClear();
+  useToastStore.setState({ toasts: [] });
+  useSettingsStore.setState({
+    defaultBackupFolder: "",
+    autoBackupOnExit: true,
+    settingsLoaded: true,
+  });
+  pinAnswer = { ok: true, hasPin: true };
+  server = installFakeFetch();
+  server.answerWith((req: SentRequest) => {
+    if (req.path === "/api/admin/backup/prepare") return { status: 200, body: PREPARED };
+    if (req.path === "/api/admin/backup/verify-pin") return { status: 200, body: pinAnswer };
+    return { status: 404, body: {} };
+  });
+  fake = installEventHost({
+    get_data_root_info: () => ({
+      path: "/srv/quenzo",
+      source: "degraded",
+      portable: false,
+      note: "Using a temporary folder.",
+    }),
+    pick_backup_folder: () => null,
+    pick_backup_file: () => "/media/usb/quenzo-backup-20250303-140509.qbk",
+    validate_backup: () => MANIFEST,
+    finalize_backup: ({ args }) => ({
+      ...MANIFEST,
+      file_name: (args as { outName: string }).outName,
+    }),
+    restore_backup: () => {
+      fake.emit("backup-progress", { step: "stopping", index: 3, total: 7 });
+      return { ok: true, manifest: MANIFEST, warnings: [] };
+    },
+  });
+  signIn([
+    "settings.backup.create",
+    "settings.backup.restore",
+    "settings.backup.manage",
+    "settings.exercise.manage",
+  ]);
+});
+
+afterEach(() => {
+  cleanup();
+  fake.uninstall();
+  vi.unstubAllGlobals();
+});
+
+const hostCommands = () => fake.commands().filter((c) => !c.startsWith("plugin:sql"));
+
+describe("choosing what to do", () => {
+  it("shows only the desktop notice outside the host", () => {
+    host.inHost = false;
+    render(<BackupRestore initialAction="restore" />);
+    expect(screen.getByTestId("backup-desktop-only").textContent).toContain(
+      "Available in the desktop app",
+    );
+    expect(screen.queryByTestId("restore-choose")).toBeNull();
+  });
+
+  it.each([
+    [["settings.backup.restore"], ["backup-card-restore"]],
+    [
+      ["settings.backup.create", "settings.exercise.manage"],
+      ["backup-card-backup", "backup-card-exercise"],
+    ],
+  ])("a member holding %j sees the cards %j", (permissions, cards) => {
+    signIn(permissions);
+    render(<BackupRestore />);
+    const shown = ["backup-card-backup", "backup-card-restore", "backup-card-exercise"].filter(
+      (id) => screen.queryByTestId(id),
+    );
+    expect(shown).toEqual(cards);
+  });
+
+  it("tells a member without any backup right that access is denied", () => {
+    signIn([]);
+    render(<BackupRestore />);
+    expect(screen.getByTestId("backup-denied").textContent).toContain("Access Denied");
+  });
+});
+
+describe("backing up", () => {
+  it("ends quietly when the first folder choice is cancelled", async () => {
+    render(<BackupRestore initialAction="backup" />);
+    fireEvent.click(screen.getByTestId("backup-now"));
+    await waitFor(() => expect(screen.getByTestId("backup-now")).toHaveProperty("disabled", false));
+    expect(hostCommands()).toContain("pick_backup_folder");
+    expect(hostCommands()).not.toContain("finalize_backup");
+    expect(server.sent.map((r) => r.path)).not.toContain("/api/admin/backup/prepare");
+    expect(useToastStore.getState().toasts).toEqual([]);
+  });
+
+  it("writes the archive into the default folder under the copy's local time", async () => {
+    useSettingsStore.setState({ defaultBackupFolder: "/media/usb" });
+    render(<BackupRestore initialAction="backup" />);
+    expect(await screen.findByTestId("backup-data-location")).toBeTruthy();
+    expect(screen.getByText("Using a temporary folder.")).toBeTruthy();
+    fireEvent.click(screen.getByTestId("backup-now"));
+    await screen.findByTestId("backup-done");
+    const finalize = fake.calls.find((c) => c.command === "finalize_backup");
+    expect(finalize?.args).toEqual({
+      args: {
+        targetFolder: "/media/usb",
+        outName: "quenzo-backup-20250303-140509.qbk",
+        backupFile: "pb_backup_1.zip",
+        createdAt: PREPARED.createdAt,
+        pbVersion: "0.22",
+        counts: PREPARED.counts,
+        totalRecords: 1512,
+      },
+    });
+    expect(hostCommands()).not.toContain("pick_backup_folder");
+    expect(useToastStore.getState().toasts[0]).toMatchObject({
+      title: "Backup created",
+      description: "quenzo-backup-20250303-140509.qbk",
+    });
+  });
+
+  it("keeps a folder chosen on the first backup as the default", async () => {
+    fake.answer("pick_backup_folder", () => Promise.resolve("/media/usb"));
+    render(<BackupRestore initialAction="backup" />);
+    fireEvent.click(screen.getByTestId("backup-now"));
+    await screen.findByTestId("backup-done");
+    expect(useSettingsStore.getState().defaultBackupFolder).toBe("/media/usb");
+    expect(screen.getByTestId("backup-folder").textContent).toBe("/media/usb");
+  });
+
+  it("shows the data server's message when the copy fails", async () => {
+    useSettingsStore.setState({ defaultBackupFolder: "/media/usb" });
+    server.answerWith(() => ({
+      status: 500,
+      body: { error: "backup_failed", message: "cannot read pb_data: disk error" },
+    }));
+    render(<BackupRestore initialAction="backup" />);
+    fireEvent.click(screen.getByTestId("backup-now"));
+    expect((await screen.findByTestId("backup-error")).textContent).toBe(
+      "cannot read pb_data: disk error",
+    );
+    expect(useToastStore.getState().toasts[0]).toMatchObject({
+      title: "Backup failed",
+      variant: "destructive",
+    });
+  });
+});
+
+describe("restoring", () => {
+  async function chooseAndFill(confirm: string, pin: string) {
+    render(<BackupRestore initialAction="restore" />);
+    fireEvent.click(screen.getByTestId("restore-choose"));
+    await screen.findByTestId("restore-confirm");
+    fireEvent.change(screen.getByTestId("restore-confirm"), { target: { value: confirm } });
+    fireEvent.change(screen.getByTestId("restore-pin"), { target: { value: pin } });
+  }
+  const runButton = () => screen.getByTestId("restore-run") as HTMLButtonElement;
+  const pinField = () => screen.getByTestId("restore-pin") as HTMLInputElement;
+
+  it("enables the restore only with the word and a PIN of four digits", async () => {
+    await chooseAndFill("restore ", "12a3");
+    expect(pinField().value).toBe("123");
+    expect(runButton().disabled).toBe(true);
+    fireEvent.change(pinField(), { target: { value: "123456789" } });
+    expect(pinField().value).toBe("12345678");
+    expect(runButton().disabled).toBe(false);
+    fireEvent.change(screen.getByTestId("restore-confirm"), { target: { value: "RESTOR" } });
+    expect(runButton().disabled).toBe(true);
+  });
+
+  it("shows the archive's summary before asking for confirmation", async () => {
+    await chooseAndFill("", "");
+    const summary = screen.getByTestId("backup-summary").textContent ?? "";
+    expect(summary).toContain("03/03/2025 14:05");
+    expect(summary).toContain("v2.0.1");
+    expect(summary).toContain("1,500");
+    expect(summary).toContain("Total records: 1,519");
+  });
+
+  it.each([
+    [{ ok: false, hasPin: true }, "Incorrect security PIN."],
+    [
+      { ok: false, hasPin: false },
+      "No security PIN is set for your account. Set one first, then try again.",
+    ],
+  ])("refuses %j without calling the restore", async (answer, text) => {
+    pinAnswer = answer;
+    await chooseAndFill("RESTORE", "9999");
+    fireEvent.click(runButton());
+    expect((await screen.findByTestId("restore-error")).textContent).toBe(text);
+    expect(hostCommands()).not.toContain("restore_backup");
+    expect(screen.queryByTestId("restore-pin")).toBeNull();
+    expect(server.sent.find((r) => r.path.endsWith("/verify-pin"))?.body).toEqual({ pin: "9999" });
+    // The choose button starts over with an empty PIN.
+    fireEvent.click(screen.getByTestId("restore-choose"));
+    expect((await screen.findByTestId("restore-pin")).getAttribute("value")).toBe("");
+  });
+
+  it("says how long a locked PIN waits, without calling the restore", async () => {
+    server.answerWith(() => ({
+      status: 429,
+      body: { error: "pin_locked", retryAfterSeconds: 600 },
+    }));
+    await chooseAndFill("RESTORE", "9999");
+    fireEvent.click(runButton());
+    expect((await screen.findByTestId("restore-error")).textContent).toBe(
+      "Too many attempts. Try again in 10 minutes.",
+    );
+    expect(hostCommands()).not.toContain("restore_backup");
+  });
+
+  it("restores the chosen file, follows the host's stages and restarts six seconds later", async () => {
+    await chooseAndFill("RESTORE", "1234");
+    fireEvent.click(runButton());
+    const done = await screen.findByTestId("restore-done");
+    expect(done.textContent).toContain("Restore complete");
+    expect(done.textContent).toContain("Reloading the app…");
+    expect(fake.calls.find((c) => c.command === "restore_backup")?.args).toEqual({
+      qbkPath: "/media/usb/quenzo-backup-20250303-140509.qbk",
+    });
+    expect(restartAfter).toHaveBeenCalledWith(6000);
+  });
+
+  it("shows each stage and its share of the way while the restore runs", async () => {
+    let finish: (value: unknown) => void = () => {};
+    fake.answer("restore_backup", () => new Promise((resolve) => (finish = resolve)));
+    await chooseAndFill("RESTORE", "1234");
+    fireEvent.click(runButton());
+    const box = await screen.findByTestId("restore-progress");
+    expect(box.textContent).toContain("Validating backup…");
+    act(() => fake.emit("backup-progress", { step: "restoring_database", index: 4, total: 7 }));
+    expect(box.textContent).toContain("Restoring database…");
+    expect((box.querySelector(".bk-bar-fill") as HTMLElement).style.width).toBe("57%");
+    expect((screen.getByTestId("backup-back") as HTMLButtonElement).disabled).toBe(true);
+    await act(async () =>
+      finish({
+        ok: true,
+        manifest: MANIFEST,
+        warnings: ["Settings file could not be restored: busy"],
+      }),
+    );
+    const done = await screen.findByTestId("restore-done");
+    expect(done.textContent).toContain("Restored with warnings");
+    expect(done.textContent).toContain("Settings file could not be restored: busy");
+  });
+
+  it("shows the host's failure and hides the form until a file is chosen again", async () => {
+    fake.answer("restore_backup", () =>
+      Promise.reject("Restore failed and your data was rolled back: disk full"),
+    );
+    await chooseAndFill("RESTORE", "1234");
+    fireEvent.click(runButton());
+    expect((await screen.findByTestId("restore-error")).textContent).toBe(
+      "Restore failed and your data was rolled back: disk full",
+    );
+    expect(screen.queryByTestId("restore-run")).toBeNull();
+    expect(restartAfter).not.toHaveBeenCalled();
+  });
+
+  it("shows why a file does not validate", async () => {
+    fake.answer("validate_backup", () => Promise.reject("This file is not a Quenzo backup."));
+    render(<BackupRestore initialAction="restore" />);
+    fireEvent.click(screen.getByTestId("restore-choose"));
+    expect((await screen.findByTestId("restore-invalid")).textContent).toBe(
+      "This file could not be validated: This file is not a Quenzo backup.",
+    );
+    expect(screen.queryByTestId("restore-run")).toBeNull();
+  });
+});

@@ -1,0 +1,408 @@
+import { CircleCheck, Eye, LoaderCircle, RefreshCw, TriangleAlert } from "lucide-react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { usePermission } from "../shell/access/usePermission";
+import { useTranslation } from "../shell/i18n";
+import { backupApi, errorText, routeFailureText, type PrepareAnswer } from "./backupApi";
+import { useBackupSettings } from "./backupSettings";
+import { confirms, pinInput, pinReady, restartAfter } from "./confirmFields";
+import {
+  CARRY_BALANCES,
+  CARRY_MASTER_DATA,
+  defaultCarry,
+  exerciseApi,
+  ROLLOVER_CONFIRM_WORD,
+  type CarryChoices,
+  type CarryKey,
+  type Exercise,
+  type ExercisePreview,
+} from "./exerciseApi";
+import {
+  exerciseArchiveName,
+  joinFolder,
+  returnPointName,
+  suggestExerciseName,
+} from "./exerciseNames";
+import { formatStamp } from "./ManifestSummary";
+
+export const RESTART_AFTER_ROLLOVER_MS = 5_000;
+export const RESTART_AFTER_REVIEW_MS = 4_000;
+
+type RunState = "idle" | "running" | "done" | "error";
+
+// Ends a run quietly when the user closes the folder picker without a choice.
+const CANCELLED = Symbol("cancelled");
+
+export function ExerciseView({ onBusyChange }: { onBusyChange?: (busy: boolean) => void }) {
+  const { t } = useTranslation();
+  const { check } = usePermission();
+  const settings = useBackupSettings();
+  const [preview, setPreview] = useState<ExercisePreview | null>(null);
+  const [exercises, setExercises] = useState<Exercise[]>([]);
+  const [loading, setLoading] = useState(false);
+  const [newName, setNewName] = useState("");
+  const [carry, setCarry] = useState<CarryChoices>(defaultCarry);
+  const [confirm, setConfirm] = useState("");
+  const [pin, setPin] = useState("");
+  const [run, setRun] = useState<RunState>("idle");
+  const [progress, setProgress] = useState("");
+  const [error, setError] = useState("");
+  const [reviewing, setReviewing] = useState(false);
+  const mounted = useRef(true);
+
+  const canManage = check("settings.exercise.manage");
+  const running = run === "running";
+
+  useEffect(() => {
+    mounted.current = true;
+    return () => {
+      mounted.current = false;
+    };
+  }, []);
+
+  useEffect(() => onBusyChange?.(running), [running, onBusyChange]);
+
+  const load = useCallback(async () => {
+    setLoading(true);
+    setError("");
+    try {
+      const [nextPreview, list] = await Promise.all([
+        exerciseApi.preview(),
+        exerciseApi.listExercises(),
+      ]);
+      if (!mounted.current) return;
+      setPreview(nextPreview);
+      setExercises(list);
+      setNewName((typed) => typed || suggestExerciseName(nextPreview.activeName));
+    } catch (failure) {
+      if (mounted.current) setError(errorText(failure));
+    } finally {
+      if (mounted.current) setLoading(false);
+    }
+  }, []);
+
+  useEffect(() => {
+    load();
+    exerciseApi.getReviewState().then((state) => {
+      if (mounted.current) setReviewing(state?.reviewing === true);
+    });
+  }, [load]);
+
+  const say = (text: string) => setProgress(text);
+  const failureText = (failure: unknown) => routeFailureText(failure, t);
+
+  /** The default backup folder, or one the user picks now (kept as the default). */
+  const backupFolder = async (pickingText?: string): Promise<string | typeof CANCELLED> => {
+    if (settings.defaultBackupFolder) return settings.defaultBackupFolder;
+    if (pickingText) say(pickingText);
+    const chosen = await backupApi.pickFolder();
+    if (!chosen) return CANCELLED;
+    Promise.resolve()
+      .then(() => settings.setDefaultBackupFolder(chosen))
+      .catch((failure) => console.warn("[Exercise] Could not keep the default folder:", failure));
+    return chosen;
+  };
+
+  /** Writes the current data into `folder` under the name made from the copy's time. */
+  const archiveInto = async (folder: string, nameFor: (prepared: PrepareAnswer) => string) => {
+    const prepared = await backupApi.prepare();
+    const outName = nameFor(prepared);
+    const manifest = await backupApi.finalize({
+      targetFolder: folder,
+      outName,
+      backupFile: prepared.backupFile,
+      createdAt: prepared.createdAt,
+      pbVersion: prepared.pbVersion,
+      counts: prepared.counts,
+      totalRecords: prepared.total,
+    });
+    return joinFolder(folder, manifest.file_name || outName);
+  };
+
+  const rollover = async (typedPin: string) => {
+    if (!preview) return;
+    const folder = await backupFolder(
+      t("settings.backup.progress_choose_folder", "Choose a folder…"),
+    );
+    if (folder === CANCELLED) {
+      setRun("idle");
+      setProgress("");
+      return;
+    }
+    say(t("settings.exercise.progress_archiving", "Archiving the current exercise…"));
+    const archiveFile = await archiveInto(folder, (p) =>
+      exerciseArchiveName(preview.activeName, p.createdAt),
+    );
+    // A file that does not read back must never become the only copy of the closed year.
+    await backupApi.validate(archiveFile);
+    say(t("settings.exercise.progress_rolling", "Starting the new exercise…"));
+    await exerciseApi.rollover({
+      newName: newName.trim(),
+      carry,
+      archiveFile,
+      pin: typedPin,
+      expectedActiveExerciseId: preview.activeId,
+    });
+    setRun("done");
+    setProgress(t("settings.exercise.done", "New exercise started. Restarting…"));
+    restartAfter(RESTART_AFTER_ROLLOVER_MS);
+  };
+
+  const start = async (resolveFirst: boolean) => {
+    const typedPin = pin.trim();
+    setRun("running");
+    setError("");
+    setProgress("");
+    try {
+      if (resolveFirst) {
+        say(
+          t("settings.exercise.progress_resolving", "Completing open orders & closing sessions…"),
+        );
+        await exerciseApi.resolveBlockers(typedPin);
+      }
+      await rollover(typedPin);
+    } catch (failure) {
+      setError(failureText(failure));
+      setRun("error");
+    } finally {
+      setPin("");
+    }
+  };
+
+  const openForReview = async (exercise: Exercise) => {
+    setRun("running");
+    setError("");
+    setProgress("");
+    try {
+      const folder = await backupFolder();
+      if (folder === CANCELLED) {
+        setRun("idle");
+        return;
+      }
+      say(t("settings.exercise.progress_return_point", "Saving a return point…"));
+      const returnPoint = await archiveInto(folder, (p) => returnPointName(p.createdAt));
+      // Asked before the review is recorded, so that a refusal leaves no review behind.
+      await exerciseApi.reviewStart();
+      await exerciseApi.setReviewState(true, exercise.name, returnPoint);
+      say(t("settings.exercise.progress_opening", "Opening the archived exercise…"));
+      await backupApi.restore(exercise.archiveFile);
+      setRun("done");
+      restartAfter(RESTART_AFTER_REVIEW_MS);
+    } catch (failure) {
+      setError(failureText(failure));
+      setRun("error");
+    }
+  };
+
+  const complete =
+    !!preview &&
+    newName.trim() !== "" &&
+    confirms(confirm, ROLLOVER_CONFIRM_WORD) &&
+    pinReady(pin) &&
+    !running;
+  const blocked = preview ? !preview.preflight?.ok : false;
+  const total = typeof preview?.total === "number" ? preview.total : 0;
+
+  const box = (key: CarryKey, labelKey: string, label: string) => (
+    <label key={key} className="bk-check">
+      <input
+        type="checkbox"
+        checked={carry[key] !== false}
+        disabled={running}
+        onChange={(e) => setCarry((c) => ({ ...c, [key]: e.target.checked }))}
+        data-testid={`carry-${key}`}
+      />
+      {t(`settings.exercise.${labelKey}`, label)}
+    </label>
+  );
+
+  return (
+    <div className="bk-exercise" data-testid="exercise-view">
+      <h2 className="bk-title">{t("settings.exercise.new_title", "New Exercise…")}</h2>
+      <p className="bk-muted">
+        {t(
+          "settings.exercise.new_desc",
+          "Archive the current exercise (kept read-only) and open a new one. Choose what carries forward; operational data resets. A full archive is saved first.",
+        )}
+      </p>
+      {loading && (
+        <p className="bk-muted">
+          <LoaderCircle size={16} className="bk-spin" aria-hidden />{" "}
+          {t("common.loading", "Loading...")}
+        </p>
+      )}
+      {preview && blocked && (
+        <div className="bk-box bk-tone-error" data-testid="exercise-preflight">
+          <strong>
+            <TriangleAlert size={16} aria-hidden />{" "}
+            {t("settings.exercise.preflight_title", "Close open activity first")}
+          </strong>
+          <p>
+            {t(
+              "settings.exercise.preflight_desc",
+              "There are {{held}} open order(s) and {{sessions}} open cash session(s). Close them before starting a new exercise.",
+              {
+                held: preview.preflight?.heldOrders ?? 0,
+                sessions: preview.preflight?.openSessions ?? 0,
+              },
+            )}
+          </p>
+          <p>
+            {t(
+              "settings.exercise.preflight_action_hint",
+              "Use “Complete & Close All” below to complete every open order and close every open session automatically, then start the new exercise.",
+            )}
+          </p>
+        </div>
+      )}
+      <div className="bk-field">
+        <span>{t("settings.exercise.closing_label", "Closing exercise")}</span>
+        <strong data-testid="exercise-closing">{preview?.activeName || "—"}</strong>
+      </div>
+      <label className="bk-field">
+        <span>{t("settings.exercise.new_name_label", "New exercise name")}</span>
+        <input
+          className="bk-input"
+          placeholder="2026"
+          value={newName}
+          disabled={running}
+          onChange={(e) => setNewName(e.target.value)}
+          data-testid="exercise-new-name"
+        />
+      </label>
+      <fieldset className="bk-carry">
+        <legend>{t("settings.exercise.carry_title", "Carry forward to the new exercise")}</legend>
+        {CARRY_MASTER_DATA.map(([key, labelKey, label]) => box(key, labelKey, label))}
+      </fieldset>
+      <fieldset className="bk-carry">
+        <legend>{t("settings.exercise.carry_balances_title", "Opening balances")}</legend>
+        {CARRY_BALANCES.map(([key, labelKey, label]) => box(key, labelKey, label))}
+      </fieldset>
+      <p className="bk-muted" data-testid="exercise-reset-note">
+        {t(
+          "settings.exercise.reset_note",
+          "{{total}} operational records (orders, payments, cash & stock movements, expenses, reports, loyalty & supplier ledgers…) will be reset. Everything is captured in the archive first.",
+          { total: total.toLocaleString() },
+        )}
+      </p>
+      <label className="bk-field">
+        <span>{t("settings.exercise.confirm_label", "Type 'NEW EXERCISE' to confirm")}</span>
+        <input
+          className="bk-input bk-caps"
+          placeholder={ROLLOVER_CONFIRM_WORD}
+          value={confirm}
+          disabled={running}
+          onChange={(e) => setConfirm(e.target.value)}
+          data-testid="exercise-confirm"
+        />
+      </label>
+      <label className="bk-field">
+        <span>{t("settings.exercise.pin_label", "Security PIN")}</span>
+        <input
+          className="bk-input"
+          type="password"
+          inputMode="numeric"
+          autoComplete="off"
+          placeholder="••••"
+          value={pin}
+          disabled={running}
+          onChange={(e) => setPin(pinInput(e.target.value))}
+          data-testid="exercise-pin"
+        />
+      </label>
+      {blocked ? (
+        <>
+          <button
+            type="button"
+            className="bk-amber-button"
+            disabled={!complete || reviewing}
+            onClick={() => start(true)}
+            data-testid="exercise-complete-close"
+          >
+            {t("settings.exercise.complete_close_btn", "Complete & Close All")}
+          </button>
+          {!complete && !running && (
+            <p className="bk-muted">
+              {t(
+                "settings.exercise.resolve_hint",
+                "Enter the new name, confirmation, and PIN above to enable.",
+              )}
+            </p>
+          )}
+        </>
+      ) : (
+        <button
+          type="button"
+          className="bk-purple"
+          disabled={!complete || !canManage || reviewing}
+          onClick={() => start(false)}
+          data-testid="exercise-run"
+        >
+          {t("settings.exercise.run_btn", "Archive & Start New Exercise")}
+        </button>
+      )}
+      {running && (
+        <div className="bk-box bk-tone-neutral" data-testid="exercise-progress">
+          <LoaderCircle size={16} className="bk-spin" aria-hidden /> {progress}
+        </div>
+      )}
+      {run === "done" && (
+        <div className="bk-box bk-tone-success" data-testid="exercise-done">
+          <CircleCheck size={16} aria-hidden /> {progress}
+        </div>
+      )}
+      {error && (
+        <div className="bk-box bk-tone-error" data-testid="exercise-error">
+          {error}
+        </div>
+      )}
+
+      <div className="bk-row">
+        <h3>{t("settings.exercise.history_title", "Exercises")}</h3>
+        <button
+          type="button"
+          className="bk-button"
+          disabled={loading}
+          onClick={load}
+          data-testid="exercise-refresh"
+        >
+          <RefreshCw size={14} className={loading ? "bk-spin" : undefined} aria-hidden />{" "}
+          {t("common.refresh", "Refresh")}
+        </button>
+      </div>
+      {exercises.length === 0 ? (
+        <p className="bk-muted">{t("settings.exercise.history_empty", "No exercises yet.")}</p>
+      ) : (
+        <ul className="bk-history" data-testid="exercise-history">
+          {exercises.map((exercise) => {
+            const active = exercise.status === "active";
+            return (
+              <li key={exercise.id} data-testid={`exercise-row-${exercise.id}`}>
+                <strong>{exercise.name || "—"}</strong>
+                <span className={`bk-badge ${active ? "bk-badge-active" : ""}`}>
+                  {active
+                    ? t("settings.exercise.status_active", "Active")
+                    : t("settings.exercise.status_archived", "Archived")}
+                </span>
+                <span className="bk-muted">
+                  {formatStamp(exercise.closedAt || exercise.openedAt)}
+                </span>
+                {!active && exercise.archiveFile && (
+                  <button
+                    type="button"
+                    className="bk-button"
+                    disabled={running || reviewing}
+                    onClick={() => openForReview(exercise)}
+                    data-testid={`exercise-review-${exercise.id}`}
+                  >
+                    <Eye size={14} aria-hidden />{" "}
+                    {t("settings.exercise.review_btn", "Restore to review")}
+                  </button>
+                )}
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,466 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeFetch, listPage, type SentRequest } from "../shell/access/testing/fakeFetch";
+import { useToastStore } from "../shell/providers/toast";
+import type { DeviceStore } from "../shell/sqlStorage";
+import { NO_SETTINGS_RECORD } from "./settingsApi";
+import {
+  DEFAULT_PRINTER_KEY,
+  LOCAL_SETTINGS_KEY,
+  productCreateFields,
+  productUpdateFields,
+  syncErrorText,
+  resetSettingsStore,
+  setSettingsDeviceStore,
+  useSettingsStore,
+} from "./useSettingsStore";
+
+function memoryStore(initial: Record<string, unknown> = {}) {
+  const items = new Map<string, unknown>(Object.entries(initial));
+  const store: DeviceStore = {
+    getItem: async <T>(key: string) =>
+      items.has(key) ? (structuredClone(items.get(key)) as T) : null,
+    setItem: async (key, value) => void items.set(key, structuredClone(value)),
+    removeItem: async (key) => void items.delete(key),
+  };
+  return { store, items };
+}
+
+const RECORD = { id: "settings1", collectionName: "settings", restaurantName: "Chez Nous" };
+
+/** A data server holding one settings record and an empty catalogue. */
+function dataServer(record: Record<string, unknown> | null = RECORD) {
+  const fetch = installFakeFetch();
+  const lists: Record<string, unknown[]> = {
+    settings: record ? [record] : [],
+    categories: [],
+    products: [],
+    settings_printers: [],
+    kitchen_stations: [],
+    promotions: [],
+    supplements: [],
+  };
+  let onUpdate = (req: SentRequest): { status: number; body?: unknown } => ({
+    status: 200,
+    body: { ...record, ...(req.body as object) },
+  });
+  fetch.answerWith((req) => {
+    const m = req.path.match(/^\/api\/collections\/([^/]+)\/records(?:\/(.+))?$/);
+    if (!m) return { status: 404, body: {} };
+    if (req.method === "GET") return { status: 200, body: listPage(lists[m[1]] ?? []) };
+    if (req.method === "PATCH" && m[1] === "settings") return onUpdate(req);
+    const created = { id: "new" + fetch.sent.length, ...(req.body as object) };
+    if (req.method === "POST") lists[m[1]]?.push(created);
+    return { status: 200, body: created };
+  });
+  return {
+    sent: fetch.sent,
+    lists,
+    updates: () => fetch.sent.filter((r) => r.method === "PATCH"),
+    onSettingsUpdate(fn: typeof onUpdate) {
+      onUpdate = fn;
+    },
+  };
+}
+
+let device: ReturnType<typeof memoryStore>;
+
+beforeEach(() => {
+  resetSettingsStore();
+  device = memoryStore();
+  setSettingsDeviceStore(device.store);
+  useToastStore.setState({ toasts: [] });
+  vi.spyOn(console, "error").mockImplementation(() => {});
+  vi.spyOn(console, "info").mockImplementation(() => {});
+});
+
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
+const store = () => useSettingsStore.getState();
+const saved = () => device.items.get(LOCAL_SETTINGS_KEY) as Record<string, unknown>;
+
+describe("device preference rules", () => {
+  it.each([
+    ["x", 1],
+    [0, 1],
+    [12.7, 12],
+    [1000, 999],
+    [-4, 1],
+    ["40", 40],
+  ])("setMaxHeldOrders(%j) stores %d", async (input, expected) => {
+    await store().setMaxHeldOrders(input);
+    expect(store().maxHeldOrders).toBe(expected);
+    expect(saved().maxHeldOrders).toBe(expected);
+  });
+
+  it.each([
+    [{ printerCopies: 25 }, "printerCopies", 10],
+    [{ printerCopies: 0 }, "printerCopies", 1],
+    [{ autoPrintCloseDelay: 10 }, "autoPrintCloseDelay", 1000],
+    [{ autoPrintCloseDelay: 90_000 }, "autoPrintCloseDelay", 60_000],
+  ])("setPrinterSettings(%j) keeps %s at %d", async (input, key, expected) => {
+    await store().setPrinterSettings(input);
+    expect((device.items.get(DEFAULT_PRINTER_KEY) as Record<string, unknown>)[key]).toBe(expected);
+  });
+
+  it("stores the whole default printer record even when nothing was given", async () => {
+    await store().setPrinterSettings({});
+    expect(Object.keys(device.items.get(DEFAULT_PRINTER_KEY) as object)).toHaveLength(6);
+  });
+
+  it.each([
+    [{ top: -5 }, 0, 0],
+    [{ top: 250, bottom: 30 }, 200, 30],
+    [{ bottom: 12 }, 0, 12],
+  ])("setSafeArea(%j) gives top %d, bottom %d", async (input, top, bottom) => {
+    await store().setSafeArea(input);
+    expect([store().safeAreaTop, store().safeAreaBottom]).toEqual([top, bottom]);
+  });
+
+  it("clamps the receipt timings and writes nothing when none is given", async () => {
+    await store().setPosReceiptSettings({});
+    expect(device.items.has(LOCAL_SETTINGS_KEY)).toBe(false);
+    await store().setPosReceiptSettings({ changeDueHideDuration: 100, autoCloseDuration: 99_000 });
+    expect([store().changeDueHideDuration, store().autoCloseDuration]).toEqual([500, 60_000]);
+  });
+
+  it("saves all 85 preferences on every change", async () => {
+    await store().toggleSound();
+    expect(Object.keys(saved())).toHaveLength(85);
+    expect(saved().soundEnabled).toBe(false);
+  });
+
+  it("keeps the cancellation risk limit at 0 or above", async () => {
+    await store().setCustomerCancellationRiskLimit(-2);
+    expect(store().customerCancellationRiskLimit).toBe(0);
+  });
+});
+
+describe("syncData", () => {
+  it("without a settings record keeps the defaults, records the error and counts as loaded", async () => {
+    dataServer(null);
+    await store().syncData();
+    expect(store()).toMatchObject({
+      error: NO_SETTINGS_RECORD,
+      settingsLoaded: true,
+      isLoading: false,
+      currencySymbol: "DA",
+    });
+    expect(store().restaurantInfo.name).toBe("Tarvellin");
+  });
+
+  it.each([
+    [1.5, 1.5],
+    [1.25, 1.25],
+    [undefined, 1],
+    [null, 1],
+  ])("loads a stored font scale of %j as %j", async (stored, expected) => {
+    dataServer();
+    device.items.set(LOCAL_SETTINGS_KEY, { globalFontScale: stored, kitchenFontScale: stored });
+    await store().syncData();
+    expect([store().globalFontScale, store().kitchenFontScale]).toEqual([expected, expected]);
+  });
+
+  it("takes the record's currency where it has one and the terminal's where it has none", async () => {
+    dataServer({ ...RECORD, currencySymbol: "", currencyPosition: "before", currencySpace: false });
+    device.items.set(LOCAL_SETTINGS_KEY, { currencySymbol: "€", currencySpace: true });
+    await store().syncData();
+    expect(store()).toMatchObject({
+      currencySymbol: "€",
+      currencyPosition: "before",
+      currencySpace: false,
+    });
+  });
+
+  it("merges kiosk settings over the terminal's and the defaults, the ticket one level deeper", async () => {
+    dataServer({
+      ...RECORD,
+      kioskSettings: { theme: "dark", kioskTicketSettings: { headerMessage: "Order here" } },
+    });
+    device.items.set(LOCAL_SETTINGS_KEY, {
+      kiosk: { theme: "light", itemsPerRow: 4, kioskTicketSettings: { silentPrint: false } },
+    });
+    await store().syncData();
+    expect(store().kiosk).toMatchObject({ theme: "dark", itemsPerRow: 4, gridGap: 24 });
+    expect(store().kiosk.kioskTicketSettings).toMatchObject({
+      headerMessage: "Order here",
+      silentPrint: false,
+      showLogo: true,
+    });
+  });
+
+  it("loads an unknown customer-creation choice as never and ignores unknown stored keys", async () => {
+    dataServer({ ...RECORD, onlineOrderingPrefs: { customerCreation: "sometimes" } });
+    device.items.set(LOCAL_SETTINGS_KEY, { noSuchPreference: 1 });
+    await store().syncData();
+    expect(store().onlineOrderingPrefs.customerCreation).toBe("never");
+    expect("noSuchPreference" in store()).toBe(false);
+  });
+
+  it("takes a stored shortcut map whole", async () => {
+    dataServer();
+    device.items.set(LOCAL_SETTINGS_KEY, { shortcuts: { open_pos: { key: "F9" } } });
+    await store().syncData();
+    expect(store().shortcuts).toEqual({ open_pos: { key: "F9" } });
+  });
+
+  it("maps the catalogue to the store's forms", async () => {
+    const server = dataServer();
+    server.lists.products = [
+      {
+        id: "p1",
+        collectionId: "c",
+        name: "Tea",
+        price: "2.5",
+        is_active: false,
+        kitchen_station_id: "",
+      },
+    ];
+    server.lists.categories = [{ id: "c1", name: "Drinks", is_active: true, printerId: "" }];
+    server.lists.settings_printers = [
+      { id: "k1", name: "Hot", type: "kitchen" },
+      { id: "r1", name: "Front", type: "receipt" },
+    ];
+    await store().syncData();
+    expect(store().products[0]).toMatchObject({
+      price: 2.5,
+      image: "/placeholder.svg",
+      availability: "inactive",
+      variants: [],
+    });
+    expect("kitchenStationId" in store().products[0]).toBe(false);
+    expect(store().categories[0]).toMatchObject({ status: "active" });
+    expect(store().kitchenPrinters.map((p) => p.id)).toEqual(["k1"]);
+  });
+
+  it("migrates the legacy kitchen printer once", async () => {
+    const server = dataServer({
+      ...RECORD,
+      kitchenPrinterName: "Old Kitchen",
+      kitchenPrinterPort: 0,
+    });
+    await store().syncData();
+    const created = server.sent.filter((r) => r.method === "POST");
+    expect(created).toHaveLength(1);
+    expect(created[0].body).toMatchObject({
+      name: "Old Kitchen",
+      type: "kitchen",
+      port: 9100,
+      paperWidth: "80mm",
+    });
+  });
+});
+
+describe("record-backed switches", () => {
+  it("sends both table options in one write when sharing replaces time tracking", async () => {
+    const server = dataServer();
+    useSettingsStore.setState({ tableTimeTrackingEnabled: true });
+    await store().setEnableTableSharing(true);
+    expect(server.updates().map((r) => r.body)).toEqual([
+      { enableTableSharing: true, tableTimeTrackingEnabled: false },
+    ]);
+  });
+
+  it.each([
+    [0, 1],
+    [5000, 999],
+  ])("setTableTimeLimit(%d) writes %d", async (input, expected) => {
+    const server = dataServer();
+    await store().setTableTimeLimit(input);
+    expect(server.updates()[0].body).toEqual({ tableTimeLimit: expected });
+  });
+
+  it("keeps a failed switch as set and shows the toast", async () => {
+    const server = dataServer();
+    server.onSettingsUpdate(() => ({
+      status: 500,
+      body: { status: 500, message: "boom", data: {} },
+    }));
+    await store().toggleTips();
+    expect(store().showTips).toBe(true);
+    expect(useToastStore.getState().toasts[0]).toMatchObject({
+      title: "Settings Sync Error",
+      description: "Failed to save Tips toggle to cloud.",
+      variant: "destructive",
+    });
+  });
+
+  it("rolls the retail switch back when the server drops the field", async () => {
+    const server = dataServer();
+    server.onSettingsUpdate(() => ({
+      status: 400,
+      body: {
+        status: 400,
+        message: "x",
+        data: { erpEnabled: { code: "validation_unknown_field" } },
+      },
+    }));
+    await store().setErpEnabled(true);
+    expect(store().erpEnabled).toBe(false);
+    expect(useToastStore.getState().toasts[0].description).toContain(
+      "Failed to save the ERP setting.",
+    );
+  });
+
+  it("takes the activation date the server answers", async () => {
+    const server = dataServer();
+    server.onSettingsUpdate(() => ({
+      status: 200,
+      body: { ...RECORD, erpEnabled: true, erpActivatedAt: "2026-12-15 06:00:00.000Z" },
+    }));
+    await store().setErpEnabled(true);
+    expect(store()).toMatchObject({ erpEnabled: true, erpActivatedAt: "2026-12-15 06:00:00.000Z" });
+  });
+
+  it("tells which settings an older server refused while the rest was saved", async () => {
+    const server = dataServer();
+    server.onSettingsUpdate((req) =>
+      "enableTableSharing" in (req.body as object)
+        ? {
+            status: 400,
+            body: {
+              status: 400,
+              message: "x",
+              data: { enableTableSharing: { code: "validation_unknown_field" } },
+            },
+          }
+        : { status: 200, body: RECORD },
+    );
+    useSettingsStore.setState({ tableTimeTrackingEnabled: false, enableTableSharing: true });
+    await store().setTableTimeTrackingEnabled(true);
+    expect(server.updates().map((r) => r.body)).toEqual([
+      { tableTimeTrackingEnabled: true, enableTableSharing: false },
+      { tableTimeTrackingEnabled: true },
+    ]);
+    expect(useToastStore.getState().toasts[0].description).toBe(
+      "Failed to save table tracking setting. These settings were not saved: enableTableSharing.",
+    );
+  });
+
+  it("builds the identity failure from the server's field errors", async () => {
+    const server = dataServer();
+    server.onSettingsUpdate(() => ({
+      status: 400,
+      body: {
+        status: 400,
+        message: "Failed to update record.",
+        data: {
+          restaurantEmail: { code: "validation_invalid_email", message: "Must be a valid email." },
+        },
+      },
+    }));
+    await store().updateRestaurantInfo({ email: "nope" });
+    expect(useToastStore.getState().toasts[0].description).toBe(
+      "restaurantEmail: Must be a valid email.",
+    );
+  });
+
+  it("removes the logo when given an empty one", async () => {
+    const server = dataServer();
+    await store().updateRestaurantInfo({ logoUrl: "" });
+    expect(server.updates()[0].body).toMatchObject({ restaurantLogoUrl: null });
+  });
+
+  it("saves the currency on the terminal before writing the record, and ignores a blank symbol", async () => {
+    const server = dataServer();
+    await store().setCurrencySymbol("   ");
+    expect(server.updates()).toHaveLength(0);
+    await store().setCurrencyFormat({ symbol: " $ ", position: "before" });
+    expect(saved()).toMatchObject({ currencySymbol: "$", currencyPosition: "before" });
+    expect(server.updates()[0].body).toEqual({ currencySymbol: "$", currencyPosition: "before" });
+  });
+});
+
+describe("kitchen stations", () => {
+  it("refuses to delete a station a product routes to, without asking the server", async () => {
+    const server = dataServer();
+    useSettingsStore.setState({
+      products: [{ id: "p1", kitchenStationId: "s1" } as never],
+      kitchenStations: [{ id: "s1" } as never],
+    });
+    expect(await store().deleteStation("s1")).toEqual({ ok: false, reason: "station_in_use" });
+    expect(server.sent).toHaveLength(0);
+  });
+
+  it("clears the other default stations when a new default is created", async () => {
+    const server = dataServer();
+    useSettingsStore.setState({
+      kitchenStations: [
+        { id: "s1", isDefault: true } as never,
+        { id: "s2", isDefault: false } as never,
+      ],
+    });
+    await store().createStation({ name: "Bar", code: "BAR", isDefault: true });
+    const patched = server.sent.filter((r) => r.method === "PATCH");
+    expect(patched.map((r) => [r.path.split("/").pop(), r.body])).toEqual([
+      ["s1", { is_default: false }],
+    ]);
+  });
+});
+
+describe("catalogue writes from the cached forms", () => {
+  it("creates a product with what a new one needs and leaves empty extras out", () => {
+    expect(
+      productCreateFields({
+        name: "Tea",
+        price: 2,
+        availability: "active",
+        variants: [],
+        calories: 0,
+      }),
+    ).toEqual({
+      name: "Tea",
+      description: "",
+      price: 2,
+      cost: 0,
+      category: "uncategorized",
+      stock: 0,
+      isActive: true,
+      isWeight: false,
+      weightUnit: "kg",
+      minWeight: 0,
+      maxWeight: 0,
+      trackInventory: false,
+    });
+  });
+
+  it("updates without description and stock, always with the station and the picture as given", () => {
+    const fields = productUpdateFields({
+      id: "p1",
+      name: "Tea",
+      price: 2,
+      categoryId: "c1",
+      image: "http://127.0.0.1:8090/api/files/products/p1/a.jpg",
+    });
+    expect(fields).not.toHaveProperty("description");
+    expect(fields).not.toHaveProperty("stock");
+    expect(fields).toMatchObject({
+      category: "c1",
+      kitchenStationId: "",
+      image: expect.stringContaining("a.jpg"),
+    });
+  });
+});
+
+describe("the kept sync error", () => {
+  it.each([
+    [
+      new Error("No settings record found in the database. Has the migration run?"),
+      "No settings record found in the database. Has the migration run?",
+    ],
+    [
+      {
+        message: "Forbidden.",
+        status: 403,
+        url: "http://x/api/collections/settings/records",
+        response: {},
+      },
+      "Forbidden. (403 at http://x/api/collections/settings/records)",
+    ],
+    [{ message: "Oops.", status: 500, response: {} }, "Oops. (500 at API Request)"],
+  ])("%j keeps %j", (error, text) => {
+    expect(syncErrorText(error)).toBe(text);
+  });
+});

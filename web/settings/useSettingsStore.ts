@@ -1,0 +1,894 @@
+import { create } from "zustand";
+import { categoriesApi } from "../catalogue/categoriesApi";
+import { productsApi, type ProductWrite } from "../catalogue/productsApi";
+import { supplementsApi, type SupplementRecord } from "../catalogue/supplementsApi";
+import { promotionsApi } from "../pos/promotionsApi";
+import type { Promotion } from "../pos/promotionTypes";
+import {
+  kitchenStationsApi,
+  type KitchenStation,
+  type KitchenStationWrite,
+} from "../printing/kitchenStationsApi";
+import type { PrintConfig, PrintKind } from "../printing/printConfig";
+import { isKitchenPrinter, printersApi, type PrinterRecord } from "../printing/printersApi";
+import { toastError } from "../shell/providers/toast";
+import { sqlStorageService, type DeviceStore } from "../shell/sqlStorage";
+import {
+  loadCashDrawerManager,
+  loadCustomerDisplayManager,
+  publishCustomerDisplayValues,
+  type CashDrawerConfig,
+  type CustomerDisplayConfig,
+  type PrinterResolver,
+} from "./deviceManagers";
+import type { BusinessProfile } from "./mergeBusinessProfile";
+import { settingsApi, SettingsNotSavedError, type SettingsRecord } from "./settingsApi";
+import {
+  defaultKioskSettings,
+  defaultLocalSettings,
+  defaultPrinterSettings,
+  LOCAL_SETTINGS_KEYS,
+  PRINTER_SETTINGS_KEYS,
+  type InvoiceSettings,
+  type KioskSettings,
+  type LocalSettings,
+  type PrinterSettings,
+  type ShortcutBinding,
+} from "./settingsDefaults";
+import {
+  categoryToStore,
+  defaultRecordState,
+  legacyKitchenPrinter,
+  loadLocalSettings,
+  loadPrinterSettings,
+  productToStore,
+  recordState,
+  type Category,
+  type OnlineOrderingPrefs,
+  type Product,
+  type RecordState,
+  type RestaurantInfo,
+} from "./settingsLoad";
+
+export { mergeBusinessProfile } from "./mergeBusinessProfile";
+export { settingsApi } from "./settingsApi";
+export type { Category, Product, RestaurantInfo } from "./settingsLoad";
+
+export const LOCAL_SETTINGS_KEY = "quenzo_local_settings";
+export const DEFAULT_PRINTER_KEY = "quenzo_default_printer";
+export const SYNC_ERROR_TITLE = "Settings Sync Error";
+
+/** Where the preferences are kept; tests put a memory store here. */
+let deviceStore: DeviceStore = sqlStorageService;
+let legacyPrinterMigrated = false;
+export function setSettingsDeviceStore(store: DeviceStore): void {
+  deviceStore = store;
+}
+
+export interface CatalogueState {
+  categories: Category[];
+  products: Product[];
+  supplements: SupplementRecord[];
+  promotions: Promotion[];
+  printers: PrinterRecord[];
+  kitchenPrinters: PrinterRecord[];
+  kitchenStations: KitchenStation[];
+}
+
+export interface CategoryInput {
+  id?: string;
+  name: string;
+  status: string;
+  icon?: string;
+  printerId?: string;
+  stationId?: string;
+}
+
+export type ProductInput = Partial<Product> & { id?: string; name: string; price: number };
+
+export interface SettingsActions {
+  syncData(): Promise<void>;
+  syncPromotions(): Promise<void>;
+  syncSupplements(): Promise<void>;
+  syncStations(): Promise<void>;
+
+  updateRestaurantInfo(
+    partial: Partial<Omit<RestaurantInfo, "logoUrl">> & {
+      logoUrl?: File | string | null;
+    },
+  ): Promise<void>;
+  toggleTips(): Promise<void>;
+  toggleDiscount(): Promise<void>;
+  updateBusinessProfile(partial: Partial<BusinessProfile>): Promise<void>;
+  updateOnlineOrderingPrefs(partial: Partial<OnlineOrderingPrefs>): Promise<void>;
+  setInventoryEnabled(on: boolean): Promise<void>;
+  setErpEnabled(on: boolean): Promise<void>;
+  setTableTimeTrackingEnabled(on: boolean): Promise<void>;
+  setTableTimeLimit(limit: number): Promise<void>;
+  setTableIgnoreActiveOrders(on: boolean): Promise<void>;
+  setEnableTableSharing(on: boolean): Promise<void>;
+  setPosViewMode(mode: string): Promise<void>;
+  setEnableReservationWhatsapp(on: boolean): Promise<void>;
+  setWhatsappAddress(address: string): Promise<void>;
+
+  setCurrencySymbol(symbol: string): Promise<void>;
+  setCurrencyFormat(format: { symbol?: string; position?: string; space?: boolean }): Promise<void>;
+  setKioskSettings(partial: Partial<KioskSettings>): Promise<void>;
+  resetKioskSettings(): Promise<void>;
+
+  setAutoHoldAfterKitchen(v: boolean): Promise<void>;
+  setAutoSendToKitchenAfterDelivery(v: boolean): Promise<void>;
+  setAutoPrintAfterConfirmDelivery(v: boolean): Promise<void>;
+  setAutoPrintDeliveryReceipt(v: boolean): Promise<void>;
+  setAutoPrintInvoiceAfterSendToKitchen(v: boolean): Promise<void>;
+  setSendToKitchenAfterHold(v: boolean): Promise<void>;
+  setAutoCheckout(v: boolean): Promise<void>;
+  setPrintInvoiceAfterAutoCheckout(v: boolean): Promise<void>;
+  setPrintKitchenTicketAfterAutoCheckout(v: boolean): Promise<void>;
+  setSendKitchenDeletionTicket(v: boolean): Promise<void>;
+  setPrintKitchenTicketWithPrices(v: boolean): Promise<void>;
+  setZReportFontSize(v: number): Promise<void>;
+  setGlobalFontScale(v: number): Promise<void>;
+  setKitchenFontScale(v: number): Promise<void>;
+  setDefaultPaymentMethod(v: string): Promise<void>;
+  setRequireCustomerForDelivery(v: boolean): Promise<void>;
+  setRequireDriverForDelivery(v: boolean): Promise<void>;
+  setEnableConfirmDeliveryPay(v: boolean): Promise<void>;
+  setEnableWhatsAppDriverInvoices(v: boolean): Promise<void>;
+  setEnableQueueSystem(v: boolean): Promise<void>;
+  setAutoAssignQueueNumber(v: boolean): Promise<void>;
+  setQueueAutoRemoveDelay(v: number): Promise<void>;
+  setEnablePickupSound(v: boolean): Promise<void>;
+  setEnableRecallSupport(v: boolean): Promise<void>;
+  setQueueDisplayColumns(v: number): Promise<void>;
+  setEnableWeightSystem(v: boolean): Promise<void>;
+  setDefaultWeightUnit(v: string): Promise<void>;
+  setPromotionsEnabled(v: boolean): Promise<void>;
+  setEnablePager(v: boolean): Promise<void>;
+  toggleSound(): Promise<void>;
+  toggleAutoMergeCartItems(): Promise<void>;
+  setCustomerCancellationRiskLimit(n: number): Promise<void>;
+  setMaxHeldOrders(n: unknown): Promise<void>;
+  setDefaultBackupFolder(folder: unknown): Promise<void>;
+  setAutoBackupOnExit(on: unknown): Promise<void>;
+  setSafeArea(sides: { top?: number; bottom?: number }): Promise<void>;
+  setPosReceiptSettings(settings: {
+    showChangeDue?: boolean;
+    changeDueHideDuration?: number;
+    autoCloseModal?: boolean;
+    autoCloseDuration?: number;
+  }): Promise<void>;
+  setInvoiceSettings(partial: Partial<InvoiceSettings>): Promise<void>;
+  setPrintConfigs(kind: PrintKind, config: PrintConfig): Promise<void>;
+  setShortcut(actionId: string, binding: ShortcutBinding): Promise<void>;
+  toggleShortcuts(on: boolean): Promise<void>;
+  setBluetoothSettings(patch: Partial<LocalSettings>): Promise<void>;
+  setCustomerDisplaySettings(patch: Partial<LocalSettings>): Promise<void>;
+  setCashDrawerSettings(patch: Partial<LocalSettings>): Promise<void>;
+  setPrinterSettings(partial: Partial<PrinterSettings>): Promise<void>;
+
+  addCategory(category: CategoryInput): Promise<void>;
+  updateCategory(category: CategoryInput & { id: string }): Promise<void>;
+  removeCategory(id: string): Promise<void>;
+  reorderCategories(ids: string[]): Promise<void>;
+  addProduct(product: ProductInput): Promise<void>;
+  updateProduct(product: ProductInput & { id: string }): Promise<void>;
+  removeProduct(id: string): Promise<void>;
+  removeAllProducts(): Promise<void>;
+  reorderProducts(ids: string[]): Promise<void>;
+  addPrinter(printer: Partial<PrinterRecord>): Promise<void>;
+  updatePrinter(id: string, fields: Partial<PrinterRecord>): Promise<void>;
+  removePrinter(id: string): Promise<void>;
+  addKitchenPrinter(printer: Partial<PrinterRecord>): Promise<void>;
+  updateKitchenPrinter(id: string, fields: Partial<PrinterRecord>): Promise<void>;
+  removeKitchenPrinter(id: string): Promise<void>;
+  createStation(fields: KitchenStationWrite): Promise<void>;
+  updateStation(id: string, fields: KitchenStationWrite): Promise<void>;
+  duplicateStation(id: string): Promise<void>;
+  deleteStation(id: string): Promise<{ ok: boolean; reason?: "station_in_use" | "error" }>;
+}
+
+export type SettingsState = LocalSettings &
+  PrinterSettings &
+  RecordState &
+  CatalogueState & {
+    isLoading: boolean;
+    settingsLoaded: boolean;
+    error: string | null;
+  } & SettingsActions;
+
+function initialState() {
+  return {
+    ...defaultLocalSettings(),
+    ...defaultPrinterSettings(),
+    ...defaultRecordState(),
+    categories: [],
+    products: [],
+    supplements: [],
+    promotions: [],
+    printers: [],
+    kitchenPrinters: [],
+    kitchenStations: [],
+    isLoading: false,
+    settingsLoaded: false,
+    error: null,
+  };
+}
+
+function clamp(n: number, low: number, high: number): number {
+  return Math.min(high, Math.max(low, n));
+}
+
+function messageOf(error: unknown): string {
+  const message = (error as { message?: unknown })?.message;
+  return typeof message === "string" && message ? message : String(error);
+}
+
+/** The error text syncData keeps: the message, and where and how the data server answered. */
+export function syncErrorText(error: unknown): string {
+  const e = error as { status?: unknown; url?: unknown; response?: unknown };
+  const message = messageOf(error);
+  if (typeof e?.status !== "number" || e.status === 0 || e.response === undefined) return message;
+  const url = typeof e.url === "string" && e.url ? e.url : "API Request";
+  return `${message} (${e.status} at ${url})`;
+}
+
+/** A partly refused save names what was lost; any other failure keeps the action's own words. */
+function failureDescription(error: unknown, own: string): string {
+  return error instanceof SettingsNotSavedError ? `${own} ${error.message}` : own;
+}
+
+function restaurantInfoFailure(error: unknown): string {
+  if (error instanceof SettingsNotSavedError) return error.message;
+  const data = (error as { response?: { data?: unknown } })?.response?.data;
+  if (data && typeof data === "object" && Object.keys(data).length > 0) {
+    return Object.entries(data as Record<string, { message?: unknown }>)
+      .map(
+        ([field, e]) =>
+          `${field}: ${typeof e?.message === "string" ? e.message : JSON.stringify(e)}`,
+      )
+      .join(", ");
+  }
+  const message = (error as { message?: unknown })?.message;
+  return typeof message === "string" && message
+    ? message
+    : "Failed to update restaurant information.";
+}
+
+export const useSettingsStore = create<SettingsState>()((set, get) => {
+  async function saveLocalSettings(): Promise<void> {
+    const state = get() as unknown as Record<string, unknown>;
+    const out: Record<string, unknown> = {};
+    for (const key of LOCAL_SETTINGS_KEYS) out[key] = state[key];
+    await deviceStore.setItem(LOCAL_SETTINGS_KEY, out);
+  }
+
+  /** Sets device-only preferences, then saves them. */
+  async function setLocal(patch: Partial<LocalSettings>): Promise<void> {
+    set(patch);
+    await saveLocalSettings();
+  }
+
+  /** Writes record fields; a failure shows the action's toast and is not raised. */
+  async function writeRecord(fields: Record<string, unknown>, failure: string): Promise<void> {
+    try {
+      await settingsApi.update(fields);
+    } catch (error) {
+      console.error("[SettingsStore]", failure, error);
+      toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
+    }
+  }
+
+  function drawerConfig(s: LocalSettings): CashDrawerConfig {
+    const config: CashDrawerConfig = {
+      connectionType: s.cashDrawerConnectionType,
+      printerHost: s.cashDrawerPrinterHost,
+      printerPort: s.cashDrawerPrinterPort,
+      comPort: s.cashDrawerComPort,
+      pulsePin: s.cashDrawerPulsePin,
+      pulseOnTime: s.cashDrawerPulseOnTime,
+      pulseOffTime: s.cashDrawerPulseOffTime,
+      openDelay: s.cashDrawerOpenDelay,
+      autoReconnect: s.cashDrawerAutoReconnect,
+    };
+    if (s.cashDrawerAssociatedPrinterId)
+      config.associatedPrinterId = s.cashDrawerAssociatedPrinterId;
+    return config;
+  }
+
+  function displayConfig(s: LocalSettings): CustomerDisplayConfig {
+    return {
+      port: s.customerDisplayPort,
+      baudRate: s.customerDisplayBaudRate,
+      parity: s.customerDisplayParity,
+      stopBits: s.customerDisplayStopBits,
+      dataBits: s.customerDisplayDataBits,
+      encoding: s.customerDisplayEncoding,
+    };
+  }
+
+  const resolvePrinter: PrinterResolver = (id) => {
+    const s = get();
+    if (id.startsWith("net:")) {
+      const printer = s.printers.find((p) => p.id === id.slice(4));
+      if (!printer?.ipAddress) return undefined;
+      return {
+        host: printer.ipAddress,
+        port: printer.port || 9100,
+        connectionType: "network",
+        name: printer.name,
+        source: "network",
+      };
+    }
+    if (id.startsWith("bt:"))
+      return { host: id.slice(3), port: 9100, connectionType: "network", source: "bluetooth" };
+    if (id.startsWith("sys:")) {
+      const name = id.slice(4);
+      if (s.cashDrawerPrinterHost)
+        return {
+          host: s.cashDrawerPrinterHost,
+          port: s.cashDrawerPrinterPort || 9100,
+          connectionType: "printer_trigger",
+          name,
+          source: "system",
+        };
+      return { rawPrinterName: name, connectionType: "usb", name, source: "system" };
+    }
+    return undefined;
+  };
+
+  async function configureDrawer(): Promise<void> {
+    const manager = await loadCashDrawerManager();
+    if (!manager) return;
+    await manager.configure(drawerConfig(get()), get().cashDrawerEnabled);
+    manager.setPrinterResolver(resolvePrinter);
+  }
+
+  /** Catalogue writes: loading while they run, a full resync after, the failure to the caller. */
+  async function catalogueWrite(
+    run: () => Promise<unknown>,
+    options: { keepError?: boolean; log?: string } = {},
+  ): Promise<void> {
+    set({ isLoading: true });
+    try {
+      await run();
+    } catch (error) {
+      if (options.log)
+        console.error(
+          options.log,
+          JSON.stringify((error as { response?: unknown })?.response ?? messageOf(error)),
+        );
+      set({ isLoading: false, ...(options.keepError ? { error: messageOf(error) } : {}) });
+      throw error;
+    }
+    await get().syncData();
+  }
+
+  async function printerWrite(run: () => Promise<unknown>, failure: string): Promise<void> {
+    try {
+      await run();
+      await get().syncData();
+    } catch (error) {
+      console.error("[SettingsStore]", failure, error);
+      toastError("Printer Error", failure);
+    }
+  }
+
+  async function clearOtherDefaults(keep: string | null): Promise<void> {
+    await Promise.all(
+      get()
+        .kitchenStations.filter((s) => s.isDefault && s.id !== keep)
+        .map((s) => kitchenStationsApi.update(s.id, { isDefault: false })),
+    );
+  }
+
+  const localSetter =
+    <K extends keyof LocalSettings>(key: K) =>
+    (value: LocalSettings[K]) =>
+      setLocal({ [key]: value } as Partial<LocalSettings>);
+
+  return {
+    ...initialState(),
+
+    async syncData() {
+      set({ isLoading: true, error: null });
+      try {
+        const [categories, products, printers, kitchenStations, promotions, supplements, record] =
+          await Promise.all([
+            categoriesApi.getAll(),
+            productsApi.getAll(),
+            printersApi.getAll(),
+            kitchenStationsApi.getAll(),
+            promotionsApi.getAll(),
+            supplementsApi.getAll({ activeOnly: true }),
+            settingsApi.get(),
+          ]);
+        const local = loadLocalSettings(await deviceStore.getItem(LOCAL_SETTINGS_KEY));
+        const printer = loadPrinterSettings(await deviceStore.getItem(DEFAULT_PRINTER_KEY));
+        set({
+          ...local,
+          ...printer,
+          ...recordState(record, local),
+          categories: categories.map(categoryToStore),
+          products: products.map(productToStore),
+          printers,
+          kitchenPrinters: printers.filter(isKitchenPrinter),
+          kitchenStations,
+          promotions,
+          supplements,
+          isLoading: false,
+          settingsLoaded: true,
+        });
+        publishCustomerDisplayValues(
+          local.customerDisplayWelcomeLine1,
+          local.customerDisplayWelcomeLine2,
+          local.customerDisplayAutoReconnect,
+        );
+        if (local.customerDisplayEnabled) {
+          void loadCustomerDisplayManager()
+            .then((m) => m?.updateConfig(displayConfig(local), true))
+            .catch((e) =>
+              console.error("[SettingsStore] Auto-connecting to Customer Display failed:", e),
+            );
+        }
+        void configureDrawer().catch((e) =>
+          console.error("[SettingsStore] Cash drawer init failed:", e),
+        );
+        const legacy = printers.length === 0 ? legacyKitchenPrinter(record) : null;
+        // Once per page load: a printer list that stays empty must not create printers forever.
+        if (legacy && !legacyPrinterMigrated) {
+          legacyPrinterMigrated = true;
+          console.info("[SettingsStore] Migrating legacy kitchen printer...");
+          await get().addPrinter(legacy as Partial<PrinterRecord>);
+        }
+      } catch (error) {
+        console.error("Failed to sync settings data:", error);
+        set({ error: syncErrorText(error), isLoading: false, settingsLoaded: true });
+      }
+    },
+
+    async syncPromotions() {
+      set({ isLoading: true });
+      try {
+        set({ promotions: await promotionsApi.getAll() });
+      } catch (error) {
+        const data = (error as { response?: unknown })?.response;
+        toastError("Sync Error (400)", "Error data: " + JSON.stringify(data ?? messageOf(error)));
+      } finally {
+        set({ isLoading: false });
+      }
+    },
+
+    async syncSupplements() {
+      try {
+        set({ supplements: await supplementsApi.getAll({ activeOnly: true }) });
+      } catch (error) {
+        console.error("Failed to sync supplements:", error);
+      }
+    },
+
+    async syncStations() {
+      try {
+        set({ kitchenStations: await kitchenStationsApi.getAll() });
+      } catch (error) {
+        console.warn("Failed to sync kitchen stations", error);
+      }
+    },
+
+    async updateRestaurantInfo(partial) {
+      const { logoUrl, ...texts } = partial;
+      const merged: RestaurantInfo = { ...get().restaurantInfo, ...texts };
+      set({ restaurantInfo: merged });
+      const fields: Record<string, unknown> = {
+        restaurantName: merged.name,
+        restaurantAddress: merged.address,
+        restaurantPhone: merged.phone,
+        restaurantEmail: merged.email,
+      };
+      if (typeof Blob !== "undefined" && logoUrl instanceof Blob)
+        fields.restaurantLogoUrl = logoUrl;
+      else if ("logoUrl" in partial && (logoUrl === null || logoUrl === ""))
+        fields.restaurantLogoUrl = null;
+      let answer: SettingsRecord;
+      try {
+        answer = await settingsApi.update(fields);
+      } catch (error) {
+        console.error("[SettingsStore] updateRestaurantInfo failed:", error);
+        toastError(SYNC_ERROR_TITLE, restaurantInfoFailure(error));
+        return;
+      }
+      const text = (v: unknown, fallback: string) => (typeof v === "string" && v ? v : fallback);
+      set({
+        restaurantInfo: {
+          name: text(answer.restaurantName, merged.name),
+          address: text(answer.restaurantAddress, merged.address),
+          phone: text(answer.restaurantPhone, merged.phone),
+          email: text(answer.restaurantEmail, merged.email),
+          logoUrl: settingsApi.getLogoUrl(answer),
+        },
+      });
+    },
+
+    async toggleTips() {
+      const on = !get().showTips;
+      set({ showTips: on });
+      await writeRecord({ showTipsOption: on }, "Failed to save Tips toggle to cloud.");
+    },
+    async toggleDiscount() {
+      const on = !get().showDiscount;
+      set({ showDiscount: on });
+      await writeRecord({ showDiscountOption: on }, "Failed to save Discount toggle to cloud.");
+    },
+    async updateBusinessProfile(partial) {
+      const profile = { ...get().businessProfile, ...partial } as BusinessProfile;
+      set({ businessProfile: profile });
+      await writeRecord({ businessProfile: profile }, "Failed to save the business profile.");
+    },
+    async updateOnlineOrderingPrefs(partial) {
+      const prefs = { ...get().onlineOrderingPrefs, ...partial };
+      set({ onlineOrderingPrefs: prefs });
+      await writeRecord(
+        { onlineOrderingPrefs: prefs },
+        "Failed to save online ordering preferences.",
+      );
+    },
+    async setInventoryEnabled(on) {
+      set({ inventoryEnabled: on });
+      await writeRecord({ inventoryEnabled: on }, "Failed to save the Track Inventory setting.");
+    },
+    async setErpEnabled(on) {
+      set({ erpEnabled: on });
+      try {
+        const answer = await settingsApi.update({ erpEnabled: on });
+        if (answer.erpEnabled !== on) throw new Error("settings.erpEnabled was not persisted");
+        if (typeof answer.erpActivatedAt === "string" && answer.erpActivatedAt)
+          set({ erpActivatedAt: answer.erpActivatedAt });
+      } catch (error) {
+        console.error("Failed to save erpEnabled", error);
+        set({ erpEnabled: !on });
+        toastError(SYNC_ERROR_TITLE, failureDescription(error, "Failed to save the ERP setting."));
+      }
+    },
+    async setTableTimeTrackingEnabled(on) {
+      const fields: Record<string, unknown> = { tableTimeTrackingEnabled: on };
+      // Timing a table and sharing it exclude each other.
+      if (on && get().enableTableSharing) fields.enableTableSharing = false;
+      set(fields);
+      await writeRecord(fields, "Failed to save table tracking setting.");
+    },
+    async setTableTimeLimit(limit) {
+      const n = Number.isFinite(Number(limit)) ? clamp(Number(limit), 1, 999) : 1;
+      set({ tableTimeLimit: n });
+      await writeRecord({ tableTimeLimit: n }, "Failed to save table time limit.");
+    },
+    async setTableIgnoreActiveOrders(on) {
+      set({ tableIgnoreActiveOrders: on });
+      await writeRecord(
+        { tableIgnoreActiveOrders: on },
+        "Failed to save table ignore active orders setting.",
+      );
+    },
+    async setEnableTableSharing(on) {
+      const fields: Record<string, unknown> = { enableTableSharing: on };
+      if (on && get().tableTimeTrackingEnabled) fields.tableTimeTrackingEnabled = false;
+      set(fields);
+      await writeRecord(fields, "Failed to save table sharing setting.");
+    },
+    async setPosViewMode(mode) {
+      set({ posViewMode: mode });
+      await writeRecord({ posViewMode: mode }, "Failed to save view mode setting.");
+    },
+    async setEnableReservationWhatsapp(on) {
+      set({ enableReservationWhatsapp: on });
+      await writeRecord({ enableReservationWhatsapp: on }, "Failed to save WhatsApp setting.");
+    },
+    async setWhatsappAddress(address) {
+      set({ whatsappAddress: address });
+      await writeRecord({ whatsappAddress: address }, "Failed to save address setting.");
+    },
+
+    async setCurrencySymbol(symbol) {
+      const trimmed = String(symbol ?? "").trim();
+      if (!trimmed) return;
+      await setLocal({ currencySymbol: trimmed });
+      await settingsApi
+        .update({ currencySymbol: trimmed })
+        .catch((e) => console.error("[SettingsStore] Failed to sync currencySymbol to cloud:", e));
+    },
+    async setCurrencyFormat(format) {
+      const patch: Partial<LocalSettings> = {};
+      const symbol = typeof format.symbol === "string" ? format.symbol.trim() : "";
+      if (symbol) patch.currencySymbol = symbol;
+      if (format.position !== undefined) patch.currencyPosition = format.position;
+      if (format.space !== undefined) patch.currencySpace = format.space;
+      if (Object.keys(patch).length === 0) return;
+      await setLocal(patch);
+      await settingsApi
+        .update(patch)
+        .catch((e) => console.error("[SettingsStore] Failed to sync currency format to cloud:", e));
+    },
+    async setKioskSettings(partial) {
+      const kiosk = { ...get().kiosk, ...partial } as KioskSettings;
+      await setLocal({ kiosk });
+      await settingsApi
+        .update({ kioskSettings: kiosk })
+        .catch((e) => console.error("Failed to sync kiosk settings to cloud", e));
+    },
+    async resetKioskSettings() {
+      const kiosk = defaultKioskSettings();
+      await setLocal({ kiosk });
+      await settingsApi
+        .update({ kioskSettings: kiosk })
+        .catch((e) => console.error("Failed to reset kiosk settings in cloud", e));
+    },
+
+    setAutoHoldAfterKitchen: localSetter("autoHoldAfterKitchen"),
+    setAutoSendToKitchenAfterDelivery: localSetter("autoSendToKitchenAfterDelivery"),
+    setAutoPrintAfterConfirmDelivery: localSetter("autoPrintAfterConfirmDelivery"),
+    setAutoPrintDeliveryReceipt: localSetter("autoPrintDeliveryReceipt"),
+    setAutoPrintInvoiceAfterSendToKitchen: localSetter("autoPrintInvoiceAfterSendToKitchen"),
+    setSendToKitchenAfterHold: localSetter("sendToKitchenAfterHold"),
+    setAutoCheckout: localSetter("autoCheckout"),
+    setPrintInvoiceAfterAutoCheckout: localSetter("printInvoiceAfterAutoCheckout"),
+    setPrintKitchenTicketAfterAutoCheckout: localSetter("printKitchenTicketAfterAutoCheckout"),
+    setSendKitchenDeletionTicket: localSetter("sendKitchenDeletionTicket"),
+    setPrintKitchenTicketWithPrices: localSetter("printKitchenTicketWithPrices"),
+    setZReportFontSize: localSetter("zReportFontSize"),
+    setGlobalFontScale: localSetter("globalFontScale"),
+    setKitchenFontScale: localSetter("kitchenFontScale"),
+    setDefaultPaymentMethod: localSetter("defaultPaymentMethod"),
+    setRequireCustomerForDelivery: localSetter("requireCustomerForDelivery"),
+    setRequireDriverForDelivery: localSetter("requireDriverForDelivery"),
+    setEnableConfirmDeliveryPay: localSetter("enableConfirmDeliveryPay"),
+    setEnableWhatsAppDriverInvoices: localSetter("enableWhatsAppDriverInvoices"),
+    setEnableQueueSystem: localSetter("enableQueueSystem"),
+    setAutoAssignQueueNumber: localSetter("autoAssignQueueNumber"),
+    setQueueAutoRemoveDelay: localSetter("queueAutoRemoveDelay"),
+    setEnablePickupSound: localSetter("enablePickupSound"),
+    setEnableRecallSupport: localSetter("enableRecallSupport"),
+    setQueueDisplayColumns: localSetter("queueDisplayColumns"),
+    setEnableWeightSystem: localSetter("enableWeightSystem"),
+    setDefaultWeightUnit: localSetter("defaultWeightUnit"),
+    setPromotionsEnabled: localSetter("promotionsEnabled"),
+    setEnablePager: localSetter("enablePager"),
+    toggleSound: () => setLocal({ soundEnabled: !get().soundEnabled }),
+    toggleAutoMergeCartItems: () => setLocal({ autoMergeCartItems: !get().autoMergeCartItems }),
+    setCustomerCancellationRiskLimit: (n) =>
+      setLocal({ customerCancellationRiskLimit: Math.max(0, n) }),
+    setMaxHeldOrders(n) {
+      const value = Math.floor(Number(n));
+      return setLocal({ maxHeldOrders: Number.isFinite(value) ? clamp(value, 1, 999) : 1 });
+    },
+    setDefaultBackupFolder: (folder) =>
+      setLocal({
+        defaultBackupFolder: folder === null || folder === undefined ? "" : String(folder),
+      }),
+    setAutoBackupOnExit: (on) => setLocal({ autoBackupOnExit: Boolean(on) }),
+    setSafeArea(sides) {
+      const patch: Partial<LocalSettings> = {};
+      if (sides.top !== undefined) patch.safeAreaTop = clamp(Number(sides.top) || 0, 0, 200);
+      if (sides.bottom !== undefined)
+        patch.safeAreaBottom = clamp(Number(sides.bottom) || 0, 0, 200);
+      return setLocal(patch);
+    },
+    async setPosReceiptSettings(settings) {
+      const patch: Partial<LocalSettings> = {};
+      if (settings.showChangeDue !== undefined) patch.showChangeDue = settings.showChangeDue;
+      if (settings.changeDueHideDuration !== undefined)
+        patch.changeDueHideDuration = clamp(settings.changeDueHideDuration, 500, 30000);
+      if (settings.autoCloseModal !== undefined) patch.autoCloseModal = settings.autoCloseModal;
+      if (settings.autoCloseDuration !== undefined)
+        patch.autoCloseDuration = clamp(settings.autoCloseDuration, 1000, 60000);
+      if (Object.keys(patch).length === 0) return;
+      await setLocal(patch);
+    },
+    setInvoiceSettings: (partial) =>
+      setLocal({ invoiceSettings: { ...get().invoiceSettings, ...partial } as InvoiceSettings }),
+    setPrintConfigs: (kind, config) =>
+      setLocal({ printConfigs: { ...get().printConfigs, [kind]: config } }),
+    setShortcut: (actionId, binding) =>
+      setLocal({ shortcuts: { ...get().shortcuts, [actionId]: binding } }),
+    toggleShortcuts: (on) => setLocal({ shortcutsEnabled: on }),
+    setBluetoothSettings: (patch) => setLocal(patch),
+    async setCustomerDisplaySettings(patch) {
+      await setLocal(patch);
+      const s = get();
+      publishCustomerDisplayValues(
+        s.customerDisplayWelcomeLine1,
+        s.customerDisplayWelcomeLine2,
+        s.customerDisplayAutoReconnect,
+      );
+      try {
+        const manager = await loadCustomerDisplayManager();
+        await manager?.updateConfig(displayConfig(s), s.customerDisplayEnabled);
+      } catch (error) {
+        console.error("[SettingsStore] Failed to update customer display config:", error);
+      }
+    },
+    async setCashDrawerSettings(patch) {
+      await setLocal(patch);
+      try {
+        await configureDrawer();
+      } catch (error) {
+        console.error("[SettingsStore] Failed to update cash drawer config:", error);
+      }
+    },
+    async setPrinterSettings(partial) {
+      const patch: Partial<PrinterSettings> = {};
+      for (const key of PRINTER_SETTINGS_KEYS)
+        if (partial[key] !== undefined) (patch as Record<string, unknown>)[key] = partial[key];
+      if (patch.autoPrintCloseDelay !== undefined)
+        patch.autoPrintCloseDelay = clamp(patch.autoPrintCloseDelay, 1000, 60000);
+      if (patch.printerCopies !== undefined)
+        patch.printerCopies = clamp(patch.printerCopies, 1, 10);
+      set(patch);
+      const s = get() as unknown as Record<string, unknown>;
+      const out: Record<string, unknown> = {};
+      for (const key of PRINTER_SETTINGS_KEYS) out[key] = s[key];
+      await deviceStore.setItem(DEFAULT_PRINTER_KEY, out);
+    },
+
+    addCategory: (c) =>
+      catalogueWrite(
+        () =>
+          categoriesApi.create({
+            name: c.name,
+            isActive: c.status === "active",
+            icon: c.icon,
+            printerId: c.printerId,
+            stationId: c.stationId,
+          }),
+        { keepError: true },
+      ),
+    updateCategory: (c) =>
+      catalogueWrite(() =>
+        categoriesApi.update(c.id, {
+          name: c.name,
+          isActive: c.status === "active",
+          icon: c.icon,
+          printerId: c.printerId ?? null,
+          stationId: c.stationId ?? null,
+        }),
+      ),
+    removeCategory: (id) => catalogueWrite(() => categoriesApi.delete(id)),
+    reorderCategories: (ids) =>
+      catalogueWrite(
+        () => Promise.all(ids.map((id, i) => categoriesApi.update(id, { sortOrder: i }))),
+        { keepError: true, log: "[PocketBase Error] ReorderCategories failed:" },
+      ),
+    addProduct: (p) =>
+      catalogueWrite(() => productsApi.create(productCreateFields(p)), { keepError: true }),
+    updateProduct: (p) => catalogueWrite(() => productsApi.update(p.id, productUpdateFields(p))),
+    removeProduct: (id) => catalogueWrite(() => productsApi.delete(id)),
+    removeAllProducts: () => catalogueWrite(() => productsApi.deleteAll()),
+    reorderProducts: (ids) =>
+      catalogueWrite(
+        () => Promise.all(ids.map((id, i) => productsApi.update(id, { sortOrder: i }))),
+        { keepError: true, log: "[PocketBase Error] ReorderProducts failed:" },
+      ),
+
+    async addPrinter(printer) {
+      set({ isLoading: true });
+      try {
+        await printerWrite(() => printersApi.create(printer), "Failed to create new printer.");
+      } finally {
+        set({ isLoading: false });
+      }
+    },
+    updatePrinter: (id, fields) =>
+      printerWrite(() => printersApi.update(id, fields), "Failed to update printer."),
+    removePrinter: (id) => printerWrite(() => printersApi.delete(id), "Failed to delete printer."),
+    addKitchenPrinter: (printer) => get().addPrinter({ ...printer, type: "kitchen" }),
+    updateKitchenPrinter: (id, fields) => get().updatePrinter(id, fields),
+    removeKitchenPrinter: (id) => get().removePrinter(id),
+
+    async createStation(fields) {
+      try {
+        const station = await kitchenStationsApi.create({
+          active: true,
+          displayOrder: 0,
+          ...fields,
+        });
+        if (station.isDefault) await clearOtherDefaults(station.id);
+        await get().syncData();
+      } catch (error) {
+        console.error("[SettingsStore] createStation failed:", error);
+        toastError("Station Error", "Failed to create station (the code may already be in use).");
+      }
+    },
+    async updateStation(id, fields) {
+      try {
+        await kitchenStationsApi.update(id, fields);
+        if (fields.isDefault === true) await clearOtherDefaults(id);
+        await get().syncData();
+      } catch (error) {
+        console.error("[SettingsStore] updateStation failed:", error);
+        toastError("Station Error", "Failed to update station (the code may already be in use).");
+      }
+    },
+    async duplicateStation(id) {
+      const station = get().kitchenStations.find((s) => s.id === id);
+      if (!station) return;
+      await get().createStation({
+        name: `${station.name} (Copy)`,
+        code: `${station.code}_COPY`,
+        isDefault: false,
+        active: station.active,
+        displayOrder: station.displayOrder,
+        printerId: station.printerId,
+      });
+    },
+    async deleteStation(id) {
+      const s = get();
+      if (
+        s.categories.some((c) => c.stationId === id) ||
+        s.products.some((p) => p.kitchenStationId === id)
+      )
+        return { ok: false, reason: "station_in_use" };
+      try {
+        await kitchenStationsApi.delete(id);
+        await get().syncData();
+        return { ok: true };
+      } catch (error) {
+        console.error("[SettingsStore] deleteStation failed:", error);
+        toastError("Station Error", "Failed to delete station.");
+        return { ok: false, reason: "error" };
+      }
+    },
+  };
+});
+
+function nonEmpty(value: unknown): boolean {
+  if (value === undefined || value === null || value === "" || value === 0) return false;
+  return !(Array.isArray(value) && value.length === 0);
+}
+
+/** The fields a new product is created with from its cached form. */
+export function productCreateFields(p: ProductInput): ProductWrite {
+  const out: ProductWrite = {
+    name: p.name,
+    description: "",
+    price: p.price,
+    cost: p.costPrice || 0,
+    category: p.categoryId || p.category || "uncategorized",
+    stock: 0,
+    isActive: p.availability === "active",
+    isWeight: p.isWeight ?? false,
+    weightUnit: p.weightUnit || "kg",
+    minWeight: p.minWeight || 0,
+    maxWeight: p.maxWeight || 0,
+    trackInventory: p.trackInventory ?? false,
+  };
+  if (p.image) out.image = p.image;
+  for (const key of [
+    "variants",
+    "addons",
+    "supplementIds",
+    "ingredients",
+    "allergens",
+    "cookingTime",
+    "calories",
+    "nutritionInfo",
+    "kitchenPrinterId",
+    "kitchenStationId",
+  ] as const) {
+    if (nonEmpty(p[key])) (out as Record<string, unknown>)[key] = p[key];
+  }
+  return out;
+}
+
+/** An update sends the same fields but the description and stock; the station always. */
+export function productUpdateFields(p: ProductInput): ProductWrite {
+  const { description: _d, stock: _s, ...out } = productCreateFields(p);
+  out.image = p.image;
+  out.kitchenStationId = p.kitchenStationId ?? "";
+  return out;
+}
+
+/** Back to the state of a fresh page load; for tests. */
+export function resetSettingsStore(): void {
+  legacyPrinterMigrated = false;
+  useSettingsStore.setState(initialState());
+}
+
+export { LOCAL_SETTINGS_KEYS };

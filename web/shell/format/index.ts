@@ -1,0 +1,11 @@
+export { currencyFormatOf, formatAmount, useCurrency, type CurrencyFormat } from "./currency";
+export { lri, Num } from "./bidi";
+export {
+  dateLocale,
+  fmtDate,
+  formatDateIn,
+  formatNumberIn,
+  formatTimeIn,
+  localeTag,
+  useFormatters,
+} from "./formatters";

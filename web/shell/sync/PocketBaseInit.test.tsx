@@ -1,0 +1,65 @@
+// @vitest-environment jsdom
+import { act, cleanup, render } from "@testing-library/react";
+import { MemoryRouter } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useSettingsStore } from "../../settings/useSettingsStore";
+import { installFakeFetch } from "../access/testing/fakeFetch";
+import { testMember } from "../access/testing/member";
+import { useUserStore } from "../access/userStore";
+import { PocketBaseInit } from "./PocketBaseInit";
+import { clearSyncRegistry, registerPageListener, registerSubscription } from "./syncRegistry";
+import { useSyncStatusStore } from "./syncStatus";
+
+vi.mock("../access/sessionGuard", async (original) => ({
+  ...(await original<typeof import("../access/sessionGuard")>()),
+  validateAccess: vi.fn(async () => ({ ok: true })),
+}));
+
+const settle = () => act(() => new Promise((r) => setTimeout(r, 0)));
+
+beforeEach(() => {
+  clearSyncRegistry();
+  installFakeFetch();
+  useSyncStatusStore.getState().resetAll();
+  useSettingsStore.setState({ syncData: async () => {} });
+  useUserStore.setState({ currentUser: testMember(), syncUsers: async () => {} });
+  for (const level of ["info", "warn", "error", "debug"] as const)
+    vi.spyOn(console, level).mockImplementation(() => {});
+});
+afterEach(() => {
+  cleanup();
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
+
+describe("PocketBaseInit", () => {
+  it("closes the user's subscriptions and clears the status when they sign out", async () => {
+    const closed = vi.fn();
+    registerSubscription("orders", async () => closed, "w");
+    render(
+      <MemoryRouter>
+        <PocketBaseInit />
+      </MemoryRouter>,
+    );
+    await settle();
+    useSyncStatusStore.getState().setError("customers", "x");
+    act(() => useUserStore.setState({ currentUser: null }));
+    expect(closed).toHaveBeenCalledTimes(1);
+    expect(useSyncStatusStore.getState().entries.customers.status).toBe("idle");
+  });
+
+  it("keeps its page listeners from mount to unmount, signed in or not", async () => {
+    const removed = vi.fn();
+    const install = vi.fn(() => removed);
+    registerPageListener("focus", install);
+    useUserStore.setState({ currentUser: null });
+    const view = render(
+      <MemoryRouter>
+        <PocketBaseInit />
+      </MemoryRouter>,
+    );
+    expect(install).toHaveBeenCalledTimes(1);
+    view.unmount();
+    expect(removed).toHaveBeenCalledTimes(1);
+  });
+});

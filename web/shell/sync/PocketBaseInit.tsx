@@ -1,0 +1,45 @@
+import { useEffect, useRef } from "react";
+import { useNavigate } from "react-router";
+import { useUserStore } from "../access/userStore";
+import { useCloudStore } from "../cloud/useCloudStore";
+import "./registrations";
+import { SyncSession } from "./syncOrchestrator";
+import { syncRegistry } from "./syncRegistry";
+import { useSyncStatusStore } from "./syncStatus";
+import { SyncStatusBanner } from "./SyncStatusBanner";
+
+/** Loads and keeps live the shared data while a user is signed in; shows only the banner. */
+export function PocketBaseInit() {
+  const navigate = useNavigate();
+  const userId = useUserStore((s) => s.currentUser?.id ?? null);
+  const configVersion = useCloudStore((s) => s.configVersion);
+  const session = useRef<SyncSession | null>(null);
+  const seenVersion = useRef(configVersion);
+
+  useEffect(() => {
+    const stops = syncRegistry.pageListeners().map((install) => install());
+    return () => stops.forEach((stop) => stop());
+  }, []);
+
+  useEffect(() => {
+    if (!userId) {
+      useSyncStatusStore.getState().resetAll();
+      return;
+    }
+    const current = new SyncSession((path, options) => navigate(path, options));
+    session.current = current;
+    void current.start();
+    return () => {
+      current.stop();
+      if (session.current === current) session.current = null;
+    };
+  }, [userId, navigate]);
+
+  useEffect(() => {
+    if (configVersion === seenVersion.current) return;
+    seenVersion.current = configVersion;
+    void session.current?.rewireCloud();
+  }, [configVersion]);
+
+  return <SyncStatusBanner onRetry={() => void session.current?.retry()} />;
+}

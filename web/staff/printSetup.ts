@@ -1,0 +1,33 @@
+import { resolveReceiptEscposTarget, type EscposSettings } from "../printing/escposTransport";
+import { resolvePrintUserName } from "../printing/printUser";
+import { useUserStore } from "../shell/access/userStore";
+import { machineLabel } from "../shell/clientId";
+import type { Translate } from "../shell/i18n";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { notify } from "./notify";
+import type { RecoveryPrintDeps, RecoveryPrintSetup } from "./recoveryPrint";
+
+/** The receipt printer and restaurant name as the device settings hold them right now. */
+export function currentPrintSetup(): RecoveryPrintSetup {
+  const settings = useSettingsStore.getState();
+  return {
+    target: resolveReceiptEscposTarget(settings as unknown as EscposSettings),
+    restaurantName: settings.restaurantInfo?.name ?? "",
+    sendSettings: {
+      escposTimeoutMs: settings.escposTimeoutMs,
+      escposRetries: settings.escposRetries,
+    },
+  };
+}
+
+export function currentPrintDeps(t: Translate): RecoveryPrintDeps {
+  return {
+    t,
+    notify,
+    operatorName: resolvePrintUserName(
+      { useCurrentUser: true },
+      { currentUserName: () => useUserStore.getState().currentUser?.name },
+    ),
+    machine: machineLabel(),
+  };
+}

@@ -1,0 +1,129 @@
+// Printing the recovery tickets on the terminal's receipt printer.
+import { sendEscPos, type EscposTarget, type SendOptions } from "../printing/escposTransport";
+import type { Notify } from "../shell/access/toast";
+import type { Translate } from "../shell/i18n";
+import { recoveryAuditApi, type RecoveryAuditRow } from "./recoveryAuditApi";
+import { AUDIT_PRINT_LIMIT, buildRecoveryAuditLog, buildRecoveryTicket } from "./recoveryTickets";
+
+/** What a print needs from the terminal: its receipt printer and the restaurant's name. */
+export interface RecoveryPrintSetup {
+  target: EscposTarget | null;
+  restaurantName: string;
+  sendSettings?: SendOptions["settings"];
+}
+
+export interface RecoveryPrintDeps {
+  t: Translate;
+  notify: Notify;
+  operatorName: string;
+  machine: string;
+  send?: (bytes: Uint8Array, target: EscposTarget, options: SendOptions) => Promise<void>;
+  now?: () => Date;
+}
+
+function messageOf(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  return typeof error === "string" ? error : String(error);
+}
+
+function noPrinter(deps: RecoveryPrintDeps): void {
+  deps.notify({
+    title: deps.t("printing.no_printer", "No receipt printer is set up on this terminal."),
+    destructive: true,
+  });
+}
+
+/** Prints the code ticket; answers whether the printer took it. Failures are shown, never raised. */
+export async function printRecoveryTicket(
+  code: string,
+  memberName: string,
+  setup: RecoveryPrintSetup,
+  deps: RecoveryPrintDeps,
+): Promise<boolean> {
+  if (!setup.target) {
+    noPrinter(deps);
+    return false;
+  }
+  try {
+    const bytes = await buildRecoveryTicket({
+      code,
+      memberName,
+      restaurantName: setup.restaurantName,
+      operatorName: deps.operatorName,
+      machine: deps.machine,
+      widthPx: setup.target.widthPx,
+      now: (deps.now ?? (() => new Date()))(),
+      t: deps.t,
+    });
+    await (deps.send ?? sendEscPos)(bytes, setup.target, { settings: setup.sendSettings });
+    return true;
+  } catch (error) {
+    deps.notify({
+      title: deps.t("common.error", "Error"),
+      description: messageOf(error),
+      destructive: true,
+    });
+    return false;
+  }
+}
+
+export type AuditLoader = (
+  userId: string,
+  perPage: number,
+) => Promise<{ rows: RecoveryAuditRow[]; totalRows: number }>;
+
+let auditPrintRunning = false;
+
+/** Prints up to the 200 newest audit rows of a member; one such print at a time. */
+export async function printRecoveryAuditLog(
+  member: { id: string; name: string },
+  setup: RecoveryPrintSetup,
+  deps: RecoveryPrintDeps,
+  load: AuditLoader = recoveryAuditApi.listForMember,
+): Promise<boolean> {
+  if (auditPrintRunning) return false;
+  auditPrintRunning = true;
+  try {
+    let page: { rows: RecoveryAuditRow[]; totalRows: number };
+    try {
+      page = await load(member.id, AUDIT_PRINT_LIMIT);
+    } catch (error) {
+      deps.notify({
+        title: deps.t("common.error", "Error"),
+        description: messageOf(error),
+        destructive: true,
+      });
+      return false;
+    }
+    if (page.rows.length === 0) {
+      deps.notify({ title: deps.t("staff.recovery_audit_empty", "No activity yet.") });
+      return false;
+    }
+    if (!setup.target) {
+      noPrinter(deps);
+      return false;
+    }
+    try {
+      const bytes = await buildRecoveryAuditLog({
+        memberName: member.name,
+        restaurantName: setup.restaurantName,
+        rows: page.rows,
+        totalRows: page.totalRows,
+        widthPx: setup.target.widthPx,
+        now: (deps.now ?? (() => new Date()))(),
+        t: deps.t,
+      });
+      await (deps.send ?? sendEscPos)(bytes, setup.target, { settings: setup.sendSettings });
+      return true;
+    } catch (error) {
+      deps.notify({
+        title: deps.t("common.error", "Error"),
+        description: messageOf(error),
+        destructive: true,
+      });
+      return false;
+    }
+  } finally {
+    auditPrintRunning = false;
+  }
+}

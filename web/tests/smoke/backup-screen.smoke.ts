@@ -1,0 +1,291 @@
+// The backup screen in the real program on a server terminal, driven as a person would: sign in,
+// back up from the header's menu into the folder the picker answers, change a record, refuse a
+// restore with a wrong PIN, restore with "RESTORE" and the PIN through its seven stages, and
+// after the program relaunches itself sign in again and find the record as it was backed up.
+import { execFileSync } from "node:child_process";
+import {
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  renameSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
+import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
+
+const binary = process.env.QUENZO_BIN ?? "";
+
+const MEMBER = "Nadia";
+const CHANGED = "Nadia (changed)";
+const STAGES = [
+  "validating",
+  "safety_snapshot",
+  "stopping",
+  "restoring_database",
+  "restoring_files",
+  "restoring_settings",
+  "finalizing",
+];
+const STAGE_TEXTS = [
+  "Validating backup…",
+  "Creating a safety copy…",
+  "Stopping services…",
+  "Restoring database…",
+  "Restoring files…",
+  "Restoring settings…",
+  "Finalizing…",
+];
+
+// What the start-up gate keeps on the device: a server terminal whose data server is on `url`.
+function seedServerTerminal(dataRoot: string, url: string) {
+  execFileSync("python3", [
+    "-c",
+    `import sqlite3, sys
+db = sqlite3.connect(sys.argv[1])
+db.execute("CREATE TABLE IF NOT EXISTS local_settings (key TEXT PRIMARY KEY, value TEXT)")
+pairs = sys.argv[2:]
+db.executemany("INSERT OR REPLACE INTO local_settings VALUES (?, ?)", zip(pairs[::2], pairs[1::2]))
+db.commit()`,
+    join(dataRoot, "quenzo_settings.db"),
+    "app_mode",
+    JSON.stringify("server"),
+    "quenzo_mode_setup_completed",
+    "true",
+    "pb_server_url",
+    JSON.stringify(url),
+  ]);
+}
+
+describe("the backup screen in the real program", () => {
+  let stopDisplay = () => {};
+  let app: RunningApp;
+  let base = "";
+  let scripts = "";
+  let answersFile = "";
+  let root: PocketBase;
+  let memberId = "";
+  let admin = { password: "", pin: "" };
+  let backupPath = "";
+  const stages: string[] = [];
+
+  // The pickers answer from this list, read again at every question.
+  const answers: (string | null)[] = [];
+  const answer = (...paths: (string | null)[]) => {
+    answers.push(...paths);
+    writeFileSync(`${answersFile}.tmp`, JSON.stringify(answers));
+    renameSync(`${answersFile}.tmp`, answersFile);
+  };
+
+  const evaluate = <T>(expression: string) => app.cdp.evaluate<T>(expression);
+  const testId = (id: string) => `document.querySelector('[data-testid="${id}"]')`;
+  const button = (text: string) =>
+    `[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(
+      text,
+    )})`;
+  const textOf = (element: string) =>
+    evaluate<string | null>(`(${element})?.textContent.trim() ?? null`);
+  const shows = (what: string, element: string, timeoutMs = 30_000) =>
+    waitFor(what, () => evaluate<boolean>(`!!(${element})`), timeoutMs);
+
+  // A real mouse click at the middle of the element, once it is shown and enabled.
+  const click = async (what: string, element: string) => {
+    const at = await waitFor<{ x: number; y: number }>(
+      what,
+      async () =>
+        (await evaluate<{ x: number; y: number } | null>(`(() => {
+        const el = ${element};
+        if (!el || el.disabled) return null;
+        el.scrollIntoView({ block: "center" });
+        const r = el.getBoundingClientRect();
+        return r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;
+      })()`)) ?? undefined,
+    );
+    for (const event of ["mouseMoved", "mousePressed", "mouseReleased"]) {
+      await app.cdp.send("Input.dispatchMouseEvent", {
+        type: event,
+        x: at.x,
+        y: at.y,
+        button: "left",
+        clickCount: event === "mouseMoved" ? 0 : 1,
+      });
+    }
+  };
+  const type = async (what: string, element: string, text: string) => {
+    await click(what, element);
+    await app.cdp.send("Input.insertText", { text });
+  };
+
+  const signInAsSuperuser = async () => {
+    const secret = join(app.home, ".config", "com.dorvask.quenzo", "superuser.json");
+    root = new PocketBase(base);
+    await waitFor("the superuser", async () => {
+      const { identity, password } = JSON.parse(readFileSync(secret, "utf8"));
+      await root.collection("_superusers").authWithPassword(identity, password);
+      return true;
+    });
+  };
+  const memberName = async () => (await root.collection("users").getOne(memberId)).name;
+
+  // The host's events of a restore, as the page receives them.
+  const followRestoreStages = async () => {
+    await app.cdp.send("Runtime.enable");
+    app.cdp.on("Runtime.consoleAPICalled", (p) => {
+      if (p.args?.[0]?.value === "backup-progress") stages.push(p.args[1]?.value);
+    });
+    await waitFor("the bridge", () => evaluate<boolean>("!!window.__QUENZO__"));
+    await evaluate(`window.__QUENZO__.listen("backup-progress", (e) =>
+      console.log("backup-progress", e.payload.step))`);
+  };
+
+  // Signs admin in through the sign-in screen; answers the names its employee list showed.
+  const signIn = async () => {
+    await shows("the sign-in form", testId("signin-form"), 60_000);
+    await click("the employee list", `document.querySelector("#signin-user")`);
+    const adminOption = `[...document.querySelectorAll('[role="option"] button')]
+      .find((b) => b.querySelector("span:not(.access-avatar)")?.textContent.trim() === "admin")`;
+    await shows("admin in the employee list", adminOption);
+    const names = await evaluate<string[]>(
+      `[...document.querySelectorAll('[role="option"] button > span:not(.access-avatar)')]
+        .map((s) => s.textContent.trim())`,
+    );
+    await click("admin", adminOption);
+    await type("the password", `document.querySelector("#signin-password")`, admin.password);
+    await click("Login", button("Login"));
+    await waitFor("the dashboard", () =>
+      evaluate<boolean>(`location.pathname === "/dashboard" && !!${testId("app-header")}`),
+    );
+    return names;
+  };
+  const openFromMenu = async (item: "Backup" | "Restore") => {
+    await click(
+      "the menu",
+      `[...document.querySelectorAll(".hdr-button")]
+      .find((b) => b.textContent.includes("Menu"))`,
+    );
+    await click(
+      item,
+      `[...document.querySelectorAll(".hdr-list-item")]
+      .find((b) => b.textContent.trim() === ${JSON.stringify(item)})`,
+    );
+    await shows("the backup screen", testId("backup-restore"));
+  };
+  const closeScreen = async () => {
+    await click("Close", `document.querySelector('.hdr-dialog [aria-label="Close"]')`);
+    await waitFor("the screen to close", () => evaluate<boolean>(`!${testId("backup-restore")}`));
+  };
+  const chooseBackupFile = async () => {
+    answer(backupPath);
+    await click("Choose a backup file", testId("restore-choose"));
+    await shows("the validated backup", testId("restore-confirm"));
+    expect(await textOf(testId("restore-file"))).toBe(backupPath);
+  };
+
+  beforeAll(async () => {
+    const screen = await startDisplay();
+    stopDisplay = screen.stop;
+    const port = await freePort();
+    base = `http://127.0.0.1:${port}`;
+    scripts = mkdtempSync(join(tmpdir(), "quenzo-dialogs-"));
+    answersFile = join(scripts, "answers.json");
+    app = await startQuenzo(binary, screen.display, {
+      serverOnPort: port,
+      env: { QUENZO_TEST_DIALOG_ANSWERS: answersFile },
+      beforeStart: (home) => seedServerTerminal(join(home, "data"), base),
+    });
+    await followRestoreStages();
+    // Sign-in shows once the page's own start of the data server is done; the host's start at
+    // launch may still run beside it until then, saving the superuser anew (ending its tokens).
+    await shows("the sign-in form", testId("signin-form"), 60_000);
+    await signInAsSuperuser();
+    memberId = (
+      await root.collection("users").create({
+        name: MEMBER,
+        email: MEMBER.toLowerCase() + LOGIN_SUFFIX,
+        password: "till-pass-1",
+        passwordConfirm: "till-pass-1",
+        role: "cashier",
+        role_key: "cashier",
+      })
+    ).id;
+    const initial = join(app.home, ".config", "com.dorvask.quenzo", "initial-admin.json");
+    admin = JSON.parse(readFileSync(initial, "utf8"));
+  }, 120_000);
+
+  afterAll(async () => {
+    await app?.stop();
+    stopDisplay();
+    if (scripts) rmSync(scripts, { recursive: true, force: true });
+  });
+
+  it("backs up from the header's menu into the folder the picker answers", async () => {
+    await signIn();
+    const folder = join(app.home, "usb");
+    mkdirSync(folder);
+    answer(folder);
+    await openFromMenu("Backup");
+    await click("Back Up Now", testId("backup-now"));
+    await shows("the finished backup", testId("backup-done"), 60_000);
+    const fileName = await evaluate<string>(
+      `${testId("backup-done")}.querySelector("code").textContent`,
+    );
+    expect(fileName).toMatch(/^quenzo-backup-\d{8}-\d{6}\.qbk$/);
+    backupPath = join(folder, fileName);
+    expect(existsSync(backupPath)).toBe(true);
+    await closeScreen();
+  });
+
+  it("refuses a restore with a wrong PIN and touches nothing", async () => {
+    await root.collection("users").update(memberId, { name: CHANGED });
+    await openFromMenu("Restore");
+    await chooseBackupFile();
+    await type("the confirmation", testId("restore-confirm"), "RESTORE");
+    const wrong = admin.pin.slice(0, -1) + String((Number(admin.pin.at(-1)) + 1) % 10);
+    await type("the PIN", testId("restore-pin"), wrong);
+    await click("Replace all data & restore", testId("restore-run"));
+    await shows("the refusal", testId("restore-error"));
+    expect(await textOf(testId("restore-error"))).toBe("Incorrect security PIN.");
+    expect(stages).toEqual([]);
+    expect(await memberName()).toBe(CHANGED);
+  });
+
+  it("restores with RESTORE and the PIN through the seven stages, then relaunches", async () => {
+    await chooseBackupFile();
+    await type("the confirmation", testId("restore-confirm"), "RESTORE");
+    await type("the PIN", testId("restore-pin"), admin.pin);
+    // Every stage text the progress box shows, in order.
+    await evaluate(`(() => {
+      window.__stageTexts = [];
+      new MutationObserver(() => {
+        const text = document.querySelector('[data-testid="restore-progress"] p')?.textContent.trim();
+        if (text && window.__stageTexts.at(-1) !== text) window.__stageTexts.push(text);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    })()`);
+    await click("Replace all data & restore", testId("restore-run"));
+    await shows("the finished restore", testId("restore-done"), 60_000);
+    expect(await textOf(`${testId("restore-done")}.querySelector("strong")`)).toBe(
+      "Restore complete",
+    );
+    expect(stages).toEqual(STAGES);
+    const shown = await evaluate<string[]>("window.__stageTexts");
+    expect(shown.length).toBeGreaterThan(0);
+    expect(shown).toEqual(STAGE_TEXTS.filter((text) => shown.includes(text)));
+
+    // The page asks the host to relaunch; the same process comes back with a new page.
+    await app.reattach();
+    expect(app.process.exitCode).toBeNull();
+  }, 90_000);
+
+  it("shows the record as it was backed up after signing in again", async () => {
+    const names = await signIn();
+    expect(names).toContain(MEMBER);
+    expect(names).not.toContain(CHANGED);
+    await signInAsSuperuser();
+    expect(await memberName()).toBe(MEMBER);
+  }, 90_000);
+});
