@@ -4,17 +4,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useToastStore } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { installEventHost } from "./testing/eventHost";
+import { desktopHost } from "./testing/desktopHost";
 
-const host = vi.hoisted(() => ({ inHost: true }));
-vi.mock("../shell/bridge", async (importOriginal) => {
-  const bridge = await importOriginal<typeof import("../shell/bridge")>();
-  return {
-    ...bridge,
-    get isDesktopHost() {
-      return host.inHost;
-    },
-  };
-});
+vi.mock("../shell/bridge", async (importOriginal) =>
+  (await import("./testing/desktopHost")).switchableBridge(importOriginal),
+);
 
 const { AutoBackupNotifier } = await import("./AutoBackupNotifier");
 
@@ -22,7 +16,7 @@ let fake: ReturnType<typeof installEventHost>;
 let lastOutcome: unknown;
 
 beforeEach(() => {
-  host.inHost = true;
+  desktopHost.inHost = true;
   useToastStore.setState({ toasts: [] });
   useSettingsStore.setState({
     defaultBackupFolder: "",
@@ -88,7 +82,7 @@ describe("AutoBackupNotifier", () => {
     render(<AutoBackupNotifier />);
     await waitFor(() => expect(fake.commands()).toContain("take_auto_backup_result"));
     cleanup();
-    host.inHost = false;
+    desktopHost.inHost = false;
     fake.calls.length = 0;
     render(<AutoBackupNotifier />);
     act(() => useSettingsStore.setState({ settingsLoaded: true }));

@@ -7,21 +7,14 @@ import { useUserStore } from "../shell/access/userStore";
 import { useToastStore } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { installEventHost } from "./testing/eventHost";
+import { desktopHost } from "./testing/desktopHost";
 
-const host = vi.hoisted(() => ({ inHost: true }));
-vi.mock("../shell/bridge", async (importOriginal) => {
-  const bridge = await importOriginal<typeof import("../shell/bridge")>();
-  return {
-    ...bridge,
-    get isDesktopHost() {
-      return host.inHost;
-    },
-  };
-});
-vi.mock("./confirmFields", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./confirmFields")>()),
-  restartAfter: vi.fn(),
-}));
+vi.mock("../shell/bridge", async (importOriginal) =>
+  (await import("./testing/desktopHost")).switchableBridge(importOriginal),
+);
+vi.mock("./confirmFields", async (importOriginal) =>
+  (await import("./testing/desktopHost")).recordedRestart(importOriginal),
+);
 
 const { BackupRestore } = await import("./BackupRestore");
 const { restartAfter } = await import("./confirmFields");
@@ -51,7 +44,7 @@ function signIn(permissions: string[]) {
 }
 
 beforeEach(() => {
-  host.inHost = true;
+  desktopHost.inHost = true;
   vi.mocked(restartAfter).mockClear();
   useToastStore.setState({ toasts: [] });
   useSettingsStore.setState({
@@ -103,7 +96,7 @@ const hostCommands = () => fake.commands().filter((c) => !c.startsWith("plugin:s
 
 describe("choosing what to do", () => {
   it("shows only the desktop notice outside the host", () => {
-    host.inHost = false;
+    desktopHost.inHost = false;
     render(<BackupRestore initialAction="restore" />);
     expect(screen.getByTestId("backup-desktop-only").textContent).toContain(
       "Available in the desktop app",

@@ -28,7 +28,8 @@ import {
   type RestoreResult,
 } from "./backupApi";
 import { useBackupSettings } from "./backupSettings";
-import { confirms, pinInput, pinReady, restartAfter } from "./confirmFields";
+import { confirms, pinReady, restartAfter } from "./confirmFields";
+import { ConfirmPinFields } from "./ConfirmPinFields";
 import { ExerciseView } from "./ExerciseView";
 import { ManifestSummary } from "./ManifestSummary";
 import "./backup.css";
@@ -294,7 +295,7 @@ function BackupRestoreInHost({
           canRestore={canRestore}
           onChoose={chooseFile}
           onConfirm={(confirm) => setRestore((r) => ({ ...r, confirm }))}
-          onPin={(pin) => setRestore((r) => ({ ...r, pin: pinInput(pin) }))}
+          onPin={(pin) => setRestore((r) => ({ ...r, pin }))}
           onRestore={runRestore}
         />
       </>
@@ -627,29 +628,16 @@ function RestorePanel({
       {run.manifest && run.state === "idle" && (
         <div className="bk-form">
           <ManifestSummary manifest={run.manifest} tone="info" />
-          <label className="bk-field">
-            <span>{t("settings.backup.confirm_label", "Type 'RESTORE' to confirm")}</span>
-            <input
-              className="bk-input bk-caps"
-              placeholder={RESTORE_CONFIRM_WORD}
-              value={run.confirm}
-              onChange={(e) => onConfirm(e.target.value)}
-              data-testid="restore-confirm"
-            />
-          </label>
-          <label className="bk-field">
-            <span>{t("settings.backup.pin_label", "Security PIN")}</span>
-            <input
-              className="bk-input"
-              type="password"
-              inputMode="numeric"
-              autoComplete="off"
-              placeholder="••••"
-              value={run.pin}
-              onChange={(e) => onPin(e.target.value)}
-              data-testid="restore-pin"
-            />
-          </label>
+          <ConfirmPinFields
+            confirmLabel={t("settings.backup.confirm_label", "Type 'RESTORE' to confirm")}
+            pinLabel={t("settings.backup.pin_label", "Security PIN")}
+            word={RESTORE_CONFIRM_WORD}
+            confirm={run.confirm}
+            pin={run.pin}
+            onConfirm={onConfirm}
+            onPin={onPin}
+            testId="restore"
+          />
           <button
             type="button"
             className="bk-danger"

@@ -6,27 +6,24 @@ import { testMember } from "../shell/access/testing/member";
 import { useUserStore } from "../shell/access/userStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { installEventHost } from "./testing/eventHost";
+import { desktopHost } from "./testing/desktopHost";
 
-const host = vi.hoisted(() => ({ inHost: true }));
-vi.mock("../shell/bridge", async (importOriginal) => {
-  const bridge = await importOriginal<typeof import("../shell/bridge")>();
-  return {
-    ...bridge,
-    get isDesktopHost() {
-      return host.inHost;
-    },
-  };
-});
-vi.mock("./confirmFields", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./confirmFields")>()),
-  restartAfter: vi.fn(),
-}));
+vi.mock("../shell/bridge", async (importOriginal) =>
+  (await import("./testing/desktopHost")).switchableBridge(importOriginal),
+);
+vi.mock("./confirmFields", async (importOriginal) =>
+  (await import("./testing/desktopHost")).recordedRestart(importOriginal),
+);
 
 const { ExerciseView } = await import("./ExerciseView");
 const { restartAfter } = await import("./confirmFields");
 
 const CREATED_AT = "2026-01-02T03:04:05.678Z";
 const ARCHIVE = "/media/usb/quenzo-exercise-Year-2025-26-2026-01-02T03-04-05-678Z.qbk";
+const PREPARED = {
+  status: 200,
+  body: { backupFile: "pb.zip", createdAt: CREATED_AT, pbVersion: "1", counts: {}, total: 9 },
+};
 const EXERCISES = [
   { id: "e2", name: "Year 2025/26", status: "active", opened_at: "2025-01-01T08:00:00Z" },
   {
@@ -44,7 +41,7 @@ let fake: ReturnType<typeof installEventHost>;
 let preflight: { ok: boolean; heldOrders: number; openSessions: number };
 
 beforeEach(() => {
-  host.inHost = true;
+  desktopHost.inHost = true;
   vi.mocked(restartAfter).mockClear();
   preflight = { ok: true, heldOrders: 0, openSessions: 0 };
   useSettingsStore.setState({ defaultBackupFolder: "/media/usb", settingsLoaded: true });
@@ -62,16 +59,7 @@ beforeEach(() => {
       case "/api/collections/exercises/records":
         return { status: 200, body: listPage(EXERCISES) };
       case "/api/admin/backup/prepare":
-        return {
-          status: 200,
-          body: {
-            backupFile: "pb.zip",
-            createdAt: CREATED_AT,
-            pbVersion: "1",
-            counts: {},
-            total: 9,
-          },
-        };
+        return PREPARED;
       default:
         return { status: 200, body: { ok: true } };
     }
@@ -273,18 +261,7 @@ describe("the exercise view", () => {
     render(<ExerciseView />);
     const review = await screen.findByTestId("exercise-review-e1");
     server.answerWith((req) =>
-      req.path.endsWith("/review-start")
-        ? { status: 403, body: { error: "forbidden" } }
-        : {
-            status: 200,
-            body: {
-              backupFile: "pb.zip",
-              createdAt: CREATED_AT,
-              pbVersion: "1",
-              counts: {},
-              total: 9,
-            },
-          },
+      req.path.endsWith("/review-start") ? { status: 403, body: { error: "forbidden" } } : PREPARED,
     );
     fireEvent.click(review);
     expect((await screen.findByTestId("exercise-error")).textContent).toBe("forbidden");

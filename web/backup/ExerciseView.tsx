@@ -4,7 +4,8 @@ import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../shell/i18n";
 import { backupApi, errorText, routeFailureText, type PrepareAnswer } from "./backupApi";
 import { useBackupSettings } from "./backupSettings";
-import { confirms, pinInput, pinReady, restartAfter } from "./confirmFields";
+import { confirms, pinReady, restartAfter } from "./confirmFields";
+import { ConfirmPinFields } from "./ConfirmPinFields";
 import {
   CARRY_BALANCES,
   CARRY_MASTER_DATA,
@@ -284,31 +285,17 @@ export function ExerciseView({ onBusyChange }: { onBusyChange?: (busy: boolean) 
           { total: total.toLocaleString() },
         )}
       </p>
-      <label className="bk-field">
-        <span>{t("settings.exercise.confirm_label", "Type 'NEW EXERCISE' to confirm")}</span>
-        <input
-          className="bk-input bk-caps"
-          placeholder={ROLLOVER_CONFIRM_WORD}
-          value={confirm}
-          disabled={running}
-          onChange={(e) => setConfirm(e.target.value)}
-          data-testid="exercise-confirm"
-        />
-      </label>
-      <label className="bk-field">
-        <span>{t("settings.exercise.pin_label", "Security PIN")}</span>
-        <input
-          className="bk-input"
-          type="password"
-          inputMode="numeric"
-          autoComplete="off"
-          placeholder="••••"
-          value={pin}
-          disabled={running}
-          onChange={(e) => setPin(pinInput(e.target.value))}
-          data-testid="exercise-pin"
-        />
-      </label>
+      <ConfirmPinFields
+        confirmLabel={t("settings.exercise.confirm_label", "Type 'NEW EXERCISE' to confirm")}
+        pinLabel={t("settings.exercise.pin_label", "Security PIN")}
+        word={ROLLOVER_CONFIRM_WORD}
+        confirm={confirm}
+        pin={pin}
+        disabled={running}
+        onConfirm={setConfirm}
+        onPin={setPin}
+        testId="exercise"
+      />
       {blocked ? (
         <>
           <button

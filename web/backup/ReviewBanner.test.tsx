@@ -2,21 +2,14 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installEventHost } from "./testing/eventHost";
+import { desktopHost } from "./testing/desktopHost";
 
-const host = vi.hoisted(() => ({ inHost: true }));
-vi.mock("../shell/bridge", async (importOriginal) => {
-  const bridge = await importOriginal<typeof import("../shell/bridge")>();
-  return {
-    ...bridge,
-    get isDesktopHost() {
-      return host.inHost;
-    },
-  };
-});
-vi.mock("./confirmFields", async (importOriginal) => ({
-  ...(await importOriginal<typeof import("./confirmFields")>()),
-  restartAfter: vi.fn(),
-}));
+vi.mock("../shell/bridge", async (importOriginal) =>
+  (await import("./testing/desktopHost")).switchableBridge(importOriginal),
+);
+vi.mock("./confirmFields", async (importOriginal) =>
+  (await import("./testing/desktopHost")).recordedRestart(importOriginal),
+);
 
 const { ReviewBanner } = await import("./ReviewBanner");
 const { restartAfter } = await import("./confirmFields");
@@ -29,7 +22,7 @@ const reviewing = (returnPath: string) => ({
 });
 
 beforeEach(() => {
-  host.inHost = true;
+  desktopHost.inHost = true;
   vi.mocked(restartAfter).mockClear();
   fake = installEventHost({
     get_review_state: () => reviewing("/media/usb/quenzo-live-return-1.qbk"),

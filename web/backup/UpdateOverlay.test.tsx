@@ -2,17 +2,11 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installEventHost } from "./testing/eventHost";
+import { desktopHost } from "./testing/desktopHost";
 
-const host = vi.hoisted(() => ({ inHost: true }));
-vi.mock("../shell/bridge", async (importOriginal) => {
-  const bridge = await importOriginal<typeof import("../shell/bridge")>();
-  return {
-    ...bridge,
-    get isDesktopHost() {
-      return host.inHost;
-    },
-  };
-});
+vi.mock("../shell/bridge", async (importOriginal) =>
+  (await import("./testing/desktopHost")).switchableBridge(importOriginal),
+);
 
 const { UpdateOverlay } = await import("./UpdateOverlay");
 
@@ -23,7 +17,7 @@ let fake: ReturnType<typeof installEventHost>;
 let finishDownload: (failure?: unknown) => void;
 
 beforeEach(() => {
-  host.inHost = true;
+  desktopHost.inHost = true;
   vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.spyOn(console, "error").mockImplementation(() => {});
   fake = installEventHost({

@@ -1,17 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch } from "../shell/access/testing/fakeFetch";
 import { installFakeHost } from "../shell/testing/fakeHost";
+import { desktopHost } from "./testing/desktopHost";
 
-const host = vi.hoisted(() => ({ inHost: true }));
-vi.mock("../shell/bridge", async (importOriginal) => {
-  const bridge = await importOriginal<typeof import("../shell/bridge")>();
-  return {
-    ...bridge,
-    get isDesktopHost() {
-      return host.inHost;
-    },
-  };
-});
+vi.mock("../shell/bridge", async (importOriginal) =>
+  (await import("./testing/desktopHost")).switchableBridge(importOriginal),
+);
 
 const { backupApi, backupFileName, errorText, messageText, routeFailureText } =
   await import("./backupApi");
@@ -20,7 +14,7 @@ const { exerciseApi } = await import("./exerciseApi");
 
 let server: ReturnType<typeof installFakeFetch>;
 beforeEach(() => {
-  host.inHost = true;
+  desktopHost.inHost = true;
   server = installFakeFetch();
 });
 afterEach(() => {
@@ -185,7 +179,7 @@ describe("backupApi through the host", () => {
         enabled: true,
         folder: "/b",
       });
-      host.inHost = false;
+      desktopHost.inHost = false;
       await expect(backupApi.getAutoBackupConfig()).resolves.toBeNull();
       expect(fake.calls).toHaveLength(4);
     } finally {

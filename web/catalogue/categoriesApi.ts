@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { pb } from "../shell/pb";
 import { withRetryOn400 } from "./picture";
-import { num, statusOf, text } from "./recordFields";
+import { num, text } from "./recordFields";
 
 export interface CategoryRecord {
   id: string;
@@ -79,13 +79,11 @@ async function write(
 export const categoriesApi = {
   async getAll(): Promise<CategoryRecord[]> {
     const read = (sort: string) => categories().getFullList({ sort, requestKey: null });
-    let records: RecordModel[];
-    try {
-      records = await read("sort_order,name");
-    } catch (error) {
-      if (statusOf(error) !== 400) throw error;
-      records = await read("name");
-    }
+    // An older data server has no sort_order field and refuses that sort with a 400.
+    const records = await withRetryOn400(
+      () => read("sort_order,name"),
+      () => read("name"),
+    );
     return records.map(categoryFromRecord);
   },
   async getById(id: string): Promise<CategoryRecord> {

@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { pb } from "../shell/pb";
 import { pictureValue, withRetryOn400 } from "./picture";
-import { filterSafe, list, num, statusOf, text } from "./recordFields";
+import { filterSafe, list, num, text } from "./recordFields";
 
 export interface ProductOption {
   id: string;
@@ -190,13 +190,11 @@ export const productsApi = {
     if (options.active !== undefined) parts.push(`is_active = ${options.active}`);
     const filter = parts.join(" && ");
     const read = (sort: string) => products().getFullList({ filter, sort, requestKey: null });
-    let records: RecordModel[];
-    try {
-      records = await read("sort_order,name");
-    } catch (error) {
-      if (statusOf(error) !== 400) throw error;
-      records = await read("name");
-    }
+    // An older data server has no sort_order field and refuses that sort with a 400.
+    const records = await withRetryOn400(
+      () => read("sort_order,name"),
+      () => read("name"),
+    );
     return records.map(productFromRecord);
   },
   async getLowStock(threshold = 10): Promise<ProductRecord[]> {

@@ -2,27 +2,22 @@ import { flatten, type Dictionary, type Namespaces } from "./dictionary";
 import arBackup from "./ar/backup";
 import arHome from "./ar/home";
 import arShell from "./ar/shell";
-import arSync from "./ar/sync";
 import arStaff from "./ar/staff";
 import cnBackup from "./cn/backup";
 import cnHome from "./cn/home";
 import cnShell from "./cn/shell";
-import cnSync from "./cn/sync";
 import cnStaff from "./cn/staff";
 import enBackup from "./en/backup";
 import enHome from "./en/home";
 import enShell from "./en/shell";
-import enSync from "./en/sync";
 import enStaff from "./en/staff";
 import esBackup from "./es/backup";
 import esHome from "./es/home";
 import esShell from "./es/shell";
-import esSync from "./es/sync";
 import esStaff from "./es/staff";
 import frBackup from "./fr/backup";
 import frHome from "./fr/home";
 import frShell from "./fr/shell";
-import frSync from "./fr/sync";
 import frStaff from "./fr/staff";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
@@ -61,11 +56,11 @@ export type SlotName = (typeof SLOT_NAMES)[number];
 export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
-  en: { shell: [enShell, enSync], home: [enHome], settings: [enBackup], staff: [enStaff] },
-  fr: { shell: [frShell, frSync], home: [frHome], settings: [frBackup], staff: [frStaff] },
-  ar: { shell: [arShell, arSync], home: [arHome], settings: [arBackup], staff: [arStaff] },
-  cn: { shell: [cnShell, cnSync], home: [cnHome], settings: [cnBackup], staff: [cnStaff] },
-  es: { shell: [esShell, esSync], home: [esHome], settings: [esBackup], staff: [esStaff] },
+  en: { shell: [enShell], home: [enHome], settings: [enBackup], staff: [enStaff] },
+  fr: { shell: [frShell], home: [frHome], settings: [frBackup], staff: [frStaff] },
+  ar: { shell: [arShell], home: [arHome], settings: [arBackup], staff: [arStaff] },
+  cn: { shell: [cnShell], home: [cnHome], settings: [cnBackup], staff: [cnStaff] },
+  es: { shell: [esShell], home: [esHome], settings: [esBackup], staff: [esStaff] },
 };
 
 export function buildDictionary(languageSlots: LanguageSlots): Dictionary {

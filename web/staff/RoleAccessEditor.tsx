@@ -1,6 +1,6 @@
 import * as Popover from "@radix-ui/react-popover";
 import { Check, ChevronDown, ShieldAlert } from "lucide-react";
-import { useMemo, useState } from "react";
+import { useMemo, useState, type ReactNode } from "react";
 import {
   MODULES,
   permissionsByModule,
@@ -28,6 +28,53 @@ export function permissionLabel(t: Translate, p: Permission): string {
 
 export function moduleLabel(t: Translate, id: string, label: string): string {
   return t(`module.${id}`, label);
+}
+
+/** One permission's checkbox and label and, once granted, the data scope it reaches. */
+export function PermissionRow({
+  permission: p,
+  on,
+  disabled,
+  badge,
+  scope,
+  onToggle,
+  onScope,
+}: {
+  permission: Permission;
+  on: boolean;
+  disabled?: boolean;
+  badge: ReactNode;
+  scope: Scope | undefined;
+  onToggle: () => void;
+  onScope: (scope: Scope) => void;
+}) {
+  const { t } = useTranslation();
+  return (
+    <label className="stf-perm">
+      <input type="checkbox" checked={on} disabled={disabled} onChange={onToggle} />
+      <span className="stf-perm-text">
+        <span>
+          {permissionLabel(t, p)}
+          {p.sensitive ? <ShieldAlert size={12} aria-hidden="true" /> : null}
+          {badge}
+        </span>
+        <small>{p.id}</small>
+      </span>
+      {on && p.scopes ? (
+        <select
+          title={t("rbac.data_scope", "Data scope")}
+          value={scope ?? "own"}
+          onChange={(e) => onScope(e.target.value as Scope)}
+        >
+          {SCOPES.map((s) => (
+            <option key={s} value={s}>
+              {t(`rbac.scope_${s}`, s)}
+            </option>
+          ))}
+        </select>
+      ) : null}
+    </label>
+  );
 }
 
 /** A permission stays listed when its label or its id holds the query. */
@@ -219,43 +266,21 @@ export function RoleAccessEditor({
                     {allGranted ? t("rbac.clear", "Clear") : t("rbac.select_all", "Select all")}
                   </button>
                 </div>
-                {kept.map((p) => {
-                  const on = shown.ids.has(p.id);
-                  return (
-                    <label key={p.id} className="stf-perm">
-                      <input
-                        type="checkbox"
-                        checked={on}
-                        onChange={() => change(togglePermission(p.id, roleAccess, overrides))}
-                      />
-                      <span className="stf-perm-text">
-                        <span>
-                          {permissionLabel(t, p)}
-                          {p.sensitive ? <ShieldAlert size={12} aria-hidden="true" /> : null}
-                          {custom.has(p.id) ? (
-                            <em className="stf-badge">{t("rbac.custom_badge", "custom")}</em>
-                          ) : null}
-                        </span>
-                        <small>{p.id}</small>
-                      </span>
-                      {on && p.scopes ? (
-                        <select
-                          title={t("rbac.data_scope", "Data scope")}
-                          value={shown.scopes.get(p.id) ?? "own"}
-                          onChange={(e) =>
-                            change(setScope(p.id, e.target.value as Scope, overrides))
-                          }
-                        >
-                          {SCOPES.map((s) => (
-                            <option key={s} value={s}>
-                              {t(`rbac.scope_${s}`, s)}
-                            </option>
-                          ))}
-                        </select>
-                      ) : null}
-                    </label>
-                  );
-                })}
+                {kept.map((p) => (
+                  <PermissionRow
+                    key={p.id}
+                    permission={p}
+                    on={shown.ids.has(p.id)}
+                    badge={
+                      custom.has(p.id) ? (
+                        <em className="stf-badge">{t("rbac.custom_badge", "custom")}</em>
+                      ) : null
+                    }
+                    scope={shown.scopes.get(p.id)}
+                    onToggle={() => change(togglePermission(p.id, roleAccess, overrides))}
+                    onScope={(scope) => change(setScope(p.id, scope, overrides))}
+                  />
+                ))}
               </section>
             );
           })}

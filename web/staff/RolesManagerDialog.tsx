@@ -1,13 +1,13 @@
 import * as Dialog from "@radix-ui/react-dialog";
-import { ArrowLeft, Copy, Lock, Pencil, Plus, ShieldAlert, Trash2, X } from "lucide-react";
+import { ArrowLeft, Copy, Lock, Pencil, Plus, Trash2, X } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { MODULES, permissionsByModule, type Role, type Scope } from "../shell/access/catalogue";
+import { MODULES, permissionsByModule, type Role } from "../shell/access/catalogue";
 import { resolveEffective } from "../shell/access/effective";
 import { rolesApi } from "../shell/access/rolesApi";
 import { useRolesStore } from "../shell/access/rolesStore";
 import { useTranslation } from "../shell/i18n";
 import { notify } from "./notify";
-import { matchesQuery, moduleLabel, permissionLabel, SCOPES } from "./RoleAccessEditor";
+import { matchesQuery, moduleLabel, PermissionRow } from "./RoleAccessEditor";
 import {
   cloneForForm,
   draftOf,
@@ -149,49 +149,28 @@ function RoleForm({
               </div>
               {kept.map((p) => {
                 const locked = inherited.ids.has(p.id);
-                const on = working.ids.has(p.id);
                 return (
-                  <label key={p.id} className="stf-perm">
-                    <input
-                      type="checkbox"
-                      checked={on}
-                      disabled={locked}
-                      onChange={() =>
-                        setDraft({ ...draft, grants: toggleDraftGrant(draft, p.id, inherited) })
-                      }
-                    />
-                    <span className="stf-perm-text">
-                      <span>
-                        {permissionLabel(t, p)}
-                        {p.sensitive ? <ShieldAlert size={12} aria-hidden="true" /> : null}
-                        {locked ? (
-                          <>
-                            <Lock size={12} aria-hidden="true" />
-                            <em className="stf-badge">{t("rbac.inherited", "inherited")}</em>
-                          </>
-                        ) : null}
-                      </span>
-                      <small>{p.id}</small>
-                    </span>
-                    {on && p.scopes ? (
-                      <select
-                        title={t("rbac.data_scope", "Data scope")}
-                        value={working.scopes.get(p.id) ?? "own"}
-                        onChange={(e) =>
-                          setDraft({
-                            ...draft,
-                            scopes: { ...draft.scopes, [p.id]: e.target.value as Scope },
-                          })
-                        }
-                      >
-                        {SCOPES.map((s) => (
-                          <option key={s} value={s}>
-                            {t(`rbac.scope_${s}`, s)}
-                          </option>
-                        ))}
-                      </select>
-                    ) : null}
-                  </label>
+                  <PermissionRow
+                    key={p.id}
+                    permission={p}
+                    on={working.ids.has(p.id)}
+                    disabled={locked}
+                    badge={
+                      locked ? (
+                        <>
+                          <Lock size={12} aria-hidden="true" />
+                          <em className="stf-badge">{t("rbac.inherited", "inherited")}</em>
+                        </>
+                      ) : null
+                    }
+                    scope={working.scopes.get(p.id)}
+                    onToggle={() =>
+                      setDraft({ ...draft, grants: toggleDraftGrant(draft, p.id, inherited) })
+                    }
+                    onScope={(scope) =>
+                      setDraft({ ...draft, scopes: { ...draft.scopes, [p.id]: scope } })
+                    }
+                  />
                 );
               })}
             </section>

@@ -160,16 +160,15 @@ export default function StaffPage() {
   const q = query.trim().toLowerCase();
   const shown = users.filter((u) => u.name.toLowerCase().includes(q));
 
-  const toggle = async (member: StaffUser) => {
-    if (!check("user_edit")) return denied("cannot_modify", "");
+  // The list is fetched again after a change; the last administrator's refusal has its own words.
+  const changeMember = async (
+    change: () => Promise<unknown>,
+    success: { title: string; description: string },
+    failure: string,
+  ) => {
     try {
-      await useUserStore.getState().updateUser(member.id, { isActive: !member.isActive });
-      notify({
-        title: t("staff.success", "Success"),
-        description: member.isActive
-          ? t("staff.deactivated_success", "")
-          : t("staff.activated_success", ""),
-      });
+      await change();
+      notify(success);
       await useUserStore
         .getState()
         .syncUsers()
@@ -177,37 +176,35 @@ export default function StaffPage() {
     } catch (error) {
       notify({
         title: t("staff.error", "Error"),
-        description: isLastAdminError(error)
-          ? t("staff.last_admin_error", "")
-          : t("staff.update_status_error", "Failed to update user status"),
+        description: isLastAdminError(error) ? t("staff.last_admin_error", "") : failure,
         destructive: true,
       });
     }
+  };
+
+  const toggle = async (member: StaffUser) => {
+    if (!check("user_edit")) return denied("cannot_modify", "");
+    await changeMember(
+      () => useUserStore.getState().updateUser(member.id, { isActive: !member.isActive }),
+      {
+        title: t("staff.success", "Success"),
+        description: member.isActive
+          ? t("staff.deactivated_success", "")
+          : t("staff.activated_success", ""),
+      },
+      t("staff.update_status_error", "Failed to update user status"),
+    );
   };
 
   const confirmDelete = async () => {
     const member = deleting;
     setDeleting(null);
     if (!member) return;
-    try {
-      await useUserStore.getState().deleteUser(member.id);
-      notify({
-        title: t("staff.deleted_title", "User deleted"),
-        description: t("staff.deleted_desc", ""),
-      });
-      await useUserStore
-        .getState()
-        .syncUsers()
-        .catch(() => {});
-    } catch (error) {
-      notify({
-        title: t("staff.error", "Error"),
-        description: isLastAdminError(error)
-          ? t("staff.last_admin_error", "")
-          : t("staff.delete_error", "Failed to delete user"),
-        destructive: true,
-      });
-    }
+    await changeMember(
+      () => useUserStore.getState().deleteUser(member.id),
+      { title: t("staff.deleted_title", "User deleted"), description: t("staff.deleted_desc", "") },
+      t("staff.delete_error", "Failed to delete user"),
+    );
   };
 
   return (

@@ -26,45 +26,56 @@ function messageOf(error: unknown): string {
   return typeof error === "string" ? error : String(error);
 }
 
-function noPrinter(deps: RecoveryPrintDeps): void {
+function showFailure(deps: RecoveryPrintDeps, error: unknown): void {
   deps.notify({
-    title: deps.t("printing.no_printer", "No receipt printer is set up on this terminal."),
+    title: deps.t("common.error", "Error"),
+    description: messageOf(error),
     destructive: true,
   });
 }
 
-/** Prints the code ticket; answers whether the printer took it. Failures are shown, never raised. */
-export async function printRecoveryTicket(
+/** Builds a ticket for the terminal's printer and sends it; failures are shown, never raised. */
+async function printTicket(
+  setup: RecoveryPrintSetup,
+  deps: RecoveryPrintDeps,
+  build: (widthPx: number, now: Date) => Promise<Uint8Array>,
+): Promise<boolean> {
+  if (!setup.target) {
+    deps.notify({
+      title: deps.t("printing.no_printer", "No receipt printer is set up on this terminal."),
+      destructive: true,
+    });
+    return false;
+  }
+  try {
+    const bytes = await build(setup.target.widthPx, (deps.now ?? (() => new Date()))());
+    await (deps.send ?? sendEscPos)(bytes, setup.target, { settings: setup.sendSettings });
+    return true;
+  } catch (error) {
+    showFailure(deps, error);
+    return false;
+  }
+}
+
+/** Prints the code ticket; answers whether the printer took it. */
+export function printRecoveryTicket(
   code: string,
   memberName: string,
   setup: RecoveryPrintSetup,
   deps: RecoveryPrintDeps,
 ): Promise<boolean> {
-  if (!setup.target) {
-    noPrinter(deps);
-    return false;
-  }
-  try {
-    const bytes = await buildRecoveryTicket({
+  return printTicket(setup, deps, (widthPx, now) =>
+    buildRecoveryTicket({
       code,
       memberName,
       restaurantName: setup.restaurantName,
       operatorName: deps.operatorName,
       machine: deps.machine,
-      widthPx: setup.target.widthPx,
-      now: (deps.now ?? (() => new Date()))(),
+      widthPx,
+      now,
       t: deps.t,
-    });
-    await (deps.send ?? sendEscPos)(bytes, setup.target, { settings: setup.sendSettings });
-    return true;
-  } catch (error) {
-    deps.notify({
-      title: deps.t("common.error", "Error"),
-      description: messageOf(error),
-      destructive: true,
-    });
-    return false;
-  }
+    }),
+  );
 }
 
 export type AuditLoader = (
@@ -88,41 +99,24 @@ export async function printRecoveryAuditLog(
     try {
       page = await load(member.id, AUDIT_PRINT_LIMIT);
     } catch (error) {
-      deps.notify({
-        title: deps.t("common.error", "Error"),
-        description: messageOf(error),
-        destructive: true,
-      });
+      showFailure(deps, error);
       return false;
     }
     if (page.rows.length === 0) {
       deps.notify({ title: deps.t("staff.recovery_audit_empty", "No activity yet.") });
       return false;
     }
-    if (!setup.target) {
-      noPrinter(deps);
-      return false;
-    }
-    try {
-      const bytes = await buildRecoveryAuditLog({
+    return await printTicket(setup, deps, (widthPx, now) =>
+      buildRecoveryAuditLog({
         memberName: member.name,
         restaurantName: setup.restaurantName,
         rows: page.rows,
         totalRows: page.totalRows,
-        widthPx: setup.target.widthPx,
-        now: (deps.now ?? (() => new Date()))(),
+        widthPx,
+        now,
         t: deps.t,
-      });
-      await (deps.send ?? sendEscPos)(bytes, setup.target, { settings: setup.sendSettings });
-      return true;
-    } catch (error) {
-      deps.notify({
-        title: deps.t("common.error", "Error"),
-        description: messageOf(error),
-        destructive: true,
-      });
-      return false;
-    }
+      }),
+    );
   } finally {
     auditPrintRunning = false;
   }

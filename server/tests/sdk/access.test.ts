@@ -4,7 +4,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase from "pocketbase";
-import { client, failure, startServer, type TestServer } from "./server";
+import { client, failure, signIn as signInMember, startServer, type TestServer } from "./server";
 import settings from "../../../web/shell/access/accessSettings.json";
 
 const SUFFIX = settings.loginSuffix;
@@ -25,11 +25,7 @@ async function member(name: string, fields: Record<string, unknown> = {}) {
   });
 }
 
-async function signIn(name: string, password = PASSWORD): Promise<PocketBase> {
-  const pb = client(server);
-  await pb.collection("users").authWithPassword(name + SUFFIX, password);
-  return pb;
-}
+const signIn = (name: string, password = PASSWORD) => signInMember(server, name + SUFFIX, password);
 
 async function post(path: string, body: unknown) {
   const res = await fetch(server.url + path, {

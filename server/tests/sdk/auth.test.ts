@@ -1,21 +1,12 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase from "pocketbase";
-import { failure, client, startServer, type TestServer } from "./server";
+import { failure, client, newMember, startServer, type TestServer } from "./server";
 
 let server: TestServer;
 let admin: PocketBase;
 
-async function signedIn(email: string): Promise<PocketBase> {
-  // Members are created by a superuser: the shipped users collection has no open sign-up.
-  await admin.collection("users").create({
-    email,
-    password: "password-123",
-    passwordConfirm: "password-123",
-  });
-  const pb = client(server);
-  await pb.collection("users").authWithPassword(email, "password-123");
-  return pb;
-}
+// Members are created by a superuser: the shipped users collection has no open sign-up.
+const signedIn = (email: string) => newMember(server, admin, email);
 
 beforeAll(async () => {
   server = await startServer();

@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { client, failure, startServer, type TestServer } from "./server";
+import { client, failure, newMember, signIn, startServer, type TestServer } from "./server";
 
 interface Prepared {
   backupFile: string;
@@ -46,33 +46,19 @@ afterAll(async () => {
 
 describe("backup prepare", () => {
   it("answers only callers holding the backup right, refusing others with a business error", async () => {
-    await admin.collection("users").create({
-      email: "till@quenzo.test",
-      password: "password-123",
-      passwordConfirm: "password-123",
-    });
-    const member = client(server);
-    await member.collection("users").authWithPassword("till@quenzo.test", "password-123");
+    const member = await newMember(server, admin, "till@quenzo.test");
     for (const pb of [client(server), member]) {
       const err = await failure(prepare(pb));
       expect(err.status).toBe(403);
       expect(err.response).toEqual({ error: "forbidden" });
     }
     // A member whose role holds the backup right.
-    await admin.collection("users").create({
-      email: "owner@quenzo.test",
-      password: "password-123",
-      passwordConfirm: "password-123",
-      role: "admin",
-    });
-    const owner = client(server);
-    await owner.collection("users").authWithPassword("owner@quenzo.test", "password-123");
+    const owner = await newMember(server, admin, "owner@quenzo.test", { role: "admin" });
     expect((await prepare(owner)).backupFile).toMatch(/^pb_backup_/);
   });
 
   it("writes an archive that a fresh server serves with the same data", async () => {
-    const member = client(server);
-    await member.collection("users").authWithPassword("till@quenzo.test", "password-123");
+    const member = await signIn(server, "till@quenzo.test");
     const items = admin.collection("backup_items");
     const plain = await items.create({ title: "Plain" });
     const withPhoto = await items.create({

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase, { ClientResponseError } from "pocketbase";
 import { EventSource } from "eventsource";
-import { client, startServer, type TestServer } from "./server";
+import { newMember, startServer, type TestServer } from "./server";
 
 (globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
@@ -40,13 +40,7 @@ beforeAll(async () => {
       { name: "qty", type: "number" },
     ],
   });
-  await admin.collection("users").create({
-    email: "till@quenzo.test",
-    password: "password-123",
-    passwordConfirm: "password-123",
-  });
-  member = client(server);
-  await member.collection("users").authWithPassword("till@quenzo.test", "password-123");
+  member = await newMember(server, admin, "till@quenzo.test");
 });
 
 afterAll(async () => {

@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase, { ClientResponseError } from "pocketbase";
-import { client, failure, startServer, type TestServer } from "./server";
+import { failure, signIn as signInMember, startServer, type TestServer } from "./server";
 
 let server: TestServer;
 let admin: PocketBase;
@@ -18,11 +18,7 @@ async function post(pb: PocketBase, path: string, body: object = {}) {
   }
 }
 
-async function signIn(): Promise<PocketBase> {
-  const pb = client(server);
-  await pb.collection("users").authWithPassword(OWNER.email, OWNER.password);
-  return pb;
-}
+const signIn = () => signInMember(server, OWNER.email, OWNER.password);
 
 beforeAll(async () => {
   server = await startServer();

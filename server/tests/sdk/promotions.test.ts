@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase, { ClientResponseError } from "pocketbase";
-import { client, startServer, type TestServer } from "./server";
+import { newMember, startServer, type TestServer } from "./server";
 
 let server: TestServer;
 let admin: PocketBase;
@@ -33,13 +33,7 @@ async function promotion(fields: Record<string, unknown>) {
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  await admin.collection("users").create({
-    email: "till@quenzo.test",
-    password: "password-123",
-    passwordConfirm: "password-123",
-  });
-  member = client(server);
-  await member.collection("users").authWithPassword("till@quenzo.test", "password-123");
+  member = await newMember(server, admin, "till@quenzo.test");
 });
 
 afterAll(async () => {
@@ -118,14 +112,7 @@ describe("the usage counter outside the claim", () => {
   let manager: PocketBase;
 
   beforeAll(async () => {
-    await admin.collection("users").create({
-      email: "manager@quenzo.test",
-      password: "password-123",
-      passwordConfirm: "password-123",
-      role: "admin",
-    });
-    manager = client(server);
-    await manager.collection("users").authWithPassword("manager@quenzo.test", "password-123");
+    manager = await newMember(server, admin, "manager@quenzo.test", { role: "admin" });
   });
 
   it.each([

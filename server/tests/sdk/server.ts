@@ -97,3 +97,35 @@ export async function failure(p: Promise<unknown>): Promise<ClientResponseError>
   }
   throw new Error("expected a failure");
 }
+
+export const MEMBER_PASSWORD = "password-123";
+
+/** A client signed in as an existing member. */
+export async function signIn(
+  server: TestServer,
+  email: string,
+  password = MEMBER_PASSWORD,
+): Promise<PocketBase> {
+  const pb = client(server);
+  await pb.collection("users").authWithPassword(email, password);
+  return pb;
+}
+
+/**
+ * Creates a member through a superuser client (the shipped users collection has no open
+ * sign-up) and returns a client signed in as it; `fields` adds e.g. a role.
+ */
+export async function newMember(
+  server: TestServer,
+  admin: PocketBase,
+  email: string,
+  fields: Record<string, unknown> = {},
+): Promise<PocketBase> {
+  await admin.collection("users").create({
+    email,
+    password: MEMBER_PASSWORD,
+    passwordConfirm: MEMBER_PASSWORD,
+    ...fields,
+  });
+  return signIn(server, email);
+}

@@ -2,7 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import PocketBase from "pocketbase";
-import { client, failure, startServer, type TestServer } from "./server";
+import { client, failure, newMember, startServer, type TestServer } from "./server";
 
 let server: TestServer;
 let admin: PocketBase;
@@ -12,13 +12,7 @@ let id: string;
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  await admin.collection("users").create({
-    email: "till@quenzo.test",
-    password: "password-123",
-    passwordConfirm: "password-123",
-  });
-  member = client(server);
-  await member.collection("users").authWithPassword("till@quenzo.test", "password-123");
+  member = await newMember(server, admin, "till@quenzo.test");
   id = (await member.collection("settings").getFullList())[0].id;
 });
 
@@ -74,14 +68,7 @@ describe("the settings record", () => {
   });
 
   it("lets a member holding the configuration rights change identity and configuration", async () => {
-    await admin.collection("users").create({
-      email: "owner@quenzo.test",
-      password: "password-123",
-      passwordConfirm: "password-123",
-      role: "admin",
-    });
-    const owner = client(server);
-    await owner.collection("users").authWithPassword("owner@quenzo.test", "password-123");
+    const owner = await newMember(server, admin, "owner@quenzo.test", { role: "admin" });
     const out = await owner.collection("settings").update(id, {
       restaurantName: "Chez Nous",
       showTipsOption: true,
@@ -129,14 +116,7 @@ describe("the restaurant logo", () => {
   let owner: PocketBase;
 
   beforeAll(async () => {
-    await admin.collection("users").create({
-      email: "logo-owner@quenzo.test",
-      password: "password-123",
-      passwordConfirm: "password-123",
-      role: "admin",
-    });
-    owner = client(server);
-    await owner.collection("users").authWithPassword("logo-owner@quenzo.test", "password-123");
+    owner = await newMember(server, admin, "logo-owner@quenzo.test", { role: "admin" });
   });
 
   it("refuses a member's upload without the company right and stores no file", async () => {

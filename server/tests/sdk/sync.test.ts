@@ -7,21 +7,12 @@ import { startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { SyncSession } from "../../../web/shell/sync/syncOrchestrator";
-import {
-  clearSyncRegistry,
-  registerSubscription,
-} from "../../../web/shell/sync/syncRegistry";
+import { clearSyncRegistry, registerSubscription } from "../../../web/shell/sync/syncRegistry";
 import { useSyncStatusStore } from "../../../web/shell/sync/syncStatus";
-import {
-  kitchenStationsApi,
-  type KitchenStation,
-} from "../../../web/printing/kitchenStationsApi";
+import { kitchenStationsApi, type KitchenStation } from "../../../web/printing/kitchenStationsApi";
 import { productsApi } from "../../../web/catalogue/productsApi";
 import { categoriesApi } from "../../../web/catalogue/categoriesApi";
-import {
-  setSettingsDeviceStore,
-  useSettingsStore,
-} from "../../../web/settings/useSettingsStore";
+import { setSettingsDeviceStore, useSettingsStore } from "../../../web/settings/useSettingsStore";
 
 (globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
@@ -33,8 +24,7 @@ let session: SyncSession;
 
 async function until(check: () => boolean, ms = 5000) {
   const end = Date.now() + ms;
-  while (!check() && Date.now() < end)
-    await new Promise((r) => setTimeout(r, 20));
+  while (!check() && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
   return check();
 }
 
@@ -48,9 +38,7 @@ beforeAll(async () => {
     name: "Till",
   });
   pb.baseURL = server.url;
-  await pb
-    .collection("users")
-    .authWithPassword("till@quenzo.test", "password-123");
+  await pb.collection("users").authWithPassword("till@quenzo.test", "password-123");
   const memory = new Map<string, unknown>();
   setSettingsDeviceStore({
     getItem: async <T>(key: string) => (memory.get(key) as T) ?? null,
@@ -107,23 +95,15 @@ describe("sync against the data server", () => {
     const created = await other
       .collection("kitchen_stations")
       .create({ name: "Grill", code: "GRL" });
-    expect(
-      await until(() => board.stations.some((s) => s.id === created.id)),
-    ).toBe(true);
-    await other
-      .collection("kitchen_stations")
-      .update(created.id, { name: "Char Grill" });
-    expect(
-      await until(() => board.stations.some((s) => s.name === "Char Grill")),
-    ).toBe(true);
+    expect(await until(() => board.stations.some((s) => s.id === created.id))).toBe(true);
+    await other.collection("kitchen_stations").update(created.id, { name: "Char Grill" });
+    expect(await until(() => board.stations.some((s) => s.name === "Char Grill"))).toBe(true);
   });
 
   it("stops the updates once the session is stopped", async () => {
     session.stop();
     const other = await server.admin();
-    const created = await other
-      .collection("kitchen_stations")
-      .create({ name: "Bar", code: "BAR" });
+    const created = await other.collection("kitchen_stations").create({ name: "Bar", code: "BAR" });
     await new Promise((r) => setTimeout(r, 300));
     expect(board.stations.some((s) => s.id === created.id)).toBe(false);
   });
@@ -138,9 +118,7 @@ describe("sync against the data server", () => {
     });
     expect(category).toMatchObject({ isActive: true, sortOrder: 2 });
     expect(category.printerId).toBeUndefined();
-    const png =
-      "data:image/png;base64," +
-      Buffer.from("not really a png").toString("base64");
+    const png = "data:image/png;base64," + Buffer.from("not really a png").toString("base64");
     const created = await productsApi.create({
       name: "Tea",
       price: 2.5,
@@ -164,8 +142,8 @@ describe("sync against the data server", () => {
     });
     const cleared = await productsApi.update(created.id, { image: "" });
     expect(cleared.image).toBeNull();
-    expect(
-      (await productsApi.getAll({ category: category.id })).map((p) => p.name),
-    ).toEqual(["Tea"]);
+    expect((await productsApi.getAll({ category: category.id })).map((p) => p.name)).toEqual([
+      "Tea",
+    ]);
   });
 });

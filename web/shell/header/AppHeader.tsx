@@ -46,6 +46,42 @@ function capitalised(text: string): string {
   return text ? text.charAt(0).toUpperCase() + text.slice(1) : text;
 }
 
+/** The header's dialogs: a title with a close button above the content. */
+function HeaderDialog({
+  open,
+  onClose,
+  title,
+  wide = false,
+  children,
+}: {
+  open: boolean;
+  onClose: () => void;
+  title: ReactNode;
+  wide?: boolean;
+  children: ReactNode;
+}) {
+  const { t } = useTranslation();
+  return (
+    <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
+      <Dialog.Portal>
+        <Dialog.Overlay className="hdr-overlay" />
+        <Dialog.Content
+          className={wide ? "hdr-dialog hdr-dialog-wide" : "hdr-dialog"}
+          aria-describedby={undefined}
+        >
+          <div className="hdr-dialog-head">
+            <Dialog.Title className="hdr-dialog-title">{title}</Dialog.Title>
+            <Dialog.Close className="hdr-icon-button" aria-label={t("common.close", "Close")}>
+              <X size={18} aria-hidden="true" />
+            </Dialog.Close>
+          </div>
+          {children}
+        </Dialog.Content>
+      </Dialog.Portal>
+    </Dialog.Root>
+  );
+}
+
 function AboutDialog({
   open,
   onClose,
@@ -57,35 +93,30 @@ function AboutDialog({
 }) {
   const { t } = useTranslation();
   return (
-    <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="hdr-overlay" />
-        <Dialog.Content className="hdr-dialog" aria-describedby={undefined}>
-          <div className="hdr-dialog-head">
-            <Dialog.Title className="hdr-dialog-title">
-              <Info size={18} aria-hidden="true" /> {t("about.title", "About Quenzo")}
-            </Dialog.Title>
-            <Dialog.Close className="hdr-icon-button" aria-label={t("common.close", "Close")}>
-              <X size={18} aria-hidden="true" />
-            </Dialog.Close>
-          </div>
-          <div className="hdr-about">
-            <img src="/tarvelin-logo.png" alt="Logo" width={150} height={150} />
-            <p data-testid="about-version">
-              {t("about.version", "Version")} {appConfig.version}
-            </p>
-            <p className="hdr-muted">{t("about.description", "")}</p>
-            <button type="button" className="hdr-primary" onClick={onWarranty}>
-              <ShieldCheck size={16} aria-hidden="true" />
-              {t("about.warranty_button", "View Warranty")}
-            </button>
-            <p className="hdr-footnote">
-              {t("about.copyright", "© {{date}} Quenzo.", { date: new Date().getFullYear() })}
-            </p>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <HeaderDialog
+      open={open}
+      onClose={onClose}
+      title={
+        <>
+          <Info size={18} aria-hidden="true" /> {t("about.title", "About Quenzo")}
+        </>
+      }
+    >
+      <div className="hdr-about">
+        <img src="/tarvelin-logo.png" alt="Logo" width={150} height={150} />
+        <p data-testid="about-version">
+          {t("about.version", "Version")} {appConfig.version}
+        </p>
+        <p className="hdr-muted">{t("about.description", "")}</p>
+        <button type="button" className="hdr-primary" onClick={onWarranty}>
+          <ShieldCheck size={16} aria-hidden="true" />
+          {t("about.warranty_button", "View Warranty")}
+        </button>
+        <p className="hdr-footnote">
+          {t("about.copyright", "© {{date}} Quenzo.", { date: new Date().getFullYear() })}
+        </p>
+      </div>
+    </HeaderDialog>
   );
 }
 
@@ -93,48 +124,35 @@ function WarrantyDialog({ open, onClose }: { open: boolean; onClose: () => void 
   const { t } = useTranslation();
   const phone = t("warranty.phone", "");
   return (
-    <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="hdr-overlay" />
-        <Dialog.Content className="hdr-dialog" aria-describedby={undefined}>
-          <div className="hdr-dialog-head">
-            <Dialog.Title className="hdr-dialog-title">
-              {t("warranty.title", "Warranty Information")}
-            </Dialog.Title>
-            <Dialog.Close className="hdr-icon-button" aria-label={t("common.close", "Close")}>
-              <X size={18} aria-hidden="true" />
-            </Dialog.Close>
+    <HeaderDialog open={open} onClose={onClose} title={t("warranty.title", "Warranty Information")}>
+      <div className="hdr-warranty">
+        <p className="hdr-badge-box">{t("warranty.duration", "12-Month Software Warranty")}</p>
+        <h3>{t("warranty.coverage_title", "What is Covered")}</h3>
+        <p>{t("warranty.coverage_desc", "")}</p>
+        <h3>{t("warranty.exclusion_title", "What is Not Covered")}</h3>
+        <p>{t("warranty.exclusion_desc", "")}</p>
+        <div className="hdr-support">
+          <h3>{t("warranty.contact_support", "Contact Support")}</h3>
+          <p>{t("warranty.contact_desc", "")}</p>
+          <div className="hdr-support-buttons">
+            <button
+              type="button"
+              className="hdr-primary"
+              onClick={() => openOutside(supportChatUrl(phone))}
+            >
+              <MessageCircle size={16} aria-hidden="true" /> WhatsApp
+            </button>
+            <button
+              type="button"
+              className="hdr-secondary"
+              onClick={() => openOutside(`tel:${phone}`)}
+            >
+              <Phone size={16} aria-hidden="true" /> <span dir="ltr">{phone}</span>
+            </button>
           </div>
-          <div className="hdr-warranty">
-            <p className="hdr-badge-box">{t("warranty.duration", "12-Month Software Warranty")}</p>
-            <h3>{t("warranty.coverage_title", "What is Covered")}</h3>
-            <p>{t("warranty.coverage_desc", "")}</p>
-            <h3>{t("warranty.exclusion_title", "What is Not Covered")}</h3>
-            <p>{t("warranty.exclusion_desc", "")}</p>
-            <div className="hdr-support">
-              <h3>{t("warranty.contact_support", "Contact Support")}</h3>
-              <p>{t("warranty.contact_desc", "")}</p>
-              <div className="hdr-support-buttons">
-                <button
-                  type="button"
-                  className="hdr-primary"
-                  onClick={() => openOutside(supportChatUrl(phone))}
-                >
-                  <MessageCircle size={16} aria-hidden="true" /> WhatsApp
-                </button>
-                <button
-                  type="button"
-                  className="hdr-secondary"
-                  onClick={() => openOutside(`tel:${phone}`)}
-                >
-                  <Phone size={16} aria-hidden="true" /> <span dir="ltr">{phone}</span>
-                </button>
-              </div>
-            </div>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+        </div>
+      </div>
+    </HeaderDialog>
   );
 }
 
@@ -282,27 +300,20 @@ export function AppHeader({ children }: { children?: ReactNode }) {
       />
       <WarrantyDialog open={warrantyOpen} onClose={() => setWarrantyOpen(false)} />
       {backupAllowed ? (
-        <Dialog.Root
+        <HeaderDialog
           open={backupAction !== null}
-          onOpenChange={(next) => !next && setBackupAction(null)}
+          onClose={() => setBackupAction(null)}
+          wide
+          title={
+            <>
+              <Database size={18} aria-hidden="true" />{" "}
+              {t("settings.backup.title", "Backup & Restore")}
+            </>
+          }
         >
-          <Dialog.Portal>
-            <Dialog.Overlay className="hdr-overlay" />
-            <Dialog.Content className="hdr-dialog hdr-dialog-wide" aria-describedby={undefined}>
-              <div className="hdr-dialog-head">
-                <Dialog.Title className="hdr-dialog-title">
-                  <Database size={18} aria-hidden="true" />{" "}
-                  {t("settings.backup.title", "Backup & Restore")}
-                </Dialog.Title>
-                <Dialog.Close className="hdr-icon-button" aria-label={t("common.close", "Close")}>
-                  <X size={18} aria-hidden="true" />
-                </Dialog.Close>
-              </div>
-              {/* Mounted only while open, so every opening starts afresh. */}
-              {backupAction ? <BackupRestore variant="modal" initialAction={backupAction} /> : null}
-            </Dialog.Content>
-          </Dialog.Portal>
-        </Dialog.Root>
+          {/* Mounted only while open, so every opening starts afresh. */}
+          {backupAction ? <BackupRestore variant="modal" initialAction={backupAction} /> : null}
+        </HeaderDialog>
       ) : null}
     </header>
   );

@@ -16,6 +16,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { RESTORE_STEPS } from "../../backup/backupApi";
 import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
 import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
 
@@ -23,15 +24,6 @@ const binary = process.env.QUENZO_BIN ?? "";
 
 const MEMBER = "Nadia";
 const CHANGED = "Nadia (changed)";
-const STAGES = [
-  "validating",
-  "safety_snapshot",
-  "stopping",
-  "restoring_database",
-  "restoring_files",
-  "restoring_settings",
-  "finalizing",
-];
 const STAGE_TEXTS = [
   "Validating backup…",
   "Creating a safety copy…",
@@ -271,7 +263,7 @@ describe("the backup screen in the real program", () => {
     expect(await textOf(`${testId("restore-done")}.querySelector("strong")`)).toBe(
       "Restore complete",
     );
-    expect(stages).toEqual(STAGES);
+    expect(stages).toEqual(RESTORE_STEPS);
     const shown = await evaluate<string[]>("window.__stageTexts");
     expect(shown.length).toBeGreaterThan(0);
     expect(shown).toEqual(STAGE_TEXTS.filter((text) => shown.includes(text)));

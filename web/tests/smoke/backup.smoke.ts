@@ -6,6 +6,7 @@ import { execFileSync } from "node:child_process";
 import { copyFileSync, existsSync, mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { RESTORE_STEPS } from "../../backup/backupApi";
 import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
@@ -167,16 +168,12 @@ describe("Quenzo's backups from the page", () => {
     });
     expect(restored.error).toBeUndefined();
     expect(restored.ok).toMatchObject({ ok: true, warnings: [] });
-    await waitFor("the last stage's event", () => steps.length === 7 || undefined, 5_000);
-    expect(steps).toEqual([
-      "validating",
-      "safety_snapshot",
-      "stopping",
-      "restoring_database",
-      "restoring_files",
-      "restoring_settings",
-      "finalizing",
-    ]);
+    await waitFor(
+      "the last stage's event",
+      () => steps.length === RESTORE_STEPS.length || undefined,
+      5_000,
+    );
+    expect(steps).toEqual(RESTORE_STEPS);
     await signInAsSuperuser();
     expect(await itemTitle()).toBe("as backed up");
   });

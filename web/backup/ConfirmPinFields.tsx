@@ -1,0 +1,56 @@
+import { pinInput } from "./confirmFields";
+
+/** The typed confirmation word and the security PIN that every destructive action asks for. */
+export function ConfirmPinFields({
+  confirmLabel,
+  pinLabel,
+  word,
+  confirm,
+  pin,
+  disabled,
+  onConfirm,
+  onPin,
+  testId,
+}: {
+  confirmLabel: string;
+  pinLabel: string;
+  word: string;
+  confirm: string;
+  pin: string;
+  disabled?: boolean;
+  onConfirm: (text: string) => void;
+  /** Receives only what the PIN field keeps (digits, at most eight). */
+  onPin: (pin: string) => void;
+  /** The fields are `${testId}-confirm` and `${testId}-pin`. */
+  testId: string;
+}) {
+  return (
+    <>
+      <label className="bk-field">
+        <span>{confirmLabel}</span>
+        <input
+          className="bk-input bk-caps"
+          placeholder={word}
+          value={confirm}
+          disabled={disabled}
+          onChange={(e) => onConfirm(e.target.value)}
+          data-testid={`${testId}-confirm`}
+        />
+      </label>
+      <label className="bk-field">
+        <span>{pinLabel}</span>
+        <input
+          className="bk-input"
+          type="password"
+          inputMode="numeric"
+          autoComplete="off"
+          placeholder="••••"
+          value={pin}
+          disabled={disabled}
+          onChange={(e) => onPin(pinInput(e.target.value))}
+          data-testid={`${testId}-pin`}
+        />
+      </label>
+    </>
+  );
+}
