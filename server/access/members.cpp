@@ -1,5 +1,7 @@
 #include "server/access/members.h"
 
+#include <algorithm>
+
 #include "server/access/permissions.h"
 #include "server/core/ids.h"
 #include "server/db/hooks.h"
@@ -119,7 +121,29 @@ struct Caller {
   }
 };
 
-// Nobody hands out more than they hold: every right the member gains must be the caller's own.
+// A scope's rank in the permission's own list (own, branch, all); -1 when `access` lacks the
+// right, and the narrowest when it holds it without a recorded scope.
+int scope_rank(const std::string& id, const Access& access) {
+  const Permission* p = catalogue().find(id);
+  auto it = access.scopes.find(id);
+  if (!p || it == access.scopes.end()) return access.ids.contains(id) ? 0 : -1;
+  auto pos = std::find(p->scopes.begin(), p->scopes.end(), it->second);
+  return pos == p->scopes.end() ? 0 : static_cast<int>(pos - p->scopes.begin());
+}
+
+// Whether `gained` sees wider data than both what it had and what the caller sees.
+bool scope_beyond_caller(const Caller& caller, const Access& gained, const Access* had) {
+  if (caller.access.everything) return false;
+  for (const auto& [id, scope] : gained.scopes) {
+    int wanted = scope_rank(id, gained);
+    if (had && wanted <= scope_rank(id, *had)) continue;
+    if (wanted > scope_rank(id, caller.access.access)) return true;
+  }
+  return false;
+}
+
+// Nobody hands out more than they hold: every right the member gains must be the caller's own,
+// and no wider in data scope.
 void check_no_wider_than_caller(const Caller& caller, const json& before, const json& after,
                                 const RoleIndex& roles) {
   MemberAccess gained = member_access(as_active(after), roles);
@@ -136,6 +160,7 @@ void check_no_wider_than_caller(const Caller& caller, const json& before, const 
     if (!had.has(id) && !caller.access.has(id)) throw beyond();
   for (const auto& key : gained.access.legacy_keys.items())
     if (!had.has(key) && !caller.access.has(key)) throw beyond();
+  if (scope_beyond_caller(caller, gained.access, &had.access)) throw beyond();
 }
 
 // The rights a change of a member's role or permissions needs, on the values as sent.
@@ -300,6 +325,8 @@ void before_role_write(db::HookContext& hc, bool creating) {
   for (const auto& id : gained.ids.items())
     if (!had.ids.contains(id) && !caller.access.has(id))
       throw refused("beyond_own_rights", "You cannot grant rights you do not hold yourself.");
+  if (scope_beyond_caller(caller, gained, &had))
+    throw refused("beyond_own_rights", "You cannot grant rights you do not hold yourself.");
 }
 
 void before_role_delete(db::HookContext& hc) {
@@ -325,6 +352,16 @@ void member_visibility(json& record, const records::Requester& who) {
   for (const char* f : kStaffOnly) record.erase(f);
 }
 
+// Filters and sorts of signed-in callers may name only what the answer shows them; without a
+// session the list rule already takes no filter and no sort but the name.
+std::vector<std::string> member_unfilterable(const schema::Collection&,
+                                             const records::Requester& who) {
+  if (!who.auth.is_object() || who.superuser()) return {};
+  if (is_member(who.auth) && member_access(who.auth, last_role_index()).has("staff.view"))
+    return {};
+  return {std::begin(kStaffOnly), std::end(kStaffOnly)};
+}
+
 }  // namespace
 
 bool covers(db::Connection& conn, const json& caller, const json& member) {
@@ -345,6 +382,7 @@ void add_member_hooks(db::Hooks& hooks) {
            [](db::HookContext& hc) { before_role_write(hc, false); });
   hooks.on("roles", HookEvent::BeforeDelete, before_role_delete);
   records::set_visibility("users", member_visibility);
+  records::set_unfilterable("users", member_unfilterable);
   records::set_rights_resolver([](db::Connection& conn, const json& auth) -> json {
     if (!is_member(auth)) return nullptr;
     MemberAccess m = access_of(conn, auth);

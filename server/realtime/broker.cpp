@@ -152,6 +152,7 @@ Broker::Delivery Broker::collect(db::Connection& conn, const db::RecordChange& c
   std::string record_id = change.record.value("id", "");
   // One rule evaluation per (auth, kind and options), however many clients share it.
   std::map<std::string, std::optional<std::string>> cache;
+  std::map<std::string, json> current_auth;
   for (auto& client : clients) {
     std::vector<Subscription> subs;
     json auth;
@@ -163,6 +164,14 @@ Broker::Delivery Broker::collect(db::Connection& conn, const db::RecordChange& c
       auth = client->auth;
       auth_key = client->auth_key;
     }
+    if (!auth_key.empty()) {
+      auto found = current_auth.find(auth_key);
+      if (found == current_auth.end())
+        found = current_auth.emplace(auth_key, still_signed_in(conn, *s, auth)).first;
+      auth = found->second;
+      // A revoked sign-in (deactivated, new password, deleted) hears only what a guest hears.
+      if (auth.is_null()) auth_key.clear();
+    }
     for (const auto& sub : subs) {
       if (s->find(sub.collection) != c) continue;
       if (!sub.record_id.empty() && sub.record_id != record_id) continue;
@@ -173,6 +182,16 @@ Broker::Delivery Broker::collect(db::Connection& conn, const db::RecordChange& c
     }
   }
   return out;
+}
+
+json Broker::still_signed_in(db::Connection& conn, const schema::Schema& s, const json& bound) {
+  const schema::Collection* c = s.find(bound.value("collectionId", ""));
+  if (!c || !c->is_auth()) return nullptr;
+  auto record = records::find_record(conn, *c, bound.value("id", ""));
+  if (!record || record->value("tokenKey", "") != bound.value("tokenKey", "") ||
+      !records::sign_in_allowed(*c, *record))
+    return nullptr;
+  return *record;
 }
 
 std::optional<std::string> Broker::judge(db::Connection& conn, const schema::Schema& s,

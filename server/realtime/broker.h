@@ -39,6 +39,10 @@ class Broker {
   using Delivery = std::vector<std::pair<std::shared_ptr<Client>, std::string>>;
   // Frames for every subscription that may see `change`, judged on `conn`.
   Delivery collect(db::Connection& conn, const db::RecordChange& change);
+  // The bound auth record as stored now (so rights changes apply at once), or null once its
+  // tokens are revoked.
+  static nlohmann::json still_signed_in(db::Connection& conn, const schema::Schema& s,
+                                        const nlohmann::json& bound);
   static std::optional<std::string> judge(db::Connection& conn, const schema::Schema& s,
                                           const schema::Collection& c,
                                           const db::RecordChange& change,

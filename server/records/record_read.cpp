@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <map>
 
 #include "server/core/api_error.h"
@@ -113,6 +114,28 @@ void expand_tree(db::Connection& conn, const Schema& s, const Collection& c,
   }
 }
 
+// The schema as a caller's own filter and sort see it: what the answer hides from them is unknown.
+class CallerLookup : public query::SchemaLookup {
+ public:
+  CallerLookup(const Schema& s, const Requester& who) : s_(s), who_(who) {}
+  std::optional<std::vector<query::FieldRef>> fields(std::string_view collection) const override {
+    auto fields = s_.fields(collection);
+    const Collection* c = s_.find(collection);
+    if (!fields || !c) return fields;
+    auto hidden = unfilterable_fields(*c, who_);
+    for (auto& f : *fields)
+      if (std::find(hidden.begin(), hidden.end(), f.name) != hidden.end()) f.hidden = true;
+    return fields;
+  }
+  std::string table_name(std::string_view collection) const override {
+    return s_.table_name(collection);
+  }
+
+ private:
+  const Schema& s_;
+  const Requester& who_;
+};
+
 }  // namespace
 
 std::optional<json> find_record(db::Connection& conn, const Collection& c, const std::string& id) {
@@ -148,8 +171,9 @@ json list_records(db::Connection& conn, const Schema& s, const Collection& c, co
   if (!cond) throw ApiError(403, "Only superusers can perform this action.");
   std::string where = "(" + cond->sql + ")";
   std::vector<db::Value> params = cond->params;
+  CallerLookup seen(s, who);
   if (!p.filter.empty()) {
-    auto f = query::translate_filter(p.filter, c.name, "r", s, request_info(who));
+    auto f = query::translate_filter(p.filter, c.name, "r", seen, request_info(who));
     if (auto* err = std::get_if<query::QueryError>(&f))
       throw bad_request("Invalid filter: " + err->message);
     auto& frag = std::get<query::SqlFragment>(f);
@@ -159,7 +183,7 @@ json list_records(db::Connection& conn, const Schema& s, const Collection& c, co
   std::string order;
   std::vector<db::Value> sort_params;
   if (!p.sort.empty()) {
-    auto so = query::translate_sort(p.sort, c.name, "r", s);
+    auto so = query::translate_sort(p.sort, c.name, "r", seen);
     if (auto* err = std::get_if<query::QueryError>(&so))
       throw bad_request("Invalid sort: " + err->message);
     auto& frag = std::get<query::SqlFragment>(so);

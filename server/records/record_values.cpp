@@ -244,6 +244,11 @@ std::map<std::string, Visibility>& visibilities() {
   return registry;
 }
 
+std::map<std::string, Unfilterable>& unfilterables() {
+  static std::map<std::string, Unfilterable> registry;
+  return registry;
+}
+
 SignInGate& sign_in_gate() {
   static SignInGate gate;
   return gate;
@@ -258,6 +263,22 @@ RightsResolver& rights_resolver() {
 
 void set_visibility(const std::string& collection, Visibility fn) {
   visibilities()[collection] = std::move(fn);
+}
+
+void set_unfilterable(const std::string& collection, Unfilterable fn) {
+  unfilterables()[collection] = std::move(fn);
+}
+
+std::vector<std::string> unfilterable_fields(const Collection& c, const Requester& who) {
+  if (who.superuser()) return {};
+  std::vector<std::string> out;
+  // An address is answered only when its owner made it visible, which a filter cannot tell.
+  if (c.is_auth()) out.push_back("email");
+  if (auto it = unfilterables().find(c.name); it != unfilterables().end()) {
+    auto more = it->second(c, who);
+    out.insert(out.end(), more.begin(), more.end());
+  }
+  return out;
 }
 
 void set_sign_in_gate(SignInGate gate) { sign_in_gate() = std::move(gate); }

@@ -46,6 +46,15 @@ json public_record(const Collection& c, json full, const Requester& who);
 using Visibility = std::function<void(json& record, const Requester& who)>;
 void set_visibility(const std::string& collection, Visibility fn);
 
+// Fields of a collection that a caller's own `filter` and `sort` may not name, because the answer
+// leaves them out for this caller (a filter would probe them row by row). Rules are not bound by
+// it. Registered before the server listens.
+using Unfilterable =
+    std::function<std::vector<std::string>(const Collection& c, const Requester& who)>;
+void set_unfilterable(const std::string& collection, Unfilterable fn);
+// Those fields, with the address of every auth collection (superusers: none).
+std::vector<std::string> unfilterable_fields(const Collection& c, const Requester& who);
+
 // Whether an auth record may sign in, refresh or use its tokens (an inactive member may not).
 using SignInGate = std::function<bool(const Collection& c, const json& record)>;
 void set_sign_in_gate(SignInGate gate);
