@@ -12,6 +12,7 @@ import {
 import { useEffect, useState, type ReactNode } from "react";
 import { listen } from "../shell/bridge";
 import { usePermission } from "../shell/access/usePermission";
+import { messageOf } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
 import { toast } from "../shell/providers/toast";
 import {
@@ -19,7 +20,6 @@ import {
   backupApi,
   backupFileName,
   isDesktopHost,
-  messageText,
   RESTORE_STEPS,
   routeFailureText,
   type BackupProgress,
@@ -191,7 +191,7 @@ function BackupRestoreInHost({
       setBackup({ state: "done", progress: "", error: "", result: { fileName, folder } });
       toast({ title: t("settings.backup.backup_done", "Backup created"), description: fileName });
     } catch (error) {
-      const message = messageText(error);
+      const message = messageOf(error);
       setBackup({ state: "error", progress: "", error: message, result: null });
       toast({
         title: t("settings.backup.backup_failed", "Backup failed"),
@@ -207,7 +207,7 @@ function BackupRestoreInHost({
     try {
       file = await backupApi.pickFile();
     } catch (error) {
-      setRestore({ ...IDLE_RESTORE, validationError: messageText(error) });
+      setRestore({ ...IDLE_RESTORE, validationError: messageOf(error) });
       return;
     }
     if (!file) return;
@@ -217,7 +217,7 @@ function BackupRestoreInHost({
       const manifest = await backupApi.validate(chosen);
       setRestore((r) => (r.file === chosen ? { ...r, validating: false, manifest } : r));
     } catch (error) {
-      const message = messageText(error);
+      const message = messageOf(error);
       setRestore((r) =>
         r.file === chosen ? { ...r, validating: false, validationError: message } : r,
       );
@@ -251,7 +251,7 @@ function BackupRestoreInHost({
       setRestore((r) => ({ ...r, state: "done", result, pin: "" }));
       restartAfter(RESTART_AFTER_RESTORE_MS);
     } catch (error) {
-      setRestore((r) => ({ ...r, state: "error", error: messageText(error), pin: "" }));
+      setRestore((r) => ({ ...r, state: "error", error: messageOf(error), pin: "" }));
     }
   };
 

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch } from "../shell/access/testing/fakeFetch";
+import { messageOf } from "../shell/errorMessage";
 import { installFakeHost } from "../shell/testing/fakeHost";
 import { desktopHost } from "./testing/desktopHost";
 
@@ -7,8 +8,7 @@ vi.mock("../shell/bridge", async (importOriginal) =>
   (await import("./testing/desktopHost")).switchableBridge(importOriginal),
 );
 
-const { backupApi, backupFileName, errorText, messageText, routeFailureText } =
-  await import("./backupApi");
+const { backupApi, backupFileName, errorText, routeFailureText } = await import("./backupApi");
 const { getTranslator } = await import("../shell/i18n");
 const { exerciseApi } = await import("./exerciseApi");
 
@@ -53,7 +53,7 @@ describe("failure texts", () => {
     ["anything else", 42, "42", "42"],
   ])("%s", (_, error, forRoutes, unchanged) => {
     expect(errorText(error)).toBe(forRoutes);
-    expect(messageText(error)).toBe(unchanged);
+    expect(messageOf(error)).toBe(unchanged);
   });
 });
 

@@ -146,13 +146,6 @@ export function routeFailureText(error: unknown, t: Translate): string {
   }
 }
 
-/** The native side's text or the data-server client's message, unchanged. */
-export function messageText(error: unknown): string {
-  if (typeof error === "string") return error;
-  const message = (error as { message?: unknown } | null)?.message;
-  return typeof message === "string" && message ? message : String(error);
-}
-
 async function quietly<T>(call: () => Promise<T>): Promise<T | null> {
   if (!isDesktopHost) return null;
   try {

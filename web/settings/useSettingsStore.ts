@@ -11,6 +11,7 @@ import {
 } from "../printing/kitchenStationsApi";
 import type { PrintConfig, PrintKind } from "../printing/printConfig";
 import { isKitchenPrinter, printersApi, type PrinterRecord } from "../printing/printersApi";
+import { messageOf } from "../shell/errorMessage";
 import { toastError } from "../shell/providers/toast";
 import { sqlStorageService, type DeviceStore } from "../shell/sqlStorage";
 import {
@@ -217,11 +218,6 @@ function initialState() {
 
 function clamp(n: number, low: number, high: number): number {
   return Math.min(high, Math.max(low, n));
-}
-
-function messageOf(error: unknown): string {
-  const message = (error as { message?: unknown })?.message;
-  return typeof message === "string" && message ? message : String(error);
 }
 
 /** The error text syncData keeps: the message, and where and how the data server answered. */

@@ -1,6 +1,7 @@
 // Printing the recovery tickets on the terminal's receipt printer.
 import { sendEscPos, type EscposTarget, type SendOptions } from "../printing/escposTransport";
 import type { Notify } from "../shell/access/toast";
+import { messageOf } from "../shell/errorMessage";
 import type { Translate } from "../shell/i18n";
 import { recoveryAuditApi, type RecoveryAuditRow } from "./recoveryAuditApi";
 import { AUDIT_PRINT_LIMIT, buildRecoveryAuditLog, buildRecoveryTicket } from "./recoveryTickets";
@@ -19,11 +20,6 @@ export interface RecoveryPrintDeps {
   machine: string;
   send?: (bytes: Uint8Array, target: EscposTarget, options: SendOptions) => Promise<void>;
   now?: () => Date;
-}
-
-function messageOf(error: unknown): string {
-  if (error instanceof Error) return error.message;
-  return typeof error === "string" ? error : String(error);
 }
 
 function showFailure(deps: RecoveryPrintDeps, error: unknown): void {

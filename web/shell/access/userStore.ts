@@ -1,5 +1,6 @@
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
+import { messageOf } from "../errorMessage";
 import { pb } from "../pb";
 import {
   accessHas,
@@ -86,11 +87,6 @@ export function isTokenValid(now = Date.now()): boolean {
   } catch {
     return false;
   }
-}
-
-function messageOf(error: unknown, fallback: string): string {
-  const message = (error as { message?: unknown })?.message;
-  return typeof message === "string" && message ? message : fallback;
 }
 
 function str(value: unknown): string {

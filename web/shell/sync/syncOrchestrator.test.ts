@@ -5,7 +5,12 @@ import { installFakeFetch } from "../access/testing/fakeFetch";
 import { testMember } from "../access/testing/member";
 import { useUserStore } from "../access/userStore";
 import { useCloudStore } from "../cloud/useCloudStore";
-import { SyncSession, syncErrorMessage, trackedLoad } from "./syncOrchestrator";
+import {
+  SyncSession,
+  syncErrorMessage,
+  trackedLoad,
+  type RealtimeConnection,
+} from "./syncOrchestrator";
 import {
   clearSyncRegistry,
   registerCloudParticipant,
@@ -73,6 +78,27 @@ afterEach(() => {
 });
 
 const settle = () => new Promise((r) => setTimeout(r, 0));
+
+/**
+ * The realtime client as the SDK behaves: the first subscription connects, and every connection,
+ * the first included, is announced to the PB_CONNECT listeners before subscribe resolves.
+ */
+function fakeRealtime() {
+  const listeners = new Set<() => void>();
+  let connected = false;
+  const announce = () => listeners.forEach((listener) => listener());
+  const realtime: RealtimeConnection = {
+    async subscribe(_topic, callback) {
+      listeners.add(callback);
+      if (!connected) {
+        connected = true;
+        announce();
+      }
+      return async () => void listeners.delete(callback);
+    },
+  };
+  return { realtime, reconnect: announce, listening: () => listeners.size };
+}
 
 describe("tracked loads", () => {
   it.each([
@@ -229,5 +255,87 @@ describe("a sync session", () => {
       "listen cloud-status",
     ]);
     session.stop();
+  });
+
+  it("closes a subscription that answers only after the session stopped", async () => {
+    let answer!: (stop: () => void) => void;
+    const closed = vi.fn();
+    registerSubscription("orders", () => new Promise((r) => (answer = r)), "w");
+    const session = new SyncSession(() => {});
+    await session.start();
+    session.stop();
+    answer(closed);
+    await settle();
+    expect(closed).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("after the realtime connection comes back", () => {
+  it("loads again what the stores hold, but not for the first connection", async () => {
+    const loads = vi.fn(async () => {});
+    registerSyncLoad("orders", loads);
+    const { realtime, reconnect } = fakeRealtime();
+    const session = new SyncSession(() => {}, realtime);
+    await session.start();
+    await settle();
+    expect(loads).toHaveBeenCalledTimes(1);
+    reconnect();
+    await settle();
+    expect(loads).toHaveBeenCalledTimes(2);
+    session.stop();
+  });
+
+  it("runs one reload at a time: reconnects during a reload give one more", async () => {
+    const { realtime, reconnect } = fakeRealtime();
+    let calls = 0;
+    let release: () => void = () => {};
+    useUserStore.setState({
+      syncUsers: () => {
+        calls += 1;
+        return calls === 1 ? Promise.resolve() : new Promise<void>((r) => (release = r));
+      },
+    });
+    const session = new SyncSession(() => {}, realtime);
+    await session.start();
+    await settle();
+    reconnect();
+    await settle();
+    reconnect();
+    reconnect();
+    release();
+    await settle();
+    release();
+    await settle();
+    expect(calls).toBe(3);
+    session.stop();
+  });
+
+  it("stops watching with the session, and a reconnect then loads nothing", async () => {
+    const loads = vi.fn(async () => {});
+    registerSyncLoad("orders", loads);
+    const { realtime, reconnect, listening } = fakeRealtime();
+    const session = new SyncSession(() => {}, realtime);
+    await session.start();
+    await settle();
+    expect(listening()).toBe(1);
+    session.stop();
+    await settle();
+    expect(listening()).toBe(0);
+    reconnect();
+    await settle();
+    expect(loads).toHaveBeenCalledTimes(1);
+  });
+
+  it("signs out when the session was refused while the connection was down", async () => {
+    const { realtime, reconnect } = fakeRealtime();
+    const navigate = vi.fn();
+    const session = new SyncSession(navigate, realtime);
+    await session.start();
+    await settle();
+    access.result = { ok: false, reason: "session_invalid" };
+    reconnect();
+    await settle();
+    expect(useUserStore.getState().logout).toHaveBeenCalled();
+    expect(navigate).toHaveBeenCalledWith("/", { replace: true });
   });
 });

@@ -4,7 +4,7 @@ import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useGuardStore, validateAccess } from "../access/sessionGuard";
 import { useUserStore } from "../access/userStore";
 import { listen } from "../bridge";
-import { isServerTerminal } from "../cloud/cloudBridge";
+import { getCloudConfig, isServerTerminal } from "../cloud/cloudBridge";
 import { cloudStatusOf, useCloudStore } from "../cloud/useCloudStore";
 import { pb } from "../pb";
 import { safeUnsubscribe } from "./safeUnsubscribe";
@@ -101,6 +101,29 @@ export async function runInitialSync(navigate: Navigate): Promise<boolean> {
   return true;
 }
 
+/** The part of the realtime client that tells when its connection was made. */
+export interface RealtimeConnection {
+  subscribe(topic: "PB_CONNECT", callback: () => void): Promise<() => unknown>;
+}
+
+/**
+ * Calls `onReconnect` each time the realtime connection is made again after it dropped. The
+ * client subscribes again by itself, but what changed while it was away never arrives. The
+ * connection made for this subscription itself is announced before it resolves, so it is not
+ * taken for a reconnect.
+ */
+export async function watchReconnects(
+  realtime: RealtimeConnection,
+  onReconnect: () => void,
+): Promise<Unsubscribe> {
+  let watching = false;
+  const stop = await realtime.subscribe("PB_CONNECT", () => {
+    if (watching) onReconnect();
+  });
+  watching = true;
+  return safeUnsubscribe(stop);
+}
+
 /**
  * One signed-in user's sync: the initial load, the realtime subscriptions and the cloud wiring.
  * Once stopped it opens nothing more, and closes what a still-running step opens later.
@@ -110,8 +133,16 @@ export class SyncSession {
   private subscriptions: Unsubscribe[] = [];
   private cloud: Unsubscribe[] = [];
   private cloudGeneration = 0;
+  private catchingUp = false;
+  private catchUpAgain = false;
 
-  constructor(private readonly navigate: Navigate) {}
+  constructor(
+    private readonly navigate: Navigate,
+    // Without EventSource (tests, old engines) the client cannot connect at all.
+    private readonly realtime: RealtimeConnection | null = typeof EventSource === "undefined"
+      ? null
+      : pb.realtime,
+  ) {}
 
   get isStopped(): boolean {
     return this.stopped;
@@ -129,7 +160,32 @@ export class SyncSession {
         .then((stop) => this.keep(this.subscriptions, safeUnsubscribe(stop), () => this.stopped))
         .catch((error) => console.warn(entry.warning, error));
     }
+    if (this.realtime)
+      watchReconnects(this.realtime, () => void this.catchUp())
+        .then((stop) => this.keep(this.subscriptions, stop, () => this.stopped))
+        .catch((error) => console.warn("[PocketBaseInit] Reconnect watch failed:", error));
     await this.wireCloud();
+  }
+
+  /** After a reconnect: the loads again, so what changed meanwhile reaches the stores. */
+  async catchUp(): Promise<void> {
+    if (this.stopped) return;
+    if (this.catchingUp) {
+      this.catchUpAgain = true;
+      return;
+    }
+    this.catchingUp = true;
+    try {
+      do {
+        this.catchUpAgain = false;
+        console.info("[Sync] Realtime connection restored — loading what changed meanwhile.");
+        await runInitialSync(this.navigate).catch((error) =>
+          console.warn("[Sync] Reload after reconnect failed:", error),
+        );
+      } while (this.catchUpAgain && !this.stopped);
+    } finally {
+      this.catchingUp = false;
+    }
   }
 
   retry(): Promise<boolean> {
@@ -165,7 +221,6 @@ export class SyncSession {
     const hold = (stop: Unsubscribe) => this.keep(this.cloud, stop, gone);
     try {
       if (!(await isServerTerminal()) || gone()) return;
-      const { getCloudConfig } = await import("../cloud/cloudBridge");
       const refresh = async () => {
         try {
           useCloudStore.getState().setStatus(cloudStatusOf(await getCloudConfig()));
