@@ -4,26 +4,26 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase from "pocketbase";
-import { client, failure, signIn as signInMember, startServer, type TestServer } from "./server";
-import settings from "../../../web/shell/access/accessSettings.json";
+import {
+  addStaff,
+  client,
+  failure,
+  LOGIN_SUFFIX,
+  MEMBER_PASSWORD,
+  signIn as signInMember,
+  startServer,
+  type TestServer,
+} from "./server";
 
-const SUFFIX = settings.loginSuffix;
-const PASSWORD = "secret-123";
+const SUFFIX = LOGIN_SUFFIX;
+const PASSWORD = MEMBER_PASSWORD;
 
 let server: TestServer;
 let root: PocketBase;
 let configDir: string;
 let adminPassword: string;
 
-async function member(name: string, fields: Record<string, unknown> = {}) {
-  return root.collection("users").create({
-    name,
-    email: name + SUFFIX,
-    password: PASSWORD,
-    passwordConfirm: PASSWORD,
-    ...fields,
-  });
-}
+const member = (name: string, fields: Record<string, unknown> = {}) => addStaff(root, name, fields);
 
 const signIn = (name: string, password = PASSWORD) => signInMember(server, name + SUFFIX, password);
 

@@ -3,27 +3,27 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase from "pocketbase";
 import { EventSource } from "eventsource";
-import { client, failure, signIn as signInMember, startServer, type TestServer } from "./server";
-import settings from "../../../web/shell/access/accessSettings.json";
+import {
+  addStaff,
+  client,
+  failure,
+  LOGIN_SUFFIX,
+  MEMBER_PASSWORD,
+  signIn as signInMember,
+  startServer,
+  type TestServer,
+} from "./server";
 
 // Node has no EventSource of its own; the SDK looks for the global one.
 (globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
-const SUFFIX = settings.loginSuffix;
-const PASSWORD = "secret-123";
+const SUFFIX = LOGIN_SUFFIX;
+const PASSWORD = MEMBER_PASSWORD;
 
 let server: TestServer;
 let root: PocketBase;
 
-async function member(name: string, fields: Record<string, unknown> = {}) {
-  return root.collection("users").create({
-    name,
-    email: name + SUFFIX,
-    password: PASSWORD,
-    passwordConfirm: PASSWORD,
-    ...fields,
-  });
-}
+const member = (name: string, fields: Record<string, unknown> = {}) => addStaff(root, name, fields);
 
 const signIn = (name: string) => signInMember(server, name + SUFFIX, PASSWORD);
 

@@ -4,6 +4,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import PocketBase, { ClientResponseError } from "pocketbase";
+import settings from "../../../web/shell/access/accessSettings.json";
 
 export const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 
@@ -128,4 +129,18 @@ export async function newMember(
     ...fields,
   });
   return signIn(server, email);
+}
+
+/** The pages' login suffix: a member signs in with their name followed by it. */
+export const LOGIN_SUFFIX = settings.loginSuffix;
+
+/** Creates a member who signs in as `name` with MEMBER_PASSWORD, through a superuser client. */
+export function addStaff(admin: PocketBase, name: string, fields: Record<string, unknown> = {}) {
+  return admin.collection("users").create({
+    name,
+    email: name + LOGIN_SUFFIX,
+    password: MEMBER_PASSWORD,
+    passwordConfirm: MEMBER_PASSWORD,
+    ...fields,
+  });
 }
