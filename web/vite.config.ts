@@ -15,6 +15,10 @@ export default defineConfig({
     target: "chrome102",
     cssTarget: "chrome102",
     assetsInlineLimit: 0,
+    // The libraries in a chunk of their own keep each chunk under the bundler's size warning.
+    rolldownOptions: {
+      output: { codeSplitting: { groups: [{ name: "vendor", test: /[\\/]node_modules[\\/]/ }] } },
+    },
   },
   test: {
     include: ["**/*.test.{ts,tsx}"],

@@ -162,20 +162,22 @@ describe("data scopes", () => {
     const lead = await signIn("lead");
     const other = await root.collection("users").getFirstListItem('name = "till2"');
     const wide = { scopes: { "orders.view": "all" } };
-    const cases: [string, Promise<unknown>][] = [
-      ["override", lead.collection("users").update(other.id, { permission_overrides: wide })],
+    // Started one at a time, so no refusal is left unawaited while another is checked.
+    const cases: [string, () => Promise<unknown>][] = [
+      ["override", () => lead.collection("users").update(other.id, { permission_overrides: wide })],
       [
         "custom role",
-        lead.collection("roles").create({
-          key: "all_orders",
-          name: "All orders",
-          grants: ["orders.view"],
-          default_scope: "all",
-        }),
+        () =>
+          lead.collection("roles").create({
+            key: "all_orders",
+            name: "All orders",
+            grants: ["orders.view"],
+            default_scope: "all",
+          }),
       ],
     ];
     for (const [what, write] of cases) {
-      const err = await failure(write);
+      const err = await failure(write());
       expect(err.status, what).toBe(403);
       expect(err.response.data.error, what).toBe("beyond_own_rights");
     }
