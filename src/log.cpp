@@ -23,8 +23,9 @@ struct LoggerState {
 };
 
 LoggerState& state() {
-  static LoggerState s;
-  return s;
+  // Never destroyed: detached workers may still log while the program exits.
+  static LoggerState* s = new LoggerState;
+  return *s;
 }
 
 long long now_unix_seconds() {

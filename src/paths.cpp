@@ -374,8 +374,9 @@ DataRootInfo resolve_data_root(const platform::PlatformFacts& facts) {
 }
 
 const DataRootInfo& data_root() {
-  static const DataRootInfo info = resolve_data_root(platform::linux_facts());
-  return info;
+  // Never destroyed: detached workers (the log clean-up) may still read it while the program exits.
+  static const DataRootInfo* info = new DataRootInfo(resolve_data_root(platform::linux_facts()));
+  return *info;
 }
 
 nlohmann::ordered_json get_data_root_info() { return data_root_info_json(data_root()); }
