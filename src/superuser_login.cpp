@@ -12,20 +12,11 @@
 #include <sstream>
 #include <thread>
 
+#include "src/hex.h"
 #include "src/pocketbase_launcher.h"
 
 namespace quenzo {
 namespace {
-
-std::string to_hex(const unsigned char* data, std::size_t n) {
-  static constexpr char kDigits[] = "0123456789abcdef";
-  std::string out;
-  for (std::size_t i = 0; i < n; ++i) {
-    out += kDigits[data[i] >> 4];
-    out += kDigits[data[i] & 15];
-  }
-  return out;
-}
 
 std::optional<std::string> from_hex(const std::string& text) {
   if (text.size() % 2) return std::nullopt;

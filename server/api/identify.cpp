@@ -2,19 +2,11 @@
 // password: only a process that can read the folder's identity key answers the challenge.
 #include "server/api/context.h"
 #include "server/auth/jwt.h"
+#include "server/core/ids.h"
 
 namespace qz::api {
 
 namespace {
-std::string hex(const std::string& raw) {
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string out;
-  for (unsigned char c : raw) {
-    out.push_back(kHex[c >> 4]);
-    out.push_back(kHex[c & 15]);
-  }
-  return out;
-}
 
 std::string unhex(const std::string& text) {
   std::string out;
@@ -36,7 +28,8 @@ void add_identify_routes(http::Router& r, db::Store& store) {
           "Invalid challenge.",
           {{"challenge", field_error("validation_length_out_of_range",
                                      "A challenge of 16 to 256 characters is required.")}});
-    co_return Response::json(200, {{"proof", hex(auth::hmac_sha256(key, it->get<std::string>()))}});
+    co_return Response::json(200,
+                             {{"proof", to_hex(auth::hmac_sha256(key, it->get<std::string>()))}});
   });
 }
 

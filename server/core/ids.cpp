@@ -26,16 +26,21 @@ std::string random_id(std::size_t length) {
   return id;
 }
 
-std::string random_hex(std::size_t bytes) {
-  std::string raw(bytes, '\0');
-  fill_random(reinterpret_cast<unsigned char*>(raw.data()), bytes);
+std::string to_hex(std::string_view raw) {
   static constexpr char kHex[] = "0123456789abcdef";
   std::string out;
+  out.reserve(raw.size() * 2);
   for (unsigned char c : raw) {
     out.push_back(kHex[c >> 4]);
     out.push_back(kHex[c & 15]);
   }
   return out;
+}
+
+std::string random_hex(std::size_t bytes) {
+  std::string raw(bytes, '\0');
+  fill_random(reinterpret_cast<unsigned char*>(raw.data()), bytes);
+  return to_hex(raw);
 }
 
 bool is_valid_record_id(const std::string& id) {

@@ -2,12 +2,15 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace qz {
 
 // `length` characters of [a-z0-9], the alphabet of record ids.
 std::string random_id(std::size_t length = 15);
 std::string random_hex(std::size_t bytes);
+// Lowercase hexadecimal spelling of raw bytes.
+std::string to_hex(std::string_view raw);
 bool is_valid_record_id(const std::string& id);
 
 }  // namespace qz

@@ -12,6 +12,8 @@
 #include <fstream>
 #include <memory>
 
+#include "src/hex.h"
+
 namespace quenzo::backup {
 namespace fs = std::filesystem;
 
@@ -138,13 +140,7 @@ Digest sha256_file(const fs::path& file) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   EVP_DigestFinal_ex(ctx.get(), digest, &length);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string hex;
-  for (unsigned int i = 0; i < length; ++i) {
-    hex += kHex[digest[i] >> 4];
-    hex += kHex[digest[i] & 0xF];
-  }
-  return {hex, std::nullopt};
+  return {to_hex(digest, length), std::nullopt};
 }
 
 long long unix_seconds_now() {
