@@ -8,35 +8,23 @@
 #include <cerrno>
 #include <cstring>
 
+#include "src/unique_fd.h"
+
 namespace quenzo {
 namespace {
-
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 LocalIpAnswer failure() { return {false, std::strerror(errno)}; }
 
 }  // namespace
 
 LocalIpAnswer get_local_ip(const char* outward_ipv4) {
-  const Socket sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
-  if (sock.fd() < 0) return failure();
+  const UniqueFd sock(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
+  if (sock.get() < 0) return failure();
 
   sockaddr_in any{};
   any.sin_family = AF_INET;
   any.sin_addr.s_addr = htonl(INADDR_ANY);
-  if (::bind(sock.fd(), reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) return failure();
+  if (::bind(sock.get(), reinterpret_cast<sockaddr*>(&any), sizeof any) != 0) return failure();
 
   sockaddr_in outward{};
   outward.sin_family = AF_INET;
@@ -45,13 +33,13 @@ LocalIpAnswer get_local_ip(const char* outward_ipv4) {
     return {false, "invalid IPv4 address"};
   }
   // Connecting a UDP socket sends nothing; it only fixes the route, and with it the local address.
-  if (::connect(sock.fd(), reinterpret_cast<sockaddr*>(&outward), sizeof outward) != 0) {
+  if (::connect(sock.get(), reinterpret_cast<sockaddr*>(&outward), sizeof outward) != 0) {
     return failure();
   }
 
   sockaddr_in local{};
   socklen_t len = sizeof local;
-  if (::getsockname(sock.fd(), reinterpret_cast<sockaddr*>(&local), &len) != 0) return failure();
+  if (::getsockname(sock.get(), reinterpret_cast<sockaddr*>(&local), &len) != 0) return failure();
   char text[INET_ADDRSTRLEN] = {};
   if (!::inet_ntop(AF_INET, &local.sin_addr, text, sizeof text)) return failure();
   return {true, text};

@@ -19,6 +19,7 @@
 #include "src/backup/data_copy.h"
 #include "src/paths.h"
 #include "src/platform_facts.h"
+#include "src/unique_fd.h"
 
 namespace quenzo::backup {
 namespace fs = std::filesystem;
@@ -30,13 +31,6 @@ struct ArchiveFree {
 };
 using Reader = std::unique_ptr<archive, ArchiveFree>;
 
-struct Fd {
-  int fd = -1;
-  ~Fd() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
 std::string reader_error(archive* a) {
   const char* text = archive_error_string(a);
   return text && *text ? std::string(text) : std::string("unknown ZIP reader error");
@@ -46,15 +40,15 @@ enum class Found { Entry, NotFound, NotZip, NoFile };
 
 // A ZIP opened with libarchive and positioned at the entry `name`.
 struct OpenEntry {
-  Fd file;
+  UniqueFd file;
   Reader reader;
   Found found = Found::NotFound;
   std::string error;  // NoFile: the system's text; NotZip / NotFound: the reader's text
 };
 
 void open_zip(OpenEntry& open, const fs::path& zip) {
-  open.file.fd = ::open(zip.c_str(), O_RDONLY | O_CLOEXEC);
-  if (open.file.fd < 0) {
+  open.file.reset(::open(zip.c_str(), O_RDONLY | O_CLOEXEC));
+  if (open.file.get() < 0) {
     open.found = Found::NoFile;
     open.error = std::strerror(errno);
     return;
@@ -62,7 +56,7 @@ void open_zip(OpenEntry& open, const fs::path& zip) {
   open.reader.reset(archive_read_new());
   // Seekable: entries are found through the central directory, as every ZIP reader does.
   archive_read_support_format_zip_seekable(open.reader.get());
-  if (archive_read_open_fd(open.reader.get(), open.file.fd, 64 * 1024) != ARCHIVE_OK) {
+  if (archive_read_open_fd(open.reader.get(), open.file.get(), 64 * 1024) != ARCHIVE_OK) {
     open.found = Found::NotZip;
     open.error = reader_error(open.reader.get());
   }

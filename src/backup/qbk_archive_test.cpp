@@ -209,6 +209,19 @@ TEST_F(QbkArchive, ReplacesAFileOfTheSameName) {
 
 // ----- validation --------------------------------------------------------------------------
 
+std::size_t open_descriptors() {
+  return static_cast<std::size_t>(
+      std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator{}));
+}
+
+TEST_F(QbkArchive, CheckingAnArchiveLeavesNoFileOpen) {
+  write(request());
+  const auto before = open_descriptors();
+  for (int i = 0; i < 3; ++i)
+    ASSERT_TRUE(std::holds_alternative<Manifest>(open_and_check_archive(target() / "evening.qbk")));
+  EXPECT_EQ(open_descriptors(), before);
+}
+
 std::string manifest_text(const std::string& sha, const std::string& app = "Quenzo POS") {
   return R"({"app":")" + app +
          R"(","format_version":2,"app_version":"2.0.1","pb_version":"0.22","created_at":"t",)"

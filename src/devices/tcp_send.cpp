@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "src/devices/os_error.h"
+#include "src/unique_fd.h"
 
 namespace quenzo::devices {
 namespace {
@@ -26,21 +27,6 @@ struct AddrInfoFree {
   void operator()(addrinfo* list) const { ::freeaddrinfo(list); }
 };
 using AddrList = std::unique_ptr<addrinfo, AddrInfoFree>;
-
-class Socket {
- public:
-  explicit Socket(int fd) : fd_(fd) {}
-  ~Socket() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  Socket(Socket&& other) noexcept : fd_(other.fd_) { other.fd_ = -1; }
-  int fd() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 struct Resolved {
   AddrList list;
@@ -61,25 +47,25 @@ Resolved resolve(const std::string& host, std::uint16_t port) {
 }
 
 struct Connected {
-  std::optional<Socket> socket;
+  std::optional<UniqueFd> socket;
   std::string error;
 };
 
 Connected connect_blocking(const addrinfo& address) {
-  Socket socket(
+  UniqueFd socket(
       ::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC, address.ai_protocol));
-  if (socket.fd() < 0) return {std::nullopt, last_os_error_text()};
-  while (::connect(socket.fd(), address.ai_addr, address.ai_addrlen) != 0) {
+  if (socket.get() < 0) return {std::nullopt, last_os_error_text()};
+  while (::connect(socket.get(), address.ai_addr, address.ai_addrlen) != 0) {
     if (errno != EINTR) return {std::nullopt, last_os_error_text()};
   }
   return {std::move(socket), {}};
 }
 
 Connected connect_within(const addrinfo& address, std::uint64_t timeout_ms) {
-  Socket socket(::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
-                         address.ai_protocol));
-  if (socket.fd() < 0) return {std::nullopt, last_os_error_text()};
-  if (::connect(socket.fd(), address.ai_addr, address.ai_addrlen) != 0) {
+  UniqueFd socket(::socket(address.ai_family, address.ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK,
+                           address.ai_protocol));
+  if (socket.get() < 0) return {std::nullopt, last_os_error_text()};
+  if (::connect(socket.get(), address.ai_addr, address.ai_addrlen) != 0) {
     if (errno != EINPROGRESS) return {std::nullopt, last_os_error_text()};
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::milliseconds(std::min<std::uint64_t>(timeout_ms, INT_MAX));
@@ -88,7 +74,7 @@ Connected connect_within(const addrinfo& address, std::uint64_t timeout_ms) {
                             deadline - std::chrono::steady_clock::now())
                             .count();
       if (left <= 0) return {std::nullopt, "connection timed out"};
-      pollfd waiting{socket.fd(), POLLOUT, 0};
+      pollfd waiting{socket.get(), POLLOUT, 0};
       const int ready = ::poll(&waiting, 1, static_cast<int>(left));
       if (ready < 0 && errno == EINTR) continue;
       if (ready < 0) return {std::nullopt, last_os_error_text()};
@@ -97,14 +83,14 @@ Connected connect_within(const addrinfo& address, std::uint64_t timeout_ms) {
     }
     int error = 0;
     socklen_t length = sizeof error;
-    if (::getsockopt(socket.fd(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
+    if (::getsockopt(socket.get(), SOL_SOCKET, SO_ERROR, &error, &length) != 0) {
       return {std::nullopt, last_os_error_text()};
     }
     if (error != 0) return {std::nullopt, os_error_text(error)};
   }
   // The send time-out below only applies to a blocking socket.
-  const int flags = ::fcntl(socket.fd(), F_GETFL);
-  if (flags < 0 || ::fcntl(socket.fd(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+  const int flags = ::fcntl(socket.get(), F_GETFL);
+  if (flags < 0 || ::fcntl(socket.get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
     return {std::nullopt, last_os_error_text()};
   }
   return {std::move(socket), {}};
@@ -146,7 +132,7 @@ std::optional<std::string> send_tcp_bytes(const std::string& host, std::uint16_t
                                           std::optional<std::uint64_t> timeout_ms) {
   auto connected = connect_to(host, port, timeout_ms);
   if (!connected.socket) return connected.error;
-  const int fd = connected.socket->fd();
+  const int fd = connected.socket->get();
 
   const timeval send_timeout{kSendTimeoutSeconds, 0};
   if (::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof send_timeout) != 0) {
