@@ -33,6 +33,8 @@ class LoopbackListener {
     port_ = ntohs(addr.sin_port);
   }
   ~LoopbackListener() { close(); }
+  LoopbackListener(const LoopbackListener&) = delete;
+  LoopbackListener& operator=(const LoopbackListener&) = delete;
   void close() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
