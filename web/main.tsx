@@ -1,3 +1,5 @@
+// The theme first, so that it sits under every area's own style sheet.
+import "./ui/theme.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./shell/App";

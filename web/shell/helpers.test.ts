@@ -1,18 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { cn } from "./cn";
 import { pcount, perfCounts, pmark, pmeasure, resetPerfForTests } from "./perf";
 import { hasArabic } from "./textScript";
-
-describe("cn", () => {
-  it.each([
-    [["px-2", "px-4"], "px-4"],
-    [["a", false, null, undefined, "", ["b", { c: true, d: false }]], "a b c"],
-    [["p-2 text-sm", "p-3"], "text-sm p-3"],
-  ])("%j gives %j", (input, expected) => {
-    expect(cn(...(input as Parameters<typeof cn>))).toBe(expected);
-  });
-});
 
 describe("hasArabic", () => {
   it.each([

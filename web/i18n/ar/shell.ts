@@ -33,6 +33,7 @@ export default {
     unknown_caisse: "صندوق غير معروف",
     searching: "جارٍ البحث...",
     clear: "مسح",
+    backspace: "مسح للخلف",
     selected: "محدد",
     via: "عبر",
     access_denied: "تم رفض الوصول",

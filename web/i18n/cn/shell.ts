@@ -33,6 +33,7 @@ export default {
     unknown_caisse: "未知收银台",
     searching: "正在搜索...",
     clear: "清除",
+    backspace: "退格",
     selected: "已选择",
     via: "通过",
     access_denied: "拒绝访问",

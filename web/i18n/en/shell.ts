@@ -33,6 +33,7 @@ export default {
     unknown_caisse: "Unknown Caisse",
     searching: "Searching...",
     clear: "Clear",
+    backspace: "Backspace",
     selected: "Selected",
     via: "via",
     access_denied: "Access Denied",

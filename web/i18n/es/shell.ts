@@ -32,6 +32,7 @@ export default {
     unknown_caisse: "Caja desconocida",
     searching: "Buscando...",
     clear: "Borrar",
+    backspace: "Retroceso",
     selected: "Seleccionado",
     via: "vía",
     access_denied: "Acceso denegado",

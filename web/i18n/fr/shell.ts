@@ -33,6 +33,7 @@ export default {
     unknown_caisse: "Caisse inconnue",
     searching: "Recherche...",
     clear: "Effacer",
+    backspace: "Retour arrière",
     selected: "Sélectionné",
     via: "via",
     access_denied: "Accès refusé",

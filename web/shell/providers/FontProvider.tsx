@@ -1,3 +1,4 @@
+import { DirectionProvider } from "@radix-ui/react-direction";
 import { useEffect, type ReactNode } from "react";
 import { isRightToLeft, useLanguageStore } from "../i18n";
 
@@ -12,8 +13,11 @@ export function applyLanguageToDocument(
   root.style.setProperty("--font-current", rtl ? "var(--font-alexandria)" : "var(--font-poppins)");
 }
 
+/** Also tells the kit's primitives the direction, so arrow keys and menus mirror in Arabic. */
 export function FontProvider({ children }: { children: ReactNode }) {
   const language = useLanguageStore((s) => s.language);
   useEffect(() => applyLanguageToDocument(language), [language]);
-  return <>{children}</>;
+  return (
+    <DirectionProvider dir={isRightToLeft(language) ? "rtl" : "ltr"}>{children}</DirectionProvider>
+  );
 }

@@ -53,18 +53,3 @@ export function hideApisAboveChromium102() {
   drop(HTMLElement.prototype, ["showPopover", "hidePopover", "togglePopover", "popover"]);
   drop(Document.prototype, ["startViewTransition"]);
 }
-
-/** Style-sheet features that Chromium 102 lacks; a rule that uses one is lost there. */
-export const cssAboveChromium102: readonly { feature: string; pattern: RegExp }[] = [
-  { feature: ":has()", pattern: /:has\(/ },
-  { feature: "container queries", pattern: /@container\b|\bcontainer-type\b/ },
-  { feature: "@scope", pattern: /@scope\b/ },
-  { feature: "@starting-style", pattern: /@starting-style\b/ },
-  { feature: "color-mix()", pattern: /\bcolor-mix\(/ },
-  { feature: "light-dark()", pattern: /\blight-dark\(/ },
-  { feature: "oklch()/oklab()/lch()/lab()", pattern: /\b(ok)?(lch|lab)\(/ },
-  { feature: "dynamic viewport units", pattern: /\d(dvh|svh|lvh|dvw|svw|lvw)\b/ },
-  { feature: "subgrid", pattern: /\bsubgrid\b/ },
-  { feature: "anchor positioning", pattern: /\banchor-name\b|\bposition-anchor\b/ },
-  { feature: "field-sizing", pattern: /\bfield-sizing\b/ },
-];

@@ -1,16 +1,50 @@
 import * as Popover from "@radix-ui/react-popover";
 import { isSameDay, startOfDay, subDays } from "date-fns";
 import { CalendarDays, ChevronDown, Clock } from "lucide-react";
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { DayPicker } from "react-day-picker";
 import "react-day-picker/style.css";
+import { dateLocale, fmtDate } from "../shell/dateLocale";
+import { activePreset, datePresets, PRESET_LABELS, type DateRange } from "../shell/dateRanges";
+import { isRightToLeft, useTranslation } from "../shell/i18n";
 import { cn } from "./cn";
-import { dateLocale, fmtDate } from "./dateLocale";
-import { activePreset, datePresets, PRESET_LABELS, type DateRange } from "./dateRanges";
-import { isRightToLeft, useTranslation } from "./i18n";
-import "./pickers.css";
+import { controlFrame } from "./Input";
+import { chip, popoverPanel } from "./pickerStyles";
 
-type Align = "start" | "center" | "end";
+// The calendar's own style sheet, coloured by the theme through its variables.
+const calendarPanel = cn(
+  popoverPanel,
+  "p-2 [--rdp-accent-background-color:rgb(var(--brand-soft))] [--rdp-accent-color:rgb(var(--brand))]",
+);
+const trigger = cn(
+  controlFrame,
+  "inline-flex h-10 items-center gap-2 text-start text-sm [&_svg]:size-4 [&_svg]:shrink-0",
+);
+
+type PickerProps = {
+  placeholder?: string;
+  align?: "start" | "center" | "end";
+  className?: string;
+  clearable?: boolean;
+};
+
+function CalendarTrigger({
+  className,
+  muted = false,
+  children,
+}: {
+  className?: string;
+  muted?: boolean;
+  children: ReactNode;
+}) {
+  return (
+    <Popover.Trigger className={cn(trigger, className)}>
+      <CalendarDays aria-hidden="true" />
+      <span className={cn("flex-1 truncate", muted && "text-muted-foreground")}>{children}</span>
+      <ChevronDown className="opacity-60" aria-hidden="true" />
+    </Popover.Trigger>
+  );
+}
 
 export function DatePicker({
   value,
@@ -19,14 +53,7 @@ export function DatePicker({
   align = "start",
   className,
   clearable = false,
-}: {
-  value?: Date;
-  onChange: (date: Date | undefined) => void;
-  placeholder?: string;
-  align?: Align;
-  className?: string;
-  clearable?: boolean;
-}) {
+}: PickerProps & { value?: Date; onChange: (date: Date | undefined) => void }) {
   const { t, language } = useTranslation();
   const [open, setOpen] = useState(false);
   const choose = (date: Date | undefined) => {
@@ -35,39 +62,31 @@ export function DatePicker({
   };
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
-      <Popover.Trigger className={cn("picker-trigger picker-date", className)}>
-        <CalendarDays size={16} aria-hidden="true" />
-        <span className={value ? "picker-value" : "picker-placeholder"}>
-          {value
-            ? fmtDate(value, "PP", language)
-            : (placeholder ?? t("inventory.recv.pick_date", "Pick a date"))}
-        </span>
-        <ChevronDown size={16} aria-hidden="true" />
-      </Popover.Trigger>
+      <CalendarTrigger className={className} muted={!value}>
+        {value
+          ? fmtDate(value, "PP", language)
+          : (placeholder ?? t("inventory.recv.pick_date", "Pick a date"))}
+      </CalendarTrigger>
       <Popover.Portal>
         <Popover.Content
           align={align}
           sideOffset={4}
-          className="picker-popover"
+          className={calendarPanel}
           dir={isRightToLeft(language) ? "rtl" : "ltr"}
         >
-          <div className="picker-quick">
-            <button
-              type="button"
-              className="picker-chip"
-              onClick={() => choose(startOfDay(new Date()))}
-            >
+          <div className="flex flex-wrap gap-1 p-1">
+            <button type="button" className={chip} onClick={() => choose(startOfDay(new Date()))}>
               {t("inventory.range.today", "Today")}
             </button>
             <button
               type="button"
-              className="picker-chip"
+              className={chip}
               onClick={() => choose(startOfDay(subDays(new Date(), 1)))}
             >
               {t("inventory.range.yesterday", "Yesterday")}
             </button>
             {clearable ? (
-              <button type="button" className="picker-chip" onClick={() => choose(undefined)}>
+              <button type="button" className={chip} onClick={() => choose(undefined)}>
                 {t("inventory.recv.clear", "Clear")}
               </button>
             ) : null}
@@ -111,40 +130,32 @@ export function DateRangePicker({
   className,
   clearable = false,
   placeholder,
-}: {
-  value?: DateRange;
-  onChange: (range: DateRange | undefined) => void;
-  align?: Align;
-  className?: string;
-  clearable?: boolean;
-  placeholder?: string;
-}) {
+}: PickerProps & { value?: DateRange; onChange: (range: DateRange | undefined) => void }) {
   const { t, language } = useTranslation();
   const [open, setOpen] = useState(false);
   const active = activePreset(value);
   return (
     <Popover.Root open={open} onOpenChange={setOpen}>
-      <Popover.Trigger className={cn("picker-trigger picker-date", className)}>
-        <CalendarDays size={16} aria-hidden="true" />
-        <span className="picker-value">{rangeLabel(value, language, t, placeholder)}</span>
-        <ChevronDown size={16} aria-hidden="true" />
-      </Popover.Trigger>
+      <CalendarTrigger className={className}>
+        {rangeLabel(value, language, t, placeholder)}
+      </CalendarTrigger>
       <Popover.Portal>
         <Popover.Content
           align={align}
           sideOffset={4}
-          className="picker-popover picker-range"
+          className={cn(calendarPanel, "flex flex-col sm:flex-row")}
           dir={isRightToLeft(language) ? "rtl" : "ltr"}
         >
-          <div className="picker-presets">
-            <div className="picker-group picker-wide-only">
+          <div className="flex flex-wrap gap-1 p-1 sm:flex-col sm:flex-nowrap">
+            <div className="hidden px-2 pb-0.5 pt-1.5 text-xs font-semibold text-muted-foreground sm:block">
               {t("inventory.range.custom", "Custom Range")}
             </div>
             {datePresets().map(({ key, range }) => (
               <button
                 key={key}
                 type="button"
-                className={cn("picker-chip", key === active && "picker-chip-active")}
+                className={chip}
+                data-active={key === active}
                 onClick={() => {
                   onChange(range);
                   setOpen(false);
@@ -156,7 +167,7 @@ export function DateRangePicker({
             {clearable && value?.from ? (
               <button
                 type="button"
-                className="picker-chip picker-chip-danger"
+                className={cn(chip, "border-destructive/30 text-destructive")}
                 onClick={() => {
                   onChange(undefined);
                   setOpen(false);
@@ -195,12 +206,12 @@ export function TimePicker({
   const [hour, minute] = (value || "00:00").split(":");
   return (
     <Popover.Root>
-      <Popover.Trigger className={cn("picker-trigger picker-time", className)}>
-        <Clock size={16} aria-hidden="true" />
+      <Popover.Trigger className={cn(trigger, "w-auto", className)}>
+        <Clock aria-hidden="true" />
         <span>{`${hour}:${minute}`}</span>
       </Popover.Trigger>
       <Popover.Portal>
-        <Popover.Content sideOffset={4} className="picker-popover picker-time-columns">
+        <Popover.Content sideOffset={4} className={cn(popoverPanel, "flex gap-1 p-1")}>
           {[
             {
               title: "Hours",
@@ -215,15 +226,23 @@ export function TimePicker({
               pick: (m: string) => onChange(`${hour}:${m}`),
             },
           ].map(({ title, items, current, pick }) => (
-            <div key={title} className="picker-time-column" role="listbox" aria-label={title}>
-              <div className="picker-group">{title}</div>
+            <div
+              key={title}
+              className="flex h-60 w-16 flex-col gap-0.5 overflow-y-auto"
+              role="listbox"
+              aria-label={title}
+            >
+              <div className="px-2 pb-0.5 pt-1.5 text-xs font-semibold text-muted-foreground">
+                {title}
+              </div>
               {items.map((item) => (
                 <button
                   key={item}
                   type="button"
                   role="option"
                   aria-selected={item === current}
-                  className={cn("picker-chip", item === current && "picker-chip-active")}
+                  className={cn(chip, "text-center tabular-nums")}
+                  data-active={item === current}
                   onClick={() => pick(item)}
                 >
                   {item}

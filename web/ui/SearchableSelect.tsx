@@ -1,9 +1,10 @@
 import * as Popover from "@radix-ui/react-popover";
 import { Check, ChevronDown, Loader2, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useTranslation } from "../shell/i18n";
 import { cn } from "./cn";
-import { useTranslation } from "./i18n";
-import "./pickers.css";
+import { controlFrame, controlHeights } from "./Input";
+import { popoverPanel, spinning } from "./pickerStyles";
 
 export type SelectOption = {
   value: string;
@@ -132,41 +133,39 @@ export function SearchableSelect({
   let rowIndex = -1;
   return (
     <Popover.Root open={open} onOpenChange={openChange}>
-      <div
-        className={cn(
-          "picker-trigger-wrap",
-          size === "sm" ? "picker-sm" : "picker-md",
-          triggerClassName,
-        )}
-      >
+      <div className={cn("relative w-full", triggerClassName)}>
         <Popover.Trigger
-          className="picker-trigger"
+          className={cn(
+            controlFrame,
+            controlHeights[size],
+            "flex items-center justify-between gap-2 pe-8 text-start",
+          )}
           disabled={disabled}
           aria-label={ariaLabel}
           tabIndex={triggerTabIndex}
         >
           {selected ? (
-            <span className="picker-value">
+            <span className="flex min-w-0 items-center gap-2 truncate">
               {selected.icon}
               {selected.label}
             </span>
           ) : (
-            <span className="picker-placeholder">{placeholder}</span>
+            <span className="truncate text-muted-foreground">{placeholder}</span>
           )}
           {loading ? (
-            <Loader2 size={16} className="picker-spin" aria-hidden="true" />
+            <Loader2 className={cn("size-4", spinning)} aria-hidden="true" />
           ) : (
-            <ChevronDown size={16} aria-hidden="true" />
+            <ChevronDown className="size-4 shrink-0 opacity-60" aria-hidden="true" />
           )}
         </Popover.Trigger>
         {clearable && !disabled && value !== clearValue ? (
           <button
             type="button"
-            className="picker-clear"
-            aria-label="Clear"
+            className="absolute end-8 top-1/2 -translate-y-1/2 rounded-sm p-0.5 text-muted-foreground hover:text-foreground"
+            aria-label={t("common.clear", "Clear")}
             onClick={() => onValueChange(clearValue)}
           >
-            <X size={14} aria-hidden="true" />
+            <X className="size-3.5" aria-hidden="true" />
           </button>
         ) : null}
       </div>
@@ -174,13 +173,13 @@ export function SearchableSelect({
         <Popover.Content
           align={align}
           sideOffset={4}
-          className={cn("picker-popover", contentClassName)}
+          className={cn(popoverPanel, "p-1", contentClassName)}
           style={{ minWidth: "max(12rem, var(--radix-popover-trigger-width))" }}
           onKeyDown={onKeyDown}
         >
           {searchable ? (
             <input
-              className="picker-search"
+              className="mb-1 h-control-sm w-full border-b bg-transparent px-2 text-sm outline-none"
               autoFocus
               value={search}
               placeholder={searchPlaceholder ?? t("common.search", "Search")}
@@ -190,19 +189,23 @@ export function SearchableSelect({
               }}
             />
           ) : null}
-          <div className="picker-list" role="listbox" ref={listRef}>
+          <div className="max-h-64 overflow-y-auto" role="listbox" ref={listRef}>
             {loading ? (
-              <div className="picker-empty">
-                <Loader2 size={16} className="picker-spin" aria-hidden="true" />
+              <div className="flex justify-center p-2 text-muted-foreground">
+                <Loader2 className={cn("size-4", spinning)} aria-hidden="true" />
               </div>
             ) : rows.length === 0 ? (
-              <div className="picker-empty">
+              <div className="p-2 text-center text-sm text-muted-foreground">
                 {emptyText ?? t("common.no_results", "No results")}
               </div>
             ) : (
               groupOptions(shown).map(({ group, options: groupRows }) => (
                 <div key={group ?? ""} role="group" aria-label={group}>
-                  {group ? <div className="picker-group">{group}</div> : null}
+                  {group ? (
+                    <div className="px-2 pb-0.5 pt-1.5 text-xs font-semibold text-muted-foreground">
+                      {group}
+                    </div>
+                  ) : null}
                   {groupRows.map((option) => {
                     rowIndex += 1;
                     const index = rowIndex;
@@ -213,13 +216,18 @@ export function SearchableSelect({
                         aria-selected={option.value === value}
                         aria-disabled={option.disabled || undefined}
                         data-highlighted={index === highlight}
-                        className={cn("picker-option", option.disabled && "picker-option-disabled")}
+                        className={cn(
+                          "flex cursor-pointer items-center gap-2 rounded-md p-2 text-sm data-[highlighted=true]:bg-accent",
+                          option.disabled && "cursor-not-allowed opacity-45",
+                        )}
                         onPointerMove={() => setHighlight(index)}
                         onClick={() => pick(option)}
                       >
                         {option.icon}
-                        <span className="picker-option-label">{option.label}</span>
-                        {option.value === value ? <Check size={14} aria-hidden="true" /> : null}
+                        <span className="flex-1">{option.label}</span>
+                        {option.value === value ? (
+                          <Check className="size-3.5" aria-hidden="true" />
+                        ) : null}
                       </div>
                     );
                   })}
@@ -228,7 +236,7 @@ export function SearchableSelect({
             )}
           </div>
           {!loading && hidden > 0 ? (
-            <div className="picker-more">
+            <div className="p-2 text-center text-xs text-muted-foreground">
               {t("common.more_keep_typing", "+{{count}} more — keep typing", { count: hidden })}
             </div>
           ) : null}

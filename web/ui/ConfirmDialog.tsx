@@ -1,0 +1,82 @@
+import { useState, type ReactNode } from "react";
+import { useTranslation } from "../shell/i18n";
+import { Button } from "./Button";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+} from "./Dialog";
+
+export type ConfirmDialogProps = {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: ReactNode;
+  description?: ReactNode;
+  /** Defaults to "Confirm" ("Delete" styling comes from `destructive`). */
+  confirmLabel?: ReactNode;
+  cancelLabel?: ReactNode;
+  destructive?: boolean;
+  /**
+   * Runs on confirm. A promise keeps the dialog open with a spinner until it settles; it closes
+   * when the promise resolves and stays open when it rejects (report the failure with a toast).
+   */
+  onConfirm: () => void | Promise<unknown>;
+  children?: ReactNode;
+};
+
+export function ConfirmDialog({
+  open,
+  onOpenChange,
+  title,
+  description,
+  confirmLabel,
+  cancelLabel,
+  destructive = false,
+  onConfirm,
+  children,
+}: ConfirmDialogProps) {
+  const { t } = useTranslation();
+  const [busy, setBusy] = useState(false);
+  const confirm = async () => {
+    setBusy(true);
+    try {
+      await onConfirm();
+      onOpenChange(false);
+    } catch {
+      // The caller reports the failure; the dialog stays so the user can retry or cancel.
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <Dialog open={open} onOpenChange={(next) => (busy ? undefined : onOpenChange(next))}>
+      <DialogContent
+        size="sm"
+        hideClose
+        role="alertdialog"
+        {...(description ? {} : { "aria-describedby": undefined })}
+      >
+        <DialogHeader>
+          <DialogTitle>{title}</DialogTitle>
+          {description ? <DialogDescription>{description}</DialogDescription> : null}
+        </DialogHeader>
+        {children}
+        <DialogFooter>
+          <Button variant="outline" disabled={busy} onClick={() => onOpenChange(false)}>
+            {cancelLabel ?? t("common.cancel", "Cancel")}
+          </Button>
+          <Button
+            variant={destructive ? "destructive" : "default"}
+            loading={busy}
+            onClick={() => void confirm()}
+          >
+            {confirmLabel ?? t("common.confirm", "Confirm")}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

@@ -1,0 +1,119 @@
+import * as DialogPrimitive from "@radix-ui/react-dialog";
+import { X } from "lucide-react";
+import type { ComponentProps } from "react";
+import { useTranslation } from "../shell/i18n";
+import { cn } from "./cn";
+import { focusRing } from "./focus";
+
+/** Radix dialog: `open` and `onOpenChange` on Dialog; Escape and a click outside close it. */
+export const Dialog = DialogPrimitive.Root;
+export const DialogTrigger = DialogPrimitive.Trigger;
+export const DialogClose = DialogPrimitive.Close;
+
+export function DialogOverlay({
+  className,
+  ...props
+}: ComponentProps<typeof DialogPrimitive.Overlay>) {
+  return (
+    <DialogPrimitive.Overlay
+      className={cn("fixed inset-0 z-overlay animate-fade-in bg-black/50", className)}
+      {...props}
+    />
+  );
+}
+
+/** The close button in a dialog's or sheet's top corner (the end side). */
+export function CloseCorner() {
+  const { t } = useTranslation();
+  return (
+    <DialogPrimitive.Close
+      aria-label={t("common.close", "Close")}
+      className={cn(
+        "absolute end-3 top-3 rounded-md p-1.5 text-muted-foreground hover:bg-accent hover:text-foreground",
+        focusRing,
+      )}
+    >
+      <X className="size-4" aria-hidden="true" />
+    </DialogPrimitive.Close>
+  );
+}
+
+const widths = { sm: "max-w-sm", md: "max-w-lg", lg: "max-w-2xl", xl: "max-w-4xl" } as const;
+
+export type ModalPanelProps = ComponentProps<typeof DialogPrimitive.Content> & {
+  /** Leaves out the corner close button (the panel must then offer its own way out). */
+  hideClose?: boolean;
+};
+
+export type DialogContentProps = ModalPanelProps & { size?: keyof typeof widths };
+
+/** Portal, dimmed page and the panel with its close corner: the frame of dialogs and sheets. */
+export function ModalPanel({ hideClose = false, className, children, ...props }: ModalPanelProps) {
+  return (
+    <DialogPrimitive.Portal>
+      <DialogOverlay />
+      <DialogPrimitive.Content
+        className={cn(
+          "fixed z-overlay flex flex-col gap-4 overflow-y-auto bg-card text-card-foreground shadow-lg focus:outline-none",
+          className,
+        )}
+        {...props}
+      >
+        {children}
+        {hideClose ? null : <CloseCorner />}
+      </DialogPrimitive.Content>
+    </DialogPrimitive.Portal>
+  );
+}
+
+/**
+ * The centred panel, over a dimmed page. Give it a DialogTitle; without a DialogDescription pass
+ * `aria-describedby={undefined}`.
+ */
+export function DialogContent({ size = "md", className, ...props }: DialogContentProps) {
+  return (
+    <ModalPanel
+      className={cn(
+        "left-1/2 top-1/2 max-h-[90vh] w-[calc(100%-2rem)] -translate-x-1/2 -translate-y-1/2 animate-zoom-in rounded-xl border p-6",
+        widths[size],
+        className,
+      )}
+      {...props}
+    />
+  );
+}
+
+export function DialogHeader({ className, ...props }: ComponentProps<"div">) {
+  return <div className={cn("flex flex-col gap-1.5 pe-8 text-start", className)} {...props} />;
+}
+
+/** The buttons' row: stacked on narrow screens, at the end side otherwise. */
+export function DialogFooter({ className, ...props }: ComponentProps<"div">) {
+  return (
+    <div
+      className={cn("flex flex-col-reverse gap-2 sm:flex-row sm:justify-end", className)}
+      {...props}
+    />
+  );
+}
+
+export function DialogTitle({ className, ...props }: ComponentProps<typeof DialogPrimitive.Title>) {
+  return (
+    <DialogPrimitive.Title
+      className={cn("flex items-center gap-2 text-lg font-semibold leading-tight", className)}
+      {...props}
+    />
+  );
+}
+
+export function DialogDescription({
+  className,
+  ...props
+}: ComponentProps<typeof DialogPrimitive.Description>) {
+  return (
+    <DialogPrimitive.Description
+      className={cn("text-sm text-muted-foreground", className)}
+      {...props}
+    />
+  );
+}

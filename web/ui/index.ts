@@ -1,0 +1,93 @@
+// The kit every screen is drawn from; the guide is README.md beside this file.
+export { cn } from "./cn";
+export { focusRing } from "./focus";
+export {
+  Button,
+  buttonClass,
+  type ButtonProps,
+  type ButtonSize,
+  type ButtonVariant,
+} from "./Button";
+export {
+  Input,
+  Textarea,
+  controlFrame,
+  controlHeights,
+  type ControlSize,
+  type InputProps,
+} from "./Input";
+export { NumberInput, type NumberInputProps } from "./NumberInput";
+export {
+  decimalSeparatorOf,
+  formatNumberDraft,
+  isNumberDraft,
+  parseNumberText,
+  settleNumber,
+  type DecimalSeparator,
+} from "./numberEntry";
+export { Field, FormMessage, Label } from "./Field";
+export { Select, type SelectItem, type SelectProps } from "./Select";
+export {
+  SearchableSelect,
+  groupOptions,
+  matchOptions,
+  type SearchableSelectProps,
+  type SelectOption,
+} from "./SearchableSelect";
+export { Checkbox, type CheckboxProps } from "./Checkbox";
+export { Switch, type SwitchProps } from "./Switch";
+export { RadioGroup, type RadioGroupProps, type RadioOption } from "./RadioGroup";
+export { Tabs, TabsContent, TabsList, TabsTrigger } from "./Tabs";
+export {
+  Dialog,
+  DialogClose,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  DialogTrigger,
+  type DialogContentProps,
+} from "./Dialog";
+export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
+export { Sheet, SheetClose, SheetContent, SheetTrigger, type SheetContentProps } from "./Sheet";
+export {
+  DropdownMenu,
+  DropdownMenuCheckboxItem,
+  DropdownMenuContent,
+  DropdownMenuGroup,
+  DropdownMenuItem,
+  DropdownMenuLabel,
+  DropdownMenuSeparator,
+  DropdownMenuTrigger,
+} from "./DropdownMenu";
+export { Tooltip } from "./Tooltip";
+export { ScrollArea } from "./ScrollArea";
+export { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "./Card";
+export { Badge, type BadgeVariant } from "./Badge";
+export {
+  SortableHead,
+  Table,
+  TableBody,
+  TableCell,
+  TableEmpty,
+  TableHead,
+  TableHeader,
+  TableRow,
+  type CellAlign,
+  type SortDirection,
+} from "./Table";
+export { DataTable, type Column, type DataTableProps } from "./DataTable";
+export { nextSort, sortRows, type SortState, type SortValue } from "./tableSort";
+export { PageHeader } from "./PageHeader";
+export { EmptyState } from "./EmptyState";
+export { Skeleton, Spinner } from "./Spinner";
+export { Keypad, type KeypadProps } from "./Keypad";
+export {
+  keypadKeyOf,
+  pressKey,
+  PIN_MAX_LENGTH,
+  type KeypadKey,
+  type KeypadMode,
+} from "./keypadEntry";
+export { DatePicker, DateRangePicker, TimePicker, rangeLabel } from "./DatePickers";
