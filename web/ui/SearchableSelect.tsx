@@ -138,14 +138,14 @@ export function SearchableSelect({
           className={cn(
             controlFrame,
             controlHeights[size],
-            "flex items-center justify-between gap-2 pe-8 text-start",
+            "flex items-center justify-between gap-2 text-start",
           )}
           disabled={disabled}
           aria-label={ariaLabel}
           tabIndex={triggerTabIndex}
         >
           {selected ? (
-            <span className="flex min-w-0 items-center gap-2 truncate">
+            <span className={cn("flex min-w-0 items-center gap-2 truncate", clearable && "pe-6")}>
               {selected.icon}
               {selected.label}
             </span>
@@ -161,7 +161,7 @@ export function SearchableSelect({
         {clearable && !disabled && value !== clearValue ? (
           <button
             type="button"
-            className="absolute end-8 top-1/2 -translate-y-1/2 rounded-sm p-0.5 text-muted-foreground hover:text-foreground"
+            className="absolute end-9 top-1/2 -translate-y-1/2 rounded-sm p-0.5 text-muted-foreground hover:text-foreground"
             aria-label={t("common.clear", "Clear")}
             onClick={() => onValueChange(clearValue)}
           >

@@ -79,3 +79,47 @@ export async function openPage(browser: Browser): Promise<WatchedPage> {
     },
   };
 }
+
+/**
+ * Every visible text and form control whose font is not the product font of the page's language
+ * (Alexandria for Arabic, Poppins otherwise; JetBrains Mono where code is shown), and a product
+ * face that did not load. Empty when the page is drawn in its fonts.
+ */
+export function fontFaults(page: Page): Promise<string[]> {
+  return page.evaluate(async () => {
+    await document.fonts.ready;
+    const expected = document.documentElement.lang === "ar" ? "Alexandria" : "Poppins";
+    const allowed = new Set([expected, "JetBrains Mono"]);
+    const faults = new Set<string>();
+    const loaded = [...document.fonts].some(
+      (face) => face.family.replace(/"/g, "") === expected && face.status === "loaded",
+    );
+    if (!loaded) faults.add(`${expected} did not load`);
+    const visible = (el: Element) => {
+      const box = el.getBoundingClientRect();
+      return box.width > 0 && box.height > 0 && getComputedStyle(el).visibility !== "hidden";
+    };
+    for (const el of document.body.querySelectorAll("*")) {
+      const control = el.matches("button, input, select, textarea");
+      const text = [...el.childNodes].some((n) => n.nodeType === 3 && n.textContent?.trim());
+      if ((!control && !text) || !visible(el)) continue;
+      const family = getComputedStyle(el).fontFamily.split(",")[0].trim().replace(/"/g, "");
+      if (!allowed.has(family)) {
+        const what = (el.textContent ?? "").trim().slice(0, 30);
+        faults.add(`${el.tagName.toLowerCase()} "${what}": ${family}`);
+      }
+    }
+    return [...faults];
+  });
+}
+
+/** Switches the interface language as the language menu does, by its stored choice, and reloads. */
+export async function switchLanguage(page: Page, language: string): Promise<void> {
+  await page.evaluate((code) => {
+    localStorage.setItem(
+      "language-preference",
+      JSON.stringify({ state: { language: code }, version: 0 }),
+    );
+  }, language);
+  await page.reload();
+}

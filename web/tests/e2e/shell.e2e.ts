@@ -1,7 +1,7 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { appRoutes } from "../../shell/routes";
-import { launchBrowser, openPage } from "./harness";
+import { fontFaults, launchBrowser, openPage, switchLanguage } from "./harness";
 
 let browser: Browser;
 beforeAll(async () => {
@@ -22,6 +22,26 @@ describe("pages shell", () => {
     expect(await page.locator(startPage).textContent()).toContain("How are you running this app?");
     expect(new URL(page.url()).pathname).toBe("/");
     expect(problems).toEqual([]);
+  });
+
+  it("draws the start page in Poppins, and in Alexandria right to left in Arabic", async () => {
+    const { page, goto, shown } = await openPage(browser);
+    await goto("/");
+    await shown(startPage);
+    const english = {
+      dir: await page.evaluate(() => document.documentElement.dir),
+      faults: await fontFaults(page),
+    };
+    await switchLanguage(page, "ar");
+    await shown(startPage);
+    const arabic = {
+      dir: await page.evaluate(() => document.documentElement.dir),
+      faults: await fontFaults(page),
+    };
+    expect({ english, arabic }).toEqual({
+      english: { dir: "ltr", faults: [] },
+      arabic: { dir: "rtl", faults: [] },
+    });
   });
 
   it("sends /pos, /pos/ and /pos/index.html without a session to the start page alike", async () => {

@@ -7,7 +7,7 @@ import type { APIResponse, Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage } from "./harness";
+import { fontFaults, launchBrowser, openPage, switchLanguage } from "./harness";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "boss", password: "boss-password-1" };
@@ -117,6 +117,31 @@ describe("staff screen", () => {
     await page.getByTestId("member-save").click();
     await page.getByTestId("staff-modal").waitFor({ state: "detached" });
     expect(await page.getByTestId("recovery-code-dialog").count()).toBe(0);
+  });
+
+  it("draws the header, the screen and its dialogs in the product font of each language", async () => {
+    const page = await signIn();
+    const seen: Record<string, unknown> = {};
+    for (const language of ["en", "ar"]) {
+      if (language !== "en") {
+        await switchLanguage(page, language);
+        await page.getByTestId("staff-page").waitFor();
+      }
+      const screen = await fontFaults(page);
+      await page.getByTestId("create-staff").click();
+      await page.getByTestId("member-username").waitFor();
+      seen[language] = {
+        dir: await page.evaluate(() => document.documentElement.dir),
+        screen,
+        dialog: await fontFaults(page),
+      };
+      await page.keyboard.press("Escape");
+      await page.getByTestId("staff-modal").waitFor({ state: "detached" });
+    }
+    expect(seen).toEqual({
+      en: { dir: "ltr", screen: [], dialog: [] },
+      ar: { dir: "rtl", screen: [], dialog: [] },
+    });
   });
 
   it("refuses to leave no active administrator, on the page and from the data server", async () => {
