@@ -80,7 +80,7 @@ export function Keypad({
       key={k}
       variant="outline"
       size="lg"
-      disabled={disabled}
+      disabled={disabled || (k === "decimal" && decimals === 0)}
       aria-label={aria}
       className={cn("h-14 text-xl font-semibold tabular-nums", extra)}
       onClick={() => press(k)}

@@ -63,6 +63,8 @@ export type SearchableSelectProps = {
   contentClassName?: string;
   ariaLabel?: string;
   triggerTabIndex?: number;
+  /** The trigger's id, so a Field's label names it. */
+  id?: string;
 };
 
 export function SearchableSelect({
@@ -83,6 +85,7 @@ export function SearchableSelect({
   contentClassName,
   ariaLabel,
   triggerTabIndex,
+  id,
 }: SearchableSelectProps) {
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
@@ -140,6 +143,7 @@ export function SearchableSelect({
             controlHeights[size],
             "flex items-center justify-between gap-2 text-start",
           )}
+          id={id}
           disabled={disabled}
           aria-label={ariaLabel}
           tabIndex={triggerTabIndex}
