@@ -1,18 +1,18 @@
-#include "src/app_setup.h"
+#include "src/app/setup.h"
 
 #include <optional>
 #include <string>
 
-#include "src/app_mode.h"
 #include "src/backup/admin_calls.h"
 #include "src/backup/restore.h"
 #include "src/backup/update_apply.h"
-#include "src/cloud_poller.h"
-#include "src/log.h"
-#include "src/log_cleanup.h"
-#include "src/paths.h"
-#include "src/pocketbase_launcher.h"
-#include "src/superuser_credentials.h"
+#include "src/cloud/poller.h"
+#include "src/core/log.h"
+#include "src/data_root/app_mode.h"
+#include "src/data_root/log_cleanup.h"
+#include "src/data_root/paths.h"
+#include "src/data_server/launcher.h"
+#include "src/data_server/superuser_credentials.h"
 
 namespace quenzo {
 namespace {

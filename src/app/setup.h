@@ -3,7 +3,7 @@
 
 #include <functional>
 
-#include "src/app_state.h"
+#include "src/app/state.h"
 
 namespace quenzo {
 

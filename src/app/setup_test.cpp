@@ -1,8 +1,8 @@
-#include "src/app_setup.h"
+#include "src/app/setup.h"
 
 #include <gtest/gtest.h>
 
-#include "src/log.h"
+#include "src/core/log.h"
 
 namespace quenzo {
 namespace {

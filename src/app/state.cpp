@@ -1,4 +1,4 @@
-#include "src/app_state.h"
+#include "src/app/state.h"
 
 namespace quenzo {
 

@@ -1,4 +1,4 @@
-#include "src/cloud_config.h"
+#include "src/cloud/config.h"
 
 #include <fmt/format.h>
 
@@ -10,12 +10,12 @@
 #include <sstream>
 #include <vector>
 
-#include "src/app_mode.h"
-#include "src/atomic_file.h"
-#include "src/cloud_secret.h"
-#include "src/cloud_url.h"
-#include "src/log.h"
-#include "src/paths.h"
+#include "src/cloud/secret.h"
+#include "src/cloud/url.h"
+#include "src/core/atomic_file.h"
+#include "src/core/log.h"
+#include "src/data_root/app_mode.h"
+#include "src/data_root/paths.h"
 
 namespace quenzo {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/cloud_config.h"
+#include "src/cloud/config.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "src/cloud_secret.h"
+#include "src/cloud/secret.h"
 #include "src/testing/log_capture.h"
 
 namespace quenzo {

@@ -1,9 +1,9 @@
-#include "src/cloud_orders.h"
+#include "src/cloud/orders.h"
 
 #include <fmt/format.h>
 
-#include "src/cloud_url.h"
-#include "src/log.h"
+#include "src/cloud/url.h"
+#include "src/core/log.h"
 
 namespace quenzo {
 namespace {

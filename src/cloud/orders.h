@@ -8,8 +8,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/cloud_config.h"
-#include "src/cloud_rest.h"
+#include "src/cloud/config.h"
+#include "src/cloud/rest.h"
 
 namespace quenzo {
 

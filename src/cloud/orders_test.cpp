@@ -1,10 +1,10 @@
-#include "src/cloud_orders.h"
+#include "src/cloud/orders.h"
 
 #include <gtest/gtest.h>
 
 #include <regex>
 
-#include "src/cloud_test_services.h"
+#include "src/cloud/test_services.h"
 #include "src/testing/log_capture.h"
 
 namespace quenzo {

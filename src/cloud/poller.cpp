@@ -1,4 +1,4 @@
-#include "src/cloud_poller.h"
+#include "src/cloud/poller.h"
 
 #include <fmt/format.h>
 
@@ -7,11 +7,11 @@
 #include <mutex>
 #include <thread>
 
-#include "src/app_mode.h"
-#include "src/cloud_orders.h"
-#include "src/log.h"
-#include "src/paths.h"
-#include "src/superuser_credentials.h"
+#include "src/cloud/orders.h"
+#include "src/core/log.h"
+#include "src/data_root/app_mode.h"
+#include "src/data_root/paths.h"
+#include "src/data_server/superuser_credentials.h"
 
 namespace quenzo {
 namespace {

@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <stop_token>
 
-#include "src/app_state.h"
-#include "src/cloud_config.h"
-#include "src/cloud_rest.h"
+#include "src/app/state.h"
+#include "src/cloud/config.h"
+#include "src/cloud/rest.h"
 
 namespace quenzo {
 

@@ -1,10 +1,10 @@
-#include "src/cloud_poller.h"
+#include "src/cloud/poller.h"
 
 #include <gtest/gtest.h>
 
 #include <atomic>
 
-#include "src/cloud_test_services.h"
+#include "src/cloud/test_services.h"
 #include "src/testing/log_capture.h"
 
 namespace quenzo {

@@ -1,14 +1,14 @@
-#include "src/cloud_proxy.h"
+#include "src/cloud/proxy.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cctype>
 
-#include "src/app_mode.h"
-#include "src/cloud_url.h"
-#include "src/http_clients.h"
-#include "src/platform_facts.h"
+#include "src/cloud/url.h"
+#include "src/core/http_clients.h"
+#include "src/data_root/app_mode.h"
+#include "src/data_root/platform_facts.h"
 
 namespace quenzo {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <variant>
 
-#include "src/app_state.h"
-#include "src/cloud_config.h"
+#include "src/app/state.h"
+#include "src/cloud/config.h"
 
 namespace quenzo {
 

@@ -1,11 +1,11 @@
-#include "src/cloud_proxy.h"
+#include "src/cloud/proxy.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
 
-#include "src/cloud_test_services.h"
+#include "src/cloud/test_services.h"
 
 namespace quenzo {
 namespace {

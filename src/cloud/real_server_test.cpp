@@ -5,10 +5,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "src/cloud_config.h"
-#include "src/cloud_poller.h"
-#include "src/cloud_test_services.h"
-#include "src/superuser_login.h"
+#include "src/cloud/config.h"
+#include "src/cloud/poller.h"
+#include "src/cloud/test_services.h"
+#include "src/data_server/superuser_login.h"
 #include "src/testing/log_capture.h"
 #include "src/testing/loopback_stub.h"
 

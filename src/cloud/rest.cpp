@@ -1,11 +1,11 @@
-#include "src/cloud_rest.h"
+#include "src/cloud/rest.h"
 
 #include <fmt/format.h>
 
 #include <ctime>
 
-#include "src/cloud_url.h"
-#include "src/superuser_login.h"
+#include "src/cloud/url.h"
+#include "src/data_server/superuser_login.h"
 
 namespace quenzo {
 namespace {

@@ -12,9 +12,9 @@
 #include <variant>
 #include <vector>
 
-#include "src/cloud_config.h"
-#include "src/http_clients.h"
-#include "src/superuser_credentials.h"
+#include "src/cloud/config.h"
+#include "src/core/http_clients.h"
+#include "src/data_server/superuser_credentials.h"
 
 namespace quenzo {
 

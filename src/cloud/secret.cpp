@@ -1,4 +1,4 @@
-#include "src/cloud_secret.h"
+#include "src/cloud/secret.h"
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -12,9 +12,9 @@
 #include <mutex>
 #include <vector>
 
-#include "src/app_folders.h"
-#include "src/atomic_file.h"
 #include "src/config/app_config.h"
+#include "src/core/atomic_file.h"
+#include "src/data_root/app_folders.h"
 
 namespace quenzo {
 namespace {

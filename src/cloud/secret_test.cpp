@@ -1,4 +1,4 @@
-#include "src/cloud_secret.h"
+#include "src/cloud/secret.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>

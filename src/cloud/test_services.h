@@ -21,8 +21,8 @@
 #include <thread>
 #include <vector>
 
-#include "src/cloud_rest.h"
-#include "src/pocketbase_launcher.h"
+#include "src/cloud/rest.h"
+#include "src/data_server/launcher.h"
 
 namespace quenzo::testing {
 

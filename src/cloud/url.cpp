@@ -1,4 +1,4 @@
-#include "src/cloud_url.h"
+#include "src/cloud/url.h"
 
 #include <curl/curl.h>
 #include <fmt/format.h>

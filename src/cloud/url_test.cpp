@@ -1,4 +1,4 @@
-#include "src/cloud_url.h"
+#include "src/cloud/url.h"
 
 #include <gtest/gtest.h>
 

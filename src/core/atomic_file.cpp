@@ -1,4 +1,4 @@
-#include "src/atomic_file.h"
+#include "src/core/atomic_file.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>

@@ -1,11 +1,11 @@
-#include "src/atomic_file.h"
+#include "src/core/atomic_file.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <cerrno>
 
-#include "src/platform_facts_fake.h"
+#include "src/data_root/platform_facts_fake.h"
 
 namespace quenzo {
 namespace {

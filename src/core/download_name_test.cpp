@@ -1,4 +1,4 @@
-#include "src/download_name.h"
+#include "src/core/download_name.h"
 
 #include <gtest/gtest.h>
 

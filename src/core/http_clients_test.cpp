@@ -1,4 +1,4 @@
-#include "src/http_clients.h"
+#include "src/core/http_clients.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>

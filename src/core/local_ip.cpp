@@ -1,4 +1,4 @@
-#include "src/local_ip.h"
+#include "src/core/local_ip.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "src/unique_fd.h"
+#include "src/core/unique_fd.h"
 
 namespace quenzo {
 namespace {

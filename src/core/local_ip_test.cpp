@@ -1,4 +1,4 @@
-#include "src/local_ip.h"
+#include "src/core/local_ip.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

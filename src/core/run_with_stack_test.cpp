@@ -1,4 +1,4 @@
-#include "src/run_with_stack.h"
+#include "src/core/run_with_stack.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>

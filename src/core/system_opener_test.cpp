@@ -1,4 +1,4 @@
-#include "src/system_opener.h"
+#include "src/core/system_opener.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "src/app_folders.h"
+#include "src/data_root/app_folders.h"
 
 #include <cstdlib>
 

@@ -1,4 +1,4 @@
-#include "src/app_mode.h"
+#include "src/data_root/app_mode.h"
 
 #include <fmt/format.h>
 
@@ -7,8 +7,8 @@
 #include <sstream>
 #include <system_error>
 
-#include "src/atomic_file.h"
-#include "src/log.h"
+#include "src/core/atomic_file.h"
+#include "src/core/log.h"
 
 namespace quenzo {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/app_state.h"
+#include "src/app/state.h"
 
 namespace quenzo {
 

@@ -1,13 +1,13 @@
-#include "src/app_mode.h"
+#include "src/data_root/app_mode.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 
-#include "src/app_setup.h"
-#include "src/atomic_file.h"
-#include "src/paths.h"
-#include "src/platform_facts_fake.h"
+#include "src/app/setup.h"
+#include "src/core/atomic_file.h"
+#include "src/data_root/paths.h"
+#include "src/data_root/platform_facts_fake.h"
 
 namespace quenzo {
 namespace {

@@ -1,14 +1,14 @@
-#include "src/log_cleanup.h"
+#include "src/data_root/log_cleanup.h"
 
 #include <fmt/format.h>
 
 #include <system_error>
 #include <thread>
 
-#include "src/app_folders.h"
-#include "src/log.h"
-#include "src/paths.h"
-#include "src/platform_facts.h"
+#include "src/core/log.h"
+#include "src/data_root/app_folders.h"
+#include "src/data_root/paths.h"
+#include "src/data_root/platform_facts.h"
 
 namespace quenzo {
 namespace fs = std::filesystem;

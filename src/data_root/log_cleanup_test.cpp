@@ -1,4 +1,4 @@
-#include "src/log_cleanup.h"
+#include "src/data_root/log_cleanup.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -6,9 +6,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include "src/app_folders.h"
-#include "src/paths.h"
-#include "src/platform_facts_fake.h"
+#include "src/data_root/app_folders.h"
+#include "src/data_root/paths.h"
+#include "src/data_root/platform_facts_fake.h"
 
 namespace quenzo {
 namespace {

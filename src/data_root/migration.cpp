@@ -1,4 +1,4 @@
-#include "src/data_root_migration.h"
+#include "src/data_root/migration.h"
 
 #include <fcntl.h>
 #include <fmt/format.h>
@@ -16,10 +16,10 @@
 #include <thread>
 #include <vector>
 
-#include "src/atomic_file.h"
-#include "src/data_stamp.h"
-#include "src/log.h"
-#include "src/paths.h"
+#include "src/core/atomic_file.h"
+#include "src/core/log.h"
+#include "src/data_root/paths.h"
+#include "src/data_root/stamp.h"
 
 namespace quenzo {
 namespace fs = std::filesystem;

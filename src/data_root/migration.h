@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/platform_facts.h"
+#include "src/data_root/platform_facts.h"
 
 namespace quenzo {
 

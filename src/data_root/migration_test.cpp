@@ -1,10 +1,10 @@
-#include "src/data_root_migration.h"
+#include "src/data_root/migration.h"
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "src/platform_facts_fake.h"
+#include "src/data_root/platform_facts_fake.h"
 
 namespace quenzo {
 namespace {

@@ -1,12 +1,12 @@
-#include "src/paths.h"
+#include "src/data_root/paths.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <cstdlib>
 
-#include "src/data_stamp.h"
-#include "src/platform_facts_fake.h"
+#include "src/data_root/platform_facts_fake.h"
+#include "src/data_root/stamp.h"
 
 namespace quenzo {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/platform_facts.h"
+#include "src/data_root/platform_facts.h"
 
 #include <algorithm>
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "src/log.h"
-#include "src/platform_facts.h"
+#include "src/core/log.h"
+#include "src/data_root/platform_facts.h"
 #include "src/testing/log_capture.h"
 
 namespace quenzo::platform {

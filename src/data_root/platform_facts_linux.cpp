@@ -12,9 +12,9 @@
 #include <filesystem>
 #include <system_error>
 
-#include "src/app_folders.h"
 #include "src/config/app_config.h"
-#include "src/platform_facts.h"
+#include "src/data_root/app_folders.h"
+#include "src/data_root/platform_facts.h"
 
 namespace quenzo::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/platform_facts.h"
+#include "src/data_root/platform_facts.h"
 
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "src/platform_facts_fake.h"
+#include "src/data_root/platform_facts_fake.h"
 
 namespace quenzo::platform {
 namespace {

@@ -1,9 +1,9 @@
-#include "src/data_stamp.h"
+#include "src/data_root/stamp.h"
 
 #include <fmt/format.h>
 
-#include "src/atomic_file.h"
-#include "src/log.h"
+#include "src/core/atomic_file.h"
+#include "src/core/log.h"
 
 namespace quenzo {
 

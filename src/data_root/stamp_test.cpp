@@ -1,9 +1,9 @@
-#include "src/data_stamp.h"
+#include "src/data_root/stamp.h"
 
 #include <gtest/gtest.h>
 
-#include "src/atomic_file.h"
-#include "src/platform_facts_fake.h"
+#include "src/core/atomic_file.h"
+#include "src/data_root/platform_facts_fake.h"
 
 namespace quenzo {
 namespace {

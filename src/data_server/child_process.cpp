@@ -1,4 +1,4 @@
-#include "src/child_process.h"
+#include "src/data_server/child_process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -1,4 +1,4 @@
-#include "src/pocketbase_launcher.h"
+#include "src/data_server/launcher.h"
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -14,10 +14,10 @@
 #include <mutex>
 #include <thread>
 
-#include "src/child_process.h"
-#include "src/log.h"
-#include "src/paths.h"
-#include "src/platform_facts.h"
+#include "src/core/log.h"
+#include "src/data_root/paths.h"
+#include "src/data_root/platform_facts.h"
+#include "src/data_server/child_process.h"
 
 namespace quenzo {
 namespace {

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "src/app_state.h"
-#include "src/superuser_credentials.h"
+#include "src/app/state.h"
+#include "src/data_server/superuser_credentials.h"
 
 namespace quenzo {
 

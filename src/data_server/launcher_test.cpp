@@ -1,4 +1,4 @@
-#include "src/pocketbase_launcher.h"
+#include "src/data_server/launcher.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

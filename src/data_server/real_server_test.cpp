@@ -6,8 +6,8 @@
 #include <fstream>
 #include <thread>
 
-#include "src/pocketbase_launcher.h"
-#include "src/superuser_login.h"
+#include "src/data_server/launcher.h"
+#include "src/data_server/superuser_login.h"
 #include "src/testing/log_capture.h"
 #include "src/testing/loopback_stub.h"
 

@@ -1,4 +1,4 @@
-#include "src/superuser_credentials.h"
+#include "src/data_server/superuser_credentials.h"
 
 #include <fcntl.h>
 #include <sys/random.h>
@@ -9,9 +9,9 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
-#include "src/app_folders.h"
-#include "src/atomic_file.h"
-#include "src/log.h"
+#include "src/core/atomic_file.h"
+#include "src/core/log.h"
+#include "src/data_root/app_folders.h"
 
 namespace quenzo {
 namespace {

@@ -1,4 +1,4 @@
-#include "src/superuser_credentials.h"
+#include "src/data_server/superuser_credentials.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "src/superuser_login.h"
+#include "src/data_server/superuser_login.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "src/hex.h"
-#include "src/pocketbase_launcher.h"
+#include "src/core/hex.h"
+#include "src/data_server/launcher.h"
 
 namespace quenzo {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <variant>
 
-#include "src/http_clients.h"
-#include "src/superuser_credentials.h"
+#include "src/core/http_clients.h"
+#include "src/data_server/superuser_credentials.h"
 
 namespace quenzo {
 

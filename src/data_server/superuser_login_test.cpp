@@ -1,11 +1,11 @@
-#include "src/superuser_login.h"
+#include "src/data_server/superuser_login.h"
 
 #include <gtest/gtest.h>
 #include <openssl/hmac.h>
 
 #include <fstream>
 
-#include "src/pocketbase_launcher.h"
+#include "src/data_server/launcher.h"
 #include "src/testing/loopback_stub.h"
 
 namespace quenzo {
