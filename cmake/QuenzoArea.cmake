@@ -1,9 +1,16 @@
-# quenzo_area(NAME DIR [LIBS ...]): one static library from DIR/*.cpp (tests excluded) and one
-# GoogleTest executable from DIR/*_test.cpp, so each area of the product builds and tests on its own.
-function(quenzo_area name dir)
+# quenzo_area(NAME DIR... [LIBS ...] [TEST_LIBS ...]): one static library from each DIR's *.cpp
+# (tests excluded) and one GoogleTest executable from their *_test.cpp, so each area of the product
+# builds and tests on its own.
+function(quenzo_area name)
   cmake_parse_arguments(AREA "" "" "LIBS;TEST_LIBS" ${ARGN})
-  file(GLOB sources CONFIGURE_DEPENDS ${dir}/*.cpp)
-  file(GLOB tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+  set(sources "")
+  set(tests "")
+  foreach(dir IN LISTS AREA_UNPARSED_ARGUMENTS)
+    file(GLOB dir_sources CONFIGURE_DEPENDS ${dir}/*.cpp)
+    file(GLOB dir_tests CONFIGURE_DEPENDS ${dir}/*_test.cpp)
+    list(APPEND sources ${dir_sources})
+    list(APPEND tests ${dir_tests})
+  endforeach()
   if(tests)
     list(REMOVE_ITEM sources ${tests})
   endif()

@@ -8,9 +8,9 @@
 
 #include "src/backup/restore_paths.h"
 #include "src/backup/review_state.h"
-#include "src/http_clients.h"
-#include "src/log.h"
-#include "src/superuser_login.h"
+#include "src/core/http_clients.h"
+#include "src/core/log.h"
+#include "src/data_server/superuser_login.h"
 
 namespace quenzo::backup {
 

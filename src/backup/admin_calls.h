@@ -7,7 +7,7 @@
 #include <string>
 
 #include "src/backup/restore.h"
-#include "src/superuser_credentials.h"
+#include "src/data_server/superuser_credentials.h"
 
 namespace quenzo::backup {
 

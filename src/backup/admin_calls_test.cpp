@@ -4,7 +4,7 @@
 
 #include "src/backup/review_state.h"
 #include "src/backup/stand_in_server.h"
-#include "src/pocketbase_launcher.h"
+#include "src/data_server/launcher.h"
 #include "src/testing/loopback_stub.h"
 
 namespace quenzo::backup {

@@ -7,13 +7,13 @@
 #include <sstream>
 #include <thread>
 
-#include "src/atomic_file.h"
 #include "src/backup/operation_lock.h"
 #include "src/backup/qbk_archive.h"
 #include "src/backup/review_state.h"
-#include "src/http_clients.h"
-#include "src/log.h"
-#include "src/superuser_login.h"
+#include "src/core/atomic_file.h"
+#include "src/core/http_clients.h"
+#include "src/core/log.h"
+#include "src/data_server/superuser_login.h"
 
 namespace quenzo::backup {
 namespace fs = std::filesystem;

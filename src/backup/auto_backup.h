@@ -12,7 +12,7 @@
 #include <variant>
 
 #include "src/backup/manifest.h"
-#include "src/superuser_credentials.h"
+#include "src/data_server/superuser_credentials.h"
 
 namespace quenzo::backup {
 

@@ -9,7 +9,7 @@
 #include "src/backup/review_state.h"
 #include "src/backup/stand_in_server.h"
 #include "src/backup/test_support.h"
-#include "src/pocketbase_launcher.h"
+#include "src/data_server/launcher.h"
 #include "src/testing/log_capture.h"
 #include "src/testing/loopback_stub.h"
 

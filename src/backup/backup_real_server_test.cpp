@@ -9,9 +9,9 @@
 #include "src/backup/qbk_archive.h"
 #include "src/backup/restore.h"
 #include "src/backup/test_support.h"
-#include "src/cloud_rest.h"
-#include "src/pocketbase_launcher.h"
-#include "src/superuser_login.h"
+#include "src/cloud/rest.h"
+#include "src/data_server/launcher.h"
+#include "src/data_server/superuser_login.h"
 #include "src/testing/log_capture.h"
 #include "src/testing/loopback_stub.h"
 

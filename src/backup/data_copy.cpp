@@ -12,7 +12,7 @@
 #include <fstream>
 #include <memory>
 
-#include "src/hex.h"
+#include "src/core/hex.h"
 
 namespace quenzo::backup {
 namespace fs = std::filesystem;

@@ -4,7 +4,7 @@
 
 #include "src/backup/data_copy.h"
 #include "src/backup/operation_lock.h"
-#include "src/paths.h"
+#include "src/data_root/paths.h"
 
 namespace quenzo::backup {
 namespace fs = std::filesystem;

@@ -17,9 +17,9 @@
 #include <memory>
 
 #include "src/backup/data_copy.h"
-#include "src/paths.h"
-#include "src/platform_facts.h"
-#include "src/unique_fd.h"
+#include "src/core/unique_fd.h"
+#include "src/data_root/paths.h"
+#include "src/data_root/platform_facts.h"
 
 namespace quenzo::backup {
 namespace fs = std::filesystem;

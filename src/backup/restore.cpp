@@ -16,8 +16,8 @@
 #include "src/backup/data_copy.h"
 #include "src/backup/operation_lock.h"
 #include "src/backup/qbk_archive.h"
-#include "src/log.h"
-#include "src/paths.h"
+#include "src/core/log.h"
+#include "src/data_root/paths.h"
 
 namespace quenzo::backup {
 namespace fs = std::filesystem;

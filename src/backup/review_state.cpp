@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
-#include "src/atomic_file.h"
 #include "src/backup/manifest.h"
+#include "src/core/atomic_file.h"
 
 namespace quenzo::backup {
 namespace fs = std::filesystem;

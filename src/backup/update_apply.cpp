@@ -13,7 +13,7 @@
 
 #include "src/backup/update_signature.h"
 #include "src/config/app_config.h"
-#include "src/log.h"
+#include "src/core/log.h"
 
 namespace quenzo::backup {
 

@@ -6,12 +6,12 @@
 #include <algorithm>
 #include <nlohmann/json.hpp>
 
-#include "src/atomic_file.h"
 #include "src/backup/data_copy.h"
 #include "src/backup/folder_copy.h"
 #include "src/backup/update_signature.h"
 #include "src/config/app_config.h"
-#include "src/log.h"
+#include "src/core/atomic_file.h"
+#include "src/core/log.h"
 
 namespace quenzo::backup {
 

@@ -10,7 +10,7 @@
 #include <variant>
 #include <vector>
 
-#include "src/http_clients.h"
+#include "src/core/http_clients.h"
 
 namespace quenzo::backup {
 

@@ -4,7 +4,6 @@
 
 #include <limits>
 
-#include "src/app_mode.h"
 #include "src/backup/admin_calls.h"
 #include "src/backup/data_copy.h"
 #include "src/backup/folder_copy.h"
@@ -13,8 +12,9 @@
 #include "src/backup/restore.h"
 #include "src/backup/restore_paths.h"
 #include "src/backup/review_state.h"
-#include "src/platform_facts.h"
-#include "src/pocketbase_launcher.h"
+#include "src/data_root/app_mode.h"
+#include "src/data_root/platform_facts.h"
+#include "src/data_server/launcher.h"
 
 namespace quenzo::bridge {
 namespace {

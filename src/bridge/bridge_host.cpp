@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "src/app_folders.h"
 #include "src/bridge/app_commands.h"
 #include "src/bridge/plugin_app.h"
 #include "src/bridge/plugin_event.h"
@@ -12,8 +11,9 @@
 #include "src/bridge/plugin_process.h"
 #include "src/bridge/plugin_shell.h"
 #include "src/bridge/plugin_sql.h"
-#include "src/download_name.h"
-#include "src/system_opener.h"
+#include "src/core/download_name.h"
+#include "src/core/system_opener.h"
+#include "src/data_root/app_folders.h"
 
 namespace quenzo::bridge {
 

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <thread>
 
-#include "src/app_state.h"
+#include "src/app/state.h"
 #include "src/bridge/command_registry.h"
 #include "src/bridge/dialog_service.h"
 #include "src/bridge/event_hub.h"

@@ -1,7 +1,7 @@
 #include "src/bridge/cloud_commands.h"
 
-#include "src/cloud_proxy.h"
-#include "src/cloud_secret.h"
+#include "src/cloud/proxy.h"
+#include "src/cloud/secret.h"
 
 namespace quenzo::bridge {
 

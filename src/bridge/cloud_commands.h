@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "src/bridge/bridge_host.h"
-#include "src/cloud_config.h"
+#include "src/cloud/config.h"
 
 namespace quenzo::bridge {
 

@@ -1,8 +1,8 @@
 #include "src/bridge/data_server_commands.h"
 
 #include "src/backup/admin_calls.h"
-#include "src/pocketbase_launcher.h"
-#include "src/superuser_credentials.h"
+#include "src/data_server/launcher.h"
+#include "src/data_server/superuser_credentials.h"
 
 namespace quenzo::bridge {
 

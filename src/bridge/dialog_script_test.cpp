@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "src/atomic_file.h"
 #include "src/bridge/test_host.h"
+#include "src/core/atomic_file.h"
 
 namespace quenzo::bridge {
 namespace {

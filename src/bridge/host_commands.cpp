@@ -1,7 +1,7 @@
 #include "src/bridge/host_commands.h"
 
-#include "src/app_mode.h"
-#include "src/local_ip.h"
+#include "src/core/local_ip.h"
+#include "src/data_root/app_mode.h"
 
 namespace quenzo::bridge {
 

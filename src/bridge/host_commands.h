@@ -6,7 +6,7 @@
 #include <functional>
 
 #include "src/bridge/bridge_host.h"
-#include "src/paths.h"
+#include "src/data_root/paths.h"
 
 namespace quenzo::bridge {
 

@@ -4,9 +4,9 @@
 
 #include <cerrno>
 
-#include "src/app_mode.h"
-#include "src/atomic_file.h"
 #include "src/bridge/test_host.h"
+#include "src/core/atomic_file.h"
+#include "src/data_root/app_mode.h"
 
 namespace quenzo::bridge {
 namespace {

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "src/atomic_file.h"
 #include "src/bridge/fs_scope.h"
+#include "src/core/atomic_file.h"
 
 namespace quenzo::bridge {
 namespace {

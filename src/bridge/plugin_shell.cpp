@@ -2,7 +2,7 @@
 
 #include <fmt/format.h>
 
-#include "src/system_opener.h"
+#include "src/core/system_opener.h"
 
 namespace quenzo::bridge {
 

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <limits>
 
+#include "src/core/log.h"
 #include "src/devices/printer_plugin/temp_files.h"
-#include "src/log.h"
 
 namespace quenzo::bridge {
 namespace {

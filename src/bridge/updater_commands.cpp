@@ -7,7 +7,7 @@
 #include <memory>
 #include <mutex>
 
-#include "src/http_clients.h"
+#include "src/core/http_clients.h"
 
 namespace quenzo::bridge {
 

@@ -15,7 +15,7 @@ endif()
 # The host's file writer is compiled in on its own: the build step must not wait for (or break
 # with) the rest of the host library.
 add_executable(generate_asset_table ${CMAKE_CURRENT_LIST_DIR}/generate_asset_table/main.cpp
-  ${PROJECT_SOURCE_DIR}/src/atomic_file.cpp)
+  ${PROJECT_SOURCE_DIR}/src/core/atomic_file.cpp)
 target_link_libraries(generate_asset_table PRIVATE quenzo_config)
 
 # CONFIGURE_DEPENDS: a rebuild of the pages adds and removes hashed file names, which must

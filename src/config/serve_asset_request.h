@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "src/config/asset_table.h"
-#include "src/log.h"
+#include "src/core/log.h"
 
 namespace quenzo::config {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "src/app_state.h"
+#include "src/app/state.h"
 #include "src/devices/serial_port.h"
 
 namespace quenzo::devices {

@@ -11,7 +11,7 @@
 #include <variant>
 #include <vector>
 
-#include "src/app_state.h"
+#include "src/app/state.h"
 
 namespace quenzo::devices {
 

@@ -14,8 +14,8 @@
 #include <climits>
 #include <memory>
 
+#include "src/core/unique_fd.h"
 #include "src/devices/os_error.h"
-#include "src/unique_fd.h"
 
 namespace quenzo::devices {
 namespace {

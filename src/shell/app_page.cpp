@@ -1,8 +1,8 @@
 #include "src/shell/app_page.h"
 
-#include "src/log.h"
+#include "src/core/log.h"
+#include "src/core/system_opener.h"
 #include "src/shell/asset_scheme.h"
-#include "src/system_opener.h"
 
 namespace quenzo::shell {
 namespace {

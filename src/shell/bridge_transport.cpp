@@ -10,7 +10,7 @@
 #include <memory>
 
 #include "src/bridge/dispatcher.h"
-#include "src/log.h"
+#include "src/core/log.h"
 #include "src/shell/app_page.h"
 #include "src/shell/bridge_bootstrap.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "src/log.h"
+#include "src/core/log.h"
 
 namespace quenzo::testing {
 

@@ -8,9 +8,9 @@
 #include <filesystem>
 #include <stdexcept>
 
-#include "src/atomic_file.h"
 #include "src/config/asset_table_builder.h"
 #include "src/config/asset_table_sources.h"
+#include "src/core/atomic_file.h"
 
 namespace {
 

@@ -9,12 +9,12 @@
 #include <charconv>
 #include <sstream>
 
-#include "src/atomic_file.h"
-#include "src/child_process.h"
+#include "src/core/atomic_file.h"
+#include "src/core/http_clients.h"
+#include "src/core/log.h"
+#include "src/data_root/platform_facts.h"
+#include "src/data_server/child_process.h"
 #include "src/devices/printer_plugin/temp_files.h"
-#include "src/http_clients.h"
-#include "src/log.h"
-#include "src/platform_facts.h"
 
 namespace quenzo::devices {
 namespace {

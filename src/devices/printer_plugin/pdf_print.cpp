@@ -7,8 +7,8 @@
 #include <cctype>
 #include <regex>
 
+#include "src/core/log.h"
 #include "src/devices/printer_plugin/temp_files.h"
-#include "src/log.h"
 
 namespace quenzo::devices {
 namespace {

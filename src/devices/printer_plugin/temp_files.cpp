@@ -7,7 +7,7 @@
 #include <array>
 #include <chrono>
 
-#include "src/atomic_file.h"
+#include "src/core/atomic_file.h"
 
 namespace quenzo::devices {
 namespace {

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "src/child_process.h"
+#include "src/data_server/child_process.h"
 
 namespace quenzo::devices::testing {
 

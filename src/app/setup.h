@@ -1,0 +1,18 @@
+#pragma once
+// The setup step: runs once on the main thread when the window exists, before the pages load.
+
+#include <functional>
+
+#include "src/app/state.h"
+
+namespace quenzo {
+
+struct SetupHooks {
+  // Asks the main window's page to clear its local storage; false when there is no such window.
+  std::function<bool()> clear_page_storage;
+};
+
+// Never fails: each step logs and swallows its own errors.
+void setup_app(AppState& state, const SetupHooks& hooks);
+
+}  // namespace quenzo

@@ -1,0 +1,14 @@
+#include "src/app/state.h"
+
+namespace quenzo {
+
+void stop_child_process(ChildProcess& child) {
+  std::unique_ptr<ChildHandle> taken;
+  {
+    std::lock_guard lock(child.mutex);
+    taken = std::move(child.handle);
+  }
+  if (taken) taken->kill();
+}
+
+}  // namespace quenzo

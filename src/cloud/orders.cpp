@@ -1,0 +1,161 @@
+#include "src/cloud/orders.h"
+
+#include <fmt/format.h>
+
+#include "src/cloud/url.h"
+#include "src/core/log.h"
+
+namespace quenzo {
+namespace {
+
+std::string text_field(const nlohmann::json& object, const char* key) {
+  if (!object.is_object()) return {};
+  const auto it = object.find(key);
+  return it != object.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+void stage_pending_orders(const CloudConfig& config, HttpClient& client, const std::string& token,
+                          const nlohmann::json& orders,
+                          const std::function<std::chrono::system_clock::time_point()>& now) {
+  for (const auto& order : orders) {
+    const std::string id = json_id_text(order);
+    if (id.empty()) continue;
+    auto found =
+        pb_list_records(client, token, "cloud_orders", "cloud_id=" + filter_text_literal(id));
+    if (auto* error = std::get_if<std::string>(&found)) {
+      // Staging it blind could duplicate it; the next cycle looks again.
+      log_warn(
+          kCloudPollerLog,
+          fmt::format("[cloud] lookup of order {} failed, skipped this cycle: {}", id, *error));
+      continue;
+    }
+    const auto& rows = std::get<Records>(found);
+    if (!rows.empty()) {
+      const auto& row = rows.front();
+      const std::string status = text_field(row, "status");
+      const std::string pos_order_id = text_field(row, "pos_order_id");
+      if ((status == "mirrored" || status == "rejected") && !pos_order_id.empty()) {
+        // The service keeps listing the order until an acknowledgement lands; a lost one is
+        // simply sent again next cycle.
+        (void)cloud_call(config, "POST", "/orders/" + percent_encode_segment(id) + "/ack",
+                         nlohmann::json{{"pos_order_id", pos_order_id}});
+      }
+      continue;
+    }
+    const nlohmann::json row = {{"cloud_id", id},
+                                {"cloud_order_number", text_field(order, "order_number")},
+                                {"order_type", text_field(order, "order_type")},
+                                {"status", "pending"},
+                                {"payload", order},
+                                {"received_at", utc_timestamp_text(now())}};
+    if (auto error = pb_create_record(client, token, "cloud_orders", row)) {
+      log_warn(kCloudPollerLog, fmt::format("[cloud] stage order {} failed: {}", id, *error));
+    }
+  }
+}
+
+void push_statuses(const CloudConfig& config, HttpClient& client, const std::string& token) {
+  auto listed = pb_list_all_records(client, token, "cloud_orders", "status='mirrored'");
+  if (std::holds_alternative<std::string>(listed)) return;
+  for (const auto& row : std::get<Records>(listed)) {
+    const std::string cloud_id = text_field(row, "cloud_id");
+    const std::string pos_order_id = text_field(row, "pos_order_id");
+    const std::string last = text_field(row, "last_pushed_status");
+    const std::string row_id = text_field(row, "id");
+    if (cloud_id.empty() || pos_order_id.empty()) continue;
+
+    auto read = pb_get_record(client, token, "orders", pos_order_id);
+    if (std::holds_alternative<std::string>(read)) continue;
+    const auto& order = std::get<0>(read);
+    if (!order) continue;
+    // A finished order stays finished unless the till touched it after our last write (a
+    // refund after delivery); the service then hears about it.
+    if ((last == "completed" || last == "cancelled") &&
+        text_field(*order, "updated") <= text_field(row, "updated")) {
+      continue;
+    }
+
+    const std::string word =
+        map_cloud_order_status(text_field(*order, "status"), text_field(*order, "order_type"),
+                               !text_field(*order, "livreur_id").empty());
+    if (!should_push_status(word, last)) continue;
+
+    nlohmann::json body = {{"status", word}};
+    if (word == "out_for_delivery") {
+      const std::string name = text_field(*order, "livreur_name");
+      const std::string phone = text_field(*order, "livreur_phone");
+      if (!name.empty()) body["delivery_man_name"] = name;
+      if (!phone.empty()) body["delivery_man_phone"] = phone;
+    }
+    const std::string order_path = "/orders/" + percent_encode_segment(cloud_id);
+    auto pushed = cloud_call(config, "POST", order_path + "/status", body);
+    const int status =
+        std::holds_alternative<CloudAnswer>(pushed) ? std::get<CloudAnswer>(pushed).status : 0;
+    if (status == 200) {
+      (void)pb_patch_record(client, token, "cloud_orders", row_id, {{"last_pushed_status", word}});
+    } else if (status == 422) {
+      // The service refused the step; store what it holds so the rank rule starts from there.
+      auto current = cloud_call(config, "GET", order_path);
+      const auto* answer = std::get_if<CloudAnswer>(&current);
+      if (answer && answer->body.is_object()) {
+        const auto held = answer->body.find("status");
+        if (held != answer->body.end() && held->is_string()) {
+          (void)pb_patch_record(client, token, "cloud_orders", row_id,
+                                {{"last_pushed_status", *held}});
+        }
+      }
+    }
+  }
+}
+
+}  // namespace
+
+std::string map_cloud_order_status(std::string_view pos_status, std::string_view order_type,
+                                   bool has_driver) {
+  if (pos_status == "ready") {
+    return order_type == "delivery" && has_driver ? "out_for_delivery" : "ready";
+  }
+  if (pos_status == "served" || pos_status == "completed") return "completed";
+  if (pos_status == "cooking" || pos_status == "preparing" || pos_status == "in_preparation")
+    return "preparing";
+  if (pos_status == "cancelled" || pos_status == "refunded") return "cancelled";
+  if (pos_status == "out_for_delivery") return "out_for_delivery";
+  return "accepted";
+}
+
+int order_status_rank(std::string_view word) {
+  if (word == "accepted") return 1;
+  if (word == "preparing") return 2;
+  if (word == "ready") return 3;
+  if (word == "out_for_delivery") return 4;
+  if (word == "completed") return 5;
+  return 0;
+}
+
+bool should_push_status(std::string_view new_word, std::string_view last) {
+  return new_word != last &&
+         (new_word == "cancelled" || order_status_rank(new_word) > order_status_rank(last));
+}
+
+std::optional<std::string> poll_cloud_orders(
+    const CloudConfig& config, const DataServerAccess& access,
+    const std::function<std::chrono::system_clock::time_point()>& now) {
+  auto built = build_http_client();
+  if (auto* error = std::get_if<std::string>(&built)) return *error;
+  HttpClient& client = std::get<HttpClient>(built);
+  auto session = open_data_server(client, access);
+  if (session.index() == 1) return std::get<1>(session);
+  const std::string& token = std::get<0>(session);
+
+  auto pending = cloud_call(config, "GET", "/orders/pending");
+  if (auto* error = std::get_if<std::string>(&pending)) return *error;
+  const auto& answer = std::get<CloudAnswer>(pending);
+  if (answer.status == 200 && answer.body.is_object() && answer.body.contains("orders") &&
+      answer.body["orders"].is_array()) {
+    stage_pending_orders(config, client, token, answer.body["orders"], now);
+  }
+  push_statuses(config, client, token);
+  return std::nullopt;
+}
+
+}  // namespace quenzo

@@ -1,0 +1,143 @@
+#include "src/cloud/poller.h"
+
+#include <fmt/format.h>
+
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "src/cloud/orders.h"
+#include "src/core/log.h"
+#include "src/data_root/app_mode.h"
+#include "src/data_root/paths.h"
+#include "src/data_server/superuser_credentials.h"
+
+namespace quenzo {
+namespace {
+
+std::int64_t unix_seconds(std::chrono::system_clock::time_point t) {
+  const auto s = std::chrono::floor<std::chrono::seconds>(t).time_since_epoch().count();
+  return s < 0 ? 0 : static_cast<std::int64_t>(s);
+}
+
+void heartbeat(CloudRuntime& runtime, const CloudPollerHooks& hooks, const CloudConfig& config) {
+  auto answer = cloud_call(config, "GET", "/heartbeat");
+  if (auto* error = std::get_if<std::string>(&answer)) {
+    log_debug(kCloudPollerLog, "[cloud] heartbeat skipped: " + *error);
+    return;
+  }
+  const auto& got = std::get<CloudAnswer>(answer);
+  if (got.status == 200) {
+    update_restaurant_status(runtime, got.body, unix_seconds(hooks.now()));
+  } else {
+    mark_cloud_error(runtime, got.status == 401 ? "unauthorized" : "heartbeat_failed");
+  }
+  if (hooks.emit_status) hooks.emit_status(cloud_status_json(hooks.read_config(), runtime));
+}
+
+std::optional<std::string> stage_reservations(const CloudPollerHooks& hooks,
+                                              const CloudConfig& config) {
+  auto built = build_http_client();
+  if (auto* error = std::get_if<std::string>(&built)) return *error;
+  HttpClient& client = std::get<HttpClient>(built);
+  auto session = open_data_server(client, hooks.data_server());
+  if (session.index() == 1) return std::get<1>(session);
+  const std::string& token = std::get<0>(session);
+
+  auto pending = cloud_call(config, "GET", "/reservations/pending");
+  if (auto* error = std::get_if<std::string>(&pending)) return *error;
+  const auto& answer = std::get<CloudAnswer>(pending);
+  if (answer.status != 200 || !answer.body.is_object() || !answer.body.contains("reservations") ||
+      !answer.body["reservations"].is_array()) {
+    return std::nullopt;
+  }
+  for (const auto& reservation : answer.body["reservations"]) {
+    const std::string id = json_id_text(reservation);
+    if (id.empty()) continue;
+    auto found =
+        pb_list_records(client, token, "cloud_reservations", "cloud_id=" + filter_text_literal(id));
+    if (auto* error = std::get_if<std::string>(&found)) {
+      log_warn(kCloudPollerLog,
+               fmt::format("[cloud] lookup of reservation {} failed, skipped this cycle: {}", id,
+                           *error));
+      continue;
+    }
+    if (!std::get<Records>(found).empty()) continue;
+    const nlohmann::json row = {{"cloud_id", id},
+                                {"status", "pending"},
+                                {"payload", reservation},
+                                {"received_at", utc_timestamp_text(hooks.now())}};
+    if (auto error = pb_create_record(client, token, "cloud_reservations", row)) {
+      log_warn(kCloudPollerLog, fmt::format("[cloud] stage reservation {} failed: {}", id, *error));
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+void cloud_poll_tick(CloudRuntime& runtime, const CloudPollerHooks& hooks,
+                     const CloudConfig& config, std::uint64_t cycle) {
+  if (cycle % 4 == 0) heartbeat(runtime, hooks, config);
+  if (auto error = poll_cloud_orders(config, hooks.data_server(), hooks.now)) {
+    log_debug(kCloudPollerLog, "[cloud] order poll skipped: " + *error);
+  }
+  if (cycle % 2 == 0) {
+    if (auto error = stage_reservations(hooks, config)) {
+      log_debug(kCloudPollerLog, "[cloud] reservation poll skipped: " + *error);
+    }
+  }
+}
+
+void run_cloud_poller(CloudRuntime& runtime, const CloudPollerHooks& hooks, std::stop_token stop) {
+  if (!hooks.sleep(hooks.first_delay, stop)) return;
+  for (std::uint64_t cycle = 0;; ++cycle) {
+    const CloudConfig config = hooks.read_config();
+    if (hooks.is_server() && config.enabled && config.configured()) {
+      cloud_poll_tick(runtime, hooks, config, cycle);
+    }
+    if (!hooks.sleep(hooks.cycle_gap, stop)) return;
+  }
+}
+
+bool sleep_unless_stopped(std::chrono::milliseconds duration, std::stop_token stop) {
+  std::mutex mutex;
+  std::condition_variable_any woken;
+  std::unique_lock lock(mutex);
+  woken.wait_for(lock, stop, duration, [] { return false; });
+  return !stop.stop_requested();
+}
+
+CloudPollerHooks app_cloud_poller_hooks(AppState& state) {
+  CloudPollerHooks hooks;
+  const CloudFiles files = app_cloud_files();
+  hooks.read_config = [files] { return read_cloud_config(files); };
+  hooks.is_server = [&state] { return is_server_terminal(&state.server_mode); };
+  hooks.data_server = [] {
+    return DataServerAccess{superuser_credentials(), data_root().path / "pb_data"};
+  };
+  hooks.emit_status = [&state](const nlohmann::json& status) {
+    if (state.cloud_runtime.emit_status) state.cloud_runtime.emit_status(status);
+  };
+  hooks.now = [] { return std::chrono::system_clock::now(); };
+  hooks.sleep = sleep_unless_stopped;
+  return hooks;
+}
+
+void start_cloud_link(AppState& state) {
+  seal_stored_cloud_key(app_cloud_files());
+  if (state.cloud_runtime.poller.joinable()) return;
+  state.cloud_runtime.poller =
+      std::jthread([&state, hooks = app_cloud_poller_hooks(state)](std::stop_token stop) {
+        run_cloud_poller(state.cloud_runtime, hooks, stop);
+      });
+}
+
+void stop_cloud_link(AppState& state) {
+  if (!state.cloud_runtime.poller.joinable()) return;
+  state.cloud_runtime.poller.request_stop();
+  state.cloud_runtime.poller.join();
+}
+
+}  // namespace quenzo

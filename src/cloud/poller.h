@@ -1,0 +1,52 @@
+#pragma once
+// The cloud poller: one background loop per process that, on the server terminal with the link
+// enabled and configured, sends the heartbeat (every fourth cycle), runs the order link (every
+// cycle) and stages pending reservations (every second cycle).
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <stop_token>
+
+#include "src/app/state.h"
+#include "src/cloud/config.h"
+#include "src/cloud/rest.h"
+
+namespace quenzo {
+
+struct CloudPollerHooks {
+  std::function<CloudConfig()> read_config;
+  std::function<bool()> is_server;
+  // Read at each working pass, so the superuser pair is loaded only once the link works.
+  std::function<DataServerAccess()> data_server;
+  // The CloudStatus after each heartbeat that got an answer.
+  std::function<void(const nlohmann::json&)> emit_status;
+  std::function<std::chrono::system_clock::time_point()> now;
+  // Waits for the duration; false when stop was requested (then the loop ends at once).
+  std::function<bool(std::chrono::milliseconds, std::stop_token)> sleep;
+  std::chrono::milliseconds first_delay{30000};
+  std::chrono::milliseconds cycle_gap{15000};
+};
+
+// One working pass of cycle number `cycle`; every failure goes to the log only.
+void cloud_poll_tick(CloudRuntime& runtime, const CloudPollerHooks& hooks,
+                     const CloudConfig& config, std::uint64_t cycle);
+
+// The loop: first delay, then cycles a gap apart (after each pass ends); the cycle number counts
+// every cycle, working or not, from 0 and is never reset. Returns when stop is requested.
+void run_cloud_poller(CloudRuntime& runtime, const CloudPollerHooks& hooks, std::stop_token stop);
+
+// A sleep that a stop request ends early.
+bool sleep_unless_stopped(std::chrono::milliseconds duration, std::stop_token stop);
+
+// The running program's hooks: its settings files, role flag, superuser pair, the real clock.
+CloudPollerHooks app_cloud_poller_hooks(AppState& state);
+
+// Setup: seals a clear key left in cloud_config.json, then starts the poller's thread (once).
+void start_cloud_link(AppState& state);
+// Exit: asks the poller to stop and joins it (it ends after the request in flight, if any).
+// Destroying state does the same.
+void stop_cloud_link(AppState& state);
+
+}  // namespace quenzo

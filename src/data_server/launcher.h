@@ -1,0 +1,51 @@
+#pragma once
+// The data server's child process on the server terminal: its folders, the launch sequence
+// (probe, migrations, superuser, serve), its output in the log, and stopping it.
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "src/app/state.h"
+#include "src/data_server/superuser_credentials.h"
+
+namespace quenzo {
+
+// 8090; tests move it so they never collide with a real server on this machine.
+std::uint16_t data_server_port();
+void set_data_server_port_for_tests(std::uint16_t port);
+
+struct LaunchContext {
+  AppState* state = nullptr;
+  std::filesystem::path program_dir;   // where `pocketbase` lies: beside the executable
+  std::filesystem::path resource_dir;  // where pb_migrations and pb_hooks ship
+  std::filesystem::path data_root;
+  SuperuserCredentials credentials;
+};
+
+// The first existing candidate among resource/_up_/NAME, resource/NAME, ./NAME and ../NAME (the
+// last taken even when missing); the working-folder ones in canonical form when possible.
+std::filesystem::path find_shipped_folder(const std::filesystem::path& resource_dir,
+                                          const std::string& name);
+
+// ["a", "b \"q\""]: entry names as the "found" log lines list them.
+std::string quoted_name_list(const std::vector<std::string>& names);
+
+// The running program's context: the data server beside the executable, this terminal's data
+// root and superuser settings.
+LaunchContext app_launch_context(AppState& state);
+
+// Logs the folders and starts the launch sequence on its own thread; returns at once.
+void launch(const LaunchContext& context);
+
+// Terminates this host's server, then waits up to 3000 ms for the port to close.
+void stop_pocketbase(AppState& state);
+
+// Returns at the first failed connect to 127.0.0.1:port, or after `ms` with a warning.
+void wait_port_released(std::uint64_t ms);
+
+// Blocks until no launch sequence is between its probe and its serve step (tests and restore).
+void wait_for_launch_steps();
+
+}  // namespace quenzo
