@@ -11,7 +11,7 @@ namespace {
 // The same fact table runs against the pages' resolution (server/tests/sdk/access_facts.test.ts),
 // so a difference between the two fails one side or the other.
 json facts() {
-  std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "effective_facts.json");
+  std::ifstream in(std::filesystem::path(QZ_REPO_DIR) / "server/access/effective_facts.json");
   return json::parse(in);
 }
 

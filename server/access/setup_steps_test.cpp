@@ -16,8 +16,7 @@ namespace {
 
 using nlohmann::json;
 
-const std::filesystem::path kShipped =
-    std::filesystem::path(__FILE__).parent_path() / "../../pb_migrations";
+const std::filesystem::path kShipped = std::filesystem::path(QZ_REPO_DIR) / "pb_migrations";
 
 // A data folder that ran the schema files before access was enforced, then the rest.
 class AccessSteps : public ::testing::Test {

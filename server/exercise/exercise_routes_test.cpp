@@ -18,8 +18,7 @@ namespace fs = std::filesystem;
 using api::testing::ApiHarness;
 using http::Response;
 
-const fs::path kMigrations =
-    fs::path(__FILE__).parent_path().parent_path().parent_path() / "pb_migrations";
+const fs::path kMigrations = fs::path(QZ_REPO_DIR) / "pb_migrations";
 
 class ExerciseRoutesTest : public ::testing::Test {
  protected:
