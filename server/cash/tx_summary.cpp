@@ -77,21 +77,19 @@ Selection select_movements(const json& body, const std::string& register_id) {
   return s;
 }
 
-// One query per register field, so that each walks its own (register, created) index; a
-// transfer's own source is never its destination, which the second branch states again.
+// One query per register field, each over its own (register, created) index that also holds
+// what the sums read. A movement is in for its register when it is a sale or a payment in; a
+// transfer is out for its source and in for its destination, which is never its source.
 std::string movements_of_register(const std::string& where) {
-  return "SELECT id, created, type, transfer_register_id, "
+  return "SELECT id, created, type = 'encaissement' AS incoming, "
          "CAST(ROUND(amount * 100) AS INTEGER) AS cents FROM cash_transactions "
          "WHERE register_id = ?1" +
          where +
-         " UNION ALL SELECT id, created, type, transfer_register_id, "
+         " UNION ALL SELECT id, created, type IN ('encaissement', 'transfert'), "
          "CAST(ROUND(amount * 100) AS INTEGER) FROM cash_transactions "
          "WHERE transfer_register_id = ?1 AND register_id != ?1" +
          where;
 }
-
-constexpr const char* kIncoming =
-    "(type = 'encaissement' OR (type = 'transfert' AND transfer_register_id = ?1))";
 
 Response tx_summary(RouteContext& rc) {
   if (!access::holds(rc.conn, rc.auth, "cash.view"))
@@ -106,11 +104,11 @@ Response tx_summary(RouteContext& rc) {
 
   Selection sel = select_movements(rc.body, register_id);
   // Fixed-width stored times, so "created|id" orders as (created, id).
-  auto totals =
-      rc.conn.prepare(std::string("SELECT COUNT(*), COALESCE(SUM(CASE WHEN ") + kIncoming +
-                      " THEN cents END), 0), COALESCE(SUM(CASE WHEN " + kIncoming +
-                      " THEN 0 ELSE cents END), 0), MAX(created || '|' || id) FROM (" +
-                      movements_of_register(sel.where) + ")");
+  auto totals = rc.conn.prepare(
+      "SELECT COUNT(*), COALESCE(SUM(CASE WHEN incoming THEN cents END), 0), "
+      "COALESCE(SUM(CASE WHEN incoming THEN 0 ELSE cents END), 0), "
+      "MAX(created || '|' || id) FROM (" +
+      movements_of_register(sel.where) + ")");
   totals.bind_all(sel.params);
   totals.step();
   int64_t count = totals.integer(0), in = totals.integer(1), out = totals.integer(2);
@@ -122,9 +120,8 @@ Response tx_summary(RouteContext& rc) {
     // every later movement of the register.
     auto bar = top.find('|');
     auto later = rc.conn.prepare(
-        std::string("SELECT COALESCE(SUM(CASE WHEN ") + kIncoming +
-        " THEN cents ELSE -cents END), 0) FROM (" +
-        movements_of_register(" AND (created > ?2 OR (created = ?2 AND id > ?3))") + ")");
+        "SELECT COALESCE(SUM(CASE WHEN incoming THEN cents ELSE -cents END), 0) FROM (" +
+        movements_of_register(" AND created >= ?2 AND (created > ?2 OR id > ?3)") + ")");
     later.bind_all({register_id, top.substr(0, bar), top.substr(bar + 1)});
     later.step();
     at_top -= later.integer(0);
