@@ -58,10 +58,21 @@ async function figures(id: string) {
 const movements = () => manager.collection("cash_transactions");
 
 function sale(registerId: string, amount: number, extra: Record<string, unknown> = {}) {
-  return { register_id: registerId, type: "encaissement", operation_type: "sale", amount, ...extra };
+  return {
+    register_id: registerId,
+    type: "encaissement",
+    operation_type: "sale",
+    amount,
+    ...extra,
+  };
 }
 function cashOut(registerId: string, amount: number) {
-  return { register_id: registerId, type: "sortie", operation_type: "manual_out", amount };
+  return {
+    register_id: registerId,
+    type: "sortie",
+    operation_type: "manual_out",
+    amount,
+  };
 }
 function transfer(from: string, to: string, amount: number, extra: Record<string, unknown> = {}) {
   return {
@@ -78,9 +89,9 @@ function transfer(from: string, to: string, amount: number, extra: Record<string
 
 // The register's figures recomputed from every movement listed for it.
 async function recomputed(id: string, initial: number) {
-  const list = await admin
-    .collection("cash_transactions")
-    .getFullList({ filter: `register_id = "${id}" || transfer_register_id = "${id}"` });
+  const list = await admin.collection("cash_transactions").getFullList({
+    filter: `register_id = "${id}" || transfer_register_id = "${id}"`,
+  });
   let inC = 0;
   let outC = 0;
   for (const m of list) {
@@ -89,7 +100,11 @@ async function recomputed(id: string, initial: number) {
     if (incoming) inC += cents(m.amount);
     else outC += cents(m.amount);
   }
-  return { balance: (cents(initial) + inC - outC) / 100, in: inC / 100, out: outC / 100 };
+  return {
+    balance: (cents(initial) + inC - outC) / 100,
+    in: inC / 100,
+    out: outC / 100,
+  };
 }
 
 describe("the ledger's edges", () => {
@@ -123,7 +138,9 @@ describe("the ledger's edges", () => {
     expect(await figures(from)).toEqual({ balance: 0, in: 0, out: 100 });
     expect(await figures(to)).toEqual({ balance: 120, in: 100, out: 0 });
     // One record, seen by the destination through its transfer field.
-    const seen = await movements().getFullList({ filter: `transfer_register_id = "${to}"` });
+    const seen = await movements().getFullList({
+      filter: `transfer_register_id = "${to}"`,
+    });
     expect(seen.map((m) => m.id)).toEqual([whole.id]);
 
     await movements().delete(whole.id);
@@ -171,7 +188,14 @@ describe("the ledger's edges", () => {
 
   it.each([
     ["a checkout sale", { operation_type: "sale", is_system_generated: true }],
-    ["a refund", { type: "decaissement", operation_type: "refund", is_system_generated: true }],
+    [
+      "a refund",
+      {
+        type: "decaissement",
+        operation_type: "refund",
+        is_system_generated: true,
+      },
+    ],
   ])("%s written by the system is neither deleted nor changed by a member", async (_, extra) => {
     const a = await register(0);
     const m = await boss.collection("cash_transactions").create(sale(a, 9, extra));
@@ -195,7 +219,11 @@ describe("the ledger's edges", () => {
   it("a system customer payment and a manual cash-out are deleted, reversing the register", async () => {
     const a = await register(100);
     const pay = await boss.collection("cash_transactions").create(
-      sale(a, 30, { operation_type: "payment", category: "CASH_IN", is_system_generated: true }),
+      sale(a, 30, {
+        operation_type: "payment",
+        category: "CASH_IN",
+        is_system_generated: true,
+      }),
     );
     const out = await movements().create(cashOut(a, 20));
     expect(await figures(a)).toEqual({ balance: 110, in: 30, out: 20 });
@@ -209,7 +237,10 @@ describe("the ledger's edges", () => {
   it("the server stamps the three times and keeps only the methods the reports know", async () => {
     const a = await register(0);
     const m = await movements().create(
-      sale(a, 1, { created: "2020-01-01 00:00:00.000Z", payment_method: "term" }),
+      sale(a, 1, {
+        created: "2020-01-01 00:00:00.000Z",
+        payment_method: "term",
+      }),
     );
     expect(m.created.startsWith("2020")).toBe(false);
     expect(m.timestamp).toBe(m.created);
@@ -234,14 +265,20 @@ describe("bad input is refused whole", () => {
     ["an amount over 10^9", { amount: 1e9 + 1 }, "amount"],
     ["an unknown register", { register_id: "nosuchregister1" }, "register_id"],
     ["an unknown type", { type: "cash-in" }, "type"],
-    ["a transfer without destination", { type: "transfert", operation_type: "transfer_out" }, "transfer_register_id"],
+    [
+      "a transfer without destination",
+      { type: "transfert", operation_type: "transfer_out" },
+      "transfer_register_id",
+    ],
   ])("%s answers 400 naming the field and writes nothing", async (_, change, field) => {
     const a = await register(100);
     const refused = await failure(movements().create({ ...sale(a, 5), ...change }));
     expect(refused.status).toBe(400);
     expect(refused.response.data[field]).toBeDefined();
     expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
-    expect(await admin.collection("cash_transactions").getFullList({ filter: `register_id = "${a}"` })).toHaveLength(0);
+    expect(
+      await admin.collection("cash_transactions").getFullList({ filter: `register_id = "${a}"` }),
+    ).toHaveLength(0);
   });
 
   it("a transfer to its own source is same_register, a transfer id used twice duplicate_transfer", async () => {
@@ -275,10 +312,15 @@ describe("bad input is refused whole", () => {
       expect(refused.response.data.code).toBe("balance_read_only");
     }
     // Even the server's own account moves a balance only with a movement.
-    expect((await failure(admin.collection("cash_registers").update(a, { total_in: 1 }))).status).toBe(400);
-    await manager
-      .collection("cash_registers")
-      .update(a, { name: "Bar", current_balance: 110, total_in: 10, is_active: false });
+    expect(
+      (await failure(admin.collection("cash_registers").update(a, { total_in: 1 }))).status,
+    ).toBe(400);
+    await manager.collection("cash_registers").update(a, {
+      name: "Bar",
+      current_balance: 110,
+      total_in: 10,
+      is_active: false,
+    });
     expect(await figures(a)).toEqual({ balance: 110, in: 10, out: 0 });
 
     const opened = await manager
@@ -286,7 +328,9 @@ describe("bad input is refused whole", () => {
       .create({ name: "Terrace", initial_balance: 40 });
     expect([opened.current_balance, opened.total_in, opened.total_out]).toEqual([40, 0, 0]);
     const lying = await failure(
-      manager.collection("cash_registers").create({ name: "X", initial_balance: 40, current_balance: 90 }),
+      manager
+        .collection("cash_registers")
+        .create({ name: "X", initial_balance: 40, current_balance: 90 }),
     );
     expect(lying.response.data.code).toBe("balance_read_only");
   });
@@ -328,7 +372,10 @@ describe("rights", () => {
     const a = await register(0);
     const sold = await cashier.collection("cash_transactions").create(sale(a, 4));
     // A sale not written by the system follows its order's right.
-    expect((await failure(cashier.collection("cash_transactions").update(sold.id, { amount: 1 }))).status).toBe(403);
+    expect(
+      (await failure(cashier.collection("cash_transactions").update(sold.id, { amount: 1 })))
+        .status,
+    ).toBe(403);
     await manager.collection("cash_transactions").update(sold.id, { amount: 6 });
     expect(await figures(a)).toEqual({ balance: 6, in: 6, out: 0 });
   });
@@ -363,23 +410,32 @@ describe("two terminals at once", () => {
         const amount = ((seed * 31 + i * 17) % 5000) / 100 + 0.01;
         const [here, there] = i % 2 ? [r1, r2] : [r2, r1];
         const body =
-          i % 4 === 0 ? sale(here, amount) : i % 4 === 1 ? cashOut(here, amount) : transfer(here, there, amount);
+          i % 4 === 0
+            ? sale(here, amount)
+            : i % 4 === 1
+              ? cashOut(here, amount)
+              : transfer(here, there, amount);
         made.push(await pb.collection("cash_transactions").create(body));
       });
       await pool(jobs, 4);
-      const edits = made.slice(0, 20).map((m, i) => () =>
-        pb.collection("cash_transactions").update(m.id, { amount: m.amount + (i % 3) + 0.25 }),
-      );
-      const deletes = made.slice(20, 40).map((m) => () => pb.collection("cash_transactions").delete(m.id));
+      const edits = made
+        .slice(0, 20)
+        .map(
+          (m, i) => () =>
+            pb.collection("cash_transactions").update(m.id, { amount: m.amount + (i % 3) + 0.25 }),
+        );
+      const deletes = made
+        .slice(20, 40)
+        .map((m) => () => pb.collection("cash_transactions").delete(m.id));
       const settled = await pool([...edits, ...deletes], 4);
       expect(settled.filter((s) => s.status === "rejected")).toEqual([]);
     };
     await Promise.all(terminals.map((pb, i) => run(pb, i + 1)));
     expect(await figures(r1)).toEqual(await recomputed(r1, initial));
     expect(await figures(r2)).toEqual(await recomputed(r2, initial));
-    const left = await admin
-      .collection("cash_transactions")
-      .getFullList({ filter: `register_id = "${r1}" || register_id = "${r2}"` });
+    const left = await admin.collection("cash_transactions").getFullList({
+      filter: `register_id = "${r1}" || register_id = "${r2}"`,
+    });
     expect(left).toHaveLength(160);
   });
 
@@ -411,27 +467,58 @@ describe("POST /api/cash/tx-summary", () => {
     const day = (d: number, h: number) =>
       `2026-03-${String(d).padStart(2, "0")} ${String(h).padStart(2, "0")}:00:00.000Z`;
     const rows = [
-      sale(reg, 12.5, { created: day(1, 9), payment_method: "cash", description: "Table 4" }),
-      sale(reg, 30, { created: day(1, 12), payment_method: "card", description: "table 7" }),
+      sale(reg, 12.5, {
+        created: day(1, 9),
+        payment_method: "cash",
+        description: "Table 4",
+      }),
+      sale(reg, 30, {
+        created: day(1, 12),
+        payment_method: "card",
+        description: "table 7",
+      }),
       cashOut(reg, 7.25),
-      { ...sale(reg, 40, { operation_type: "expense", payment_method: "cash" }), type: "decaissement" },
+      {
+        ...sale(reg, 40, { operation_type: "expense", payment_method: "cash" }),
+        type: "decaissement",
+      },
       transfer(reg, other, 20.1),
       transfer(other, reg, 99.99),
-      sale(reg, 5, { operation_type: "payment", payment_method: "ewallet", description: "Account" }),
+      sale(reg, 5, {
+        operation_type: "payment",
+        payment_method: "ewallet",
+        description: "Account",
+      }),
       sale(other, 1000, { description: "Table 4, elsewhere" }),
     ];
-    const times = [day(1, 9), day(1, 12), day(2, 8), day(3, 18), day(4, 10), day(4, 11), day(5, 9), day(3, 1)];
+    const times = [
+      day(1, 9),
+      day(1, 12),
+      day(2, 8),
+      day(3, 18),
+      day(4, 10),
+      day(4, 11),
+      day(5, 9),
+      day(3, 1),
+    ];
     // Two movements at the same time: the later id counts as the newer.
     rows.push(sale(reg, 1, { description: "tie" }));
     times.push(day(5, 9));
     for (const [i, body] of rows.entries())
       await admin.collection("cash_transactions").create({ ...body, created: times[i] });
-    listed = await admin
-      .collection("cash_transactions")
-      .getFullList({ filter: `register_id = "${reg}" || transfer_register_id = "${reg}"` });
+    listed = await admin.collection("cash_transactions").getFullList({
+      filter: `register_id = "${reg}" || transfer_register_id = "${reg}"`,
+    });
   });
 
-  type Body = { from?: string; to?: string; direction?: string; operation?: string; method?: string; search?: string };
+  type Body = {
+    from?: string;
+    to?: string;
+    direction?: string;
+    operation?: string;
+    method?: string;
+    search?: string;
+  };
 
   function expected(body: Body) {
     const incoming = (m: RecordModel) =>
@@ -481,7 +568,16 @@ describe("POST /api/cash/tx-summary", () => {
   ])("%s matches the recomputation from the listed movements", async (_, body) => {
     const answer = await manager.send("/api/cash/tx-summary", {
       method: "POST",
-      body: { registerId: reg, from: "", to: "", direction: "", operation: "", method: "", search: "", ...body },
+      body: {
+        registerId: reg,
+        from: "",
+        to: "",
+        direction: "",
+        operation: "",
+        method: "",
+        search: "",
+        ...body,
+      },
     });
     const want = expected({ ...body, search: body.search?.trim() });
     expect(answer).toEqual(want);
@@ -490,7 +586,11 @@ describe("POST /api/cash/tx-summary", () => {
   it("ISO times with a T are read as the stored ones", async () => {
     const answer = await manager.send("/api/cash/tx-summary", {
       method: "POST",
-      body: { registerId: reg, from: "2026-03-04T00:00:00.000Z", to: "2026-03-04T23:59:59.999Z" },
+      body: {
+        registerId: reg,
+        from: "2026-03-04T00:00:00.000Z",
+        to: "2026-03-04T23:59:59.999Z",
+      },
     });
     expect(answer.count).toBe(2);
     expect(answer.totalIn).toBe(99.99);
@@ -505,7 +605,10 @@ describe("POST /api/cash/tx-summary", () => {
     [{ search: 5 }, "search"],
   ])("bad input %j answers 400 naming the field", async (change, field) => {
     const refused = await failure(
-      manager.send("/api/cash/tx-summary", { method: "POST", body: { registerId: reg, ...change } }),
+      manager.send("/api/cash/tx-summary", {
+        method: "POST",
+        body: { registerId: reg, ...change },
+      }),
     );
     expect(refused.status).toBe(400);
     expect(refused.response.data[field]).toBeDefined();
@@ -513,7 +616,10 @@ describe("POST /api/cash/tx-summary", () => {
 
   it("needs cash.view", async () => {
     const refused = await failure(
-      cashier.send("/api/cash/tx-summary", { method: "POST", body: { registerId: reg } }),
+      cashier.send("/api/cash/tx-summary", {
+        method: "POST",
+        body: { registerId: reg },
+      }),
     );
     expect(refused.status).toBe(403);
     expect(refused.response.error).toBe("forbidden");
@@ -529,10 +635,14 @@ describe("deleting a register", () => {
       const refused = await failure(manager.collection("cash_registers").delete(id));
       expect(refused.status).toBe(400);
       expect(refused.response.data.ri).toEqual({ cash_transactions: true });
-      expect(refused.response.message).toContain("cannot be deleted because it is still referenced");
+      expect(refused.response.message).toContain(
+        "cannot be deleted because it is still referenced",
+      );
     }
     // The transfer kept its destination.
-    expect((await admin.collection("cash_transactions").getOne(t.id)).transfer_register_id).toBe(destination);
+    expect((await admin.collection("cash_transactions").getOne(t.id)).transfer_register_id).toBe(
+      destination,
+    );
     await movements().delete(t.id);
     await manager.collection("cash_registers").delete(destination);
     await manager.collection("cash_registers").delete(source);

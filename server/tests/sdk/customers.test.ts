@@ -37,11 +37,17 @@ afterAll(async () => {
 
 const customers = (pb: PocketBase) => pb.collection("customers");
 const delta = (pb: PocketBase, customerId: unknown, value: unknown) =>
-  pb.send("/api/customers/balance-delta", { method: "POST", body: { customerId, delta: value } });
+  pb.send("/api/customers/balance-delta", {
+    method: "POST",
+    body: { customerId, delta: value },
+  });
 
 describe("customer writes", () => {
   it("follow the create, edit and delete rights", async () => {
-    const c = await customers(cashier).create({ name: "Nadia", phone: "0550 11 22 33" });
+    const c = await customers(cashier).create({
+      name: "Nadia",
+      phone: "0550 11 22 33",
+    });
     expect([403, 404]).toContain(
       (await failure(customers(cashier).update(c.id, { notes: "x" }))).status,
     );
@@ -52,7 +58,10 @@ describe("customer writes", () => {
   });
 
   it("never move the stored balance or the loyalty figures, but send them back unchanged", async () => {
-    const c = await customers(manager).create({ name: "Karim", current_balance: 0 });
+    const c = await customers(manager).create({
+      name: "Karim",
+      current_balance: 0,
+    });
     await admin.collection("customers").update(c.id, { current_balance: 12, loyalty_points: 40 });
     for (const [change, code] of [
       [{ current_balance: 0 }, "balance_read_only"],
@@ -71,12 +80,12 @@ describe("customer writes", () => {
       opening_balance: 5,
     });
     const stored = await customers(admin).getOne(c.id);
-    expect([stored.name, stored.current_balance, stored.loyalty_points, stored.opening_balance]).toEqual([
-      "Karim B.",
-      12,
-      40,
-      5,
-    ]);
+    expect([
+      stored.name,
+      stored.current_balance,
+      stored.loyalty_points,
+      stored.opening_balance,
+    ]).toEqual(["Karim B.", 12, 40, 5]);
     const opened = await failure(customers(manager).create({ name: "Rich", current_balance: 500 }));
     expect(opened.response.data.code).toBe("balance_read_only");
   });
@@ -148,7 +157,14 @@ describe("deleting a customer", () => {
           name: holder,
           listRule: "",
           viewRule: "",
-          fields: [{ name: "customer_id", type: "relation", collectionId: "pbc_customers", maxSelect: 1 }],
+          fields: [
+            {
+              name: "customer_id",
+              type: "relation",
+              collectionId: "pbc_customers",
+              maxSelect: 1,
+            },
+          ],
         });
       const c = await customers(manager).create({ name: "Held by " + holder });
       const row = await admin.collection(holder).create({ customer_id: c.id });
