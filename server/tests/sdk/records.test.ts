@@ -9,7 +9,7 @@ beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
   const customers = await admin.collections.create({
-    name: "customers",
+    name: "patrons",
     type: "base",
     listRule: "",
     viewRule: "",
@@ -20,7 +20,7 @@ beforeAll(async () => {
       { name: "name", type: "text", required: true },
       { name: "secret_note", type: "text" },
     ],
-    indexes: ["CREATE UNIQUE INDEX idx_customer_name ON customers (name)"],
+    indexes: ["CREATE UNIQUE INDEX idx_customer_name ON patrons (name)"],
   });
   await admin.collections.create({
     name: "orders",
@@ -101,8 +101,8 @@ describe("records CRUD", () => {
 
   it("answers a unique-index violation as a 400 field error", async () => {
     const pb = client(server);
-    await pb.collection("customers").create({ name: "Unique Ursula" });
-    const dup = await failure(pb.collection("customers").create({ name: "Unique Ursula" }));
+    await pb.collection("patrons").create({ name: "Unique Ursula" });
+    const dup = await failure(pb.collection("patrons").create({ name: "Unique Ursula" }));
     expect(dup.status).toBe(400);
     expect(dup.response.data.name.code).toBe("validation_not_unique");
   });
@@ -134,25 +134,25 @@ describe("records CRUD", () => {
 
   it("pages, counts and skips totals", async () => {
     const pb = client(server);
-    for (let i = 0; i < 5; i++) await pb.collection("customers").create({ name: "Pager " + i });
-    const page = await pb.collection("customers").getList(2, 2);
+    for (let i = 0; i < 5; i++) await pb.collection("patrons").create({ name: "Pager " + i });
+    const page = await pb.collection("patrons").getList(2, 2);
     expect(page).toMatchObject({ page: 2, perPage: 2 });
     expect(page.items).toHaveLength(2);
     expect(page.totalItems).toBeGreaterThanOrEqual(5);
-    const skipped = await pb.collection("customers").getList(1, 2, { skipTotal: true });
+    const skipped = await pb.collection("patrons").getList(1, 2, { skipTotal: true });
     expect(skipped.totalItems).toBe(-1);
     expect(skipped.totalPages).toBe(-1);
-    const all = await pb.collection("customers").getFullList({ batch: 2 });
+    const all = await pb.collection("patrons").getFullList({ batch: 2 });
     expect(all.length).toBe(page.totalItems);
   });
 
   it("expands relations and picks fields, expand included", async () => {
     const pb = client(server);
-    const cust = await pb.collection("customers").create({ name: "Expand Eve", secret_note: "n" });
+    const cust = await pb.collection("patrons").create({ name: "Expand Eve", secret_note: "n" });
     const order = await pb.collection("orders").create({ label: "E1", customer: cust.id });
     const withExpand = await pb.collection("orders").getOne(order.id, { expand: "customer" });
     expect(withExpand.expand?.customer.name).toBe("Expand Eve");
-    expect(withExpand.expand?.customer.collectionName).toBe("customers");
+    expect(withExpand.expand?.customer.collectionName).toBe("patrons");
 
     const picked = await pb
       .collection("orders")

@@ -1,0 +1,261 @@
+// Cash ledger benchmark over loopback with the shipped schema and hooks, bounded in count:
+//  (a) POST /api/cash/tx-summary for one register over 31 days, out of 100,000 movements on
+//      5 registers (a year of them), with and without a direction and a search;
+//  (b) a movement created over HTTP with its register moved in the same write: one client, then
+//      8 clients at once;
+//  (c) for reference, a plain record create on the same server, to tell the ledger's share of
+//      (b) from the commit's.
+// Prints p50/p95/max; never part of the test run.
+#include <algorithm>
+#include <boost/asio/connect.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include "server/api/context.h"
+#include "server/api/routes.h"
+#include "server/core/ids.h"
+#include "server/db/store.h"
+#include "server/ext/extensions.h"
+#include "server/http/server.h"
+#include "server/schema/migrations.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kRegisters = 5;
+constexpr int kMovements = 100000;
+constexpr int kDays = 365;
+constexpr int kSummaryRequests = 300;
+constexpr int kCreates = 1000;
+constexpr int kClients = 8;
+constexpr const char* kEmail = "bench@quenzo.test";
+constexpr const char* kPassword = "bench-password-1";
+
+void write(qz::db::Store& store, std::function<void(qz::db::WriteContext&)> fn) {
+  std::promise<bool> done;
+  store.writer().submit({[&](qz::db::WriteContext& ctx) {
+                           fn(ctx);
+                           return true;
+                         },
+                         [&](bool ok) { done.set_value(ok); }});
+  if (!done.get_future().get()) throw std::runtime_error("write failed");
+}
+
+std::string day_time(int day, int second) {
+  // 2025-01-01 plus `day` days, as the stored fixed-width text.
+  std::time_t t = 1735689600 + day * 86400 + second;
+  std::tm tm{};
+  gmtime_r(&t, &tm);
+  char out[32];
+  std::strftime(out, sizeof out, "%Y-%m-%d %H:%M:%S.000Z", &tm);
+  return out;
+}
+
+// Registers through the records layer (their hooks), the year of movements straight into
+// SQLite, then each register's figures set to what its movements add up to.
+std::vector<std::string> fill(qz::db::Store& store) {
+  std::vector<std::string> ids;
+  write(store, [&](qz::db::WriteContext& ctx) {
+    auto s = store.schema();
+    qz::records::Requester root;
+    root.auth = {{"collectionName", qz::schema::kSuperusers}, {"id", ""}};
+    qz::records::create_record(ctx, store, *s, *s->find(qz::schema::kSuperusers),
+                               {{"email", "root@quenzo.test"}, {"password", "root-password-1"}},
+                               root);
+    qz::records::create_record(ctx, store, *s, *s->find("users"),
+                               {{"email", kEmail},
+                                {"password", kPassword},
+                                {"name", "Bench"},
+                                {"role", "admin"},
+                                {"role_key", "admin"}},
+                               root);
+    for (int r = 0; r < kRegisters; ++r)
+      ids.push_back(qz::records::create_record(ctx, store, *s, *s->find("cash_registers"),
+                                               {{"name", "Till " + std::to_string(r)},
+                                                {"initial_balance", 500},
+                                                {"accept", {"cash", "card"}},
+                                                {"is_active", true}},
+                                               root)
+                        .record["id"]);
+    auto st = ctx.conn.prepare(
+        "INSERT INTO cash_transactions (id, register_id, type, operation_type, amount, "
+        "description, category, notes, reason, related_order_id, related_invoice_ref, "
+        "related_payment_id, related_expense_id, payment_method, is_system_generated, "
+        "transfer_register_id, transfer_tx_id, session_id, created_by, created, timestamp, "
+        "createdAt, updated) VALUES (?, ?, ?, ?, ?, ?, '', '', '', '', '', '', '', ?, 0, ?, ?, '', "
+        "'bench', ?, ?, ?, ?)");
+    const char* methods[] = {"cash", "card", "ewallet"};
+    for (int i = 0; i < kMovements; ++i) {
+      int reg = i % kRegisters, kind = i % 20;
+      std::string type = kind < 12 ? "encaissement" : kind < 17 ? "decaissement" : "transfert";
+      std::string op = kind < 12 ? "sale" : kind < 17 ? "expense" : "transfer_out";
+      std::string when = day_time(i * kDays / kMovements, i % 86400);
+      std::string id = qz::random_id(15);
+      st.bind(1, id)
+          .bind(2, ids[reg])
+          .bind(3, type)
+          .bind(4, op)
+          .bind(5, static_cast<double>(100 + (i * 37) % 9000) / 100.0);
+      st.bind(6, "Order " + std::to_string(i)).bind(7, std::string(methods[i % 3]));
+      st.bind(8, type == "transfert" ? ids[(reg + 1) % kRegisters] : std::string())
+          .bind(9, type == "transfert" ? "TRANSFER-" + std::to_string(i) : std::string());
+      st.bind(10, when).bind(11, when).bind(12, when).bind(13, when);
+      st.step();
+      st.reset();
+    }
+    ctx.conn.exec(
+        "UPDATE cash_registers SET "
+        "total_in = (SELECT COALESCE(SUM(amount), 0) FROM cash_transactions t WHERE "
+        "(t.register_id = cash_registers.id AND t.type = 'encaissement') OR "
+        "(t.transfer_register_id = cash_registers.id AND t.type = 'transfert')), "
+        "total_out = (SELECT COALESCE(SUM(amount), 0) FROM cash_transactions t WHERE "
+        "t.register_id = cash_registers.id AND t.type != 'encaissement')");
+    ctx.conn.exec(
+        "UPDATE cash_registers SET current_balance = initial_balance + total_in - "
+        "total_out");
+  });
+  return ids;
+}
+
+struct Client {
+  asio::io_context io;
+  tcp::socket sock{io};
+  beast::flat_buffer buf;
+  explicit Client(tcp::endpoint ep) { sock.connect(ep); }
+  // Milliseconds of one request; throws unless it answers `expected`.
+  double post(const std::string& target, const std::string& body, const std::string& token,
+              std::string* answer = nullptr) {
+    bhttp::request<bhttp::string_body> req{bhttp::verb::post, target, 11};
+    req.set(bhttp::field::host, "127.0.0.1");
+    req.set(bhttp::field::content_type, "application/json");
+    if (!token.empty()) req.set(bhttp::field::authorization, token);
+    req.body() = body;
+    req.prepare_payload();
+    auto t0 = Clock::now();
+    bhttp::write(sock, req);
+    bhttp::response<bhttp::string_body> res;
+    bhttp::read(sock, buf, res);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    if (res.result_int() != 200)
+      throw std::runtime_error(target + " answered " + std::to_string(res.result_int()) + ": " +
+                               res.body());
+    if (answer) *answer = res.body();
+    return ms;
+  }
+};
+
+void report(const char* what, std::vector<double> ms, double goal) {
+  std::sort(ms.begin(), ms.end());
+  double p95 = ms[ms.size() * 95 / 100];
+  std::printf("%s: %zu requests, p50 %.2f ms, p95 %.2f ms, max %.2f ms (goal %s %.0f ms)\n", what,
+              ms.size(), ms[ms.size() / 2], p95, ms.back(), p95 < goal ? "met, under" : "MISSED,",
+              goal);
+}
+
+}  // namespace
+
+int main() {
+  auto dir = std::filesystem::temp_directory_path() / ("qz-bench-cash-" + qz::random_hex(6));
+  {
+    qz::db::Store store(dir / "pb");
+    qz::add_migration_steps();
+    qz::schema::apply_migrations(store, QZ_MIGRATIONS_DIR);
+    qz::http::Router router;
+    qz::api::add_all_routes(router, store);
+    qz::api::Routes routes(router, store);
+    qz::add_extensions(routes, store.hooks());
+    auto t0 = Clock::now();
+    auto registers = fill(store);
+    double fill_s = std::chrono::duration<double>(Clock::now() - t0).count();
+    qz::http::Server server(router);
+    unsigned short port = server.listen("127.0.0.1", 0);
+    std::thread serving([&] { server.run(); });
+    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
+
+    Client one(ep);
+    std::string signed_in;
+    one.post("/api/collections/users/auth-with-password",
+             json{{"identity", kEmail}, {"password", kPassword}}.dump(), "", &signed_in);
+    std::string token = json::parse(signed_in)["token"];
+
+    std::string answer;
+    std::vector<double> plain, narrowed;
+    for (int i = 0; i < kSummaryRequests; ++i) {
+      int first = 100 + i % 200;
+      json body = {{"registerId", registers[0]},
+                   {"from", day_time(first, 0)},
+                   {"to", day_time(first + 30, 86399)},
+                   {"direction", ""},
+                   {"operation", ""},
+                   {"method", ""},
+                   {"search", ""}};
+      plain.push_back(one.post("/api/cash/tx-summary", body.dump(), token, &answer));
+      body["direction"] = "in";
+      body["search"] = "order 3";
+      narrowed.push_back(one.post("/api/cash/tx-summary", body.dump(), token));
+    }
+    json last = json::parse(answer);
+
+    std::vector<double> single;
+    auto movement = [&](int i) {
+      return json{{"register_id", registers[i % kRegisters]},
+                  {"type", i % 3 ? "encaissement" : "decaissement"},
+                  {"operation_type", i % 3 ? "sale" : "expense"},
+                  {"amount", 12.5},
+                  {"payment_method", "cash"},
+                  {"description", "bench"}}
+          .dump();
+    };
+    for (int i = 0; i < kCreates; ++i)
+      single.push_back(one.post("/api/collections/cash_transactions/records", movement(i), token));
+
+    // The same write without a ledger: what the movement's hooks add to a record create.
+    std::vector<double> plain_creates;
+    for (int i = 0; i < kCreates; ++i)
+      plain_creates.push_back(one.post("/api/collections/customers/records",
+                                       json{{"name", "Guest " + std::to_string(i)}}.dump(), token));
+
+    std::vector<std::vector<double>> each(kClients);
+    std::vector<std::thread> threads;
+    for (int c = 0; c < kClients; ++c)
+      threads.emplace_back([&, c] {
+        Client mine(ep);
+        for (int i = 0; i < kCreates / kClients; ++i)
+          each[c].push_back(
+              mine.post("/api/collections/cash_transactions/records", movement(i + c), token));
+      });
+    for (auto& t : threads) t.join();
+    std::vector<double> together;
+    for (auto& v : each) together.insert(together.end(), v.begin(), v.end());
+
+    server.stop();
+    serving.join();
+
+    std::printf(
+        "%d movements on %d registers over %d days (filled in %.1f s), %u hardware threads\n",
+        kMovements, kRegisters, kDays, fill_s, std::thread::hardware_concurrency());
+    std::printf("last 31-day summary: count %s, totalIn %s, totalOut %s, balanceAtTop %s\n",
+                last["count"].dump().c_str(), last["totalIn"].dump().c_str(),
+                last["totalOut"].dump().c_str(), last["balanceAtTop"].dump().c_str());
+    report("(a) tx-summary, one register, 31 days", plain, 150);
+    report("(a) tx-summary, same with direction in and a search", narrowed, 150);
+    report("(b) movement with its register move, 1 client", single, 15);
+    report("(b) movement with its register move, 8 clients at once", together, 15);
+    report("(c) for reference, a customer create (no hooks moving anything), 1 client",
+           plain_creates, 15);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}
