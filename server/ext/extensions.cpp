@@ -2,9 +2,11 @@
 
 #include "server/access/access_routes.h"
 #include "server/backup/backup_prepare.h"
+#include "server/cash/cash.h"
 #include "server/cash_drawer/drawer_open.h"
 #include "server/cash_drawer/set_pin.h"
 #include "server/catalogue/delete_guard.h"
+#include "server/customers/customers.h"
 #include "server/exercise/exercise_routes.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
@@ -24,6 +26,10 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   settings::add_hooks(hooks);
   catalogue::add_hooks(hooks);
   exercise::add_routes(routes);
+  cash::add_hooks(hooks);
+  cash::add_routes(routes);
+  customers::add_hooks(hooks);
+  customers::add_routes(routes);
   orders::add_routes(routes);
   orders::add_hooks(hooks);
   loyalty::add_routes(routes);
