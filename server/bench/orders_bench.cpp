@@ -13,6 +13,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
 #include "server/ext/extensions.h"
@@ -81,10 +82,11 @@ std::string superuser_token(qz::db::Store& store) {
   const auto* su = s->find(qz::schema::kSuperusers);
   json record;
   write(store, [&](qz::db::WriteContext& ctx) {
-    record = qz::records::create_record(ctx, store, *s, *su,
-                                        {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}},
-                                        qz::records::server_requester())
-                 .record;
+    record =
+        qz::records::create_record(ctx, store, *s, *su,
+                                   {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}},
+                                   qz::records::server_requester())
+            .record;
   });
   return qz::api::issue_token(store, *su, record);
 }
@@ -169,14 +171,15 @@ int main(int argc, char** argv) {
     }
 
     // The order desk's base filter for one month, then each count's own condition.
-    std::string from = qz::format_datetime(std::chrono::system_clock::now() -
-                                           std::chrono::hours(24 * 30));
+    std::string from =
+        qz::format_datetime(std::chrono::system_clock::now() - std::chrono::hours(24 * 30));
     std::string base = "timestamp >= \"" + from + "\"";
     const std::string counts[] = {
         base,
         base + " && status = \"pending\"",
-        base + " && status = \"completed\" && (payment_method != \"term\" || payment_status = "
-               "\"paid\")",
+        base +
+            " && status = \"completed\" && (payment_method != \"term\" || payment_status = "
+            "\"paid\")",
         base + " && status = \"cancelled\"",
         base + " && (payment_status = \"unpaid\" || payment_status = \"\")",
         base + " && payment_method = \"term\" && payment_status != \"paid\"",
@@ -197,8 +200,8 @@ int main(int argc, char** argv) {
     server.stop();
     serving.join();
 
-    std::printf("%d stored orders, journal WAL, synchronous FULL, %u hardware threads\n",
-                kOrders, std::thread::hardware_concurrency());
+    std::printf("%d stored orders, journal WAL, synchronous FULL, %u hardware threads\n", kOrders,
+                std::thread::hardware_concurrency());
     std::printf("(a) allocate-number, %d requests: p50 %.2f ms, p95 %.2f ms (goal p95 < 10 ms)\n",
                 kAllocations, percentile(alloc_ms, 0.5), percentile(alloc_ms, 0.95));
     std::printf("(b) six counts together, %d rounds: p50 %.1f ms, p95 %.1f ms (goal < 300 ms)\n",

@@ -10,11 +10,11 @@ namespace qz::cash_drawer {
 
 namespace {
 
+using access::text_field;
 using api::RouteContext;
 using api::TxMode;
 using http::Response;
 using nlohmann::json;
-using access::text_field;
 
 std::string clipped(const json& body, const char* key, std::size_t max) {
   return body.is_object() ? text_field(body, key).substr(0, max) : std::string();
@@ -40,11 +40,13 @@ Response open_request(RouteContext& rc) {
   if (!access::is_member(rc.auth))
     return Response::json(403, {{"error", "forbidden"}, {"message", "Sign in as a member."}});
   if (!rc.body.is_object())
-    return Response::json(400, {{"error", "invalid_request"}, {"message", "The body is not JSON."}});
+    return Response::json(400,
+                          {{"error", "invalid_request"}, {"message", "The body is not JSON."}});
   auto refuse = [&](int status, json answer, const char* result) {
     std::string code = answer.value("error", "");
-    api::write_now(rc.store,
-                   [&](db::WriteContext& ctx) { add_log(ctx, rc.store, rc.auth, rc.body, result, code); });
+    api::write_now(rc.store, [&](db::WriteContext& ctx) {
+      add_log(ctx, rc.store, rc.auth, rc.body, result, code);
+    });
     return Response::json(status, answer);
   };
   if (!access::holds(rc.conn, rc.auth, "cash.drawer.open"))
@@ -67,8 +69,9 @@ Response finalize(RouteContext& rc) {
     return Response::json(403, {{"error", "forbidden"}, {"message", "Sign in as a member."}});
   if (!rc.body.is_object() || !rc.body.contains("logId") || !rc.body["logId"].is_string() ||
       (rc.body.contains("success") && !rc.body["success"].is_boolean()))
-    return Response::json(400, {{"error", "invalid_request"},
-                                {"message", "logId (text) and success (true or false) are needed."}});
+    return Response::json(400,
+                          {{"error", "invalid_request"},
+                           {"message", "logId (text) and success (true or false) are needed."}});
   auto s = rc.store.schema();
   const schema::Collection* logs = s->find("drawer_open_logs");
   auto row = records::find_record(rc.conn, *logs, rc.body["logId"].get<std::string>());

@@ -32,6 +32,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   customers::add_routes(routes);
   orders::add_routes(routes);
   orders::add_hooks(hooks);
+  orders::add_cash_routes(routes);
+  orders::add_cash_hooks(hooks);
   loyalty::add_routes(routes);
   loyalty::add_hooks(hooks);
   cash_drawer::add_open_routes(routes);

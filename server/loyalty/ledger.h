@@ -14,7 +14,7 @@ namespace qz::loyalty {
 struct Entry {
   std::string customer_id;
   std::string order_id;
-  std::string type;  // earn, redeem, expire, adjust, reverse_earn, reverse_redeem
+  std::string type;      // earn, redeem, expire, adjust, reverse_earn, reverse_redeem
   long long points = 0;  // signed: what the balance moves by
   double value = 0;
   std::string reason;

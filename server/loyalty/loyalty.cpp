@@ -10,6 +10,7 @@
 #include "server/loyalty/ledger.h"
 #include "server/loyalty/rules.h"
 #include "server/orders/fields.h"
+#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::loyalty {
@@ -32,9 +33,7 @@ Response code(int status, const char* error, json extra = json::object()) {
   return Response::json(status, extra);
 }
 
-bool may(RouteContext& rc, const char* right) {
-  return rc.superuser() || (access::is_member(rc.auth) && access::holds(rc.conn, rc.auth, right));
-}
+using orders::may;
 
 std::string body_id(const json& body, const char* key) {
   return body.is_object() ? text_field(body, key) : std::string();
@@ -80,8 +79,7 @@ std::string redeem_refusal(db::Connection& conn, const json& settings, const jso
   if (points < min) return "below_min";
   // The order's total is after its current redemption; the points may cover what was due before.
   double due = number_field(order, "total") + number_field(order, "loyalty_redeem_value");
-  if ((max > 0 && points > max) || redeem_value(settings, points) > due + 1e-9)
-    return "above_max";
+  if ((max > 0 && points > max) || redeem_value(settings, points) > due + 1e-9) return "above_max";
   json methods = list_field(settings, "redeem_eligible_payment_methods");
   std::string method = text_field(order, "payment_method");
   if (!methods.empty() && !method.empty() &&
@@ -106,7 +104,8 @@ Response authorize_redeem(RouteContext& rc) {
   if (!may(rc, "loyalty.redeem")) return code(403, "forbidden");
   if (!rc.body.is_object()) return code(400, "invalid_request");
   auto points = body_points(rc.body, false);
-  if (!points) return code(400, "invalid_points", {{"message", "points must be a positive whole number."}});
+  if (!points)
+    return code(400, "invalid_points", {{"message", "points must be a positive whole number."}});
   auto customer = loyalty::customer(rc.conn, rc.store, body_id(rc.body, "customerId"));
   if (!customer) return code(404, "customer_not_found");
   auto order = find(rc.conn, rc.store, "orders", body_id(rc.body, "orderId"));
@@ -175,8 +174,14 @@ Response adjust(RouteContext& rc) {
       refused = "insufficient_points";
       return;
     }
-    Entry e{customer_id, "", "adjust", *points, 0, text_field(rc.body, "reason"),
-            text_field(rc.auth, "name")};
+    Entry e{customer_id,
+            "",
+            "adjust",
+            *points,
+            0,
+            text_field(rc.body, "reason"),
+            text_field(rc.auth, "name"),
+            ""};
     e.source_type = "manual";
     record(ctx, rc.store, e);
     now_points = points_of(*fresh) + *points;
@@ -218,7 +223,8 @@ void settle_and_earn(db::HookContext& hc, const json& order) {
   std::string order_id = text_field(order, "id");
   std::string source = text_field(order, "source");
   std::string user = text_field(hc.auth, "name");
-  auto hold = hc.ctx.conn.prepare("SELECT customer_id, points, value FROM loyalty_holds WHERE order_id = ?");
+  auto hold = hc.ctx.conn.prepare(
+      "SELECT customer_id, points, value FROM loyalty_holds WHERE order_id = ?");
   hold.bind(1, order_id);
   if (hold.step() && !booked(hc.ctx.conn, order_id, "redeem")) {
     std::string customer_id = hold.text(0);
@@ -233,8 +239,7 @@ void settle_and_earn(db::HookContext& hc, const json& order) {
   std::string customer_id = text_field(order, "customer_id");
   json settings = settings_row(hc.ctx.conn, store);
   if (customer_id.empty() || settings.value("enabled", false) != true) return;
-  if (booked(hc.ctx.conn, order_id, "earn") || !customer(hc.ctx.conn, store, customer_id))
-    return;
+  if (booked(hc.ctx.conn, order_id, "earn") || !customer(hc.ctx.conn, store, customer_id)) return;
   long long earned = earned_points(settings, order);
   if (earned <= 0) return;
   record(hc.ctx, store, {customer_id, order_id, "earn", earned, 0, "", user, source});
@@ -300,7 +305,7 @@ void expire_points(jobs::JobContext& job) {
     auto c = customer(conn, job.store, customer_id);
     long long points = c ? std::min(left, std::max(0LL, points_of(*c))) : 0;
     if (points > 0) {
-      Entry e{customer_id, "", "expire", -points, 0, "expired", "system"};
+      Entry e{customer_id, "", "expire", -points, 0, "expired", "system", ""};
       e.source_type = "system";
       record(job.write, job.store, e);
     }

@@ -41,8 +41,8 @@ bool allowed_method(const json& methods, const std::string& method) {
 bool line_counts(const json& line, const std::string& mode, const json& product_ids,
                  const json& category_ids, bool exclude_gift_cards) {
   if (!line.is_object()) return false;
-  if (exclude_gift_cards && (line.value("isGiftCard", false) == true ||
-                             access::text_field(line, "type") == "gift_card"))
+  if (exclude_gift_cards &&
+      (line.value("isGiftCard", false) == true || access::text_field(line, "type") == "gift_card"))
     return false;
   if (mode.empty() || mode == "all") return true;
   bool listed = names(product_ids, first_text(line, "productId", "id")) ||

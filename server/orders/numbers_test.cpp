@@ -38,7 +38,8 @@ TEST(OrderNumbers, FollowTheDayRule) {
 }
 
 TEST(OrderNumbers, StampsAreRealDays) {
-  for (const char* good : {"260305", "240229", "991231", "000101"}) EXPECT_TRUE(valid_stamp(good)) << good;
+  for (const char* good : {"260305", "240229", "991231", "000101"})
+    EXPECT_TRUE(valid_stamp(good)) << good;
   for (const char* bad : {"", "2603050", "26035", "261305", "260230", "250229", "2603a5", "260300"})
     EXPECT_FALSE(valid_stamp(bad)) << bad;
 }

@@ -10,15 +10,15 @@
 
 namespace qz::orders {
 
-using nlohmann::json;
 using access::text_field;
+using nlohmann::json;
 
 namespace {
 
 // Kept by the server alone: a member's write of them is replaced by the server's value.
-constexpr const char* kServerFields[] = {"created_by",      "total_cogs",     "gross_profit",
-                                         "profit_margin",   "is_edited",      "last_edited_at",
-                                         "last_edited_by",  "loyalty_points_earned"};
+constexpr const char* kServerFields[] = {
+    "created_by", "total_cogs",     "gross_profit",   "profit_margin",
+    "is_edited",  "last_edited_at", "last_edited_by", "loyalty_points_earned"};
 
 std::string start_of_local_day() {
   std::time_t now = std::time(nullptr);
@@ -78,9 +78,8 @@ void before_create(const db::Store& store, db::HookContext& hc) {
     hc.record["last_edited_by"] = "";
   }
   if (needs_number(hc.record))
-    hc.record["order_number"] =
-        allocate_number(hc.ctx, store, normalized_source(text_field(hc.record, "source")),
-                        today_stamp());
+    hc.record["order_number"] = allocate_number(
+        hc.ctx, store, normalized_source(text_field(hc.record, "source")), today_stamp());
   give_queue_number(hc);
   if (has_products(store)) stamp_profit(hc.ctx.conn, hc.record);
 }
@@ -103,8 +102,7 @@ void before_update(const db::Store& store, db::HookContext& hc) {
   give_queue_number(hc);
   if (has_products(store) &&
       (hc.record.value("items", json()) != hc.current.value("items", json()) ||
-       hc.record.value("total", json()) != hc.current.value("total", json()) ||
-       !hc.superuser()))
+       hc.record.value("total", json()) != hc.current.value("total", json()) || !hc.superuser()))
     stamp_profit(hc.ctx.conn, hc.record);
 }
 

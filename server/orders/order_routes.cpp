@@ -3,29 +3,20 @@
 #include "server/orders/fields.h"
 #include "server/orders/numbers.h"
 #include "server/orders/orders.h"
+#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
 
 namespace {
 
+using access::text_field;
 using api::RouteContext;
 using api::TxMode;
 using http::Response;
 using nlohmann::json;
-using access::text_field;
 
 Response answer(int status, json body) { return Response::json(status, body); }
-
-Response refusal(int status, const char* code, const char* message) {
-  return answer(status, {{"error", code}, {"message", message}});
-}
-
-bool signed_in(const RouteContext& rc) { return access::is_member(rc.auth) || rc.superuser(); }
-
-bool may(RouteContext& rc, const char* right) {
-  return rc.superuser() || access::holds(rc.conn, rc.auth, right);
-}
 
 // A text member of the body: nullopt when the body is malformed or the member is not text.
 std::optional<std::string> body_text(const json& body, const char* key, bool required) {
@@ -54,8 +45,7 @@ Response allocate(RouteContext& rc) {
 Response recalc_payments(RouteContext& rc) {
   if (!signed_in(rc)) return refusal(403, "forbidden", "Sign in first.");
   auto order_id = body_text(rc.body, "orderId", true);
-  if (!order_id || order_id->empty())
-    return refusal(400, "invalid_request", "orderId is missing.");
+  if (!order_id || order_id->empty()) return refusal(400, "invalid_request", "orderId is missing.");
   auto s = rc.store.schema();
   const schema::Collection* orders = s->find("orders");
   auto order = records::find_record(rc.conn, *orders, *order_id);
@@ -75,8 +65,8 @@ Response recalc_payments(RouteContext& rc) {
       {"amount_paid", paid}, {"balance", cents(total - paid)}, {"payment_status", status}};
   records::update_record(*rc.write, rc.store, *s, *orders, *order_id, changes,
                          records::server_requester());
-  return answer(200, {{"amountPaid", paid}, {"balance", cents(total - paid)},
-                      {"paymentStatus", status}});
+  return answer(
+      200, {{"amountPaid", paid}, {"balance", cents(total - paid)}, {"paymentStatus", status}});
 }
 
 Response delete_empty_held(RouteContext& rc) {

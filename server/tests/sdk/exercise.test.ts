@@ -1,6 +1,12 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase from "pocketbase";
-import { failure, post, signIn as signInMember, startServer, type TestServer } from "./server";
+import {
+  failure,
+  post,
+  signIn as signInMember,
+  startServer,
+  type TestServer,
+} from "./server";
 
 let server: TestServer;
 let admin: PocketBase;
@@ -57,9 +63,13 @@ describe("fiscal exercise", () => {
     expect(preview.body.activeName).toMatch(/^\d{4}$/);
 
     // Written only by the rollover route.
-    expect((await failure(owner.collection("exercises").create({ status: "active" }))).status).toBe(
-      403,
-    );
+    expect(
+      (
+        await failure(
+          owner.collection("exercises").create({ status: "active" }),
+        )
+      ).status,
+    ).toBe(403);
 
     const body = {
       newName: "2027",
@@ -80,33 +90,42 @@ describe("fiscal exercise", () => {
     });
     const done = await post(owner, "/api/admin/exercise/rollover", body);
     expect(done.status).toBe(200);
-    const all = await owner.collection("exercises").getFullList({ sort: "-created" });
+    const all = await owner
+      .collection("exercises")
+      .getFullList({ sort: "-created" });
     expect(all.map((e) => [e.name, e.status])).toEqual([
       ["2027", "active"],
       [preview.body.activeName, "archived"],
     ]);
     expect(all[1].archive_file).toBe(body.archiveFile);
     // The same preview cannot close the new exercise.
-    expect((await post(owner, "/api/admin/exercise/rollover", body)).body.error).toBe(
-      "exercise_changed",
-    );
+    expect(
+      (await post(owner, "/api/admin/exercise/rollover", body)).body.error,
+    ).toBe("exercise_changed");
   });
 
   it("grants the host one restore after a right PIN", async () => {
-    const consume = () => post(admin, "/api/admin/backup/restore-grant/consume");
+    const consume = () =>
+      post(admin, "/api/admin/backup/restore-grant/consume");
     expect(await consume()).toEqual({
       status: 403,
       body: { error: "restore_not_granted" },
     });
-    expect((await post(owner, "/api/admin/backup/verify-pin", { pin: "1234" })).body).toEqual({
+    expect(
+      (await post(owner, "/api/admin/backup/verify-pin", { pin: "1234" })).body,
+    ).toEqual({
       ok: false,
       hasPin: true,
     });
-    expect((await post(owner, "/api/admin/backup/verify-pin", { pin: "4321" })).body).toEqual({
+    expect(
+      (await post(owner, "/api/admin/backup/verify-pin", { pin: "4321" })).body,
+    ).toEqual({
       ok: true,
       hasPin: true,
     });
-    expect((await post(owner, "/api/admin/backup/restore-grant/consume")).status).toBe(403);
+    expect(
+      (await post(owner, "/api/admin/backup/restore-grant/consume")).status,
+    ).toBe(403);
     expect(await consume()).toEqual({
       status: 200,
       body: { memberId: ownerId },
@@ -115,33 +134,44 @@ describe("fiscal exercise", () => {
   });
 
   it("refuses every write while a review is on, and keeps sign-in and reads", async () => {
-    expect((await post(owner, "/api/admin/review-mode", { reviewing: true })).status).toBe(403);
-    expect(await post(admin, "/api/admin/review-mode", { reviewing: true })).toEqual({
+    expect(
+      (await post(owner, "/api/admin/review-mode", { reviewing: true })).status,
+    ).toBe(403);
+    expect(
+      await post(admin, "/api/admin/review-mode", { reviewing: true }),
+    ).toEqual({
       status: 200,
       body: { reviewing: true },
     });
     try {
-      const refused = await failure(owner.collection("notes").create({ text: "typed in review" }));
+      const refused = await failure(
+        owner.collection("notes").create({ text: "typed in review" }),
+      );
       expect(refused.status).toBe(403);
       expect(refused.response.error).toBe("review_read_only");
       expect(refused.message).toContain("read-only");
       const batch = owner.createBatch();
       batch.collection("notes").create({ text: "batched" });
       expect((await failure(batch.send())).status).toBe(403);
-      expect((await post(owner, "/api/admin/exercise/rollover", {})).body.error).toBe(
-        "review_read_only",
-      );
+      expect(
+        (await post(owner, "/api/admin/exercise/rollover", {})).body.error,
+      ).toBe("review_read_only");
 
       expect(await owner.collection("notes").getFullList()).toEqual([]);
       const again = await signIn();
       await again.collection("users").authRefresh();
-      expect((await post(again, "/api/admin/exercise/preview")).status).toBe(200);
-      expect((await post(again, "/api/admin/backup/verify-pin", { pin: "4321" })).body.ok).toBe(
-        true,
+      expect((await post(again, "/api/admin/exercise/preview")).status).toBe(
+        200,
       );
+      expect(
+        (await post(again, "/api/admin/backup/verify-pin", { pin: "4321" }))
+          .body.ok,
+      ).toBe(true);
     } finally {
       await post(admin, "/api/admin/review-mode", { reviewing: false });
     }
-    expect((await owner.collection("notes").create({ text: "after" })).text).toBe("after");
+    expect(
+      (await owner.collection("notes").create({ text: "after" })).text,
+    ).toBe("after");
   });
 });

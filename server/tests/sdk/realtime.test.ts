@@ -21,7 +21,8 @@ function collector() {
     push: (e: Seen) => events.push(e),
     async until(count: number, ms = 5000): Promise<Seen[]> {
       const end = Date.now() + ms;
-      while (events.length < count && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
+      while (events.length < count && Date.now() < end)
+        await new Promise((r) => setTimeout(r, 20));
       return events;
     },
   };
@@ -32,7 +33,10 @@ function collector() {
 async function settle(pb: PocketBase, seen: ReturnType<typeof collector>) {
   const marker = await admin.collection("tickets").create({ label: "marker" });
   const end = Date.now() + 5000;
-  while (!seen.events.some((e) => e.record.id === marker.id) && Date.now() < end)
+  while (
+    !seen.events.some((e) => e.record.id === marker.id) &&
+    Date.now() < end
+  )
     await new Promise((r) => setTimeout(r, 20));
   void pb;
   seen.events.splice(
@@ -45,7 +49,7 @@ beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
   const customers = await admin.collections.create({
-    name: "customers",
+    name: "t_customers",
     type: "base",
     listRule: "",
     viewRule: "",
@@ -83,19 +87,25 @@ describe("realtime subscriptions", () => {
       .subscribe("*", (e) => seen.push(e as unknown as Seen), {
         expand: "customer",
       });
-    const customer = await admin.collection("customers").create({ name: "Ada" });
+    const customer = await admin
+      .collection("t_customers")
+      .create({ name: "Ada" });
 
     const t = await admin
       .collection("tickets")
       .create({ label: "T1", customer: customer.id, secret: "s" });
     await admin.collection("tickets").update(t.id, { label: "T2" });
-    const hidden = await admin.collection("tickets").create({ label: "H", hidden: true });
+    const hidden = await admin
+      .collection("tickets")
+      .create({ label: "H", hidden: true });
     await admin.collection("tickets").update(hidden.id, { label: "H2" });
     await admin.collection("tickets").delete(hidden.id);
     await admin.collection("tickets").delete(t.id);
     await settle(pb, seen);
 
-    expect(seen.events.map((e) => [e.action, e.record.id, e.record.label])).toEqual([
+    expect(
+      seen.events.map((e) => [e.action, e.record.id, e.record.label]),
+    ).toEqual([
       ["create", t.id, "T1"],
       ["update", t.id, "T2"],
       ["delete", t.id, "T2"],
@@ -114,14 +124,18 @@ describe("realtime subscriptions", () => {
     const mine = await admin.collection("tickets").create({ label: "mine" });
     const other = await admin.collection("tickets").create({ label: "other" });
     const seen = collector();
-    await pb.collection("tickets").subscribe(mine.id, (e) => seen.push(e as unknown as Seen), {
-      fields: "id,label",
-    });
+    await pb
+      .collection("tickets")
+      .subscribe(mine.id, (e) => seen.push(e as unknown as Seen), {
+        fields: "id,label",
+      });
     await admin.collection("tickets").update(other.id, { label: "other2" });
     await admin.collection("tickets").update(mine.id, { label: "mine2" });
     const events = await seen.until(1);
     await new Promise((r) => setTimeout(r, 200));
-    expect(events).toEqual([{ action: "update", record: { id: mine.id, label: "mine2" } }]);
+    expect(events).toEqual([
+      { action: "update", record: { id: mine.id, label: "mine2" } },
+    ]);
     await pb.realtime.unsubscribe();
   });
 
@@ -152,10 +166,14 @@ describe("realtime subscriptions", () => {
     const pet = await admin.collection("pets").create({ owner: owner.id });
     const pb = client(server);
     const seen = collector();
-    await pb.collection("pets").subscribe("*", (e) => seen.push(e as unknown as Seen));
+    await pb
+      .collection("pets")
+      .subscribe("*", (e) => seen.push(e as unknown as Seen));
     await admin.collection("owners").delete(owner.id);
     const events = await seen.until(1);
-    expect(events.map((e) => [e.action, e.record.id])).toEqual([["delete", pet.id]]);
+    expect(events.map((e) => [e.action, e.record.id])).toEqual([
+      ["delete", pet.id],
+    ]);
     await pb.realtime.unsubscribe();
   });
 

@@ -5,7 +5,13 @@ import { failure, client, startServer, type TestServer } from "./server";
 let server: TestServer;
 let admin: PocketBase;
 
-const open = { listRule: "", viewRule: "", createRule: "", updateRule: "", deleteRule: "" };
+const open = {
+  listRule: "",
+  viewRule: "",
+  createRule: "",
+  updateRule: "",
+  deleteRule: "",
+};
 
 beforeAll(async () => {
   server = await startServer();
@@ -29,12 +35,12 @@ beforeAll(async () => {
     ],
   });
   const orders = await admin.collections.create({
-    name: "orders",
+    name: "t_orders",
     ...open,
     fields: [{ name: "label", type: "text" }],
   });
   await admin.collections.create({
-    name: "payments",
+    name: "t_payments",
     ...open,
     fields: [
       {
@@ -50,8 +56,18 @@ beforeAll(async () => {
     name: "notes",
     ...open,
     fields: [
-      { name: "order", type: "relation", collectionId: orders.id, maxSelect: 1 },
-      { name: "orders", type: "relation", collectionId: orders.id, maxSelect: 5 },
+      {
+        name: "order",
+        type: "relation",
+        collectionId: orders.id,
+        maxSelect: 1,
+      },
+      {
+        name: "orders",
+        type: "relation",
+        collectionId: orders.id,
+        maxSelect: 5,
+      },
     ],
   });
 });
@@ -71,19 +87,23 @@ describe("relations on delete", () => {
       "cannot be deleted because it is still referenced by movements",
     );
     expect(e.response.data.ri).toBeTruthy();
-    expect((await pb.collection("registers").getOne(reg.id)).name).toBe("Till 1");
+    expect((await pb.collection("registers").getOne(reg.id)).name).toBe(
+      "Till 1",
+    );
   });
 
   it("cascades to referencing records and clears optional references", async () => {
     const pb = client(server);
-    const order = await pb.collection("orders").create({ label: "O1" });
-    const other = await pb.collection("orders").create({ label: "O2" });
-    const pay = await pb.collection("payments").create({ order: order.id });
+    const order = await pb.collection("t_orders").create({ label: "O1" });
+    const other = await pb.collection("t_orders").create({ label: "O2" });
+    const pay = await pb.collection("t_payments").create({ order: order.id });
     const note = await pb
       .collection("notes")
       .create({ order: order.id, orders: [order.id, other.id] });
-    await pb.collection("orders").delete(order.id);
-    expect((await failure(pb.collection("payments").getOne(pay.id))).status).toBe(404);
+    await pb.collection("t_orders").delete(order.id);
+    expect(
+      (await failure(pb.collection("t_payments").getOne(pay.id))).status,
+    ).toBe(404);
     const cleared = await pb.collection("notes").getOne(note.id);
     expect(cleared.order).toBe("");
     expect(cleared.orders).toEqual([other.id]);
@@ -116,14 +136,20 @@ describe("collections API", () => {
 
   it("imports collections and refuses unsafe index text", async () => {
     await admin.collections.import([
-      { name: "imported_a", type: "base", fields: [{ name: "t", type: "text" }] },
+      {
+        name: "imported_a",
+        type: "base",
+        fields: [{ name: "t", type: "text" }],
+      },
       {
         name: "imported_b",
         type: "base",
         fields: [{ name: "a", type: "relation", collectionId: "imported_a" }],
       },
     ]);
-    expect((await admin.collections.getOne("imported_b")).name).toBe("imported_b");
+    expect((await admin.collections.getOne("imported_b")).name).toBe(
+      "imported_b",
+    );
     const bad = await failure(
       admin.collections.create({
         name: "evil",
@@ -136,9 +162,13 @@ describe("collections API", () => {
   });
 
   it("deletes a collection only when nothing relates to it", async () => {
-    expect((await failure(admin.collections.delete("registers"))).status).toBe(400);
+    expect((await failure(admin.collections.delete("registers"))).status).toBe(
+      400,
+    );
     await admin.collections.delete("imported_b");
-    expect((await failure(client(server).collection("imported_b").getList())).status).toBe(404);
+    expect(
+      (await failure(client(server).collection("imported_b").getList())).status,
+    ).toBe(404);
   });
 });
 
