@@ -10,13 +10,6 @@ let owner2: PocketBase;
 let cashier: PocketBase;
 let settingsId: string;
 
-const LOYALTY_FIELDS = [
-  "loyalty_points",
-  "loyalty_lifetime_earned",
-  "loyalty_lifetime_redeemed",
-  "loyalty_lifetime_expired",
-] as const;
-
 async function customer(points: number) {
   const c = await admin
     .collection("customers")
@@ -64,20 +57,6 @@ const setSettings = (fields: Record<string, unknown>) =>
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  // Until the customers collection ships with the cash ledger, a stand-in with the loyalty fields.
-  const known = await admin.collections.getFullList();
-  if (!known.some((c) => c.name === "customers"))
-    await admin.collections.create({
-      name: "customers",
-      type: "base",
-      fields: [
-        { name: "name", type: "text" },
-        { name: "phone", type: "text" },
-        { name: "current_balance", type: "number" },
-        ...LOYALTY_FIELDS.map((name) => ({ name, type: "number" })),
-        { name: "loyalty_tier", type: "text" },
-      ],
-    });
   const role = (role_key: string) => ({
     name: role_key,
     role: "custom",
