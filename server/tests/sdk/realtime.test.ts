@@ -45,7 +45,7 @@ beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
   const customers = await admin.collections.create({
-    name: "patrons",
+    name: "t_customers",
     type: "base",
     listRule: "",
     viewRule: "",
@@ -83,7 +83,7 @@ describe("realtime subscriptions", () => {
       .subscribe("*", (e) => seen.push(e as unknown as Seen), {
         expand: "customer",
       });
-    const customer = await admin.collection("patrons").create({ name: "Ada" });
+    const customer = await admin.collection("t_customers").create({ name: "Ada" });
 
     const t = await admin
       .collection("tickets")

@@ -5,7 +5,13 @@ import { failure, client, startServer, type TestServer } from "./server";
 let server: TestServer;
 let admin: PocketBase;
 
-const open = { listRule: "", viewRule: "", createRule: "", updateRule: "", deleteRule: "" };
+const open = {
+  listRule: "",
+  viewRule: "",
+  createRule: "",
+  updateRule: "",
+  deleteRule: "",
+};
 
 beforeAll(async () => {
   server = await startServer();
@@ -29,12 +35,12 @@ beforeAll(async () => {
     ],
   });
   const orders = await admin.collections.create({
-    name: "orders",
+    name: "t_orders",
     ...open,
     fields: [{ name: "label", type: "text" }],
   });
   await admin.collections.create({
-    name: "payments",
+    name: "t_payments",
     ...open,
     fields: [
       {
@@ -50,8 +56,18 @@ beforeAll(async () => {
     name: "notes",
     ...open,
     fields: [
-      { name: "order", type: "relation", collectionId: orders.id, maxSelect: 1 },
-      { name: "orders", type: "relation", collectionId: orders.id, maxSelect: 5 },
+      {
+        name: "order",
+        type: "relation",
+        collectionId: orders.id,
+        maxSelect: 1,
+      },
+      {
+        name: "orders",
+        type: "relation",
+        collectionId: orders.id,
+        maxSelect: 5,
+      },
     ],
   });
 });
@@ -76,14 +92,14 @@ describe("relations on delete", () => {
 
   it("cascades to referencing records and clears optional references", async () => {
     const pb = client(server);
-    const order = await pb.collection("orders").create({ label: "O1" });
-    const other = await pb.collection("orders").create({ label: "O2" });
-    const pay = await pb.collection("payments").create({ order: order.id });
+    const order = await pb.collection("t_orders").create({ label: "O1" });
+    const other = await pb.collection("t_orders").create({ label: "O2" });
+    const pay = await pb.collection("t_payments").create({ order: order.id });
     const note = await pb
       .collection("notes")
       .create({ order: order.id, orders: [order.id, other.id] });
-    await pb.collection("orders").delete(order.id);
-    expect((await failure(pb.collection("payments").getOne(pay.id))).status).toBe(404);
+    await pb.collection("t_orders").delete(order.id);
+    expect((await failure(pb.collection("t_payments").getOne(pay.id))).status).toBe(404);
     const cleared = await pb.collection("notes").getOne(note.id);
     expect(cleared.order).toBe("");
     expect(cleared.orders).toEqual([other.id]);
@@ -116,7 +132,11 @@ describe("collections API", () => {
 
   it("imports collections and refuses unsafe index text", async () => {
     await admin.collections.import([
-      { name: "imported_a", type: "base", fields: [{ name: "t", type: "text" }] },
+      {
+        name: "imported_a",
+        type: "base",
+        fields: [{ name: "t", type: "text" }],
+      },
       {
         name: "imported_b",
         type: "base",

@@ -6,7 +6,10 @@ import { join, resolve } from "node:path";
 import PocketBase, { ClientResponseError } from "pocketbase";
 import settings from "../../../web/shell/access/accessSettings.json";
 
-export const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+export const SUPERUSER = {
+  email: "root@quenzo.test",
+  password: "root-password-1",
+};
 
 export interface TestServer {
   url: string;
@@ -97,6 +100,20 @@ export async function failure(p: Promise<unknown>): Promise<ClientResponseError>
     return e as ClientResponseError;
   }
   throw new Error("expected a failure");
+}
+
+/** A custom route's POST: its status and answer body, failures included. */
+export async function post(
+  pb: PocketBase,
+  path: string,
+  body: unknown = {},
+): Promise<{ status: number; body: any }> {
+  try {
+    return { status: 200, body: await pb.send(path, { method: "POST", body }) };
+  } catch (e) {
+    const err = e as ClientResponseError;
+    return { status: err.status, body: err.response };
+  }
 }
 
 export const MEMBER_PASSWORD = "password-123";

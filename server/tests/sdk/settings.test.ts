@@ -37,7 +37,6 @@ describe("the settings record", () => {
     const out = await member.collection("settings").update(id, {
       posViewMode: "list",
       kioskSettings: { compactCart: true },
-      orderCounters: { POS: { date: "261215", seq: 4 } },
     });
     expect(out).toMatchObject({
       posViewMode: "list",
@@ -50,6 +49,7 @@ describe("the settings record", () => {
     ["configuration", { showTipsOption: true }, "showTipsOption"],
     ["retail switch", { erpEnabled: true }, "erpEnabled"],
     ["activation date", { erpActivatedAt: "2020-01-01 00:00:00.000Z" }, "erpActivatedAt"],
+    ["order counters", { orderCounters: { POS: { date: "261215", seq: 4 } } }, "orderCounters"],
   ])("refuses a member's %s change without the right, naming the field", async (_, body, field) => {
     const err = await failure(member.collection("settings").update(id, body));
     expect(err.status).toBe(403);
@@ -68,7 +68,9 @@ describe("the settings record", () => {
   });
 
   it("lets a member holding the configuration rights change identity and configuration", async () => {
-    const owner = await newMember(server, admin, "owner@quenzo.test", { role: "admin" });
+    const owner = await newMember(server, admin, "owner@quenzo.test", {
+      role: "admin",
+    });
     const out = await owner.collection("settings").update(id, {
       restaurantName: "Chez Nous",
       showTipsOption: true,
@@ -116,7 +118,9 @@ describe("the restaurant logo", () => {
   let owner: PocketBase;
 
   beforeAll(async () => {
-    owner = await newMember(server, admin, "logo-owner@quenzo.test", { role: "admin" });
+    owner = await newMember(server, admin, "logo-owner@quenzo.test", {
+      role: "admin",
+    });
   });
 
   it("refuses a member's upload without the company right and stores no file", async () => {
