@@ -2,8 +2,10 @@
 
 #include "server/access/access_routes.h"
 #include "server/backup/backup_prepare.h"
+#include "server/cash/cash.h"
 #include "server/cash_drawer/set_pin.h"
 #include "server/catalogue/delete_guard.h"
+#include "server/customers/customers.h"
 #include "server/exercise/exercise_routes.h"
 #include "server/promotions/claim_usage.h"
 #include "server/settings/settings_rules.h"
@@ -21,6 +23,10 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   settings::add_hooks(hooks);
   catalogue::add_hooks(hooks);
   exercise::add_routes(routes);
+  cash::add_hooks(hooks);
+  cash::add_routes(routes);
+  customers::add_hooks(hooks);
+  customers::add_routes(routes);
 }
 
 void add_migration_steps() { access::add_migration_steps(); }
