@@ -1,17 +1,8 @@
 // The pages' ledger store against the real data server: every operation writes movements only,
 // the server moves the registers in the same write, and the store shows what the server holds.
-import {
-  afterAll,
-  afterEach,
-  beforeAll,
-  beforeEach,
-  describe,
-  expect,
-  it,
-  vi,
-} from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type PocketBase from "pocketbase";
-import { newMember, startServer, type TestServer } from "./server";
+import { signInOwner, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { cashRegistersApi } from "../../../web/cash/cashRegistersApi";
 import { useCashRegisterStore } from "../../../web/cash/useCashRegisterStore";
@@ -25,15 +16,7 @@ const store = () => useCashRegisterStore.getState();
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  await newMember(server, admin, "owner@quenzo.test", {
-    name: "Owner",
-    role: "admin",
-    role_key: "admin",
-  });
-  pb.baseURL = server.url;
-  await pb
-    .collection("users")
-    .authWithPassword("owner@quenzo.test", "password-123");
+  await signInOwner(server, admin, pb);
 });
 
 afterAll(async () => {
@@ -122,16 +105,12 @@ describe("the ledger store on the data server", () => {
         description: "Float",
         createdBy: "Owner",
       });
-    await expect(move(100.01)).rejects.toThrow(
-      "Insufficient balance in source register",
-    );
+    await expect(move(100.01)).rejects.toThrow("Insufficient balance in source register");
 
     // A stale cached balance does not get past the data server.
     const held = store().registers;
     useCashRegisterStore.setState({
-      registers: held.map((r) =>
-        r.id === from ? { ...r, currentBalance: 500 } : r,
-      ),
+      registers: held.map((r) => (r.id === from ? { ...r, currentBalance: 500 } : r)),
     });
     await expect(move(200)).rejects.toMatchObject({ status: 409 });
     await store().syncRegisters();
@@ -174,26 +153,23 @@ describe("the ledger store on the data server", () => {
     ["a checkout sale", "sale", true],
     ["a refund", "refund", true],
     ["a customer payment", "payment", false],
-  ])(
-    "deleting %s made by the system: refused %s",
-    async (_name, kind, refused) => {
-      const a = await register(100);
-      const m = await sale(a, 10, {
-        operationType: kind,
-        isSystemGenerated: true,
-      });
-      const done = store().deleteTransaction(m.id);
-      if (refused) {
-        await expect(done).rejects.toThrow(
-          "Cannot delete system-generated transactions (sales, refunds)",
-        );
-        expect((await figures(a)).balance).toBe(110);
-      } else {
-        await done;
-        expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
-      }
-    },
-  );
+  ])("deleting %s made by the system: refused %s", async (_name, kind, refused) => {
+    const a = await register(100);
+    const m = await sale(a, 10, {
+      operationType: kind,
+      isSystemGenerated: true,
+    });
+    const done = store().deleteTransaction(m.id);
+    if (refused) {
+      await expect(done).rejects.toThrow(
+        "Cannot delete system-generated transactions (sales, refunds)",
+      );
+      expect((await figures(a)).balance).toBe(110);
+    } else {
+      await done;
+      expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
+    }
+  });
 
   it("deleting a manual cash-out gives back its balance and its total", async () => {
     const a = await register(100);

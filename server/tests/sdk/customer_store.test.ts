@@ -2,7 +2,7 @@
 // figures never travel back, and balance deltas from many callers all land.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { newMember, startServer, type TestServer } from "./server";
+import { signInOwner, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { useCustomerStore } from "../../../web/customers/useCustomerStore";
 
@@ -14,15 +14,7 @@ const store = () => useCustomerStore.getState();
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  await newMember(server, admin, "owner@quenzo.test", {
-    name: "Owner",
-    role: "admin",
-    role_key: "admin",
-  });
-  pb.baseURL = server.url;
-  await pb
-    .collection("users")
-    .authWithPassword("owner@quenzo.test", "password-123");
+  await signInOwner(server, admin, pb);
 });
 
 afterAll(async () => {
@@ -37,9 +29,7 @@ describe("the customer store on the data server", () => {
       phone: "0550",
       status: "active",
     });
-    await admin
-      .collection("customers")
-      .update(id, { current_balance: 75, loyalty_points: 12 });
+    await admin.collection("customers").update(id, { current_balance: 75, loyalty_points: 12 });
     const held = store().getCustomer(id)!;
     expect([held.currentBalance, held.loyaltyPoints]).toEqual([0, 0]);
     await store().updateCustomer({
@@ -48,12 +38,12 @@ describe("the customer store on the data server", () => {
       status: "inactive",
     });
     const stored = await admin.collection("customers").getOne(id);
-    expect([
-      stored.name,
-      stored.is_active,
-      stored.current_balance,
-      stored.loyalty_points,
-    ]).toEqual(["Lina B.", false, 75, 12]);
+    expect([stored.name, stored.is_active, stored.current_balance, stored.loyalty_points]).toEqual([
+      "Lina B.",
+      false,
+      75,
+      12,
+    ]);
     expect(store().getCustomer(id)).toMatchObject({
       status: "inactive",
       currentBalance: 75,
@@ -62,12 +52,8 @@ describe("the customer store on the data server", () => {
 
   it("50 deltas of +1 sent at once raise the balance by 50", async () => {
     const id = await store().addCustomer({ name: "Omar", status: "active" });
-    await Promise.all(
-      Array.from({ length: 50 }, () => store().updateCustomerBalance(id, 1)),
-    );
-    expect(
-      (await admin.collection("customers").getOne(id)).current_balance,
-    ).toBe(50);
+    await Promise.all(Array.from({ length: 50 }, () => store().updateCustomerBalance(id, 1)));
+    expect((await admin.collection("customers").getOne(id)).current_balance).toBe(50);
     expect(store().activeOps).toBe(0);
   });
 });
