@@ -156,14 +156,12 @@ export const useCustomerStore = create<CustomerState>()(
         subscribeToCustomers: () =>
           customersApi.subscribe((action, record) => {
             set((s) => {
-              const others = s.customers.filter((c) => c.id !== record.id);
-              if (action === "delete") return { customers: others };
+              if (action === "delete")
+                return { customers: s.customers.filter((c) => c.id !== record.id) };
               const customer = toStoreCustomer(record);
               const at = s.customers.findIndex((c) => c.id === record.id);
               if (at < 0) return { customers: [customer, ...s.customers] };
-              const customers = [...s.customers];
-              customers[at] = customer;
-              return { customers };
+              return { customers: s.customers.map((c, i) => (i === at ? customer : c)) };
             });
           }),
       };

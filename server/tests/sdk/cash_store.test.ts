@@ -1,11 +1,13 @@
-// The pages' ledger store against the real data server: every operation writes movements only,
-// the server moves the registers in the same write, and the store shows what the server holds.
+// The pages' ledger and customer stores against the real data server: every ledger operation
+// writes movements only, the server moves the registers in the same write, and the store shows
+// what the server holds; a customer's held balance and loyalty figures never travel back.
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type PocketBase from "pocketbase";
 import { signInOwner, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { cashRegistersApi } from "../../../web/cash/cashRegistersApi";
 import { useCashRegisterStore } from "../../../web/cash/useCashRegisterStore";
+import { useCustomerStore } from "../../../web/customers/useCustomerStore";
 import { parseRIError } from "../../../web/shell/deleteGuard/parseRIError";
 
 let server: TestServer;
@@ -225,5 +227,43 @@ describe("the ledger store on the data server", () => {
     expect(errors).not.toHaveBeenCalled();
     expect(store().error).toBeNull();
     expect(store().registers.some((r) => r.id === to)).toBe(true);
+  });
+});
+
+const customers = () => useCustomerStore.getState();
+
+describe("the customer store on the data server", () => {
+  it("saving a stale held copy keeps the server's balance and points", async () => {
+    const id = await customers().addCustomer({
+      name: "Lina",
+      phone: "0550",
+      status: "active",
+    });
+    await admin.collection("customers").update(id, { current_balance: 75, loyalty_points: 12 });
+    const held = customers().getCustomer(id)!;
+    expect([held.currentBalance, held.loyaltyPoints]).toEqual([0, 0]);
+    await customers().updateCustomer({
+      ...held,
+      name: "Lina B.",
+      status: "inactive",
+    });
+    const stored = await admin.collection("customers").getOne(id);
+    expect([stored.name, stored.is_active, stored.current_balance, stored.loyalty_points]).toEqual([
+      "Lina B.",
+      false,
+      75,
+      12,
+    ]);
+    expect(customers().getCustomer(id)).toMatchObject({
+      status: "inactive",
+      currentBalance: 75,
+    });
+  });
+
+  it("50 deltas of +1 sent at once raise the balance by 50", async () => {
+    const id = await customers().addCustomer({ name: "Omar", status: "active" });
+    await Promise.all(Array.from({ length: 50 }, () => customers().updateCustomerBalance(id, 1)));
+    expect((await admin.collection("customers").getOne(id)).current_balance).toBe(50);
+    expect(customers().activeOps).toBe(0);
   });
 });
