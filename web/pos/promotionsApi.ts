@@ -1,5 +1,7 @@
 import type { RecordModel } from "pocketbase";
+import { routeErrorCode } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
+import { filterValue } from "../shell/recordFields";
 import { numberOrZero } from "./minorUnits";
 import type { Promotion, PromotionConfig, PromotionRules } from "./promotionTypes";
 
@@ -81,11 +83,6 @@ function toRecordBody(data: Partial<PromotionValues>) {
   return body;
 }
 
-/** Quotes and backslashes never reach a filter text. */
-function filterValue(value: string): string {
-  return value.replace(/["'\\]/g, "");
-}
-
 /**
  * The list filter. Dates are compared as the stored text against now in UTC,
  * written with a blank for the "T" as the data server keeps its times.
@@ -115,18 +112,6 @@ export function promotionsFilter(filters: PromotionFilters = {}, now: Date = new
   if (filters.isUsed === true) conditions.push("usage_count > 0");
   else if (filters.isUsed === false) conditions.push("usage_count = 0");
   return conditions.join(" && ");
-}
-
-/** A custom route's refusal code: the answer's `error`, else the message. */
-function routeErrorCode(error: unknown): string {
-  const e = error as {
-    response?: { error?: unknown };
-    data?: { error?: unknown };
-    message?: unknown;
-  } | null;
-  const code = e?.response?.error ?? e?.data?.error ?? e?.message;
-  if (typeof code === "string" && code !== "") return code;
-  return error === undefined || error === null ? "unknown_error" : String(error);
 }
 
 export const promotionsApi = {
