@@ -12,4 +12,17 @@
 //   registerPageListener("live order", installLiveOrderSaveOnFocus);
 //
 // Imported once, by PocketBaseInit.
-export {};
+import { installCashQuotaRecovery } from "../../cash/cashQuotaRecovery";
+import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
+import { useCustomerStore } from "../../customers/useCustomerStore";
+import { registerPageListener, registerSubscription, registerSyncLoad } from "./syncRegistry";
+
+registerSyncLoad("customers", () => useCustomerStore.getState().syncCustomers());
+registerSyncLoad("registers", () => useCashRegisterStore.getState().syncRegisters());
+registerSyncLoad("transactions", () => useCashRegisterStore.getState().syncTransactions());
+registerSubscription(
+  "customers",
+  () => useCustomerStore.getState().subscribeToCustomers(),
+  "[PocketBaseInit] Customers subscription failed:",
+);
+registerPageListener("cash store recovery", installCashQuotaRecovery);

@@ -1,0 +1,177 @@
+import { create } from "zustand";
+import { createJSONStorage, persist } from "zustand/middleware";
+import { parseRIError } from "../shell/deleteGuard/parseRIError";
+import { messageOf } from "../shell/errorMessage";
+import { customersApi, type CustomerRecord, type CustomerWrite } from "./customersApi";
+
+export const CUSTOMER_STORAGE_KEY = "customer-storage";
+
+/** A customer as the pages hold it: the record reduced, with its defaults. */
+export type Customer = Omit<CustomerRecord, "isActive" | "status" | "updatedAt"> & {
+  status: "active" | "inactive";
+};
+
+/** What the customer form hands in: a customer, with a photo just chosen when there is one. */
+export type CustomerInput = Partial<Omit<Customer, "avatar">> & {
+  avatar?: File | Blob | string | null;
+};
+
+export interface CustomerState {
+  customers: Customer[];
+  isLoading: boolean;
+  activeOps: number;
+  error: string | null;
+
+  syncCustomers(): Promise<void>;
+  addCustomer(customer: CustomerInput): Promise<string>;
+  updateCustomer(customer: CustomerInput & { id: string }): Promise<void>;
+  updateCustomerBalance(id: string, delta: number): Promise<void>;
+  deleteCustomer(id: string): Promise<void>;
+  getCustomer(id: string): Customer | undefined;
+  subscribeToCustomers(): Promise<() => void>;
+}
+
+/**
+ * The store's shape of a customer. `orders` is the count of the customer's live orders; until
+ * the orders store counts them it is the record's own figure.
+ */
+export function toStoreCustomer(c: CustomerRecord, orders = c.orders): Customer {
+  return {
+    id: c.id,
+    name: c.name,
+    phone: c.phone || "",
+    email: c.email || "",
+    address: c.address,
+    gender: c.gender,
+    type: c.type || "regular",
+    status: c.isActive ? "active" : "inactive",
+    orders,
+    companyName: c.companyName || "",
+    taxNumber: c.taxNumber || "",
+    rc: c.rc || "",
+    nif: c.nif || "",
+    nis: c.nis || "",
+    art: c.art || "",
+    priority: c.priority ?? false,
+    enableCredit: c.enableCredit,
+    creditLimit: c.creditLimit ?? 0,
+    currentBalance: c.currentBalance ?? 0,
+    openingBalance: c.openingBalance ?? 0,
+    createdAt: c.createdAt,
+    isUnlimitedCredit: c.isUnlimitedCredit,
+    paymentDueDays: c.paymentDueDays,
+    gracePeriodDays: c.gracePeriodDays,
+    autoBlockOnLimit: c.autoBlockOnLimit,
+    tags: c.tags,
+    notes: c.notes,
+    avatar: c.avatar,
+    birthDate: c.birthDate,
+    defaultDiscount: c.defaultDiscount,
+    customFields: c.customFields,
+    loyaltyPoints: c.loyaltyPoints ?? 0,
+    loyaltyLifetimeEarned: c.loyaltyLifetimeEarned ?? 0,
+    loyaltyLifetimeRedeemed: c.loyaltyLifetimeRedeemed ?? 0,
+    loyaltyLifetimeExpired: c.loyaltyLifetimeExpired ?? 0,
+    loyaltyTier: c.loyaltyTier || "",
+  };
+}
+
+/** A customer as the API writes it: `status` decides `isActive`. */
+function toWrite(customer: CustomerInput): CustomerWrite {
+  const { id: _id, createdAt: _created, ...rest } = customer;
+  return { ...rest, isActive: customer.status === "active" };
+}
+
+export const useCustomerStore = create<CustomerState>()(
+  persist(
+    (set, get) => {
+      /** Counts the operation in flight; a failure is logged (unless told not to) and raised. */
+      const tracked = async <T>(
+        operation: string,
+        task: () => Promise<T>,
+        logged: (error: unknown) => boolean = () => true,
+      ): Promise<T> => {
+        set((s) => ({ activeOps: s.activeOps + 1, isLoading: true, error: null }));
+        try {
+          return await task();
+        } catch (error) {
+          if (logged(error)) console.error(`[CustomerStore] ${operation} failed:`, error);
+          set({ error: messageOf(error) });
+          throw error;
+        } finally {
+          set((s) => {
+            const activeOps = Math.max(0, s.activeOps - 1);
+            return { activeOps, isLoading: activeOps > 0 };
+          });
+        }
+      };
+
+      return {
+        customers: [],
+        isLoading: false,
+        activeOps: 0,
+        error: null,
+
+        syncCustomers: () =>
+          tracked("syncCustomers", async () => {
+            const all = await customersApi.getAll();
+            set({ customers: all.map((c) => toStoreCustomer(c)) });
+          }),
+
+        addCustomer: (customer) =>
+          tracked("addCustomer", async () => {
+            const created = await customersApi.create({
+              ...toWrite(customer),
+              notes: customer.notes ?? "",
+            });
+            await get().syncCustomers();
+            return created.id;
+          }),
+
+        updateCustomer: (customer) =>
+          tracked("updateCustomer", async () => {
+            await customersApi.update(customer.id, toWrite(customer));
+            await get().syncCustomers();
+          }),
+
+        // The realtime event brings the moved balance back.
+        updateCustomerBalance: (id, delta) =>
+          tracked("updateCustomerBalance", async () => {
+            await customersApi.updateBalance(id, delta);
+          }),
+
+        deleteCustomer: (id) =>
+          tracked(
+            "deleteCustomer",
+            async () => {
+              await customersApi.delete(id);
+              await get().syncCustomers();
+            },
+            // A customer still referenced is explained by the delete guard, not logged.
+            (error) => !parseRIError(error).blocked,
+          ),
+
+        getCustomer: (id) => get().customers.find((c) => c.id === id),
+
+        subscribeToCustomers: () =>
+          customersApi.subscribe((action, record) => {
+            set((s) => {
+              const others = s.customers.filter((c) => c.id !== record.id);
+              if (action === "delete") return { customers: others };
+              const customer = toStoreCustomer(record);
+              const at = s.customers.findIndex((c) => c.id === record.id);
+              if (at < 0) return { customers: [customer, ...s.customers] };
+              const customers = [...s.customers];
+              customers[at] = customer;
+              return { customers };
+            });
+          }),
+      };
+    },
+    {
+      name: CUSTOMER_STORAGE_KEY,
+      storage: createJSONStorage(() => localStorage),
+      partialize: (state) => ({ customers: state.customers }),
+    },
+  ),
+);

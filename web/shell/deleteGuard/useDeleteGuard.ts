@@ -1,0 +1,107 @@
+import { useCallback, useRef, useState } from "react";
+import { messageOf } from "../errorMessage";
+import { useTranslation } from "../i18n";
+import { toast, toastError } from "../providers/toast";
+import { parseRIError } from "./parseRIError";
+
+/** One delete as a page asks for it. */
+export interface DeleteAction {
+  remove: () => unknown;
+  /** The alternative offered when the record is still in use. */
+  deactivate?: () => unknown;
+  onDeleted?: () => void;
+}
+
+/** Everything the guard's dialog shows and does; the dialog itself only draws it. */
+export interface DeleteGuardState {
+  open: boolean;
+  /** The data server's words, else the standard explanation. */
+  message: string;
+  /** "Deactivate instead" is offered only when the action holds a `deactivate`. */
+  canDeactivate: boolean;
+  /** The deactivation runs: its button shows a spinner and is disabled. */
+  running: boolean;
+  /** "Keep it": closes the dialog, nothing changes. */
+  keep: () => void;
+  /** Closes on success with "Record deactivated."; stays open on failure. */
+  deactivate: () => Promise<void>;
+}
+
+export interface DeleteGuard {
+  /** Runs the delete; true when the record was deleted. */
+  attempt: (action: DeleteAction) => Promise<boolean>;
+  guard: DeleteGuardState;
+}
+
+export function useDeleteGuard(): DeleteGuard {
+  const { t } = useTranslation();
+  const [open, setOpen] = useState(false);
+  const [message, setMessage] = useState("");
+  const [running, setRunning] = useState(false);
+  const [deactivator, setDeactivator] = useState<DeleteAction["deactivate"] | null>(null);
+  const runningRef = useRef(false);
+
+  const showError = useCallback(
+    (error: unknown) => {
+      const text = parseRIError(error).message || messageOf(error, "");
+      toastError(
+        t("common.error", "Error"),
+        text || t("common.error_occurred", "An error occurred"),
+      );
+    },
+    [t],
+  );
+
+  const attempt = useCallback(
+    async (action: DeleteAction) => {
+      try {
+        await action.remove();
+      } catch (error) {
+        const info = parseRIError(error);
+        if (!info.blocked) {
+          showError(error);
+          return false;
+        }
+        setMessage(
+          info.message ||
+            t(
+              "ri.default",
+              "This record can't be deleted because it's still in use by other data.",
+            ),
+        );
+        // Kept as a value: a function given to a state setter would be called as an updater.
+        setDeactivator(() => action.deactivate ?? null);
+        setOpen(true);
+        return false;
+      }
+      action.onDeleted?.();
+      return true;
+    },
+    [showError, t],
+  );
+
+  const keep = useCallback(() => {
+    if (!runningRef.current) setOpen(false);
+  }, []);
+
+  const deactivate = useCallback(async () => {
+    if (!deactivator || runningRef.current) return;
+    runningRef.current = true;
+    setRunning(true);
+    try {
+      await deactivator();
+      toast({ title: t("ri.deactivated", "Record deactivated.") });
+      setOpen(false);
+    } catch (error) {
+      showError(error);
+    } finally {
+      runningRef.current = false;
+      setRunning(false);
+    }
+  }, [deactivator, showError, t]);
+
+  return {
+    attempt,
+    guard: { open, message, canDeactivate: deactivator !== null, running, keep, deactivate },
+  };
+}
