@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { routeErrorCode } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
-import { createdBound, recordDate, recordText } from "../shell/recordFields";
+import { createdBound, recordDate, text } from "../catalogue/recordFields";
 
 export const SET_PIN_ROUTE = "/api/cash-drawer/set-pin";
 export const OPEN_REQUEST_ROUTE = "/api/cash-drawer/open-request";
@@ -26,8 +26,6 @@ export interface DrawerLogFilters {
   from?: Date;
   to?: Date;
 }
-
-const text = recordText;
 
 export function toDrawerOpenLog(r: RecordModel): DrawerOpenLog {
   return {

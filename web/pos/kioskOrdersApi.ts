@@ -1,7 +1,7 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
 import { isNotFound } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
-import { jsonList, recordDate, recordText } from "../shell/recordFields";
+import { list, recordDate, text } from "../catalogue/recordFields";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 import { numberOrZero } from "./minorUnits";
 import { generateOrderNumber } from "./orderNumbers";
@@ -24,15 +24,13 @@ export type KioskOrderInput = Partial<Omit<KioskOrder, "id" | "timestamp">> & {
   order_type?: string;
 };
 
-const text = recordText;
-
 export function toKioskOrder(r: RecordModel): KioskOrder {
   return {
     id: r.id,
     kioskOrderNumber:
       text(r.kiosk_order_number) || text(r.order_number_token) || text(r.order_number),
     orderNumber: text(r.order_number),
-    items: jsonList<OrderLine>(r.items),
+    items: list<OrderLine>(r.items),
     total: numberOrZero(r.total),
     status: text(r.status),
     timestamp: recordDate(r.timestamp) ?? recordDate(r.created),

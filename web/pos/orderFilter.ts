@@ -1,6 +1,6 @@
 import { endOfDay, startOfDay } from "date-fns";
 import { pb } from "../shell/pb";
-import { filterValue } from "../shell/recordFields";
+import { filterSafe } from "../catalogue/recordFields";
 import { METHOD_TERM, METHOD_UNKNOWN, NO_TABLE } from "./orderConstants";
 import type { OrderCounts, OrderFilters } from "./orderTypes";
 
@@ -13,7 +13,7 @@ export function localDay(value: Date | string): Date {
     : new Date(value);
 }
 
-const bound = (filter: string, value: string) => pb.filter(filter, { v: filterValue(value) });
+const bound = (filter: string, value: string) => pb.filter(filter, { v: filterSafe(value) });
 
 // Unpaid sales on account are not yet completed sales: they count under "on account".
 const COMPLETED = `(status = "completed" && (payment_method != "${METHOD_TERM}" || payment_status = "paid"))`;
@@ -52,7 +52,7 @@ function baseConditions(f: OrderFilters): string[] {
   if (active(f.tableId)) {
     out.push(f.tableId === NO_TABLE ? `table_id = ""` : bound("table_id = {:v}", f.tableId));
   }
-  const search = filterValue(f.search ?? "").trim();
+  const search = filterSafe(f.search ?? "").trim();
   if (search) {
     const fields = [
       "order_number",
@@ -81,7 +81,7 @@ export function buildOrderFilter(filters: OrderFilters = {}): string {
   if (filters.customerId) out.push(bound("customer_id = {:v}", filters.customerId));
   if (filters.edited === "edited") out.push("is_edited = true");
   else if (filters.edited === "not_edited") out.push("is_edited = false");
-  const orderNumber = filterValue(filters.orderNumber ?? "").trim();
+  const orderNumber = filterSafe(filters.orderNumber ?? "").trim();
   if (orderNumber) out.push(pb.filter("order_number ~ {:v}", { v: orderNumber }));
   return out.join(" && ");
 }

@@ -1,6 +1,6 @@
 import type { RecordModel } from "pocketbase";
 import { parseOperatorName } from "../printing/printUser";
-import { jsonList, recordDate, recordText } from "../shell/recordFields";
+import { list, recordDate, text } from "../catalogue/recordFields";
 import { numberOrZero } from "./minorUnits";
 import type { OrderSource } from "./orderConstants";
 import type {
@@ -16,7 +16,6 @@ import type { AppliedPromotion } from "./promotionTypes";
 
 type Row = Record<string, unknown>;
 
-const text = recordText;
 const textOrNothing = (value: unknown): string | undefined => text(value) || undefined;
 
 export function normalizeSource(source: unknown): OrderSource {
@@ -69,7 +68,7 @@ export function toOrder(record: RecordModel | Row): Order {
     queueCalledAt: recordDate(r.queue_called_at),
     callCount: numberOrZero(r.call_count),
     printCount: numberOrZero(r.print_count),
-    items: jsonList<OrderLine>(r.items),
+    items: list<OrderLine>(r.items),
     customerId: textOrNothing(r.customer_id) ?? null,
     customer,
     customerName: (expanded(r, "customer_id") ? customer?.name : "") || text(r.customer_name),
@@ -110,7 +109,7 @@ export function toOrder(record: RecordModel | Row): Order {
     livreurPhone: text(r.livreur_phone),
     guests: numberOrZero(r.guests),
     expected_duration: numberOrZero(r.expected_duration),
-    appliedPromotions: jsonList<AppliedPromotion>(r.applied_promotions),
+    appliedPromotions: list<AppliedPromotion>(r.applied_promotions),
     pagerNumber: text(r.pager_number),
     pagerStatus: text(r.pager_status),
     loyaltyPointsRedeemed: numberOrZero(r.loyalty_points_redeemed),
@@ -162,7 +161,7 @@ const dateText = (value: unknown): Sent => {
   if (value instanceof Date) return Number.isNaN(value.getTime()) ? NOT_SENT : value.toISOString();
   return value === undefined || value === null || value === "" ? NOT_SENT : value;
 };
-const list = (key: string) => (o: OrderInput) => (Array.isArray(o[key]) ? o[key] : []);
+const listOf = (key: string) => (o: OrderInput) => (Array.isArray(o[key]) ? o[key] : []);
 const field = (
   name: string,
   keys: string | string[],
@@ -182,7 +181,7 @@ const WRITE_FIELDS: readonly WriteField[] = [
   }),
   field("call_count", "callCount", num("callCount"), { onlyWhenGiven: true }),
   field("print_count", "printCount", num("printCount"), { onlyWhenGiven: true }),
-  field("items", "items", list("items")),
+  field("items", "items", listOf("items")),
   field("customer_id", ["customerId", "customer"], (o) => o.customerId || o.customer?.id || null),
   field(
     "customer_name",
@@ -206,7 +205,10 @@ const WRITE_FIELDS: readonly WriteField[] = [
   field("payment_method", "paymentMethod", idOrNull("paymentMethod")),
   field("payment_status", "paymentStatus", str("paymentStatus", "unpaid")),
   field("is_term_payment", "isTermPayment", (o) => o.isTermPayment === true),
-  field("due_date", "dueDate", idOrNull("dueDate")),
+  field("due_date", "dueDate", (o) => {
+    const due = dateText(o.dueDate);
+    return due === NOT_SENT ? null : due;
+  }),
   field("status", "status", str("status", "pending")),
   field("source", "sourceType", (o) => normalizeSource(o.sourceType)),
   field("timestamp", "timestamp", (o) => dateText(o.timestamp)),
@@ -223,7 +225,7 @@ const WRITE_FIELDS: readonly WriteField[] = [
   field("expected_duration", ["expected_duration", "expectedDuration"], (o) =>
     numberOrZero(o.expected_duration ?? o.expectedDuration),
   ),
-  field("applied_promotions", "appliedPromotions", list("appliedPromotions")),
+  field("applied_promotions", "appliedPromotions", listOf("appliedPromotions")),
   field("pager_number", "pagerNumber", str("pagerNumber")),
   field("pager_status", "pagerStatus", str("pagerStatus")),
   field("loyalty_points_redeemed", "loyaltyPointsRedeemed", num("loyaltyPointsRedeemed")),
@@ -323,7 +325,7 @@ export function toListRow(record: RecordModel | Row): OrderListRow {
     paymentMethod: textOrNothing(r.payment_method),
     sourceType: normalizeSource(r.source),
     cancelNote: text(r.cancel_note),
-    hasPromotions: jsonList(r.applied_promotions).length > 0,
+    hasPromotions: list(r.applied_promotions).length > 0,
     pagerNumber: text(r.pager_number),
     pagerStatus: text(r.pager_status),
     userName: parseOperatorName(r.updatedBy),
@@ -368,7 +370,7 @@ export function toAnalyticsRow(record: RecordModel | Row): OrderAnalyticsRow {
     paymentStatus: text(r.payment_status) || "unpaid",
     isTermPayment: r.is_term_payment === true,
     userName: parseOperatorName(r.updatedBy),
-    items: jsonList<Row>(r.items).map((item) => ({
+    items: list<Row>(r.items).map((item) => ({
       id: text(item.id ?? item.productId),
       name: text(item.name ?? item.productName),
       categoryId: text(item.categoryId ?? item.category_id),

@@ -174,6 +174,18 @@ export const ordersApi = {
     }
   },
 
+  async getPrintCount(id: string): Promise<number> {
+    const record = await orders().getOne(id, { fields: "print_count", requestKey: null });
+    return numberOrZero(record.print_count);
+  },
+
+  /** Counts one more print on the data server, so two tills never write the same count. */
+  async raisePrintCount(id: string): Promise<Order> {
+    return toOrder(
+      await orders().update(id, { "print_count+": 1 }, { expand: EXPAND, requestKey: null }),
+    );
+  },
+
   async updateStatus(id: string, status: string): Promise<Order> {
     return toOrder(await orders().update(id, { status }, { expand: EXPAND, requestKey: null }));
   },

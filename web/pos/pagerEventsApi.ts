@@ -1,6 +1,6 @@
 import type { RecordModel } from "pocketbase";
 import { pb } from "../shell/pb";
-import { recordDate, recordText } from "../shell/recordFields";
+import { recordDate, text } from "../catalogue/recordFields";
 import { signedInUser } from "./signedInUser";
 
 export type PagerAction = "assigned" | "called" | "auto_released" | "reassigned";
@@ -16,8 +16,6 @@ export interface PagerEvent {
   userName: string;
   created: Date | undefined;
 }
-
-const text = recordText;
 
 export function toPagerEvent(r: RecordModel): PagerEvent {
   return {

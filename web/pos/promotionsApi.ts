@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { routeErrorCode } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
-import { filterValue } from "../shell/recordFields";
+import { filterSafe } from "../catalogue/recordFields";
 import { numberOrZero } from "./minorUnits";
 import type { Promotion, PromotionConfig, PromotionRules } from "./promotionTypes";
 
@@ -91,7 +91,7 @@ export function promotionsFilter(filters: PromotionFilters = {}, now: Date = new
   const nowText = now.toISOString().replace("T", " ");
   const conditions: string[] = [];
   if (filters.type !== undefined) {
-    conditions.push(pb.filter("type = {:type}", { type: filterValue(filters.type) }));
+    conditions.push(pb.filter("type = {:type}", { type: filterSafe(filters.type) }));
   }
   if (filters.isActive !== undefined) {
     conditions.push(`isActive = ${filters.isActive ? "true" : "false"}`);
@@ -221,8 +221,8 @@ export async function getCustomerPromotionUsages(
 ): Promise<Record<string, number>> {
   if (!customerId && !sessionId) return {};
   const filter = customerId
-    ? pb.filter("customer_id = {:id}", { id: filterValue(customerId) })
-    : pb.filter("session_id = {:id}", { id: filterValue(sessionId ?? "") });
+    ? pb.filter("customer_id = {:id}", { id: filterSafe(customerId) })
+    : pb.filter("session_id = {:id}", { id: filterSafe(sessionId ?? "") });
   try {
     const rows = await pb.collection(USAGES).getFullList({
       filter,

@@ -1,11 +1,14 @@
 import { isSameDay } from "date-fns";
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
+import { cashRegistersApi } from "../cash/cashRegistersApi";
+import { useCashRegisterStore } from "../cash/useCashRegisterStore";
+import { customersApi } from "../customers/customersApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { messageOf } from "../shell/errorMessage";
-import { recordDate } from "../shell/recordFields";
+import { recordDate } from "../catalogue/recordFields";
 import { invalidateOwnerAnalyticsCache } from "./analyticsCache";
-import { numberOrZero } from "./minorUnits";
+import { numberOrZero, toMajor, toMinor } from "./minorUnits";
 import { collected } from "./orderMoney";
 import { PAGER_TERMINAL_STATUSES } from "./orderConstants";
 import { ordersApi, type OrderAction } from "./ordersApi";
@@ -150,6 +153,18 @@ export const useOrdersStore = create<OrdersState>()(
               sourceType,
               ...(queueNumber ? { queueNumber } : {}),
             });
+            const customerId = stored.customer?.id || stored.customerId;
+            if (customerId) {
+              // What the customer owes grows by the order, its tip included.
+              await customersApi
+                .updateBalance(customerId, toMajor(toMinor(stored.total) + toMinor(stored.tip)))
+                .catch((error) =>
+                  console.warn(
+                    "[OrdersStore] Failed to update customer balance (non-fatal):",
+                    error,
+                  ),
+                );
+            }
             // The realtime event may have listed the new order first.
             const entry = listedOrder({ ...order, ...stored, sourceType });
             set((s) => ({
@@ -240,6 +255,19 @@ export const useOrdersStore = create<OrdersState>()(
               sourceType: order.sourceType,
               ...(order.updatedBy ? { updatedBy: order.updatedBy } : {}),
             });
+            if (order.status === "cancelled") {
+              await useCashRegisterStore
+                .getState()
+                .deleteTransactionsByOrderId(order.id)
+                .catch((error) =>
+                  console.warn(
+                    "[OrdersStore] updateOrder: cash cascade failed (non-fatal):",
+                    error,
+                  ),
+                );
+            } else {
+              await cashRegistersApi.updateTransactionByRelatedOrderId(order.id, stored.total);
+            }
             store(stored);
             set({ isLoading: false });
             if (released) logAutoRelease(before ?? order, order.id);
