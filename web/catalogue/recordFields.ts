@@ -50,3 +50,17 @@ export function recordDate(value: unknown): Date | undefined {
 export function createdBound(date: Date): string {
   return date.toISOString().replace("T", " ");
 }
+
+/** A JSON object field, also when stored as text; anything else (unreadable text too) is empty. */
+export function jsonObject(value: unknown): Record<string, unknown> {
+  if (typeof value === "string") {
+    try {
+      value = JSON.parse(value);
+    } catch {
+      return {};
+    }
+  }
+  return value && typeof value === "object" && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : {};
+}

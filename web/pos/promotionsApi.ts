@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { routeErrorCode } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
-import { filterSafe } from "../catalogue/recordFields";
+import { filterSafe, jsonObject } from "../catalogue/recordFields";
 import { numberOrZero } from "./minorUnits";
 import type { Promotion, PromotionConfig, PromotionRules } from "./promotionTypes";
 
@@ -44,19 +44,6 @@ const WRITABLE_FIELDS = [
   "usage_limit",
   "usage_per_customer",
 ] as const;
-
-function jsonObject(value: unknown): Record<string, unknown> {
-  if (typeof value === "string") {
-    try {
-      value = JSON.parse(value);
-    } catch {
-      return {};
-    }
-  }
-  return value && typeof value === "object" && !Array.isArray(value)
-    ? (value as Record<string, unknown>)
-    : {};
-}
 
 export function toPromotion(record: RecordModel): Promotion {
   return {
