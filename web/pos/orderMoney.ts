@@ -1,4 +1,3 @@
-import { isSameDay } from "date-fns";
 import { numberOrZero } from "./minorUnits";
 
 /** The money fields of an order the rules read; absent values count as 0 or empty. */
@@ -78,23 +77,4 @@ export function computePendingMetrics(orders: readonly MoneyOrder[]): PendingMet
     }
   }
   return m;
-}
-
-/**
- * The next queue number of the local day from the orders at hand: one above the largest of
- * today's, at least three digits. The data server gives the number itself when asked for "auto".
- */
-export function nextQueueNumber(
-  orders: readonly { timestamp?: Date | string; createdAt?: Date | string; queueNumber?: string }[],
-  now: Date = new Date(),
-): string {
-  let largest = 0;
-  for (const order of orders) {
-    if (!order.queueNumber) continue;
-    const when = new Date(order.timestamp ?? order.createdAt ?? NaN);
-    if (Number.isNaN(when.getTime()) || !isSameDay(when, now)) continue;
-    const n = Number.parseInt(order.queueNumber, 10);
-    if (Number.isFinite(n) && n > largest) largest = n;
-  }
-  return String(largest + 1).padStart(3, "0");
 }
