@@ -44,20 +44,20 @@ describe("payments store", () => {
     usePaymentStore.setState({ payments: [], error: null });
   });
   const recalcs = () =>
-    send.mock.calls.filter(([route]) => route === RECALC_PAYMENTS_ROUTE).map(([, o]) => (o as { body?: unknown })?.body);
+    send.mock.calls
+      .filter(([route]) => route === RECALC_PAYMENTS_ROUTE)
+      .map(([, o]) => (o as { body?: unknown })?.body);
 
   it("records a tender with its register and note, and has the server recompute the order", async () => {
     const create = vi.spyOn(paymentsApi, "create").mockResolvedValue(payment({ id: "p9" }));
-    const id = await usePaymentStore
-      .getState()
-      .addPayment({
-        orderId: "o1",
-        customerId: "c1",
-        amount: 5,
-        method: "card",
-        note: "tip",
-        destinationId: "reg-2",
-      });
+    const id = await usePaymentStore.getState().addPayment({
+      orderId: "o1",
+      customerId: "c1",
+      amount: 5,
+      method: "card",
+      note: "tip",
+      destinationId: "reg-2",
+    });
     expect(id).toBe("p9");
     expect(create).toHaveBeenCalledWith({
       orderId: "o1",
@@ -92,16 +92,14 @@ describe("payments store", () => {
   it("a failed create is raised and kept in error", async () => {
     vi.spyOn(paymentsApi, "create").mockRejectedValue(new Error("denied"));
     await expect(
-      usePaymentStore
-        .getState()
-        .addPayment({
-          orderId: "",
-          customerId: "",
-          amount: 1,
-          method: "cash",
-          note: "",
-          destinationId: "",
-        }),
+      usePaymentStore.getState().addPayment({
+        orderId: "",
+        customerId: "",
+        amount: 1,
+        method: "cash",
+        note: "",
+        destinationId: "",
+      }),
     ).rejects.toThrow("denied");
     expect(usePaymentStore.getState().error).toBe("denied");
   });

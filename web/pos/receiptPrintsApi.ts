@@ -20,17 +20,8 @@ export interface ReceiptPrint {
   created: Date | undefined;
 }
 
-export interface ReceiptPrintEntry {
-  orderId: string;
-  orderNumber: string;
-  ordinal: number;
-  copies: number;
-  ok: boolean;
-  reason: string;
-  path: string;
-  itemCount: number;
-  total: number;
-}
+/** What a print reports; who printed and where come from the signed-in session. */
+export type ReceiptPrintEntry = Omit<ReceiptPrint, "id" | "userName" | "terminal" | "created">;
 
 export function toReceiptPrint(r: RecordModel): ReceiptPrint {
   return {

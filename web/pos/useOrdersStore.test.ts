@@ -138,14 +138,12 @@ describe("queue numbers", () => {
 describe("orders store writes", () => {
   it("addOrder names a walk-in, defaults to paid and raises the customer's balance", async () => {
     seed();
-    await useOrdersStore
-      .getState()
-      .addOrder({
-        sourceType: "POS",
-        total: 30,
-        tip: 2,
-        customer: { id: "c1", name: "", currentBalance: 0 },
-      });
+    await useOrdersStore.getState().addOrder({
+      sourceType: "POS",
+      total: 30,
+      tip: 2,
+      customer: { id: "c1", name: "", currentBalance: 0 },
+    });
     expect(server.writes[0].body).toMatchObject({
       customerId: "c1",
       customerName: "Walk-in",
