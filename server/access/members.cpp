@@ -35,7 +35,7 @@ long long other_active_administrators(db::Connection& conn, const std::string& e
 }
 
 ApiError refused(const std::string& code, const std::string& message) {
-  return ApiError(403, message, {{"error", code}, {"code", code}});
+  return coded_error(403, code, message);
 }
 
 void backfill_assignment(json& record, const RoleIndex& roles) {
@@ -204,10 +204,9 @@ void guard_last_administrator(db::Connection& conn, const json& before, const js
   if (!is_administrator(before)) return;
   if (after && is_administrator(*after)) return;
   if (other_active_administrators(conn, text_field(before, "id")) > 0) return;
-  throw ApiError(409,
-                 "Cannot deactivate or delete the last active administrator. At least one active "
-                 "administrator must always exist.",
-                 {{"error", "last_active_admin"}, {"code", "last_active_admin"}});
+  throw coded_error(409, "last_active_admin",
+                    "Cannot deactivate or delete the last active administrator. At least one "
+                    "active administrator must always exist.");
 }
 
 bool caller_covers(const MemberAccess& caller, const json& member, const RoleIndex& roles) {

@@ -2,8 +2,6 @@
 // with an audit row for every action and attempt.
 #include <sodium.h>
 
-#include <future>
-
 #include "server/access/access_routes.h"
 #include "server/access/members.h"
 #include "server/access/permissions.h"
@@ -20,6 +18,7 @@ namespace {
 
 using api::RouteContext;
 using api::TxMode;
+using api::write_now;
 using http::Response;
 
 constexpr long long kFreshMemberSeconds = 10 * 60;
@@ -77,27 +76,6 @@ records::Requester root() {
   records::Requester r;
   r.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
   return r;
-}
-
-// Runs `fn` as its own write on the writer thread and waits: failures are audited too, which a
-// route's own transaction would roll back with its error answer.
-template <class Fn>
-void write_now(const db::Store& store, Fn fn) {
-  std::promise<bool> done;
-  std::string failure;
-  const_cast<db::Store&>(store).writer().submit(
-      db::WriteJob{[&](db::WriteContext& ctx) -> bool {
-                     try {
-                       fn(ctx);
-                       return true;
-                     } catch (const std::exception& e) {
-                       failure = e.what();
-                     }
-                     return false;
-                   },
-                   [&](bool committed) { done.set_value(committed); }});
-  if (!done.get_future().get())
-    throw std::runtime_error(failure.empty() ? "the change was not saved" : failure);
 }
 
 struct AuditRow {

@@ -62,6 +62,12 @@ void add_record_routes(http::Router& r, db::Store& store) {
           auto who = requester(store, req, body.values);
           auto job = [&store, s, &c, body, who, &req](db::WriteContext& ctx) {
             json values = body.values;
+            if (records::create_replays(c.name) && values.contains("id") &&
+                values["id"].is_string() && !values["id"].get<std::string>().empty() &&
+                records::find_record(ctx.conn, c, values["id"].get<std::string>())) {
+              json stored = records::view_record(ctx.conn, *s, c, values["id"], who);
+              return Response::json(200, present(ctx.conn, *s, c, stored, who, req));
+            }
             auto staged = stage_uploads(ctx, store, c, body.files, values, nullptr);
             auto result = records::create_record(ctx, store, *s, c, values, who, staged.values);
             commit_uploads(ctx, store, c, result.record, staged);

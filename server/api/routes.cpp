@@ -1,5 +1,7 @@
 #include "server/api/routes.h"
 
+#include <future>
+
 namespace qz::api {
 
 namespace asio = boost::asio;
@@ -61,6 +63,24 @@ Response write_job(db::WriteContext& ctx, const db::Store& store, const Request&
 }
 
 }  // namespace
+
+void write_now(const db::Store& store, const std::function<void(db::WriteContext&)>& fn) {
+  std::promise<bool> done;
+  std::string failure;
+  const_cast<db::Store&>(store).writer().submit(
+      db::WriteJob{[&](db::WriteContext& ctx) -> bool {
+                     try {
+                       fn(ctx);
+                       return true;
+                     } catch (const std::exception& e) {
+                       failure = e.what();
+                     }
+                     return false;
+                   },
+                   [&](bool committed) { done.set_value(committed); }});
+  if (!done.get_future().get())
+    throw std::runtime_error(failure.empty() ? "the change was not saved" : failure);
+}
 
 void Routes::add(std::string method, std::string path, TxMode mode, RouteHandler handler) {
   db::Store* store = &store_;

@@ -33,6 +33,11 @@ struct RouteContext {
 // Write mode any answer of 400 or above rolls the handler's changes back.
 using RouteHandler = std::function<Response(RouteContext&)>;
 
+// Runs `fn` as a write job of its own on the writer thread and waits for its commit; throws
+// when it failed. For a refusal that must stay recorded although the route answers an error,
+// which the route's own transaction would roll back.
+void write_now(const db::Store& store, const std::function<void(db::WriteContext&)>& fn);
+
 class Routes {
  public:
   Routes(http::Router& router, db::Store& store) : router_(router), store_(store) {}

@@ -13,6 +13,8 @@
 
 namespace qz::db {
 
+class Store;
+
 enum class HookEvent {
   BeforeCreate,
   AfterCreate,
@@ -33,6 +35,8 @@ struct HookContext {
   const nlohmann::json& auth;     // the caller's auth record, or null
   // Create/update: the request body as sent (to tell a field left out from one sent blank).
   const nlohmann::json* body = nullptr;
+  // The store being written, for the schema and for publishing the changes a hook writes itself.
+  const Store* store = nullptr;
   bool superuser() const {
     return auth.is_object() && auth.value("collectionName", "") == "_superusers";
   }

@@ -2,9 +2,14 @@
 
 #include "server/access/access_routes.h"
 #include "server/backup/backup_prepare.h"
+#include "server/cash/cash.h"
+#include "server/cash_drawer/drawer_open.h"
 #include "server/cash_drawer/set_pin.h"
 #include "server/catalogue/delete_guard.h"
+#include "server/customers/customers.h"
 #include "server/exercise/exercise_routes.h"
+#include "server/loyalty/loyalty.h"
+#include "server/orders/orders.h"
 #include "server/promotions/claim_usage.h"
 #include "server/settings/settings_rules.h"
 
@@ -21,10 +26,19 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   settings::add_hooks(hooks);
   catalogue::add_hooks(hooks);
   exercise::add_routes(routes);
+  cash::add_hooks(hooks);
+  cash::add_routes(routes);
+  customers::add_hooks(hooks);
+  customers::add_routes(routes);
+  orders::add_routes(routes);
+  orders::add_hooks(hooks);
+  loyalty::add_routes(routes);
+  loyalty::add_hooks(hooks);
+  cash_drawer::add_open_routes(routes);
 }
 
 void add_migration_steps() { access::add_migration_steps(); }
 
-void add_jobs(jobs::Scheduler&) {}
+void add_jobs(jobs::Scheduler& jobs) { loyalty::add_jobs(jobs); }
 
 }  // namespace qz

@@ -265,6 +265,21 @@ void set_visibility(const std::string& collection, Visibility fn) {
   visibilities()[collection] = std::move(fn);
 }
 
+namespace {
+std::set<std::string>& replaying_collections() {
+  static std::set<std::string> names;
+  return names;
+}
+}  // namespace
+
+void set_create_replays(const std::string& collection) {
+  replaying_collections().insert(collection);
+}
+
+bool create_replays(const std::string& collection) {
+  return replaying_collections().count(collection) > 0;
+}
+
 void set_unfilterable(const std::string& collection, Unfilterable fn) {
   unfilterables()[collection] = std::move(fn);
 }

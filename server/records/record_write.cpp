@@ -161,7 +161,7 @@ std::vector<std::string> referencing_ids(db::Connection& conn, const Reference& 
 void run_hooks(db::WriteContext& ctx, const db::Store& store, db::HookEvent event,
                const Collection& c, json& record, const json& current, const json& auth,
                const json* body = nullptr) {
-  db::HookContext hc{ctx, c.name, record, current, auth, body};
+  db::HookContext hc{ctx, c.name, record, current, auth, body, &store};
   store.hooks().run(event, hc);
 }
 

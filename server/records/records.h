@@ -33,6 +33,13 @@ struct Requester {
 
 query::RequestInfo request_info(const Requester& r);
 
+// The server writing on its own behalf (past every rule), as jobs and domain routes do.
+inline Requester server_requester() {
+  Requester root;
+  root.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
+  return root;
+}
+
 // --- reading ---
 // A stored row as JSON, hidden fields included.
 json row_to_json(const Collection& c, const db::Statement& st);
@@ -54,6 +61,12 @@ using Unfilterable =
 void set_unfilterable(const std::string& collection, Unfilterable fn);
 // Those fields, with the address of every auth collection (superusers: none).
 std::vector<std::string> unfilterable_fields(const Collection& c, const Requester& who);
+
+// Collections whose create, sent again with the id of a record already stored, answers that
+// record as the caller may view it: a till that lost the answer to its create retries it.
+// Registered before the server listens.
+void set_create_replays(const std::string& collection);
+bool create_replays(const std::string& collection);
 
 // Whether an auth record may sign in, refresh or use its tokens (an inactive member may not).
 using SignInGate = std::function<bool(const Collection& c, const json& record)>;

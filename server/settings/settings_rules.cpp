@@ -16,8 +16,7 @@ constexpr const char* kServerOnly = "server";
 constexpr const char* kManage = "settings.manage";
 
 const std::set<std::string>& operational_fields() {
-  static const std::set<std::string> fields = {"posViewMode", "kioskSettings", "kioskOrdersNum",
-                                               "orderCounters"};
+  static const std::set<std::string> fields = {"posViewMode", "kioskSettings", "kioskOrdersNum"};
   return fields;
 }
 
@@ -74,7 +73,8 @@ void stamp_erp_activation(db::HookContext& hc, const json& before) {
 
 std::string right_for_field(const std::string& field) {
   if (operational_fields().count(field)) return "";
-  if (field == "erpActivatedAt") return kServerOnly;
+  // Order numbers are handed out by /api/orders/allocate-number alone.
+  if (field == "erpActivatedAt" || field == "orderCounters") return kServerOnly;
   if (field == "erpEnabled") return "erp.settings.manage";
   if (identity_fields().count(field)) return "settings.company.edit";
   if (field == "invoiceSettings") return "settings.tax.edit";

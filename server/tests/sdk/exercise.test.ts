@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import PocketBase, { ClientResponseError } from "pocketbase";
-import { failure, signIn as signInMember, startServer, type TestServer } from "./server";
+import PocketBase from "pocketbase";
+import { failure, post, signIn as signInMember, startServer, type TestServer } from "./server";
 
 let server: TestServer;
 let admin: PocketBase;
@@ -8,15 +8,6 @@ let owner: PocketBase;
 let ownerId: string;
 
 const OWNER = { email: "owner@quenzo.test", password: "owner-password-1" };
-
-async function post(pb: PocketBase, path: string, body: object = {}) {
-  try {
-    return { status: 200, body: await pb.send(path, { method: "POST", body }) };
-  } catch (e) {
-    const err = e as ClientResponseError;
-    return { status: err.status, body: err.response };
-  }
-}
 
 const signIn = () => signInMember(server, OWNER.email, OWNER.password);
 

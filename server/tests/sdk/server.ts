@@ -99,6 +99,20 @@ export async function failure(p: Promise<unknown>): Promise<ClientResponseError>
   throw new Error("expected a failure");
 }
 
+/** A custom route's POST: its status and answer body, failures included. */
+export async function post(
+  pb: PocketBase,
+  path: string,
+  body: unknown = {},
+): Promise<{ status: number; body: any }> {
+  try {
+    return { status: 200, body: await pb.send(path, { method: "POST", body }) };
+  } catch (e) {
+    const err = e as ClientResponseError;
+    return { status: err.status, body: err.response };
+  }
+}
+
 export const MEMBER_PASSWORD = "password-123";
 
 /** A client signed in as an existing member. */

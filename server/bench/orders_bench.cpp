@@ -1,0 +1,210 @@
+// Order numbers and the order desk's counts over 100,000 stored orders, over loopback HTTP:
+//  (a) p50/p95 of POST /api/orders/allocate-number, one request at a time (goal p95 < 10 ms),
+//  (b) the six counts of the order desk sent together, as the pages do (goal < 300 ms).
+// Prints the figures; never part of the test run.
+#include <algorithm>
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include "server/api/context.h"
+#include "server/api/routes.h"
+#include "server/core/ids.h"
+#include "server/db/store.h"
+#include "server/ext/extensions.h"
+#include "server/http/server.h"
+#include "server/orders/numbers.h"
+#include "server/records/records.h"
+#include "server/schema/migrations.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kOrders = 100000;
+constexpr int kPerDay = 1000;
+constexpr int kAllocations = 1000;
+constexpr int kCountRounds = 50;
+
+template <class Fn>
+void write(qz::db::Store& store, Fn fn) {
+  std::promise<bool> done;
+  store.writer().submit({[&](qz::db::WriteContext& ctx) {
+                           fn(ctx);
+                           return true;
+                         },
+                         [&](bool ok) { done.set_value(ok); }});
+  if (!done.get_future().get()) throw std::runtime_error("bench setup write failed");
+}
+
+// 100 days of 1,000 orders, the last one today's.
+void fill_orders(qz::db::Store& store) {
+  write(store, [](qz::db::WriteContext& ctx) {
+    auto st = ctx.conn.prepare(
+        "INSERT INTO orders (id, order_number, status, payment_status, payment_method, source, "
+        "total, items, timestamp, created, updated) VALUES (?, ?, ?, ?, ?, 'POS', ?, '[]', ?, ?, "
+        "?)");
+    static const char* kStatus[] = {"completed", "completed", "pending", "cancelled", "ready"};
+    auto today = std::chrono::system_clock::now();
+    for (int i = 0; i < kOrders; ++i) {
+      int day = kOrders / kPerDay - 1 - i / kPerDay;
+      auto when = today - std::chrono::hours(24 * day) + std::chrono::seconds(i % kPerDay);
+      std::time_t t = std::chrono::system_clock::to_time_t(when);
+      std::tm local{};
+      localtime_r(&t, &local);
+      char stamp[8];
+      std::strftime(stamp, sizeof stamp, "%y%m%d", &local);
+      std::string at = qz::format_datetime(when);
+      st.bind(1, qz::random_id())
+          .bind(2, qz::orders::format_number(stamp, qz::orders::Source::Pos, i % kPerDay + 1))
+          .bind(3, std::string(kStatus[i % 5]))
+          .bind(4, std::string(i % 7 ? "paid" : "unpaid"));
+      st.bind(5, std::string(i % 11 ? "cash" : "term")).bind(6, double(10 + i % 50));
+      st.bind(7, at).bind(8, at).bind(9, at);
+      st.step();
+      st.reset();
+    }
+  });
+}
+
+std::string superuser_token(qz::db::Store& store) {
+  auto s = store.schema();
+  const auto* su = s->find(qz::schema::kSuperusers);
+  json record;
+  write(store, [&](qz::db::WriteContext& ctx) {
+    record = qz::records::create_record(ctx, store, *s, *su,
+                                        {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}},
+                                        qz::records::server_requester())
+                 .record;
+  });
+  return qz::api::issue_token(store, *su, record);
+}
+
+struct Client {
+  asio::io_context io;
+  tcp::socket sock{io};
+  beast::flat_buffer buf;
+  std::string token;
+
+  unsigned send(bhttp::verb verb, const std::string& target, const std::string& body = "") {
+    bhttp::request<bhttp::string_body> req{verb, target, 11};
+    req.set(bhttp::field::host, "127.0.0.1");
+    req.set(bhttp::field::authorization, token);
+    if (!body.empty()) {
+      req.set(bhttp::field::content_type, "application/json");
+      req.body() = body;
+    }
+    req.prepare_payload();
+    bhttp::write(sock, req);
+    bhttp::response<bhttp::string_body> res;
+    bhttp::read(sock, buf, res);
+    return res.result_int();
+  }
+};
+
+double percentile(std::vector<double> ms, double p) {
+  std::sort(ms.begin(), ms.end());
+  return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
+}
+
+std::string encode(const std::string& s) {
+  std::string out;
+  for (unsigned char c : s) {
+    if (std::isalnum(c)) {
+      out.push_back(static_cast<char>(c));
+    } else {
+      char hex[4];
+      std::snprintf(hex, sizeof hex, "%%%02X", c);
+      out += hex;
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path migrations = argc > 1 ? argv[1] : "pb_migrations";
+  auto dir = std::filesystem::temp_directory_path() / ("qz-orders-bench-" + qz::random_hex(6));
+  {
+    // The seeded administrator's file goes to the run's folder, never to ~/.config.
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    qz::db::Store store(dir / "pb");
+    qz::add_migration_steps();
+    qz::schema::apply_migrations(store, migrations);
+    fill_orders(store);
+    std::string token = superuser_token(store);
+    qz::http::Router router;
+    qz::api::add_all_routes(router, store);
+    qz::api::Routes routes(router, store);
+    qz::add_extensions(routes, store.hooks());
+    qz::http::Server server(router);
+    unsigned short port = server.listen("127.0.0.1", 0);
+    std::thread serving([&] { server.run(); });
+    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
+
+    std::string stamp = qz::orders::today_stamp();
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 6; ++i) {
+      clients.push_back(std::make_unique<Client>());
+      clients.back()->sock.connect(ep);
+      clients.back()->token = token;
+    }
+    std::vector<double> alloc_ms;
+    for (int i = 0; i < kAllocations; ++i) {
+      auto t0 = Clock::now();
+      unsigned status = clients[0]->send(bhttp::verb::post, "/api/orders/allocate-number",
+                                         R"({"source":"POS","stamp":")" + stamp + R"("})");
+      alloc_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (status != 200) throw std::runtime_error("allocate-number failed");
+    }
+
+    // The order desk's base filter for one month, then each count's own condition.
+    std::string from = qz::format_datetime(std::chrono::system_clock::now() -
+                                           std::chrono::hours(24 * 30));
+    std::string base = "timestamp >= \"" + from + "\"";
+    const std::string counts[] = {
+        base,
+        base + " && status = \"pending\"",
+        base + " && status = \"completed\" && (payment_method != \"term\" || payment_status = "
+               "\"paid\")",
+        base + " && status = \"cancelled\"",
+        base + " && (payment_status = \"unpaid\" || payment_status = \"\")",
+        base + " && payment_method = \"term\" && payment_status != \"paid\"",
+    };
+    std::vector<double> count_ms;
+    for (int round = 0; round < kCountRounds; ++round) {
+      auto t0 = Clock::now();
+      std::vector<std::thread> sent;
+      for (int i = 0; i < 6; ++i)
+        sent.emplace_back([&, i] {
+          clients[i]->send(bhttp::verb::get,
+                           "/api/collections/orders/records?page=1&perPage=1&fields=id&filter=" +
+                               encode(counts[i]));
+        });
+      for (auto& t : sent) t.join();
+      count_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    server.stop();
+    serving.join();
+
+    std::printf("%d stored orders, journal WAL, synchronous FULL, %u hardware threads\n",
+                kOrders, std::thread::hardware_concurrency());
+    std::printf("(a) allocate-number, %d requests: p50 %.2f ms, p95 %.2f ms (goal p95 < 10 ms)\n",
+                kAllocations, percentile(alloc_ms, 0.5), percentile(alloc_ms, 0.95));
+    std::printf("(b) six counts together, %d rounds: p50 %.1f ms, p95 %.1f ms (goal < 300 ms)\n",
+                kCountRounds, percentile(count_ms, 0.5), percentile(count_ms, 0.95));
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}

@@ -1,0 +1,240 @@
+#include <set>
+
+#include "server/access/permissions.h"
+#include "server/cash/cash.h"
+#include "server/cash/ledger.h"
+#include "server/core/api_error.h"
+#include "server/core/clock.h"
+#include "server/db/store.h"
+#include "server/records/records.h"
+
+namespace qz::cash {
+
+namespace {
+
+constexpr const char* kRegisters = "cash_registers";
+constexpr const char* kMovements = "cash_transactions";
+constexpr const char* kInsufficient = "Insufficient balance in source register";
+constexpr const char* kSystemGenerated =
+    "Cannot delete system-generated transactions (sales, refunds)";
+constexpr const char* kFigures[] = {"initial_balance", "current_balance", "total_in", "total_out"};
+
+std::string text(const json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+int64_t cents(const json& record, const char* key) {
+  auto it = record.find(key);
+  return it == record.end() ? 0 : to_cents(*it).value_or(0);
+}
+
+db::Value sql_number(int64_t amount_cents) {
+  json n = from_cents(amount_cents);
+  if (n.is_number_integer()) return n.get<int64_t>();
+  return n.get<double>();
+}
+
+// Whether the request names `field` at all, plainly or as a modifier.
+bool sent(const db::HookContext& hc, const std::string& field) {
+  if (!hc.body || !hc.body->is_object()) return false;
+  for (const auto& key : {field, field + "+", field + "-", "+" + field})
+    if (hc.body->contains(key)) return true;
+  return false;
+}
+
+[[noreturn]] void refuse_figures(const std::vector<std::string>& fields) {
+  std::string message = "A register's balance and totals change only with its movements.";
+  json data = {{"error", "balance_read_only"}, {"code", "balance_read_only"}};
+  for (const auto& f : fields) data[f] = field_error("balance_read_only", message);
+  throw ApiError(400, message, data);
+}
+
+[[noreturn]] void missing_register(const char* field) {
+  throw bad_request("Failed to save the record.",
+                    {{field, field_error("validation_missing_rel_records",
+                                         "Failed to find all relation records with the provided "
+                                         "ids.")}});
+}
+
+const schema::Collection& registers_of(const db::HookContext& hc) {
+  const schema::Collection* c = hc.store->schema()->find(kRegisters);
+  if (!c) throw ApiError(500, "The cash registers are missing from the schema.");
+  return *c;
+}
+
+std::optional<json> find_register(const db::HookContext& hc, const std::string& id) {
+  if (id.empty()) return std::nullopt;
+  return records::find_record(hc.ctx.conn, registers_of(hc), id);
+}
+
+// --- registers ---
+
+void before_register_create(db::HookContext& hc) {
+  int64_t initial = cents(hc.record, "initial_balance");
+  std::vector<std::string> refused;
+  // A new register starts at its initial balance; sending that balance is harmless.
+  if (sent(hc, "current_balance") && cents(hc.record, "current_balance") != initial)
+    refused.push_back("current_balance");
+  for (const char* total : {"total_in", "total_out"})
+    if (cents(hc.record, total) != 0) refused.push_back(total);
+  if (!refused.empty()) refuse_figures(refused);
+  hc.record["initial_balance"] = from_cents(initial);
+  hc.record["current_balance"] = from_cents(initial);
+  hc.record["total_in"] = 0;
+  hc.record["total_out"] = 0;
+}
+
+void before_register_update(db::HookContext& hc) {
+  std::vector<std::string> refused;
+  for (const char* field : kFigures)
+    if (cents(hc.record, field) != cents(hc.current, field)) refused.push_back(field);
+  if (!refused.empty()) refuse_figures(refused);
+}
+
+void before_register_delete(db::HookContext& hc) {
+  // The destination of a transfer is an optional relation, which a delete would quietly empty.
+  auto st = hc.ctx.conn.prepare(
+      "SELECT 1 FROM cash_transactions WHERE register_id = ?1 OR transfer_register_id = ?1 "
+      "LIMIT 1");
+  st.bind(1, text(hc.record, "id"));
+  if (st.step()) records::refuse_referenced_delete({kMovements});
+}
+
+// --- movements ---
+
+void require_right(const db::HookContext& hc, const std::string& right) {
+  if (right.empty() || access::holds(hc.ctx.conn, hc.auth, right)) return;
+  throw coded_error(403, "forbidden", "This cash movement needs the right " + right + ".");
+}
+
+// Amounts in whole cents, the methods the reports know, the three times alike.
+void normalise(json& movement) {
+  if (auto amount = to_cents(movement.value("amount", json())))
+    movement["amount"] = from_cents(*amount);
+  static const std::set<std::string> kMethods = {"cash", "card", "ewallet"};
+  if (!kMethods.count(text(movement, "payment_method"))) movement["payment_method"] = "";
+  movement["timestamp"] = movement.value("created", json(""));
+  movement["createdAt"] = movement.value("created", json(""));
+}
+
+void check_registers(const db::HookContext& hc, const json& movement) {
+  std::string destination = text(movement, "transfer_register_id");
+  if (text(movement, "type") != kTransfer) {
+    if (!destination.empty())
+      throw bad_request(
+          "Failed to save the record.",
+          {{"transfer_register_id", field_error("validation_not_a_transfer",
+                                                "Only a transfer names a destination register.")}});
+    return;
+  }
+  if (destination.empty())
+    throw bad_request("Failed to save the record.",
+                      {{"transfer_register_id",
+                        field_error("validation_required", "A transfer needs its destination.")}});
+  if (destination == text(movement, "register_id"))
+    throw coded_error(400, "same_register", "The source and destination registers must differ.",
+                      "transfer_register_id");
+  if (!find_register(hc, destination)) missing_register("transfer_register_id");
+}
+
+void check_unique_transfer(const db::HookContext& hc, const json& before, const json& after) {
+  std::string id = text(after, "transfer_tx_id");
+  if (id.empty() || (before.is_object() && text(before, "transfer_tx_id") == id)) return;
+  auto st = hc.ctx.conn.prepare(
+      "SELECT 1 FROM cash_transactions WHERE transfer_tx_id = ? AND id != ? LIMIT 1");
+  st.bind(1, id);
+  st.bind(2, text(after, "id"));
+  if (st.step())
+    throw coded_error(409, "duplicate_transfer", "This transfer is already recorded.",
+                      "transfer_tx_id");
+}
+
+// A transfer never takes its source below zero; an edit counts the source as it stands once the
+// old movement is undone, and a transfer left as covered as it was is not checked again.
+void check_covered(const db::HookContext& hc, const json& before, const json& after) {
+  if (text(after, "type") != kTransfer) return;
+  std::string source = text(after, "register_id");
+  int64_t amount = cents(after, "amount");
+  if (before.is_object() && text(before, "type") == kTransfer &&
+      text(before, "register_id") == source && amount <= cents(before, "amount"))
+    return;
+  auto reg = find_register(hc, source);
+  if (!reg) missing_register("register_id");
+  int64_t balance = cents(*reg, "current_balance");
+  for (const auto& m : effects(before))
+    if (m.register_id == source) balance -= m.balance;
+  if (balance < amount) throw coded_error(409, "insufficient_balance", kInsufficient, "amount");
+}
+
+void refuse_server_only(const db::HookContext& hc, const json& movement) {
+  if (!hc.superuser() && server_only(movement))
+    throw coded_error(403, "system_generated", kSystemGenerated);
+}
+
+void before_movement_create(db::HookContext& hc) {
+  require_right(hc, right_for(mirror_of(hc.record), Action::Create));
+  normalise(hc.record);
+  check_registers(hc, hc.record);
+  check_unique_transfer(hc, nullptr, hc.record);
+  check_covered(hc, nullptr, hc.record);
+}
+
+void before_movement_update(db::HookContext& hc) {
+  refuse_server_only(hc, hc.current);
+  require_right(hc, right_for(mirror_of(hc.current), Action::Edit));
+  require_right(hc, right_for(mirror_of(hc.record), Action::Edit));
+  normalise(hc.record);
+  check_registers(hc, hc.record);
+  check_unique_transfer(hc, hc.current, hc.record);
+  check_covered(hc, hc.current, hc.record);
+}
+
+void before_movement_delete(db::HookContext& hc) {
+  refuse_server_only(hc, hc.record);
+  require_right(hc, right_for(mirror_of(hc.record), Action::Delete));
+}
+
+// Moves the registers in the movement's own transaction; their events follow the commit.
+void move_registers(db::HookContext& hc, const json& before, const json& after) {
+  std::string now = now_datetime();
+  for (const auto& m : net_moves(before, after)) {
+    auto reg = find_register(hc, m.register_id);
+    if (!reg) continue;
+    int64_t balance = cents(*reg, "current_balance") + m.balance;
+    int64_t total_in = cents(*reg, "total_in") + m.total_in;
+    int64_t total_out = cents(*reg, "total_out") + m.total_out;
+    hc.ctx.conn.run(
+        "UPDATE cash_registers SET current_balance = ?, total_in = ?, total_out = ?, updated = ? "
+        "WHERE id = ?",
+        {sql_number(balance), sql_number(total_in), sql_number(total_out), now, m.register_id});
+    (*reg)["current_balance"] = from_cents(balance);
+    (*reg)["total_in"] = from_cents(total_in);
+    (*reg)["total_out"] = from_cents(total_out);
+    (*reg)["updated"] = now;
+    const db::Store* store = hc.store;
+    hc.ctx.after_commit([store, changed = *reg] {
+      store->publish({"update", kRegisters, changed});
+    });
+  }
+}
+
+}  // namespace
+
+void add_hooks(db::Hooks& hooks) {
+  using db::HookEvent;
+  hooks.on(kRegisters, HookEvent::BeforeCreate, before_register_create);
+  hooks.on(kRegisters, HookEvent::BeforeUpdate, before_register_update);
+  hooks.on(kRegisters, HookEvent::BeforeDelete, before_register_delete);
+  hooks.on(kMovements, HookEvent::BeforeCreate, before_movement_create);
+  hooks.on(kMovements, HookEvent::BeforeUpdate, before_movement_update);
+  hooks.on(kMovements, HookEvent::BeforeDelete, before_movement_delete);
+  hooks.on(kMovements, HookEvent::AfterCreate,
+           [](db::HookContext& hc) { move_registers(hc, nullptr, hc.record); });
+  hooks.on(kMovements, HookEvent::AfterUpdate,
+           [](db::HookContext& hc) { move_registers(hc, hc.current, hc.record); });
+  hooks.on(kMovements, HookEvent::AfterDelete,
+           [](db::HookContext& hc) { move_registers(hc, hc.record, nullptr); });
+}
+
+}  // namespace qz::cash

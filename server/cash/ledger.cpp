@@ -1,0 +1,111 @@
+#include "server/cash/ledger.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qz::cash {
+
+namespace {
+
+std::string text(const json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
+bool is_transfer_kind(const std::string& kind) {
+  return kind == "transfer_in" || kind == "transfer_out" || kind == "transfer";
+}
+
+}  // namespace
+
+std::optional<int64_t> to_cents(const json& value) {
+  if (value.is_null()) return 0;
+  if (!value.is_number()) return std::nullopt;
+  double d = value.get<double>();
+  if (!std::isfinite(d) || std::fabs(d) > 9e15) return std::nullopt;
+  return static_cast<int64_t>(std::llround(d * 100.0));
+}
+
+json from_cents(int64_t cents) {
+  if (cents % 100 == 0) return cents / 100;
+  return static_cast<double>(cents) / 100.0;
+}
+
+std::vector<Move> effects(const json& movement) {
+  if (!movement.is_object()) return {};
+  int64_t amount = to_cents(movement.value("amount", json())).value_or(0);
+  std::string type = text(movement, "type");
+  std::string source = text(movement, "register_id");
+  if (type == kTransfer) {
+    std::string destination = text(movement, "transfer_register_id");
+    return {{source, -amount, 0, amount}, {destination, amount, amount, 0}};
+  }
+  if (type == kIn) return {{source, amount, amount, 0}};
+  return {{source, -amount, 0, amount}};
+}
+
+std::vector<Move> net_moves(const json& before, const json& after) {
+  std::vector<Move> out;
+  auto add = [&out](const Move& m, int sign) {
+    if (m.register_id.empty()) return;
+    auto it = std::find_if(out.begin(), out.end(),
+                           [&](const Move& o) { return o.register_id == m.register_id; });
+    if (it == out.end()) it = out.insert(out.end(), Move{m.register_id});
+    it->balance += sign * m.balance;
+    it->total_in += sign * m.total_in;
+    it->total_out += sign * m.total_out;
+  };
+  for (const auto& m : effects(before)) add(m, -1);
+  for (const auto& m : effects(after)) add(m, 1);
+  std::erase_if(out, [](const Move& m) { return !m.balance && !m.total_in && !m.total_out; });
+  return out;
+}
+
+bool incoming_for(const std::string& type, const std::string& transfer_register_id,
+                  const std::string& register_id) {
+  return type == kIn || (type == kTransfer && transfer_register_id == register_id);
+}
+
+Mirror mirror_of(const json& movement) {
+  std::string kind = text(movement, "operation_type");
+  if (text(movement, "type") == kTransfer || is_transfer_kind(kind)) return Mirror::Transfer;
+  if (kind == "manual_in" || kind == "manual_out") return Mirror::Manual;
+  if (kind == "expense" || !text(movement, "related_expense_id").empty()) return Mirror::Expense;
+  if (kind == "payment") {
+    std::string category = text(movement, "category");
+    if (category == "supplier_payment" || category == "supplier_payment_reversal")
+      return Mirror::SupplierPayment;
+    return Mirror::CustomerPayment;
+  }
+  if (!text(movement, "related_payment_id").empty()) return Mirror::CustomerPayment;
+  return Mirror::Order;
+}
+
+std::string right_for(Mirror mirror, Action action) {
+  switch (mirror) {
+    case Mirror::Transfer:
+      return "cash.transfer";
+    case Mirror::Manual:
+      return "cash.transaction.create";
+    case Mirror::CustomerPayment:
+      if (action == Action::Create) return "";
+      return action == Action::Edit ? "payments.edit" : "payments.delete";
+    case Mirror::SupplierPayment:
+      return action == Action::Create ? "" : "inventory.suppliers.manage";
+    case Mirror::Expense:
+      if (action == Action::Create) return "";
+      return action == Action::Edit ? "expenses.edit" : "expenses.delete";
+    case Mirror::Order:
+      return action == Action::Create ? "" : "orders.edit";
+  }
+  return "";
+}
+
+bool server_only(const json& movement) {
+  auto flag = movement.find("is_system_generated");
+  if (flag == movement.end() || !flag->is_boolean() || !flag->get<bool>()) return false;
+  std::string kind = text(movement, "operation_type");
+  return !is_transfer_kind(kind) && kind != "payment";
+}
+
+}  // namespace qz::cash

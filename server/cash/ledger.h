@@ -1,0 +1,54 @@
+// The cash ledger's arithmetic: what a movement does to its registers, in whole cents, and which
+// right its edits need. Pure, so the hooks and the summary route share one reading of a movement.
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace qz::cash {
+
+using nlohmann::json;
+
+inline constexpr const char* kIn = "encaissement";
+inline constexpr const char* kTransfer = "transfert";
+
+// A stored or sent amount in cents, rounded half away from zero; nullopt when not a finite number.
+std::optional<int64_t> to_cents(const json& value);
+// Cents back into the number stored (whole amounts without a fraction).
+json from_cents(int64_t cents);
+
+// What one movement, or its undoing, does to one register.
+struct Move {
+  std::string register_id;
+  int64_t balance = 0;
+  int64_t total_in = 0;
+  int64_t total_out = 0;
+  bool operator==(const Move&) const = default;
+};
+
+// In: balance and total in up by the amount. Out: balance down, total out up. A transfer is out
+// for its source and in for its destination.
+std::vector<Move> effects(const json& movement);
+// The undoing of `before` followed by `after` (either may be null), summed per register in the
+// order the registers first appear; registers left unmoved are dropped.
+std::vector<Move> net_moves(const json& before, const json& after);
+
+// Whether a movement counts as incoming for register `register_id` (the view direction).
+bool incoming_for(const std::string& type, const std::string& transfer_register_id,
+                  const std::string& register_id);
+
+// What a movement mirrors, which decides the right its writes need.
+enum class Mirror { Transfer, Manual, CustomerPayment, SupplierPayment, Expense, Order };
+Mirror mirror_of(const json& movement);
+enum class Action { Create, Edit, Delete };
+// The right needed, or empty when any member may (creating what the till and the desks write).
+std::string right_for(Mirror mirror, Action action);
+
+// Sales and refunds that the system wrote change only on the server; a transfer or a payment the
+// system wrote may be edited and deleted by whoever holds the right.
+bool server_only(const json& movement);
+
+}  // namespace qz::cash

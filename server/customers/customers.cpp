@@ -1,0 +1,134 @@
+#include "server/customers/customers.h"
+
+#include <cmath>
+
+#include "server/access/permissions.h"
+#include "server/cash/ledger.h"
+#include "server/core/api_error.h"
+#include "server/db/store.h"
+#include "server/records/records.h"
+
+namespace qz::customers {
+
+namespace {
+
+using api::RouteContext;
+using http::Response;
+using nlohmann::json;
+
+constexpr const char* kCustomers = "customers";
+constexpr const char* kLoyaltyFields[] = {"loyalty_points", "loyalty_lifetime_earned",
+                                          "loyalty_lifetime_redeemed", "loyalty_lifetime_expired",
+                                          "loyalty_tier"};
+// The balance moves by deltas that may come from several terminals at once.
+constexpr const char* kDeltaRights[] = {"sales.complete_sale", "payments.apply", "orders.edit",
+                                        "customers.edit"};
+
+struct Holder {
+  const char* collection;
+  const char* field;
+};
+constexpr Holder kHolders[] = {{"orders", "customer_id"},
+                               {"payments", "customer_id"},
+                               {"loyalty_transactions", "customer_id"}};
+
+const json& member(const json& record, const char* key) {
+  static const json none;
+  auto it = record.is_object() ? record.find(key) : record.end();
+  return it != record.end() ? *it : none;
+}
+
+bool blank(const json& v) {
+  return v.is_null() || (v.is_string() && v.get<std::string>().empty()) ||
+         (v.is_number() && v.get<double>() == 0);
+}
+
+// Members write neither the stored balance nor the loyalty figures; a value left as it was
+// passes, since the pages send back whole records they read.
+void refuse_server_fields(db::HookContext& hc) {
+  if (hc.superuser()) return;
+  bool creating = hc.current.is_null();
+  auto changed = [&](const char* field) {
+    const json& now = member(hc.record, field);
+    return creating ? !blank(now) : now != member(hc.current, field);
+  };
+  auto balance_cents = [](const json& v) { return cash::to_cents(v).value_or(0); };
+  if (creating ? !blank(member(hc.record, "current_balance"))
+               : balance_cents(member(hc.record, "current_balance")) !=
+                     balance_cents(member(hc.current, "current_balance")))
+    throw coded_error(400, "balance_read_only",
+                      "A customer's stored balance changes only by a balance delta.",
+                      "current_balance");
+  for (const char* field : kLoyaltyFields)
+    if (changed(field))
+      throw coded_error(400, "loyalty_read_only", "Loyalty figures change only on the server.",
+                        field);
+}
+
+bool names(db::Connection& conn, const schema::Schema& s, const Holder& h, const std::string& id) {
+  const schema::Collection* c = s.find(h.collection);
+  const schema::Field* f = c ? c->field(h.field) : nullptr;
+  if (!f) return false;
+  std::string table = db::quote_identifier(c->name), column = db::quote_identifier(f->name);
+  auto st = conn.prepare(
+      f->multiple() ? "SELECT 1 FROM " + table + " WHERE EXISTS (SELECT 1 FROM json_each(" +
+                          column + ") WHERE value = ?) LIMIT 1"
+                    : "SELECT 1 FROM " + table + " WHERE " + column + " = ? LIMIT 1");
+  st.bind(1, id);
+  return st.step();
+}
+
+// Orders and payments may name a customer by an optional relation, which a delete would
+// quietly empty and so lose whose account they were on.
+void refuse_named_delete(db::HookContext& hc) {
+  auto s = hc.store->schema();
+  std::string id = member(hc.record, "id").get<std::string>();
+  std::vector<std::string> holders;
+  for (const auto& h : kHolders)
+    if (names(hc.ctx.conn, *s, h, id)) holders.push_back(h.collection);
+  if (!holders.empty()) records::refuse_referenced_delete(holders);
+}
+
+Response balance_delta(RouteContext& rc) {
+  bool allowed = false;
+  for (const char* right : kDeltaRights)
+    allowed = allowed || access::holds(rc.conn, rc.auth, right);
+  if (!allowed)
+    throw coded_error(403, "forbidden",
+                      "Moving a customer's balance needs a sale or payment right.");
+  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  const json& id = member(rc.body, "customerId");
+  if (!id.is_string() || id.get<std::string>().empty())
+    throw coded_error(400, "invalid_request", "Cannot be blank.", "customerId");
+  const json& delta = member(rc.body, "delta");
+  if (!delta.is_number() || !std::isfinite(delta.get<double>()) ||
+      std::fabs(delta.get<double>()) > 1e9)
+    throw coded_error(400, "invalid_request", "Must be a number of at most 10^9.", "delta");
+
+  auto s = rc.store.schema();
+  const schema::Collection* customers = s->find(kCustomers);
+  auto current =
+      customers ? records::find_record(rc.conn, *customers, id.get<std::string>()) : std::nullopt;
+  if (!current) throw coded_error(400, "customer_not_found", "No such customer.", "customerId");
+  int64_t balance =
+      cash::to_cents(member(*current, "current_balance")).value_or(0) + *cash::to_cents(delta);
+  records::Requester root;
+  root.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
+  auto written = records::update_record(*rc.write, rc.store, *s, *customers, id.get<std::string>(),
+                                        {{"current_balance", cash::from_cents(balance)}}, root);
+  return Response::json(200, records::public_record(*customers, written.record, rc.requester()));
+}
+
+}  // namespace
+
+void add_hooks(db::Hooks& hooks) {
+  hooks.on(kCustomers, db::HookEvent::BeforeCreate, refuse_server_fields);
+  hooks.on(kCustomers, db::HookEvent::BeforeUpdate, refuse_server_fields);
+  hooks.on(kCustomers, db::HookEvent::BeforeDelete, refuse_named_delete);
+}
+
+void add_routes(api::Routes& routes) {
+  routes.add("POST", "/api/customers/balance-delta", api::TxMode::Write, balance_delta);
+}
+
+}  // namespace qz::customers

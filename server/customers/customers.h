@@ -1,0 +1,15 @@
+// Customers and their credit accounts: the stored balance moves only by the server's increment,
+// the loyalty figures only by the server, and a customer that orders, payments or points still
+// name is kept.
+#pragma once
+
+#include "server/api/routes.h"
+#include "server/db/hooks.h"
+
+namespace qz::customers {
+
+void add_hooks(db::Hooks& hooks);
+// POST /api/customers/balance-delta.
+void add_routes(api::Routes& routes);
+
+}  // namespace qz::customers

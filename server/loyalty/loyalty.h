@@ -1,0 +1,20 @@
+// Loyalty points, kept by the server alone:
+//   POST /api/loyalty/authorize-redeem {customerId, orderId, points} -> {points, value, expiresAt}
+//   POST /api/loyalty/release-redeem   {orderId} -> {released}
+//   POST /api/loyalty/adjust           {customerId, points, reason, pin?} -> {points}
+//   POST /api/loyalty/rebuild          {customerId} -> the customer's five loyalty fields
+// An order turning paid settles its hold and earns once; a cancel or refund reverses both.
+// Jobs: points expire daily, lapsed holds go every five minutes.
+#pragma once
+
+#include "server/api/routes.h"
+#include "server/db/hooks.h"
+#include "server/jobs/scheduler.h"
+
+namespace qz::loyalty {
+
+void add_routes(api::Routes& routes);
+void add_hooks(db::Hooks& hooks);
+void add_jobs(jobs::Scheduler& jobs);
+
+}  // namespace qz::loyalty

@@ -1,0 +1,144 @@
+#include "server/orders/numbers.h"
+
+#include <cctype>
+#include <ctime>
+
+#include "server/records/records.h"
+
+namespace qz::orders {
+
+using nlohmann::json;
+
+std::optional<Source> parse_source(const std::string& text) {
+  if (text == "POS") return Source::Pos;
+  if (text == "KIOSK") return Source::Kiosk;
+  if (text == "ONLINE") return Source::Online;
+  return std::nullopt;
+}
+
+Source normalized_source(const std::string& text) {
+  std::string upper;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c)))
+      upper.push_back(static_cast<char>(std::toupper(static_cast<unsigned char>(c))));
+  return parse_source(upper).value_or(Source::Pos);
+}
+
+std::string source_name(Source source) {
+  switch (source) {
+    case Source::Kiosk:
+      return "KIOSK";
+    case Source::Online:
+      return "ONLINE";
+    case Source::Pos:
+      break;
+  }
+  return "POS";
+}
+
+std::string source_prefix(Source source) {
+  switch (source) {
+    case Source::Kiosk:
+      return "K";
+    case Source::Online:
+      return "N";
+    case Source::Pos:
+      break;
+  }
+  return "";
+}
+
+bool valid_stamp(const std::string& stamp) {
+  if (stamp.size() != 6) return false;
+  for (char c : stamp)
+    if (c < '0' || c > '9') return false;
+  int year = 2000 + std::stoi(stamp.substr(0, 2));
+  int month = std::stoi(stamp.substr(2, 2));
+  int day = std::stoi(stamp.substr(4, 2));
+  if (month < 1 || month > 12 || day < 1) return false;
+  static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= kDays[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
+std::string today_stamp() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char out[8];
+  std::strftime(out, sizeof out, "%y%m%d", &local);
+  return out;
+}
+
+std::string format_number(const std::string& stamp, Source source, long long sequence) {
+  std::string digits = std::to_string(sequence);
+  if (digits.size() < 4) digits.insert(0, 4 - digits.size(), '0');
+  return stamp + "#" + source_prefix(source) + digits;
+}
+
+long long counter_for(const json& counters, Source source, const std::string& stamp) {
+  if (!counters.is_object()) return 0;
+  auto entry = counters.find(source_name(source));
+  if (entry == counters.end() || !entry->is_object()) return 0;
+  if (entry->value("date", json()) != json(stamp)) return 0;
+  const json& seq = entry->value("seq", json());
+  return seq.is_number() ? seq.get<long long>() : 0;
+}
+
+long long next_sequence(long long largest_used, long long counter) {
+  return std::max(largest_used, counter) + 1;
+}
+
+namespace {
+
+// The largest sequence among `column` values of `table` that begin with `head` followed by a
+// digit, read as a number ("#10000" is above "#9999"). The range keeps to the unique index.
+long long largest_used(db::Connection& conn, const char* table, const char* column,
+                       const std::string& head) {
+  std::string col = db::quote_identifier(column);
+  std::string upper = head;
+  upper.back() = static_cast<char>(upper.back() + 1);
+  auto st = conn.prepare("SELECT MAX(CAST(substr(" + col + ", ?) AS INTEGER)) FROM " +
+                         db::quote_identifier(table) + " WHERE " + col + " >= ? AND " + col +
+                         " < ? AND substr(" + col + ", ?, 1) BETWEEN '0' AND '9'");
+  auto start = static_cast<int64_t>(head.size() + 1);
+  st.bind(1, start);
+  st.bind(2, head);
+  st.bind(3, upper);
+  st.bind(4, start);
+  return st.step() ? st.integer(0) : 0;
+}
+
+bool has_table(const schema::Schema& s, const char* name) { return s.find(name) != nullptr; }
+
+}  // namespace
+
+std::string allocate_number(db::WriteContext& ctx, const db::Store& store, Source source,
+                            const std::string& stamp) {
+  auto s = store.schema();
+  std::string head = stamp + "#" + source_prefix(source);
+  long long used = 0;
+  if (has_table(*s, "orders")) used = largest_used(ctx.conn, "orders", "order_number", head);
+  if (source == Source::Kiosk && has_table(*s, "kiosk_orders"))
+    used = std::max(used, largest_used(ctx.conn, "kiosk_orders", "kiosk_order_number", head));
+
+  const schema::Collection* settings = s->find("settings");
+  std::optional<json> record;
+  if (settings) {
+    auto st = ctx.conn.prepare("SELECT id FROM settings ORDER BY rowid LIMIT 1");
+    if (st.step()) record = records::find_record(ctx.conn, *settings, st.text(0));
+  }
+  json counters = record ? record->value("orderCounters", json::object()) : json::object();
+  if (counters.is_string()) counters = json::parse(counters.get<std::string>(), nullptr, false);
+  if (!counters.is_object()) counters = json::object();
+
+  long long next = next_sequence(used, counter_for(counters, source, stamp));
+  if (record) {
+    counters[source_name(source)] = {{"date", stamp}, {"seq", next}};
+    records::update_record(ctx, store, *s, *settings, record->value("id", ""),
+                           {{"orderCounters", counters}}, records::server_requester());
+  }
+  return format_number(stamp, source, next);
+}
+
+}  // namespace qz::orders

@@ -1,0 +1,164 @@
+#include <ctime>
+
+#include "server/access/members.h"
+#include "server/access/permissions.h"
+#include "server/core/clock.h"
+#include "server/orders/fields.h"
+#include "server/orders/numbers.h"
+#include "server/orders/orders.h"
+#include "server/records/records.h"
+
+namespace qz::orders {
+
+using nlohmann::json;
+using access::text_field;
+
+namespace {
+
+// Kept by the server alone: a member's write of them is replaced by the server's value.
+constexpr const char* kServerFields[] = {"created_by",      "total_cogs",     "gross_profit",
+                                         "profit_margin",   "is_edited",      "last_edited_at",
+                                         "last_edited_by",  "loyalty_points_earned"};
+
+std::string start_of_local_day() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  local.tm_hour = local.tm_min = local.tm_sec = 0;
+  local.tm_isdst = -1;
+  return format_datetime(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+}
+
+bool needs_number(const json& record) {
+  std::string number = text_field(record, "order_number");
+  return number.empty() || number == "PENDING";
+}
+
+// Cost of goods from the products' cost prices; profit and margin against the total.
+void stamp_profit(db::Connection& conn, json& record) {
+  double cogs = 0;
+  auto st = conn.prepare("SELECT cost_price FROM products WHERE id = ?");
+  for (const json& item : list_field(record, "items")) {
+    if (!item.is_object()) continue;
+    std::string product = text_field(item, "productId");
+    if (product.empty()) product = text_field(item, "id");
+    if (product.empty()) continue;
+    st.reset();
+    st.bind(1, product);
+    if (st.step()) cogs += number_field(item, "quantity") * st.real(0);
+  }
+  double total = number_field(record, "total");
+  record["total_cogs"] = cents(cogs);
+  record["gross_profit"] = cents(total - cogs);
+  record["profit_margin"] = total > 0 ? cents((total - cogs) / total * 100) : 0.0;
+}
+
+bool has_products(const db::Store& store) { return store.schema()->find("products") != nullptr; }
+
+void refuse_cancel_without_right(db::HookContext& hc, const json& before) {
+  if (hc.superuser() || text_field(hc.record, "status") != "cancelled") return;
+  if (text_field(before, "status") == "cancelled") return;
+  if (!access::holds(hc.ctx.conn, hc.auth, "orders.cancel"))
+    throw access::refused("forbidden", "Cancelling an order needs the right orders.cancel.");
+}
+
+void give_queue_number(db::HookContext& hc) {
+  if (text_field(hc.record, "queue_number") == "auto")
+    hc.record["queue_number"] = next_queue_number(hc.ctx.conn);
+}
+
+void before_create(const db::Store& store, db::HookContext& hc) {
+  refuse_cancel_without_right(hc, json::object());
+  if (!hc.superuser()) {
+    for (const char* field : kServerFields) hc.record.erase(field);
+    hc.record["created_by"] = text_field(hc.auth, "id");
+    hc.record["loyalty_points_earned"] = 0;
+    hc.record["is_edited"] = false;
+    hc.record["last_edited_at"] = "";
+    hc.record["last_edited_by"] = "";
+  }
+  if (needs_number(hc.record))
+    hc.record["order_number"] =
+        allocate_number(hc.ctx, store, normalized_source(text_field(hc.record, "source")),
+                        today_stamp());
+  give_queue_number(hc);
+  if (has_products(store)) stamp_profit(hc.ctx.conn, hc.record);
+}
+
+void before_update(const db::Store& store, db::HookContext& hc) {
+  refuse_cancel_without_right(hc, hc.current);
+  if (!hc.superuser()) {
+    // The number is fixed at creation.
+    hc.record["order_number"] = hc.current.value("order_number", json(""));
+    for (const char* field : kServerFields)
+      hc.record[field] = hc.current.contains(field) ? hc.current[field] : json();
+    std::string writer = hc.body ? text_field(*hc.body, "updatedBy") : "";
+    if (writer.find(":order_edit") != std::string::npos) {
+      std::string name = text_field(hc.auth, "name");
+      hc.record["is_edited"] = true;
+      hc.record["last_edited_at"] = now_datetime();
+      hc.record["last_edited_by"] = name.empty() ? writer.substr(0, writer.find(':')) : name;
+    }
+  }
+  give_queue_number(hc);
+  if (has_products(store) &&
+      (hc.record.value("items", json()) != hc.current.value("items", json()) ||
+       hc.record.value("total", json()) != hc.current.value("total", json()) ||
+       !hc.superuser()))
+    stamp_profit(hc.ctx.conn, hc.record);
+}
+
+// A payment's balance: the customer's stored balance just before, plus the amount.
+void stamp_payment_balance(const db::Store& store, db::HookContext& hc) {
+  double amount = number_field(hc.record, "amount");
+  double before = 0;
+  std::string customer = text_field(hc.record, "customer_id");
+  if (!customer.empty() && store.schema()->find("customers")) {
+    auto st = hc.ctx.conn.prepare("SELECT current_balance FROM customers WHERE id = ?");
+    st.bind(1, customer);
+    if (st.step()) before = st.real(0);
+  }
+  hc.record["balance"] = cents(before + amount);
+}
+
+// Log rows carry the signed-in user, never what the page claims.
+void stamp_user(db::HookContext& hc) {
+  if (hc.superuser()) return;
+  hc.record["user"] = text_field(hc.auth, "id");
+  hc.record["user_name"] = text_field(hc.auth, "name");
+}
+
+}  // namespace
+
+std::string next_queue_number(db::Connection& conn) {
+  auto st = conn.prepare(
+      "SELECT MAX(CAST(queue_number AS INTEGER)) FROM orders WHERE created >= ? AND "
+      "queue_number GLOB '[0-9]*'");
+  st.bind(1, start_of_local_day());
+  long long largest = st.step() ? st.integer(0) : 0;
+  std::string digits = std::to_string(largest + 1);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), '0');
+  return digits;
+}
+
+void add_hooks(db::Hooks& hooks) {
+  records::set_create_replays("orders");
+  hooks.on("orders", db::HookEvent::BeforeCreate,
+           [](db::HookContext& hc) { before_create(*hc.store, hc); });
+  hooks.on("orders", db::HookEvent::BeforeUpdate,
+           [](db::HookContext& hc) { before_update(*hc.store, hc); });
+  hooks.on("payments", db::HookEvent::BeforeCreate,
+           [](db::HookContext& hc) { stamp_payment_balance(*hc.store, hc); });
+  hooks.on("payments", db::HookEvent::BeforeUpdate, [](db::HookContext& hc) {
+    if (!hc.superuser()) hc.record["balance"] = hc.current.value("balance", json(0));
+  });
+  for (const char* log : {"receipt_prints", "pager_events"})
+    hooks.on(log, db::HookEvent::BeforeCreate, stamp_user);
+  hooks.on("kiosk_orders", db::HookEvent::BeforeCreate, [](db::HookContext& hc) {
+    if (text_field(hc.record, "kiosk_order_number").empty())
+      hc.record["kiosk_order_number"] =
+          allocate_number(hc.ctx, *hc.store, Source::Kiosk, today_stamp());
+  });
+}
+
+}  // namespace qz::orders

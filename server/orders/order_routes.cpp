@@ -1,0 +1,111 @@
+#include "server/access/members.h"
+#include "server/access/permissions.h"
+#include "server/orders/fields.h"
+#include "server/orders/numbers.h"
+#include "server/orders/orders.h"
+#include "server/records/records.h"
+
+namespace qz::orders {
+
+namespace {
+
+using api::RouteContext;
+using api::TxMode;
+using http::Response;
+using nlohmann::json;
+using access::text_field;
+
+Response answer(int status, json body) { return Response::json(status, body); }
+
+Response refusal(int status, const char* code, const char* message) {
+  return answer(status, {{"error", code}, {"message", message}});
+}
+
+bool signed_in(const RouteContext& rc) { return access::is_member(rc.auth) || rc.superuser(); }
+
+bool may(RouteContext& rc, const char* right) {
+  return rc.superuser() || access::holds(rc.conn, rc.auth, right);
+}
+
+// A text member of the body: nullopt when the body is malformed or the member is not text.
+std::optional<std::string> body_text(const json& body, const char* key, bool required) {
+  if (!body.is_object()) return std::nullopt;
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) {
+    if (required) return std::nullopt;
+    return std::string();
+  }
+  if (!it->is_string()) return std::nullopt;
+  return it->get<std::string>();
+}
+
+Response allocate(RouteContext& rc) {
+  if (!signed_in(rc)) return refusal(403, "forbidden", "Sign in first.");
+  if (!rc.body.is_object()) return refusal(400, "invalid_request", "The body is not JSON.");
+  auto source_text = body_text(rc.body, "source", true);
+  auto source = source_text ? parse_source(*source_text) : std::nullopt;
+  if (!source) return refusal(400, "invalid_source", "source must be POS, KIOSK or ONLINE.");
+  auto stamp = body_text(rc.body, "stamp", true);
+  if (!stamp || !valid_stamp(*stamp))
+    return refusal(400, "invalid_stamp", "stamp must be the date as YYMMDD.");
+  return answer(200, {{"orderNumber", allocate_number(*rc.write, rc.store, *source, *stamp)}});
+}
+
+Response recalc_payments(RouteContext& rc) {
+  if (!signed_in(rc)) return refusal(403, "forbidden", "Sign in first.");
+  auto order_id = body_text(rc.body, "orderId", true);
+  if (!order_id || order_id->empty())
+    return refusal(400, "invalid_request", "orderId is missing.");
+  auto s = rc.store.schema();
+  const schema::Collection* orders = s->find("orders");
+  auto order = records::find_record(rc.conn, *orders, *order_id);
+  if (!order) return refusal(404, "order_not_found", "The order does not exist.");
+  // Summed in cents: ten payments of 0.10 make 1.00, not 0.9999.
+  auto st = rc.conn.prepare(
+      "SELECT COALESCE(SUM(CAST(ROUND(amount * 100) AS INTEGER)), 0) FROM payments WHERE "
+      "order_id = ?");
+  st.bind(1, *order_id);
+  st.step();
+  double paid = static_cast<double>(st.integer(0)) / 100;
+  double total = number_field(*order, "total");
+  std::string status = paid >= total ? "paid" : paid > 0 ? "partial" : "unpaid";
+  // A refund is final; its payments do not make it paid again.
+  if (text_field(*order, "payment_status") == "refunded") status = "refunded";
+  json changes = {
+      {"amount_paid", paid}, {"balance", cents(total - paid)}, {"payment_status", status}};
+  records::update_record(*rc.write, rc.store, *s, *orders, *order_id, changes,
+                         records::server_requester());
+  return answer(200, {{"amountPaid", paid}, {"balance", cents(total - paid)},
+                      {"paymentStatus", status}});
+}
+
+Response delete_empty_held(RouteContext& rc) {
+  if (!signed_in(rc)) return refusal(403, "forbidden", "Sign in first.");
+  if (!may(rc, "orders.delete_empty_held"))
+    return refusal(403, "forbidden", "Deleting empty held orders needs orders.delete_empty_held.");
+  auto keep = body_text(rc.body, "excludeId", false);
+  if (!keep) return refusal(400, "invalid_request", "excludeId must be text.");
+  // Held (pending), nothing paid, no line and no payment: nothing is lost with it.
+  auto st = rc.conn.prepare(
+      "SELECT id FROM orders o WHERE status = 'pending' AND payment_status IN ('', 'unpaid') "
+      "AND amount_paid = 0 AND items IN ('', '[]', 'null') AND id != ? AND NOT EXISTS "
+      "(SELECT 1 FROM payments p WHERE p.order_id = o.id)");
+  st.bind(1, *keep);
+  std::vector<std::string> ids;
+  while (st.step()) ids.push_back(st.text(0));
+  auto s = rc.store.schema();
+  for (const auto& id : ids)
+    records::delete_record(*rc.write, rc.store, *s, *s->find("orders"), id,
+                           records::server_requester());
+  return answer(200, {{"deleted", ids.size()}});
+}
+
+}  // namespace
+
+void add_routes(api::Routes& routes) {
+  routes.add("POST", "/api/orders/allocate-number", TxMode::Write, allocate);
+  routes.add("POST", "/api/orders/recalc-payments", TxMode::Write, recalc_payments);
+  routes.add("POST", "/api/orders/delete-empty-held", TxMode::Write, delete_empty_held);
+}
+
+}  // namespace qz::orders

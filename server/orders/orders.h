@@ -1,0 +1,32 @@
+// Orders, payments, receipt prints, pager events and kiosk orders:
+//   POST /api/orders/allocate-number   {source, stamp} -> {orderNumber}
+//   POST /api/orders/recalc-payments   {orderId} -> {amountPaid, balance, paymentStatus}
+//   POST /api/orders/delete-empty-held {excludeId} -> {deleted}
+// and the hooks that keep the server's fields: numbers and "auto" queue numbers given inside the
+// write, cost of goods and profit, the creator and the edit marks, the cancel right, a
+// payment's balance, the signed-in user on log rows.
+#pragma once
+
+#include "server/api/routes.h"
+#include "server/db/hooks.h"
+
+namespace qz::orders {
+
+void add_routes(api::Routes& routes);
+void add_hooks(db::Hooks& hooks);
+
+// An order's cash and its customer (they need the cash ledger and the customers):
+//   POST /api/cash/order-movements/remove       {orderId} -> {removed}
+//   POST /api/cash/order-movements/follow-total {orderId, total} -> {updated, movementId, amount}
+//   POST /api/customers/adopt-guest-orders      {customer_id, phone, order_id} -> {adopted}
+// and the delete hook that takes an order's movements with it.
+void add_cash_routes(api::Routes& routes);
+void add_cash_hooks(db::Hooks& hooks);
+
+// Both numbers' digits, the last nine compared when both have at least nine, else all of them.
+bool phones_match(const std::string& a, const std::string& b);
+
+// The next queue number ("001", ...) of the server's local day.
+std::string next_queue_number(db::Connection& conn);
+
+}  // namespace qz::orders

@@ -1,0 +1,301 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type PocketBase from "pocketbase";
+import { client, failure, newMember, post, startServer, type TestServer } from "./server";
+
+// Orders, their numbers and money as the server gives them.
+let server: TestServer;
+let admin: PocketBase;
+let cashier: PocketBase;
+let cashier2: PocketBase;
+let manager: PocketBase;
+let settingsId: string;
+
+const allocate = (pb: PocketBase, source: string, stamp: string) =>
+  post(pb, "/api/orders/allocate-number", { source, stamp });
+
+const line = (name: string, extra: Record<string, unknown> = {}) => ({
+  id: name,
+  name,
+  quantity: 1,
+  basePrice: 10,
+  totalPrice: 10,
+  ...extra,
+});
+
+const order = (pb: PocketBase, fields: Record<string, unknown> = {}) =>
+  pb.collection("orders").create({ items: [line("soup")], total: 10, status: "pending", ...fields });
+
+const setCounters = (orderCounters: unknown) =>
+  admin.collection("settings").update(settingsId, { orderCounters });
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await server.admin();
+  const role = (role_key: string) => ({ name: role_key, role: "custom", role_key });
+  cashier = await newMember(server, admin, "cashier@quenzo.test", role("cashier"));
+  cashier2 = await newMember(server, admin, "cashier2@quenzo.test", role("cashier"));
+  manager = await newMember(server, admin, "manager@quenzo.test", role("manager"));
+  settingsId = (await admin.collection("settings").getFullList())[0].id;
+});
+
+afterAll(async () => {
+  expect(await server.stop()).toBe(0);
+});
+
+describe("allocate-number", () => {
+  it("follows the day rule for stamp 260305", async () => {
+    const next = async (source: string, stamp = "260305") =>
+      (await allocate(cashier, source, stamp)).body.orderNumber;
+    expect(await next("POS")).toBe("260305#0001");
+    expect(await next("KIOSK")).toBe("260305#K0001");
+    expect(await next("ONLINE")).toBe("260305#N0001");
+
+    await admin.collection("orders").create({ order_number: "260305#0007" });
+    await admin.collection("orders").create({ order_number: "260305#K0012", source: "KIOSK" });
+    await setCounters({ POS: { date: "260305", seq: 9 } });
+    expect(await next("POS")).toBe("260305#0010");
+    await setCounters({ POS: { date: "260304", seq: 9 } });
+    expect(await next("POS")).toBe("260305#0008");
+
+    // Kiosk numbers count the kiosk's own records and the orders made from them.
+    expect(await next("KIOSK")).toBe("260305#K0013");
+    await admin.collection("kiosk_orders").create({ kiosk_order_number: "260305#K0040" });
+    expect(await next("KIOSK")).toBe("260305#K0041");
+
+    await setCounters({ POS: { date: "260305", seq: 10249 } });
+    expect(await next("POS")).toBe("260305#10250");
+    const stored = (await admin.collection("settings").getOne(settingsId)).orderCounters;
+    expect(stored.POS).toEqual({ date: "260305", seq: 10250 });
+    expect(stored.KIOSK).toEqual({ date: "260305", seq: 41 });
+  });
+
+  it("takes the numeric maximum, #10000 above #9999", async () => {
+    await setCounters({});
+    await admin.collection("orders").create({ order_number: "260306#9999" });
+    await admin.collection("orders").create({ order_number: "260306#10000" });
+    expect((await allocate(cashier, "POS", "260306")).body.orderNumber).toBe("260306#10001");
+  });
+
+  it.each([
+    ["an unknown source", { source: "pos", stamp: "260305" }, "invalid_source"],
+    ["no source", { stamp: "260305" }, "invalid_source"],
+    ["a stamp that is no date", { source: "POS", stamp: "261332" }, "invalid_stamp"],
+    ["a stamp of letters", { source: "POS", stamp: "26O305" }, "invalid_stamp"],
+    ["a stamp as a number", { source: "POS", stamp: 260305 }, "invalid_stamp"],
+  ])("refuses %s with 400 naming it", async (_, body, code) => {
+    const out = await post(cashier, "/api/orders/allocate-number", body);
+    expect(out.status).toBe(400);
+    expect(out.body.error).toBe(code);
+  });
+
+  it("refuses a malformed body and a caller without a sign-in", async () => {
+    const malformed = await cashier
+      .send("/api/orders/allocate-number", {
+        method: "POST",
+        body: "{not json",
+        headers: { "Content-Type": "application/json" },
+      })
+      .catch((e) => e);
+    expect(malformed.status).toBe(400);
+    expect((await allocate(client(server), "POS", "260305")).status).toBe(403);
+  });
+
+  it("gives two clients at once every number once", async () => {
+    const run = (pb: PocketBase) => [
+      ...Array.from({ length: 50 }, () => allocate(pb, "POS", "260401")),
+      ...Array.from({ length: 10 }, () => allocate(pb, "KIOSK", "260401")),
+    ];
+    const out = await Promise.all([...run(cashier), ...run(cashier2)]);
+    const numbers = out.map((o) => o.body.orderNumber as string);
+    const pos = numbers.filter((n) => !n.includes("#K")).sort();
+    const kiosk = numbers.filter((n) => n.includes("#K")).sort();
+    const seq = (n: number, prefix: string) =>
+      "260401#" + prefix + String(n + 1).padStart(4, "0");
+    expect(pos).toEqual(Array.from({ length: 100 }, (_, i) => seq(i, "")));
+    expect(kiosk).toEqual(Array.from({ length: 20 }, (_, i) => seq(i, "K")));
+  });
+
+  it("still numbers without a settings record, writing no counter", async () => {
+    const probe = await server.admin();
+    const before = await probe.collection("settings").getFullList();
+    await probe.collection("settings").delete(before[0].id);
+    expect((await allocate(cashier, "ONLINE", "260305")).body.orderNumber).toBe("260305#N0001");
+    expect(await probe.collection("settings").getFullList()).toHaveLength(0);
+  });
+});
+
+describe("orders", () => {
+  it("numbers an order created without one and refuses a used number naming it", async () => {
+    const made = await order(cashier, { order_number: "PENDING", source: "ONLINE" });
+    expect(made.order_number).toMatch(/^\d{6}#N\d{4}$/);
+    const err = await failure(order(cashier, { order_number: made.order_number }));
+    expect(err.status).toBe(400);
+    expect(err.response.data.order_number.code).toBe("validation_not_unique");
+  });
+
+  it("answers a retried create with the stored order", async () => {
+    const id = "retriedorder001";
+    const first = await order(cashier, { id, total: 12 });
+    const again = await order(cashier, { id, total: 99 });
+    expect(again.id).toBe(id);
+    expect(again.order_number).toBe(first.order_number);
+    expect(again.total).toBe(12);
+  });
+
+  it("refuses an unknown status naming it", async () => {
+    const err = await failure(order(cashier, { status: "eaten" }));
+    expect(err.status).toBe(400);
+    expect(Object.keys(err.response.data)).toEqual(["status"]);
+  });
+
+  it("gives 'auto' queue numbers once each to two clients at once", async () => {
+    const write = async (pb: PocketBase, i: number) => {
+      const o = await order(pb, { note: "q" + i });
+      return (await pb.collection("orders").update(o.id, { queue_number: "auto" })).queue_number;
+    };
+    const out = await Promise.all([
+      ...Array.from({ length: 10 }, (_, i) => write(cashier, i)),
+      ...Array.from({ length: 10 }, (_, i) => write(cashier2, i)),
+    ]);
+    expect(out.sort()).toEqual(Array.from({ length: 20 }, (_, i) => String(i + 1).padStart(3, "0")));
+  });
+
+  it("keeps the server's fields: creator, cost of goods, profit, edit marks", async () => {
+    const product = await admin.collection("products").create({ name: "Steak", price: 20, cost_price: 7.5 });
+    const made = await order(cashier, {
+      items: [line("Steak", { productId: product.id, quantity: 2, totalPrice: 40 })],
+      total: 40,
+      total_cogs: 1,
+      created_by: "someone",
+      is_edited: true,
+      loyalty_points_earned: 500,
+    });
+    expect(made).toMatchObject({
+      created_by: cashier.authStore.record!.id,
+      total_cogs: 15,
+      gross_profit: 25,
+      profit_margin: 62.5,
+      is_edited: false,
+      loyalty_points_earned: 0,
+    });
+    const edited = await manager.collection("orders").update(made.id, {
+      updatedBy: "manager:terminal-1:order_edit",
+      order_number: "260101#0001",
+      total: 50,
+    });
+    expect(edited).toMatchObject({
+      order_number: made.order_number,
+      is_edited: true,
+      last_edited_by: "manager",
+      gross_profit: 35,
+    });
+    expect(edited.last_edited_at).not.toBe("");
+  });
+
+  it("lets a cashier neither cancel nor delete an order; a manager may", async () => {
+    const made = await order(cashier);
+    const cancel = await failure(cashier.collection("orders").update(made.id, { status: "cancelled" }));
+    expect(cancel.status).toBe(403);
+    expect([403, 404]).toContain((await failure(cashier.collection("orders").delete(made.id))).status);
+    expect((await admin.collection("orders").getOne(made.id)).status).toBe("pending");
+    await manager.collection("orders").update(made.id, { status: "cancelled" });
+    await manager.collection("orders").delete(made.id);
+  });
+
+  it("takes its payments and prints with it when deleted", async () => {
+    const made = await order(cashier, { total: 30 });
+    await cashier.collection("payments").create({ order_id: made.id, amount: 30, method: "cash" });
+    await cashier.collection("receipt_prints").create({ order_id: made.id, ordinal: 1, ok: true });
+    await manager.collection("orders").delete(made.id);
+    for (const c of ["payments", "receipt_prints"])
+      expect(await admin.collection(c).getFullList({ filter: `order_id = "${made.id}"` })).toHaveLength(0);
+  });
+});
+
+describe("payments", () => {
+  it("two clients each paying 10 on an order of 30 leave it partial with 20 paid", async () => {
+    const made = await order(cashier, { total: 30 });
+    const pay = async (pb: PocketBase) => {
+      const p = await pb.collection("payments").create({ order_id: made.id, amount: 10, method: "cash", balance: 999 });
+      expect(p.balance).toBe(10);
+      return post(pb, "/api/orders/recalc-payments", { orderId: made.id });
+    };
+    const answers = await Promise.all([pay(cashier), pay(cashier2)]);
+    expect(answers.map((a) => a.status)).toEqual([200, 200]);
+    expect(await admin.collection("orders").getOne(made.id)).toMatchObject({
+      amount_paid: 20,
+      balance: 10,
+      payment_status: "partial",
+    });
+  });
+
+  it.each([
+    [[10, 20], "paid", 0],
+    [[10, 25], "paid", -5],
+    [[], "unpaid", 30],
+  ])("payments %j of an order of 30 make it %s with balance %d", async (amounts, status, balance) => {
+    const made = await order(cashier, { total: 30 });
+    for (const amount of amounts)
+      await cashier.collection("payments").create({ order_id: made.id, amount, method: "card" });
+    const out = await post(cashier, "/api/orders/recalc-payments", { orderId: made.id });
+    expect(out.body).toEqual({ amountPaid: amounts.reduce((a, b) => a + b, 0), balance, paymentStatus: status });
+  });
+
+  it("answers a missing order with 404 and a missing id with 400", async () => {
+    expect((await post(cashier, "/api/orders/recalc-payments", { orderId: "nosuchorder0000" })).status).toBe(404);
+    expect((await post(cashier, "/api/orders/recalc-payments", {})).status).toBe(400);
+  });
+
+  it("keeps payment edits and deletes to their rights", async () => {
+    const made = await order(cashier, { total: 5 });
+    const p = await cashier.collection("payments").create({ order_id: made.id, amount: 5, method: "cash" });
+    expect([403, 404]).toContain((await failure(cashier.collection("payments").update(p.id, { amount: 1 }))).status);
+    expect([403, 404]).toContain((await failure(cashier.collection("payments").delete(p.id))).status);
+  });
+});
+
+describe("delete-empty-held", () => {
+  it("deletes held orders without lines or payments, keeping excludeId", async () => {
+    const empty = await order(cashier, { items: [] });
+    const kept = await order(cashier, { items: [] });
+    const withLine = await order(cashier);
+    const withPayment = await order(cashier, { items: [] });
+    await cashier.collection("payments").create({ order_id: withPayment.id, amount: 1 });
+    const done = await order(cashier, { items: [], status: "completed" });
+    const owner = await newMember(server, admin, "owner@quenzo.test", { role: "custom", role_key: "owner" });
+    const out = await post(owner, "/api/orders/delete-empty-held", { excludeId: kept.id });
+    expect(out.status).toBe(200);
+    expect(out.body.deleted).toBeGreaterThanOrEqual(1);
+    await expect(admin.collection("orders").getOne(empty.id)).rejects.toMatchObject({ status: 404 });
+    for (const o of [kept, withLine, withPayment, done]) await admin.collection("orders").getOne(o.id);
+  });
+
+  it("needs orders.delete_empty_held", async () => {
+    const out = await post(cashier, "/api/orders/delete-empty-held", { excludeId: "" });
+    expect(out).toMatchObject({ status: 403, body: { error: "forbidden" } });
+  });
+});
+
+describe("logs and kiosk orders", () => {
+  it("records the signed-in user on prints and pager events, raises print_count by one", async () => {
+    const made = await order(cashier);
+    const print = await cashier.collection("receipt_prints").create({ order_id: made.id, user: "x", user_name: "Mallory" });
+    expect(print).toMatchObject({ user: cashier.authStore.record!.id, user_name: "cashier" });
+    const event = await cashier.collection("pager_events").create({ action: "assigned", pager_number: "4" });
+    expect(event.user).toBe(cashier.authStore.record!.id);
+    await cashier.collection("orders").update(made.id, { "print_count+": 1 });
+    await cashier2.collection("orders").update(made.id, { "print_count+": 1 });
+    expect((await admin.collection("orders").getOne(made.id)).print_count).toBe(2);
+  });
+
+  it("numbers a kiosk order, lets a cashier approve it and a kitchen member not", async () => {
+    const kitchen = await newMember(server, admin, "kitchen@quenzo.test", { role: "custom", role_key: "kitchen" });
+    const k = await kitchen.collection("kiosk_orders").create({ total: 9, status: "pending" });
+    expect(k.kiosk_order_number).toMatch(/^\d{6}#K\d{4}$/);
+    expect([403, 404]).toContain((await failure(kitchen.collection("kiosk_orders").delete(k.id))).status);
+    const approved = await cashier.collection("kiosk_orders").update(k.id, { status: "approved", order_number: "x" });
+    expect(approved.status).toBe("approved");
+    const dup = await failure(kitchen.collection("kiosk_orders").create({ kiosk_order_number: k.kiosk_order_number }));
+    expect(dup.status).toBe(400);
+  });
+});
