@@ -211,6 +211,8 @@ const WRITE_FIELDS: readonly WriteField[] = [
   }),
   field("status", "status", str("status", "pending")),
   field("source", "sourceType", (o) => normalizeSource(o.sourceType)),
+  // An order written without its time would fall outside every date filter: a new one is
+  // taken now.
   field("timestamp", "timestamp", (o) => dateText(o.timestamp)),
   field("completed_at", "completedAt", (o) => dateText(o.completedAt), { onlyWhenGiven: true }),
   field("updatedBy", "updatedBy", str("updatedBy")),
@@ -262,7 +264,10 @@ export function orderWriteBody(order: OrderInput, mode: WriteMode): Record<strin
     const given = spec.keys.some(has);
     if (mode === "update" && (spec.createOnly || !given)) continue;
     if (mode === "create" && spec.onlyWhenGiven && !given) continue;
-    const value = spec.value(order);
+    let value = spec.value(order);
+    if (value === NOT_SENT && mode === "create" && spec.field === "timestamp") {
+      value = new Date().toISOString();
+    }
     if (value === NOT_SENT) continue;
     if (spec.nonEmpty && value === "") continue;
     body[spec.field] = value;

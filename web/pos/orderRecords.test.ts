@@ -108,7 +108,6 @@ describe("order write mapping", () => {
       "call_count",
       "print_count",
       "completed_at",
-      "timestamp",
       "cloud_order_id",
       "unknownMark",
       "loyalty_points_earned",
@@ -116,6 +115,7 @@ describe("order write mapping", () => {
     ]) {
       expect(body).not.toHaveProperty(key);
     }
+    expect(Date.now() - Date.parse(String(body.timestamp))).toBeLessThan(5_000);
     const given = orderWriteBody(
       { sourceType: "ONLINE", queueNumber: "", callCount: 2, cloudOrderId: "c-9" },
       "create",
