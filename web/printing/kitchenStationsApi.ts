@@ -45,7 +45,6 @@ export function stationFields(data: KitchenStationWrite): Record<string, unknown
   return out;
 }
 
-
 const stations = () => pb.collection("kitchen_stations");
 
 export const kitchenStationsApi = {

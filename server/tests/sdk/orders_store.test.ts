@@ -84,14 +84,12 @@ describe("orders against the data server", () => {
   });
 
   it("a payment makes the order partial through the server's recompute, a delete takes it", async () => {
-    const id = await useOrdersStore
-      .getState()
-      .addOrder({
-        sourceType: "POS",
-        status: "pending",
-        paymentStatus: "unpaid",
-        total: 30,
-      });
+    const id = await useOrdersStore.getState().addOrder({
+      sourceType: "POS",
+      status: "pending",
+      paymentStatus: "unpaid",
+      total: 30,
+    });
     await usePaymentStore.getState().addPayment({
       orderId: id,
       customerId: "",
@@ -115,14 +113,12 @@ describe("orders against the data server", () => {
   });
 
   it("a final status frees the pager and the event is logged", async () => {
-    const id = await useOrdersStore
-      .getState()
-      .addOrder({
-        sourceType: "POS",
-        status: "ready",
-        paymentStatus: "unpaid",
-        total: 8,
-      });
+    const id = await useOrdersStore.getState().addOrder({
+      sourceType: "POS",
+      status: "ready",
+      paymentStatus: "unpaid",
+      total: 8,
+    });
     await useOrdersStore.getState().assignPager(id, " 12 ");
     await useOrdersStore.getState().updateOrderStatus(id, "served");
     const stored = await ordersApi.getById(id);
