@@ -126,11 +126,18 @@ describe("orders against the data server", () => {
       "12",
       "released",
     ]);
-    const events = await pb
-      .collection("pager_events")
-      .getFullList({ filter: `order_id = "${id}"`, sort: "created" });
-    expect(events.map((e) => e.action)).toEqual(["assigned", "auto_released"]);
-    expect(events[0].user_name).toBe("Boss");
+    // The pager log is written after the order, without holding it up.
+    const events = () =>
+      pb
+        .collection("pager_events")
+        .getFullList({ filter: `order_id = "${id}"`, sort: "created" });
+    let logged = await events();
+    for (let i = 0; i < 50 && logged.length < 2; i++) {
+      await new Promise((r) => setTimeout(r, 20));
+      logged = await events();
+    }
+    expect(logged.map((e) => e.action)).toEqual(["assigned", "auto_released"]);
+    expect(logged[0].user_name).toBe("Boss");
   });
 
   it("the order desk's filters and counts run on the server", async () => {
