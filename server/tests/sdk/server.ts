@@ -158,3 +158,15 @@ export function addStaff(admin: PocketBase, name: string, fields: Record<string,
     ...fields,
   });
 }
+
+/** Points a client of the pages at the server, signed in as a new member holding every right. */
+export async function signInOwner(
+  server: TestServer,
+  admin: PocketBase,
+  page: PocketBase,
+  email = "owner@quenzo.test",
+): Promise<void> {
+  await newMember(server, admin, email, { name: "Owner", role: "admin", role_key: "admin" });
+  page.baseURL = server.url;
+  await page.collection("users").authWithPassword(email, MEMBER_PASSWORD);
+}

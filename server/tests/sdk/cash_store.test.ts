@@ -1,0 +1,229 @@
+// The pages' ledger store against the real data server: every operation writes movements only,
+// the server moves the registers in the same write, and the store shows what the server holds.
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import type PocketBase from "pocketbase";
+import { signInOwner, startServer, type TestServer } from "./server";
+import { pb } from "../../../web/shell/pb";
+import { cashRegistersApi } from "../../../web/cash/cashRegistersApi";
+import { useCashRegisterStore } from "../../../web/cash/useCashRegisterStore";
+import { parseRIError } from "../../../web/shell/deleteGuard/parseRIError";
+
+let server: TestServer;
+let admin: PocketBase;
+
+const store = () => useCashRegisterStore.getState();
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await server.admin();
+  await signInOwner(server, admin, pb);
+});
+
+afterAll(async () => {
+  pb.authStore.clear();
+  expect(await server.stop()).toBe(0);
+});
+
+beforeEach(() => {
+  vi.spyOn(console, "error").mockImplementation(() => {});
+});
+
+afterEach(() => vi.restoreAllMocks());
+
+let names = 0;
+/** A new register with its initial balance; answers its id. */
+async function register(initial: number): Promise<string> {
+  const name = `Till ${++names}`;
+  await store().addRegister({
+    name,
+    initialBalance: initial,
+    status: "active",
+    accept: ["cash"],
+  });
+  return store().registers.find((r) => r.name === name)!.id;
+}
+
+/** The register as the store holds it, and as the server does: they must agree. */
+async function figures(id: string) {
+  const held = store().registers.find((r) => r.id === id)!;
+  const stored = await admin.collection("cash_registers").getOne(id);
+  const mine = {
+    balance: held.currentBalance,
+    in: held.totalIn,
+    out: held.totalOut,
+  };
+  expect(mine).toEqual({
+    balance: stored.current_balance,
+    in: stored.total_in,
+    out: stored.total_out,
+  });
+  return mine;
+}
+
+const sale = (registerId: string, amount: number, extra = {}) =>
+  store().addTransaction({
+    registerId,
+    type: "encaissement",
+    operationType: "sale",
+    amount,
+    ...extra,
+  });
+
+describe("the ledger store on the data server", () => {
+  it("12.5 in at 100 leaves 112.5; 12.5 out leaves 87.5; each in its own total", async () => {
+    const a = await register(100);
+    await sale(a, 12.5);
+    expect(await figures(a)).toEqual({ balance: 112.5, in: 12.5, out: 0 });
+    const b = await register(100);
+    await store().addTransaction({
+      registerId: b,
+      type: "decaissement",
+      amount: 12.5,
+    });
+    expect(await figures(b)).toEqual({ balance: 87.5, in: 0, out: 12.5 });
+  });
+
+  it("an outgoing movement above the balance is taken and leaves it negative", async () => {
+    const a = await register(10);
+    await store().addTransaction({
+      registerId: a,
+      type: "sortie",
+      operationType: "manual_out",
+      amount: 25,
+    });
+    expect((await figures(a)).balance).toBe(-15);
+  });
+
+  it("transfers: refused above the balance, all of it taken, both restored by its delete", async () => {
+    const from = await register(100);
+    const to = await register(20);
+    const move = (amount: number) =>
+      store().transferBetweenRegisters({
+        fromRegisterId: from,
+        toRegisterId: to,
+        amount,
+        description: "Float",
+        createdBy: "Owner",
+      });
+    await expect(move(100.01)).rejects.toThrow("Insufficient balance in source register");
+
+    // A stale cached balance does not get past the data server.
+    const held = store().registers;
+    useCashRegisterStore.setState({
+      registers: held.map((r) => (r.id === from ? { ...r, currentBalance: 500 } : r)),
+    });
+    await expect(move(200)).rejects.toMatchObject({ status: 409 });
+    await store().syncRegisters();
+
+    const whole = await move(100);
+    expect(await figures(from)).toEqual({ balance: 0, in: 0, out: 100 });
+    expect(await figures(to)).toEqual({ balance: 120, in: 100, out: 0 });
+    const seenByDestination = await cashRegistersApi.getTransactionsPage({
+      registerId: to,
+      direction: "all",
+    });
+    expect(seenByDestination.items.map((m) => m.id)).toEqual([whole.id]);
+
+    await store().deleteTransaction(whole.id);
+    expect(await figures(from)).toEqual({ balance: 100, in: 0, out: 0 });
+    expect(await figures(to)).toEqual({ balance: 20, in: 0, out: 0 });
+  });
+
+  it("a transfer edited from 30 to 50 moves each side by 20 more", async () => {
+    const from = await register(100);
+    const to = await register(0);
+    const t = await store().transferBetweenRegisters({
+      fromRegisterId: from,
+      toRegisterId: to,
+      amount: 30,
+      description: "Float",
+    });
+    await store().updateTransfer({
+      transferTransactionId: t.transferTransactionId,
+      fromRegisterId: from,
+      toRegisterId: to,
+      amount: 50,
+      description: "Float",
+    });
+    expect((await figures(from)).balance).toBe(50);
+    expect((await figures(to)).balance).toBe(50);
+  });
+
+  it.each([
+    ["a checkout sale", "sale", true],
+    ["a refund", "refund", true],
+    ["a customer payment", "payment", false],
+  ])("deleting %s made by the system: refused %s", async (_name, kind, refused) => {
+    const a = await register(100);
+    const m = await sale(a, 10, {
+      operationType: kind,
+      isSystemGenerated: true,
+    });
+    const done = store().deleteTransaction(m.id);
+    if (refused) {
+      await expect(done).rejects.toThrow(
+        "Cannot delete system-generated transactions (sales, refunds)",
+      );
+      expect((await figures(a)).balance).toBe(110);
+    } else {
+      await done;
+      expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
+    }
+  });
+
+  it("deleting a manual cash-out gives back its balance and its total", async () => {
+    const a = await register(100);
+    const m = await store().addTransaction({
+      registerId: a,
+      type: "sortie",
+      operationType: "manual_out",
+      amount: 30,
+    });
+    await store().deleteTransaction(m.id);
+    expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
+  });
+
+  it("an expense edited from 40 to 55 lowers the balance by 15 and raises the total out by 15", async () => {
+    const a = await register(100);
+    await store().addTransaction({
+      registerId: a,
+      type: "decaissement",
+      operationType: "expense",
+      amount: 40,
+      relatedExpenseId: "exp-1",
+    });
+    // Also when the movement has left the cached window.
+    useCashRegisterStore.setState({ transactions: [] });
+    await store().updateTransactionByPaymentId("exp-1", { amount: 55 });
+    expect(await figures(a)).toEqual({ balance: 45, in: 0, out: 55 });
+  });
+
+  it("a movement written with the method 'term' stores an empty method", async () => {
+    const a = await register(0);
+    await sale(a, 5, { paymentMethod: "term" });
+    await sale(a, 5, { paymentMethod: "card" });
+    const stored = await admin
+      .collection("cash_transactions")
+      .getFullList({ filter: `register_id = "${a}"`, sort: "created,id" });
+    expect(stored.map((m) => m.payment_method).sort()).toEqual(["", "card"]);
+  });
+
+  it("a register only a transfer's destination is kept and explained, without a log line", async () => {
+    const from = await register(50);
+    const to = await register(0);
+    await store().transferBetweenRegisters({
+      fromRegisterId: from,
+      toRegisterId: to,
+      amount: 10,
+      description: "",
+    });
+    const errors = vi.spyOn(console, "error").mockImplementation(() => {});
+    const refusal = await store()
+      .deleteRegister(to)
+      .catch((error: unknown) => error);
+    expect(parseRIError(refusal).blocked).toBe(true);
+    expect(errors).not.toHaveBeenCalled();
+    expect(store().error).toBeNull();
+    expect(store().registers.some((r) => r.id === to)).toBe(true);
+  });
+});
