@@ -5,6 +5,8 @@ import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 import { movementFilterText, summaryBody, type MovementFilter } from "./movementFilter";
 
 export const TX_SUMMARY_ROUTE = "/api/cash/tx-summary";
+export const ORDER_MOVEMENTS_REMOVE_ROUTE = "/api/cash/order-movements/remove";
+export const ORDER_MOVEMENTS_FOLLOW_ROUTE = "/api/cash/order-movements/follow-total";
 export const CACHED_MOVEMENTS = 500;
 export const MOVEMENTS_PAGE_SIZE = 50;
 export const EXPORT_PAGE_SIZE = 200;
@@ -415,6 +417,38 @@ export const cashRegistersApi = {
 
   async deleteTransaction(id: string): Promise<void> {
     await movements().delete(id, { requestKey: null });
+  },
+
+  /**
+   * Removes a cancelled order's movements and reverses them on their registers, in one data
+   * server transaction.
+   */
+  async removeOrderMovements(orderId: string): Promise<void> {
+    await pb.send(ORDER_MOVEMENTS_REMOVE_ROUTE, {
+      method: "POST",
+      body: { orderId },
+      requestKey: null,
+    });
+  },
+
+  /**
+   * After an order's edit its movements add up to its new total: the data server gives the
+   * oldest one the total less the others. An order without movements is left as it is.
+   */
+  async updateTransactionByRelatedOrderId(orderId: string, amount: number): Promise<void> {
+    try {
+      await pb.send(ORDER_MOVEMENTS_FOLLOW_ROUTE, {
+        method: "POST",
+        body: { orderId, total: amount },
+        requestKey: null,
+      });
+    } catch (error) {
+      console.warn(
+        "[CashRegisterAPI] Could not find/update transaction for order:",
+        orderId,
+        error,
+      );
+    }
   },
 
   async subscribeToTransactions(

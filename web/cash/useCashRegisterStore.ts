@@ -82,6 +82,7 @@ export interface CashRegisterState {
   addTransaction(input: MovementInput): Promise<CashMovement>;
   deleteTransaction(id: string): Promise<void>;
   deleteTransactionByPaymentId(id: string): Promise<void>;
+  deleteTransactionsByOrderId(orderId: string): Promise<void>;
   updateTransactionByPaymentId(id: string, changes: MovementChanges): Promise<void>;
   transferBetweenRegisters(input: TransferInput): Promise<CashMovement>;
   updateTransfer(change: TransferChange): Promise<void>;
@@ -292,6 +293,25 @@ export const useCashRegisterStore = create<CashRegisterState>()(
           } catch (error) {
             failed("deleteTransaction", error);
           }
+        },
+
+        async deleteTransactionsByOrderId(orderId) {
+          try {
+            await cashRegistersApi.removeOrderMovements(orderId);
+          } catch (error) {
+            console.warn(
+              "[CashRegisterStore] Could not remove the order's movements",
+              orderId,
+              error,
+            );
+            return;
+          }
+          set((s) => ({
+            transactions: s.transactions.filter((m) => m.relatedOrderId !== orderId),
+          }));
+          await get()
+            .syncRegisters()
+            .catch(() => {});
         },
 
         async deleteTransactionByPaymentId(id) {

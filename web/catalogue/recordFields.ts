@@ -36,3 +36,31 @@ export function statusOf(error: unknown): number {
 export function filterSafe(value: string): string {
   return value.replace(/["'\\]/g, "");
 }
+
+/** A stored date text ("2026-03-05 10:00:00.000Z" or ISO) as a date, or nothing. */
+export function recordDate(value: unknown): Date | undefined {
+  if (value instanceof Date) return Number.isNaN(value.getTime()) ? undefined : value;
+  if (typeof value !== "string" || value.trim() === "") return undefined;
+  const trimmed = value.trim();
+  const date = new Date(trimmed.includes("T") ? trimmed : trimmed.replace(" ", "T"));
+  return Number.isNaN(date.getTime()) ? undefined : date;
+}
+
+/** An instant as a record's `created` is compared: UTC ISO text with a blank for the "T". */
+export function createdBound(date: Date): string {
+  return date.toISOString().replace("T", " ");
+}
+
+/** A JSON object field, also when stored as text; anything else (unreadable text too) is empty. */
+export function jsonObject(value: unknown): Record<string, unknown> {
+  if (typeof value === "string") {
+    try {
+      value = JSON.parse(value);
+    } catch {
+      return {};
+    }
+  }
+  return value && typeof value === "object" && !Array.isArray(value)
+    ? (value as Record<string, unknown>)
+    : {};
+}

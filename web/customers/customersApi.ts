@@ -1,9 +1,11 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
 import { num, text } from "../catalogue/recordFields";
+import { toMajor, toMinor } from "../pos/minorUnits";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 
 export const BALANCE_DELTA_ROUTE = "/api/customers/balance-delta";
+export const ADOPT_GUEST_ORDERS_ROUTE = "/api/customers/adopt-guest-orders";
 
 export interface CustomerAddress {
   street?: string;
@@ -254,6 +256,49 @@ export const customersApi = {
       requestKey: null,
     });
     return customerFromRecord(record);
+  },
+
+  /**
+   * What the customer owes: the opening balance, plus what their orders that are not cancelled
+   * came to (tip included), less everything they paid. `excludeOrderId` leaves that order out.
+   */
+  async calculateBalance(id: string, excludeOrderId?: string): Promise<number> {
+    const orderFilter = pb.filter(
+      excludeOrderId
+        ? 'customer_id = {:id} && status != "cancelled" && id != {:exclude}'
+        : 'customer_id = {:id} && status != "cancelled"',
+      { id, exclude: excludeOrderId ?? "" },
+    );
+    const [orders, payments, opening] = await Promise.all([
+      pb
+        .collection("orders")
+        .getFullList({ filter: orderFilter, fields: "total,tip", requestKey: null }),
+      pb.collection("payments").getFullList({
+        filter: pb.filter("customer_id = {:id}", { id }),
+        fields: "amount",
+        requestKey: null,
+      }),
+      customers()
+        .getOne(id, { fields: "opening_balance", requestKey: null })
+        .then((r) => num(r.opening_balance))
+        .catch(() => 0),
+    ]);
+    const owed = orders.reduce((sum, o) => sum + toMinor(o.total) + toMinor(o.tip), 0);
+    const paid = payments.reduce((sum, p) => sum + toMinor(p.amount), 0);
+    return toMajor(toMinor(opening) + owed - paid);
+  },
+
+  /** Links the named guest order and the guest orders sharing the phone to the customer. */
+  async adoptGuestOrders(
+    customerId: string,
+    phone: string,
+    orderId: string,
+  ): Promise<{ adopted?: number } & Record<string, unknown>> {
+    return pb.send(ADOPT_GUEST_ORDERS_ROUTE, {
+      method: "POST",
+      body: { customer_id: customerId, phone: phone || "", order_id: orderId || "" },
+      requestKey: null,
+    });
   },
 
   async getBalance(id: string): Promise<number> {

@@ -2,6 +2,7 @@ import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import { parseRIError } from "../shell/deleteGuard/parseRIError";
 import { messageOf } from "../shell/errorMessage";
+import { useOrdersStore } from "../pos/useOrdersStore";
 import { customersApi, type CustomerRecord, type CustomerWrite } from "./customersApi";
 
 export const CUSTOMER_STORAGE_KEY = "customer-storage";
@@ -32,8 +33,8 @@ export interface CustomerState {
 }
 
 /**
- * The store's shape of a customer. `orders` is the count of the customer's live orders; until
- * the orders store counts them it is the record's own figure.
+ * The store's shape of a customer. `orders` is the count of the customer's live orders, from
+ * the orders store; without one the record's own figure stands.
  */
 export function toStoreCustomer(c: CustomerRecord, orders = c.orders): Customer {
   return {
@@ -76,6 +77,17 @@ export function toStoreCustomer(c: CustomerRecord, orders = c.orders): Customer 
   };
 }
 
+/** Each customer's orders held by the orders store, cancelled and refunded ones left out. */
+export function liveOrderCounts(): Map<string, number> {
+  const counts = new Map<string, number>();
+  for (const order of useOrdersStore.getState().orders) {
+    if (order.status === "cancelled" || order.status === "refunded") continue;
+    const id = order.customer?.id || order.customerId;
+    if (id) counts.set(id, (counts.get(id) ?? 0) + 1);
+  }
+  return counts;
+}
+
 /** A customer as the API writes it: `status` decides `isActive`. */
 function toWrite(customer: CustomerInput): CustomerWrite {
   const { id: _id, createdAt: _created, ...rest } = customer;
@@ -115,7 +127,8 @@ export const useCustomerStore = create<CustomerState>()(
         syncCustomers: () =>
           tracked("syncCustomers", async () => {
             const all = await customersApi.getAll();
-            set({ customers: all.map((c) => toStoreCustomer(c)) });
+            const counts = liveOrderCounts();
+            set({ customers: all.map((c) => toStoreCustomer(c, counts.get(c.id) ?? 0)) });
           }),
 
         addCustomer: (customer) =>
@@ -158,7 +171,7 @@ export const useCustomerStore = create<CustomerState>()(
             set((s) => {
               if (action === "delete")
                 return { customers: s.customers.filter((c) => c.id !== record.id) };
-              const customer = toStoreCustomer(record);
+              const customer = toStoreCustomer(record, liveOrderCounts().get(record.id) ?? 0);
               const at = s.customers.findIndex((c) => c.id === record.id);
               if (at < 0) return { customers: [customer, ...s.customers] };
               return { customers: s.customers.map((c, i) => (i === at ? customer : c)) };

@@ -1,4 +1,5 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { beforeEach, describe, expect, it, vi } from "vitest";
+import { describeInZones } from "../shell/testing/timeZones";
 import { isRuleMet } from "./promotionRules";
 import type { EvaluationContext, Promotion, PromotionRules } from "./promotionTypes";
 
@@ -112,16 +113,7 @@ describe("isRuleMet order conditions", () => {
 
 // The editor stores a chosen day as that day's local midnight in UTC ISO text,
 // and the rules read dates and weekdays in local time: both zones must agree.
-describe.each(["Europe/Paris", "America/New_York"])("isRuleMet dates in %s", (zone) => {
-  const previous = process.env.TZ;
-  beforeAll(() => {
-    process.env.TZ = zone;
-  });
-  afterAll(() => {
-    if (previous === undefined) delete process.env.TZ;
-    else process.env.TZ = previous;
-  });
-
+describeInZones("isRuleMet dates", (zone) => {
   it("runs in the zone", () => {
     const offset = new Date(Date.UTC(2026, 0, 1)).getTimezoneOffset();
     expect(offset).toBe(zone === "Europe/Paris" ? -60 : 300);

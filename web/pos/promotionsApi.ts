@@ -1,5 +1,7 @@
 import type { RecordModel } from "pocketbase";
+import { routeErrorCode } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
+import { filterSafe, jsonObject } from "../catalogue/recordFields";
 import { numberOrZero } from "./minorUnits";
 import type { Promotion, PromotionConfig, PromotionRules } from "./promotionTypes";
 
@@ -43,19 +45,6 @@ const WRITABLE_FIELDS = [
   "usage_per_customer",
 ] as const;
 
-function jsonObject(value: unknown): Record<string, unknown> {
-  if (typeof value === "string") {
-    try {
-      value = JSON.parse(value);
-    } catch {
-      return {};
-    }
-  }
-  return value && typeof value === "object" && !Array.isArray(value)
-    ? (value as Record<string, unknown>)
-    : {};
-}
-
 export function toPromotion(record: RecordModel): Promotion {
   return {
     id: record.id,
@@ -81,11 +70,6 @@ function toRecordBody(data: Partial<PromotionValues>) {
   return body;
 }
 
-/** Quotes and backslashes never reach a filter text. */
-function filterValue(value: string): string {
-  return value.replace(/["'\\]/g, "");
-}
-
 /**
  * The list filter. Dates are compared as the stored text against now in UTC,
  * written with a blank for the "T" as the data server keeps its times.
@@ -94,7 +78,7 @@ export function promotionsFilter(filters: PromotionFilters = {}, now: Date = new
   const nowText = now.toISOString().replace("T", " ");
   const conditions: string[] = [];
   if (filters.type !== undefined) {
-    conditions.push(pb.filter("type = {:type}", { type: filterValue(filters.type) }));
+    conditions.push(pb.filter("type = {:type}", { type: filterSafe(filters.type) }));
   }
   if (filters.isActive !== undefined) {
     conditions.push(`isActive = ${filters.isActive ? "true" : "false"}`);
@@ -115,18 +99,6 @@ export function promotionsFilter(filters: PromotionFilters = {}, now: Date = new
   if (filters.isUsed === true) conditions.push("usage_count > 0");
   else if (filters.isUsed === false) conditions.push("usage_count = 0");
   return conditions.join(" && ");
-}
-
-/** A custom route's refusal code: the answer's `error`, else the message. */
-function routeErrorCode(error: unknown): string {
-  const e = error as {
-    response?: { error?: unknown };
-    data?: { error?: unknown };
-    message?: unknown;
-  } | null;
-  const code = e?.response?.error ?? e?.data?.error ?? e?.message;
-  if (typeof code === "string" && code !== "") return code;
-  return error === undefined || error === null ? "unknown_error" : String(error);
 }
 
 export const promotionsApi = {
@@ -236,8 +208,8 @@ export async function getCustomerPromotionUsages(
 ): Promise<Record<string, number>> {
   if (!customerId && !sessionId) return {};
   const filter = customerId
-    ? pb.filter("customer_id = {:id}", { id: filterValue(customerId) })
-    : pb.filter("session_id = {:id}", { id: filterValue(sessionId ?? "") });
+    ? pb.filter("customer_id = {:id}", { id: filterSafe(customerId) })
+    : pb.filter("session_id = {:id}", { id: filterSafe(sessionId ?? "") });
   try {
     const rows = await pb.collection(USAGES).getFullList({
       filter,

@@ -1,4 +1,5 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
+import { isNotFound } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 
@@ -42,10 +43,6 @@ export function stationFields(data: KitchenStationWrite): Record<string, unknown
   }
   if ("printerId" in data) out.printer_id = data.printerId ?? "";
   return out;
-}
-
-function isNotFound(error: unknown): boolean {
-  return (error as { status?: unknown })?.status === 404;
 }
 
 const stations = () => pb.collection("kitchen_stations");

@@ -8,7 +8,7 @@ import { useUserStore } from "../shell/access/userStore";
 import { usersApi, type StaffUser } from "../shell/access/usersApi";
 import { useTranslation } from "../shell/i18n";
 import { pb } from "../shell/pb";
-import { setPin } from "./cashDrawerPin";
+import { cashDrawerApi } from "../pos/cashDrawerApi";
 import { notify } from "./notify";
 import { RecoveryCodeDialog } from "./RecoveryCodeDialogs";
 import { RecoverySection } from "./RecoverySection";
@@ -169,7 +169,7 @@ export function StaffModal({
     let pinFailed = false;
     if (pin) {
       try {
-        await setPin(pin, savedId);
+        await cashDrawerApi.setPin(pin, savedId);
         void useUserStore
           .getState()
           .syncUsers()

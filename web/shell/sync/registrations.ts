@@ -15,6 +15,9 @@
 import { installCashQuotaRecovery } from "../../cash/cashQuotaRecovery";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useCustomerStore } from "../../customers/useCustomerStore";
+import { useLoyaltyStore } from "../../pos/useLoyaltyStore";
+import { useOrdersStore } from "../../pos/useOrdersStore";
+import { usePaymentStore } from "../../pos/usePaymentStore";
 import { registerPageListener, registerSubscription, registerSyncLoad } from "./syncRegistry";
 
 registerSyncLoad("customers", () => useCustomerStore.getState().syncCustomers());
@@ -26,3 +29,16 @@ registerSubscription(
   "[PocketBaseInit] Customers subscription failed:",
 );
 registerPageListener("cash store recovery", installCashQuotaRecovery);
+registerSyncLoad("orders", () => useOrdersStore.getState().syncOrders());
+registerSyncLoad("payments", () => usePaymentStore.getState().syncPayments());
+registerSyncLoad("loyalty", () => useLoyaltyStore.getState().loadSettings());
+registerSubscription(
+  "orders",
+  () => useOrdersStore.getState().subscribeToOrders(),
+  "[PocketBaseInit] Orders subscription failed:",
+);
+registerSubscription(
+  "loyalty",
+  () => useLoyaltyStore.getState().subscribe(),
+  "[PocketBaseInit] Loyalty subscription failed:",
+);

@@ -1,0 +1,157 @@
+// The pages' orders layer against the real data server: numbers and queue numbers come from the
+// server's transactions, a retried create finds its order, a payment moves the order's status
+// through the server's recompute, and a delete takes the payments with it.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { newMember, startServer, type TestServer } from "./server";
+import { pb } from "../../../web/shell/pb";
+import { useUserStore } from "../../../web/shell/access/userStore";
+import { useSettingsStore } from "../../../web/settings/useSettingsStore";
+import { genPbRecordId } from "../../../web/shell/genPbRecordId";
+import { generateOrderNumber, todayStamp } from "../../../web/pos/orderNumbers";
+import { ordersApi } from "../../../web/pos/ordersApi";
+import { useOrdersStore } from "../../../web/pos/useOrdersStore";
+import { usePaymentStore } from "../../../web/pos/usePaymentStore";
+
+let server: TestServer;
+
+beforeAll(async () => {
+  server = await startServer();
+  const admin = await server.admin();
+  const boss = await newMember(server, admin, "boss@quenzo.test", {
+    name: "Boss",
+    role: "admin",
+    role_key: "admin",
+  });
+  pb.baseURL = server.url;
+  pb.authStore.save(boss.authStore.token, boss.authStore.record);
+  useUserStore.setState({
+    currentUser: {
+      id: boss.authStore.record!.id,
+      name: "Boss",
+      username: "boss",
+      email: "boss@quenzo.test",
+      role: "admin",
+      permissions: [],
+      isActive: true,
+    },
+  });
+  useSettingsStore.setState({
+    enableQueueSystem: true,
+    autoAssignQueueNumber: true,
+  });
+});
+
+afterAll(async () => {
+  pb.authStore.clear();
+  expect(await server.stop()).toBe(0);
+});
+
+describe("orders against the data server", () => {
+  it("numbers each source's orders of the terminal's day in turn", async () => {
+    const stamp = todayStamp();
+    expect(await generateOrderNumber("POS")).toBe(`${stamp}#0001`);
+    expect(await generateOrderNumber("POS")).toBe(`${stamp}#0002`);
+    expect(await generateOrderNumber("KIOSK")).toBe(`${stamp}#K0001`);
+    expect(await generateOrderNumber("ONLINE")).toBe(`${stamp}#N0001`);
+  });
+
+  it("the store's orders get their number and queue number from the server", async () => {
+    const store = useOrdersStore.getState();
+    const first = await store.addOrder({
+      sourceType: "POS",
+      status: "sent_to_kitchen",
+      total: 30,
+    });
+    const second = await store.addOrder({
+      sourceType: "POS",
+      status: "sent_to_kitchen",
+      total: 5,
+    });
+    const listed = useOrdersStore.getState().orders;
+    const a = listed.find((o) => o.id === first)!;
+    const b = listed.find((o) => o.id === second)!;
+    expect(a.orderNumber).toMatch(new RegExp(`^${todayStamp()}#\\d{4}$`));
+    expect(a.orderNumber).not.toBe(b.orderNumber);
+    expect([a.queueNumber, b.queueNumber]).toEqual(["001", "002"]);
+  });
+
+  it("a create retried under the same id finds the order it made", async () => {
+    const id = genPbRecordId();
+    const made = await ordersApi.create({ id, sourceType: "POS", total: 12 });
+    const again = await ordersApi.create({ id, sourceType: "POS", total: 12 });
+    expect(again.id).toBe(made.id);
+    expect(again.orderNumber).toBe(made.orderNumber);
+  });
+
+  it("a payment makes the order partial through the server's recompute, a delete takes it", async () => {
+    const id = await useOrdersStore.getState().addOrder({
+      sourceType: "POS",
+      status: "pending",
+      paymentStatus: "unpaid",
+      total: 30,
+    });
+    await usePaymentStore.getState().addPayment({
+      orderId: id,
+      customerId: "",
+      amount: 10,
+      method: "cash",
+      note: "",
+      destinationId: "",
+    });
+    const order = await ordersApi.getById(id);
+    expect([order.amountPaid, order.balance, order.paymentStatus]).toEqual([
+      10,
+      20,
+      "partial",
+    ]);
+    await useOrdersStore.getState().deleteOrder(order);
+    const left = await pb
+      .collection("payments")
+      .getFullList({ filter: `order_id = "${id}"` });
+    expect(left).toEqual([]);
+    await expect(ordersApi.getById(id)).rejects.toMatchObject({ status: 404 });
+  });
+
+  it("a final status frees the pager and the event is logged", async () => {
+    const id = await useOrdersStore.getState().addOrder({
+      sourceType: "POS",
+      status: "ready",
+      paymentStatus: "unpaid",
+      total: 8,
+    });
+    await useOrdersStore.getState().assignPager(id, " 12 ");
+    await useOrdersStore.getState().updateOrderStatus(id, "served");
+    const stored = await ordersApi.getById(id);
+    expect([stored.pagerNumber, stored.pagerStatus]).toEqual([
+      "12",
+      "released",
+    ]);
+    // The pager log is written after the order, without holding it up.
+    const events = () =>
+      pb
+        .collection("pager_events")
+        .getFullList({ filter: `order_id = "${id}"`, sort: "created" });
+    let logged = await events();
+    for (let i = 0; i < 50 && logged.length < 2; i++) {
+      await new Promise((r) => setTimeout(r, 20));
+      logged = await events();
+    }
+    expect(logged.map((e) => e.action)).toEqual(["assigned", "auto_released"]);
+    expect(logged[0].user_name).toBe("Boss");
+  });
+
+  it("the order desk's filters and counts run on the server", async () => {
+    const page = await ordersApi.getPage({
+      from: new Date(),
+      to: new Date(),
+      search: 'x"',
+    });
+    expect(page.totalItems).toBe(0);
+    const counts = await ordersApi.getCounts({
+      from: new Date(),
+      to: new Date(),
+    });
+    expect(counts.all).toBeGreaterThanOrEqual(4);
+    expect(counts.unpaid).toBeGreaterThanOrEqual(1);
+  });
+});

@@ -1,0 +1,229 @@
+import type { RecordModel, RecordSubscription } from "pocketbase";
+import { isNotFound } from "../shell/errorMessage";
+import { pb } from "../shell/pb";
+import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
+import { numberOrZero } from "./minorUnits";
+import { buildOrderFilter, countFilters } from "./orderFilter";
+import {
+  ANALYTICS_ROW_FIELDS,
+  LIST_ROW_FIELDS,
+  normalizeSource,
+  orderWriteBody,
+  toAnalyticsRow,
+  toListRow,
+  toOrder,
+} from "./orderMapping";
+import { generateOrderNumber } from "./orderNumbers";
+import type {
+  Order,
+  OrderAnalyticsRow,
+  OrderCounts,
+  OrderFilters,
+  OrderInput,
+  OrderListRow,
+  Page,
+} from "./orderTypes";
+
+export const DELETE_EMPTY_HELD_ROUTE = "/api/orders/delete-empty-held";
+const EXPAND = "table_id,customer_id";
+const RECENT_LIMIT = 500;
+const EXPORT_PAGE = 200;
+const ANALYTICS_PAGE = 500;
+
+const orders = () => pb.collection("orders");
+
+export type OrderAction = "create" | "update" | "delete";
+
+function rangeFilter(from: string, to: string): string {
+  return pb.filter("timestamp >= {:from} && timestamp <= {:to}", { from, to });
+}
+
+export const ordersApi = {
+  /** The 500 most recent orders. */
+  async getAll(): Promise<Order[]> {
+    const page = await orders().getList(1, RECENT_LIMIT, {
+      sort: "-timestamp",
+      expand: EXPAND,
+      requestKey: null,
+    });
+    return page.items.map(toOrder);
+  },
+
+  async getPage(
+    filters: OrderFilters = {},
+    page = 1,
+    perPage = 25,
+    sort = "-timestamp",
+  ): Promise<Page<OrderListRow>> {
+    const filter = buildOrderFilter(filters);
+    const result = await orders().getList(page, perPage, {
+      sort,
+      fields: LIST_ROW_FIELDS.join(","),
+      ...(filter ? { filter } : {}),
+      requestKey: null,
+    });
+    return {
+      items: result.items.map(toListRow),
+      page: result.page,
+      perPage: result.perPage,
+      totalItems: result.totalItems,
+      totalPages: result.totalPages,
+    };
+  },
+
+  async getCounts(filters: OrderFilters = {}): Promise<OrderCounts> {
+    const entries = Object.entries(countFilters(filters)) as [keyof OrderCounts, string][];
+    const totals = await Promise.all(
+      entries.map(([, filter]) =>
+        orders()
+          .getList(1, 1, { fields: "id", ...(filter ? { filter } : {}), requestKey: null })
+          .then((r) => r.totalItems),
+      ),
+    );
+    const counts = {} as OrderCounts;
+    entries.forEach(([key], i) => (counts[key] = totals[i]));
+    return counts;
+  },
+
+  async exportAll(
+    filters: OrderFilters = {},
+    sort = "-timestamp",
+    onProgress?: (fetched: number, total: number) => void,
+  ): Promise<OrderListRow[]> {
+    const filter = buildOrderFilter(filters);
+    const rows: OrderListRow[] = [];
+    for (let page = 1; ; page++) {
+      const result = await orders().getList(page, EXPORT_PAGE, {
+        sort,
+        fields: LIST_ROW_FIELDS.join(","),
+        ...(filter ? { filter } : {}),
+        requestKey: null,
+      });
+      rows.push(...result.items.map(toListRow));
+      onProgress?.(rows.length, result.totalItems);
+      if (page >= result.totalPages || result.items.length === 0) return rows;
+    }
+  },
+
+  async getById(id: string): Promise<Order> {
+    return toOrder(await orders().getOne(id, { expand: EXPAND, requestKey: null }));
+  },
+
+  /**
+   * Writes a new order, numbered by the data server when it has no number yet. An `id` given by
+   * the caller is kept, so a create retried after a lost answer finds the record it made.
+   */
+  async create(order: OrderInput): Promise<Order> {
+    let orderNumber = order.orderNumber;
+    if (!orderNumber || orderNumber === "PENDING") {
+      orderNumber = await generateOrderNumber(normalizeSource(order.source ?? order.sourceType));
+    }
+    const body = orderWriteBody({ ...order, orderNumber }, "create");
+    if (order.id) body.id = order.id;
+    try {
+      return toOrder(await orders().create(body, { expand: EXPAND, requestKey: null }));
+    } catch (error) {
+      if (!order.id) throw error;
+      const stored = await orders()
+        .getOne(order.id, { expand: EXPAND, requestKey: null })
+        .catch(() => null);
+      if (!stored) throw error;
+      return toOrder(stored);
+    }
+  },
+
+  async update(id: string, partial: OrderInput): Promise<Order> {
+    if (!id) throw new Error("[OrdersAPI] Update failed: ID is missing");
+    const body = { ...orderWriteBody(partial, "update"), updated: new Date().toISOString() };
+    return toOrder(await orders().update(id, body, { expand: EXPAND, requestKey: null }));
+  },
+
+  /**
+   * Deletes the order; the data server removes its payments, prints, cash movements (restoring
+   * the registers) and loyalty hold in the same transaction. An order already gone is no error.
+   */
+  async delete(id: string): Promise<void> {
+    try {
+      await orders().delete(id, { requestKey: null });
+    } catch (error) {
+      if (!isNotFound(error)) throw error;
+    }
+  },
+
+  /** Deletes every held order without lines or payments but the named one; answers how many. */
+  async deleteEmptyHeld(excludeId?: string | null): Promise<number> {
+    const answer = await pb.send(DELETE_EMPTY_HELD_ROUTE, {
+      method: "POST",
+      body: { excludeId: excludeId || "" },
+      requestKey: null,
+    });
+    return numberOrZero(answer?.deleted);
+  },
+
+  async findByCloudOrderId(cloudOrderId: string): Promise<Order | undefined> {
+    if (!cloudOrderId) return undefined;
+    try {
+      const record = await orders().getFirstListItem(
+        pb.filter("cloud_order_id = {:id}", { id: cloudOrderId }),
+        { expand: EXPAND, requestKey: null },
+      );
+      return toOrder(record);
+    } catch (error) {
+      if (isNotFound(error)) return undefined;
+      throw error;
+    }
+  },
+
+  async getPrintCount(id: string): Promise<number> {
+    const record = await orders().getOne(id, { fields: "print_count", requestKey: null });
+    return numberOrZero(record.print_count);
+  },
+
+  /** Counts one more print on the data server, so two tills never write the same count. */
+  async raisePrintCount(id: string): Promise<Order> {
+    return toOrder(
+      await orders().update(id, { "print_count+": 1 }, { expand: EXPAND, requestKey: null }),
+    );
+  },
+
+  async updateStatus(id: string, status: string): Promise<Order> {
+    return toOrder(await orders().update(id, { status }, { expand: EXPAND, requestKey: null }));
+  },
+
+  /** Orders whose `timestamp` lies in the closed interval (UTC ISO texts), newest first. */
+  async getByDateRange(from: string, to: string): Promise<Order[]> {
+    const records = await orders().getFullList({
+      filter: rangeFilter(from, to),
+      sort: "-timestamp",
+      expand: EXPAND,
+      requestKey: null,
+    });
+    return records.map(toOrder);
+  },
+
+  async getAnalyticsRange(from: string, to: string): Promise<OrderAnalyticsRow[]> {
+    const rows: OrderAnalyticsRow[] = [];
+    for (let page = 1; ; page++) {
+      const result = await orders().getList(page, ANALYTICS_PAGE, {
+        filter: rangeFilter(from, to),
+        sort: "-timestamp",
+        fields: ANALYTICS_ROW_FIELDS.join(","),
+        skipTotal: true,
+        requestKey: null,
+      });
+      rows.push(...result.items.map(toAnalyticsRow));
+      if (result.items.length < ANALYTICS_PAGE) return rows;
+    }
+  },
+
+  async subscribeToOrders(
+    callback: (action: OrderAction, order: Order) => void,
+  ): Promise<() => void> {
+    const stop = await orders().subscribe(
+      "*",
+      (e: RecordSubscription<RecordModel>) => callback(e.action as OrderAction, toOrder(e.record)),
+      { expand: EXPAND },
+    );
+    return safeUnsubscribe(stop);
+  },
+};
