@@ -10,6 +10,7 @@ import { pb } from "./pb";
 import { shellRouteObjects } from "./router";
 import { appRoutes, type AppRoute } from "./routes";
 import { testMember } from "./access/testing/member";
+import { clearSyncRegistry } from "./sync/syncRegistry";
 
 function Till() {
   return <p data-testid="till">till</p>;
@@ -33,6 +34,8 @@ function show(path: string, routes: readonly AppRoute[] = fixtureRoutes) {
 
 // A signed-in member whose session the stand-in server accepts, so guarded routes render.
 beforeEach(() => {
+  // The layout's data sync is not under test: its stores would open event streams jsdom lacks.
+  clearSyncRegistry();
   installFakeFetch().answerWith(() => ({
     status: 200,
     body: { token: fakeToken(), record: { id: "u1", collectionName: "users" } },

@@ -13,6 +13,7 @@ import { shellRouteObjects } from "../router";
 import type { AppRoute } from "../routes";
 import { bindingMatches, matchShortcut } from "./hotkeys";
 import { toast, useToastStore } from "./toast";
+import { clearSyncRegistry } from "../sync/syncRegistry";
 
 function Boom(): never {
   throw new Error("page broke");
@@ -41,6 +42,8 @@ const press = (key: string, target: EventTarget = window, mods: Partial<Keyboard
   });
 
 beforeEach(() => {
+  // The layout's data sync is not under test: its stores would open event streams jsdom lacks.
+  clearSyncRegistry();
   installFakeFetch().answerWith(() => ({
     status: 200,
     body: { token: fakeToken(), record: { id: "u1", collectionName: "users" } },
