@@ -62,7 +62,7 @@ echo "== page end-to-end tests (Playwright, Chromium)"
 vitest_suite e2e bash -c "cd '$root/web' && npm run --silent e2e -- \"\$@\"" _
 
 echo "== real-app smoke test (Xvfb)"
-vitest_suite smoke bash -c "cd '$root/web' && QUENZO_BIN='$build_dir/bin/quenzo' npx vitest run --config vitest.smoke.config.ts \"\$@\"" _
+vitest_suite smoke bash -c "cd '$root/web' && QUENZO_BIN='$build_dir/bin/quenzo' QUENZO_SMOKE_OUT='$results' npx vitest run --config vitest.smoke.config.ts \"\$@\"" _
 
 echo
 if [ "${#failures[@]}" -gt 0 ]; then echo "failing suites: ${failures[*]}"; fi

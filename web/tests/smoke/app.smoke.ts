@@ -1,13 +1,19 @@
 // The real program under Xvfb, driven over the DevTools protocol of its web view: the window,
 // the compiled-in pages and every route, with no page error anywhere.
 import { mkdirSync, writeFileSync } from "node:fs";
-import { dirname, join } from "node:path";
+import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { appRoutes } from "../../shell/routes";
-import { startDisplay, startQuenzo, waitFor, windowProperties, type RunningApp } from "./quenzoApp";
+import {
+  smokeResultsDir,
+  startDisplay,
+  startQuenzo,
+  waitFor,
+  windowProperties,
+  type RunningApp,
+} from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
-const screenshotDir = process.env.QUENZO_SMOKE_OUT ?? join(dirname(binary), "..", "test-results");
 
 describe("Quenzo under Xvfb", () => {
   let stopDisplay = () => {};
@@ -56,8 +62,8 @@ describe("Quenzo under Xvfb", () => {
     expect(props).toContain("_NET_WM_STATE_MAXIMIZED_HORZ");
 
     const shot = await app.cdp.send("Page.captureScreenshot", { format: "png" });
-    mkdirSync(screenshotDir, { recursive: true });
-    writeFileSync(join(screenshotDir, "smoke-start.png"), Buffer.from(shot.data, "base64"));
+    mkdirSync(smokeResultsDir, { recursive: true });
+    writeFileSync(join(smokeResultsDir, "smoke-start.png"), Buffer.from(shot.data, "base64"));
   });
 
   it("has crypto.randomUUID and a secure context on its own origin", async () => {

@@ -2,7 +2,6 @@
 // back up from the header's menu into the folder the picker answers, change a record, refuse a
 // restore with a wrong PIN, restore with "RESTORE" and the PIN through its seven stages, and
 // after the program relaunches itself sign in again and find the record as it was backed up.
-import { execFileSync } from "node:child_process";
 import {
   existsSync,
   mkdirSync,
@@ -18,6 +17,7 @@ import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { RESTORE_STEPS } from "../../backup/backupApi";
 import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
+import { pageDriver, seedServerTerminal, testId } from "./pageDriver";
 import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
@@ -33,26 +33,6 @@ const STAGE_TEXTS = [
   "Restoring settings…",
   "Finalizing…",
 ];
-
-// What the start-up gate keeps on the device: a server terminal whose data server is on `url`.
-function seedServerTerminal(dataRoot: string, url: string) {
-  execFileSync("python3", [
-    "-c",
-    `import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-db.execute("CREATE TABLE IF NOT EXISTS local_settings (key TEXT PRIMARY KEY, value TEXT)")
-pairs = sys.argv[2:]
-db.executemany("INSERT OR REPLACE INTO local_settings VALUES (?, ?)", zip(pairs[::2], pairs[1::2]))
-db.commit()`,
-    join(dataRoot, "quenzo_settings.db"),
-    "app_mode",
-    JSON.stringify("server"),
-    "quenzo_mode_setup_completed",
-    "true",
-    "pb_server_url",
-    JSON.stringify(url),
-  ]);
-}
 
 describe("the backup screen in the real program", () => {
   let stopDisplay = () => {};
@@ -74,44 +54,13 @@ describe("the backup screen in the real program", () => {
     renameSync(`${answersFile}.tmp`, answersFile);
   };
 
-  const evaluate = <T>(expression: string) => app.cdp.evaluate<T>(expression);
-  const testId = (id: string) => `document.querySelector('[data-testid="${id}"]')`;
+  const { evaluate, shows, click, type } = pageDriver(() => app);
   const button = (text: string) =>
     `[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(
       text,
     )})`;
   const textOf = (element: string) =>
     evaluate<string | null>(`(${element})?.textContent.trim() ?? null`);
-  const shows = (what: string, element: string, timeoutMs = 30_000) =>
-    waitFor(what, () => evaluate<boolean>(`!!(${element})`), timeoutMs);
-
-  // A real mouse click at the middle of the element, once it is shown and enabled.
-  const click = async (what: string, element: string) => {
-    const at = await waitFor<{ x: number; y: number }>(
-      what,
-      async () =>
-        (await evaluate<{ x: number; y: number } | null>(`(() => {
-        const el = ${element};
-        if (!el || el.disabled) return null;
-        el.scrollIntoView({ block: "center" });
-        const r = el.getBoundingClientRect();
-        return r.width > 0 && r.height > 0 ? { x: r.x + r.width / 2, y: r.y + r.height / 2 } : null;
-      })()`)) ?? undefined,
-    );
-    for (const event of ["mouseMoved", "mousePressed", "mouseReleased"]) {
-      await app.cdp.send("Input.dispatchMouseEvent", {
-        type: event,
-        x: at.x,
-        y: at.y,
-        button: "left",
-        clickCount: event === "mouseMoved" ? 0 : 1,
-      });
-    }
-  };
-  const type = async (what: string, element: string, text: string) => {
-    await click(what, element);
-    await app.cdp.send("Input.insertText", { text });
-  };
 
   const signInAsSuperuser = async () => {
     const secret = join(app.home, ".config", "com.dorvask.quenzo", "superuser.json");

@@ -2,8 +2,16 @@ import { spawn, execFileSync, type ChildProcess } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { dirname, join } from "node:path";
 import { CdpSession } from "./cdp";
+
+/**
+ * Where the smoke suite leaves files for review: QUENZO_SMOKE_OUT (scripts/test.sh passes its
+ * results folder), else the results folder of the build that holds QUENZO_BIN.
+ */
+export const smokeResultsDir =
+  process.env.QUENZO_SMOKE_OUT ??
+  join(dirname(process.env.QUENZO_BIN ?? "bin/quenzo"), "..", "test-results");
 
 /** A loopback port that was free a moment ago. */
 export function freePort(): Promise<number> {
