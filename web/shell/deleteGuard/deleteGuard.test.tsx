@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
-import { act, renderHook } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { ClientResponseError } from "pocketbase";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useLanguageStore } from "../i18n";
 import { useToastStore } from "../providers/toast";
 import { parseRIError } from "./parseRIError";
-import { useDeleteGuard } from "./useDeleteGuard";
+import { type DeleteAction, useDeleteGuard } from "./useDeleteGuard";
 
 const refusal = (message: string, data: Record<string, unknown> = { ri: { orders: true } }) =>
   new ClientResponseError({ status: 400, response: { status: 400, message, data } });
@@ -156,5 +156,76 @@ describe("useDeleteGuard", () => {
     expect(result.current.guard.message).toBe(
       "لا يمكن حذف هذا السجل لأن بيانات أخرى ما زالت تستخدمه.",
     );
+  });
+});
+
+describe("DeleteGuardDialog", () => {
+  /** A page that deletes through the guard and places its dialog once. */
+  function Page({ action }: { action: DeleteAction }) {
+    const { attempt, dialog } = useDeleteGuard();
+    return (
+      <>
+        <button type="button" onClick={() => void attempt(action)}>
+          Delete
+        </button>
+        {dialog}
+      </>
+    );
+  }
+
+  const refuseWith = async (action: Omit<DeleteAction, "remove">) => {
+    render(
+      <Page action={{ remove: () => Promise.reject(refusal("Used by 2 orders.")), ...action }} />,
+    );
+    await act(async () => {
+      fireEvent.click(screen.getByRole("button", { name: "Delete" }));
+    });
+    return screen.getByRole("dialog");
+  };
+  const buttonNames = (dialog: HTMLElement) =>
+    Array.from(dialog.querySelectorAll("button"))
+      .map((b) => b.textContent ?? "")
+      .filter((name) => name !== "");
+
+  beforeEach(() => {
+    useToastStore.setState({ toasts: [] });
+    useLanguageStore.setState({ language: "en" });
+  });
+  afterEach(cleanup);
+
+  it.each<[string, DeleteAction["deactivate"], string[]]>([
+    ["with a deactivation: both buttons", async () => {}, ["Keep it", "Deactivate instead"]],
+    ["without one: only Keep it", undefined, ["Keep it"]],
+  ])("%s", async (_name, deactivate, buttons) => {
+    const dialog = await refuseWith({ deactivate });
+    expect(screen.getByRole("heading", { name: "Can't delete this record" })).toBeTruthy();
+    expect(dialog.textContent).toContain("Used by 2 orders.");
+    expect(buttonNames(dialog)).toEqual(buttons);
+    fireEvent.click(screen.getByRole("button", { name: "Keep it" }));
+    expect(screen.queryByRole("dialog")).toBeNull();
+  });
+
+  it("Deactivate instead is disabled while it runs and the dialog stays open when it fails", async () => {
+    let fail = (_error: Error) => {};
+    const deactivate = vi.fn(() => new Promise<void>((_resolve, reject) => (fail = reject)));
+    await refuseWith({ deactivate });
+    const button = screen.getByRole("button", { name: "Deactivate instead" }) as HTMLButtonElement;
+    fireEvent.click(button);
+    expect([button.disabled, button.getAttribute("aria-busy")]).toEqual([true, "true"]);
+    fireEvent.click(button);
+    await act(async () => fail(new Error("Not allowed")));
+    expect(deactivate).toHaveBeenCalledTimes(1);
+    expect(screen.getByRole("dialog")).toBeTruthy();
+    expect(button.disabled).toBe(false);
+    expect(useToastStore.getState().toasts[0]).toMatchObject({
+      title: "Error",
+      description: "Not allowed",
+    });
+  });
+
+  it("reads right to left in Arabic", async () => {
+    useLanguageStore.setState({ language: "ar" });
+    const dialog = await refuseWith({});
+    expect(dialog.getAttribute("dir")).toBe("rtl");
   });
 });

@@ -1,7 +1,8 @@
-import { useCallback, useRef, useState } from "react";
+import { type ReactElement, useCallback, useMemo, useRef, useState } from "react";
 import { messageOf } from "../errorMessage";
 import { useTranslation } from "../i18n";
 import { toast, toastError } from "../providers/toast";
+import { DeleteGuardDialog } from "./DeleteGuardDialog";
 import { parseRIError } from "./parseRIError";
 
 /** One delete as a page asks for it. */
@@ -30,6 +31,9 @@ export interface DeleteGuardState {
 export interface DeleteGuard {
   /** Runs the delete; true when the record was deleted. */
   attempt: (action: DeleteAction) => Promise<boolean>;
+  /** The guard's dialog, placed once in the calling page. */
+  dialog: ReactElement;
+  /** What the dialog draws, for tests. */
   guard: DeleteGuardState;
 }
 
@@ -100,8 +104,9 @@ export function useDeleteGuard(): DeleteGuard {
     }
   }, [deactivator, showError, t]);
 
-  return {
-    attempt,
-    guard: { open, message, canDeactivate: deactivator !== null, running, keep, deactivate },
-  };
+  const guard = useMemo<DeleteGuardState>(
+    () => ({ open, message, canDeactivate: deactivator !== null, running, keep, deactivate }),
+    [open, message, deactivator, running, keep, deactivate],
+  );
+  return { attempt, dialog: <DeleteGuardDialog guard={guard} />, guard };
 }
