@@ -266,7 +266,11 @@ export const useOrdersStore = create<OrdersState>()(
                   ),
                 );
             } else {
-              await cashRegistersApi.updateTransactionByRelatedOrderId(order.id, stored.total);
+              // The tenders took the tip too, so the movements follow what was owed with it.
+              await cashRegistersApi.updateTransactionByRelatedOrderId(
+                order.id,
+                stored.total + (stored.tip || 0),
+              );
             }
             store(stored);
             set({ isLoading: false });

@@ -75,11 +75,12 @@ const amounts = async (orderId: string) =>
   ).map((m) => m.amount);
 
 /** An order of `total` settled by sales of `tenders`, oldest first, as the checkout writes them. */
-async function paidOrder(total: number, tenders: number[]) {
+async function paidOrder(total: number, tenders: number[], tip = 0) {
   const order = await ordersApi.create({
     sourceType: "POS",
     status: "pending",
     total,
+    tip,
   });
   for (const amount of tenders)
     await cash().addTransaction({
@@ -113,6 +114,12 @@ describe("an order's movements follow its edits", () => {
     // Below the others' sum the oldest stops at zero.
     await useOrdersStore.getState().updateOrder({ ...order, total: 4 });
     expect(await amounts(order.id)).toEqual([0, 10]);
+  });
+
+  it("a tip paid with the order stays in its movements after an edit", async () => {
+    const order = await paidOrder(30, [35], 5);
+    await useOrdersStore.getState().updateOrder({ ...order, total: 25 });
+    expect(await amounts(order.id)).toEqual([30]);
   });
 
   it("a cancelled order's movements are removed and the register is as before", async () => {
