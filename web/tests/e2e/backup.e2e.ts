@@ -8,7 +8,8 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import arShell from "../../i18n/ar/shell";
 import enShell from "../../i18n/en/shell";
 import { startDataServer, type DataServer } from "./dataServer";
-import { fontFaults, launchBrowser, openPage, switchLanguage } from "./harness";
+import { fontFaults, launchBrowser, switchLanguage } from "./harness";
+import { createAdministrator, signInOnDashboard } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "keeper", password: "keeper-password-1" };
@@ -19,16 +20,7 @@ let server: DataServer | undefined;
 
 beforeAll(async () => {
   server = await startDataServer({ superuser: SUPERUSER });
-  const root = await server.superuserClient();
-  await root.collection("users").create({
-    name: ADMIN.name,
-    email: `${ADMIN.name}@staff.quenzo.local`,
-    password: ADMIN.password,
-    passwordConfirm: ADMIN.password,
-    role: "admin",
-    role_key: "admin",
-    is_active: true,
-  });
+  await createAdministrator(await server.superuserClient(), ADMIN);
   browser = await launchBrowser();
 });
 afterAll(async () => {
@@ -36,22 +28,11 @@ afterAll(async () => {
   await server?.stop();
 });
 
-/** Through the gate as a client terminal of the test server, signed in on the dashboard. */
 async function signIn(): Promise<Page> {
-  const { page, goto, shown } = await openPage(browser);
-  await page.setViewportSize({ width: 1600, height: 900 });
-  await goto("/");
-  await page.getByRole("radio", { name: /Client/ }).click();
-  await page.getByRole("button", { name: /Continue/ }).click();
-  await shown('[data-testid="connect-dialog"]');
-  await page.getByLabel("Backend Server Address").fill(server!.url);
-  await page.getByRole("button", { name: "Connect", exact: true }).click();
-  await shown('[data-testid="signin-form"]');
-  await page.locator("#signin-user").click();
-  await page.locator('[role="option"]', { hasText: ADMIN.name }).locator("button").click();
-  await page.getByPlaceholder("Enter password").fill(ADMIN.password);
-  await page.getByRole("button", { name: "Login", exact: true }).click();
-  await page.waitForURL(/\/dashboard$/, { timeout: 10_000 });
+  const { page, shown } = await signInOnDashboard(browser, server!.url, ADMIN, {
+    width: 1600,
+    height: 900,
+  });
   await shown('[data-testid="app-header"]');
   return page;
 }
