@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch, type SentRequest } from "../shell/access/testing/fakeFetch";
 import { testMember } from "../shell/access/testing/member";
@@ -274,7 +274,8 @@ describe("restoring", () => {
     expect(box.textContent).toContain("Validating backup…");
     act(() => fake.emit("backup-progress", { step: "restoring_database", index: 4, total: 7 }));
     expect(box.textContent).toContain("Restoring database…");
-    expect((box.querySelector(".bk-bar-fill") as HTMLElement).style.width).toBe("57%");
+    const bar = within(box).getByRole("progressbar");
+    expect((bar.firstElementChild as HTMLElement).style.width).toBe("57%");
     expect((screen.getByTestId("backup-back") as HTMLButtonElement).disabled).toBe(true);
     await act(async () =>
       finish({

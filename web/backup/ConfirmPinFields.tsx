@@ -1,3 +1,4 @@
+import { Field, Input } from "../ui";
 import { pinInput } from "./confirmFields";
 
 /** The typed confirmation word and the security PIN that every destructive action asks for. */
@@ -26,21 +27,18 @@ export function ConfirmPinFields({
 }) {
   return (
     <>
-      <label className="bk-field">
-        <span>{confirmLabel}</span>
-        <input
-          className="bk-input bk-caps"
+      <Field label={confirmLabel} className="max-w-md">
+        <Input
+          className="uppercase"
           placeholder={word}
           value={confirm}
           disabled={disabled}
           onChange={(e) => onConfirm(e.target.value)}
           data-testid={`${testId}-confirm`}
         />
-      </label>
-      <label className="bk-field">
-        <span>{pinLabel}</span>
-        <input
-          className="bk-input"
+      </Field>
+      <Field label={pinLabel} className="max-w-md">
+        <Input
           type="password"
           inputMode="numeric"
           autoComplete="off"
@@ -50,7 +48,7 @@ export function ConfirmPinFields({
           onChange={(e) => onPin(pinInput(e.target.value))}
           data-testid={`${testId}-pin`}
         />
-      </label>
+      </Field>
     </>
   );
 }

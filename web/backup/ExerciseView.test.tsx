@@ -99,8 +99,8 @@ describe("the exercise view", () => {
     );
     expect(screen.getByTestId("exercise-closing").textContent).toBe("Year 2025/26");
     expect(screen.getByTestId("exercise-reset-note").textContent).toMatch(/^12,345 operational/);
-    expect((screen.getByTestId("carry-loyaltyPoints") as HTMLInputElement).checked).toBe(false);
-    expect((screen.getByTestId("carry-products") as HTMLInputElement).checked).toBe(true);
+    expect(screen.getByTestId("carry-loyaltyPoints").getAttribute("aria-checked")).toBe("false");
+    expect(screen.getByTestId("carry-products").getAttribute("aria-checked")).toBe("true");
   });
 
   it("shows a refused preview's code and loads again on Refresh", async () => {

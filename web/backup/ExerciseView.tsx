@@ -1,29 +1,30 @@
-import { CircleCheck, Eye, LoaderCircle, RefreshCw, TriangleAlert } from "lucide-react";
+import { CircleCheck } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../shell/i18n";
+import { Button, Callout, Field, Input, Spinner } from "../ui";
 import { backupApi, errorText, routeFailureText, type PrepareAnswer } from "./backupApi";
 import { useBackupSettings } from "./backupSettings";
 import { confirms, pinReady, restartAfter } from "./confirmFields";
 import { ConfirmPinFields } from "./ConfirmPinFields";
+import { CarryFields } from "./CarryFields";
 import {
-  CARRY_BALANCES,
-  CARRY_MASTER_DATA,
   defaultCarry,
   exerciseApi,
   ROLLOVER_CONFIRM_WORD,
   type CarryChoices,
-  type CarryKey,
   type Exercise,
   type ExercisePreview,
 } from "./exerciseApi";
+import { ExerciseHistory } from "./ExerciseHistory";
 import {
   exerciseArchiveName,
   joinFolder,
   returnPointName,
   suggestExerciseName,
 } from "./exerciseNames";
-import { formatStamp } from "./ManifestSummary";
+import { Hint, ViewTitle, Working } from "./parts";
+import { PreflightNotice } from "./PreflightNotice";
 
 export const RESTART_AFTER_ROLLOVER_MS = 5_000;
 export const RESTART_AFTER_REVIEW_MS = 4_000;
@@ -203,88 +204,45 @@ export function ExerciseView({ onBusyChange }: { onBusyChange?: (busy: boolean) 
   const blocked = preview ? !preview.preflight?.ok : false;
   const total = typeof preview?.total === "number" ? preview.total : 0;
 
-  const box = (key: CarryKey, labelKey: string, label: string) => (
-    <label key={key} className="bk-check">
-      <input
-        type="checkbox"
-        checked={carry[key] !== false}
-        disabled={running}
-        onChange={(e) => setCarry((c) => ({ ...c, [key]: e.target.checked }))}
-        data-testid={`carry-${key}`}
-      />
-      {t(`settings.exercise.${labelKey}`, label)}
-    </label>
-  );
-
   return (
-    <div className="bk-exercise" data-testid="exercise-view">
-      <h2 className="bk-title">{t("settings.exercise.new_title", "New Exercise…")}</h2>
-      <p className="bk-muted">
+    <div className="flex flex-col gap-3" data-testid="exercise-view">
+      <ViewTitle>{t("settings.exercise.new_title", "New Exercise…")}</ViewTitle>
+      <Hint>
         {t(
           "settings.exercise.new_desc",
           "Archive the current exercise (kept read-only) and open a new one. Choose what carries forward; operational data resets. A full archive is saved first.",
         )}
-      </p>
-      {loading && (
-        <p className="bk-muted">
-          <LoaderCircle size={16} className="bk-spin" aria-hidden />{" "}
-          {t("common.loading", "Loading...")}
-        </p>
-      )}
-      {preview && blocked && (
-        <div className="bk-box bk-tone-error" data-testid="exercise-preflight">
-          <strong>
-            <TriangleAlert size={16} aria-hidden />{" "}
-            {t("settings.exercise.preflight_title", "Close open activity first")}
-          </strong>
-          <p>
-            {t(
-              "settings.exercise.preflight_desc",
-              "There are {{held}} open order(s) and {{sessions}} open cash session(s). Close them before starting a new exercise.",
-              {
-                held: preview.preflight?.heldOrders ?? 0,
-                sessions: preview.preflight?.openSessions ?? 0,
-              },
-            )}
-          </p>
-          <p>
-            {t(
-              "settings.exercise.preflight_action_hint",
-              "Use “Complete & Close All” below to complete every open order and close every open session automatically, then start the new exercise.",
-            )}
-          </p>
-        </div>
-      )}
-      <div className="bk-field">
-        <span>{t("settings.exercise.closing_label", "Closing exercise")}</span>
-        <strong data-testid="exercise-closing">{preview?.activeName || "—"}</strong>
+      </Hint>
+      {loading && <Working>{t("common.loading", "Loading...")}</Working>}
+      {preview && blocked && <PreflightNotice preview={preview} />}
+      <div className="flex flex-col gap-1 text-sm">
+        <span className="text-muted-foreground">
+          {t("settings.exercise.closing_label", "Closing exercise")}
+        </span>
+        <strong className="text-base font-semibold" data-testid="exercise-closing">
+          {preview?.activeName || "—"}
+        </strong>
       </div>
-      <label className="bk-field">
-        <span>{t("settings.exercise.new_name_label", "New exercise name")}</span>
-        <input
-          className="bk-input"
+      <Field
+        label={t("settings.exercise.new_name_label", "New exercise name")}
+        className="max-w-md"
+      >
+        <Input
           placeholder="2026"
           value={newName}
           disabled={running}
           onChange={(e) => setNewName(e.target.value)}
           data-testid="exercise-new-name"
         />
-      </label>
-      <fieldset className="bk-carry">
-        <legend>{t("settings.exercise.carry_title", "Carry forward to the new exercise")}</legend>
-        {CARRY_MASTER_DATA.map(([key, labelKey, label]) => box(key, labelKey, label))}
-      </fieldset>
-      <fieldset className="bk-carry">
-        <legend>{t("settings.exercise.carry_balances_title", "Opening balances")}</legend>
-        {CARRY_BALANCES.map(([key, labelKey, label]) => box(key, labelKey, label))}
-      </fieldset>
-      <p className="bk-muted" data-testid="exercise-reset-note">
+      </Field>
+      <CarryFields carry={carry} disabled={running} onChange={setCarry} />
+      <Hint data-testid="exercise-reset-note">
         {t(
           "settings.exercise.reset_note",
           "{{total}} operational records (orders, payments, cash & stock movements, expenses, reports, loyalty & supplier ledgers…) will be reset. Everything is captured in the archive first.",
           { total: total.toLocaleString() },
         )}
-      </p>
+      </Hint>
       <ConfirmPinFields
         confirmLabel={t("settings.exercise.confirm_label", "Type 'NEW EXERCISE' to confirm")}
         pinLabel={t("settings.exercise.pin_label", "Security PIN")}
@@ -298,98 +256,55 @@ export function ExerciseView({ onBusyChange }: { onBusyChange?: (busy: boolean) 
       />
       {blocked ? (
         <>
-          <button
-            type="button"
-            className="bk-amber-button"
+          <Button
+            className="self-start bg-warning text-warning-foreground hover:bg-warning/90"
             disabled={!complete || reviewing}
             onClick={() => start(true)}
             data-testid="exercise-complete-close"
           >
             {t("settings.exercise.complete_close_btn", "Complete & Close All")}
-          </button>
+          </Button>
           {!complete && !running && (
-            <p className="bk-muted">
+            <Hint>
               {t(
                 "settings.exercise.resolve_hint",
                 "Enter the new name, confirmation, and PIN above to enable.",
               )}
-            </p>
+            </Hint>
           )}
         </>
       ) : (
-        <button
-          type="button"
-          className="bk-purple"
+        <Button
+          className="self-start"
           disabled={!complete || !canManage || reviewing}
           onClick={() => start(false)}
           data-testid="exercise-run"
         >
           {t("settings.exercise.run_btn", "Archive & Start New Exercise")}
-        </button>
+        </Button>
       )}
       {running && (
-        <div className="bk-box bk-tone-neutral" data-testid="exercise-progress">
-          <LoaderCircle size={16} className="bk-spin" aria-hidden /> {progress}
-        </div>
+        <Callout className="flex-row items-center" data-testid="exercise-progress">
+          <Spinner size="sm" /> {progress}
+        </Callout>
       )}
       {run === "done" && (
-        <div className="bk-box bk-tone-success" data-testid="exercise-done">
-          <CircleCheck size={16} aria-hidden /> {progress}
-        </div>
+        <Callout tone="success" className="flex-row items-center" data-testid="exercise-done">
+          <CircleCheck className="size-4 text-success" aria-hidden="true" /> {progress}
+        </Callout>
       )}
       {error && (
-        <div className="bk-box bk-tone-error" data-testid="exercise-error">
+        <Callout tone="destructive" data-testid="exercise-error">
           {error}
-        </div>
+        </Callout>
       )}
-
-      <div className="bk-row">
-        <h3>{t("settings.exercise.history_title", "Exercises")}</h3>
-        <button
-          type="button"
-          className="bk-button"
-          disabled={loading}
-          onClick={load}
-          data-testid="exercise-refresh"
-        >
-          <RefreshCw size={14} className={loading ? "bk-spin" : undefined} aria-hidden />{" "}
-          {t("common.refresh", "Refresh")}
-        </button>
-      </div>
-      {exercises.length === 0 ? (
-        <p className="bk-muted">{t("settings.exercise.history_empty", "No exercises yet.")}</p>
-      ) : (
-        <ul className="bk-history" data-testid="exercise-history">
-          {exercises.map((exercise) => {
-            const active = exercise.status === "active";
-            return (
-              <li key={exercise.id} data-testid={`exercise-row-${exercise.id}`}>
-                <strong>{exercise.name || "—"}</strong>
-                <span className={`bk-badge ${active ? "bk-badge-active" : ""}`}>
-                  {active
-                    ? t("settings.exercise.status_active", "Active")
-                    : t("settings.exercise.status_archived", "Archived")}
-                </span>
-                <span className="bk-muted">
-                  {formatStamp(exercise.closedAt || exercise.openedAt)}
-                </span>
-                {!active && exercise.archiveFile && (
-                  <button
-                    type="button"
-                    className="bk-button"
-                    disabled={running || reviewing}
-                    onClick={() => openForReview(exercise)}
-                    data-testid={`exercise-review-${exercise.id}`}
-                  >
-                    <Eye size={14} aria-hidden />{" "}
-                    {t("settings.exercise.review_btn", "Restore to review")}
-                  </button>
-                )}
-              </li>
-            );
-          })}
-        </ul>
-      )}
+      <ExerciseHistory
+        exercises={exercises}
+        loading={loading}
+        reviewDisabled={running || reviewing}
+        onRefresh={load}
+        onReview={openForReview}
+      />
     </div>
   );
 }

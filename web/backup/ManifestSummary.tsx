@@ -1,5 +1,6 @@
 import { Calendar, Info } from "lucide-react";
 import { useTranslation } from "../shell/i18n";
+import { Callout } from "../ui";
 import type { Manifest } from "./backupApi";
 
 export const SUMMARY_CATEGORIES = [
@@ -31,32 +32,34 @@ export function ManifestSummary({
   tone,
 }: {
   manifest: Manifest;
-  tone: "info" | "success" | "warning";
+  tone: "neutral" | "success" | "warning";
 }) {
   const { t } = useTranslation();
   const counts = manifest.counts && typeof manifest.counts === "object" ? manifest.counts : {};
   return (
-    <div className={`bk-summary bk-tone-${tone}`} data-testid="backup-summary">
-      <div className="bk-summary-head">
-        <span>
-          <Calendar size={14} aria-hidden /> {formatStamp(manifest.created_at)}
+    <Callout tone={tone} className="gap-3 p-3" data-testid="backup-summary">
+      <div className="flex flex-wrap gap-4 text-muted-foreground">
+        <span className="inline-flex items-center gap-1.5">
+          <Calendar className="size-3.5" aria-hidden="true" /> {formatStamp(manifest.created_at)}
         </span>
-        <span>
-          <Info size={14} aria-hidden /> v{manifest.app_version ?? ""}
+        <span className="inline-flex items-center gap-1.5">
+          <Info className="size-3.5" aria-hidden="true" /> v{manifest.app_version ?? ""}
         </span>
       </div>
-      <dl className="bk-summary-grid">
+      <dl className="grid grid-cols-2 gap-2 sm:grid-cols-3">
         {SUMMARY_CATEGORIES.map(([key, label]) => (
           <div key={key}>
-            <dt>{t(`settings.backup.cat_${key}`, label)}</dt>
-            <dd>{count(counts[key]).toLocaleString()}</dd>
+            <dt className="text-xs text-muted-foreground">
+              {t(`settings.backup.cat_${key}`, label)}
+            </dt>
+            <dd className="font-semibold">{count(counts[key]).toLocaleString()}</dd>
           </div>
         ))}
       </dl>
-      <div className="bk-summary-total">
+      <div>
         {t("settings.backup.total_records", "Total records")}:{" "}
-        <strong>{count(manifest.total_records).toLocaleString()}</strong>
+        <strong className="font-semibold">{count(manifest.total_records).toLocaleString()}</strong>
       </div>
-    </div>
+    </Callout>
   );
 }

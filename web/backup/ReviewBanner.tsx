@@ -1,10 +1,10 @@
-import { Eye, LoaderCircle } from "lucide-react";
+import { Eye } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useTranslation } from "../shell/i18n";
+import { Button } from "../ui";
 import { backupApi, isDesktopHost } from "./backupApi";
 import { restartAfter } from "./confirmFields";
 import { exerciseApi, type ReviewState } from "./exerciseApi";
-import "./backup.css";
 
 export const RESTART_AFTER_RETURN_MS = 3_000;
 
@@ -40,8 +40,12 @@ export function ReviewModeBanner() {
   };
 
   return (
-    <div className="bk-review-banner" role="status" data-testid="review-banner">
-      <Eye size={16} aria-hidden />
+    <div
+      className="fixed inset-x-0 top-0 z-overlay flex items-center justify-center gap-3 bg-warning px-4 py-1.5 text-sm font-medium text-warning-foreground"
+      role="status"
+      data-testid="review-banner"
+    >
+      <Eye className="size-4 shrink-0" aria-hidden="true" />
       <span>
         {t(
           "settings.exercise.reviewing_banner",
@@ -49,10 +53,16 @@ export function ReviewModeBanner() {
           { name: state.exercise_name },
         )}
       </span>
-      <button type="button" disabled={busy} onClick={returnToCurrent} data-testid="review-return">
-        {busy && <LoaderCircle size={14} className="bk-spin" aria-hidden />}
+      <Button
+        variant="outline"
+        size="sm"
+        className="h-7 text-foreground"
+        loading={busy}
+        onClick={returnToCurrent}
+        data-testid="review-return"
+      >
         {t("settings.exercise.return_current", "Return to current")}
-      </button>
+      </Button>
     </div>
   );
 }

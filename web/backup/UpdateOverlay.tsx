@@ -11,7 +11,8 @@ import {
   type DownloadProgress,
   type UpdateOffer,
 } from "./updater";
-import "./backup.css";
+import { Button, Callout, Card, Progress } from "../ui";
+import { Hint } from "./parts";
 
 export type UpdaterState =
   "idle" | "checking" | "available" | "backing_up" | "downloading" | "ready" | "error";
@@ -179,88 +180,86 @@ function UpdateCard({
   onRetry: () => void;
 }) {
   const icon = {
-    checking: <RefreshCw size={40} className="bk-spin" aria-hidden />,
-    available: <Sparkles size={40} aria-hidden />,
-    backing_up: <Database size={40} aria-hidden />,
-    downloading: <Download size={40} className="bk-bounce" aria-hidden />,
-    ready: <RefreshCw size={40} className="bk-spin bk-green" aria-hidden />,
-    error: <CircleAlert size={40} className="bk-red" aria-hidden />,
+    checking: <RefreshCw className="size-10 animate-spin" aria-hidden="true" />,
+    available: <Sparkles className="size-10 text-brand" aria-hidden="true" />,
+    backing_up: <Database className="size-10" aria-hidden="true" />,
+    downloading: <Download className="size-10 animate-bounce" aria-hidden="true" />,
+    ready: <RefreshCw className="size-10 animate-spin text-success" aria-hidden="true" />,
+    error: <CircleAlert className="size-10 text-destructive" aria-hidden="true" />,
   }[state];
   const size = sizeLine(progress);
   return (
-    <div className="bk-update-layer" data-testid="update-overlay" data-state={state}>
-      <div className="bk-update-card">
+    <div
+      className="fixed inset-0 z-overlay flex items-center justify-center bg-foreground/80 p-4 backdrop-blur-md"
+      data-testid="update-overlay"
+      data-state={state}
+    >
+      {/* Its texts are English in every language, so they keep their own direction. */}
+      <Card
+        dir="ltr"
+        className="flex w-full max-w-md flex-col items-center gap-3 p-8 text-center shadow-lg"
+      >
         {icon}
-        <h2>Quenzo POS Update</h2>
+        <h2 className="text-xl font-semibold">Quenzo POS Update</h2>
         {state === "checking" && <p>Checking for updates to keep your system secure...</p>}
         {state === "available" && (
           <>
             <p>A newer version is required to access Quenzo POS.</p>
             {currentVersion && newVersion && (
-              <p className="bk-muted">
+              <Hint>
                 v{currentVersion} → v{newVersion}
-              </p>
+              </Hint>
             )}
           </>
         )}
         {state === "backing_up" && (
           <>
             <p>Backing up database...</p>
-            <p className="bk-muted">
-              Securing local sales and configuration before installing the update.
-            </p>
+            <Hint>Securing local sales and configuration before installing the update.</Hint>
           </>
         )}
         {state === "downloading" && (
           <>
             <p>Downloading and installing new update...</p>
-            <div className="bk-bar">
-              <div className="bk-bar-fill" style={{ width: `${progress.percent}%` }} />
-            </div>
-            <p data-testid="update-percent">{progress.percent}%</p>
-            {size && (
-              <p className="bk-muted" data-testid="update-size">
-                {size}
-              </p>
-            )}
+            <Progress value={progress.percent} />
+            <p className="font-medium" data-testid="update-percent">
+              {progress.percent}%
+            </p>
+            {size && <Hint data-testid="update-size">{size}</Hint>}
           </>
         )}
         {state === "ready" && (
           <>
             <p>Update successfully downloaded!</p>
-            <p className="bk-muted">Click below to relaunch Quenzo POS and apply the update.</p>
-            <button
-              type="button"
-              className="bk-primary"
+            <Hint>Click below to relaunch Quenzo POS and apply the update.</Hint>
+            <Button
               onClick={() => relaunch().catch((e) => console.error("Relaunch failed:", e))}
               data-testid="update-relaunch"
             >
               Relaunch Quenzo POS
-            </button>
+            </Button>
           </>
         )}
         {state === "error" && (
           <>
-            <div className="bk-update-error" data-testid="update-error">
-              {errorText || "An unexpected error occurred during update."}
-            </div>
-            <p className="bk-muted" data-testid="update-countdown">
-              Retrying in {countdown} seconds...
-            </p>
-            <button
-              type="button"
-              className="bk-primary"
-              onClick={onRetry}
-              data-testid="update-retry"
+            <Callout
+              tone="destructive"
+              className="max-h-24 w-full overflow-y-auto text-start"
+              data-testid="update-error"
             >
+              {errorText || "An unexpected error occurred during update."}
+            </Callout>
+            <Hint data-testid="update-countdown">Retrying in {countdown} seconds...</Hint>
+            <Button onClick={onRetry} data-testid="update-retry">
               Retry Now
-            </button>
+            </Button>
           </>
         )}
-        <p className="bk-update-footer">
-          <span className="bk-pulse" aria-hidden /> Strict Update Policy Engaged
+        <p className="flex items-center gap-2 text-xs text-muted-foreground">
+          <span className="size-2 animate-pulse rounded-full bg-success" aria-hidden="true" />{" "}
+          Strict Update Policy Engaged
         </p>
-      </div>
+      </Card>
     </div>
   );
 }

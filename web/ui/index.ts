@@ -65,6 +65,8 @@ export { Tooltip } from "./Tooltip";
 export { ScrollArea } from "./ScrollArea";
 export { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "./Card";
 export { Badge, type BadgeVariant } from "./Badge";
+export { Callout, type CalloutTone } from "./Callout";
+export { Progress } from "./Progress";
 export {
   SortableHead,
   Table,
