@@ -42,7 +42,9 @@ export function MemberCard({
       <div className="flex items-center gap-3">
         <Avatar name={member.name} photo={photoUrl(member)} />
         <div className="flex min-w-0 flex-1 flex-col items-start gap-1">
-          <strong className="max-w-full truncate font-semibold">@{member.name}</strong>
+          <strong className="max-w-full truncate font-semibold">
+            <bdi>@{member.name}</bdi>
+          </strong>
           <Badge variant="secondary">{t(`staff.role_name_${member.role}`, member.role)}</Badge>
         </div>
         <DropdownMenu>

@@ -74,7 +74,7 @@ export function MemberDetails({
         ) : null}
         <div className="flex min-w-0 flex-col items-start">
           <strong className="max-w-full truncate font-semibold">
-            @{form.username || t("common.user", "User").toLowerCase()}
+            <bdi>@{form.username || t("common.user", "User").toLowerCase()}</bdi>
           </strong>
           <span className="text-sm text-muted-foreground">
             {t(`staff.role_name_${form.role}`, form.role)}

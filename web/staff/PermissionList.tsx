@@ -48,16 +48,26 @@ export function PermissionList({
   const padTop = items.length > 0 ? items[0].start : 0;
   const padBottom = items.length > 0 ? virtualizer.getTotalSize() - items[items.length - 1].end : 0;
 
+  // A height from the rows, not a max-height alone: the box needs room before any row is drawn.
   return (
-    <div ref={scrollRef} className="-mx-1 max-h-[45vh] overflow-y-auto rounded-lg border px-1">
+    <div
+      ref={scrollRef}
+      className="-mx-1 overflow-y-auto rounded-lg border px-1"
+      style={{ height: `min(${virtualizer.getTotalSize() + 2}px, 45vh)` }}
+    >
       <div style={{ paddingTop: padTop, paddingBottom: padBottom }}>
         {items.map((item) => {
           const entry = entries[item.index];
           return (
-            <div key={item.key} data-index={item.index} ref={virtualizer.measureElement}>
+            <div
+              key={item.key}
+              data-index={item.index}
+              ref={virtualizer.measureElement}
+              className={entry.kind === "module" ? "pt-1" : undefined}
+            >
               {entry.kind === "module" ? (
                 <div
-                  className="mt-1 flex min-h-10 items-center justify-between gap-3 rounded-md bg-muted px-3"
+                  className="flex min-h-10 items-center justify-between gap-3 rounded-md bg-muted px-3"
                   data-module={entry.group.module.id}
                 >
                   <strong className="text-sm font-semibold">

@@ -103,7 +103,9 @@ export function RecoveryCodeDialog({
           <DialogDescription>{t("staff.recovery_code_dialog_desc", "")}</DialogDescription>
         </DialogHeader>
         <div className="flex flex-col gap-2">
-          <p className="text-center font-semibold">@{memberName}</p>
+          <p className="text-center font-semibold">
+            <bdi>@{memberName}</bdi>
+          </p>
           <p
             className="select-all rounded-lg bg-primary p-4 text-center font-mono text-2xl tracking-[0.12em] text-primary-foreground"
             dir="ltr"

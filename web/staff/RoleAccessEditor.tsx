@@ -107,13 +107,15 @@ function RolePicker({
             <Avatar size="sm" name={entry.name} />
             <span className="flex min-w-0 flex-1 flex-col">
               <span className="flex items-center gap-1.5">
-                {entry.name}
+                <bdi>{entry.name}</bdi>
                 {entry.system ? (
                   <Badge variant="secondary">{t("rbac.system", "system")}</Badge>
                 ) : null}
               </span>
               {entry.description ? (
-                <small className="text-xs text-muted-foreground">{entry.description}</small>
+                <small className="text-xs text-muted-foreground">
+                  <bdi>{entry.description}</bdi>
+                </small>
               ) : null}
             </span>
           </DropdownMenuCheckboxItem>

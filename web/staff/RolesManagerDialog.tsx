@@ -50,12 +50,17 @@ function RoleRow({
       <Avatar size="sm" name={role.name} />
       <div className="flex min-w-0 flex-1 flex-col">
         <span className="flex items-center gap-2">
-          <strong className="truncate text-sm font-semibold">{role.name}</strong>
+          <strong className="truncate text-sm font-semibold">
+            <bdi>{role.name}</bdi>
+          </strong>
           {role.system ? <Badge variant="secondary">{t("rbac.system", "system")}</Badge> : null}
         </span>
         <small className="truncate text-xs text-muted-foreground">
-          {role.description ||
-            t("rbac.permissions_count", "{{count}} permissions", { count: permissions })}
+          {/* A role's own words may be in another script than the screen's. */}
+          <bdi>
+            {role.description ||
+              t("rbac.permissions_count", "{{count}} permissions", { count: permissions })}
+          </bdi>
         </small>
       </div>
       <Badge variant="outline">

@@ -215,7 +215,7 @@ export function StaffModal({
               <TabsTrigger value="permissions">
                 <Shield className="size-4" aria-hidden="true" />
                 {t("staff.permissions_tab", "Permissions")}
-                <Badge variant="secondary">{form.permissions.length}</Badge>
+                <Badge variant="outline">{form.permissions.length}</Badge>
               </TabsTrigger>
               {securityShown ? (
                 <TabsTrigger value="security">
