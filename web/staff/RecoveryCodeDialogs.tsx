@@ -1,8 +1,19 @@
-import * as Dialog from "@radix-ui/react-dialog";
-import { Copy, Eye, EyeOff, KeyRound, Printer, X } from "lucide-react";
+import { Copy, KeyRound, Printer } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { recoveryApi } from "../shell/access/recoveryApi";
 import { useTranslation } from "../shell/i18n";
+import {
+  Button,
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  Field,
+  PasswordInput,
+} from "../ui";
+import { Notice } from "./Notice";
 import { currentPrintDeps, currentPrintSetup } from "./printSetup";
 import { printRecoveryTicket } from "./recoveryPrint";
 
@@ -77,48 +88,48 @@ export function RecoveryCodeDialog({
   };
 
   return (
-    <Dialog.Root open={open}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="stf-overlay stf-overlay-top" />
-        <Dialog.Content
-          className="stf-dialog stf-dialog-top"
-          data-testid="recovery-code-dialog"
-          onPointerDownOutside={(e) => e.preventDefault()}
-          onInteractOutside={(e) => e.preventDefault()}
-        >
-          <Dialog.Title className="stf-dialog-title">
-            <KeyRound size={18} aria-hidden="true" />{" "}
+    <Dialog open={open}>
+      <DialogContent
+        hideClose
+        data-testid="recovery-code-dialog"
+        onPointerDownOutside={(e) => e.preventDefault()}
+        onInteractOutside={(e) => e.preventDefault()}
+      >
+        <DialogHeader className="pe-0">
+          <DialogTitle>
+            <KeyRound className="size-5 text-brand" aria-hidden="true" />
             {t("staff.recovery_code_dialog_title", "Recovery Code")}
-          </Dialog.Title>
-          <Dialog.Description className="stf-muted">
-            {t("staff.recovery_code_dialog_desc", "")}
-          </Dialog.Description>
-          <p className="stf-code-owner">@{memberName}</p>
-          <p className="stf-code" data-testid="recovery-code">
+          </DialogTitle>
+          <DialogDescription>{t("staff.recovery_code_dialog_desc", "")}</DialogDescription>
+        </DialogHeader>
+        <div className="flex flex-col gap-2">
+          <p className="text-center font-semibold">
+            <bdi>@{memberName}</bdi>
+          </p>
+          <p
+            className="select-all rounded-lg bg-primary p-4 text-center font-mono text-2xl tracking-[0.12em] text-primary-foreground"
+            dir="ltr"
+            data-testid="recovery-code"
+          >
             {code}
           </p>
-          <p className="stf-warning">{t("staff.recovery_code_dialog_warning", "")}</p>
-          <div className="stf-footer">
-            <button type="button" className="stf-secondary" onClick={() => void copy()}>
-              <Copy size={16} aria-hidden="true" />
-              {copied
-                ? t("staff.recovery_copied", "Copied")
-                : t("staff.recovery_copy", "Copy code")}
-            </button>
-            <button
-              type="button"
-              className="stf-secondary"
-              onClick={() => void printAndLog(memberId, code, memberName, t)}
-            >
-              <Printer size={16} aria-hidden="true" /> {t("staff.recovery_print", "Print code")}
-            </button>
-            <button type="button" className="stf-primary" onClick={onSaved}>
-              {t("staff.recovery_saved_cta", "I saved it")}
-            </button>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+        </div>
+        <Notice tone="danger">{t("staff.recovery_code_dialog_warning", "")}</Notice>
+        <DialogFooter>
+          <Button variant="outline" onClick={() => void copy()}>
+            <Copy className="size-4" aria-hidden="true" />
+            {copied ? t("staff.recovery_copied", "Copied") : t("staff.recovery_copy", "Copy code")}
+          </Button>
+          <Button variant="outline" onClick={() => void printAndLog(memberId, code, memberName, t)}>
+            <Printer className="size-4" aria-hidden="true" />
+            {t("staff.recovery_print", "Print code")}
+          </Button>
+          <Button data-testid="recovery-saved" onClick={onSaved}>
+            {t("staff.recovery_saved_cta", "I saved it")}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }
 
@@ -137,7 +148,6 @@ export function RecoveryStepUpDialog({
 }) {
   const { t } = useTranslation();
   const [password, setPassword] = useState("");
-  const [show, setShow] = useState(false);
   const [alert, setAlert] = useState("");
   const [busy, setBusy] = useState(false);
   const actionText = hasCode
@@ -147,7 +157,6 @@ export function RecoveryStepUpDialog({
   const reset = () => {
     setPassword("");
     setAlert("");
-    setShow(false);
   };
 
   const confirm = async () => {
@@ -166,90 +175,53 @@ export function RecoveryStepUpDialog({
     }
   };
 
+  const cancel = () => {
+    reset();
+    onCancel();
+  };
+
   return (
-    <Dialog.Root
-      open={open}
-      onOpenChange={(next) => {
-        if (!next) {
-          reset();
-          onCancel();
-        }
-      }}
-    >
-      <Dialog.Portal>
-        <Dialog.Overlay className="stf-overlay stf-overlay-top" />
-        <Dialog.Content className="stf-dialog stf-dialog-top" data-testid="step-up-dialog">
-          <div className="stf-dialog-head">
-            <Dialog.Title className="stf-dialog-title stf-grow">
-              {hasCode
-                ? t("staff.recovery_regenerate_confirm_title", "Regenerate recovery code?")
-                : t("staff.recovery_generate", "Generate & Print")}
-            </Dialog.Title>
-            <Dialog.Close className="stf-icon-button" aria-label={t("common.close", "Close")}>
-              <X size={18} aria-hidden="true" />
-            </Dialog.Close>
-          </div>
-          <Dialog.Description className="stf-muted">
+    <Dialog open={open} onOpenChange={(next) => !next && cancel()}>
+      <DialogContent data-testid="step-up-dialog">
+        <DialogHeader>
+          <DialogTitle>
+            {hasCode
+              ? t("staff.recovery_regenerate_confirm_title", "Regenerate recovery code?")
+              : t("staff.recovery_generate", "Generate & Print")}
+          </DialogTitle>
+          <DialogDescription>
             {hasCode
               ? t("staff.recovery_regenerate_confirm_desc", "")
               : t("staff.recovery_generate_desc", "")}
-          </Dialog.Description>
-          <label className="stf-field">
-            <span>{t("staff.recovery_step_up_label", "Confirm your password")}</span>
-            <span className="stf-with-eye">
-              <input
-                className="stf-input"
-                type={show ? "text" : "password"}
-                autoComplete="current-password"
-                placeholder={t("staff.recovery_step_up_ph", "Your login password")}
-                value={password}
-                onChange={(e) => {
-                  setPassword(e.target.value);
-                  setAlert("");
-                }}
-                onKeyDown={onKey}
-              />
-              <button
-                type="button"
-                className="stf-icon-button"
-                aria-label={t("staff.recovery_show", "Show code")}
-                onClick={() => setShow((x) => !x)}
-              >
-                {show ? (
-                  <EyeOff size={16} aria-hidden="true" />
-                ) : (
-                  <Eye size={16} aria-hidden="true" />
-                )}
-              </button>
-            </span>
-          </label>
-          {alert ? (
-            <p className="stf-alert" role="alert">
-              {alert}
-            </p>
-          ) : null}
-          <div className="stf-footer">
-            <button
-              type="button"
-              className="stf-secondary"
-              onClick={() => {
-                reset();
-                onCancel();
-              }}
-            >
-              {t("common.cancel", "Cancel")}
-            </button>
-            <button
-              type="button"
-              className={hasCode ? "stf-primary stf-danger-fill" : "stf-primary"}
-              disabled={!password || busy}
-              onClick={() => void confirm()}
-            >
-              {busy ? t("staff.saving", "Saving...") : actionText}
-            </button>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+          </DialogDescription>
+        </DialogHeader>
+        <Field label={t("staff.recovery_step_up_label", "Confirm your password")} error={alert}>
+          <PasswordInput
+            autoComplete="current-password"
+            toggleLabel={t("staff.recovery_show", "Show code")}
+            placeholder={t("staff.recovery_step_up_ph", "Your login password")}
+            value={password}
+            onChange={(e) => {
+              setPassword(e.target.value);
+              setAlert("");
+            }}
+            onKeyDown={onKey}
+          />
+        </Field>
+        <DialogFooter>
+          <Button variant="outline" onClick={cancel}>
+            {t("common.cancel", "Cancel")}
+          </Button>
+          <Button
+            variant={hasCode ? "destructive" : "default"}
+            disabled={!password}
+            loading={busy}
+            onClick={() => void confirm()}
+          >
+            {busy ? t("staff.saving", "Saving...") : actionText}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }

@@ -1,13 +1,6 @@
-import * as Popover from "@radix-ui/react-popover";
-import { Check, ChevronDown, ShieldAlert } from "lucide-react";
-import { useMemo, useState, type ReactNode } from "react";
-import {
-  MODULES,
-  permissionsByModule,
-  type Permission,
-  type Role,
-  type Scope,
-} from "../shell/access/catalogue";
+import { ChevronDown } from "lucide-react";
+import { useMemo, useState } from "react";
+import { MODULES, permissionsByModule, type Role, type Scope } from "../shell/access/catalogue";
 import {
   effectiveSummary,
   resolveEffective,
@@ -17,74 +10,21 @@ import {
   type EffectiveAccess,
   type Overrides,
 } from "../shell/access/effective";
-import { useTranslation, type Translate } from "../shell/i18n";
+import { useTranslation } from "../shell/i18n";
+import {
+  Badge,
+  Button,
+  DropdownMenu,
+  DropdownMenuCheckboxItem,
+  DropdownMenuContent,
+  DropdownMenuTrigger,
+  SearchInput,
+} from "../ui";
+import { Avatar } from "./Avatar";
+import { PermissionList } from "./PermissionList";
+import { matchesQuery, moduleLabel, PermissionRow } from "./PermissionRow";
 
-export const SCOPES: readonly Scope[] = ["own", "branch", "all"];
 const RESTRICTED_SHOWN = 6;
-
-export function permissionLabel(t: Translate, p: Permission): string {
-  return t(`perm.${p.id}`, p.label);
-}
-
-export function moduleLabel(t: Translate, id: string, label: string): string {
-  return t(`module.${id}`, label);
-}
-
-/** One permission's checkbox and label and, once granted, the data scope it reaches. */
-export function PermissionRow({
-  permission: p,
-  on,
-  disabled,
-  badge,
-  scope,
-  onToggle,
-  onScope,
-}: {
-  permission: Permission;
-  on: boolean;
-  disabled?: boolean;
-  badge: ReactNode;
-  scope: Scope | undefined;
-  onToggle: () => void;
-  onScope: (scope: Scope) => void;
-}) {
-  const { t } = useTranslation();
-  return (
-    <label className="stf-perm">
-      <input type="checkbox" checked={on} disabled={disabled} onChange={onToggle} />
-      <span className="stf-perm-text">
-        <span>
-          {permissionLabel(t, p)}
-          {p.sensitive ? <ShieldAlert size={12} aria-hidden="true" /> : null}
-          {badge}
-        </span>
-        <small>{p.id}</small>
-      </span>
-      {on && p.scopes ? (
-        <select
-          title={t("rbac.data_scope", "Data scope")}
-          value={scope ?? "own"}
-          onChange={(e) => onScope(e.target.value as Scope)}
-        >
-          {SCOPES.map((s) => (
-            <option key={s} value={s}>
-              {t(`rbac.scope_${s}`, s)}
-            </option>
-          ))}
-        </select>
-      ) : null}
-    </label>
-  );
-}
-
-/** A permission stays listed when its label or its id holds the query. */
-export function matchesQuery(t: Translate, p: Permission, query: string): boolean {
-  const q = query.trim().toLowerCase();
-  if (!q) return true;
-  return permissionLabel(t, p).toLowerCase().includes(q) || p.id.includes(q);
-}
-
-const initialUpper = (text: string) => (text ? text.charAt(0).toUpperCase() : "?");
 
 export function EffectiveAccessSummary({ access }: { access: EffectiveAccess }) {
   const { t } = useTranslation();
@@ -95,23 +35,27 @@ export function EffectiveAccessSummary({ access }: { access: EffectiveAccess }) 
     .filter((r) => r.sensitive && !r.granted)
     .slice(0, RESTRICTED_SHOWN);
   return (
-    <div className="stf-summary" data-testid="effective-access">
-      <h4>{t("rbac.effective_access", "Effective Access")}</h4>
+    <div className="flex flex-col gap-2 rounded-lg bg-muted/60 p-4" data-testid="effective-access">
+      <h4 className="text-sm font-semibold">{t("rbac.effective_access", "Effective Access")}</h4>
       {granted.length === 0 ? (
-        <p className="stf-muted">{t("rbac.no_access", "No permissions granted yet.")}</p>
+        <p className="text-sm text-muted-foreground">
+          {t("rbac.no_access", "No permissions granted yet.")}
+        </p>
       ) : (
-        <div className="stf-chips">
+        <div className="flex flex-wrap gap-1.5">
           {granted.map((m) => (
-            <span key={m.module} className="stf-chip">
+            <Badge key={m.module} variant="outline" className="bg-background">
               {moduleLabel(t, m.module, m.label)} {m.granted}/{m.total}
-            </span>
+            </Badge>
           ))}
         </div>
       )}
       {restricted.length > 0 ? (
         <>
-          <h5>{t("rbac.restricted", "Restricted")}</h5>
-          <ul className="stf-restricted">
+          <h5 className="mt-1 text-xs font-semibold text-muted-foreground">
+            {t("rbac.restricted", "Restricted")}
+          </h5>
+          <ul className="flex flex-col gap-0.5 text-xs text-destructive">
             {restricted.map((r) => (
               <li key={r.id}>✕ {t(`perm.${r.id}`, r.label)}</li>
             ))}
@@ -132,8 +76,8 @@ function RolePicker({
   onChoose: (key: string) => void;
 }) {
   const { t } = useTranslation();
-  const [open, setOpen] = useState(false);
   const current = roles.find((r) => r.id === roleKey);
+  const currentName = current?.name ?? t("rbac.custom", "Custom");
   const entries = [
     {
       id: "",
@@ -144,44 +88,40 @@ function RolePicker({
     ...roles,
   ];
   return (
-    <Popover.Root open={open} onOpenChange={setOpen}>
-      <Popover.Trigger className="stf-picker" data-testid="role-picker">
-        <span className="stf-initial">
-          {initialUpper(current?.name ?? t("rbac.custom", "Custom"))}
-        </span>
-        <span>{current?.name ?? t("rbac.custom", "Custom")}</span>
-        <ChevronDown size={14} aria-hidden="true" />
-      </Popover.Trigger>
-      <Popover.Portal>
-        <Popover.Content className="stf-popover" align="start" sideOffset={4}>
-          {entries.map((entry) => (
-            <button
-              key={entry.id || "custom"}
-              type="button"
-              role="option"
-              aria-selected={entry.id === roleKey}
-              className="stf-option"
-              onClick={() => {
-                onChoose(entry.id);
-                setOpen(false);
-              }}
-            >
-              <span className="stf-initial">{initialUpper(entry.name)}</span>
-              <span className="stf-option-text">
-                <span>
-                  {entry.name}
-                  {entry.system ? (
-                    <em className="stf-badge">{t("rbac.system", "system")}</em>
-                  ) : null}
-                </span>
-                {entry.description ? <small>{entry.description}</small> : null}
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <Button variant="outline" size="sm" className="ps-1.5" data-testid="role-picker">
+          <Avatar size="sm" name={currentName} />
+          {currentName}
+          <ChevronDown className="size-4 opacity-60" aria-hidden="true" />
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent align="start" className="max-h-80 w-72 overflow-y-auto">
+        {entries.map((entry) => (
+          <DropdownMenuCheckboxItem
+            key={entry.id || "custom"}
+            checked={entry.id === roleKey}
+            onSelect={() => onChoose(entry.id)}
+            className="items-start"
+          >
+            <Avatar size="sm" name={entry.name} />
+            <span className="flex min-w-0 flex-1 flex-col">
+              <span className="flex items-center gap-1.5">
+                <bdi>{entry.name}</bdi>
+                {entry.system ? (
+                  <Badge variant="secondary">{t("rbac.system", "system")}</Badge>
+                ) : null}
               </span>
-              {entry.id === roleKey ? <Check size={14} aria-hidden="true" /> : null}
-            </button>
-          ))}
-        </Popover.Content>
-      </Popover.Portal>
-    </Popover.Root>
+              {entry.description ? (
+                <small className="text-xs text-muted-foreground">
+                  <bdi>{entry.description}</bdi>
+                </small>
+              ) : null}
+            </span>
+          </DropdownMenuCheckboxItem>
+        ))}
+      </DropdownMenuContent>
+    </DropdownMenu>
   );
 }
 
@@ -208,82 +148,80 @@ export function RoleAccessEditor({
   const customCount = (overrides.grant?.length ?? 0) + (overrides.revoke?.length ?? 0);
   const custom = new Set([...(overrides.grant ?? []), ...(overrides.revoke ?? [])]);
   const change = (next: Overrides) => onChange({ roleKey, overrides: next });
+  const toggle = (id: string) => change(togglePermission(id, roleAccess, overrides));
+  const changeScope = (id: string, scope: Scope) => change(setScope(id, scope, overrides));
 
   return (
-    <div className="stf-access" data-testid="role-access-editor">
-      <div className="stf-access-head">
-        <span className="stf-label">{t("rbac.role", "Role")}</span>
+    <div className="flex flex-col gap-4" data-testid="role-access-editor">
+      <div className="flex flex-wrap items-center gap-3">
+        <span className="text-sm font-semibold">{t("rbac.role", "Role")}</span>
         <RolePicker
           roleKey={roleKey}
           roles={roles}
           onChoose={(key) => onChange({ roleKey: key, overrides: {} })}
         />
-        <span className="stf-muted" data-testid="permissions-count">
+        <span className="text-sm text-muted-foreground" data-testid="permissions-count">
           {t("rbac.permissions_count", "{{count}} permissions", { count: shown.ids.size })}
           {customCount
             ? ` · ${t("rbac.custom_count", "{{count}} custom", { count: customCount })}`
             : ""}
         </span>
-        <button type="button" className="stf-link" onClick={() => setExpanded((x) => !x)}>
+        <Button variant="link" size="sm" className="ms-auto" onClick={() => setExpanded((x) => !x)}>
           {expanded ? t("rbac.hide", "Hide") : t("rbac.customize", "Customize")}
-        </button>
+        </Button>
       </div>
       {expanded ? (
-        <div className="stf-perm-list">
-          <input
-            className="stf-input"
+        <div className="flex flex-col gap-3">
+          <SearchInput
             placeholder={t("rbac.search_perms", "Search permissions…")}
             value={query}
             onChange={(e) => setQuery(e.target.value)}
           />
-          {MODULES.map((mod) => {
-            const all = permissionsByModule(mod.id);
-            const kept = all.filter((p) => matchesQuery(t, p, query));
-            if (kept.length === 0) return null;
-            const grantedKept = kept.filter((p) => shown.ids.has(p.id)).length;
-            const allGranted = grantedKept === kept.length;
-            return (
-              <section key={mod.id} className="stf-module" data-module={mod.id}>
-                <div className="stf-module-head">
-                  <strong>{moduleLabel(t, mod.id, mod.label)}</strong>
-                  <span className="stf-muted">
-                    {grantedKept}/{kept.length}
-                  </span>
-                  <button
-                    type="button"
-                    className="stf-link"
-                    onClick={() =>
-                      change(
-                        setPermissions(
-                          all.map((p) => p.id),
-                          !allGranted,
-                          roleAccess,
-                          overrides,
-                        ),
-                      )
-                    }
-                  >
-                    {allGranted ? t("rbac.clear", "Clear") : t("rbac.select_all", "Select all")}
-                  </button>
-                </div>
-                {kept.map((p) => (
-                  <PermissionRow
-                    key={p.id}
-                    permission={p}
-                    on={shown.ids.has(p.id)}
-                    badge={
-                      custom.has(p.id) ? (
-                        <em className="stf-badge">{t("rbac.custom_badge", "custom")}</em>
-                      ) : null
-                    }
-                    scope={shown.scopes.get(p.id)}
-                    onToggle={() => change(togglePermission(p.id, roleAccess, overrides))}
-                    onScope={(scope) => change(setScope(p.id, scope, overrides))}
-                  />
-                ))}
-              </section>
-            );
-          })}
+          <PermissionList
+            groups={MODULES.map((mod) => {
+              const all = permissionsByModule(mod.id);
+              const kept = all.filter((p) => matchesQuery(t, p, query));
+              const grantedKept = kept.filter((p) => shown.ids.has(p.id)).length;
+              const allGranted = grantedKept === kept.length;
+              return {
+                module: mod,
+                permissions: kept,
+                aside: (
+                  <>
+                    <span className="text-xs text-muted-foreground">
+                      {grantedKept}/{kept.length}
+                    </span>
+                    <Button
+                      variant="link"
+                      size="sm"
+                      onClick={() =>
+                        change(
+                          setPermissions(
+                            all.map((p) => p.id),
+                            !allGranted,
+                            roleAccess,
+                            overrides,
+                          ),
+                        )
+                      }
+                    >
+                      {allGranted ? t("rbac.clear", "Clear") : t("rbac.select_all", "Select all")}
+                    </Button>
+                  </>
+                ),
+              };
+            }).filter((group) => group.permissions.length > 0)}
+            row={(p) => (
+              <PermissionRow
+                permission={p}
+                on={shown.ids.has(p.id)}
+                mark={custom.has(p.id) ? "custom" : undefined}
+                scope={shown.scopes.get(p.id)}
+                onToggle={toggle}
+                onScope={changeScope}
+              />
+            )}
+          />
         </div>
       ) : null}
       <EffectiveAccessSummary access={shown} />

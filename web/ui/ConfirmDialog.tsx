@@ -25,6 +25,7 @@ export type ConfirmDialogProps = {
    */
   onConfirm: () => void | Promise<unknown>;
   children?: ReactNode;
+  "data-testid"?: string;
 };
 
 export function ConfirmDialog({
@@ -37,6 +38,7 @@ export function ConfirmDialog({
   destructive = false,
   onConfirm,
   children,
+  "data-testid": testId,
 }: ConfirmDialogProps) {
   const { t } = useTranslation();
   const [busy, setBusy] = useState(false);
@@ -57,6 +59,7 @@ export function ConfirmDialog({
         size="sm"
         hideClose
         role="alertdialog"
+        data-testid={testId}
         {...(description ? {} : { "aria-describedby": undefined })}
       >
         <DialogHeader>

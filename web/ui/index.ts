@@ -17,6 +17,8 @@ export {
   type InputProps,
 } from "./Input";
 export { NumberInput, type NumberInputProps } from "./NumberInput";
+export { PasswordInput, type PasswordInputProps } from "./PasswordInput";
+export { SearchInput } from "./SearchInput";
 export {
   decimalSeparatorOf,
   formatNumberDraft,

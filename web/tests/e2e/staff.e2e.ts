@@ -45,6 +45,12 @@ async function signIn(): Promise<Page> {
   return page;
 }
 
+/** Picks a base role in the member dialog; the role field is a list box, not a native select. */
+async function chooseRole(page: Page, label: string): Promise<void> {
+  await page.getByTestId("member-role").click();
+  await page.getByRole("option", { name: label, exact: true }).click();
+}
+
 /** Waits for a toast reading `text`; a miss names the toasts the page showed instead. */
 async function toastText(page: Page, text: string): Promise<void> {
   const toasts = page.locator('[data-testid="toaster"] [role="status"]');
@@ -64,7 +70,7 @@ describe("staff screen", () => {
     await page.getByTestId("create-staff").click();
     await page.getByTestId("member-username").fill("Sam Lee");
     expect(await page.getByTestId("member-username").inputValue()).toBe("samlee");
-    await page.getByTestId("member-role").selectOption("cashier");
+    await chooseRole(page, "Cashier");
     await page.getByTestId("member-password").fill("sam-pass-1");
     await page.getByTestId("member-confirm-password").fill("sam-pass-1");
     await page.getByTestId("member-pin").fill("12a34");
@@ -102,26 +108,61 @@ describe("staff screen", () => {
   it("draws the header, the screen and its dialogs in the product font of each language", async () => {
     const page = await signIn();
     const seen: Record<string, unknown> = {};
+    const clean = { screen: [], member: [], recoveryCode: [], stepUp: [], roles: [], roleForm: [] };
     for (const language of ["en", "ar"]) {
       if (language !== "en") {
         await switchLanguage(page, language);
         await page.getByTestId("staff-page").waitFor();
       }
+      const name = `font${language}`;
       const screen = await fontFaults(page);
+
+      // A new member: its dialog, then the recovery code shown once it is saved.
       await page.getByTestId("create-staff").click();
-      await page.getByTestId("member-username").waitFor();
+      await page.getByTestId("member-username").fill(name);
+      const member = await fontFaults(page);
+      await page.getByTestId("member-password").fill("font-pass-1");
+      await page.getByTestId("member-confirm-password").fill("font-pass-1");
+      await page.getByTestId("member-pin").fill("2468");
+      await page.getByTestId("member-save").click();
+      await page.getByTestId("recovery-code").waitFor({ timeout: 10_000 });
+      const recoveryCode = await fontFaults(page);
+      await page.getByTestId("recovery-saved").click();
+      await page.getByTestId("recovery-code-dialog").waitFor({ state: "detached" });
+
+      // That member's security tab asks the signed-in user's password before a new code.
+      await page.locator(`[data-testid="staff-card"][data-name="${name}"] button`).click();
+      await page.getByRole("menuitem").first().click();
+      await page.getByRole("tab").last().click();
+      await page.getByTestId("recovery-generate").click();
+      await page.getByTestId("step-up-dialog").waitFor();
+      const stepUp = await fontFaults(page);
+      await page.keyboard.press("Escape");
+      await page.getByTestId("step-up-dialog").waitFor({ state: "detached" });
+      await page.keyboard.press("Escape");
+      await page.getByTestId("staff-modal").waitFor({ state: "detached" });
+
+      // The roles dialog: its list, then a new role's form.
+      await page.getByTestId("manage-roles").click();
+      await page.getByTestId("new-role").waitFor();
+      const roles = await fontFaults(page);
+      await page.getByTestId("new-role").click();
+      await page.getByTestId("role-form").waitFor();
+      const roleForm = await fontFaults(page);
+      await page.keyboard.press("Escape");
+      await page.getByTestId("roles-dialog").waitFor({ state: "detached" });
+
       seen[language] = {
         dir: await page.evaluate(() => document.documentElement.dir),
         screen,
-        dialog: await fontFaults(page),
+        member,
+        recoveryCode,
+        stepUp,
+        roles,
+        roleForm,
       };
-      await page.keyboard.press("Escape");
-      await page.getByTestId("staff-modal").waitFor({ state: "detached" });
     }
-    expect(seen).toEqual({
-      en: { dir: "ltr", screen: [], dialog: [] },
-      ar: { dir: "rtl", screen: [], dialog: [] },
-    });
+    expect(seen).toEqual({ en: { dir: "ltr", ...clean }, ar: { dir: "rtl", ...clean } });
   });
 
   it("refuses to leave no active administrator, on the page and from the data server", async () => {
@@ -134,7 +175,7 @@ describe("staff screen", () => {
     await page.getByRole("button", { name: `Actions ${ADMIN.name}` }).click();
     expect(await page.getByRole("menuitem", { name: "Deactivate" }).isDisabled()).toBe(true);
     await page.getByRole("menuitem", { name: "Edit" }).click();
-    await page.getByTestId("member-role").selectOption("cashier");
+    await chooseRole(page, "Cashier");
     // The PIN comes first among the checks: this administrator has none yet.
     await page.getByTestId("member-pin").fill("4321");
     await page.getByTestId("member-save").click();
