@@ -7,7 +7,8 @@ import type { APIResponse, Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { fontFaults, launchBrowser, openPage, switchLanguage } from "./harness";
+import { fontFaults, launchBrowser, switchLanguage } from "./harness";
+import { createAdministrator, signInOnDashboard } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "boss", password: "boss-password-1" };
@@ -28,15 +29,7 @@ beforeAll(async () => {
   server = await startDataServer({ superuser: SUPERUSER });
   serverUrl = server.url;
   root = await server.superuserClient();
-  await root.collection("users").create({
-    name: ADMIN.name,
-    email: `${ADMIN.name}${SUFFIX}`,
-    password: ADMIN.password,
-    passwordConfirm: ADMIN.password,
-    role: "admin",
-    role_key: "admin",
-    is_active: true,
-  });
+  await createAdministrator(root, ADMIN);
   browser = await launchBrowser();
 });
 afterAll(async () => {
@@ -44,22 +37,9 @@ afterAll(async () => {
   await server?.stop();
 });
 
-/** Through the gate as a client terminal of the test server, then the sign-in form. */
+/** Signed in as the administrator, on the staff screen. */
 async function signIn(): Promise<Page> {
-  const { page, goto, shown } = await openPage(browser);
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await goto("/");
-  await page.getByRole("radio", { name: /Client/ }).click();
-  await page.getByRole("button", { name: /Continue/ }).click();
-  await shown('[data-testid="connect-dialog"]');
-  await page.getByLabel("Backend Server Address").fill(serverUrl);
-  await page.getByRole("button", { name: "Connect", exact: true }).click();
-  await shown('[data-testid="signin-form"]');
-  await page.locator("#signin-user").click();
-  await page.locator('[role="option"]', { hasText: ADMIN.name }).locator("button").click();
-  await page.getByPlaceholder("Enter password").fill(ADMIN.password);
-  await page.getByRole("button", { name: "Login", exact: true }).click();
-  await page.waitForURL(/\/dashboard$/, { timeout: 10_000 });
+  const { page, goto, shown } = await signInOnDashboard(browser, serverUrl, ADMIN);
   await goto("/staff");
   await shown('[data-testid="staff-page"]');
   return page;

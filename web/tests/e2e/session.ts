@@ -1,0 +1,44 @@
+// Signing in as a person would in a plain browser, for the suites that start on a signed-in screen.
+import type { Browser } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { openPage, type WatchedPage } from "./harness";
+
+export type Account = { name: string; password: string };
+
+/** An active administrator signing in with `account`'s name and password. */
+export function createAdministrator(root: PocketBase, account: Account) {
+  return root.collection("users").create({
+    name: account.name,
+    email: `${account.name}@staff.quenzo.local`,
+    password: account.password,
+    passwordConfirm: account.password,
+    role: "admin",
+    role_key: "admin",
+    is_active: true,
+  });
+}
+
+/** Through the gate as a client terminal of `serverUrl`, signed in as `account` on the dashboard. */
+export async function signInOnDashboard(
+  browser: Browser,
+  serverUrl: string,
+  account: Account,
+  viewport = { width: 1280, height: 900 },
+): Promise<WatchedPage> {
+  const watched = await openPage(browser);
+  const { page, goto, shown } = watched;
+  await page.setViewportSize(viewport);
+  await goto("/");
+  await page.getByRole("radio", { name: /Client/ }).click();
+  await page.getByRole("button", { name: /Continue/ }).click();
+  await shown('[data-testid="connect-dialog"]');
+  await page.getByLabel("Backend Server Address").fill(serverUrl);
+  await page.getByRole("button", { name: "Connect", exact: true }).click();
+  await shown('[data-testid="signin-form"]');
+  await page.locator("#signin-user").click();
+  await page.locator('[role="option"]', { hasText: account.name }).locator("button").click();
+  await page.getByPlaceholder("Enter password").fill(account.password);
+  await page.getByRole("button", { name: "Login", exact: true }).click();
+  await page.waitForURL(/\/dashboard$/, { timeout: 10_000 });
+  return watched;
+}
