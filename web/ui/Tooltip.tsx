@@ -1,5 +1,6 @@
 import * as TooltipPrimitive from "@radix-ui/react-tooltip";
 import type { ReactNode } from "react";
+import { cn } from "./cn";
 
 /**
  * A short hint shown on hover and on keyboard focus of its one child, which must be focusable
@@ -8,10 +9,13 @@ import type { ReactNode } from "react";
 export function Tooltip({
   content,
   side = "top",
+  className,
   children,
 }: {
   content: ReactNode;
   side?: "top" | "bottom" | "left" | "right";
+  /** Merged onto the hint. */
+  className?: string;
   children: ReactNode;
 }) {
   return (
@@ -22,7 +26,10 @@ export function Tooltip({
           <TooltipPrimitive.Content
             side={side}
             sideOffset={6}
-            className="z-toast max-w-xs animate-fade-in rounded-md bg-primary px-2.5 py-1.5 text-xs text-primary-foreground shadow-md"
+            className={cn(
+              "z-toast max-w-xs animate-fade-in rounded-md bg-primary px-2.5 py-1.5 text-xs text-primary-foreground shadow-md",
+              className,
+            )}
           >
             {content}
           </TooltipPrimitive.Content>

@@ -6,7 +6,8 @@ import appConfig from "@config/app.conf.json";
 import { testMember } from "../access/testing/member";
 import { useUserStore } from "../access/userStore";
 import { useLanguageStore } from "../i18n";
-import { AppHeader, chatNumber, supportChatUrl } from "./AppHeader";
+import { chatNumber, supportChatUrl } from "./AboutDialogs";
+import { AppHeader } from "./AppHeader";
 
 function mount() {
   const router = createMemoryRouter(
@@ -29,8 +30,11 @@ afterEach(() => cleanup());
 describe("AppHeader", () => {
   it("outside the desktop host the Menu holds About Us alone, whose dialog names the version", async () => {
     mount();
-    fireEvent.click(screen.getByRole("button", { name: /Menu/ }));
-    const entries = (await screen.findByText("About Us")).parentElement!.querySelectorAll("button");
+    // The menu opens on a press, as a mouse or touch opens it.
+    fireEvent.pointerDown(screen.getByRole("button", { name: /Menu/ }), { button: 0 });
+    const entries = (await screen.findByText("About Us")).parentElement!.querySelectorAll(
+      '[role="menuitem"]',
+    );
     expect([...entries].map((b) => b.textContent)).toEqual(["About Us"]);
     fireEvent.click(screen.getByText("About Us"));
     expect((await screen.findByTestId("about-version")).textContent).toBe(

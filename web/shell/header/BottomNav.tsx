@@ -1,17 +1,22 @@
 import { Ellipsis, House, LayoutGrid, ReceiptText, ShoppingCart } from "lucide-react";
 import { Link, useLocation } from "react-router";
+import { cn, focusRing } from "../../ui";
 import { usePermission } from "../access/usePermission";
 import { useTranslation } from "../i18n";
 import { MoreMenuModal } from "./MoreMenuModal";
 import { isActiveRoute, visibleBottomEntries, type BottomNavEntry } from "./navigation";
 import { useModalStore } from "./useModalStore";
-import "./header.css";
 
 const ICONS: Record<string, typeof House> = {
   "/dashboard": House,
   "/orders": ReceiptText,
   "/tables": LayoutGrid,
 };
+
+const entryClass = cn(
+  "flex flex-col items-center gap-0.5 rounded-md px-2 py-1 text-xs text-muted-foreground hover:text-primary [&_svg]:size-[22px]",
+  focusRing,
+);
 
 /** The bar at the bottom of most screens, its spacer, and the More menu it opens. */
 export function BottomNav() {
@@ -25,16 +30,24 @@ export function BottomNav() {
     const label = entry.labelKey ? t(entry.labelKey, entry.label) : entry.label;
     if (entry.kind === "more") {
       return (
-        <button key={entry.route} type="button" className="bnav-entry" onClick={openMoreModal}>
-          <Ellipsis size={22} aria-hidden="true" />
+        <button key={entry.route} type="button" className={entryClass} onClick={openMoreModal}>
+          <Ellipsis aria-hidden="true" />
           <span>{label}</span>
         </button>
       );
     }
     if (entry.kind === "centre") {
       return (
-        <Link key={entry.route} to={entry.route} className="bnav-centre" aria-label={label}>
-          <ShoppingCart size={26} aria-hidden="true" />
+        <Link
+          key={entry.route}
+          to={entry.route}
+          aria-label={label}
+          className={cn(
+            "-mt-8 inline-flex size-14 items-center justify-center rounded-full bg-primary text-primary-foreground shadow-lg hover:bg-primary/90",
+            focusRing,
+          )}
+        >
+          <ShoppingCart className="size-[26px]" aria-hidden="true" />
         </Link>
       );
     }
@@ -44,10 +57,10 @@ export function BottomNav() {
       <Link
         key={entry.route}
         to={entry.route}
-        className={active ? "bnav-entry bnav-active" : "bnav-entry"}
+        className={cn(entryClass, active && "font-medium text-primary")}
         aria-current={active ? "page" : undefined}
       >
-        <Icon size={22} aria-hidden="true" />
+        <Icon aria-hidden="true" />
         <span>{label}</span>
       </Link>
     );
@@ -55,9 +68,15 @@ export function BottomNav() {
 
   return (
     <>
-      <div className="bottom-nav-spacer" aria-hidden="true" />
-      <nav className="bnav-bar" data-testid="bottom-nav">
-        <div className="bnav-inner">{entries.map(render)}</div>
+      {/* Keeps the page's end clear of the bar; a page may hide it by this class. */}
+      <div className="bottom-nav-spacer h-24 md:h-6" aria-hidden="true" />
+      <nav
+        className="fixed inset-x-0 bottom-safe-bottom z-40 border-t bg-background"
+        data-testid="bottom-nav"
+      >
+        <div className="mx-auto flex h-16 max-w-screen-xl items-center justify-evenly">
+          {entries.map(render)}
+        </div>
       </nav>
       <MoreMenuModal />
     </>

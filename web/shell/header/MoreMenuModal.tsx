@@ -1,4 +1,3 @@
-import * as Dialog from "@radix-ui/react-dialog";
 import {
   BarChart3,
   Bell,
@@ -9,7 +8,6 @@ import {
   FileText,
   Folder,
   List,
-  LogOut,
   Monitor,
   Package,
   Plus,
@@ -23,14 +21,23 @@ import {
   Users,
   UtensilsCrossed,
   Wallet,
-  X,
 } from "lucide-react";
 import { Link, useNavigate } from "react-router";
 import { useSettingsStore } from "../../settings/useSettingsStore";
+import {
+  cn,
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogHeader,
+  DialogTitle,
+  focusRing,
+} from "../../ui";
 import { usePermission } from "../access/usePermission";
 import { useUserStore } from "../access/userStore";
 import { useTranslation } from "../i18n";
 import { tileDestination, visibleMoreGroups, type MoreTile } from "./navigation";
+import { SignOutButton } from "./SignOutButton";
 import { useModalStore } from "./useModalStore";
 
 const ICONS: Record<string, typeof Users> = {
@@ -58,6 +65,11 @@ const ICONS: Record<string, typeof Users> = {
   sliders: SlidersHorizontal,
 };
 
+const tileClass = cn(
+  "flex items-start gap-2.5 rounded-xl border bg-card p-3 text-start transition-colors hover:border-primary",
+  focusRing,
+);
+
 /**
  * The More dialog: every other screen the user may open, and the log-out. It also hosts the
  * cash-session dialog (`isCashDrawerModalOpen` of useModalStore); that dialog belongs to the
@@ -78,14 +90,17 @@ export function MoreMenuModal() {
     const Icon = ICONS[tile.icon] ?? Settings;
     return (
       <>
-        <span className={`more-tile-icon more-tile-${tile.icon}`} aria-hidden="true">
-          <Icon size={22} />
+        <span
+          className="inline-flex size-10 shrink-0 items-center justify-center rounded-lg bg-brand-soft text-brand"
+          aria-hidden="true"
+        >
+          <Icon className="size-[22px]" />
         </span>
-        <span className="more-tile-text">
-          <span className="more-tile-label">
+        <span className="flex min-w-0 flex-col">
+          <span className="text-sm font-semibold">
             {tile.labelKey ? t(tile.labelKey, tile.label) : tile.label}
           </span>
-          <span className="more-tile-desc">
+          <span className="text-xs text-muted-foreground">
             {tile.descKey ? t(tile.descKey, tile.desc) : tile.desc}
           </span>
         </span>
@@ -94,84 +109,67 @@ export function MoreMenuModal() {
   };
 
   return (
-    <Dialog.Root open={open} onOpenChange={(next) => !next && close()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="hdr-overlay more-overlay" />
-        <Dialog.Content className="more-dialog" data-testid="more-menu">
-          <div className="more-head">
-            <div>
-              <Dialog.Title className="more-title">
-                {t("more.title", "Menu & Settings")}
-              </Dialog.Title>
-              <Dialog.Description className="more-desc">
-                {t("more.desc", "Manage your store operations")}
-              </Dialog.Description>
-            </div>
-            <button
-              type="button"
-              className="hdr-icon-button"
-              aria-label={t("common.close", "Close")}
-              onClick={close}
-            >
-              <X size={20} aria-hidden="true" />
-            </button>
-          </div>
-          <div className="more-body">
-            {groups.map((group) => (
-              <section key={group.id} className="more-group">
-                <h3 className="more-heading">
-                  <span>{t(group.headingKey, group.heading)}</span>
-                  <span className="more-rule" aria-hidden="true" />
-                </h3>
-                <div className="more-grid">
-                  {group.tiles.map((tile) =>
-                    tile.settingsTab ? (
-                      <button
-                        key={tile.id}
-                        type="button"
-                        className="more-tile"
-                        onClick={() => {
-                          close();
-                          navigate(tileDestination(tile));
-                        }}
-                      >
-                        {tileBody(tile)}
-                      </button>
-                    ) : (
-                      <Link
-                        key={tile.id}
-                        to={tileDestination(tile)}
-                        className="more-tile"
-                        onClick={close}
-                      >
-                        {tileBody(tile)}
-                      </Link>
-                    ),
-                  )}
-                </div>
-              </section>
-            ))}
-          </div>
-          <div className="more-foot">
-            <span className="more-online">
-              <span className="more-dot" aria-hidden="true" />
-              {t("more.system_online", "System Online")}
-            </span>
-            <button
-              type="button"
-              className="hdr-logout"
-              onClick={() => {
-                // The session guard returns the window to "/" once the user is gone.
-                logout();
-                close();
-              }}
-            >
-              <LogOut size={16} aria-hidden="true" />
-              {t("more.logout", "Log Out")}
-            </button>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+    <Dialog open={open} onOpenChange={(next) => !next && close()}>
+      <DialogContent
+        size="xl"
+        className="w-[96vw] max-w-[96vw] gap-0 overflow-hidden p-0 sm:w-[56rem]"
+        data-testid="more-menu"
+      >
+        <DialogHeader className="border-b px-5 py-4">
+          <DialogTitle className="text-xl">{t("more.title", "Menu & Settings")}</DialogTitle>
+          <DialogDescription>{t("more.desc", "Manage your store operations")}</DialogDescription>
+        </DialogHeader>
+        <div className="flex min-h-0 flex-1 flex-col gap-5 overflow-y-auto px-5 py-4">
+          {groups.map((group) => (
+            <section key={group.id}>
+              <h3 className="mb-3 flex items-center gap-3 text-xs font-semibold uppercase tracking-wider text-muted-foreground">
+                <span>{t(group.headingKey, group.heading)}</span>
+                <span className="h-px flex-1 bg-border" aria-hidden="true" />
+              </h3>
+              <div className="grid grid-cols-2 gap-3 sm:grid-cols-3 md:grid-cols-4">
+                {group.tiles.map((tile) =>
+                  tile.settingsTab ? (
+                    <button
+                      key={tile.id}
+                      type="button"
+                      className={tileClass}
+                      onClick={() => {
+                        close();
+                        navigate(tileDestination(tile));
+                      }}
+                    >
+                      {tileBody(tile)}
+                    </button>
+                  ) : (
+                    <Link
+                      key={tile.id}
+                      to={tileDestination(tile)}
+                      className={tileClass}
+                      onClick={close}
+                    >
+                      {tileBody(tile)}
+                    </Link>
+                  ),
+                )}
+              </div>
+            </section>
+          ))}
+        </div>
+        <div className="flex items-center justify-between border-t px-5 py-3">
+          <span className="inline-flex items-center gap-2 text-sm text-success">
+            <span className="size-2 animate-pulse rounded-full bg-success" aria-hidden="true" />
+            {t("more.system_online", "System Online")}
+          </span>
+          <SignOutButton
+            label={t("more.logout", "Log Out")}
+            onClick={() => {
+              // The session guard returns the window to "/" once the user is gone.
+              logout();
+              close();
+            }}
+          />
+        </div>
+      </DialogContent>
+    </Dialog>
   );
 }

@@ -106,18 +106,18 @@ describe("the backup screen in the real program", () => {
   const openFromMenu = async (item: "Backup" | "Restore") => {
     await click(
       "the menu",
-      `[...document.querySelectorAll(".hdr-button")]
+      `[...document.querySelectorAll('[data-testid="app-header"] button')]
       .find((b) => b.textContent.includes("Menu"))`,
     );
     await click(
       item,
-      `[...document.querySelectorAll(".hdr-list-item")]
+      `[...document.querySelectorAll('[role="menuitem"]')]
       .find((b) => b.textContent.trim() === ${JSON.stringify(item)})`,
     );
     await shows("the backup screen", testId("backup-restore"));
   };
   const closeScreen = async () => {
-    await click("Close", `document.querySelector('.hdr-dialog [aria-label="Close"]')`);
+    await click("Close", `document.querySelector('[role="dialog"] [aria-label="Close"]')`);
     await waitFor("the screen to close", () => evaluate<boolean>(`!${testId("backup-restore")}`));
   };
   const chooseBackupFile = async () => {

@@ -1,0 +1,36 @@
+import { LogOut } from "lucide-react";
+import { Button, Tooltip } from "../../ui";
+
+/**
+ * The red log-out button of the header and the More menu. `compact` hides the label below
+ * 640 px (the hint and the accessible name keep it).
+ */
+export function SignOutButton({
+  label,
+  onClick,
+  compact = false,
+}: {
+  label: string;
+  onClick: () => void;
+  compact?: boolean;
+}) {
+  const button = (
+    <Button
+      variant="ghost"
+      size="sm"
+      aria-label={compact ? label : undefined}
+      className="px-2.5 text-destructive hover:bg-destructive-soft hover:text-destructive"
+      onClick={onClick}
+    >
+      <LogOut className="size-4 rtl:-scale-x-100" aria-hidden="true" />
+      <span className={compact ? "hidden sm:inline" : undefined}>{label}</span>
+    </Button>
+  );
+  return compact ? (
+    <Tooltip content={label} side="bottom" className="sm:hidden">
+      {button}
+    </Tooltip>
+  ) : (
+    button
+  );
+}
