@@ -48,8 +48,8 @@ describe("the backup area in a plain browser", () => {
       }
       const words = HEADER[language];
       await page.getByTestId("app-header").getByRole("button", { name: words.menu }).click();
-      await page.getByRole("button", { name: words.aboutUs, exact: true }).waitFor();
-      const entry = (name: string) => page.getByRole("button", { name, exact: true }).count();
+      await page.getByRole("menuitem", { name: words.aboutUs, exact: true }).waitFor();
+      const entry = (name: string) => page.getByRole("menuitem", { name, exact: true }).count();
       seen[language] = {
         dir: await page.evaluate(() => document.documentElement.dir),
         backupEntries: (await entry(words.backup)) + (await entry(words.restore)),
