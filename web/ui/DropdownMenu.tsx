@@ -7,6 +7,7 @@ import { cn } from "./cn";
 export const DropdownMenu = MenuPrimitive.Root;
 export const DropdownMenuTrigger = MenuPrimitive.Trigger;
 export const DropdownMenuGroup = MenuPrimitive.Group;
+export const DropdownMenuRadioGroup = MenuPrimitive.RadioGroup;
 
 export function DropdownMenuContent({
   className,
@@ -49,6 +50,15 @@ export function DropdownMenuItem({
   );
 }
 
+/** The tick at the end side of a checked item. */
+function ItemTick() {
+  return (
+    <MenuPrimitive.ItemIndicator className="absolute end-2">
+      <Check aria-hidden="true" />
+    </MenuPrimitive.ItemIndicator>
+  );
+}
+
 export function DropdownMenuCheckboxItem({
   className,
   children,
@@ -57,10 +67,22 @@ export function DropdownMenuCheckboxItem({
   return (
     <MenuPrimitive.CheckboxItem className={cn(itemClass, "pe-8", className)} {...props}>
       {children}
-      <MenuPrimitive.ItemIndicator className="absolute end-2">
-        <Check aria-hidden="true" />
-      </MenuPrimitive.ItemIndicator>
+      <ItemTick />
     </MenuPrimitive.CheckboxItem>
+  );
+}
+
+/** One choice of a `DropdownMenuRadioGroup` (`value` and `onValueChange` on the group). */
+export function DropdownMenuRadioItem({
+  className,
+  children,
+  ...props
+}: ComponentProps<typeof MenuPrimitive.RadioItem>) {
+  return (
+    <MenuPrimitive.RadioItem className={cn(itemClass, "pe-8", className)} {...props}>
+      {children}
+      <ItemTick />
+    </MenuPrimitive.RadioItem>
   );
 }
 

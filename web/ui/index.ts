@@ -16,6 +16,7 @@ export {
   type ControlSize,
   type InputProps,
 } from "./Input";
+export { PasswordInput, type PasswordInputProps } from "./PasswordInput";
 export { NumberInput, type NumberInputProps } from "./NumberInput";
 export {
   decimalSeparatorOf,
@@ -37,6 +38,7 @@ export {
 export { Checkbox, type CheckboxProps } from "./Checkbox";
 export { Switch, type SwitchProps } from "./Switch";
 export { RadioGroup, type RadioGroupProps, type RadioOption } from "./RadioGroup";
+export { RadioCards, type RadioCardOption } from "./RadioCards";
 export { Tabs, TabsContent, TabsList, TabsTrigger } from "./Tabs";
 export {
   Dialog,
@@ -58,9 +60,12 @@ export {
   DropdownMenuGroup,
   DropdownMenuItem,
   DropdownMenuLabel,
+  DropdownMenuRadioGroup,
+  DropdownMenuRadioItem,
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "./DropdownMenu";
+export { Popover, PopoverContent, PopoverTrigger } from "./Popover";
 export { Tooltip } from "./Tooltip";
 export { ScrollArea } from "./ScrollArea";
 export { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "./Card";
