@@ -1,7 +1,6 @@
 import { createBrowserRouter, RouterProvider } from "react-router";
 import { shellRouteObjects } from "./router";
 import { appRoutes } from "./routes";
-import "./shell.css";
 
 const router = createBrowserRouter(shellRouteObjects(appRoutes));
 

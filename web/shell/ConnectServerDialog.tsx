@@ -1,7 +1,18 @@
-import * as Dialog from "@radix-ui/react-dialog";
-import { AlertTriangle, CheckCircle2, Loader2, Server } from "lucide-react";
+import { AlertTriangle, CheckCircle2, Server } from "lucide-react";
 import { useState } from "react";
-import { isRightToLeft, useTranslation } from "./i18n";
+import {
+  Button,
+  cn,
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  FormMessage,
+  Input,
+} from "../ui";
+import { useTranslation } from "./i18n";
 import { isValidServerAddress, normalizeUrl } from "./serverAddress";
 import { testConnection } from "./serverHealth";
 
@@ -18,7 +29,7 @@ export function ConnectServerDialog({
   onCancel: () => void;
   onConnect: (address: string) => void;
 }) {
-  const { t, language } = useTranslation();
+  const { t } = useTranslation();
   const [address, setAddress] = useState(initialAddress);
   const [status, setStatus] = useState<TestStatus>("idle");
   const [openedWith, setOpenedWith] = useState<string | null>(null);
@@ -38,27 +49,38 @@ export function ConnectServerDialog({
     if (valid) onConnect(address);
   };
 
+  const result =
+    status === "ok"
+      ? {
+          tone: "text-success",
+          Icon: CheckCircle2,
+          text: t("home.connect_server_test_ok", "Reachable"),
+        }
+      : status === "fail"
+        ? {
+            tone: "text-warning",
+            Icon: AlertTriangle,
+            text: t("home.connect_server_test_fail", "Unreachable"),
+          }
+        : null;
+
   return (
-    <Dialog.Root open={open} onOpenChange={(next) => !next && onCancel()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="gate-dialog-overlay" />
-        <Dialog.Content
-          className="gate-dialog"
-          data-testid="connect-dialog"
-          dir={isRightToLeft(language) ? "rtl" : "ltr"}
-        >
-          <Dialog.Title className="gate-dialog-title">
-            <Server size={18} aria-hidden="true" />
+    <Dialog open={open} onOpenChange={(next) => !next && onCancel()}>
+      <DialogContent data-testid="connect-dialog">
+        <DialogHeader>
+          <DialogTitle>
+            <Server className="size-5 text-brand" aria-hidden="true" />
             {t("home.connect_server_title", "Connect to Quenzo Server")}
-          </Dialog.Title>
-          <Dialog.Description className="gate-muted">
+          </DialogTitle>
+          <DialogDescription>
             {t(
               "home.connect_server_desc",
               "Enter the address of the server hosting the restaurant database.",
             )}
-          </Dialog.Description>
-          <input
-            className="gate-input"
+          </DialogDescription>
+        </DialogHeader>
+        <div className="flex flex-col gap-2">
+          <Input
             type="url"
             inputMode="url"
             autoFocus
@@ -66,6 +88,7 @@ export function ConnectServerDialog({
             value={address}
             placeholder={t("home.connect_server_placeholder", "http://192.168.1.100:8090")}
             aria-label={t("home.server_url", "Backend Server Address")}
+            aria-invalid={address.trim() !== "" && !valid}
             onChange={(event) => {
               setAddress(event.target.value);
               setStatus("idle");
@@ -75,52 +98,44 @@ export function ConnectServerDialog({
             }}
           />
           {address.trim() !== "" && !valid ? (
-            <p className="gate-invalid" role="alert">
+            <FormMessage>
               {t(
                 "home.connect_server_invalid",
                 "Enter a valid address, e.g. http://192.168.1.100:8090",
               )}
-            </p>
+            </FormMessage>
           ) : null}
-          <div className="gate-row">
-            <button
-              type="button"
-              className="gate-button-outline"
-              disabled={!valid || status === "testing"}
-              onClick={runTest}
+        </div>
+        <div className="flex items-center gap-3">
+          <Button
+            variant="outline"
+            disabled={!valid}
+            loading={status === "testing"}
+            onClick={runTest}
+          >
+            {status === "testing"
+              ? t("home.connect_server_testing", "Testing…")
+              : t("home.connect_server_test", "Test Connection")}
+          </Button>
+          {result ? (
+            <span
+              className={cn("inline-flex items-center gap-1 text-sm font-medium", result.tone)}
+              data-testid="test-result"
             >
-              {status === "testing" ? (
-                <>
-                  <Loader2 size={16} className="gate-spin" aria-hidden="true" />
-                  {t("home.connect_server_testing", "Testing…")}
-                </>
-              ) : (
-                t("home.connect_server_test", "Test Connection")
-              )}
-            </button>
-            {status === "ok" ? (
-              <span className="gate-ok" data-testid="test-result">
-                <CheckCircle2 size={16} aria-hidden="true" />
-                {t("home.connect_server_test_ok", "Reachable")}
-              </span>
-            ) : null}
-            {status === "fail" ? (
-              <span className="gate-fail" data-testid="test-result">
-                <AlertTriangle size={16} aria-hidden="true" />
-                {t("home.connect_server_test_fail", "Unreachable")}
-              </span>
-            ) : null}
-          </div>
-          <div className="gate-dialog-footer">
-            <button type="button" className="gate-button-outline" onClick={onCancel}>
-              {t("common.cancel", "Cancel")}
-            </button>
-            <button type="button" className="gate-button" disabled={!valid} onClick={connect}>
-              {t("home.connect_server_connect", "Connect")}
-            </button>
-          </div>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+              <result.Icon className="size-4" aria-hidden="true" />
+              {result.text}
+            </span>
+          ) : null}
+        </div>
+        <DialogFooter>
+          <Button variant="outline" onClick={onCancel}>
+            {t("common.cancel", "Cancel")}
+          </Button>
+          <Button disabled={!valid} onClick={connect}>
+            {t("home.connect_server_connect", "Connect")}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
   );
 }

@@ -1,6 +1,12 @@
-import * as Popover from "@radix-ui/react-popover";
-import { Check, ChevronDown, Globe } from "lucide-react";
-import { useState } from "react";
+import { ChevronDown, Globe } from "lucide-react";
+import {
+  Button,
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuRadioGroup,
+  DropdownMenuRadioItem,
+  DropdownMenuTrigger,
+} from "../ui";
 import { isKnownLanguage, useLanguageStore, useTranslation } from "./i18n";
 
 export const LANGUAGE_CHOICES = [
@@ -14,40 +20,32 @@ export const LANGUAGE_CHOICES = [
 export function LanguageSwitcher() {
   const { t, language } = useTranslation();
   const setLanguage = useLanguageStore((state) => state.setLanguage);
-  const [open, setOpen] = useState(false);
   const current = isKnownLanguage(language) ? language : "en";
   const currentShort = LANGUAGE_CHOICES.find((choice) => choice.code === current)!.short;
   return (
-    <Popover.Root open={open} onOpenChange={setOpen}>
-      <Popover.Trigger
-        className="gate-language"
-        aria-label={t("home.change_language", "Change language")}
-      >
-        <Globe size={16} aria-hidden="true" />
-        <span>{currentShort}</span>
-        <ChevronDown size={14} aria-hidden="true" />
-      </Popover.Trigger>
-      <Popover.Portal>
-        <Popover.Content className="gate-language-list" align="end" sideOffset={6} role="menu">
+    <DropdownMenu>
+      <DropdownMenuTrigger asChild>
+        <Button
+          variant="outline"
+          size="sm"
+          className="rounded-full"
+          aria-label={t("home.change_language", "Change language")}
+        >
+          <Globe className="size-4" aria-hidden="true" />
+          <span>{currentShort}</span>
+          <ChevronDown className="size-3.5" aria-hidden="true" />
+        </Button>
+      </DropdownMenuTrigger>
+      <DropdownMenuContent className="min-w-[11rem]">
+        <DropdownMenuRadioGroup value={current} onValueChange={setLanguage}>
           {LANGUAGE_CHOICES.map((choice) => (
-            <button
-              key={choice.code}
-              type="button"
-              role="menuitemradio"
-              aria-checked={choice.code === current}
-              className="gate-language-item"
-              onClick={() => {
-                setLanguage(choice.code);
-                setOpen(false);
-              }}
-            >
-              <span className="gate-language-code">{choice.short}</span>
+            <DropdownMenuRadioItem key={choice.code} value={choice.code}>
+              <span className="w-7 font-semibold text-muted-foreground">{choice.short}</span>
               <span lang={choice.code === "cn" ? "zh" : choice.code}>{choice.name}</span>
-              {choice.code === current ? <Check size={14} aria-hidden="true" /> : <span />}
-            </button>
+            </DropdownMenuRadioItem>
           ))}
-        </Popover.Content>
-      </Popover.Portal>
-    </Popover.Root>
+        </DropdownMenuRadioGroup>
+      </DropdownMenuContent>
+    </DropdownMenu>
   );
 }

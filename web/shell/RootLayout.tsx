@@ -10,7 +10,6 @@ import { SafeAreaProvider } from "./providers/SafeAreaProvider";
 import { Toaster } from "./providers/Toaster";
 import { routePathOf } from "./routePath";
 import { PocketBaseInit } from "./sync/PocketBaseInit";
-import "./providers/providers.css";
 
 function Slot({ component: Component }: { component?: ComponentType }) {
   return Component ? <Component /> : null;

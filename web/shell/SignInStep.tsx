@@ -10,7 +10,7 @@ export function SignInStep({
   serverVersion: number;
 }) {
   return (
-    <section className="gate-signin" data-testid="signin-step">
+    <section className="flex flex-col gap-3" data-testid="signin-step">
       <SignInForm serverVersion={serverVersion} gateError={error} />
     </section>
   );

@@ -1,5 +1,6 @@
-import { ArrowRight, Check, Globe, Loader2, Monitor, Server } from "lucide-react";
-import { useCallback, useEffect, useReducer, useRef, useState } from "react";
+import { ArrowRight, Check, Globe, Monitor, Server } from "lucide-react";
+import { useCallback, useEffect, useReducer, useRef, useState, type ReactNode } from "react";
+import { Button, FormMessage, Input, Label, RadioCards, Spinner } from "../ui";
 import { ConnectServerDialog } from "./ConnectServerDialog";
 import { isRightToLeft, useTranslation, type Translate } from "./i18n";
 import { LanguageSwitcher } from "./LanguageSwitcher";
@@ -20,7 +21,6 @@ import {
   type GateState,
   type Role,
 } from "./startupGate";
-import "./startPage.css";
 
 const HERO_PICTURES = Array.from(
   { length: 12 },
@@ -61,11 +61,16 @@ export function StartPage({ deps = defaultGateDeps }: { deps?: GateDeps }) {
   };
 
   return (
-    <main className="gate" data-testid="start-page">
-      <aside className="gate-hero">
-        <img src={hero} alt={t("home.cafe_interior_alt", "Cafe interior")} />
-        <div className="gate-hero-shade" />
-        <blockquote className="gate-quote">
+    <main className="flex min-h-screen bg-background" data-testid="start-page">
+      {/* `gate-hero` names the picture for the end-to-end checks. */}
+      <aside className="gate-hero relative hidden w-1/2 overflow-hidden bg-primary lg:block">
+        <img
+          className="absolute inset-0 size-full object-cover"
+          src={hero}
+          alt={t("home.cafe_interior_alt", "Cafe interior")}
+        />
+        <div className="absolute inset-0 bg-gradient-to-t from-black/80 via-black/10 via-60% to-black/10" />
+        <blockquote className="absolute inset-x-10 bottom-10 text-xl leading-normal text-white">
           <p dir="auto">
             "
             {t(
@@ -74,21 +79,21 @@ export function StartPage({ deps = defaultGateDeps }: { deps?: GateDeps }) {
             )}
             "
           </p>
-          <hr />
-          <footer>{t("home.quote_author", "")}</footer>
+          <hr className="mb-2 mt-4 w-12 border-t-2 border-white/60" />
+          <footer className="text-sm opacity-80">{t("home.quote_author", "")}</footer>
         </blockquote>
       </aside>
       <section
-        className="gate-panel"
+        className="relative flex flex-1 items-center justify-center p-6"
         dir={isRightToLeft(language) ? "rtl" : "ltr"}
         data-testid="gate-panel"
       >
-        <div className="gate-corner">
+        <div className="absolute end-4 top-4">
           <LanguageSwitcher />
         </div>
-        <div className="gate-column">
+        <div className="flex w-full max-w-sm flex-col items-center gap-4">
           <img
-            className="gate-logo"
+            className="size-64 object-contain"
             src="/tarvelin-logo.png"
             width={256}
             height={256}
@@ -103,37 +108,33 @@ export function StartPage({ deps = defaultGateDeps }: { deps?: GateDeps }) {
             />
           ) : null}
           {state.step === "loading" ? (
-            <p className="gate-loading" role="status" data-testid="gate-loading">
-              <Loader2 size={18} className="gate-spin" aria-hidden="true" />
+            <p
+              className="flex items-center gap-2 text-muted-foreground"
+              role="status"
+              data-testid="gate-loading"
+            >
+              <Spinner />
               {t("home.loading_server", "Starting server...")}
             </p>
           ) : null}
           {state.step === "failed" ? (
-            <div className="gate-error" role="alert" data-testid="gate-failed">
-              <strong>{t("home.server_start_failed", "The local server is not answering.")}</strong>
-              <p>
-                {t(
-                  "home.server_start_failed_desc",
-                  "It may still be starting. Retry, or change how this terminal runs.",
-                )}
-              </p>
-              <div className="gate-row">
-                <button
-                  type="button"
-                  className="gate-button"
-                  onClick={() => void retryLocalServer(deps, set)}
-                >
+            <GateAlert
+              testId="gate-failed"
+              title={t("home.server_start_failed", "The local server is not answering.")}
+              detail={t(
+                "home.server_start_failed_desc",
+                "It may still be starting. Retry, or change how this terminal runs.",
+              )}
+            >
+              <div className="mt-3 flex items-center gap-2">
+                <Button onClick={() => void retryLocalServer(deps, set)}>
                   {t("home.retry", "Retry")}
-                </button>
-                <button
-                  type="button"
-                  className="gate-button-outline"
-                  onClick={() => void changeRole(deps, set)}
-                >
+                </Button>
+                <Button variant="outline" onClick={() => void changeRole(deps, set)}>
                   {t("home.change", "Change")}
-                </button>
+                </Button>
               </div>
-            </div>
+            </GateAlert>
           ) : null}
           {state.step === "login" ? (
             <LoginStep
@@ -173,65 +174,78 @@ function ModeStep({
 }) {
   const cards = [
     {
-      role: "server" as const,
-      Icon: Server,
-      title: t("home.server", "Server"),
-      details: t("home.server_details", "Run local database"),
+      value: "server",
+      icon: <Server aria-hidden="true" />,
+      label: t("home.server", "Server"),
+      description: t("home.server_details", "Run local database"),
     },
     {
-      role: "client" as const,
-      Icon: Monitor,
-      title: t("home.client", "Client"),
-      details: t("home.client_details", "Connect to a server"),
+      value: "client",
+      icon: <Monitor aria-hidden="true" />,
+      label: t("home.client", "Client"),
+      description: t("home.client_details", "Connect to a server"),
     },
   ];
   return (
-    <div className="gate-step" data-testid="gate-mode">
-      <h1 className="gate-title">{t("home.select_mode", "How are you running this app?")}</h1>
-      <p className="gate-muted">
+    <div className="flex w-full flex-col gap-4" data-testid="gate-mode">
+      <h1 className="text-center text-2xl font-semibold">
+        {t("home.select_mode", "How are you running this app?")}
+      </h1>
+      <p className="text-center text-sm text-muted-foreground">
         {t(
           "home.mode_details",
           "This determines whether the local database starts or connects to a server.",
         )}
       </p>
       {state.error ? (
-        <div className="gate-error" role="alert">
-          <strong>{t(state.error.key, state.error.fallback)}</strong>
-          {state.error.detail ? <p>{state.error.detail}</p> : null}
-        </div>
+        <GateAlert title={t(state.error.key, state.error.fallback)} detail={state.error.detail} />
       ) : null}
-      <div className="gate-cards" role="radiogroup">
-        {cards.map(({ role, Icon, title, details }) => (
-          <button
-            key={role}
-            type="button"
-            role="radio"
-            aria-checked={state.role === role}
-            className={state.role === role ? "gate-card gate-card-chosen" : "gate-card"}
-            onClick={() => onChoose(role)}
-          >
-            <Icon size={28} aria-hidden="true" />
-            <span className="gate-card-title">{title}</span>
-            <span className="gate-muted">{details}</span>
-            {state.role === role ? <span className="gate-card-dot" aria-hidden="true" /> : null}
-          </button>
-        ))}
-      </div>
-      <button
-        type="button"
-        className="gate-button gate-continue"
+      <RadioCards
+        value={state.role ?? ""}
+        onValueChange={(role) => onChoose(role as Role)}
+        options={cards}
+      />
+      {/* `gate-continue` names the button for the real-app smoke run. */}
+      <Button
+        size="lg"
+        className="gate-continue w-full"
         disabled={!state.role || state.busy}
         onClick={onContinue}
       >
         {state.busy ? (
-          <Loader2 size={18} className="gate-spin" aria-label={t("common.loading", "Loading...")} />
+          <Spinner label={t("common.loading", "Loading...")} />
         ) : (
           <>
             {t("home.continue", "Continue")}
-            <ArrowRight size={18} className="gate-flip" aria-hidden="true" />
+            <ArrowRight className="size-5 rtl:-scale-x-100" aria-hidden="true" />
           </>
         )}
-      </button>
+      </Button>
+    </div>
+  );
+}
+
+/** A failure on the start page: what went wrong, why, and what can be done. */
+function GateAlert({
+  title,
+  detail,
+  testId,
+  children,
+}: {
+  title: string;
+  detail?: string | null;
+  testId?: string;
+  children?: ReactNode;
+}) {
+  return (
+    <div
+      className="w-full rounded-lg border border-destructive/30 bg-destructive-soft px-4 py-3 text-sm text-destructive"
+      role="alert"
+      data-testid={testId}
+    >
+      <strong className="font-semibold">{title}</strong>
+      {detail ? <p className="mt-1">{detail}</p> : null}
+      {children}
     </div>
   );
 }
@@ -285,44 +299,53 @@ function LoginStep({
   };
 
   return (
-    <div className="gate-step" data-testid="gate-login">
+    <div className="flex w-full flex-col gap-4" data-testid="gate-login">
       {state.role ? (
-        <button type="button" className="gate-pill" onClick={() => void changeRole(deps, set)}>
-          {isServer ? (
-            <Server size={14} aria-hidden="true" />
-          ) : (
-            <Monitor size={14} aria-hidden="true" />
-          )}
+        <Button
+          variant="outline"
+          size="sm"
+          className="h-8 self-center rounded-full bg-muted/50 text-xs [&_svg]:size-3.5"
+          onClick={() => void changeRole(deps, set)}
+        >
+          {isServer ? <Server aria-hidden="true" /> : <Monitor aria-hidden="true" />}
           {isServer ? t("home.server_mode", "Server Mode") : t("home.client_mode", "Client Mode")}
           {" · "}
           {t("home.change", "Change")}
-        </button>
+        </Button>
       ) : null}
       {isServer && localIp ? (
-        <p className="gate-ip">
-          IP: <code dir="ltr">{`${localIp}:8090`}</code>
+        <p className="text-center text-sm">
+          IP:{" "}
+          <code dir="ltr" className="select-all rounded-sm bg-muted px-2 py-0.5">
+            {`${localIp}:8090`}
+          </code>
         </p>
       ) : null}
       <SignInStep error={state.error} serverVersion={serverVersion} />
       {state.role === "client" ? (
-        <div className="gate-settings">
-          <button type="button" className="gate-link" onClick={() => setShowSettings((v) => !v)}>
+        <div className="flex flex-col gap-2 border-t border-dashed border-input pt-3">
+          <Button
+            variant="link"
+            size="sm"
+            className="self-start"
+            onClick={() => setShowSettings((v) => !v)}
+          >
             {showSettings
               ? t("home.hide_server_settings", "Hide Server Settings")
               : t("home.show_server_settings", "Configure Connection")}
-          </button>
+          </Button>
           {showSettings ? (
-            <div className="gate-settings-panel">
-              <label className="gate-label" htmlFor="gate-server-url">
-                <Globe size={14} aria-hidden="true" />
+            <div className="flex flex-col gap-2">
+              <Label className="inline-flex items-center gap-1.5" htmlFor="gate-server-url">
+                <Globe className="size-3.5" aria-hidden="true" />
                 {t("home.server_url", "Backend Server Address")}
-              </label>
-              <div className="gate-row">
-                <input
+              </Label>
+              <div className="flex items-center gap-2">
+                <Input
                   id="gate-server-url"
-                  className="gate-input"
                   dir="ltr"
                   value={state.address}
+                  aria-invalid={invalid}
                   placeholder={t("home.server_url_placeholder", "192.168.x.x")}
                   onChange={(event) => {
                     set({ address: event.target.value });
@@ -333,24 +356,28 @@ function LoginStep({
                     if (event.key === "Enter") void update();
                   }}
                 />
-                <button type="button" className="gate-button" onClick={() => void update()}>
-                  {updated ? <Check size={16} aria-label="✓" /> : t("home.update_btn", "Update")}
-                </button>
+                <Button onClick={() => void update()}>
+                  {updated ? (
+                    <Check className="size-4" aria-label="✓" />
+                  ) : (
+                    t("home.update_btn", "Update")
+                  )}
+                </Button>
               </div>
               {invalid ? (
-                <p className="gate-invalid" role="alert">
+                <FormMessage className="text-xs">
                   {t(
                     "home.connect_server_invalid",
                     "Enter a valid address, e.g. http://192.168.1.100:8090",
                   )}
-                </p>
+                </FormMessage>
               ) : null}
-              <p className="gate-muted">
+              <FormMessage tone="hint" className="text-xs">
                 {t(
                   "home.server_url_help",
                   "Enter the IP or Hostname. Default port 8090 is used if not specified.",
                 )}
-              </p>
+              </FormMessage>
             </div>
           ) : null}
         </div>

@@ -5,30 +5,39 @@ import { focusRing } from "./focus";
 import { Input, type InputProps } from "./Input";
 
 export type PasswordInputProps = Omit<InputProps, "type"> & {
-  /** The accessible name of the eye button that shows and hides what was typed. */
+  /** The name of the show/hide button. */
   toggleLabel: string;
+  /** Shown as text; give it with `onShownChange` to let another field follow the same toggle. */
+  shown?: boolean;
+  onShownChange?: (shown: boolean) => void;
 };
 
-/**
- * A password field with an eye button at its end side. Inside a Field, the label, id and error
- * reach the input itself.
- */
-export function PasswordInput({ toggleLabel, className, ...props }: PasswordInputProps) {
-  const [shown, setShown] = useState(false);
+/** A password field with a button at its end side that shows or hides what was typed. */
+export function PasswordInput({
+  toggleLabel,
+  shown,
+  onShownChange,
+  className,
+  ...props
+}: PasswordInputProps) {
+  const [ownShown, setOwnShown] = useState(false);
+  const visible = shown ?? ownShown;
+  const toggle = () => (onShownChange ?? setOwnShown)(!visible);
   return (
     <div className={cn("relative w-full", className)}>
-      <Input {...props} type={shown ? "text" : "password"} className="pe-11" />
+      <Input {...props} type={visible ? "text" : "password"} className="pe-11" />
       <button
         type="button"
         aria-label={toggleLabel}
+        aria-pressed={visible}
         disabled={props.disabled}
-        onClick={() => setShown((x) => !x)}
+        onClick={toggle}
         className={cn(
-          "absolute inset-y-0 end-0 flex w-10 items-center justify-center rounded-e-lg text-muted-foreground hover:text-foreground disabled:pointer-events-none",
+          "absolute inset-y-1 end-1 flex w-9 items-center justify-center rounded-md text-muted-foreground hover:bg-accent hover:text-foreground disabled:pointer-events-none",
           focusRing,
         )}
       >
-        {shown ? (
+        {visible ? (
           <EyeOff className="size-4" aria-hidden="true" />
         ) : (
           <Eye className="size-4" aria-hidden="true" />

@@ -39,6 +39,7 @@ export {
 export { Checkbox, type CheckboxProps } from "./Checkbox";
 export { Switch, type SwitchProps } from "./Switch";
 export { RadioGroup, type RadioGroupProps, type RadioOption } from "./RadioGroup";
+export { RadioCards, type RadioCardOption } from "./RadioCards";
 export { Tabs, TabsContent, TabsList, TabsTrigger } from "./Tabs";
 export {
   Dialog,
@@ -65,6 +66,7 @@ export {
   DropdownMenuSeparator,
   DropdownMenuTrigger,
 } from "./DropdownMenu";
+export { Popover, PopoverContent, PopoverTrigger } from "./Popover";
 export { Tooltip } from "./Tooltip";
 export { ScrollArea } from "./ScrollArea";
 export { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "./Card";

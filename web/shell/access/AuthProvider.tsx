@@ -1,5 +1,6 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate } from "react-router";
+import { Spinner } from "../../ui";
 import { pb, setSessionReset } from "../pb";
 import {
   clearAllAuthState,
@@ -9,12 +10,15 @@ import {
   validateAccess,
 } from "./sessionGuard";
 import { useUserStore } from "./userStore";
-import "./access.css";
 
 export function LoadingSession() {
   return (
-    <div className="access-loading" role="status" aria-label="Loading session">
-      <span className="access-spinner" aria-hidden="true" />
+    <div
+      className="fixed inset-0 z-overlay flex flex-col items-center justify-center gap-3 bg-background text-muted-foreground"
+      role="status"
+      aria-label="Loading session"
+    >
+      <Spinner size="lg" />
       <p>Loading session…</p>
     </div>
   );

@@ -1,23 +1,42 @@
-import * as Popover from "@radix-ui/react-popover";
-import { ChevronDown, Loader2 } from "lucide-react";
+import { ChevronDown } from "lucide-react";
 import { useState } from "react";
+import {
+  cn,
+  controlFrame,
+  controlHeights,
+  Input,
+  Popover,
+  PopoverContent,
+  PopoverTrigger,
+  Spinner,
+} from "../../ui";
 import { pb } from "../pb";
 import { useTranslation } from "../i18n";
 import type { StaffUser } from "./usersApi";
 
 type Entry = Pick<StaffUser, "id" | "name" | "role" | "avatar">;
 
+// `access-avatar` marks the picture for the real-app smoke run, which reads the name beside it.
+const avatarFrame = "access-avatar size-7 shrink-0 rounded-full";
+
 function Avatar({ user }: { user: Entry }) {
   if (user.avatar)
     return (
       <img
-        className="access-avatar"
+        className={cn(avatarFrame, "object-cover")}
         alt=""
         src={`${pb.baseURL}/api/files/users/${user.id}/${user.avatar}`}
       />
     );
   return (
-    <span className="access-avatar access-avatar-letter">{user.name.charAt(0).toUpperCase()}</span>
+    <span
+      className={cn(
+        avatarFrame,
+        "inline-flex items-center justify-center bg-brand text-xs font-semibold text-brand-foreground",
+      )}
+    >
+      {user.name.charAt(0).toUpperCase()}
+    </span>
   );
 }
 
@@ -29,6 +48,8 @@ export function EmployeePicker({
   loading = false,
   showRole = true,
   id,
+  "aria-invalid": invalid,
+  "aria-describedby": describedBy,
 }: {
   users: readonly Entry[];
   value: string;
@@ -36,6 +57,8 @@ export function EmployeePicker({
   loading?: boolean;
   showRole?: boolean;
   id?: string;
+  "aria-invalid"?: boolean;
+  "aria-describedby"?: string;
 }) {
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
@@ -43,55 +66,69 @@ export function EmployeePicker({
   const needle = search.toLowerCase();
   const shown = users.filter((u) => u.name.toLowerCase().includes(needle));
   return (
-    <Popover.Root open={open} onOpenChange={setOpen}>
-      <Popover.Trigger asChild>
-        <button type="button" id={id} className="access-picker" aria-haspopup="listbox">
-          <span className={value ? "" : "access-muted"}>
+    <Popover open={open} onOpenChange={setOpen}>
+      <PopoverTrigger asChild>
+        <button
+          type="button"
+          id={id}
+          aria-haspopup="listbox"
+          aria-invalid={invalid}
+          aria-describedby={describedBy}
+          className={cn(
+            controlFrame,
+            controlHeights.md,
+            "flex items-center justify-between gap-2 text-start",
+          )}
+        >
+          <span className={cn("truncate", !value && "text-muted-foreground")}>
             {value || t("home.username_placeholder", "Select employee")}
           </span>
           {loading ? (
-            <Loader2 className="access-spin" aria-hidden="true" />
+            <Spinner size="sm" className="text-muted-foreground" />
           ) : (
-            <ChevronDown aria-hidden="true" />
+            <ChevronDown className="size-4 shrink-0 opacity-60" aria-hidden="true" />
           )}
         </button>
-      </Popover.Trigger>
-      <Popover.Portal>
-        <Popover.Content className="access-picker-list" align="start">
-          <input
-            autoFocus
-            className="access-input"
-            value={search}
-            placeholder={t("home.search_employees", "Search employees...")}
-            onChange={(e) => setSearch(e.target.value)}
-          />
-          {shown.length === 0 ? (
-            <p className="access-muted">{t("home.no_employees_found", "No employees found.")}</p>
-          ) : (
-            <ul role="listbox">
-              {shown.map((u) => (
-                <li key={u.id} role="option" aria-selected={u.name === value}>
-                  <button
-                    type="button"
-                    className={
-                      u.name === value ? "access-option access-option-chosen" : "access-option"
-                    }
-                    onClick={() => {
-                      onChange(u.name);
-                      setOpen(false);
-                      setSearch("");
-                    }}
-                  >
-                    <Avatar user={u} />
-                    <span>{u.name}</span>
-                    {showRole ? <small>{u.role}</small> : null}
-                  </button>
-                </li>
-              ))}
-            </ul>
-          )}
-        </Popover.Content>
-      </Popover.Portal>
-    </Popover.Root>
+      </PopoverTrigger>
+      <PopoverContent style={{ width: "max(16rem, var(--radix-popover-trigger-width))" }}>
+        <Input
+          autoFocus
+          size="sm"
+          value={search}
+          placeholder={t("home.search_employees", "Search employees...")}
+          onChange={(e) => setSearch(e.target.value)}
+        />
+        {shown.length === 0 ? (
+          <p className="p-3 text-center text-sm text-muted-foreground">
+            {t("home.no_employees_found", "No employees found.")}
+          </p>
+        ) : (
+          <ul role="listbox" className="mt-1 max-h-64 overflow-y-auto">
+            {shown.map((u) => (
+              <li key={u.id} role="option" aria-selected={u.name === value}>
+                <button
+                  type="button"
+                  className={cn(
+                    "flex w-full items-center gap-2 rounded-md p-2 text-start text-sm outline-none hover:bg-accent focus-visible:bg-accent",
+                    u.name === value && "bg-accent font-medium",
+                  )}
+                  onClick={() => {
+                    onChange(u.name);
+                    setOpen(false);
+                    setSearch("");
+                  }}
+                >
+                  <Avatar user={u} />
+                  <span className="truncate">{u.name}</span>
+                  {showRole ? (
+                    <small className="ms-auto text-xs text-muted-foreground">{u.role}</small>
+                  ) : null}
+                </button>
+              </li>
+            ))}
+          </ul>
+        )}
+      </PopoverContent>
+    </Popover>
   );
 }

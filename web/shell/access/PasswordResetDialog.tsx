@@ -1,6 +1,16 @@
-import * as Dialog from "@radix-ui/react-dialog";
-import { Eye, EyeOff, KeyRound, ShieldAlert } from "lucide-react";
+import { KeyRound, ShieldAlert } from "lucide-react";
 import { useRef, useState, type FormEvent } from "react";
+import {
+  Button,
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogHeader,
+  DialogTitle,
+  Field,
+  Input,
+  PasswordInput,
+} from "../../ui";
 import { useTranslation } from "../i18n";
 import { EmployeePicker } from "./EmployeePicker";
 import { MIN_PASSWORD_LENGTH } from "./loginIdentity";
@@ -107,35 +117,34 @@ export function PasswordResetDialog({
     setBusy(false);
   };
 
-  const kind = show ? "text" : "password";
   return (
-    <Dialog.Root open={open} onOpenChange={(next) => !next && onClose()}>
-      <Dialog.Portal>
-        <Dialog.Overlay className="gate-dialog-overlay" />
-        <Dialog.Content className="gate-dialog" data-testid="password-reset-dialog">
-          <Dialog.Title className="gate-dialog-title">
-            <KeyRound aria-hidden="true" /> {t("home.forgot_password_title", "Reset your password")}
-          </Dialog.Title>
-          <Dialog.Description>
+    <Dialog open={open} onOpenChange={(next) => !next && onClose()}>
+      <DialogContent size="sm" data-testid="password-reset-dialog">
+        <DialogHeader>
+          <DialogTitle>
+            <KeyRound className="size-5 text-brand" aria-hidden="true" />
+            {t("home.forgot_password_title", "Reset your password")}
+          </DialogTitle>
+          <DialogDescription>
             {t(
               "home.forgot_password_desc",
               "Use the recovery code your manager gave you. No internet needed.",
             )}
-          </Dialog.Description>
-          {lockMinutes !== null ? (
-            <p className="access-lock" role="alert">
-              <ShieldAlert aria-hidden="true" />
-              {t(
-                "home.forgot_error_locked",
-                "Too many attempts. Try again in {{minutes}} minutes.",
-                {
-                  minutes: lockMinutes,
-                },
-              )}
-            </p>
-          ) : null}
-          <form onSubmit={submit} noValidate>
-            <label htmlFor="reset-user">{t("home.forgot_select_employee", "Your name")}</label>
+          </DialogDescription>
+        </DialogHeader>
+        {lockMinutes !== null ? (
+          <p
+            className="flex items-center gap-2 rounded-lg bg-destructive-soft p-3 text-sm text-destructive"
+            role="alert"
+          >
+            <ShieldAlert className="size-4 shrink-0" aria-hidden="true" />
+            {t("home.forgot_error_locked", "Too many attempts. Try again in {{minutes}} minutes.", {
+              minutes: lockMinutes,
+            })}
+          </p>
+        ) : null}
+        <form className="flex flex-col gap-4" onSubmit={submit} noValidate>
+          <Field label={t("home.forgot_select_employee", "Your name")} error={errors.user}>
             <EmployeePicker
               id="reset-user"
               users={users}
@@ -143,60 +152,54 @@ export function PasswordResetDialog({
               onChange={setName}
               showRole={false}
             />
-            {errors.user ? <p className="access-field-error">{errors.user}</p> : null}
-
-            <label htmlFor="reset-code">{t("home.forgot_recovery_code", "Recovery code")}</label>
-            <input
+          </Field>
+          <Field label={t("home.forgot_recovery_code", "Recovery code")} error={errors.code}>
+            <Input
               id="reset-code"
               ref={codeRef}
-              className="access-input access-code"
+              dir="ltr"
+              className="font-mono uppercase tracking-[0.2em]"
               autoComplete="one-time-code"
               placeholder={t("home.forgot_recovery_code_placeholder", "XXXX-XXXX-XXXX")}
               value={code}
               onChange={(e) => setCode(formatRecoveryInput(e.target.value))}
             />
-            {errors.code ? <p className="access-field-error">{errors.code}</p> : null}
-
-            <label htmlFor="reset-password">{t("home.forgot_new_password", "New password")}</label>
-            <div className="access-password">
-              <input
-                id="reset-password"
-                ref={passwordRef}
-                className="access-input"
-                type={kind}
-                autoComplete="new-password"
-                value={password}
-                onChange={(e) => setPassword(e.target.value)}
-              />
-              <button type="button" aria-label="show" onClick={() => setShow(!show)}>
-                {show ? <EyeOff aria-hidden="true" /> : <Eye aria-hidden="true" />}
-              </button>
-            </div>
-            {errors.password ? <p className="access-field-error">{errors.password}</p> : null}
-
-            <label htmlFor="reset-confirm">
-              {t("home.forgot_confirm_password", "Confirm new password")}
-            </label>
-            <input
+          </Field>
+          <Field label={t("home.forgot_new_password", "New password")} error={errors.password}>
+            <PasswordInput
+              id="reset-password"
+              ref={passwordRef}
+              toggleLabel="show"
+              shown={show}
+              onShownChange={setShow}
+              autoComplete="new-password"
+              value={password}
+              onChange={(e) => setPassword(e.target.value)}
+            />
+          </Field>
+          <Field
+            label={t("home.forgot_confirm_password", "Confirm new password")}
+            error={errors.confirm}
+          >
+            <Input
               id="reset-confirm"
-              className="access-input"
-              type={kind}
+              type={show ? "text" : "password"}
               autoComplete="new-password"
               value={confirm}
               onChange={(e) => setConfirm(e.target.value)}
             />
-            {errors.confirm ? <p className="access-field-error">{errors.confirm}</p> : null}
-
-            <button
-              type="submit"
-              className="access-primary"
-              disabled={busy || lockMinutes !== null}
-            >
-              {t("home.forgot_submit", "Reset password")}
-            </button>
-          </form>
-        </Dialog.Content>
-      </Dialog.Portal>
-    </Dialog.Root>
+          </Field>
+          <Button
+            type="submit"
+            size="lg"
+            className="w-full"
+            loading={busy}
+            disabled={lockMinutes !== null}
+          >
+            {t("home.forgot_submit", "Reset password")}
+          </Button>
+        </form>
+      </DialogContent>
+    </Dialog>
   );
 }

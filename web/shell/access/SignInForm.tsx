@@ -1,6 +1,7 @@
-import { Eye, EyeOff, Info, Loader2 } from "lucide-react";
+import { Info } from "lucide-react";
 import { useEffect, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
+import { Button, Field, FormMessage, PasswordInput } from "../../ui";
 import { useTranslation } from "../i18n";
 import { EmployeePicker } from "./EmployeePicker";
 import { loginIdentity } from "./loginIdentity";
@@ -12,7 +13,6 @@ import { LANDING_ROUTE, loadActiveUsers, showsDefaultAdminHint } from "./signInF
 import { consoleNotify, type Notify } from "./toast";
 import type { StaffUser } from "./usersApi";
 import { useUserStore } from "./userStore";
-import "./access.css";
 
 type ErrorText = { key: string; fallback: string } | null;
 
@@ -35,7 +35,6 @@ export function SignInForm({
   const [loadingUsers, setLoadingUsers] = useState(false);
   const [name, setName] = useState("");
   const [password, setPassword] = useState("");
-  const [showPassword, setShowPassword] = useState(false);
   const [error, setError] = useState<ErrorText>(gateError);
   const [busy, setBusy] = useState(false);
   const [notice, setNotice] = useState<typeof pendingNotice>(null);
@@ -104,70 +103,61 @@ export function SignInForm({
     navigate(LANDING_ROUTE);
   };
 
+  // The dialogs sit beside the form: a portal still bubbles React events, and the reset dialog's
+  // own form must not submit the sign-in.
   return (
-    <form className="access-signin" onSubmit={submit} data-testid="signin-form">
-      <h2 className="gate-title">{t("home.signin", "Sign In")}</h2>
-      <label htmlFor="signin-user">{t("home.username", "Username")}</label>
-      <EmployeePicker
-        id="signin-user"
-        users={users}
-        value={name}
-        onChange={setName}
-        loading={loadingUsers}
-      />
+    <>
+      <form className="flex w-full flex-col gap-4" onSubmit={submit} data-testid="signin-form">
+        <h2 className="text-center text-2xl font-semibold">{t("home.signin", "Sign In")}</h2>
+        <Field label={t("home.username", "Username")}>
+          <EmployeePicker
+            id="signin-user"
+            users={users}
+            value={name}
+            onChange={setName}
+            loading={loadingUsers}
+          />
+        </Field>
+        <Field label={t("home.password", "Password")}>
+          <PasswordInput
+            id="signin-password"
+            toggleLabel="show password"
+            required
+            autoComplete="current-password"
+            placeholder={t("home.password_placeholder", "Enter password")}
+            value={password}
+            onChange={(e) => setPassword(e.target.value)}
+          />
+        </Field>
 
-      <label htmlFor="signin-password">{t("home.password", "Password")}</label>
-      <div className="access-password">
-        <input
-          id="signin-password"
-          className="access-input"
-          type={showPassword ? "text" : "password"}
-          required
-          autoComplete="current-password"
-          placeholder={t("home.password_placeholder", "Enter password")}
-          value={password}
-          onChange={(e) => setPassword(e.target.value)}
-        />
-        <button
-          type="button"
-          aria-label="show password"
-          onClick={() => setShowPassword(!showPassword)}
+        {error ? (
+          <FormMessage className="text-center">{t(error.key, error.fallback)}</FormMessage>
+        ) : null}
+
+        <Button type="submit" size="lg" className="w-full" loading={busy}>
+          {t("home.login", "Login")}
+        </Button>
+        <Button
+          variant="link"
+          className="self-center"
+          onClick={() => {
+            setError(null);
+            setResetOpen(true);
+          }}
         >
-          {showPassword ? <EyeOff aria-hidden="true" /> : <Eye aria-hidden="true" />}
-        </button>
-      </div>
+          {t("home.forgot_password", "Forgot password?")}
+        </Button>
 
-      {error ? (
-        <p className="access-error" role="alert">
-          {t(error.key, error.fallback)}
-        </p>
-      ) : null}
-
-      <button type="submit" className="access-primary" disabled={busy}>
-        {busy ? <Loader2 className="access-spin" aria-hidden="true" /> : null}
-        {t("home.login", "Login")}
-      </button>
-      <button
-        type="button"
-        className="access-link"
-        onClick={() => {
-          setError(null);
-          setResetOpen(true);
-        }}
-      >
-        {t("home.forgot_password", "Forgot password?")}
-      </button>
-
-      {showsDefaultAdminHint(users) ? (
-        <p className="access-hint">
-          <Info aria-hidden="true" />
-          {t(
-            "home.default_admin_hint",
-            "Sign in as admin with the initial password set when this installation was prepared.",
-          )}
-        </p>
-      ) : null}
-
+        {showsDefaultAdminHint(users) ? (
+          <p className="flex items-center gap-2 text-sm text-muted-foreground">
+            <Info className="size-4 shrink-0" aria-hidden="true" />
+            {t(
+              "home.default_admin_hint",
+              "Sign in as admin with the initial password set when this installation was prepared.",
+            )}
+          </p>
+        ) : null}
+      </form>
       <PasswordResetDialog
         open={resetOpen}
         users={users}
@@ -182,6 +172,6 @@ export function SignInForm({
         }}
       />
       <RecoveryNoticeDialog notice={notice} onAcknowledge={acknowledge} />
-    </form>
+    </>
   );
 }

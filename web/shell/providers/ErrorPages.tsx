@@ -1,4 +1,6 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
+import { Button } from "../../ui";
+import { CentredPage } from "../CentredPage";
 import { useTranslation } from "../i18n";
 
 type Fallback = (error: unknown, reset: () => void) => ReactNode;
@@ -37,13 +39,14 @@ export class ErrorBoundary extends Component<BoundaryProps, { error: unknown; ca
 export function RouteErrorPage({ reset }: { error?: unknown; reset: () => void }) {
   const { t } = useTranslation();
   return (
-    <div className="route-error" data-testid="route-error-page">
-      <h2 className="shell-title">
+    <div
+      className="flex min-h-[400px] flex-col items-center justify-center gap-4 p-6 text-center"
+      data-testid="route-error-page"
+    >
+      <h2 className="text-2xl font-semibold">
         {t("errors.something_went_wrong_title", "Something went wrong!")}
       </h2>
-      <button type="button" className="shell-button" onClick={reset}>
-        {t("common.try_again", "Try again")}
-      </button>
+      <Button onClick={reset}>{t("common.try_again", "Try again")}</Button>
     </div>
   );
 }
@@ -51,12 +54,16 @@ export function RouteErrorPage({ reset }: { error?: unknown; reset: () => void }
 export function AppErrorPage({ reset }: { error?: unknown; reset: () => void }) {
   const { t } = useTranslation();
   return (
-    <main className="shell-centred" data-testid="app-error-page">
-      <h1 className="shell-title">{t("errors.application_error", "Application Error")}</h1>
-      <p className="shell-muted">{t("errors.something_went_wrong", "Something went wrong")}</p>
-      <button type="button" className="shell-button" onClick={reset}>
+    <CentredPage testId="app-error-page">
+      <h1 className="text-2xl font-semibold">
+        {t("errors.application_error", "Application Error")}
+      </h1>
+      <p className="text-muted-foreground">
+        {t("errors.something_went_wrong", "Something went wrong")}
+      </p>
+      <Button onClick={reset} className="mt-2">
         {t("common.try_again", "Try again")}
-      </button>
-    </main>
+      </Button>
+    </CentredPage>
   );
 }

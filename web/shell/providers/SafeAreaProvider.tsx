@@ -9,5 +9,5 @@ export function SafeAreaProvider({ children }: { children: ReactNode }) {
     root.setProperty("--safe-area-top", `${top}px`);
     root.setProperty("--safe-area-bottom", `${bottom}px`);
   }, [top, bottom]);
-  return <div className="safe-area">{children}</div>;
+  return <div className="flex min-h-screen flex-col pb-safe-bottom pt-safe-top">{children}</div>;
 }

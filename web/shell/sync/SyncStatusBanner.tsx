@@ -1,5 +1,6 @@
-import { AlertTriangle, RefreshCw, WifiOff } from "lucide-react";
+import { AlertTriangle, RefreshCw, WifiOff, X } from "lucide-react";
 import { useState } from "react";
+import { Button, cn } from "../../ui";
 import { useTranslation } from "../i18n";
 import {
   anyLoading,
@@ -8,7 +9,6 @@ import {
   hasCriticalFailure,
   useSyncStatusStore,
 } from "./syncStatus";
-import "./sync.css";
 
 export function SyncStatusBanner({ onRetry }: { onRetry: () => void }) {
   const { t } = useTranslation();
@@ -24,16 +24,27 @@ export function SyncStatusBanner({ onRetry }: { onRetry: () => void }) {
   const firstError = failedCritical.length > 0 ? entries[failedCritical[0]].error : null;
   const Icon = loading ? RefreshCw : critical ? WifiOff : AlertTriangle;
 
+  const spin = loading ? "animate-spin" : undefined;
+
   return (
+    // The tone classes name the banner's kind for whoever reads the page (tests, the smoke run).
     <div
       role="alert"
       aria-live="assertive"
-      className={`sync-banner ${critical ? "sync-banner-critical" : "sync-banner-warning"}`}
+      className={cn(
+        "fixed inset-x-0 top-0 z-toast px-4 py-2 text-sm shadow-md",
+        critical
+          ? "sync-banner-critical bg-destructive text-destructive-foreground"
+          : "sync-banner-warning border-b border-warning/40 bg-warning-soft text-foreground",
+      )}
       data-testid="sync-banner"
     >
-      <div className="sync-banner-row">
-        <Icon className={loading ? "sync-spin" : undefined} size={18} aria-hidden="true" />
-        <p className="sync-banner-message" data-testid="sync-banner-message">
+      <div className="flex items-center gap-3">
+        <Icon
+          className={cn("size-5 shrink-0", !critical && "text-warning", spin)}
+          aria-hidden="true"
+        />
+        <p className="flex-1" data-testid="sync-banner-message">
           {critical ? (
             <>
               <strong>{t("sync.critical_fail", "Critical data failed to load: ")}</strong>
@@ -49,31 +60,35 @@ export function SyncStatusBanner({ onRetry }: { onRetry: () => void }) {
             </>
           )}
         </p>
-        <button
+        <Button
           id="sync-retry-btn"
-          type="button"
+          variant="secondary"
+          size="sm"
+          className="h-8"
           disabled={loading}
           onClick={() => {
             setDismissed(false);
             onRetry();
           }}
         >
-          <RefreshCw className={loading ? "sync-spin" : undefined} size={14} aria-hidden="true" />
+          <RefreshCw className={cn("size-3.5", spin)} aria-hidden="true" />
           {loading ? t("sync.retrying", "Retrying…") : t("sync.retry", "Retry")}
-        </button>
+        </Button>
         {!critical && (
-          <button
+          <Button
             id="sync-dismiss-btn"
-            type="button"
+            variant="ghost"
+            size="icon"
+            className="size-8 hover:bg-warning/15"
             aria-label={t("sync.dismiss", "Dismiss warning")}
             onClick={() => setDismissed(true)}
           >
-            ×
-          </button>
+            <X className="size-4" aria-hidden="true" />
+          </Button>
         )}
       </div>
       {failed.length > 1 && (
-        <ul className="sync-banner-details" data-testid="sync-banner-details">
+        <ul className="mt-1 ps-7 text-xs" data-testid="sync-banner-details">
           {failed.map((key) => (
             <li key={key}>
               {label(key)}: {entries[key].error || t("sync.unknown_error", "Unknown error")}

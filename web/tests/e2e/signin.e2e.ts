@@ -4,11 +4,14 @@ import type PocketBase from "pocketbase";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
+import { getTranslator } from "../../shell/i18n";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage } from "./harness";
+import { fontFaults, launchBrowser, openPage, switchLanguage } from "./harness";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const MEMBER = { name: "sara", password: "till-pass-1" };
+// The font check's own member: the first check changes the password of the other.
+const READER = { name: "noor", password: "noor-pass-1" };
 
 let browser: Browser;
 let server: DataServer | undefined;
@@ -24,6 +27,14 @@ beforeAll(async () => {
     email: MEMBER.name + LOGIN_SUFFIX,
     password: MEMBER.password,
     passwordConfirm: MEMBER.password,
+    role: "cashier",
+    role_key: "cashier",
+  });
+  await root.collection("users").create({
+    name: READER.name,
+    email: READER.name + LOGIN_SUFFIX,
+    password: READER.password,
+    passwordConfirm: READER.password,
     role: "cashier",
     role_key: "cashier",
   });
@@ -69,5 +80,53 @@ describe("sign-in against the data server", () => {
     await alert.waitFor();
     expect(await alert.textContent()).toBe("Your session ended. Please sign in again.");
     expect(new URL(page.url()).pathname).toBe("/");
+  });
+
+  it("draws the connect dialog, the staff list, the reset dialog and the not-found page in each language's font", async () => {
+    const seen: Record<string, Record<string, unknown>> = {};
+    for (const language of ["en", "ar"]) {
+      const t = getTranslator(language);
+      const { page, goto, shown } = await openPage(browser);
+      await page.setViewportSize({ width: 1600, height: 900 });
+      await goto("/");
+      await switchLanguage(page, language);
+      await shown('[data-testid="gate-mode"]');
+      const look: Record<string, unknown> = {
+        dir: await page.evaluate(() => document.documentElement.dir),
+      };
+      await page.getByRole("radio", { name: new RegExp(t("home.client")) }).click();
+      await page.getByRole("button", { name: new RegExp(t("home.continue")) }).click();
+      await shown('[data-testid="connect-dialog"]');
+      look.connect = await fontFaults(page);
+      await page.getByLabel(t("home.server_url")).fill(serverUrl);
+      await page
+        .getByRole("button", { name: t("home.connect_server_connect"), exact: true })
+        .click();
+      await shown('[data-testid="signin-form"]');
+
+      const staffList = page.getByRole("option", { name: new RegExp(READER.name) });
+      await page.locator("#signin-user").click();
+      await staffList.waitFor();
+      look.staffList = await fontFaults(page);
+      await page.keyboard.press("Escape");
+      await page.getByRole("button", { name: t("home.forgot_password") }).click();
+      await shown('[data-testid="password-reset-dialog"]');
+      look.reset = await fontFaults(page);
+      await page.keyboard.press("Escape");
+      await page.getByTestId("password-reset-dialog").waitFor({ state: "detached" });
+
+      await page.locator("#signin-user").click();
+      await staffList.click();
+      await page.locator("#signin-password").fill(READER.password);
+      await page.getByRole("button", { name: t("home.login"), exact: true }).click();
+      await page.waitForURL((url) => url.pathname === "/dashboard", { timeout: 10_000 });
+      await goto("/nothing-here");
+      await shown('[data-testid="not-found-page"]');
+      look.notFound = await fontFaults(page);
+      seen[language] = look;
+      await page.context().close();
+    }
+    const clean = { connect: [], staffList: [], reset: [], notFound: [] };
+    expect(seen).toEqual({ en: { dir: "ltr", ...clean }, ar: { dir: "rtl", ...clean } });
   });
 });
