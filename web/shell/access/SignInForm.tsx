@@ -10,7 +10,7 @@ import { RecoveryNoticeDialog } from "./RecoveryNoticeDialog";
 import { recoveryApi } from "./recoveryApi";
 import { SESSION_INVALID, takeBlockReason } from "./sessionGuard";
 import { LANDING_ROUTE, loadActiveUsers, showsDefaultAdminHint } from "./signInForm";
-import { consoleNotify, type Notify } from "./toast";
+import { toastNotify, type Notify } from "./toast";
 import type { StaffUser } from "./usersApi";
 import { useUserStore } from "./userStore";
 
@@ -20,7 +20,7 @@ type ErrorText = { key: string; fallback: string } | null;
 export function SignInForm({
   serverVersion,
   gateError = null,
-  notify = consoleNotify,
+  notify = toastNotify,
 }: {
   serverVersion: number;
   gateError?: ErrorText;

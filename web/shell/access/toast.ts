@@ -1,3 +1,5 @@
+import { toast } from "../providers/toast";
+
 /** What the sign-in screen hands to the page's toast host. */
 export type Notify = (toast: {
   title: string;
@@ -5,6 +7,7 @@ export type Notify = (toast: {
   destructive?: boolean;
 }) => void;
 
-export const consoleNotify: Notify = (toast) => {
-  (toast.destructive ? console.warn : console.info)(toast.title, toast.description ?? "");
+/** The sign-in screen's outcomes on the one toast host. */
+export const toastNotify: Notify = ({ title, description, destructive }) => {
+  toast({ title, description, variant: destructive ? "destructive" : "default" });
 };
