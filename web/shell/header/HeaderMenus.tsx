@@ -61,7 +61,8 @@ export function AppMenu({
       <BarButton name={label} label={label}>
         <Menu className="size-[18px]" aria-hidden="true" />
       </BarButton>
-      <DropdownMenuContent className="w-44">
+      {/* Its entries open dialogs: handing the focus back to the trigger would dismiss them. */}
+      <DropdownMenuContent className="w-44" onCloseAutoFocus={(event) => event.preventDefault()}>
         <DropdownMenuItem onSelect={onAbout}>{t("header.aboutUs", "About Us")}</DropdownMenuItem>
         {backupAllowed ? (
           <>

@@ -115,6 +115,10 @@ describe("the backup screen in the real program", () => {
       .find((b) => b.textContent.trim() === ${JSON.stringify(item)})`,
     );
     await shows("the backup screen", testId("backup-restore"));
+    // A click while the dialog still animates open is lost, as a person's would not be.
+    await waitFor("the dialog to settle", () =>
+      evaluate<boolean>(`document.getAnimations().every((a) => a.playState !== "running")`),
+    );
   };
   const closeScreen = async () => {
     await click("Close", `document.querySelector('[role="dialog"] [aria-label="Close"]')`);

@@ -40,10 +40,10 @@ describe("every built screen, pictured", () => {
   };
 
   // The language list of the start page and of the header share their items' markup.
-  const chooseLanguage = async (language: Language, within: string) => {
+  const chooseLanguage = async (language: Language, within: string, trigger = "[aria-label]") => {
     await click(
       "the language list",
-      `${testId(within)}.querySelector("[aria-haspopup][aria-label]")`,
+      `${testId(within)}.querySelector("[aria-haspopup]${trigger}")`,
     );
     await click(
       language,
@@ -126,14 +126,20 @@ describe("every built screen, pictured", () => {
   it.each(LANGUAGES)("pictures every screen behind the sign-in in %s", async (language) => {
     const t = getTranslator(language);
     await visit("/dashboard", "app-header");
-    if (language !== "en") await chooseLanguage(language, "app-header");
+    // The header's first menu is the Menu; the language list is named in English until switched.
+    if (language !== "en") await chooseLanguage(language, "app-header", "[aria-label='Language']");
     await picture("dashboard", language);
 
     // Backup, restore and the fiscal exercise share the header menu's dialog.
-    await click("the header menu", `${testId("app-header")}.querySelector("[aria-haspopup]")`);
+    await click(
+      "the header menu",
+      `${testId("app-header")}.querySelector('[aria-haspopup][aria-label=${JSON.stringify(
+        t("header.menu", "Menu"),
+      )}]')`,
+    );
     await click(
       "Backup",
-      `[...document.querySelectorAll('[role="dialog"] button')]
+      `[...document.querySelectorAll('[role="menuitem"]')]
         .find((b) => b.textContent.trim() === ${JSON.stringify(t("header.backup", "Backup"))})`,
     );
     await shows("the backup panel", testId("backup-now"));
