@@ -18,6 +18,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_support.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
 #include "server/ext/extensions.h"
@@ -42,16 +43,6 @@ constexpr int kClients = 8;
 constexpr const char* kEmail = "bench@quenzo.test";
 constexpr const char* kPassword = "bench-password-1";
 
-void write(qz::db::Store& store, std::function<void(qz::db::WriteContext&)> fn) {
-  std::promise<bool> done;
-  store.writer().submit({[&](qz::db::WriteContext& ctx) {
-                           fn(ctx);
-                           return true;
-                         },
-                         [&](bool ok) { done.set_value(ok); }});
-  if (!done.get_future().get()) throw std::runtime_error("write failed");
-}
-
 std::string day_time(int day, int second) {
   // 2025-01-01 plus `day` days, as the stored fixed-width text.
   std::time_t t = 1735689600 + day * 86400 + second;
@@ -66,7 +57,7 @@ std::string day_time(int day, int second) {
 // SQLite, then each register's figures set to what its movements add up to.
 std::vector<std::string> fill(qz::db::Store& store) {
   std::vector<std::string> ids;
-  write(store, [&](qz::db::WriteContext& ctx) {
+  qz::bench::setup_write(store, [&](qz::db::WriteContext& ctx) {
     auto s = store.schema();
     qz::records::Requester root;
     root.auth = {{"collectionName", qz::schema::kSuperusers}, {"id", ""}};
@@ -129,23 +120,13 @@ std::vector<std::string> fill(qz::db::Store& store) {
 }
 
 struct Client {
-  asio::io_context io;
-  tcp::socket sock{io};
-  beast::flat_buffer buf;
-  explicit Client(tcp::endpoint ep) { sock.connect(ep); }
-  // Milliseconds of one request; throws unless it answers `expected`.
+  qz::bench::HttpConnection conn;
+  explicit Client(tcp::endpoint ep) { conn.sock.connect(ep); }
+  // Milliseconds of one request; throws unless it answers 200.
   double post(const std::string& target, const std::string& body, const std::string& token,
               std::string* answer = nullptr) {
-    bhttp::request<bhttp::string_body> req{bhttp::verb::post, target, 11};
-    req.set(bhttp::field::host, "127.0.0.1");
-    req.set(bhttp::field::content_type, "application/json");
-    if (!token.empty()) req.set(bhttp::field::authorization, token);
-    req.body() = body;
-    req.prepare_payload();
     auto t0 = Clock::now();
-    bhttp::write(sock, req);
-    bhttp::response<bhttp::string_body> res;
-    bhttp::read(sock, buf, res);
+    auto res = conn.send(bhttp::verb::post, target, body, token);
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (res.result_int() != 200)
       throw std::runtime_error(target + " answered " + std::to_string(res.result_int()) + ": " +

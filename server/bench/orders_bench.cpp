@@ -13,6 +13,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
@@ -36,20 +37,9 @@ constexpr int kPerDay = 1000;
 constexpr int kAllocations = 1000;
 constexpr int kCountRounds = 50;
 
-template <class Fn>
-void write(qz::db::Store& store, Fn fn) {
-  std::promise<bool> done;
-  store.writer().submit({[&](qz::db::WriteContext& ctx) {
-                           fn(ctx);
-                           return true;
-                         },
-                         [&](bool ok) { done.set_value(ok); }});
-  if (!done.get_future().get()) throw std::runtime_error("bench setup write failed");
-}
-
 // 100 days of 1,000 orders, the last one today's.
 void fill_orders(qz::db::Store& store) {
-  write(store, [](qz::db::WriteContext& ctx) {
+  qz::bench::setup_write(store, [](qz::db::WriteContext& ctx) {
     auto st = ctx.conn.prepare(
         "INSERT INTO orders (id, order_number, status, payment_status, payment_method, source, "
         "total, items, timestamp, created, updated) VALUES (?, ?, ?, ?, ?, 'POS', ?, '[]', ?, ?, "
@@ -81,7 +71,7 @@ std::string superuser_token(qz::db::Store& store) {
   auto s = store.schema();
   const auto* su = s->find(qz::schema::kSuperusers);
   json record;
-  write(store, [&](qz::db::WriteContext& ctx) {
+  qz::bench::setup_write(store, [&](qz::db::WriteContext& ctx) {
     record =
         qz::records::create_record(ctx, store, *s, *su,
                                    {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}},
@@ -92,24 +82,11 @@ std::string superuser_token(qz::db::Store& store) {
 }
 
 struct Client {
-  asio::io_context io;
-  tcp::socket sock{io};
-  beast::flat_buffer buf;
+  qz::bench::HttpConnection conn;
   std::string token;
 
   unsigned send(bhttp::verb verb, const std::string& target, const std::string& body = "") {
-    bhttp::request<bhttp::string_body> req{verb, target, 11};
-    req.set(bhttp::field::host, "127.0.0.1");
-    req.set(bhttp::field::authorization, token);
-    if (!body.empty()) {
-      req.set(bhttp::field::content_type, "application/json");
-      req.body() = body;
-    }
-    req.prepare_payload();
-    bhttp::write(sock, req);
-    bhttp::response<bhttp::string_body> res;
-    bhttp::read(sock, buf, res);
-    return res.result_int();
+    return conn.send(verb, target, body, token).result_int();
   }
 };
 
@@ -158,7 +135,7 @@ int main(int argc, char** argv) {
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < 6; ++i) {
       clients.push_back(std::make_unique<Client>());
-      clients.back()->sock.connect(ep);
+      clients.back()->conn.sock.connect(ep);
       clients.back()->token = token;
     }
     std::vector<double> alloc_ms;
