@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   HEALTH_LOST_WARNING,
+  healthTick,
   isRealtimeAuthRejection,
   pb,
   pingHealth,
@@ -101,4 +102,19 @@ describe("health ping", () => {
     expect(warn.mock.calls).toEqual(warns ? [[HEALTH_LOST_WARNING]] : []);
     warn.mockRestore();
   });
+
+  it.each([
+    { signedIn: false, pings: 0 },
+    { signedIn: true, pings: 1 },
+  ])(
+    "pings on its timer only with a session (signed in: $signedIn)",
+    async ({ signedIn, pings }) => {
+      const fetchMock = vi.fn(() => Promise.resolve(new Response("{}", { status: 200 })));
+      vi.stubGlobal("fetch", fetchMock);
+      const valid = vi.spyOn(pb.authStore, "isValid", "get").mockReturnValue(signedIn);
+      await healthTick();
+      expect(fetchMock).toHaveBeenCalledTimes(pings);
+      valid.mockRestore();
+    },
+  );
 });

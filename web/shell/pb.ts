@@ -81,6 +81,14 @@ export async function pingHealth(baseUrl: string = pb.baseURL): Promise<void> {
   }
 }
 
+/**
+ * The timer's ping. Before sign-in the address may still be the default one while the connect
+ * step asks for the real one, and a refused request there is noise, not a lost connection.
+ */
+export function healthTick(): Promise<void> {
+  return pb.authStore.isValid ? pingHealth() : Promise.resolve();
+}
+
 function rejectionMessage(reason: unknown): string {
   if (reason === null || typeof reason !== "object") return "";
   const r = reason as {
@@ -115,8 +123,8 @@ export function installPbWatchers(): void {
     return data;
   };
   window.setTimeout(() => {
-    void pingHealth();
-    window.setInterval(() => void pingHealth(), HEALTH_PING_INTERVAL_MS);
+    void healthTick();
+    window.setInterval(() => void healthTick(), HEALTH_PING_INTERVAL_MS);
   }, HEALTH_PING_DELAY_MS);
   window.addEventListener("unhandledrejection", (event) => {
     if (isRealtimeAuthRejection(event.reason)) event.preventDefault();
