@@ -3,6 +3,8 @@ import type { Namespaces } from "../dictionary";
 // Without common.access_denied_desc, common.create and common.load_more: those show the English text.
 export default {
   common: {
+    refresh: "تحديث",
+    loading_session: "جارٍ تحميل الجلسة…",
     save_changes: "حفظ",
     done: "تم",
     search: "بحث",

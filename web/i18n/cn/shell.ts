@@ -3,6 +3,8 @@ import type { Namespaces } from "../dictionary";
 // Without common.access_denied_desc, common.load_more and the kiosk entry: those show the English text.
 export default {
   common: {
+    refresh: "刷新",
+    loading_session: "正在加载会话…",
     save_changes: "保存",
     done: "完成",
     search: "搜索",

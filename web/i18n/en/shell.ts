@@ -3,6 +3,8 @@ import type { Namespaces } from "../dictionary";
 // Common words, header, navigation, About, warranty and the More menu's kiosk entry.
 export default {
   common: {
+    refresh: "Refresh",
+    loading_session: "Loading session…",
     save_changes: "Save",
     done: "Done",
     search: "Search",

@@ -2,6 +2,8 @@ import type { Namespaces } from "../dictionary";
 
 export default {
   common: {
+    refresh: "Actualizar",
+    loading_session: "Cargando la sesión…",
     save_changes: "Guardar",
     done: "Listo",
     search: "Buscar",

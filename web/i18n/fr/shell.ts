@@ -3,6 +3,8 @@ import type { Namespaces } from "../dictionary";
 // Without common.access_denied_desc and common.create: those show the English text.
 export default {
   common: {
+    refresh: "Actualiser",
+    loading_session: "Chargement de la session…",
     save_changes: "Enregistrer",
     done: "Terminé",
     search: "Rechercher",

@@ -59,7 +59,7 @@ describe("AuthProvider", () => {
 
   it("shows the page once the server accepts the session", async () => {
     mount("/dashboard");
-    expect(screen.getByLabelText("Loading session")).toBeTruthy();
+    expect(screen.getByTestId("session-loading")).toBeTruthy();
     expect(await screen.findByText("dashboard")).toBeTruthy();
   });
 

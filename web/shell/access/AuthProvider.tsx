@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { Spinner } from "../../ui";
+import { useTranslation } from "../i18n";
 import { pb, setSessionReset } from "../pb";
 import {
   clearAllAuthState,
@@ -12,14 +13,17 @@ import {
 import { useUserStore } from "./userStore";
 
 export function LoadingSession() {
+  const { t } = useTranslation();
+  const label = t("common.loading_session", "Loading session…");
   return (
     <div
       className="fixed inset-0 z-overlay flex flex-col items-center justify-center gap-3 bg-background text-muted-foreground"
       role="status"
-      aria-label="Loading session"
+      aria-label={label}
+      data-testid="session-loading"
     >
       <Spinner size="lg" />
-      <p>Loading session…</p>
+      <p>{label}</p>
     </div>
   );
 }

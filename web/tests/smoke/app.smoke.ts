@@ -102,7 +102,7 @@ describe("Quenzo under Xvfb", () => {
       // host answers in order, so a reply to one more call means the earlier ones are in.
       await waitFor(`route ${path} to settle`, () =>
         app.cdp.evaluate<boolean>(
-          `!document.querySelector('[data-testid="gate-loading"], [aria-label="Loading session"]')`,
+          `!document.querySelector('[data-testid="gate-loading"], [data-testid="session-loading"]')`,
         ),
       );
       await app.cdp.evaluate("window.__QUENZO__.invoke('get_app_version')");
