@@ -5,6 +5,7 @@
 
 #include "server/api/routes.h"
 #include "server/db/hooks.h"
+#include "server/exercise/registry.h"
 
 namespace qz::cash {
 
@@ -13,5 +14,8 @@ namespace qz::cash {
 void add_hooks(db::Hooks& hooks);
 // POST /api/cash/tx-summary.
 void add_routes(api::Routes& routes);
+
+// What a new fiscal exercise resets, carries and reopens of this domain.
+void add_exercise_steps(exercise::Registry& registry);
 
 }  // namespace qz::cash

@@ -5,11 +5,15 @@
 
 #include "server/api/routes.h"
 #include "server/db/hooks.h"
+#include "server/exercise/registry.h"
 
 namespace qz::customers {
 
 void add_hooks(db::Hooks& hooks);
 // POST /api/customers/balance-delta.
 void add_routes(api::Routes& routes);
+
+// What a new fiscal exercise resets, carries and reopens of this domain.
+void add_exercise_steps(exercise::Registry& registry);
 
 }  // namespace qz::customers

@@ -1,5 +1,7 @@
 #include "server/ext/extensions.h"
 
+#include <mutex>
+
 #include "server/access/access_routes.h"
 #include "server/backup/backup_prepare.h"
 #include "server/cash/cash.h"
@@ -37,6 +39,17 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   loyalty::add_routes(routes);
   loyalty::add_hooks(hooks);
   cash_drawer::add_open_routes(routes);
+
+  // The rollover's registry is the process's; tests start several servers in one process.
+  static std::once_flag exercise_steps;
+  std::call_once(exercise_steps, [] {
+    exercise::Registry& registry = exercise::registry();
+    orders::add_exercise_steps(registry);
+    cash::add_exercise_steps(registry);
+    customers::add_exercise_steps(registry);
+    loyalty::add_exercise_steps(registry);
+    promotions::add_exercise_steps(registry);
+  });
 }
 
 void add_migration_steps() { access::add_migration_steps(); }

@@ -9,6 +9,7 @@
 
 #include "server/api/routes.h"
 #include "server/db/hooks.h"
+#include "server/exercise/registry.h"
 #include "server/jobs/scheduler.h"
 
 namespace qz::loyalty {
@@ -16,5 +17,8 @@ namespace qz::loyalty {
 void add_routes(api::Routes& routes);
 void add_hooks(db::Hooks& hooks);
 void add_jobs(jobs::Scheduler& jobs);
+
+// What a new fiscal exercise resets, carries and reopens of this domain.
+void add_exercise_steps(exercise::Registry& registry);
 
 }  // namespace qz::loyalty

@@ -9,6 +9,7 @@
 
 #include "server/api/routes.h"
 #include "server/db/hooks.h"
+#include "server/exercise/registry.h"
 
 namespace qz::orders {
 
@@ -28,5 +29,8 @@ bool phones_match(const std::string& a, const std::string& b);
 
 // The next queue number ("001", ...) of the server's local day.
 std::string next_queue_number(db::Connection& conn);
+
+// What a new fiscal exercise resets, carries and reopens of this domain.
+void add_exercise_steps(exercise::Registry& registry);
 
 }  // namespace qz::orders

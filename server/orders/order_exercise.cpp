@@ -1,0 +1,18 @@
+// What a new fiscal exercise does to the sales records: they start afresh, and an order still
+// open blocks the rollover until it is completed.
+#include "server/exercise/registry.h"
+#include "server/orders/orders.h"
+
+namespace qz::orders {
+
+void add_exercise_steps(exercise::Registry& registry) {
+  for (const char* c :
+       {"orders", "payments", "receipt_prints", "pager_events", "kiosk_orders", "drawer_open_logs"})
+    registry.reset(c);
+  registry.blocker({"heldOrders",
+                    "orders",
+                    "status NOT IN ('completed', 'cancelled', 'refunded')",
+                    {{"status", "completed"}}});
+}
+
+}  // namespace qz::orders
