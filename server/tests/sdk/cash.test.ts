@@ -199,11 +199,12 @@ describe("the ledger's edges", () => {
   ])("%s written by the system is neither deleted nor changed by a member", async (_, extra) => {
     const a = await register(0);
     const m = await boss.collection("cash_transactions").create(sale(a, 9, extra));
+    // One at a time: a refusal that lands before its await would count as unhandled.
     for (const attempt of [
-      boss.collection("cash_transactions").delete(m.id),
-      boss.collection("cash_transactions").update(m.id, { amount: 1 }),
+      () => boss.collection("cash_transactions").delete(m.id),
+      () => boss.collection("cash_transactions").update(m.id, { amount: 1 }),
     ]) {
-      const refused = await failure(attempt);
+      const refused = await failure(attempt());
       expect(refused.status).toBe(403);
       expect(refused.response.data.code).toBe("system_generated");
       expect(refused.response.message).toBe(
