@@ -51,6 +51,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
     customers::add_exercise_steps(registry);
     loyalty::add_exercise_steps(registry);
     promotions::add_exercise_steps(registry);
+    kitchen::add_exercise_steps(registry);
   });
 }
 

@@ -5,9 +5,12 @@
 #pragma once
 
 #include "server/db/hooks.h"
+#include "server/exercise/registry.h"
 
 namespace qz::kitchen {
 
 void add_hooks(db::Hooks& hooks);
+// A new fiscal exercise starts with an empty kitchen.
+void add_exercise_steps(exercise::Registry& registry);
 
 }  // namespace qz::kitchen

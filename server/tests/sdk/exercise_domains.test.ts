@@ -82,6 +82,12 @@ describe("a new fiscal exercise", () => {
     const open = await owner
       .collection("orders")
       .create({ status: "pending", total: 20 });
+    await owner.collection("kitchen_dispatches").create({
+      order_id: open.id,
+      items: [{ cartId: "cart-soup", name: "Soup", quantity: 1 }],
+      status: "new",
+      timestamp: new Date().toISOString(),
+    });
     await owner.collection("orders").create({ status: "completed", total: 10 });
 
     expect(
@@ -106,6 +112,7 @@ describe("a new fiscal exercise", () => {
       "payments",
       "cash_transactions",
       "loyalty_transactions",
+      "kitchen_dispatches",
     ])
       expect([c, await count(c)]).toEqual([c, 0]);
     expect(await register(till.id)).toMatchObject({
