@@ -3,31 +3,22 @@
 import { readdirSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { hexPty, printerListener } from "./deviceStandIns";
-import { startPrivateCupsd } from "./privateCupsd";
-import { startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
+import { hexPty, startWithPrinter, type ProgramWithPrinter } from "./deviceStandIns";
+import { waitFor, type RunningApp } from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
 const PULSE = [0x1b, 0x70, 0x00, 0x08, 0x08];
 const text = (s: string) => Buffer.from(s, "latin1").toString("hex");
 
 describe("the device managers in the program", () => {
-  let stopDisplay = () => {};
-  let stopCupsd = async () => {};
+  let program: ProgramWithPrinter | undefined;
   let app: RunningApp;
-  let printer: Awaited<ReturnType<typeof printerListener>>;
-
+  let printer: ProgramWithPrinter["printer"];
   const evaluate = <T>(expression: string) => app.cdp.evaluate<T>(expression);
 
   beforeAll(async () => {
-    printer = await printerListener();
-    const cupsd = await startPrivateCupsd();
-    stopCupsd = cupsd.stop;
-    cupsd.addRawQueue("Drawer_Raw", printer.port);
-    const display = await startDisplay();
-    stopDisplay = display.stop;
-    app = await startQuenzo(binary, display.display, { env: { CUPS_SERVER: cupsd.socket } });
-    await waitFor("the bridge", () => evaluate<boolean>("!!window.__QUENZO__"));
+    program = await startWithPrinter(binary, "Drawer_Raw");
+    ({ app, printer } = program);
     // The page's own settings store, found among its live functions, so the test calls the very
     // instance the screens use (the bundle exports nothing to reach it by).
     const functionProto = await app.cdp.send("Runtime.evaluate", {
@@ -55,10 +46,7 @@ describe("the device managers in the program", () => {
   }, 120_000);
 
   afterAll(async () => {
-    await app?.stop();
-    stopDisplay();
-    await stopCupsd();
-    printer?.server.close();
+    await program?.stop();
   });
 
   const settings = (action: string, patch: Record<string, unknown>) =>

@@ -1,7 +1,8 @@
 // Stand-ins for the devices on the far side of the program's device commands.
 import { spawn, type ChildProcess } from "node:child_process";
 import { createServer, type Server } from "node:net";
-import { waitFor } from "./quenzoApp";
+import { startPrivateCupsd } from "./privateCupsd";
+import { startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
 
 /** A printer stand-in on loopback that keeps what each connection sent. */
 export function printerListener(): Promise<{ server: Server; port: number; jobs: Buffer[] }> {
@@ -43,4 +44,33 @@ export async function hexPty(): Promise<{
     return first?.startsWith("/dev/") && output.includes("\n") ? first : undefined;
   });
   return { device, received: () => output.split("\n").slice(1).join(""), process: pty };
+}
+
+export type ProgramWithPrinter = {
+  app: RunningApp;
+  printer: Awaited<ReturnType<typeof printerListener>>;
+  stop: () => Promise<void>;
+};
+
+/**
+ * The program under its own display, with a print server of its own whose raw queue `queue`
+ * forwards to a loopback printer stand-in (also reachable directly over TCP).
+ */
+export async function startWithPrinter(binary: string, queue: string): Promise<ProgramWithPrinter> {
+  const printer = await printerListener();
+  const cupsd = await startPrivateCupsd();
+  cupsd.addRawQueue(queue, printer.port);
+  const display = await startDisplay();
+  const app = await startQuenzo(binary, display.display, { env: { CUPS_SERVER: cupsd.socket } });
+  await waitFor("the bridge", () => app.cdp.evaluate<boolean>("!!window.__QUENZO__"));
+  return {
+    app,
+    printer,
+    stop: async () => {
+      await app.stop();
+      display.stop();
+      await cupsd.stop();
+      printer.server.close();
+    },
+  };
 }

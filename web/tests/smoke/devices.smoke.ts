@@ -4,9 +4,8 @@ import { rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { hexPty, printerListener } from "./deviceStandIns";
-import { startPrivateCupsd } from "./privateCupsd";
-import { startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
+import { hexPty, startWithPrinter, type ProgramWithPrinter } from "./deviceStandIns";
+import { waitFor, type RunningApp } from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
 // ESC @, "Quenzo", LF, a partial cut, and every byte value once: nothing may be altered on the way.
@@ -14,27 +13,17 @@ const receipt = [0x1b, 0x40, ...Buffer.from("Quenzo\n"), 0x1d, 0x56, 0x01];
 const allBytes = Array.from({ length: 256 }, (_, i) => i);
 
 describe("Quenzo's device commands", () => {
-  let stopDisplay = () => {};
-  let stopCupsd = async () => {};
+  let program: ProgramWithPrinter | undefined;
   let app: RunningApp;
-  let printer: Awaited<ReturnType<typeof printerListener>>;
+  let printer: ProgramWithPrinter["printer"];
 
   beforeAll(async () => {
-    printer = await printerListener();
-    const cupsd = await startPrivateCupsd();
-    stopCupsd = cupsd.stop;
-    cupsd.addRawQueue("Kitchen_Raw", printer.port);
-    const display = await startDisplay();
-    stopDisplay = display.stop;
-    app = await startQuenzo(binary, display.display, { env: { CUPS_SERVER: cupsd.socket } });
-    await waitFor("the bridge", () => app.cdp.evaluate<boolean>("!!window.__QUENZO__"));
+    program = await startWithPrinter(binary, "Kitchen_Raw");
+    ({ app, printer } = program);
   }, 120_000);
 
   afterAll(async () => {
-    await app?.stop();
-    stopDisplay();
-    await stopCupsd();
-    printer?.server.close();
+    await program?.stop();
   });
 
   const invoke = (command: string, args: unknown) =>
