@@ -3,6 +3,7 @@ import "./ui/theme.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { App } from "./shell/App";
+import "./printing/deviceManagerLoaders";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

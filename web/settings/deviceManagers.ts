@@ -7,7 +7,8 @@ export interface CustomerDisplayConfig {
   parity: string;
   stopBits: number;
   dataBits: number;
-  encoding: string;
+  // "utf-8" (also when absent or unknown), "ascii" or "cp1256".
+  encoding?: string;
 }
 
 export interface CashDrawerConfig {
@@ -27,15 +28,101 @@ export type DrawerTarget =
   | { host: string; port: number; connectionType: string; name?: string; source: string }
   | { rawPrinterName: string; connectionType: string; name: string; source: string };
 
-export type PrinterResolver = (associatedPrinterId: string) => DrawerTarget | undefined;
-
-export interface CustomerDisplayManager {
-  updateConfig(config: CustomerDisplayConfig, enabled: boolean): Promise<void>;
+/** A resolver's answer as the drawer reads it: a spooler name, or an address, or neither. */
+export interface ResolvedDrawerPrinter {
+  rawPrinterName?: string;
+  host?: string;
+  port?: number;
+  connectionType?: string;
+  name?: string;
+  source?: string;
 }
 
-export interface CashDrawerManager {
+export type PrinterResolver = (
+  associatedPrinterId: string,
+) => DrawerTarget | ResolvedDrawerPrinter | null | undefined;
+
+export type DeviceLogLevel = "info" | "success" | "warn" | "error";
+
+export interface DeviceLogEntry {
+  timestamp: string;
+  level: DeviceLogLevel;
+  message: string;
+}
+
+export type DisplayStatus = "disconnected" | "connecting" | "connected" | "error";
+export type DisplayAlignment = "left" | "center" | "right";
+
+/** What the settings screens read of either device manager. */
+interface DeviceDiagnostics<Status> {
+  getStatus(): Status;
+  subscribeStatus(listener: (status: Status) => void): () => void;
+  getLogs(): DeviceLogEntry[];
+  clearLogs(): void;
+}
+
+export interface CustomerDisplayManager extends DeviceDiagnostics<DisplayStatus> {
+  updateConfig(config: CustomerDisplayConfig, enabled: boolean): Promise<void>;
+  connect(config: CustomerDisplayConfig): Promise<void>;
+  disconnect(): Promise<void>;
+  testConnection(config: CustomerDisplayConfig, line1: string, line2: string): Promise<void>;
+  writeLines(line1: string, line2: string, alignment?: DisplayAlignment): void;
+  showIdle(line1?: string, line2?: string): void;
+  updateCart(name: string, quantity: number, price: number, total: number): void;
+  showPayment(total: number, paid: number, balance: number): void;
+  showSuccess(total: number, change: number): void;
+  clear(): void;
+  getLastPayload(): string;
+}
+
+export type DrawerStatus = "idle" | "disconnected" | "opening" | "open" | "error";
+export type DrawerSource = "manual" | "manual_pin" | "auto_payment" | "test";
+
+/** Who opened the drawer and for which sale, as the audit trail records it. */
+interface DrawerOpenContext {
+  cashierId?: string;
+  cashierName?: string;
+  orderId?: string;
+  orderNumber?: string | number;
+  paymentMethod?: string;
+  reason?: string;
+}
+
+export interface DrawerOpenOptions extends DrawerOpenContext {
+  source?: DrawerSource;
+  delayMs?: number;
+}
+
+export interface DrawerAuditEntry extends DrawerOpenContext {
+  timestamp: string;
+  source: DrawerSource;
+  success: boolean;
+  errorMessage?: string;
+}
+
+export interface PulseOverrides {
+  pulsePin?: number;
+  pulseOnTime?: number;
+  pulseOffTime?: number;
+}
+
+export interface DrawerOverrideTarget extends PulseOverrides {
+  host: string;
+  port?: number;
+  connectionType?: string;
+}
+
+export interface CashDrawerManager extends DeviceDiagnostics<DrawerStatus> {
   configure(config: CashDrawerConfig, enabled: boolean): void | Promise<void>;
   setPrinterResolver(resolver: PrinterResolver): void;
+  open(options?: DrawerOpenOptions): Promise<void>;
+  test(): Promise<void>;
+  testWithRawPrinter(printerName: string, overrides?: PulseOverrides): Promise<void>;
+  testWithOverride(target: DrawerOverrideTarget): Promise<void>;
+  getAuditLog(): DrawerAuditEntry[];
+  getLastOpenEvent(): DrawerAuditEntry | null;
+  clearAuditLog(): void;
+  exportAuditLog(): string;
 }
 
 type Loader<T> = () => Promise<T>;

@@ -9,3 +9,4 @@ export {
   localeTag,
   useFormatters,
 } from "./formatters";
+export { csvField, csvRow } from "./csv";

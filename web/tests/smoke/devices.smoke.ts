@@ -1,56 +1,29 @@
 // The real program's device commands called from its page: ESC/POS bytes to a network printer
 // and to a print-server queue, and the printer listing, against a print server of the test's own.
-import { spawn } from "node:child_process";
 import { rmSync, writeFileSync } from "node:fs";
-import { createServer, type Server } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startPrivateCupsd } from "./privateCupsd";
-import { startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
+import { hexPty, startWithPrinter, type ProgramWithPrinter } from "./deviceStandIns";
+import { waitFor, type RunningApp } from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
 // ESC @, "Quenzo", LF, a partial cut, and every byte value once: nothing may be altered on the way.
 const receipt = [0x1b, 0x40, ...Buffer.from("Quenzo\n"), 0x1d, 0x56, 0x01];
 const allBytes = Array.from({ length: 256 }, (_, i) => i);
 
-/** A printer stand-in on loopback that keeps what each connection sent. */
-function printerListener(): Promise<{ server: Server; port: number; jobs: Buffer[] }> {
-  return new Promise((resolve) => {
-    const jobs: Buffer[] = [];
-    const server = createServer((socket) => {
-      const chunks: Buffer[] = [];
-      socket.on("data", (c: Buffer) => chunks.push(c));
-      socket.on("end", () => jobs.push(Buffer.concat(chunks)));
-    });
-    server.listen(0, "127.0.0.1", () =>
-      resolve({ server, port: (server.address() as { port: number }).port, jobs }),
-    );
-  });
-}
-
 describe("Quenzo's device commands", () => {
-  let stopDisplay = () => {};
-  let stopCupsd = async () => {};
+  let program: ProgramWithPrinter | undefined;
   let app: RunningApp;
-  let printer: Awaited<ReturnType<typeof printerListener>>;
+  let printer: ProgramWithPrinter["printer"];
 
   beforeAll(async () => {
-    printer = await printerListener();
-    const cupsd = await startPrivateCupsd();
-    stopCupsd = cupsd.stop;
-    cupsd.addRawQueue("Kitchen_Raw", printer.port);
-    const display = await startDisplay();
-    stopDisplay = display.stop;
-    app = await startQuenzo(binary, display.display, { env: { CUPS_SERVER: cupsd.socket } });
-    await waitFor("the bridge", () => app.cdp.evaluate<boolean>("!!window.__QUENZO__"));
+    program = await startWithPrinter(binary, "Kitchen_Raw");
+    ({ app, printer } = program);
   }, 120_000);
 
   afterAll(async () => {
-    await app?.stop();
-    stopDisplay();
-    await stopCupsd();
-    printer?.server.close();
+    await program?.stop();
   });
 
   const invoke = (command: string, args: unknown) =>
@@ -112,23 +85,9 @@ describe("Quenzo's device commands", () => {
   }, 120_000);
 
   it("drives a pseudo-terminal as the customer display", async () => {
-    // A pty whose far end reports every byte it receives as hex, one chunk a line.
-    const pty = spawn(
-      "/usr/bin/python3",
-      [
-        "-c",
-        "import os,pty,sys\nm,s=pty.openpty()\nprint(os.ttyname(s),flush=True)\n" +
-          "while True:\n d=os.read(m,4096)\n print(d.hex(),flush=True)",
-      ],
-      { stdio: ["ignore", "pipe", "inherit"] },
-    );
-    let output = "";
-    pty.stdout!.on("data", (c: Buffer) => (output += c.toString()));
+    const pty = await hexPty();
+    const device = pty.device;
     try {
-      const device = await waitFor(
-        "the pty",
-        () => output.split("\n")[0]?.startsWith("/dev/") && output.split("\n")[0],
-      );
       const open = await invoke("open_customer_display", {
         portName: device,
         baudRate: 9600,
@@ -140,17 +99,14 @@ describe("Quenzo's device commands", () => {
       // Two lines of 20 characters with a line feed between: raw mode keeps 0x0A as it is.
       const frame = [0x0c, ...Buffer.from("TOTAL       12.50 EU"), 0x0a, ...Buffer.from("Merci!")];
       expect(await invoke("write_customer_display", { data: frame })).toEqual({ ok: null });
-      await waitFor("the frame", () => {
-        const hex = output.split("\n").slice(1).join("");
-        return hex.length >= frame.length * 2 || undefined;
-      });
-      expect(output.split("\n").slice(1).join("")).toBe(Buffer.from(frame).toString("hex"));
+      await waitFor("the frame", () => pty.received().length >= frame.length * 2 || undefined);
+      expect(pty.received()).toBe(Buffer.from(frame).toString("hex"));
       expect(await invoke("close_customer_display", {})).toEqual({ ok: null });
       expect(await invoke("write_customer_display", { data: [0x41] })).toEqual({
         error: "Serial port is not open",
       });
     } finally {
-      pty.kill();
+      pty.process.kill();
     }
   });
 
