@@ -357,6 +357,29 @@ describe("Latin kitchen ticket", () => {
   });
 });
 
+describe("station header", () => {
+  it("prints once when the header already shows it for want of a restaurant name", async () => {
+    const fries = order({ items: [{ name: "Fries", quantity: 1 }] });
+    const station = { businessName: "Station: Grill" };
+    const named = transcript(decodeEscPos(await buildKitchenTicketEscPos(fries, ctx(), station)));
+    const unnamed = transcript(
+      decodeEscPos(
+        await buildKitchenTicketEscPos(fries, ctx({ name: "", config: station }), station),
+      ),
+    );
+    expect(named.filter((l) => l.includes("Station: Grill"))).toHaveLength(1);
+    expect(unnamed.filter((l) => l.includes("Station: Grill"))).toEqual(["**Station: Grill**"]);
+    const arabic = transcript(
+      decodeEscPos(
+        await buildKitchenTicketEscPos(fries, ctx({ layoutArabic: true }), {
+          businessName: "Station: Grill",
+        }),
+      ),
+    );
+    expect(arabic.slice(0, 3)).toEqual(["**Chez Nous**", "**Station: Grill**", SOLID]);
+  });
+});
+
 describe("Arabic layouts", () => {
   const arabicOrder = () =>
     order({
