@@ -1,26 +1,31 @@
 import { flatten, type Dictionary, type Namespaces } from "./dictionary";
 import arBackup from "./ar/backup";
 import arHome from "./ar/home";
+import arPrinting from "./ar/printing";
 import arShell from "./ar/shell";
 import arStaff from "./ar/staff";
 import arTill from "./ar/till";
 import cnBackup from "./cn/backup";
 import cnHome from "./cn/home";
+import cnPrinting from "./cn/printing";
 import cnShell from "./cn/shell";
 import cnStaff from "./cn/staff";
 import cnTill from "./cn/till";
 import enBackup from "./en/backup";
 import enHome from "./en/home";
+import enPrinting from "./en/printing";
 import enShell from "./en/shell";
 import enStaff from "./en/staff";
 import enTill from "./en/till";
 import esBackup from "./es/backup";
 import esHome from "./es/home";
+import esPrinting from "./es/printing";
 import esShell from "./es/shell";
 import esStaff from "./es/staff";
 import esTill from "./es/till";
 import frBackup from "./fr/backup";
 import frHome from "./fr/home";
+import frPrinting from "./fr/printing";
 import frShell from "./fr/shell";
 import frStaff from "./fr/staff";
 import frTill from "./fr/till";
@@ -61,11 +66,46 @@ export type SlotName = (typeof SLOT_NAMES)[number];
 export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
-  en: { shell: [enShell], home: [enHome], settings: [enBackup], staff: [enStaff], till: [enTill] },
-  fr: { shell: [frShell], home: [frHome], settings: [frBackup], staff: [frStaff], till: [frTill] },
-  ar: { shell: [arShell], home: [arHome], settings: [arBackup], staff: [arStaff], till: [arTill] },
-  cn: { shell: [cnShell], home: [cnHome], settings: [cnBackup], staff: [cnStaff], till: [cnTill] },
-  es: { shell: [esShell], home: [esHome], settings: [esBackup], staff: [esStaff], till: [esTill] },
+  en: {
+    shell: [enShell],
+    home: [enHome],
+    settings: [enBackup],
+    staff: [enStaff],
+    till: [enTill],
+    printing: [enPrinting],
+  },
+  fr: {
+    shell: [frShell],
+    home: [frHome],
+    settings: [frBackup],
+    staff: [frStaff],
+    till: [frTill],
+    printing: [frPrinting],
+  },
+  ar: {
+    shell: [arShell],
+    home: [arHome],
+    settings: [arBackup],
+    staff: [arStaff],
+    till: [arTill],
+    printing: [arPrinting],
+  },
+  cn: {
+    shell: [cnShell],
+    home: [cnHome],
+    settings: [cnBackup],
+    staff: [cnStaff],
+    till: [cnTill],
+    printing: [cnPrinting],
+  },
+  es: {
+    shell: [esShell],
+    home: [esHome],
+    settings: [esBackup],
+    staff: [esStaff],
+    till: [esTill],
+    printing: [esPrinting],
+  },
 };
 
 export function buildDictionary(languageSlots: LanguageSlots): Dictionary {

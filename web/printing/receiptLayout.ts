@@ -1,0 +1,417 @@
+// The customer receipt as ESC/POS bytes: a Latin layout that draws only Arabic pieces, and a
+// right-to-left Arabic layout drawn nearly all as raster lines.
+import { getDisplayOrderNumber } from "../pos/orderNumbers";
+import { Doc } from "./escposDoc";
+import { walkItems } from "./categoryGroups";
+import type { PrintedOrder, PrintItem } from "./printedOrder";
+import { hasArabic, rasterLine, rasterTwoCol } from "./raster";
+import {
+  AR_RECEIPT_COLS,
+  centered,
+  dashedSep,
+  duplicateBanner,
+  finish,
+  fourCol,
+  headerBlock,
+  kv,
+  money,
+  num,
+  orderTypeBanner,
+  pagerBlock,
+  qrBlock,
+  solidSep,
+  wrapText,
+  type TicketContext,
+} from "./ticketHelpers";
+import {
+  addonPrice,
+  addonsOf,
+  arabicMoney,
+  arabicOrderType,
+  arabicPaymentMethod,
+  chunkText,
+  customerAddress,
+  fixedDateTime,
+  itemLabel,
+  latinOrderType,
+  lineTotal,
+  localDateTime,
+  quantityText,
+  selectionName,
+  taxPercent,
+  userTexts,
+  variantName,
+} from "./ticketText";
+
+const invoiceOf = (ctx: TicketContext) => ctx.invoiceSettings ?? {};
+
+const str = (value: unknown): string =>
+  typeof value === "string" ? value : value == null ? "" : String(value);
+
+const positive = (value: unknown): boolean => Number(value) > 0;
+
+export async function rasterText(
+  doc: Doc,
+  ctx: TicketContext,
+  value: string,
+  options: { align: "left" | "center" | "right"; bold?: boolean; fontPx: number },
+): Promise<void> {
+  doc.push(await rasterLine(value, ctx.widthPx, options));
+}
+
+export function boldLine(doc: Doc, value: string): void {
+  doc.bold(true).ln(value).bold(false);
+}
+
+/** "User: …  Table: …  Guests: …" on one line when it fits, else one line each. */
+async function receiptUserLine(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
+  const texts = userTexts(order);
+  if (texts.length === 1) return boldLine(doc, texts[0]);
+  const rest = texts.slice(1).join("  ");
+  if (texts.join("  ").length <= ctx.lineChars) {
+    await kv(doc, ctx, texts[0], rest, { bold: true });
+    return;
+  }
+  for (const line of texts) boldLine(doc, line);
+}
+
+async function latinCustomerBlock(doc: Doc, ctx: TicketContext, order: PrintedOrder) {
+  const customer = order.customer;
+  const name = str(order.customerName) || str(customer?.name);
+  const phone = str(customer?.phone);
+  const address = customerAddress(customer?.address);
+  if (ctx.config.showCustomerInfo !== true || !(name || phone || address)) return;
+  if (name) {
+    const line = `Customer: ${name}`;
+    if (hasArabic(name))
+      await rasterText(doc, ctx, line, { align: "left", bold: true, fontPx: 24 });
+    else boldLine(doc, line);
+  }
+  if (phone) boldLine(doc, `Tel: ${phone}`);
+  if (customer?.companyName || customer?.taxNumber) {
+    await kv(
+      doc,
+      ctx,
+      `Company: ${customer.companyName ?? ""}`,
+      `Tax ID: ${customer.taxNumber ?? ""}`,
+    );
+  }
+  if (address) {
+    if (hasArabic(address)) await rasterText(doc, ctx, address, { align: "left", fontPx: 22 });
+    else doc.ln(address);
+  }
+}
+
+async function latinReceiptItem(doc: Doc, ctx: TicketContext, item: PrintItem): Promise<void> {
+  const label = itemLabel(item);
+  const quantity = quantityText(item);
+  const bold = item.isSpecial === true;
+  if (hasArabic(label)) {
+    const figures = `${quantity}  ${num(item.basePrice)}  ${num(lineTotal(item))}`;
+    doc.push(await rasterTwoCol(figures, label, ctx.widthPx, { bold, fontPx: 24 }));
+  } else {
+    fourCol(doc, ctx, label, quantity, num(item.basePrice), num(lineTotal(item)), {
+      prices: true,
+      bold,
+    });
+  }
+
+  const variant = variantName(item);
+  if (variant) {
+    const line = `- Size: ${variant}`;
+    if (hasArabic(line)) await rasterText(doc, ctx, line, { align: "left", fontPx: 22 });
+    else fourCol(doc, ctx, line, "", "", "", { prices: true, indent: 1 });
+  }
+
+  for (const addon of addonsOf(item)) {
+    const line = `+ ${selectionName(addon)}`;
+    const price = addonPrice(addon);
+    const total = price * (Number(item.quantity) || 0);
+    if (hasArabic(line)) {
+      const figures = `${str(item.quantity)}  ${num(price)}  ${num(total)}`;
+      doc.push(await rasterTwoCol(figures, line, ctx.widthPx, { fontPx: 22 }));
+    } else {
+      fourCol(doc, ctx, line, str(item.quantity), num(price), num(total), {
+        prices: true,
+        indent: 1,
+      });
+    }
+  }
+
+  if (item.note) {
+    const line = `Note: ${item.note}`;
+    if (hasArabic(line))
+      await rasterText(doc, ctx, line, { align: "left", bold: true, fontPx: 22 });
+    else for (const piece of wrapText(line, ctx.lineChars)) boldLine(doc, piece);
+  }
+}
+
+export async function latinGroupTitle(
+  doc: Doc,
+  ctx: TicketContext,
+  title: string,
+  fontPx: number,
+): Promise<void> {
+  if (hasArabic(title)) await rasterText(doc, ctx, title, { align: "left", bold: true, fontPx });
+  else boldLine(doc, title.toUpperCase());
+}
+
+export async function orderMessage(doc: Doc, ctx: TicketContext, note: unknown): Promise<void> {
+  const message = str(note);
+  if (!message) return;
+  doc.ln();
+  boldLine(doc, "ORDER MESSAGE:");
+  if (hasArabic(message)) await rasterText(doc, ctx, message, { align: "left", fontPx: 22 });
+  else for (const piece of chunkText(message, ctx.lineChars)) doc.ln(piece);
+}
+
+async function latinLoyalty(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
+  const earned = Number(order.loyaltyPointsEarned) || 0;
+  const redeemed = Number(order.loyaltyPointsRedeemed) || 0;
+  if (!order.loyaltyEnabled || (earned <= 0 && redeemed <= 0)) return;
+  dashedSep(doc, ctx);
+  if (redeemed > 0) await kv(doc, ctx, "Points Redeemed", `-${redeemed}`);
+  if (earned > 0) await kv(doc, ctx, "Points Earned", `+${earned}`);
+  if (order.loyaltyPreviousBalance != null) {
+    await kv(doc, ctx, "Previous Balance", String(order.loyaltyPreviousBalance));
+  }
+  if (order.loyaltyNewBalance != null) {
+    await kv(doc, ctx, "Points Balance", String(order.loyaltyNewBalance), { bold: true });
+  }
+  if (
+    order.loyaltyAvailableBalance != null &&
+    order.loyaltyAvailableBalance !== order.loyaltyNewBalance
+  ) {
+    await kv(doc, ctx, "Available", String(order.loyaltyAvailableBalance));
+  }
+}
+
+async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
+  const bold = { bold: true };
+  const invoice = invoiceOf(ctx);
+  await kv(doc, ctx, "Subtotal", money(ctx, order.subtotal ?? order.total), bold);
+  if (ctx.config.showTaxSplit === true && invoice.showTax !== false) {
+    const percent = taxPercent(order.tax, order.subtotal);
+    await kv(doc, ctx, `${invoice.taxName || "Tax"} ${percent}%`, money(ctx, order.tax), bold);
+  }
+  if (positive(order.tip)) await kv(doc, ctx, "Tip", money(ctx, order.tip), bold);
+  if (positive(order.discount)) {
+    await kv(doc, ctx, "Discount", `-${money(ctx, order.discount)}`, bold);
+  }
+  dashedSep(doc, ctx);
+  await kv(doc, ctx, "TOTAL", money(ctx, order.total), { bold: true, big: true });
+  if (order.paymentMethod) {
+    const paid = order.amountPaid ?? order.total;
+    await kv(doc, ctx, `Payment (${order.paymentMethod})`, money(ctx, paid), bold);
+  }
+  if (order.amountPaid != null && Number(order.amountPaid) > Number(order.total)) {
+    const change = Number(order.amountPaid) - Number(order.total);
+    await kv(doc, ctx, "Change Due", money(ctx, change), bold);
+  }
+  const balance = order.customer?.currentBalance;
+  if (balance != null && balance > 0) {
+    await kv(doc, ctx, "Customer Balance", money(ctx, balance), bold);
+  }
+  await latinLoyalty(doc, ctx, order);
+  await orderMessage(doc, ctx, order.note);
+}
+
+async function latinReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext): Promise<void> {
+  if (ctx.duplicateLabel) await duplicateBanner(doc, ctx, str(ctx.duplicateLabel));
+  await headerBlock(doc, ctx);
+  solidSep(doc, ctx);
+
+  await centered(doc, ctx, order.orderNumber ?? "", { bold: true, big: true });
+  if (order.sourceType === "KIOSK" && order.kioskOrderNumber) {
+    await centered(doc, ctx, `KO: ${order.kioskOrderNumber}`, { bold: true });
+  }
+  solidSep(doc, ctx);
+
+  const type = str(order.orderType).toLowerCase();
+  if (type === "delivery" || type === "takeaway") {
+    await orderTypeBanner(doc, ctx, latinOrderType(type).toUpperCase());
+    if (type === "delivery" && order.livreurName) {
+      await centered(doc, ctx, `Driver: ${order.livreurName}`, { bold: true });
+      if (order.livreurPhone) await centered(doc, ctx, order.livreurPhone, { bold: true });
+    }
+  } else {
+    await centered(doc, ctx, latinOrderType(order.orderType), { bold: true });
+    solidSep(doc, ctx);
+  }
+
+  await pagerBlock(doc, ctx, order.pagerNumber, false);
+  await centered(doc, ctx, localDateTime(order.timestamp), { bold: true });
+  await receiptUserLine(doc, ctx, order);
+  await latinCustomerBlock(doc, ctx, order);
+
+  solidSep(doc, ctx);
+  fourCol(doc, ctx, "ITEM", "QTY", "PU", "PRICE", { prices: true, bold: true });
+  solidSep(doc, ctx);
+  await walkItems(order.items, ctx.config, {
+    separator: () => dashedSep(doc, ctx),
+    title: (title) => latinGroupTitle(doc, ctx, title, 24),
+    item: (item) => latinReceiptItem(doc, ctx, item),
+  });
+  solidSep(doc, ctx);
+
+  if (order.hideTotals !== true) await latinTotals(doc, ctx, order);
+  await qrBlock(doc, ctx, order, false);
+  const watermark = str(ctx.config.watermark);
+  if (watermark) await centered(doc, ctx, watermark, { bold: true, big: true });
+  const footer = invoiceOf(ctx).footerMessage || str(ctx.config.footerMessage);
+  if (footer) {
+    doc.ln();
+    await centered(doc, ctx, footer, { bold: true });
+  }
+}
+
+// Anyone without a record whose name is empty or a placeholder is greeted as a walk-in guest.
+const ARABIC_WALK_IN = /walk|عابر|بدون/i;
+
+async function arabicTotal(
+  doc: Doc,
+  ctx: TicketContext,
+  label: string,
+  value: string,
+  options: { bold?: boolean; big?: boolean } = { bold: true },
+): Promise<void> {
+  const fontPx = options.big ? 31 : 24;
+  doc.push(await rasterTwoCol(value, label, ctx.widthPx, { bold: options.bold, fontPx }));
+}
+
+async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext): Promise<void> {
+  const cash = (value: unknown) => arabicMoney(value, ctx.currencySymbol);
+  const centre = (value: string, fontPx: number) =>
+    rasterText(doc, ctx, value, { align: "center", bold: true, fontPx });
+
+  if (ctx.duplicateLabel) await duplicateBanner(doc, ctx, str(ctx.duplicateLabel));
+  await headerBlock(doc, ctx);
+  if (ctx.config.hideHeader !== true) solidSep(doc, ctx);
+  await centered(doc, ctx, getDisplayOrderNumber(order), { bold: true, big: true });
+  solidSep(doc, ctx);
+
+  const type = str(order.orderType);
+  if (type === "takeaway" || type === "delivery") {
+    await orderTypeBanner(doc, ctx, arabicOrderType(type));
+    if (type === "delivery" && order.livreurName) {
+      await centered(doc, ctx, `السائق: ${order.livreurName}`, { bold: true });
+      if (order.livreurPhone) await centered(doc, ctx, order.livreurPhone, { bold: true });
+    }
+  } else {
+    await centered(doc, ctx, arabicOrderType(type), { bold: true, fontPx: 27 });
+  }
+
+  await pagerBlock(doc, ctx, order.pagerNumber, true);
+  await centered(doc, ctx, fixedDateTime(order.timestamp, "dd/MM/yyyy, HH:mm:ss"), {
+    bold: true,
+  });
+  await centre(`المستخدم: ${str(order.cashierName) || str(order.waiterName) || "غير معروف"}`, 24);
+
+  let name = str(order.customerName) || str(order.customer?.name);
+  if (!order.customer && (!name || ARABIC_WALK_IN.test(name))) name = "زبون بدون طلب مسبق";
+  if (name) await centre(`الزبون: ${name}`, 24);
+  const phone = str(order.customer?.phone) || str(order.customerPhone);
+  if (phone) await centre(`الهاتف: ${phone}`, 24);
+  const address = customerAddress(order.customer?.address, true);
+  if (address) await centre(`العنوان: ${address}`, 22);
+  const balance = order.customer?.currentBalance;
+  if (typeof balance === "number" && balance > 0) await centre(`رصيد الزبون: ${cash(balance)}`, 24);
+
+  solidSep(doc, ctx);
+  doc.push(await AR_RECEIPT_COLS.header(ctx.widthPx));
+  solidSep(doc, ctx);
+  await walkItems(order.items, ctx.config, {
+    separator: () => dashedSep(doc, ctx),
+    title: (title) => rasterText(doc, ctx, title, { align: "right", bold: true, fontPx: 24 }),
+    item: async (item) => {
+      const row = AR_RECEIPT_COLS.row(
+        ctx.widthPx,
+        str(item.name),
+        quantityText(item),
+        num(item.basePrice ?? 0),
+        num(item.totalPrice ?? 0),
+      );
+      doc.push(await row);
+      const variant = variantName(item);
+      if (variant) {
+        await rasterText(doc, ctx, `- ${variant}`, { align: "right", bold: true, fontPx: 22 });
+      }
+      const q = Number(item.quantity) || 1;
+      for (const addon of addonsOf(item)) {
+        const price = addonPrice(addon);
+        const cells = AR_RECEIPT_COLS.row(
+          ctx.widthPx,
+          `+ ${selectionName(addon)}`,
+          q,
+          num(price),
+          num(price * q),
+          22,
+        );
+        doc.push(await cells);
+      }
+      if (item.note) await rasterText(doc, ctx, `* ${item.note}`, { align: "right", fontPx: 22 });
+    },
+  });
+  solidSep(doc, ctx);
+
+  const invoice = invoiceOf(ctx);
+  await arabicTotal(doc, ctx, "المجموع الفرعي", cash(order.subtotal));
+  if (positive(order.discount)) await arabicTotal(doc, ctx, "الخصم", `-${cash(order.discount)}`);
+  if (invoice.showTax !== false) {
+    const label = `${invoice.taxName || "TVA"} ${invoice.taxRate || 0}%`;
+    await arabicTotal(doc, ctx, label, cash(order.tax ?? 0));
+  }
+  dashedSep(doc, ctx);
+  await arabicTotal(doc, ctx, "المجموع الكلي", cash(order.total), { bold: true, big: true });
+  await arabicTotal(
+    doc,
+    ctx,
+    `الدفع (${arabicPaymentMethod(order.paymentMethod)})`,
+    cash(order.amountPaid ?? order.total),
+  );
+  if (positive(order.amountPaid) && Number(order.amountPaid) > Number(order.total)) {
+    await arabicTotal(doc, ctx, "الباقي", cash(Number(order.amountPaid) - Number(order.total)));
+  }
+  await arabicLoyalty(doc, ctx, order);
+
+  if (order.qrCodeDataUrl) {
+    solidSep(doc, ctx);
+    await qrBlock(doc, ctx, order, true);
+  }
+  doc.ln();
+  await centered(doc, ctx, invoice.footerMessage || "شكراً لزيارتكم", { bold: true });
+}
+
+async function arabicLoyalty(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
+  const earned = Number(order.loyaltyPointsEarned) || 0;
+  const redeemed = Number(order.loyaltyPointsRedeemed) || 0;
+  if (!order.loyaltyEnabled || (earned <= 0 && redeemed <= 0)) return;
+  const plain = { bold: false };
+  dashedSep(doc, ctx);
+  if (redeemed > 0) await arabicTotal(doc, ctx, "النقاط المستبدلة", `-${redeemed}`, plain);
+  if (earned > 0) await arabicTotal(doc, ctx, "النقاط المكتسبة", `+${earned}`, plain);
+  if (order.loyaltyPreviousBalance != null) {
+    await arabicTotal(doc, ctx, "الرصيد السابق", String(order.loyaltyPreviousBalance), plain);
+  }
+  if (order.loyaltyNewBalance != null) {
+    await arabicTotal(doc, ctx, "رصيد النقاط", String(order.loyaltyNewBalance));
+  }
+  if (
+    order.loyaltyAvailableBalance != null &&
+    order.loyaltyAvailableBalance !== order.loyaltyNewBalance
+  ) {
+    await arabicTotal(doc, ctx, "الرصيد المتاح", String(order.loyaltyAvailableBalance), plain);
+  }
+}
+
+export async function buildReceiptEscPos(
+  order: PrintedOrder,
+  ctx: TicketContext,
+): Promise<Uint8Array> {
+  const doc = new Doc({ codepage: ctx.profile.codepage });
+  doc.init();
+  if (ctx.layoutArabic === true) await arabicReceipt(doc, order, ctx);
+  else await latinReceipt(doc, order, ctx);
+  finish(doc, ctx);
+  return doc.build();
+}
