@@ -1,6 +1,7 @@
 // Writing menu files: the export of the current menu, the example template, and saving either
 // into Downloads (desktop host) or as a browser download.
 import { fs, isDesktopHost, path } from "../shell/bridge";
+import { messageOf } from "../shell/errorMessage";
 import { getTranslator, useLanguageStore } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -16,12 +17,6 @@ export type SaveMenuFileResult =
 export const MENU_FILE_SCHEMA = "./menu-import.schema.json";
 const OBJECT_URL_LIFETIME_MS = 30_000;
 const PICTURE_FETCHES = 4;
-
-function messageOf(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error && error.message) return error.message;
-  return String(error);
-}
 
 export function menuFileText(document: unknown): string {
   return JSON.stringify(document, null, 2) + "\n";
