@@ -1,6 +1,7 @@
 // Writing menu files: the export of the current menu, the example template, and saving either
 // into Downloads (desktop host) or as a browser download.
 import { fs, isDesktopHost, path } from "../shell/bridge";
+import { readAsDataUrl } from "../shell/imageData";
 import { messageOf } from "../shell/errorMessage";
 import { getTranslator, useLanguageStore } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
@@ -112,20 +113,11 @@ function exportedProduct(p: ProductRecord, pictures: ReadonlyMap<string, string>
   return out;
 }
 
-function blobToDataUri(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error("Failed to read picture"));
-    reader.readAsDataURL(blob);
-  });
-}
-
 async function readPicture(image: string): Promise<string> {
   if (image.startsWith("data:")) return image;
   const answer = await fetch(image);
   if (!answer.ok) throw new Error(`HTTP ${answer.status}`);
-  return blobToDataUri(await answer.blob());
+  return readAsDataUrl(await answer.blob());
 }
 
 /** The products' pictures as data URIs, a few fetches at a time; unreadable ones are left out. */
