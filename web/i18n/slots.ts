@@ -29,6 +29,21 @@ import frPrinting from "./fr/printing";
 import frShell from "./fr/shell";
 import frStaff from "./fr/staff";
 import frTill from "./fr/till";
+import arProducts from "./ar/products";
+import arPurchases from "./ar/purchases";
+import arSupplements from "./ar/supplements";
+import cnProducts from "./cn/products";
+import cnPurchases from "./cn/purchases";
+import cnSupplements from "./cn/supplements";
+import enProducts from "./en/products";
+import enPurchases from "./en/purchases";
+import enSupplements from "./en/supplements";
+import esProducts from "./es/products";
+import esPurchases from "./es/purchases";
+import esSupplements from "./es/supplements";
+import frProducts from "./fr/products";
+import frPurchases from "./fr/purchases";
+import frSupplements from "./fr/supplements";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -69,41 +84,56 @@ export const slots: Record<Language, LanguageSlots> = {
   en: {
     shell: [enShell],
     home: [enHome],
-    settings: [enBackup],
-    staff: [enStaff],
     till: [enTill],
+    products: [enProducts],
+    staff: [enStaff],
+    purchases: [enPurchases],
+    settings: [enBackup],
+    supplements: [enSupplements],
     printing: [enPrinting],
   },
   fr: {
     shell: [frShell],
     home: [frHome],
-    settings: [frBackup],
-    staff: [frStaff],
     till: [frTill],
+    products: [frProducts],
+    staff: [frStaff],
+    purchases: [frPurchases],
+    settings: [frBackup],
+    supplements: [frSupplements],
     printing: [frPrinting],
   },
   ar: {
     shell: [arShell],
     home: [arHome],
-    settings: [arBackup],
-    staff: [arStaff],
     till: [arTill],
+    products: [arProducts],
+    staff: [arStaff],
+    purchases: [arPurchases],
+    settings: [arBackup],
+    supplements: [arSupplements],
     printing: [arPrinting],
   },
   cn: {
     shell: [cnShell],
     home: [cnHome],
-    settings: [cnBackup],
-    staff: [cnStaff],
     till: [cnTill],
+    products: [cnProducts],
+    staff: [cnStaff],
+    purchases: [cnPurchases],
+    settings: [cnBackup],
+    supplements: [cnSupplements],
     printing: [cnPrinting],
   },
   es: {
     shell: [esShell],
     home: [esHome],
-    settings: [esBackup],
-    staff: [esStaff],
     till: [esTill],
+    products: [esProducts],
+    staff: [esStaff],
+    purchases: [esPurchases],
+    settings: [esBackup],
+    supplements: [esSupplements],
     printing: [esPrinting],
   },
 };

@@ -1,6 +1,7 @@
 // The off-screen ticket picture: waiting until the ticket is drawn, making its picture pure
 // black and white for thermal paper, and inlining web logos so the capture never taints.
-import { loadImage, makeTicketCanvas, readAsDataUrl } from "./raster";
+import { loadImage, readAsDataUrl } from "../shell/imageData";
+import { makeTicketCanvas } from "./raster";
 
 export const TICKET_READY_LIMIT_MS = 800;
 export const PICTURE_THRESHOLD = 195;

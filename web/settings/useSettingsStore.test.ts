@@ -44,6 +44,7 @@ function dataServer(record: Record<string, unknown> | null = RECORD) {
     body: { ...record, ...(req.body as object) },
   });
   fetch.answerWith((req) => {
+    if (req.path === "/api/catalogue/reorder") return { status: 200, body: { ok: true } };
     const m = req.path.match(/^\/api\/collections\/([^/]+)\/records(?:\/(.+))?$/);
     if (!m) return { status: 404, body: {} };
     if (req.method === "GET") return { status: 200, body: listPage(lists[m[1]] ?? []) };
@@ -442,6 +443,27 @@ describe("catalogue writes from the cached forms", () => {
       image: expect.stringContaining("a.jpg"),
     });
   });
+});
+
+describe("reordering the menu", () => {
+  it.each([
+    ["reorderProducts", "products"],
+    ["reorderCategories", "categories"],
+  ] as const)(
+    "%s sends the whole order to the reorder route once",
+    async (operation, collection) => {
+      const server = dataServer();
+      await store()[operation](["b", "a", "c"]);
+      const writes = server.sent.filter((r) => r.method !== "GET");
+      expect(writes).toEqual([
+        expect.objectContaining({
+          method: "POST",
+          path: "/api/catalogue/reorder",
+          body: { collection, ids: ["b", "a", "c"] },
+        }),
+      ]);
+    },
+  );
 });
 
 describe("the kept sync error", () => {

@@ -1,0 +1,37 @@
+import type { Namespaces } from "../dictionary";
+
+// The supplements page and the till's supplement dialogs.
+export default {
+  supplements: {
+    title: "الإضافات",
+    management_title: "إدارة الإضافات",
+    extra: "إضافة",
+    extras: "إضافات",
+    desc: "إدارة الإضافات والملحقات العامة للأصناف.",
+    add_supplement: "إضافة ملحق",
+    edit_supplement: "تعديل الملحق",
+    supplement_name: "اسم الملحق",
+    supplement_name_placeholder: "مثال: جبن إضافي، بطاطس صغيرة",
+    price: "السعر",
+    status: "الحالة",
+    active: "نشط",
+    out_of_stock: "نفد المخزون",
+    save_supplement: "حفظ الملحق",
+    cancel: "إلغاء",
+    delete_supplement: "حذف الملحق",
+    confirm_deletion: "تأكيد الحذف",
+    delete_msg: "هل أنت متأكد أنك تريد حذف هذا الملحق؟ لا يمكن التراجع عن هذا الإجراء.",
+    success: "تم بنجاح",
+    error: "خطأ",
+    success_added: "تمت إضافة الملحق بنجاح.",
+    success_updated: "تم تحديث الملحق بنجاح.",
+    success_deleted: "تمت إزالة الملحق بنجاح.",
+    error_save: "تعذر حفظ الملحق.",
+    search_placeholder: "ابحث عن الإضافات...",
+    no_results: "لم يتم العثور على إضافات.",
+    go_back: "رجوع",
+    access_denied: "تم رفض الوصول",
+    no_permission: "ليست لديك صلاحية إدارة الإضافات.",
+    photo: "الصورة",
+  },
+} satisfies Namespaces;

@@ -1,0 +1,37 @@
+import type { Namespaces } from "../dictionary";
+
+// The supplements page and the till's supplement dialogs.
+export default {
+  supplements: {
+    title: "加料",
+    management_title: "加料管理",
+    extra: "加料",
+    extras: "加料项",
+    desc: "管理通用的加购、额外配料和商品加料。",
+    add_supplement: "添加加料",
+    edit_supplement: "编辑加料",
+    supplement_name: "加料名称",
+    supplement_name_placeholder: "例如：加芝士、小份薯条",
+    price: "价格",
+    status: "状态",
+    active: "在售",
+    out_of_stock: "缺货",
+    save_supplement: "保存加料",
+    cancel: "取消",
+    delete_supplement: "删除加料",
+    confirm_deletion: "确认删除",
+    delete_msg: "确定要删除此加料吗？此操作无法撤销。",
+    success: "成功",
+    error: "错误",
+    success_added: "加料已成功添加。",
+    success_updated: "加料已成功更新。",
+    success_deleted: "加料已成功移除。",
+    error_save: "保存加料失败。",
+    search_placeholder: "搜索加料...",
+    no_results: "未找到加料。",
+    go_back: "返回",
+    access_denied: "拒绝访问",
+    no_permission: "您没有管理加料的权限。",
+    photo: "照片",
+  },
+} satisfies Namespaces;

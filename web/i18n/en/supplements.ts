@@ -1,0 +1,37 @@
+import type { Namespaces } from "../dictionary";
+
+// The supplements page and the till's supplement dialogs.
+export default {
+  supplements: {
+    title: "Supplements",
+    management_title: "Supplements Management",
+    extra: "Extra",
+    extras: "Extras",
+    desc: "Manage global add-ons, extras, and item supplements.",
+    add_supplement: "Add Supplement",
+    edit_supplement: "Edit Supplement",
+    supplement_name: "Supplement Name",
+    supplement_name_placeholder: "e.g., Extra Cheese, Small Fries",
+    price: "Price",
+    status: "Status",
+    active: "Active",
+    out_of_stock: "Out of Stock",
+    save_supplement: "Save Supplement",
+    cancel: "Cancel",
+    delete_supplement: "Delete Supplement",
+    confirm_deletion: "Confirm Deletion",
+    delete_msg: "Are you sure you want to delete this supplement? This action cannot be undone.",
+    success: "Success",
+    error: "Error",
+    success_added: "Supplement added successfully.",
+    success_updated: "Supplement updated successfully.",
+    success_deleted: "Supplement removed successfully.",
+    error_save: "Failed to save supplement.",
+    search_placeholder: "Search supplements...",
+    no_results: "No supplements found.",
+    go_back: "Go Back",
+    access_denied: "Access Denied",
+    no_permission: "You do not have permission to manage supplements.",
+    photo: "Photo",
+  },
+} satisfies Namespaces;

@@ -1,0 +1,37 @@
+import type { Namespaces } from "../dictionary";
+
+// The supplements page and the till's supplement dialogs.
+export default {
+  supplements: {
+    title: "Suplementos",
+    management_title: "Gestión de suplementos",
+    extra: "Extra",
+    extras: "Extras",
+    desc: "Gestiona los complementos, extras y suplementos de los artículos.",
+    add_supplement: "Añadir suplemento",
+    edit_supplement: "Editar suplemento",
+    supplement_name: "Nombre del suplemento",
+    supplement_name_placeholder: "p. ej., Queso extra, Patatas pequeñas",
+    price: "Precio",
+    status: "Estado",
+    active: "Activo",
+    out_of_stock: "Agotado",
+    save_supplement: "Guardar suplemento",
+    cancel: "Cancelar",
+    delete_supplement: "Eliminar suplemento",
+    confirm_deletion: "Confirmar eliminación",
+    delete_msg: "¿Seguro que quieres eliminar este suplemento? Esta acción no se puede deshacer.",
+    success: "Éxito",
+    error: "Error",
+    success_added: "Suplemento añadido correctamente.",
+    success_updated: "Suplemento actualizado correctamente.",
+    success_deleted: "Suplemento eliminado correctamente.",
+    error_save: "No se pudo guardar el suplemento.",
+    search_placeholder: "Buscar suplementos...",
+    no_results: "No se encontraron suplementos.",
+    go_back: "Volver",
+    access_denied: "Acceso denegado",
+    no_permission: "No tienes permiso para gestionar los suplementos.",
+    photo: "Foto",
+  },
+} satisfies Namespaces;

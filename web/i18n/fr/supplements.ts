@@ -1,0 +1,37 @@
+import type { Namespaces } from "../dictionary";
+
+// The supplements page and the till's supplement dialogs.
+export default {
+  supplements: {
+    title: "Suppléments",
+    management_title: "Gestion des suppléments",
+    extra: "Supplément",
+    extras: "Suppléments",
+    desc: "Gérez les options, extras et suppléments des articles.",
+    add_supplement: "Ajouter un supplément",
+    edit_supplement: "Modifier le supplément",
+    supplement_name: "Nom du supplément",
+    supplement_name_placeholder: "ex. : Fromage en plus, Petite frite",
+    price: "Prix",
+    status: "Statut",
+    active: "Actif",
+    out_of_stock: "En rupture",
+    save_supplement: "Enregistrer le supplément",
+    cancel: "Annuler",
+    delete_supplement: "Supprimer le supplément",
+    confirm_deletion: "Confirmer la suppression",
+    delete_msg: "Voulez-vous vraiment supprimer ce supplément ? Cette action est irréversible.",
+    success: "Succès",
+    error: "Erreur",
+    success_added: "Supplément ajouté avec succès.",
+    success_updated: "Supplément mis à jour avec succès.",
+    success_deleted: "Supplément supprimé avec succès.",
+    error_save: "Échec de l'enregistrement du supplément.",
+    search_placeholder: "Rechercher des suppléments...",
+    no_results: "Aucun supplément trouvé.",
+    go_back: "Retour",
+    access_denied: "Accès refusé",
+    no_permission: "Vous n'avez pas l'autorisation de gérer les suppléments.",
+    photo: "Photo",
+  },
+} satisfies Namespaces;
