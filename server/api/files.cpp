@@ -1,5 +1,6 @@
 #include "server/api/files.h"
 
+#include <algorithm>
 #include <set>
 
 #include "server/api/thumbs.h"
@@ -54,7 +55,26 @@ std::string mime_of(const std::string& name) {
   return "application/octet-stream";
 }
 
+const std::vector<std::string> kPictureTypes = {"image/jpeg", "image/png", "image/webp"};
+
+// A field that takes only pictures the pages can show everywhere.
+bool pictures_only(const std::vector<std::string>& mimes) {
+  return !mimes.empty() && std::all_of(mimes.begin(), mimes.end(), [](const std::string& m) {
+    return std::find(kPictureTypes.begin(), kPictureTypes.end(), m) != kPictureTypes.end();
+  });
+}
+
 }  // namespace
+
+std::string picture_type_of(std::string_view data) {
+  auto starts = [&](std::string_view magic, std::size_t at = 0) {
+    return data.size() >= at + magic.size() && data.substr(at, magic.size()) == magic;
+  };
+  if (starts("\xFF\xD8\xFF")) return "image/jpeg";
+  if (starts("\x89PNG\r\n\x1A\n")) return "image/png";
+  if (starts("RIFF") && starts("WEBP", 8)) return "image/webp";
+  return "";
+}
 
 std::string stored_file_name(const std::string& original) {
   std::string base = original, ext;
@@ -141,6 +161,17 @@ StagedFiles stage_uploads(db::WriteContext&, const db::Store&, const schema::Col
           "validation_invalid_mime_type",
           "\"" + up.filename + "\" mime type must be one of: " + json(mimes).dump() + ".");
       continue;
+    }
+    // The type a client names is only a claim: a picture field keeps the bytes only when they
+    // are one of its pictures, so no page is ever handed a script or a broken image.
+    if (pictures_only(mimes)) {
+      std::string actual = picture_type_of(up.data);
+      if (std::find(mimes.begin(), mimes.end(), actual) == mimes.end()) {
+        errors[parts.name] = field_error(
+            "validation_invalid_mime_type",
+            "\"" + up.filename + "\" is not a picture of the types: " + json(mimes).dump() + ".");
+        continue;
+      }
     }
     Uploaded stored = up;
     stored.filename = stored_file_name(up.filename);

@@ -23,4 +23,7 @@ void commit_uploads(db::WriteContext& ctx, const db::Store& store, const schema:
 
 std::string stored_file_name(const std::string& original);
 
+// The picture type the bytes begin with ("image/jpeg", "image/png", "image/webp"), else empty.
+std::string picture_type_of(std::string_view data);
+
 }  // namespace qz::api

@@ -45,5 +45,20 @@ TEST(Files, ServesOnlyNamesTheRecordHolds) {
   EXPECT_TRUE(json::parse(too_big.body)["data"].contains("doc"));
 }
 
+TEST(Files, TellsPicturesByTheirFirstBytes) {
+  using namespace std::string_literals;
+  const std::pair<std::string, std::string> cases[] = {
+      {"\xFF\xD8\xFF\xE0rest"s, "image/jpeg"},
+      {"\x89PNG\r\n\x1A\n\0\0"s, "image/png"},
+      {"RIFF\x10\0\0\0WEBPVP8 "s, "image/webp"},
+      {"RIFF\x10\0\0\0WAVEfmt "s, ""},
+      {"\x89PNG\r\n\r\n"s, ""},
+      {"<svg xmlns=\"http://www.w3.org/2000/svg\"/>"s, ""},
+      {"\xFF\xD8"s, ""},
+      {""s, ""},
+  };
+  for (const auto& [data, type] : cases) EXPECT_EQ(picture_type_of(data), type) << data;
+}
+
 }  // namespace
 }  // namespace qz::api

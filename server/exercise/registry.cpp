@@ -5,6 +5,8 @@ namespace qz::exercise {
 void Registry::reset(std::string collection) { resets_.push_back(std::move(collection)); }
 
 void Registry::carry(std::string carry_key, std::string collection) {
+  for (const auto& c : carried_)
+    if (c.key == carry_key && c.collection == collection) return;
   carried_.push_back({std::move(carry_key), std::move(collection)});
 }
 

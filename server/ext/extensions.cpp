@@ -6,6 +6,8 @@
 #include "server/cash_drawer/drawer_open.h"
 #include "server/cash_drawer/set_pin.h"
 #include "server/catalogue/delete_guard.h"
+#include "server/catalogue/exercise_carry.h"
+#include "server/catalogue/reorder.h"
 #include "server/customers/customers.h"
 #include "server/exercise/exercise_routes.h"
 #include "server/loyalty/loyalty.h"
@@ -25,6 +27,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   backup::add_routes(routes);
   settings::add_hooks(hooks);
   catalogue::add_hooks(hooks);
+  catalogue::add_routes(routes);
+  catalogue::add_exercise_steps(exercise::registry());
   exercise::add_routes(routes);
   cash::add_hooks(hooks);
   cash::add_routes(routes);

@@ -1,5 +1,6 @@
 // Carrying out an import plan: one create per record, categories first, in file order. A failed
 // record is listed and the others go on; nothing is rolled back, so what was created stays.
+import { messageOf } from "../shell/errorMessage";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { categoriesApi } from "./categoriesApi";
 import type { ImportPlan } from "./menuFile";
@@ -45,8 +46,7 @@ export function importFailureMessage(error: unknown): string {
       })
       .join(", ");
   }
-  if (typeof e?.message === "string" && e.message) return e.message;
-  return String(error);
+  return messageOf(error);
 }
 
 export async function importMenuJson(

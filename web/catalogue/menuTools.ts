@@ -1,6 +1,8 @@
 // Writing menu files: the export of the current menu, the example template, and saving either
 // into Downloads (desktop host) or as a browser download.
 import { fs, isDesktopHost, path } from "../shell/bridge";
+import { readAsDataUrl } from "../shell/imageData";
+import { messageOf } from "../shell/errorMessage";
 import { getTranslator, useLanguageStore } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -16,12 +18,6 @@ export type SaveMenuFileResult =
 export const MENU_FILE_SCHEMA = "./menu-import.schema.json";
 const OBJECT_URL_LIFETIME_MS = 30_000;
 const PICTURE_FETCHES = 4;
-
-function messageOf(error: unknown): string {
-  if (typeof error === "string") return error;
-  if (error instanceof Error && error.message) return error.message;
-  return String(error);
-}
 
 export function menuFileText(document: unknown): string {
   return JSON.stringify(document, null, 2) + "\n";
@@ -117,20 +113,11 @@ function exportedProduct(p: ProductRecord, pictures: ReadonlyMap<string, string>
   return out;
 }
 
-function blobToDataUri(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error ?? new Error("Failed to read picture"));
-    reader.readAsDataURL(blob);
-  });
-}
-
 async function readPicture(image: string): Promise<string> {
   if (image.startsWith("data:")) return image;
   const answer = await fetch(image);
   if (!answer.ok) throw new Error(`HTTP ${answer.status}`);
-  return blobToDataUri(await answer.blob());
+  return readAsDataUrl(await answer.blob());
 }
 
 /** The products' pictures as data URIs, a few fetches at a time; unreadable ones are left out. */

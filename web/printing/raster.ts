@@ -2,6 +2,7 @@
 // have no Arabic code page, so Arabic text is drawn (the canvas shapes and orders it).
 import "@fontsource/alexandria/400.css";
 import "@fontsource/alexandria/700.css";
+import { loadImage, readAsDataUrl } from "../shell/imageData";
 
 export const TICKET_FONT_STACK = "Alexandria, 'Segoe UI', Tahoma, sans-serif";
 const MONO_STACK = "'Consolas','Courier New',monospace";
@@ -202,24 +203,6 @@ export async function rasterTwoCol(
     drawText(ctx, left, 6, canvas.height / 2, width - 12);
   }
   return canvasToGSv0(canvas, TEXT_THRESHOLD);
-}
-
-function readAsDataUrl(blob: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onload = () => resolve(String(reader.result));
-    reader.onerror = () => reject(reader.error);
-    reader.readAsDataURL(blob);
-  });
-}
-
-function loadImage(src: string): Promise<HTMLImageElement> {
-  return new Promise((resolve, reject) => {
-    const image = new Image();
-    image.onload = () => resolve(image);
-    image.onerror = () => reject(new Error("image failed to load"));
-    image.src = src;
-  });
 }
 
 // A remote logo is fetched (cache first) and drawn from a data URL, so the canvas is never

@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { reorderCatalogue } from "../catalogue/reorder";
 import { categoriesApi } from "../catalogue/categoriesApi";
 import { productsApi, type ProductWrite } from "../catalogue/productsApi";
 import { supplementsApi, type SupplementRecord } from "../catalogue/supplementsApi";
@@ -748,20 +749,20 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       ),
     removeCategory: (id) => catalogueWrite(() => categoriesApi.delete(id)),
     reorderCategories: (ids) =>
-      catalogueWrite(
-        () => Promise.all(ids.map((id, i) => categoriesApi.update(id, { sortOrder: i }))),
-        { keepError: true, log: "[PocketBase Error] ReorderCategories failed:" },
-      ),
+      catalogueWrite(() => reorderCatalogue("categories", ids), {
+        keepError: true,
+        log: "[PocketBase Error] ReorderCategories failed:",
+      }),
     // A refused creation leaves `error` alone: the error screen would drop the editor's form.
     addProduct: (p) => catalogueWrite(() => productsApi.create(productCreateFields(p))),
     updateProduct: (p) => catalogueWrite(() => productsApi.update(p.id, productUpdateFields(p))),
     removeProduct: (id) => catalogueWrite(() => productsApi.delete(id)),
     removeAllProducts: () => catalogueWrite(() => productsApi.deleteAll()),
     reorderProducts: (ids) =>
-      catalogueWrite(
-        () => Promise.all(ids.map((id, i) => productsApi.update(id, { sortOrder: i }))),
-        { keepError: true, log: "[PocketBase Error] ReorderProducts failed:" },
-      ),
+      catalogueWrite(() => reorderCatalogue("products", ids), {
+        keepError: true,
+        log: "[PocketBase Error] ReorderProducts failed:",
+      }),
 
     async addPrinter(printer) {
       set({ isLoading: true });

@@ -118,7 +118,9 @@ describe("sync against the data server", () => {
     });
     expect(category).toMatchObject({ isActive: true, sortOrder: 2 });
     expect(category.printerId).toBeUndefined();
-    const png = "data:image/png;base64," + Buffer.from("not really a png").toString("base64");
+    const png =
+      "data:image/png;base64," +
+      "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR4nGNgYGD4DwABBAEAwS2OUAAAAABJRU5ErkJggg==";
     const created = await productsApi.create({
       name: "Tea",
       price: 2.5,

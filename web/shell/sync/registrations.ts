@@ -12,13 +12,19 @@
 //   registerPageListener("live order", installLiveOrderSaveOnFocus);
 //
 // Imported once, by PocketBaseInit.
+import { pushCatalog, schedulePush } from "../../catalogue/publication";
 import { installCashQuotaRecovery } from "../../cash/cashQuotaRecovery";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useCustomerStore } from "../../customers/useCustomerStore";
 import { useLoyaltyStore } from "../../pos/useLoyaltyStore";
 import { useOrdersStore } from "../../pos/useOrdersStore";
 import { usePaymentStore } from "../../pos/usePaymentStore";
-import { registerPageListener, registerSubscription, registerSyncLoad } from "./syncRegistry";
+import {
+  registerCataloguePush,
+  registerPageListener,
+  registerSubscription,
+  registerSyncLoad,
+} from "./syncRegistry";
 
 registerSyncLoad("customers", () => useCustomerStore.getState().syncCustomers());
 registerSyncLoad("registers", () => useCashRegisterStore.getState().syncRegisters());
@@ -42,3 +48,4 @@ registerSubscription(
   () => useLoyaltyStore.getState().subscribe(),
   "[PocketBaseInit] Loyalty subscription failed:",
 );
+registerCataloguePush({ pushCatalog, schedulePush });
