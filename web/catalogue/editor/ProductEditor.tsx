@@ -14,7 +14,9 @@ import {
   TabsList,
   TabsTrigger,
 } from "../../ui";
+import { useCloudStore } from "../../shell/cloud/useCloudStore";
 import { BasicTab } from "./BasicTab";
+import { CloudSyncButton } from "./CloudSyncButton";
 import {
   canSave,
   EMPTY_PENDING,
@@ -51,6 +53,7 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
   const [pending, setPending] = useState<PendingEntries>(EMPTY_PENDING);
   const [tab, setTab] = useState("basic");
   const [saving, setSaving] = useState(false);
+  const cloudEnabled = useCloudStore((s) => s.enabled);
 
   useEffect(() => {
     if (!open) return;
@@ -119,6 +122,7 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
           <DialogTitle className="flex-1">
             {product ? t("edit_food_item", "Edit Food Item") : t("add_food_item", "Add Food Item")}
           </DialogTitle>
+          {product && cloudEnabled ? <CloudSyncButton t={t} /> : null}
         </DialogHeader>
         <Tabs value={tab} onValueChange={setTab}>
           <TabsList className="h-auto flex-wrap">

@@ -1,22 +1,12 @@
 // What "Sync to Cloud" reports for the results of publishing the products.
 import type { Translate } from "../../shell/i18n";
-
-/** One entity's publication result, as the publication answers it. */
-export interface PublishResult {
-  entity: string;
-  ok: boolean;
-  status?: number;
-  error?: string;
-}
+import type { PushResult } from "../publication";
 
 export type CloudSyncOutcome =
   | { kind: "synced"; title: string; description: string }
   | { kind: "failed" | "not-configured"; title: string; description: string };
 
-export function cloudSyncOutcome(
-  results: readonly PublishResult[],
-  t: Translate,
-): CloudSyncOutcome {
+export function cloudSyncOutcome(results: readonly PushResult[], t: Translate): CloudSyncOutcome {
   const result = results.find((r) => r.entity === "products");
   if (!result)
     // Nothing was attempted: the link is off or has no key.
