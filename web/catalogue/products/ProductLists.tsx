@@ -186,3 +186,49 @@ export function CategoryCards({
     </div>
   );
 }
+
+/** A card of the reorder board: a category's name and status, or a product's summary. */
+export function BoardCard({
+  id,
+  tab,
+  products,
+  categories,
+  t,
+}: {
+  id: string;
+  tab: "products" | "categories";
+  products: readonly Product[];
+  categories: readonly Category[];
+  t: Translate;
+}) {
+  const { fmt } = useCurrency();
+  if (tab === "categories") {
+    const c = categories.find((x) => x.id === id);
+    if (!c) return null;
+    const Icon = categoryIcon(c.icon);
+    return (
+      <span className="flex flex-1 items-center gap-2">
+        <Icon className="size-4" aria-hidden="true" />
+        <span className="flex-1 font-medium">{c.name}</span>
+        <span className="text-xs text-muted-foreground">{c.status}</span>
+      </span>
+    );
+  }
+  const p = products.find((x) => x.id === id);
+  if (!p) return null;
+  return (
+    <span className="flex min-w-0 flex-1 items-center gap-3">
+      <FallbackImage src={p.image} className="size-10" />
+      <span className="flex min-w-0 flex-1 flex-col">
+        <span className="truncate font-medium">{p.name}</span>
+        <span className="truncate text-xs text-muted-foreground">
+          {categoryNameOf(p, categories)}
+        </span>
+      </span>
+      <span className="flex flex-col items-end gap-1">
+        <span className="text-sm font-semibold">{fmt(p.price)}</span>
+        <AvailabilityDot product={p} t={t} />
+      </span>
+    </span>
+  );
+}

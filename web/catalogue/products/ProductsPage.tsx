@@ -5,7 +5,6 @@ import { usePermission } from "../../shell/access/usePermission";
 import { isTokenValid, useUserStore } from "../../shell/access/userStore";
 import { useDeleteGuard } from "../../shell/deleteGuard/useDeleteGuard";
 import { messageOf } from "../../shell/errorMessage";
-import { useCurrency } from "../../shell/format";
 import { BottomNav } from "../../shell/header/BottomNav";
 import { useTranslation } from "../../shell/i18n";
 import { toast, toastError } from "../../shell/providers/toast";
@@ -25,14 +24,12 @@ import {
 import { ProductEditor, type SaveProduct } from "../editor/ProductEditor";
 import { downloadMenuExample, exportMenuJson } from "../menuTools";
 import { CategoryEditorDialog } from "./CategoryEditorDialog";
-import { categoryIcon } from "./categoryIcons";
 import { ClearAllDialog } from "./ClearAllDialog";
-import { AvailabilityDot, CategoryCards, ProductGrid, ProductTable } from "./ProductLists";
+import { BoardCard, CategoryCards, ProductGrid, ProductTable } from "./ProductLists";
 import { ProductsMenu } from "./ProductsMenu";
 import {
   categoryFormOf,
   categoryInputOf,
-  categoryNameOf,
   filterProducts,
   menuEntries,
   NO_FILTERS,
@@ -43,7 +40,6 @@ import {
 import { ProductsToolbar } from "./ProductsToolbar";
 import { ReorderBoard } from "./ReorderBoard";
 import { MenuImportDialog } from "./MenuImportDialog";
-import { FallbackImage } from "../PictureParts";
 
 type Tab = "products" | "categories";
 type DeleteRequest = { type: "product"; item: Product } | { type: "category"; item: Category };
@@ -53,7 +49,6 @@ export default function ProductsPage() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { check, isMounted } = usePermission();
-  const { fmt } = useCurrency();
   const store = useSettingsStore();
   const { categories, products, error } = store;
   const deleteGuard = useDeleteGuard();
@@ -285,38 +280,6 @@ export default function ProductsPage() {
   const canAddProduct = check(R.itemsAdd);
   const canAddCategory = check(R.categoryAdd);
 
-  const boardCard = (id: string) => {
-    if (current === "categories") {
-      const c = categories.find((x) => x.id === id);
-      if (!c) return null;
-      const Icon = categoryIcon(c.icon);
-      return (
-        <span className="flex flex-1 items-center gap-2">
-          <Icon className="size-4" aria-hidden="true" />
-          <span className="flex-1 font-medium">{c.name}</span>
-          <span className="text-xs text-muted-foreground">{c.status}</span>
-        </span>
-      );
-    }
-    const p = products.find((x) => x.id === id);
-    if (!p) return null;
-    return (
-      <span className="flex min-w-0 flex-1 items-center gap-3">
-        <FallbackImage src={p.image} className="size-10" />
-        <span className="flex min-w-0 flex-1 flex-col">
-          <span className="truncate font-medium">{p.name}</span>
-          <span className="truncate text-xs text-muted-foreground">
-            {categoryNameOf(p, categories)}
-          </span>
-        </span>
-        <span className="flex flex-col items-end gap-1">
-          <span className="text-sm font-semibold">{fmt(p.price)}</span>
-          <AvailabilityDot product={p} t={t} />
-        </span>
-      </span>
-    );
-  };
-
   const productsList = () => {
     if (products.length === 0)
       return (
@@ -448,7 +411,9 @@ export default function ProductsPage() {
               setBoard(ids);
               setUnsaved(true);
             }}
-            renderCard={boardCard}
+            renderCard={(id) => (
+              <BoardCard id={id} tab={current} products={products} categories={categories} t={t} />
+            )}
             unsaved={unsaved}
             saving={savingOrder}
             onUndo={() => {
