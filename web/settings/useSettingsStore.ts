@@ -753,8 +753,8 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         keepError: true,
         log: "[PocketBase Error] ReorderCategories failed:",
       }),
-    addProduct: (p) =>
-      catalogueWrite(() => productsApi.create(productCreateFields(p)), { keepError: true }),
+    // A refused creation leaves `error` alone: the error screen would drop the editor's form.
+    addProduct: (p) => catalogueWrite(() => productsApi.create(productCreateFields(p))),
     updateProduct: (p) => catalogueWrite(() => productsApi.update(p.id, productUpdateFields(p))),
     removeProduct: (id) => catalogueWrite(() => productsApi.delete(id)),
     removeAllProducts: () => catalogueWrite(() => productsApi.deleteAll()),

@@ -1,0 +1,114 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { installFakeFetch } from "../../shell/access/testing/fakeFetch";
+import { getTranslator } from "../../shell/i18n";
+import type { Category, Product } from "../../settings/settingsLoad";
+import { resetSettingsStore, useSettingsStore } from "../../settings/useSettingsStore";
+import { ClearAllDialog } from "../products/ClearAllDialog";
+import { newProductForm } from "./editorForm";
+import { ProductEditor, type SaveProduct } from "./ProductEditor";
+
+const categories: Category[] = [
+  { id: "c1", name: "Drinks", status: "active", icon: "", sortOrder: 0 },
+];
+const tea: Product = {
+  ...newProductForm(),
+  id: "p1",
+  name: "Tea",
+  categoryId: "c1",
+  category: "c1",
+  price: 2,
+};
+
+beforeEach(() => resetSettingsStore());
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+});
+
+function open(product: Product | null, onSave: SaveProduct, onClose = vi.fn()) {
+  render(
+    <ProductEditor
+      open
+      product={product}
+      categories={categories}
+      onClose={onClose}
+      onSave={onSave}
+    />,
+  );
+  return onClose;
+}
+const type = (testId: string, value: string) =>
+  fireEvent.change(screen.getByTestId(testId), { target: { value } });
+const saveButton = () => screen.getByTestId("editor-save") as HTMLButtonElement;
+
+describe("the product editor", () => {
+  it("saves a variant typed but not added, and closes once the write succeeded", async () => {
+    const onSave = vi.fn<SaveProduct>(async () => true);
+    const onClose = open(tea, onSave);
+    fireEvent.mouseDown(screen.getByRole("tab", { name: "Variants" }), { button: 0 });
+    type("variant-name", "Large");
+    type("variant-price", "3.5");
+    fireEvent.click(saveButton());
+    await waitFor(() => expect(onClose).toHaveBeenCalled());
+    expect(onSave.mock.calls[0][0].variants).toEqual([
+      { id: expect.stringMatching(/^v-\d+$/), name: "Large", price: 3.5 },
+    ]);
+  });
+
+  it("a weight product is saved without variants", async () => {
+    const onSave = vi.fn<SaveProduct>(async () => true);
+    open({ ...tea, isWeight: true, variants: [{ id: "v-1", name: "L", price: 3 }] }, onSave);
+    fireEvent.click(saveButton());
+    await waitFor(() => expect(onSave).toHaveBeenCalled());
+    expect(onSave.mock.calls[0][0]).toMatchObject({ isWeight: true, variants: [] });
+  });
+
+  it.each([
+    ["0", true],
+    ["", true],
+    ["-1", false],
+    ["4", false],
+  ])("price %j: Save Item disabled %s", (price, disabled) => {
+    open(tea, vi.fn());
+    type("editor-price", price);
+    expect(saveButton().disabled).toBe(disabled);
+  });
+
+  it("a refused write keeps the editor open with what was typed", async () => {
+    const onSave = vi.fn<SaveProduct>(async () => false);
+    const onClose = open(tea, onSave);
+    type("editor-name", "Green Tea");
+    fireEvent.click(saveButton());
+    await waitFor(() => expect(onSave).toHaveBeenCalled());
+    expect(onClose).not.toHaveBeenCalled();
+    expect((screen.getByTestId("editor-name") as HTMLInputElement).value).toBe("Green Tea");
+  });
+});
+
+describe("the store behind the editor", () => {
+  it("a refused product creation rejects without setting the store's error", async () => {
+    const fetch = installFakeFetch();
+    fetch.answerWith(() => ({
+      status: 400,
+      body: { status: 400, message: "Bad picture.", data: {} },
+    }));
+    await expect(
+      useSettingsStore.getState().addProduct({ name: "Tea", price: 2 }),
+    ).rejects.toThrow();
+    expect(useSettingsStore.getState().error).toBeNull();
+  });
+});
+
+describe("clearing all products", () => {
+  it("upper-cases what is typed and proceeds only on exactly DELETE", () => {
+    render(<ClearAllDialog open onClose={() => {}} t={getTranslator("en")} />);
+    const field = screen.getByTestId("clear-all-input") as HTMLInputElement;
+    const button = screen.getByTestId("clear-all-confirm") as HTMLButtonElement;
+    fireEvent.change(field, { target: { value: "delet" } });
+    expect(button.disabled).toBe(true);
+    fireEvent.change(field, { target: { value: "delete" } });
+    expect([field.value, button.disabled]).toEqual(["DELETE", false]);
+  });
+});

@@ -1,0 +1,157 @@
+import { useEffect, useState, type ReactNode } from "react";
+import { useTranslation } from "../../shell/i18n";
+import type { Category, Product } from "../../settings/settingsLoad";
+import type { ProductInput } from "../../settings/useSettingsStore";
+import {
+  Button,
+  Dialog,
+  DialogContent,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  Tabs,
+  TabsContent,
+  TabsList,
+  TabsTrigger,
+} from "../../ui";
+import { useCloudStore } from "../../shell/cloud/useCloudStore";
+import { BasicTab } from "./BasicTab";
+import { CloudSyncButton } from "./CloudSyncButton";
+import {
+  canSave,
+  EMPTY_PENDING,
+  formOfProduct,
+  newProductForm,
+  productToSave,
+  withPending,
+  type EditorForm,
+  type PendingEntries,
+} from "./editorForm";
+import { KitchenTab } from "./KitchenTab";
+import { MediaTab } from "./MediaTab";
+import { NutritionTab } from "./NutritionTab";
+import { SupplementsTab } from "./SupplementsTab";
+import type { EditorTabProps } from "./tabProps";
+import { VariantsTab } from "./VariantsTab";
+
+/** The page's save handler: true when the product was written, false when it was not. */
+export type SaveProduct = (product: ProductInput & { id: string }) => Promise<boolean>;
+
+export interface ProductEditorProps {
+  open: boolean;
+  /** The product to edit; none adds a new one. */
+  product: Product | null;
+  categories: readonly Category[];
+  onClose: () => void;
+  onSave: SaveProduct;
+}
+
+/** The dialog in which one menu product is created or changed. */
+export function ProductEditor({ open, product, categories, onClose, onSave }: ProductEditorProps) {
+  const { t } = useTranslation();
+  const [form, setForm] = useState<EditorForm>(newProductForm);
+  const [pending, setPending] = useState<PendingEntries>(EMPTY_PENDING);
+  const [tab, setTab] = useState("basic");
+  const [saving, setSaving] = useState(false);
+  const cloudEnabled = useCloudStore((s) => s.enabled);
+
+  useEffect(() => {
+    if (!open) return;
+    setForm(product ? formOfProduct(product) : newProductForm());
+    setPending(EMPTY_PENDING);
+    setTab("basic");
+  }, [open, product]);
+
+  const tabProps: EditorTabProps = {
+    form,
+    change: (patch) => setForm((f) => ({ ...f, ...patch })),
+    pending,
+    changePending: (patch) => setPending((p) => ({ ...p, ...patch })),
+    t,
+  };
+
+  // The editor waits for the write and closes only when it succeeded: a refused write keeps
+  // what was typed, so nothing is lost.
+  const save = async () => {
+    if (!canSave(form) || saving) return;
+    const now = Date.now();
+    const full = withPending(form, pending, now);
+    setForm(full);
+    setPending(EMPTY_PENDING);
+    setSaving(true);
+    try {
+      if (await onSave(productToSave(full, now))) onClose();
+    } finally {
+      setSaving(false);
+    }
+  };
+
+  const tabs: { value: string; label: string; content: ReactNode }[] = [
+    {
+      value: "basic",
+      label: t("tab_basic", "Basic"),
+      content: <BasicTab {...tabProps} categories={categories} />,
+    },
+  ];
+  if (!form.isWeight)
+    tabs.push({
+      value: "variants",
+      label: t("tab_variants", "Variants"),
+      content: <VariantsTab {...tabProps} />,
+    });
+  tabs.push(
+    {
+      value: "supplements",
+      label: t("tab_supplements", "Supplements"),
+      content: <SupplementsTab {...tabProps} />,
+    },
+    {
+      value: "nutrition",
+      label: t("tab_nutrition", "Nutrition"),
+      content: <NutritionTab {...tabProps} />,
+    },
+    // The Recipe tab joins here, shown only while inventory is on.
+    { value: "media", label: t("tab_media", "Media"), content: <MediaTab {...tabProps} /> },
+    { value: "kitchen", label: t("tab_kitchen", "Kitchen"), content: <KitchenTab {...tabProps} /> },
+  );
+
+  return (
+    <Dialog open={open} onOpenChange={(next) => !next && !saving && onClose()}>
+      <DialogContent size="xl" aria-describedby={undefined} data-testid="product-editor">
+        <DialogHeader className="flex-row items-center gap-3 pe-8">
+          <DialogTitle className="flex-1">
+            {product ? t("edit_food_item", "Edit Food Item") : t("add_food_item", "Add Food Item")}
+          </DialogTitle>
+          {product && cloudEnabled ? <CloudSyncButton t={t} /> : null}
+        </DialogHeader>
+        <Tabs value={tab} onValueChange={setTab}>
+          <TabsList className="h-auto flex-wrap">
+            {tabs.map((x) => (
+              <TabsTrigger key={x.value} value={x.value}>
+                {x.label}
+              </TabsTrigger>
+            ))}
+          </TabsList>
+          {tabs.map((x) => (
+            <TabsContent key={x.value} value={x.value}>
+              {x.content}
+            </TabsContent>
+          ))}
+        </Tabs>
+        <DialogFooter>
+          <Button variant="outline" disabled={saving} onClick={onClose}>
+            {t("cancel", "Cancel")}
+          </Button>
+          <Button
+            data-testid="editor-save"
+            loading={saving}
+            disabled={!canSave(form)}
+            onClick={() => void save()}
+          >
+            {t("save_item", "Save Item")}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

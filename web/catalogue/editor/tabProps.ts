@@ -1,0 +1,11 @@
+import type { Translate } from "../../shell/i18n";
+import type { EditorForm, PendingEntries } from "./editorForm";
+
+/** What every tab of the product editor gets: the form, its change and the pending entries. */
+export interface EditorTabProps {
+  form: EditorForm;
+  change: (patch: Partial<EditorForm>) => void;
+  pending: PendingEntries;
+  changePending: (patch: Partial<PendingEntries>) => void;
+  t: Translate;
+}
