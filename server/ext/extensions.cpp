@@ -8,6 +8,7 @@
 #include "server/catalogue/delete_guard.h"
 #include "server/customers/customers.h"
 #include "server/exercise/exercise_routes.h"
+#include "server/kitchen/kitchen.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
 #include "server/promotions/claim_usage.h"
@@ -36,6 +37,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   orders::add_cash_hooks(hooks);
   loyalty::add_routes(routes);
   loyalty::add_hooks(hooks);
+  kitchen::add_hooks(hooks);
   cash_drawer::add_open_routes(routes);
 }
 
