@@ -1,26 +1,31 @@
 import { flatten, type Dictionary, type Namespaces } from "./dictionary";
 import arBackup from "./ar/backup";
 import arHome from "./ar/home";
+import arKitchenRouting from "./ar/kitchenRouting";
 import arShell from "./ar/shell";
 import arStaff from "./ar/staff";
 import arTill from "./ar/till";
 import cnBackup from "./cn/backup";
 import cnHome from "./cn/home";
+import cnKitchenRouting from "./cn/kitchenRouting";
 import cnShell from "./cn/shell";
 import cnStaff from "./cn/staff";
 import cnTill from "./cn/till";
 import enBackup from "./en/backup";
 import enHome from "./en/home";
+import enKitchenRouting from "./en/kitchenRouting";
 import enShell from "./en/shell";
 import enStaff from "./en/staff";
 import enTill from "./en/till";
 import esBackup from "./es/backup";
 import esHome from "./es/home";
+import esKitchenRouting from "./es/kitchenRouting";
 import esShell from "./es/shell";
 import esStaff from "./es/staff";
 import esTill from "./es/till";
 import frBackup from "./fr/backup";
 import frHome from "./fr/home";
+import frKitchenRouting from "./fr/kitchenRouting";
 import frShell from "./fr/shell";
 import frStaff from "./fr/staff";
 import frTill from "./fr/till";
@@ -61,11 +66,46 @@ export type SlotName = (typeof SLOT_NAMES)[number];
 export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
-  en: { shell: [enShell], home: [enHome], settings: [enBackup], staff: [enStaff], till: [enTill] },
-  fr: { shell: [frShell], home: [frHome], settings: [frBackup], staff: [frStaff], till: [frTill] },
-  ar: { shell: [arShell], home: [arHome], settings: [arBackup], staff: [arStaff], till: [arTill] },
-  cn: { shell: [cnShell], home: [cnHome], settings: [cnBackup], staff: [cnStaff], till: [cnTill] },
-  es: { shell: [esShell], home: [esHome], settings: [esBackup], staff: [esStaff], till: [esTill] },
+  en: {
+    shell: [enShell],
+    home: [enHome],
+    orders: [enKitchenRouting],
+    settings: [enBackup],
+    staff: [enStaff],
+    till: [enTill],
+  },
+  fr: {
+    shell: [frShell],
+    home: [frHome],
+    orders: [frKitchenRouting],
+    settings: [frBackup],
+    staff: [frStaff],
+    till: [frTill],
+  },
+  ar: {
+    shell: [arShell],
+    home: [arHome],
+    orders: [arKitchenRouting],
+    settings: [arBackup],
+    staff: [arStaff],
+    till: [arTill],
+  },
+  cn: {
+    shell: [cnShell],
+    home: [cnHome],
+    orders: [cnKitchenRouting],
+    settings: [cnBackup],
+    staff: [cnStaff],
+    till: [cnTill],
+  },
+  es: {
+    shell: [esShell],
+    home: [esHome],
+    orders: [esKitchenRouting],
+    settings: [esBackup],
+    staff: [esStaff],
+    till: [esTill],
+  },
 };
 
 export function buildDictionary(languageSlots: LanguageSlots): Dictionary {
