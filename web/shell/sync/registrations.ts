@@ -18,6 +18,7 @@ import { useCustomerStore } from "../../customers/useCustomerStore";
 import { useLoyaltyStore } from "../../pos/useLoyaltyStore";
 import { useOrdersStore } from "../../pos/useOrdersStore";
 import { usePaymentStore } from "../../pos/usePaymentStore";
+import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
 import { registerPageListener, registerSubscription, registerSyncLoad } from "./syncRegistry";
 
 registerSyncLoad("customers", () => useCustomerStore.getState().syncCustomers());
@@ -29,6 +30,7 @@ registerSubscription(
   "[PocketBaseInit] Customers subscription failed:",
 );
 registerPageListener("cash store recovery", installCashQuotaRecovery);
+registerPageListener("receipt print pipeline", installReceiptSmartPrint);
 registerSyncLoad("orders", () => useOrdersStore.getState().syncOrders());
 registerSyncLoad("payments", () => usePaymentStore.getState().syncPayments());
 registerSyncLoad("loyalty", () => useLoyaltyStore.getState().loadSettings());
