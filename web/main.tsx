@@ -2,7 +2,10 @@
 import "./ui/theme.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { exposePrintingWhenAsked } from "./printing/printingTestHook";
 import { App } from "./shell/App";
+
+exposePrintingWhenAsked();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

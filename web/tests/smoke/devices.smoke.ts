@@ -2,10 +2,10 @@
 // and to a print-server queue, and the printer listing, against a print server of the test's own.
 import { spawn } from "node:child_process";
 import { rmSync, writeFileSync } from "node:fs";
-import { createServer, type Server } from "node:net";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { printerListener } from "./printerListener";
 import { startPrivateCupsd } from "./privateCupsd";
 import { startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
 
@@ -13,21 +13,6 @@ const binary = process.env.QUENZO_BIN ?? "";
 // ESC @, "Quenzo", LF, a partial cut, and every byte value once: nothing may be altered on the way.
 const receipt = [0x1b, 0x40, ...Buffer.from("Quenzo\n"), 0x1d, 0x56, 0x01];
 const allBytes = Array.from({ length: 256 }, (_, i) => i);
-
-/** A printer stand-in on loopback that keeps what each connection sent. */
-function printerListener(): Promise<{ server: Server; port: number; jobs: Buffer[] }> {
-  return new Promise((resolve) => {
-    const jobs: Buffer[] = [];
-    const server = createServer((socket) => {
-      const chunks: Buffer[] = [];
-      socket.on("data", (c: Buffer) => chunks.push(c));
-      socket.on("end", () => jobs.push(Buffer.concat(chunks)));
-    });
-    server.listen(0, "127.0.0.1", () =>
-      resolve({ server, port: (server.address() as { port: number }).port, jobs }),
-    );
-  });
-}
 
 describe("Quenzo's device commands", () => {
   let stopDisplay = () => {};
