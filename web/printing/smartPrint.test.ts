@@ -79,6 +79,23 @@ vi.mock("./ticketPicture", async (original) => ({
   thresholdPng: async (png: string) => png,
 }));
 
+// The tickets' own layouts have their tests; here each is a plain element of the right id.
+const tickets = vi.hoisted(() => ({ rendered: [] as { name: string; props: unknown }[] }));
+vi.mock("./ThermalTicket", async () => ({ ThermalTicket: await ticketStandIn("ThermalTicket") }));
+vi.mock("./ArabicReceiptTicket", async () => ({
+  ArabicReceiptTicket: await ticketStandIn("ArabicReceiptTicket"),
+}));
+vi.mock("./ArabicKitchenTicket", async () => ({
+  ArabicKitchenTicket: await ticketStandIn("ArabicKitchenTicket"),
+}));
+async function ticketStandIn(name: string) {
+  const { createElement } = await import("react");
+  return (props: Record<string, unknown>) => {
+    tickets.rendered.push({ name, props });
+    return createElement("div", { id: "arabic-thermal-ticket" }, name);
+  };
+}
+
 const order = (fields: Partial<PrintableOrder> = {}): PrintableOrder => ({
   id: "o1",
   orderNumber: "261215#0042",
@@ -114,6 +131,7 @@ beforeEach(() => {
   host.sent.length = 0;
   host.pdfs.length = 0;
   host.files.clear();
+  tickets.rendered.length = 0;
   shownToasts.length = 0;
   useToastStore.setState({ toasts: [] });
   stopWatching = useToastStore.subscribe((s) => shownToasts.push(...s.toasts.map((t) => t.title)));
@@ -173,6 +191,10 @@ describe("the print pipeline", () => {
     expect(host.pdfs).toHaveLength(1);
     expect(host.pdfs[0].printer).toBe("Receipts");
     expect((await pageSize(host.pdfs[0].bytes)).width).toBe(226);
+    expect(tickets.rendered.at(-1)).toMatchObject({
+      name: "ArabicReceiptTicket",
+      props: { width: 470 },
+    });
     expect(document.body.children).toHaveLength(0);
   });
 
