@@ -1,0 +1,74 @@
+// Figures and rows the image tickets and PDF documents share beyond the ESC/POS layouts' texts.
+import type { PrintItem } from "./printedOrder";
+
+export function toNumber(value: unknown): number {
+  if (typeof value === "number") return Number.isFinite(value) ? value : 0;
+  if (typeof value === "string" && value.trim() !== "") {
+    const n = Number(value);
+    return Number.isFinite(n) ? n : 0;
+  }
+  return 0;
+}
+
+/** Two decimals; "" for an absent value. */
+export function fixed2(value: unknown): string {
+  return value == null || value === "" ? "" : toNumber(value).toFixed(2);
+}
+
+/** Two decimals, a blank and the symbol; an absent value counts as 0. */
+export function moneyText(value: unknown, symbol: string): string {
+  return `${toNumber(value).toFixed(2)} ${symbol}`.trimEnd();
+}
+
+/** A section row of a report: a name starting with "---", or a line flagged special. */
+export function isSectionRow(item: PrintItem): boolean {
+  return (typeof item.name === "string" && item.name.startsWith("---")) || item.isSpecial === true;
+}
+
+export function sectionTitle(item: PrintItem): string {
+  return String(item.name ?? "")
+    .replace(/---/g, "")
+    .trim();
+}
+
+export interface LoyaltyLine {
+  key: "redeemed" | "earned" | "previous" | "balance" | "available";
+  value: string;
+}
+
+interface LoyaltyFields {
+  loyaltyEnabled?: boolean;
+  loyaltyPointsEarned?: number | null;
+  loyaltyPointsRedeemed?: number | null;
+  loyaltyPreviousBalance?: number;
+  loyaltyNewBalance?: number;
+  loyaltyAvailableBalance?: number;
+}
+
+/** The loyalty lines a ticket prints, in order; none unless points moved on this order. */
+export function loyaltyLines(order: LoyaltyFields): LoyaltyLine[] {
+  const earned = toNumber(order.loyaltyPointsEarned);
+  const redeemed = toNumber(order.loyaltyPointsRedeemed);
+  if (!order.loyaltyEnabled || (earned <= 0 && redeemed <= 0)) return [];
+  const lines: LoyaltyLine[] = [];
+  if (redeemed > 0) lines.push({ key: "redeemed", value: `-${redeemed}` });
+  if (earned > 0) lines.push({ key: "earned", value: `+${earned}` });
+  if (order.loyaltyPreviousBalance != null)
+    lines.push({ key: "previous", value: String(order.loyaltyPreviousBalance) });
+  if (order.loyaltyNewBalance != null)
+    lines.push({ key: "balance", value: String(order.loyaltyNewBalance) });
+  if (
+    order.loyaltyAvailableBalance != null &&
+    order.loyaltyAvailableBalance !== order.loyaltyNewBalance
+  )
+    lines.push({ key: "available", value: String(order.loyaltyAvailableBalance) });
+  return lines;
+}
+
+export const LOYALTY_LABELS: Record<LoyaltyLine["key"], string> = {
+  redeemed: "Points Redeemed",
+  earned: "Points Earned",
+  previous: "Previous Balance",
+  balance: "Points Balance",
+  available: "Available",
+};
