@@ -73,6 +73,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [enBackup],
     staff: [enStaff],
     till: [enTill],
+    printing: [enPrinting],
   },
   fr: {
     shell: [frShell],
@@ -81,6 +82,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [frBackup],
     staff: [frStaff],
     till: [frTill],
+    printing: [frPrinting],
   },
   ar: {
     shell: [arShell],
@@ -89,6 +91,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [arBackup],
     staff: [arStaff],
     till: [arTill],
+    printing: [arPrinting],
   },
   cn: {
     shell: [cnShell],
@@ -97,6 +100,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [cnBackup],
     staff: [cnStaff],
     till: [cnTill],
+    printing: [cnPrinting],
   },
   es: {
     shell: [esShell],
@@ -105,6 +109,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [esBackup],
     staff: [esStaff],
     till: [esTill],
+    printing: [esPrinting],
   },
 };
 

@@ -62,7 +62,9 @@ interface Layout {
 
 async function stationLine(doc: Doc, ctx: TicketContext, options: KitchenTicketOptions) {
   const station = str(options.businessName).trim();
-  if (station) await centered(doc, ctx, station, { bold: true });
+  // Without a restaurant name the header already printed the configuration's business name.
+  const header = ctx.config.hideHeader === true ? "" : ctx.name || ctx.config.businessName;
+  if (station && station !== header) await centered(doc, ctx, station, { bold: true });
 }
 
 async function latinKitchenItem(doc: Doc, ctx: TicketContext, item: PrintItem, layout: Layout) {

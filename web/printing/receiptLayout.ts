@@ -43,15 +43,7 @@ import {
   variantName,
 } from "./ticketText";
 
-interface TicketInvoiceSettings {
-  showTax?: boolean;
-  taxName?: string;
-  taxRate?: number;
-  footerMessage?: string;
-}
-
-export const invoiceOf = (ctx: TicketContext): TicketInvoiceSettings =>
-  (ctx.invoiceSettings ?? {}) as TicketInvoiceSettings;
+const invoiceOf = (ctx: TicketContext) => ctx.invoiceSettings ?? {};
 
 const str = (value: unknown): string =>
   typeof value === "string" ? value : value == null ? "" : String(value);

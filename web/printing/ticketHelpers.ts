@@ -19,7 +19,13 @@ export interface TicketContext {
   lineChars: number;
   profile: EscposProfile;
   config: Partial<PrintConfig>;
-  invoiceSettings?: { showLogo?: boolean } | null;
+  invoiceSettings?: {
+    showLogo?: boolean;
+    showTax?: boolean;
+    taxName?: string;
+    taxRate?: number;
+    footerMessage?: string;
+  } | null;
   logoUrl?: string | null;
   name?: string | null;
   address?: string | null;

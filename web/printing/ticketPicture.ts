@@ -42,11 +42,15 @@ export function waitForTicketReady(
   return Promise.race([ticketDrawn(container, selector), limit]).finally(() => clearTimeout(timer));
 }
 
-/** Luminance below the threshold is ink; everything else paper, fully opaque. */
+/**
+ * Luminance (0.299 R + 0.587 G + 0.114 B) below the threshold is ink, everything else paper,
+ * fully opaque. Weighed in thousandths so a grey exactly at the threshold stays paper.
+ */
 export function thresholdPixels(data: Uint8ClampedArray, threshold = PICTURE_THRESHOLD): void {
+  const limit = threshold * 1000;
   for (let i = 0; i < data.length; i += 4) {
-    const luminance = 0.299 * data[i] + 0.587 * data[i + 1] + 0.114 * data[i + 2];
-    const v = luminance < threshold ? 0 : 255;
+    const luminance = 299 * data[i] + 587 * data[i + 1] + 114 * data[i + 2];
+    const v = luminance < limit ? 0 : 255;
     data[i] = v;
     data[i + 1] = v;
     data[i + 2] = v;

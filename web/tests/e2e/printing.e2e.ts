@@ -20,6 +20,7 @@ async function bundlePrintingPage(dir: string): Promise<string> {
     doc: "escposDoc",
     helpers: "ticketHelpers",
     transport: "escposTransport",
+    picture: "ticketPicture",
   };
   const entry = Object.entries(modules)
     .map(
@@ -48,6 +49,7 @@ type PrintingModules = {
   doc: typeof import("../../printing/escposDoc");
   helpers: typeof import("../../printing/ticketHelpers");
   transport: typeof import("../../printing/escposTransport");
+  picture: typeof import("../../printing/ticketPicture");
 };
 declare global {
   interface Window {
@@ -373,5 +375,58 @@ describe("a sample receipt over TCP", () => {
 describe("page health", () => {
   it("saw no errors in the page", () => {
     expect(problems).toEqual([]);
+  });
+});
+
+describe("ticket pictures", () => {
+  it("turns a picture pure black and white at 195, opaque", async () => {
+    const pixels = await page.evaluate(async () => {
+      const { picture } = window.printing;
+      const canvas = document.createElement("canvas");
+      canvas.width = 4;
+      canvas.height = 1;
+      const ctx = canvas.getContext("2d")!;
+      const image = ctx.createImageData(4, 1);
+      image.data.set([194, 194, 194, 255, 195, 195, 195, 255, 255, 0, 0, 255, 0, 0, 0, 0]);
+      ctx.putImageData(image, 0, 0);
+      const out = await picture.thresholdPng(canvas.toDataURL("image/png"), 195);
+      const img = new Image();
+      img.src = out;
+      await img.decode();
+      const check = document.createElement("canvas");
+      check.width = 4;
+      check.height = 1;
+      const c = check.getContext("2d")!;
+      c.drawImage(img, 0, 0);
+      return Array.from(c.getImageData(0, 0, 4, 1).data);
+    });
+    // Transparent black counts by its colour: captures are drawn on white first.
+    expect(pixels).toEqual([0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 0, 0, 0, 255]);
+  });
+
+  it("waits for the ticket element and its images, but never past 800 ms", async () => {
+    const times = await page.evaluate(async () => {
+      const { picture } = window.printing;
+      const box = document.createElement("div");
+      document.body.appendChild(box);
+      let start = performance.now();
+      setTimeout(() => {
+        const ticket = document.createElement("div");
+        ticket.id = "arabic-thermal-ticket";
+        box.appendChild(ticket);
+      }, 50);
+      await picture.waitForTicketReady(box, "#arabic-thermal-ticket");
+      const found = performance.now() - start;
+      const empty = document.createElement("div");
+      start = performance.now();
+      await picture.waitForTicketReady(empty, "#arabic-thermal-ticket");
+      const missing = performance.now() - start;
+      box.remove();
+      return { found, missing };
+    });
+    expect(times.found).toBeGreaterThanOrEqual(45);
+    expect(times.found).toBeLessThan(700);
+    expect(times.missing).toBeGreaterThanOrEqual(795);
+    expect(times.missing).toBeLessThan(1500);
   });
 });
