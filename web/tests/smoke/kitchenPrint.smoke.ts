@@ -2,6 +2,7 @@
 // network printer and to a print-server queue, the fall-back from a dead address to the queue
 // of the printer's name, and a standard PDF ticket reaching the queue.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { decodeEscPos, printedTexts, textLines } from "../../printing/testing/escposDecoder";
 import { printerListener } from "./printerListener";
 import { startPrivateCupsd } from "./privateCupsd";
 import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
@@ -34,16 +35,9 @@ describe("kitchen tickets from the real program", () => {
     // The host clears page storage once, at start; the flag set now holds for the reload.
     await evaluate(`localStorage.setItem("quenzo_test_hooks", "1"); location.reload()`);
     await waitFor("the print hooks", () => evaluate<boolean>("!!window.__quenzoPrinting"));
-    // Records what the page hands to the native side, and the page's warnings.
+    // The bridge is frozen; the page's warnings are what can be watched.
     await evaluate(`(() => {
-      const bridge = window.__QUENZO__;
-      const invoke = bridge.invoke.bind(bridge);
-      window.__sent = [];
       window.__warnings = [];
-      bridge.invoke = (command, args) => {
-        if (command.startsWith("send_escpos")) window.__sent.push({ command, data: args.data });
-        return invoke(command, args);
-      };
       const warn = console.warn.bind(console);
       console.warn = (...parts) => { window.__warnings.push(parts.map(String).join(" ")); warn(...parts); };
       window.__quenzoPrinting.useSettingsStore.setState({
@@ -67,7 +61,6 @@ describe("kitchen tickets from the real program", () => {
     evaluate<number>(
       `window.__quenzoPrinting.routeOrderToKitchenPrinters(${JSON.stringify(order)}, ${JSON.stringify(printers)})`,
     );
-  const sentSoFar = () => evaluate<{ command: string; data: number[] }[]>("window.__sent");
 
   it("prints one order on a network printer and on a printer named after the queue", async () => {
     const printed = await route(
@@ -109,18 +102,24 @@ describe("kitchen tickets from the real program", () => {
     expect(printed).toBe(2);
     await waitFor("the network ticket", () => network.jobs.length === 1 || undefined);
     await waitFor("the queued ticket", () => queued.jobs.length === 1 || undefined, 20_000);
-    const [tcp, raw] = await sentSoFar();
-    expect(tcp.command).toBe("send_escpos_tcp");
-    expect(raw.command).toBe("send_escpos_raw_printer");
-    // The bytes on paper are the documents the page built, unaltered.
-    expect([...network.jobs[0]]).toEqual(tcp.data);
-    expect([...queued.jobs[0]]).toEqual(raw.data);
-    const grill = network.jobs[0].toString("latin1");
-    expect(grill).toContain("Grilled fish");
-    expect(grill).not.toContain("Lemonade");
-    const bar = queued.jobs[0].toString("latin1");
-    expect(bar).toContain("Lemonade");
-    expect(bar).toContain(`Station: ${QUEUE}`);
+    const grill = decodeEscPos(network.jobs[0]);
+    const bar = decodeEscPos(queued.jobs[0]);
+    for (const ticket of [grill, bar]) {
+      expect(ticket.init).toBe(true);
+      expect(ticket.items.at(-1)).toMatchObject({ kind: "cut" });
+    }
+    expect(printedTexts(grill).join("\n")).toContain("Grilled fish");
+    expect(printedTexts(grill).join("\n")).not.toContain("Lemonade");
+    expect(printedTexts(grill).join("\n")).not.toContain("Station:");
+    expect(printedTexts(bar).join("\n")).toContain("Lemonade");
+    // The first enabled printer is the default one; the other carries its station line.
+    expect(textLines(bar)).toContainEqual(
+      expect.objectContaining({
+        text: expect.stringContaining(`Station: ${QUEUE}`),
+        bold: true,
+        align: 1,
+      }),
+    );
   }, 60_000);
 
   it("falls back from a closed port to the queue of the printer's name, with the warning", async () => {
@@ -149,9 +148,9 @@ describe("kitchen tickets from the real program", () => {
       `[Printer] Kitchen TCP 127.0.0.1:${closedPort} unreachable — falling back to Windows queue "${QUEUE}". ` +
         "Fix the printer's IP (or clear it) in Settings → Kitchen.",
     );
-    const sent = await sentSoFar();
-    expect([...queued.jobs[1]]).toEqual(sent.at(-1)!.data);
-    expect(queued.jobs[1].toString("latin1")).toContain("Soup");
+    const soup = decodeEscPos(queued.jobs[1]);
+    expect(printedTexts(soup).join("\n")).toContain("Soup");
+    expect(soup.items.at(-1)).toMatchObject({ kind: "cut" });
   }, 60_000);
 
   it("prints a kitchen ticket without a printer record as a PDF on the queue", async () => {
