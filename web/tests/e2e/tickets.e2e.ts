@@ -1,0 +1,156 @@
+import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import path from "node:path";
+import { fileURLToPath } from "node:url";
+import react from "@vitejs/plugin-react";
+import { PDFDict, PDFDocument, PDFName } from "pdf-lib";
+import type { Browser, Page } from "playwright-core";
+import { build } from "vite";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { launchBrowser, openPage } from "./harness";
+import { serveStatic, type StaticServer } from "./staticServer";
+
+// The PDF renderer and the image tickets, bundled for Chromium 102 the way the pages are, run in
+// a page that lacks the built-ins above 102 and, like the host's web view, cannot fetch() its
+// own origin: fonts must come from the bundle, never by address.
+const printingDir = fileURLToPath(new URL("../../printing", import.meta.url));
+const webDir = fileURLToPath(new URL("../..", import.meta.url));
+
+async function bundleTicketPage(dir: string): Promise<string> {
+  const entry = `
+import { createElement } from "react";
+import { createRoot } from "react-dom/client";
+import { flushSync } from "react-dom";
+import * as pdfs from ${JSON.stringify(path.join(printingDir, "pdfDocuments"))};
+import * as fonts from ${JSON.stringify(path.join(printingDir, "ticketFonts"))};
+import { ArabicReceiptTicket } from ${JSON.stringify(path.join(printingDir, "ArabicReceiptTicket"))};
+async function toBytes(blob) { return Array.from(new Uint8Array(await blob.arrayBuffer())); }
+function mountArabic(order, settings) {
+  const host = document.createElement("div");
+  document.body.appendChild(host);
+  flushSync(() => createRoot(host).render(createElement(ArabicReceiptTicket, { order, settings })));
+  return host;
+}
+window.tickets = { pdfs, fonts, toBytes, mountArabic };
+`;
+  await writeFile(path.join(dir, "entry.tsx"), entry);
+  await writeFile(
+    path.join(dir, "index.html"),
+    '<!doctype html><html><body><script type="module" src="./entry.tsx"></script></body></html>',
+  );
+  const outDir = path.join(dir, "out");
+  await build({
+    root: dir,
+    configFile: false,
+    logLevel: "error",
+    plugins: [react()],
+    build: { outDir, target: "chrome102", cssTarget: "chrome102", assetsInlineLimit: 0 },
+  });
+  return outDir;
+}
+
+declare global {
+  interface Window {
+    tickets: {
+      pdfs: typeof import("../../printing/pdfDocuments");
+      fonts: typeof import("../../printing/ticketFonts");
+      toBytes: (blob: Blob) => Promise<number[]>;
+      mountArabic: (order: unknown, settings: unknown) => HTMLElement;
+    };
+  }
+}
+
+let workDir: string;
+let server: StaticServer;
+let browser: Browser;
+let page: Page;
+let problems: string[];
+
+beforeAll(async () => {
+  // Inside web/ so that the entry resolves react from the pages' own packages.
+  workDir = await mkdtemp(path.join(webDir, "node_modules", ".quenzo-tickets-"));
+  server = await serveStatic(await bundleTicketPage(workDir));
+  browser = await launchBrowser();
+  ({ page, problems } = await openPage(browser));
+  await page.addInitScript(() => {
+    const own = location.origin;
+    const original = window.fetch.bind(window);
+    window.fetch = (input: RequestInfo | URL, init?: RequestInit) => {
+      const url = new URL(input instanceof Request ? input.url : String(input), location.href);
+      if (url.origin === own) return Promise.reject(new TypeError("own scheme cannot be fetched"));
+      return original(input, init);
+    };
+  });
+  await page.goto(server.url);
+  await page.waitForFunction(() => window.tickets !== undefined);
+}, 120_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.close();
+  if (workDir) await rm(workDir, { recursive: true, force: true });
+});
+
+const arabicOrder = {
+  id: "abc123",
+  orderNumber: "261215#0009",
+  orderType: "takeaway",
+  items: [{ name: "شاي بالنعناع", quantity: 2, basePrice: 1.5, totalPrice: 3 }],
+  subtotal: 3,
+  total: 3,
+  customer: null,
+  customerName: "",
+  timestamp: "2026-12-15T12:00:00Z",
+};
+
+describe("tickets in Chromium 102", () => {
+  it("renders an Arabic receipt PDF on 80 mm paper with the embedded Arabic face", async () => {
+    const bytes = await page.evaluate(async (order) => {
+      const { pdfs, toBytes } = window.tickets;
+      const blob = await pdfs.generateDocumentPDFBlob(order, "receipt", { name: "مطعم" }, "Ana", {
+        customerBalanceResolved: true,
+      });
+      return toBytes(blob);
+    }, arabicOrder);
+    const pdf = await PDFDocument.load(new Uint8Array(bytes));
+    expect(pdf.getPages()[0].getSize().width).toBe(226);
+    const fontNames: string[] = [];
+    for (const [, object] of pdf.context.enumerateIndirectObjects()) {
+      if (object instanceof PDFDict && object.get(PDFName.of("Type")) === PDFName.of("Font")) {
+        fontNames.push(String(object.get(PDFName.of("BaseFont"))));
+      }
+    }
+    expect(fontNames.some((n) => n.includes("NotoSansArabic"))).toBe(true);
+    expect(problems).toEqual([]);
+  });
+
+  it("builds the capture's font CSS from data URLs and lays the ticket out in those faces", async () => {
+    const result = await page.evaluate(async (order) => {
+      const { fonts, mountArabic } = window.tickets;
+      const css = await fonts.getTicketFontEmbedCSS();
+      await fonts.ensureTicketFonts();
+      const host = mountArabic(order, { name: "مطعم", currencySymbol: "", invoiceSettings: {} });
+      const ticket = host.querySelector<HTMLElement>("#arabic-thermal-ticket")!;
+      const cell = ticket.querySelector("td")!;
+      return {
+        faces: (css.match(/@font-face/g) ?? []).length,
+        byAddress: /url\((?!data:)/.test(css),
+        arabicLoaded: document.fonts.check("700 24px 'Noto Sans Arabic'", "م"),
+        latinLoaded: document.fonts.check("400 24px 'Inter'", "A"),
+        direction: getComputedStyle(ticket).direction,
+        cellBidi: getComputedStyle(cell).unicodeBidi,
+        cellSpacing: getComputedStyle(cell).letterSpacing,
+      };
+    }, arabicOrder);
+    expect(result).toEqual({
+      faces: 6,
+      byAddress: false,
+      arabicLoaded: true,
+      latinLoaded: true,
+      direction: "rtl",
+      cellBidi: "plaintext",
+      // Chromium reports a zero letter spacing as "normal".
+      cellSpacing: "normal",
+    });
+    expect(problems).toEqual([]);
+  });
+});
