@@ -2,8 +2,11 @@
 import "./ui/theme.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
+import { exposePrintingWhenAsked } from "./printing/printingTestHook";
 import { App } from "./shell/App";
 import "./printing/deviceManagerLoaders";
+
+exposePrintingWhenAsked();
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>

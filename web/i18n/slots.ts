@@ -1,30 +1,35 @@
 import { flatten, type Dictionary, type Namespaces } from "./dictionary";
 import arBackup from "./ar/backup";
 import arHome from "./ar/home";
+import arKitchenRouting from "./ar/kitchenRouting";
 import arPrinting from "./ar/printing";
 import arShell from "./ar/shell";
 import arStaff from "./ar/staff";
 import arTill from "./ar/till";
 import cnBackup from "./cn/backup";
 import cnHome from "./cn/home";
+import cnKitchenRouting from "./cn/kitchenRouting";
 import cnPrinting from "./cn/printing";
 import cnShell from "./cn/shell";
 import cnStaff from "./cn/staff";
 import cnTill from "./cn/till";
 import enBackup from "./en/backup";
 import enHome from "./en/home";
+import enKitchenRouting from "./en/kitchenRouting";
 import enPrinting from "./en/printing";
 import enShell from "./en/shell";
 import enStaff from "./en/staff";
 import enTill from "./en/till";
 import esBackup from "./es/backup";
 import esHome from "./es/home";
+import esKitchenRouting from "./es/kitchenRouting";
 import esPrinting from "./es/printing";
 import esShell from "./es/shell";
 import esStaff from "./es/staff";
 import esTill from "./es/till";
 import frBackup from "./fr/backup";
 import frHome from "./fr/home";
+import frKitchenRouting from "./fr/kitchenRouting";
 import frPrinting from "./fr/printing";
 import frShell from "./fr/shell";
 import frStaff from "./fr/staff";
@@ -84,6 +89,7 @@ export const slots: Record<Language, LanguageSlots> = {
   en: {
     shell: [enShell],
     home: [enHome],
+    orders: [enKitchenRouting],
     till: [enTill],
     products: [enProducts],
     staff: [enStaff],
@@ -95,6 +101,7 @@ export const slots: Record<Language, LanguageSlots> = {
   fr: {
     shell: [frShell],
     home: [frHome],
+    orders: [frKitchenRouting],
     till: [frTill],
     products: [frProducts],
     staff: [frStaff],
@@ -106,6 +113,7 @@ export const slots: Record<Language, LanguageSlots> = {
   ar: {
     shell: [arShell],
     home: [arHome],
+    orders: [arKitchenRouting],
     till: [arTill],
     products: [arProducts],
     staff: [arStaff],
@@ -117,6 +125,7 @@ export const slots: Record<Language, LanguageSlots> = {
   cn: {
     shell: [cnShell],
     home: [cnHome],
+    orders: [cnKitchenRouting],
     till: [cnTill],
     products: [cnProducts],
     staff: [cnStaff],
@@ -128,6 +137,7 @@ export const slots: Record<Language, LanguageSlots> = {
   es: {
     shell: [esShell],
     home: [esHome],
+    orders: [esKitchenRouting],
     till: [esTill],
     products: [esProducts],
     staff: [esStaff],

@@ -25,6 +25,7 @@ import {
   registerSubscription,
   registerSyncLoad,
 } from "./syncRegistry";
+import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
 
 registerSyncLoad("customers", () => useCustomerStore.getState().syncCustomers());
 registerSyncLoad("registers", () => useCashRegisterStore.getState().syncRegisters());
@@ -35,6 +36,7 @@ registerSubscription(
   "[PocketBaseInit] Customers subscription failed:",
 );
 registerPageListener("cash store recovery", installCashQuotaRecovery);
+registerPageListener("receipt print pipeline", installReceiptSmartPrint);
 registerSyncLoad("orders", () => useOrdersStore.getState().syncOrders());
 registerSyncLoad("payments", () => usePaymentStore.getState().syncPayments());
 registerSyncLoad("loyalty", () => useLoyaltyStore.getState().loadSettings());

@@ -1,0 +1,255 @@
+// Which kitchen station shows a line and which kitchen printer prints it, and the printing of
+// one ticket per printer for an order.
+import type { KitchenStation } from "../printing/kitchenStationsApi";
+import type { PrinterRecord } from "../printing/printersApi";
+import { handleSmartPrint } from "../printing/smartPrint";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { messageOf } from "../shell/errorMessage";
+import { getTranslator, useLanguageStore } from "../shell/i18n";
+import { toastError } from "../shell/providers/toast";
+
+/** What routing reads of a line (a cart line). */
+export interface RoutedLine {
+  kitchenStationId?: string;
+  /** `none`: no ticket; `default`: the default printer; otherwise a printer id. */
+  kitchenPrinterId?: string;
+  categoryId?: string;
+  [field: string]: unknown;
+}
+
+/** What routing reads of a category. */
+export interface RoutingCategory {
+  id: string;
+  stationId?: string;
+  printerId?: string;
+}
+
+export interface RoutingResult {
+  stationId?: string;
+  stationLabel?: string;
+  printerId?: string;
+}
+
+export interface KitchenTicketOrder {
+  id?: string;
+  orderNumber?: string;
+  items?: unknown;
+  [field: string]: unknown;
+}
+
+export const NO_PRINTER = "none";
+export const DEFAULT_PRINTER = "default";
+export const MAX_KITCHEN_COPIES = 10;
+export const KITCHEN_COPY_GAP_MS = 150;
+
+const names = (id: unknown): id is string =>
+  typeof id === "string" && id !== "" && id !== NO_PRINTER && id !== DEFAULT_PRINTER;
+
+function activeStationById(id: unknown, stations: readonly KitchenStation[]) {
+  if (!names(id)) return undefined;
+  return stations.find((s) => s.id === id && s.active);
+}
+
+function activeStationByPrinter(printerId: string, stations: readonly KitchenStation[]) {
+  return stations.find((s) => s.active && s.printerId === printerId);
+}
+
+function fromStation(station: KitchenStation): RoutingResult {
+  const result: RoutingResult = {
+    stationId: station.id,
+    stationLabel: station.code || station.name,
+  };
+  if (station.printerId) result.printerId = station.printerId;
+  return result;
+}
+
+function fromPrinter(printerId: string, stations: readonly KitchenStation[]): RoutingResult {
+  const station = activeStationByPrinter(printerId, stations);
+  return station ? { ...fromStation(station), printerId } : { printerId };
+}
+
+/** The first rule that applies decides. */
+export function resolveItemRouting(
+  line: RoutedLine,
+  categories?: readonly RoutingCategory[] | null,
+  stations?: readonly KitchenStation[] | null,
+): RoutingResult {
+  const allStations = stations ?? [];
+  const category = line.categoryId
+    ? (categories ?? []).find((c) => c.id === line.categoryId)
+    : undefined;
+
+  const lineStation = activeStationById(line.kitchenStationId, allStations);
+  if (lineStation) return fromStation(lineStation);
+  const categoryStation = activeStationById(category?.stationId, allStations);
+  if (categoryStation) return fromStation(categoryStation);
+  if (names(line.kitchenPrinterId)) return fromPrinter(line.kitchenPrinterId, allStations);
+  if (names(category?.printerId)) return fromPrinter(category.printerId, allStations);
+  if (line.kitchenPrinterId === NO_PRINTER || category?.printerId === NO_PRINTER) {
+    return { printerId: NO_PRINTER };
+  }
+  const defaultStation = allStations.find((s) => s.active && s.isDefault);
+  if (defaultStation) return fromStation(defaultStation);
+  return line.kitchenPrinterId === undefined ? {} : { printerId: line.kitchenPrinterId };
+}
+
+export function resolveEffectiveKitchenPrinterId(
+  line: RoutedLine,
+  categories?: readonly RoutingCategory[] | null,
+  stations?: readonly KitchenStation[] | null,
+): string | undefined {
+  return resolveItemRouting(line, categories, stations).printerId;
+}
+
+/** The value lines are grouped by for printing: no printer at all is `none`. */
+export function printerKeyOf(result: RoutingResult): string {
+  return result.printerId || NO_PRINTER;
+}
+
+const currentT = () => getTranslator(useLanguageStore.getState().language);
+
+const pause = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+export function kitchenCopies(copies: unknown): number {
+  const n = Math.floor(Number(copies));
+  if (!Number.isFinite(n) || n < 1) return 1;
+  return Math.min(MAX_KITCHEN_COPIES, n);
+}
+
+const REASON_TEXTS: Readonly<Record<string, string>> = {
+  unconfigured: "No printer configured",
+  "transport-failed": "Printer unreachable",
+  "render-failed": "Could not render",
+  unconfirmed: "Sent, not confirmed",
+};
+
+class CopyNotPrinted extends Error {}
+
+/**
+ * Prints the copies of one ticket, one after the other, and resolves with the number that
+ * printed. A copy that fails is reported and the next one is still tried.
+ */
+export async function printKitchenTicket(
+  order: KitchenTicketOrder,
+  printer: PrinterRecord,
+  header?: string,
+  isDeletion?: boolean,
+): Promise<number> {
+  if (printer.isEnabled !== true) return 0;
+  const copies = kitchenCopies(printer.copies);
+  const override = header ? { businessName: header } : undefined;
+  let printed = 0;
+  for (let copy = 0; copy < copies; copy++) {
+    if (copy > 0) await pause(KITCHEN_COPY_GAP_MS);
+    const t = currentT();
+    try {
+      const result = await handleSmartPrint(
+        order,
+        "kitchen",
+        undefined,
+        override,
+        isDeletion,
+        printer.name,
+        printer,
+      );
+      if (!result.ok) {
+        const reason = result.reason ?? "transport-failed";
+        throw new CopyNotPrinted(t(`print.reason.${reason}`, REASON_TEXTS[reason] ?? reason));
+      }
+      printed += 1;
+    } catch (error) {
+      console.error("Renderer Failure on Kitchen Ticket:", error);
+      toastError(
+        t("kds.routing.print_error_title", "Kitchen Print Error"),
+        t("kds.routing.print_error", "Failed to render ticket for {{name}}: {{message}}", {
+          name: printer.name,
+          message: messageOf(error, t("kds.routing.unknown_error", "Unknown error")),
+        }),
+      );
+    }
+  }
+  return printed;
+}
+
+export interface RouteOptions {
+  /** The automatic tickets at checkout: only printers with `autoPrintOnOrder` take part. */
+  autoFire?: boolean;
+  isDeletion?: boolean;
+}
+
+function groupByPrinterKey(
+  lines: readonly RoutedLine[],
+  categories: readonly RoutingCategory[],
+  stations: readonly KitchenStation[],
+): Map<string, RoutedLine[]> {
+  const groups = new Map<string, RoutedLine[]>();
+  for (const line of lines) {
+    const key = printerKeyOf(resolveItemRouting(line, categories, stations));
+    const group = groups.get(key);
+    if (group) group.push(line);
+    else groups.set(key, [line]);
+  }
+  return groups;
+}
+
+/**
+ * One ticket per kitchen printer for the order's lines, printer after printer. Resolves with
+ * the number of copies that printed; a printing failure is reported, never thrown.
+ */
+export async function routeOrderToKitchenPrinters(
+  order: KitchenTicketOrder,
+  printers: readonly PrinterRecord[],
+  options: RouteOptions = {},
+): Promise<number> {
+  if (!printers || printers.length === 0) {
+    console.warn("[KitchenRouting] No printers provided to routing function.");
+    return 0;
+  }
+  const { categories, kitchenStations } = useSettingsStore.getState();
+  const lines = (Array.isArray(order.items) ? order.items : []) as RoutedLine[];
+  const groups = groupByPrinterKey(lines, categories ?? [], kitchenStations ?? []);
+  const defaultPrinter = printers.find((p) => p.isEnabled === true);
+
+  let printed = 0;
+  for (const [key, items] of groups) {
+    if (key === NO_PRINTER) {
+      console.info(`[KitchenRouting] Skipping physical print for ${items.length} items (none).`);
+      continue;
+    }
+    const printer =
+      key === DEFAULT_PRINTER
+        ? defaultPrinter
+        : (printers.find((p) => p.id === key) ?? printers.find((p) => p.name === key));
+    if (options.autoFire && printer && printer.autoPrintOnOrder !== true) {
+      console.info(
+        `[KitchenRouting] Skipping auto-fire for ${printer.name} (autoPrintOnOrder disabled)`,
+      );
+      continue;
+    }
+    const t = currentT();
+    if (!printer) {
+      toastError(
+        t("kds.routing.no_printer_title", "Kitchen Printing Issue"),
+        t(
+          "kds.routing.no_printer",
+          "Could not find a printer for {{count}} items (Assignment: {{key}}).",
+          { count: items.length, key },
+        ),
+      );
+      continue;
+    }
+    if (printer.isEnabled !== true) {
+      toastError(
+        t("kds.routing.offline_title", "Station Offline"),
+        t("kds.routing.offline", "Skipped {{count}} items: {{name}} is disabled.", {
+          count: items.length,
+          name: printer.name,
+        }),
+      );
+      continue;
+    }
+    const header = printer === defaultPrinter ? undefined : `Station: ${printer.name}`;
+    printed += await printKitchenTicket({ ...order, items }, printer, header, options.isDeletion);
+  }
+  return printed;
+}
