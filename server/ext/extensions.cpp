@@ -10,6 +10,7 @@
 #include "server/catalogue/delete_guard.h"
 #include "server/customers/customers.h"
 #include "server/exercise/exercise_routes.h"
+#include "server/expenses/expenses.h"
 #include "server/kitchen/kitchen.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
@@ -40,6 +41,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   loyalty::add_routes(routes);
   loyalty::add_hooks(hooks);
   kitchen::add_hooks(hooks);
+  expenses::add_hooks(hooks);
+  expenses::add_routes(routes);
   cash_drawer::add_open_routes(routes);
 
   // The rollover's registry is the process's; tests start several servers in one process.
@@ -52,6 +55,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
     loyalty::add_exercise_steps(registry);
     promotions::add_exercise_steps(registry);
     kitchen::add_exercise_steps(registry);
+    expenses::add_exercise_steps(registry);
   });
 }
 
