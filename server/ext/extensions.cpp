@@ -34,6 +34,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   cash::add_routes(routes);
   customers::add_hooks(hooks);
   customers::add_routes(routes);
+  customers::add_payment_routes(routes);
   orders::add_routes(routes);
   orders::add_hooks(hooks);
   orders::add_cash_routes(routes);
