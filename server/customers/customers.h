@@ -12,6 +12,11 @@ namespace qz::customers {
 void add_hooks(db::Hooks& hooks);
 // POST /api/customers/balance-delta.
 void add_routes(api::Routes& routes);
+// A customer's payment with its cash movement and its order's figures, in one transaction:
+//   POST /api/customers/payments        {id?, customerId, orderId?, amount, method, note?,
+//                                        registerId} -> {payment, movement, order}
+//   POST /api/customers/payments/delete {id} -> {deleted, movements, order}
+void add_payment_routes(api::Routes& routes);
 
 // What a new fiscal exercise resets, carries and reopens of this domain.
 void add_exercise_steps(exercise::Registry& registry);

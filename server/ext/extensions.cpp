@@ -12,6 +12,7 @@
 #include "server/catalogue/reorder.h"
 #include "server/customers/customers.h"
 #include "server/exercise/exercise_routes.h"
+#include "server/expenses/expenses.h"
 #include "server/kitchen/kitchen.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
@@ -36,6 +37,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   cash::add_routes(routes);
   customers::add_hooks(hooks);
   customers::add_routes(routes);
+  customers::add_payment_routes(routes);
   orders::add_routes(routes);
   orders::add_hooks(hooks);
   orders::add_cash_routes(routes);
@@ -43,6 +45,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   loyalty::add_routes(routes);
   loyalty::add_hooks(hooks);
   kitchen::add_hooks(hooks);
+  expenses::add_hooks(hooks);
+  expenses::add_routes(routes);
   cash_drawer::add_open_routes(routes);
 
   // The rollover's registry is the process's; tests start several servers in one process.
@@ -56,6 +60,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
     promotions::add_exercise_steps(registry);
     kitchen::add_exercise_steps(registry);
     catalogue::add_exercise_steps(registry);
+    expenses::add_exercise_steps(registry);
   });
 }
 

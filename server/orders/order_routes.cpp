@@ -46,27 +46,9 @@ Response recalc_payments(RouteContext& rc) {
   if (!signed_in(rc)) return refusal(403, "forbidden", "Sign in first.");
   auto order_id = body_text(rc.body, "orderId", true);
   if (!order_id || order_id->empty()) return refusal(400, "invalid_request", "orderId is missing.");
-  auto s = rc.store.schema();
-  const schema::Collection* orders = s->find("orders");
-  auto order = records::find_record(rc.conn, *orders, *order_id);
-  if (!order) return refusal(404, "order_not_found", "The order does not exist.");
-  // Summed in cents: ten payments of 0.10 make 1.00, not 0.9999.
-  auto st = rc.conn.prepare(
-      "SELECT COALESCE(SUM(CAST(ROUND(amount * 100) AS INTEGER)), 0) FROM payments WHERE "
-      "order_id = ?");
-  st.bind(1, *order_id);
-  st.step();
-  double paid = static_cast<double>(st.integer(0)) / 100;
-  double total = number_field(*order, "total");
-  std::string status = paid >= total ? "paid" : paid > 0 ? "partial" : "unpaid";
-  // A refund is final; its payments do not make it paid again.
-  if (text_field(*order, "payment_status") == "refunded") status = "refunded";
-  json changes = {
-      {"amount_paid", paid}, {"balance", cents(total - paid)}, {"payment_status", status}};
-  records::update_record(*rc.write, rc.store, *s, *orders, *order_id, changes,
-                         records::server_requester());
-  return answer(
-      200, {{"amountPaid", paid}, {"balance", cents(total - paid)}, {"paymentStatus", status}});
+  auto figures = recalc_order_payments(*rc.write, rc.store, *order_id);
+  if (!figures) return refusal(404, "order_not_found", "The order does not exist.");
+  return answer(200, *figures);
 }
 
 Response delete_empty_held(RouteContext& rc) {
@@ -91,6 +73,29 @@ Response delete_empty_held(RouteContext& rc) {
 }
 
 }  // namespace
+
+std::optional<json> recalc_order_payments(db::WriteContext& write, const db::Store& store,
+                                          const std::string& order_id) {
+  auto s = store.schema();
+  const schema::Collection* orders = s->find("orders");
+  auto order = orders ? records::find_record(write.conn, *orders, order_id) : std::nullopt;
+  if (!order) return std::nullopt;
+  // Summed in cents: ten payments of 0.10 make 1.00, not 0.9999.
+  auto st = write.conn.prepare(
+      "SELECT COALESCE(SUM(CAST(ROUND(amount * 100) AS INTEGER)), 0) FROM payments WHERE "
+      "order_id = ?");
+  st.bind(1, order_id);
+  st.step();
+  double paid = static_cast<double>(st.integer(0)) / 100;
+  double total = number_field(*order, "total");
+  std::string status = paid >= total ? "paid" : paid > 0 ? "partial" : "unpaid";
+  // A refund is final; its payments do not make it paid again.
+  if (text_field(*order, "payment_status") == "refunded") status = "refunded";
+  json changes = {
+      {"amount_paid", paid}, {"balance", cents(total - paid)}, {"payment_status", status}};
+  records::update_record(write, store, *s, *orders, order_id, changes, records::server_requester());
+  return json{{"amountPaid", paid}, {"balance", cents(total - paid)}, {"paymentStatus", status}};
+}
 
 void add_routes(api::Routes& routes) {
   routes.add("POST", "/api/orders/allocate-number", TxMode::Write, allocate);

@@ -7,6 +7,8 @@
 // payment's balance, the signed-in user on log rows.
 #pragma once
 
+#include <optional>
+
 #include "server/api/routes.h"
 #include "server/db/hooks.h"
 #include "server/exercise/registry.h"
@@ -23,6 +25,12 @@ void add_hooks(db::Hooks& hooks);
 // and the delete hook that takes an order's movements with it.
 void add_cash_routes(api::Routes& routes);
 void add_cash_hooks(db::Hooks& hooks);
+
+// Sums the order's payments into its `amount_paid`, `balance` and `payment_status` (a refunded
+// order stays refunded) and answers {amountPaid, balance, paymentStatus}; nullopt when the order
+// does not exist.
+std::optional<nlohmann::json> recalc_order_payments(db::WriteContext& write, const db::Store& store,
+                                                    const std::string& order_id);
 
 // Both numbers' digits, the last nine compared when both have at least nine, else all of them.
 bool phones_match(const std::string& a, const std::string& b);

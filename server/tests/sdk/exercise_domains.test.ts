@@ -135,6 +135,15 @@ describe("a new fiscal exercise", () => {
       .create({ name: "Omar", phone: "0551" });
     await addPoints(guest.id, 25);
     const till = (await admin.collection("cash_registers").getFullList())[0];
+    const rent = await owner
+      .collection("expense_categories")
+      .create({ name: "Rent" });
+    await owner.collection("expenses").create({
+      amount: 10,
+      category: rent.id,
+      source_id: till.id,
+      description: "March",
+    });
 
     expect(
       (await rollover({ loyaltyPoints: true, cashBalances: false })).status,
@@ -153,5 +162,13 @@ describe("a new fiscal exercise", () => {
       initial_balance: 0,
       current_balance: 0,
     });
+    // Expenses and their history go; their categories are carried.
+    expect([
+      await count("expenses"),
+      await count("expense_audit_logs"),
+    ]).toEqual([0, 0]);
+    expect(
+      (await admin.collection("expense_categories").getOne(rent.id)).name,
+    ).toBe("Rent");
   });
 });

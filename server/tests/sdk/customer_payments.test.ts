@@ -1,0 +1,205 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type PocketBase from "pocketbase";
+import {
+  newMember,
+  post,
+  signIn,
+  startServer,
+  type TestServer,
+} from "./server";
+
+// A customer's payment, its cash movement and its order's figures change in one route
+// transaction: a failed movement leaves no payment, and concurrent payments all count.
+let server: TestServer;
+let admin: PocketBase;
+let owner: PocketBase; // every right
+let cashier: PocketBase; // payments.apply only
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await server.admin();
+  owner = await newMember(server, admin, "owner@quenzo.test", {
+    name: "Olga",
+    role: "custom",
+    role_key: "owner",
+  });
+  cashier = await newMember(server, admin, "cashier@quenzo.test", {
+    name: "Carl",
+    role: "cashier",
+    role_key: "cashier",
+  });
+});
+
+afterAll(async () => {
+  expect(await server.stop()).toBe(0);
+});
+
+const register = async (initial: number) =>
+  (
+    await owner
+      .collection("cash_registers")
+      .create({ name: "Till", initial_balance: initial })
+  ).id;
+const balance = async (id: string) =>
+  (await admin.collection("cash_registers").getOne(id)).current_balance;
+const customer = async (name: string) =>
+  (
+    await owner
+      .collection("customers")
+      .create({ name, phone: String(Math.random()).slice(2, 12) })
+  ).id;
+const paymentsOf = (customerId: string) =>
+  admin
+    .collection("payments")
+    .getFullList({ filter: `customer_id = "${customerId}"` });
+
+describe("a customer payment", () => {
+  it("is written, edited and deleted with its movement and its order's figures", async () => {
+    const till = await register(100);
+    const other = await register(0);
+    const guest = await customer("Blue Door");
+    const order = await owner
+      .collection("orders")
+      .create({ status: "completed", total: 50 });
+
+    const added = await post(cashier, "/api/customers/payments", {
+      customerId: guest,
+      orderId: order.id,
+      amount: 20,
+      method: "cash",
+      registerId: till,
+    });
+    expect(added.status).toBe(200);
+    expect(added.body.payment).toMatchObject({
+      customer_id: guest,
+      amount: 20,
+      reference: till,
+    });
+    expect(added.body.movement).toMatchObject({
+      register_id: till,
+      type: "encaissement",
+      operation_type: "payment",
+      description: "Client Payment (Blue Door)",
+      category: "CASH_IN",
+      created_by: "Carl",
+      related_payment_id: added.body.payment.id,
+      is_system_generated: true,
+    });
+    expect(added.body.order).toEqual({
+      amountPaid: 20,
+      balance: 30,
+      paymentStatus: "partial",
+    });
+    expect(await balance(till)).toBe(120);
+
+    const edit = {
+      id: added.body.payment.id,
+      orderId: order.id,
+      amount: 50,
+      method: "cash",
+      registerId: other,
+    };
+    expect((await post(cashier, "/api/customers/payments", edit)).status).toBe(
+      403,
+    );
+    const edited = await post(owner, "/api/customers/payments", edit);
+    expect(edited.body.movement).toMatchObject({
+      register_id: other,
+      amount: 50,
+      description: "Manual Payment Update",
+    });
+    expect(edited.body.order.paymentStatus).toBe("paid");
+    expect([await balance(till), await balance(other)]).toEqual([100, 50]);
+
+    const gone = { id: added.body.payment.id };
+    expect(
+      (await post(cashier, "/api/customers/payments/delete", gone)).status,
+    ).toBe(403);
+    const deleted = await post(owner, "/api/customers/payments/delete", gone);
+    expect(deleted.body).toMatchObject({
+      movements: 1,
+      order: { paymentStatus: "unpaid" },
+    });
+    expect(await balance(other)).toBe(0);
+    expect(await paymentsOf(guest)).toEqual([]);
+    expect(
+      (await admin.collection("orders").getOne(order.id)).amount_paid,
+    ).toBe(0);
+  });
+
+  it("describes a noted payment by its note", async () => {
+    const till = await register(0);
+    const r = await post(cashier, "/api/customers/payments", {
+      customerId: await customer("Noted"),
+      amount: 5,
+      method: "cash",
+      note: "cheque 12",
+      registerId: till,
+    });
+    expect(r.body.movement.description).toBe("Cust. Payment: cheque 12");
+    expect(r.body.order).toBeNull();
+  });
+
+  it("refuses bad input, and leaves no payment when its movement fails", async () => {
+    const till = await register(10);
+    const guest = await customer("Refused");
+    const base = {
+      customerId: guest,
+      amount: 5,
+      method: "cash",
+      registerId: till,
+    };
+    const cases: [Record<string, unknown>, string][] = [
+      [{ amount: -1 }, "invalid_amount"],
+      [{ amount: "12" }, "invalid_amount"],
+      [{ amount: null }, "invalid_amount"],
+      [{ method: "cheque" }, "invalid_method"],
+      [{ registerId: "" }, "invalid_request"],
+      [{ customerId: "nobody" }, "customer_not_found"],
+      [{ registerId: "missingregister" }, "movement_failed"],
+    ];
+    for (const [change, code] of cases) {
+      const r = await post(cashier, "/api/customers/payments", {
+        ...base,
+        ...change,
+      });
+      expect([change, r.status, r.body.data?.code]).toEqual([
+        change,
+        400,
+        code,
+      ]);
+    }
+    const waiter = await newMember(server, admin, "waiter@quenzo.test", {
+      role: "waiter",
+      role_key: "waiter",
+    });
+    expect((await post(waiter, "/api/customers/payments", base)).status).toBe(
+      403,
+    );
+    expect(await paymentsOf(guest)).toEqual([]);
+    expect(await balance(till)).toBe(10);
+  });
+
+  it("counts every one of two clients' 50 payments on one register", async () => {
+    const till = await register(100);
+    const guest = await customer("Busy");
+    const second = await signIn(server, "cashier@quenzo.test");
+    const amounts = Array.from({ length: 50 }, (_, i) => 0.1 + i);
+    const results = await Promise.all(
+      [cashier, second].flatMap((pb) =>
+        amounts.map((amount) =>
+          post(pb, "/api/customers/payments", {
+            customerId: guest,
+            amount,
+            method: "cash",
+            registerId: till,
+          }),
+        ),
+      ),
+    );
+    expect(results.every((r) => r.status === 200)).toBe(true);
+    const sum = 2 * amounts.reduce((a, b) => a + Math.round(b * 100), 0);
+    expect(Math.round((await balance(till)) * 100)).toBe(10000 + sum);
+    expect((await paymentsOf(guest)).length).toBe(100);
+  });
+});
