@@ -382,19 +382,21 @@ void add_member_hooks(db::Hooks& hooks) {
   hooks.on("roles", HookEvent::BeforeDelete, before_role_delete);
   records::set_visibility("users", member_visibility);
   records::set_unfilterable("users", member_unfilterable);
-  records::set_rights_resolver([](db::Connection& conn, const json& auth) -> json {
-    if (!is_member(auth)) return nullptr;
-    MemberAccess m = access_of(conn, auth);
-    json out = json::array();
-    if (m.everything) {
-      for (const auto& p : catalogue().permissions) out.push_back(p.id);
-      for (const auto& [key, id] : catalogue().legacy_to_id) out.push_back(key);
-      return out;
-    }
-    for (const auto& id : m.access.ids.items()) out.push_back(id);
-    for (const auto& key : m.access.legacy_keys.items()) out.push_back(key);
-    return out;
-  });
+  records::set_rights_resolver(
+      [](db::Connection& conn, const json& auth) -> json {
+        if (!is_member(auth)) return nullptr;
+        MemberAccess m = access_of(conn, auth);
+        json out = json::array();
+        if (m.everything) {
+          for (const auto& p : catalogue().permissions) out.push_back(p.id);
+          for (const auto& [key, id] : catalogue().legacy_to_id) out.push_back(key);
+          return out;
+        }
+        for (const auto& id : m.access.ids.items()) out.push_back(id);
+        for (const auto& key : m.access.legacy_keys.items()) out.push_back(key);
+        return out;
+      },
+      {"roles"});
   records::set_sign_in_gate([](const schema::Collection& c, const json& record) {
     return c.name != "users" || is_active_member(record);
   });

@@ -45,15 +45,15 @@ class ApiHarness {
     if (!token.empty()) req.headers["authorization"] = token;
     req.from_loopback = loopback;
     req.client_ip = loopback ? "127.0.0.1" : "192.168.1.20";
-    const http::Handler* handler = router_.match(req);
-    if (!handler) return Response::error(not_found());
+    const http::Route* route = router_.match(req);
+    if (!route) return Response::error(not_found());
     boost::asio::io_context io;
     Response out;
     boost::asio::co_spawn(
         io,
         [&]() -> boost::asio::awaitable<Response> {
           try {
-            co_return co_await (*handler)(req);
+            co_return co_await route->handler(req);
           } catch (const ApiError& e) {
             co_return Response::error(e);
           }

@@ -127,32 +127,66 @@ Body parse_body(const Request& req) {
   return out;
 }
 
-json authenticate(const db::Store& store, const Request& req, bool strict) {
-  auto refuse = [&]() -> json {
-    if (strict) throw ApiError(401, "The request requires valid record authorization token.");
-    return nullptr;
-  };
+namespace {
+
+std::string bearer_token(const Request& req) {
   std::string token = req.header("authorization");
   if (lower(token.substr(0, 7)) == "bearer ") token = token.substr(7);
   while (!token.empty() && token.front() == ' ') token.erase(0, 1);
-  if (token.empty()) return refuse();
+  return token;
+}
+
+// The verified sign-in behind the request's token, or null when there is none or it does not
+// hold (malformed, expired, signed with another key, its record gone or barred from signing in).
+// Checked once per token: later requests get the cached entry until the token expires or a
+// write touches the auth record's collection, the collections or what the rights read.
+std::shared_ptr<const db::SignInCache::Entry> sign_in(const db::Store& store, const Request& req) {
+  std::string token = bearer_token(req);
+  if (token.empty()) return nullptr;
+  long long now = unix_now();
+  std::uint64_t generation = store.watched_generation();
+  if (auto hit = store.sign_ins().find(token, now, generation)) return hit;
   auto claims = auth::peek_claims(token);
-  if (!claims || claims->value("type", "") != "auth") return refuse();
+  if (!claims || claims->value("type", "") != "auth") return nullptr;
   auto s = store.schema();
   const schema::Collection* c = s->find(claims->value("collectionId", ""));
-  if (!c || !c->is_auth() || c->id != claims->value("collectionId", "")) return refuse();
-  auto record = records::find_record(store.reader(), *c, claims->value("id", ""));
-  if (!record) return refuse();
+  if (!c || !c->is_auth() || c->id != claims->value("collectionId", "")) return nullptr;
+  // Watched before the reads below: a write after this point makes the entry stale.
+  std::vector<std::string> watched = records::rights_reads();
+  watched.push_back(c->name);
+  watched.push_back("_collections");
+  store.watch_tables(watched);
+  generation = store.watched_generation();
+  db::Connection& conn = store.reader();
+  auto record = records::find_record(conn, *c, claims->value("id", ""));
+  if (!record) return nullptr;
   std::string key = store.token_secret() + record->value("tokenKey", "");
-  if (!auth::verify_token(token, key, unix_now())) return refuse();
-  if (!records::sign_in_allowed(*c, *record)) return refuse();
-  return *record;
+  if (!auth::verify_token(token, key, now)) return nullptr;
+  if (!records::sign_in_allowed(*c, *record)) return nullptr;
+  auto entry = std::make_shared<db::SignInCache::Entry>();
+  entry->rights = records::resolve_rights(conn, *record);
+  entry->auth = std::move(*record);
+  entry->expires = static_cast<long long>(claims->value("exp", 0.0));
+  entry->generation = generation;
+  // Inside a read transaction the rows may predate the generation read above: not kept.
+  if (sqlite3_get_autocommit(conn.handle())) store.sign_ins().put(token, entry, now);
+  return entry;
+}
+
+}  // namespace
+
+json authenticate(const db::Store& store, const Request& req, bool strict) {
+  if (auto entry = sign_in(store, req)) return entry->auth;
+  if (strict) throw ApiError(401, "The request requires valid record authorization token.");
+  return nullptr;
 }
 
 records::Requester requester(const db::Store& store, const Request& req, const json& body) {
   records::Requester who;
-  who.auth = authenticate(store, req, false);
-  who.rights = records::resolve_rights(store.reader(), who.auth);
+  if (auto entry = sign_in(store, req)) {
+    who.auth = entry->auth;
+    who.rights = entry->rights;
+  }
   who.body = body;
   for (const auto& [k, v] : req.query) who.query[k] = v;
   for (const auto& [k, v] : req.headers) {

@@ -239,69 +239,70 @@ void commit_uploads(db::WriteContext& ctx, const db::Store& store, const schema:
 }
 
 void add_file_routes(http::Router& r, db::Store& store) {
-  r.add("GET", "/api/files/{collection}/{record}/{filename}",
-        [&store](Request& req) -> asio::awaitable<Response> {
-          auto s = store.schema();
-          const auto& c = collection_param(*s, req);
-          auto& conn = store.reader();
-          auto record = records::find_record(conn, c, req.params["record"]);
-          if (!record) throw not_found();
-          const std::string& name = req.params["filename"];
-          // Only a name held by one of the record's file fields is served: no path is ever built
-          // from URL text.
-          const schema::Field* holder = nullptr;
-          for (const auto& f : c.fields) {
-            if (f.type != "file") continue;
-            auto list = as_list((*record)[f.name]);
-            if (std::find(list.begin(), list.end(), name) != list.end()) holder = &f;
-          }
-          if (!holder) throw not_found();
-          auto folder = store.storage_dir() / c.id / record->value("id", "");
-          std::string data;
-          try {
-            data = read_file(folder / name);
-          } catch (...) {
-            throw not_found();
-          }
-          Response res{200, std::move(data), mime_of(name), {}, nullptr};
-          std::string thumb = req.query_value("thumb");
-          auto thumbs = holder->option<std::vector<std::string>>("thumbs", {});
-          bool listed =
-              thumb == "100x100" || std::find(thumbs.begin(), thumbs.end(), thumb) != thumbs.end();
-          auto size = parse_thumb_size(thumb);
-          bool image = res.content_type == "image/png" || res.content_type == "image/jpeg" ||
-                       res.content_type == "image/gif";
-          // A thumb of a non-image, or of a size the field does not offer, answers the original.
-          if (size && listed && image) {
-            bool jpeg = res.content_type == "image/jpeg";
-            auto cached = folder / ("thumbs_" + name) / (thumb + "_" + name);
-            std::error_code ec;
-            if (std::filesystem::exists(cached, ec)) {
-              res.body = read_file(cached);
-              res.content_type = jpeg ? "image/jpeg" : "image/png";
-            } else if (auto made = make_thumb(res.body, *size, jpeg)) {
-              std::filesystem::create_directories(cached.parent_path(), ec);
-              try {
-                write_file_atomic(cached, *made);
-              } catch (const std::exception& e) {
-                log::error(std::string("cannot cache a thumb: ") + e.what());
-              }
-              res.body = std::move(*made);
-              res.content_type = jpeg ? "image/jpeg" : "image/png";
+  r.add(
+      "GET", "/api/files/{collection}/{record}/{filename}",
+      [&store](Request& req) -> asio::awaitable<Response> {
+        auto s = store.schema();
+        const auto& c = collection_param(*s, req);
+        auto& conn = store.reader();
+        auto record = records::find_record(conn, c, req.params["record"]);
+        if (!record) throw not_found();
+        const std::string& name = req.params["filename"];
+        // Only a name held by one of the record's file fields is served: no path is ever built
+        // from URL text.
+        const schema::Field* holder = nullptr;
+        for (const auto& f : c.fields) {
+          if (f.type != "file") continue;
+          auto list = as_list((*record)[f.name]);
+          if (std::find(list.begin(), list.end(), name) != list.end()) holder = &f;
+        }
+        if (!holder) throw not_found();
+        auto folder = store.storage_dir() / c.id / record->value("id", "");
+        std::string data;
+        try {
+          data = read_file(folder / name);
+        } catch (...) {
+          throw not_found();
+        }
+        Response res{200, std::move(data), mime_of(name), {}, nullptr};
+        std::string thumb = req.query_value("thumb");
+        auto thumbs = holder->option<std::vector<std::string>>("thumbs", {});
+        bool listed =
+            thumb == "100x100" || std::find(thumbs.begin(), thumbs.end(), thumb) != thumbs.end();
+        auto size = parse_thumb_size(thumb);
+        bool image = res.content_type == "image/png" || res.content_type == "image/jpeg" ||
+                     res.content_type == "image/gif";
+        // A thumb of a non-image, or of a size the field does not offer, answers the original.
+        if (size && listed && image) {
+          bool jpeg = res.content_type == "image/jpeg";
+          auto cached = folder / ("thumbs_" + name) / (thumb + "_" + name);
+          std::error_code ec;
+          if (std::filesystem::exists(cached, ec)) {
+            res.body = read_file(cached);
+            res.content_type = jpeg ? "image/jpeg" : "image/png";
+          } else if (auto made = make_thumb(res.body, *size, jpeg)) {
+            std::filesystem::create_directories(cached.parent_path(), ec);
+            try {
+              write_file_atomic(cached, *made);
+            } catch (const std::exception& e) {
+              log::error(std::string("cannot cache a thumb: ") + e.what());
             }
+            res.body = std::move(*made);
+            res.content_type = jpeg ? "image/jpeg" : "image/png";
           }
-          if (res.content_type == "image/svg+xml")
-            res.headers.emplace_back("Content-Security-Policy",
-                                     "default-src 'none'; style-src 'unsafe-inline'; sandbox");
-          std::string download = req.query_value("download");
-          if (download == "1" || download == "true")
-            res.headers.emplace_back("Content-Disposition",
-                                     "attachment; filename=\"" + name + "\"");
-          else
-            res.headers.emplace_back("Content-Disposition", "inline; filename=\"" + name + "\"");
-          res.headers.emplace_back("Cache-Control", "max-age=2592000");
-          co_return res;
-        });
+        }
+        if (res.content_type == "image/svg+xml")
+          res.headers.emplace_back("Content-Security-Policy",
+                                   "default-src 'none'; style-src 'unsafe-inline'; sandbox");
+        std::string download = req.query_value("download");
+        if (download == "1" || download == "true")
+          res.headers.emplace_back("Content-Disposition", "attachment; filename=\"" + name + "\"");
+        else
+          res.headers.emplace_back("Content-Disposition", "inline; filename=\"" + name + "\"");
+        res.headers.emplace_back("Cache-Control", "max-age=2592000");
+        co_return res;
+      },
+      http::Runs::OnPool);  // file reads and thumbnails
 }
 
 }  // namespace qz::api

@@ -85,15 +85,19 @@ void write_now(const db::Store& store, const std::function<void(db::WriteContext
 void Routes::add(std::string method, std::string path, TxMode mode, RouteHandler handler) {
   db::Store* store = &store_;
   auto shared = std::make_shared<RouteHandler>(std::move(handler));
-  router_.add(std::move(method), std::move(path),
-              [store, shared, mode](Request& req) -> asio::awaitable<Response> {
-                Prepared p = prepare(*store, req);
-                if (mode != TxMode::Write) co_return run_direct(*store, req, p, mode, *shared);
-                auto job = [store, shared, &req, p](db::WriteContext& ctx) {
-                  return write_job(ctx, *store, req, p, *shared);
-                };
-                co_return co_await run_write(store->writer(), std::move(job));
-              });
+  router_.add(
+      std::move(method), std::move(path),
+      [store, shared, mode](Request& req) -> asio::awaitable<Response> {
+        Prepared p = prepare(*store, req);
+        if (mode != TxMode::Write) co_return run_direct(*store, req, p, mode, *shared);
+        auto job = [store, shared, &req, p](db::WriteContext& ctx) {
+          return write_job(ctx, *store, req, p, *shared);
+        };
+        co_return co_await run_write(store->writer(), std::move(job));
+      },
+      // Reads may hash a PIN, build an archive or wait on a write of their own: they keep
+      // a pool thread, not an I/O thread. Writes wait on the writer without a thread.
+      mode == TxMode::Write ? http::Runs::Inline : http::Runs::OnPool);
 }
 
 }  // namespace qz::api

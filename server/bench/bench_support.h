@@ -1,15 +1,26 @@
 // Pieces every loopback benchmark of the data server uses: a setup write on the single writer
-// and one blocking keep-alive HTTP connection.
+// one blocking keep-alive HTTP connection and a keep-alive load of many connections.
 #pragma once
 
+#include <atomic>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/core/string.hpp>
 #include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
 
 #include "server/db/store.h"
 
@@ -50,5 +61,101 @@ struct HttpConnection {
     return res;
   }
 };
+
+// Keep-alive load over loopback: `connections` clients spread over `threads` threads each send
+// `request` (the raw bytes of one HTTP/1.1 request) and read its whole answer, again and again,
+// until `max_answers` answers in all or `duration`. The answer is parsed just enough to find its
+// end and its status, so that the client costs as little as it can beside the server.
+struct LoadResult {
+  long answers = 0;
+  long failures = 0;  // answers other than 200
+  double seconds = 0;
+  double rate() const { return seconds > 0 ? answers / seconds : 0; }
+};
+
+namespace detail {
+
+// The length of a whole answer at the start of `data`, or 0 while incomplete.
+inline std::size_t answer_length(std::string_view data, int& status) {
+  auto head_end = data.find("\r\n\r\n");
+  if (head_end == std::string_view::npos) return 0;
+  status = data.size() > 12 ? std::atoi(std::string(data.substr(9, 3)).c_str()) : 0;
+  std::size_t length = 0;
+  std::string_view head = data.substr(0, head_end);
+  for (std::size_t pos = head.find("\r\n"); pos != std::string_view::npos;
+       pos = head.find("\r\n", pos + 2)) {
+    std::string_view line = head.substr(pos + 2, head.find("\r\n", pos + 2) - pos - 2);
+    if (line.size() > 15 && (line[0] == 'C' || line[0] == 'c') &&
+        boost::beast::iequals(line.substr(0, 15), "content-length:"))
+      length = static_cast<std::size_t>(std::atol(std::string(line.substr(15)).c_str()));
+  }
+  std::size_t total = head_end + 4 + length;
+  return data.size() >= total ? total : 0;
+}
+
+inline boost::asio::awaitable<void> load_client(boost::asio::ip::tcp::endpoint ep,
+                                                const std::string& request, std::atomic<long>& left,
+                                                std::chrono::steady_clock::time_point deadline,
+                                                std::atomic<long>& answers,
+                                                std::atomic<long>& failures) {
+  namespace asio = boost::asio;
+  asio::ip::tcp::socket sock(co_await asio::this_coro::executor);
+  co_await sock.async_connect(ep, asio::use_awaitable);
+  sock.set_option(asio::ip::tcp::no_delay(true));
+  std::string data;
+  char chunk[16384];
+  long mine = 0, bad = 0;
+  while (left.fetch_sub(1) > 0 && std::chrono::steady_clock::now() < deadline) {
+    co_await asio::async_write(sock, asio::buffer(request), asio::use_awaitable);
+    int status = 0;
+    std::size_t n = 0;
+    while ((n = answer_length(data, status)) == 0) {
+      std::size_t got = co_await sock.async_read_some(asio::buffer(chunk), asio::use_awaitable);
+      data.append(chunk, got);
+    }
+    data.erase(0, n);
+    ++mine;
+    if (status != 200) ++bad;
+  }
+  answers += mine;
+  failures += bad;
+}
+
+}  // namespace detail
+
+inline LoadResult http_load(boost::asio::ip::tcp::endpoint ep, const std::string& request,
+                            int connections, int threads, long max_answers,
+                            std::chrono::steady_clock::duration duration) {
+  namespace asio = boost::asio;
+  std::atomic<long> left{max_answers}, answers{0}, failures{0};
+  auto start = std::chrono::steady_clock::now();
+  std::vector<std::thread> running;
+  for (int t = 0; t < threads; ++t)
+    running.emplace_back([&, t] {
+      asio::io_context io(1);
+      for (int c = t; c < connections; c += threads)
+        asio::co_spawn(io,
+                       detail::load_client(ep, request, left, start + duration, answers, failures),
+                       asio::detached);
+      io.run();
+    });
+  for (auto& th : running) th.join();
+  LoadResult out;
+  out.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  out.answers = answers;
+  out.failures = failures;
+  return out;
+}
+
+// The raw bytes of a keep-alive request.
+inline std::string raw_request(const std::string& method, const std::string& target,
+                               const std::string& token = "", const std::string& body = "") {
+  std::string out = method + " " + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\n";
+  if (!token.empty()) out += "Authorization: " + token + "\r\n";
+  if (!body.empty())
+    out +=
+        "Content-Type: application/json\r\nContent-Length: " + std::to_string(body.size()) + "\r\n";
+  return out + "\r\n" + body;
+}
 
 }  // namespace qz::bench

@@ -1,33 +1,27 @@
-// Load benchmark of the data server over loopback, bounded in count and time:
-//  (a) record creates per second over HTTP with 32 keep-alive clients,
-//  (b) the same inserts straight into SQLite, one autocommit insert per transaction, same
-//      journal and synchronous settings,
-//  (c) p50/p99 latency of a filtered, sorted page of 50 out of 100,000 records.
+// Load benchmark of the data server over loopback, bounded in count and time, printed side by
+// side with the same work straight in SQLite:
+//  (a) GET /api/health with 32 keep-alive clients (no database),
+//  (b) record creates over HTTP with 32 keep-alive clients, signed in as a superuser (and, for
+//      comparison, without a token),
+//  (c) the same inserts straight into SQLite, one autocommit insert per transaction, with the
+//      server's own journal and synchronous settings,
+//  (d) p50/p99 latency of a filtered, sorted page of 50 out of 100,000 records (signed in),
+//      against the same query prepared, stepped and read straight in SQLite.
 // Prints the figures and ratios; never part of the test run.
 #include <algorithm>
-#include <atomic>
-#include <boost/asio/as_tuple.hpp>
-#include <boost/asio/co_spawn.hpp>
-#include <boost/asio/connect.hpp>
-#include <boost/asio/detached.hpp>
-#include <boost/asio/io_context.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/beast/core.hpp>
-#include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdio>
-#include <future>
 #include <thread>
 
 #include "server/api/context.h"
+#include "server/bench/bench_support.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
 #include "server/http/server.h"
 #include "server/schema/ddl.h"
 
 namespace asio = boost::asio;
-namespace beast = boost::beast;
-namespace bhttp = beast::http;
+namespace bhttp = boost::beast::http;
 using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
@@ -35,67 +29,49 @@ using nlohmann::json;
 namespace {
 
 constexpr int kClients = 32;
-constexpr int kMaxCreates = 40000;
-constexpr auto kCreateTime = std::chrono::seconds(10);
+constexpr int kClientThreads = 4;
+constexpr long kMaxHealth = 2000000;
+constexpr auto kHealthTime = std::chrono::seconds(5);
+constexpr long kMaxCreates = 40000;
+constexpr auto kCreateTime = std::chrono::seconds(8);
 constexpr int kDirectMax = 20000;
-constexpr auto kDirectTime = std::chrono::seconds(10);
+constexpr auto kDirectTime = std::chrono::seconds(8);
 constexpr int kListRows = 100000;
 constexpr int kListRequests = 2000;
 
 const char* kFields = R"([{"name":"name","type":"text"},{"name":"qty","type":"number"},
   {"name":"status","type":"select","values":["open","closed"],"maxSelect":1}])";
+const char* kCreateBody = R"({"name":"Espresso","qty":3,"status":"open"})";
+// What the server runs for the page below (superuser: the list rule is "1=1").
+const char* kListSql =
+    "SELECT r.* FROM bench_list AS r WHERE (1=1) AND ((r.status = ? AND r.qty >= ?)) ORDER BY "
+    "r.qty DESC LIMIT ? OFFSET ?";
 
 void create_collection(qz::db::Store& store, const std::string& name) {
-  std::promise<bool> done;
-  store.writer().submit(
-      {[&](qz::db::WriteContext& ctx) {
-         auto schema = store.schema();
-         json def = {
-             {"name", name},
-             {"createRule", ""},
-             {"listRule", ""},
-             {"fields", json::parse(kFields)},
-             {"indexes", {"CREATE INDEX idx_" + name + "_qty ON " + name + " (status, qty)"}}};
-         qz::schema::save_collection(ctx.conn, *schema,
-                                     qz::schema::collection_from_json(def, nullptr), nullptr);
-         ctx.after_commit([&] { store.reload_schema(store.reader()); });
-         return true;
-       },
-       [&](bool ok) { done.set_value(ok); }});
-  if (!done.get_future().get()) throw std::runtime_error("cannot create the collection");
+  qz::bench::setup_write(store, [&](qz::db::WriteContext& ctx) {
+    auto schema = store.schema();
+    json def = {{"name", name},
+                {"createRule", ""},
+                {"listRule", ""},
+                {"fields", json::parse(kFields)},
+                {"indexes", {"CREATE INDEX idx_" + name + "_qty ON " + name + " (status, qty)"}}};
+    qz::schema::save_collection(ctx.conn, *schema, qz::schema::collection_from_json(def, nullptr),
+                                nullptr);
+    ctx.after_commit([&] { store.reload_schema(store.reader()); });
+  });
 }
 
-asio::awaitable<void> create_client(tcp::endpoint ep, std::atomic<int>& left,
-                                    Clock::time_point deadline, std::atomic<int>& errors) {
-  beast::tcp_stream stream(co_await asio::this_coro::executor);
-  co_await stream.async_connect(ep, asio::use_awaitable);
-  beast::flat_buffer buf;
-  while (left.fetch_sub(1) > 0 && Clock::now() < deadline) {
-    bhttp::request<bhttp::string_body> req{bhttp::verb::post, "/api/collections/bench_http/records",
-                                           11};
-    req.set(bhttp::field::host, "127.0.0.1");
-    req.set(bhttp::field::content_type, "application/json");
-    req.body() = R"({"name":"Espresso","qty":3,"status":"open"})";
-    req.prepare_payload();
-    co_await bhttp::async_write(stream, req, asio::use_awaitable);
-    bhttp::response<bhttp::string_body> res;
-    co_await bhttp::async_read(stream, buf, res, asio::use_awaitable);
-    if (res.result_int() != 200) errors++;
-  }
-}
-
-double http_creates(tcp::endpoint ep, int& done_count, int& errors_out) {
-  asio::io_context io;
-  std::atomic<int> left{kMaxCreates}, errors{0};
-  auto start = Clock::now();
-  for (int i = 0; i < kClients; ++i)
-    asio::co_spawn(io, create_client(ep, left, start + kCreateTime, errors), asio::detached);
-  io.run();
-  double secs = std::chrono::duration<double>(Clock::now() - start).count();
-  done_count = kMaxCreates - std::max(0, left.load());
-  done_count = std::min(done_count, kMaxCreates);
-  errors_out = errors;
-  return done_count / secs;
+// A superuser's token, as a sign-in would answer it.
+std::string superuser_token(qz::db::Store& store) {
+  auto s = store.schema();
+  const auto* su = s->find(qz::schema::kSuperusers);
+  json record;
+  qz::bench::setup_write(store, [&](qz::db::WriteContext& ctx) {
+    json body = {{"email", "bench@example.com"}, {"password", "bench-password-1"}};
+    record = qz::records::create_record(ctx, store, *s, *su, body, qz::records::server_requester())
+                 .record;
+  });
+  return qz::api::issue_token(store, *su, record);
 }
 
 double direct_inserts(const std::filesystem::path& file, int& count) {
@@ -103,7 +79,8 @@ double direct_inserts(const std::filesystem::path& file, int& count) {
   conn.exec(
       "CREATE TABLE direct (id TEXT PRIMARY KEY NOT NULL, name TEXT DEFAULT '' NOT NULL, qty "
       "NUMERIC DEFAULT 0 NOT NULL, status TEXT DEFAULT '' NOT NULL, created TEXT DEFAULT '' NOT "
-      "NULL, updated TEXT DEFAULT '' NOT NULL)");
+      "NULL, updated TEXT DEFAULT '' NOT NULL); CREATE INDEX idx_direct_qty ON direct (status, "
+      "qty)");
   auto st = conn.prepare(
       "INSERT INTO direct (id, name, qty, status, created, updated) VALUES (?, ?, ?, ?, ?, ?)");
   auto start = Clock::now();
@@ -123,48 +100,64 @@ double direct_inserts(const std::filesystem::path& file, int& count) {
 }
 
 void fill_list_collection(qz::db::Store& store) {
-  std::promise<bool> done;
-  store.writer().submit({[](qz::db::WriteContext& ctx) {
-                           auto st = ctx.conn.prepare(
-                               "INSERT INTO bench_list (id, name, qty, status, created, updated) "
-                               "VALUES (?, ?, ?, ?, ?, ?)");
-                           for (int i = 0; i < kListRows; ++i) {
-                             st.bind(1, qz::random_id())
-                                 .bind(2, "item " + std::to_string(i))
-                                 .bind(3, int64_t{i % 1000});
-                             st.bind(4, std::string(i % 3 ? "closed" : "open"))
-                                 .bind(5, std::string("2026-01-01 00:00:00.000Z"));
-                             st.bind(6, std::string("2026-01-01 00:00:00.000Z"));
-                             st.step();
-                             st.reset();
-                           }
-                           return true;
-                         },
-                         [&](bool ok) { done.set_value(ok); }});
-  done.get_future().get();
+  qz::bench::setup_write(store, [](qz::db::WriteContext& ctx) {
+    auto st = ctx.conn.prepare(
+        "INSERT INTO bench_list (id, name, qty, status, created, updated) VALUES (?, ?, ?, ?, ?, "
+        "?)");
+    for (int i = 0; i < kListRows; ++i) {
+      st.bind(1, qz::random_id()).bind(2, "item " + std::to_string(i)).bind(3, int64_t{i % 1000});
+      st.bind(4, std::string(i % 3 ? "closed" : "open"))
+          .bind(5, std::string("2026-01-01 00:00:00.000Z"));
+      st.bind(6, std::string("2026-01-01 00:00:00.000Z"));
+      st.step();
+      st.reset();
+    }
+  });
 }
 
-std::vector<double> list_latencies(tcp::endpoint ep) {
-  asio::io_context io;
-  tcp::socket sock(io);
-  sock.connect(ep);
-  beast::flat_buffer buf;
+struct Latency {
+  double p50 = 0, p99 = 0;
+};
+
+Latency percentiles(std::vector<double> ms) {
+  std::sort(ms.begin(), ms.end());
+  return {ms[ms.size() / 2], ms[ms.size() * 99 / 100]};
+}
+
+Latency list_over_http(tcp::endpoint ep, const std::string& token) {
+  qz::bench::HttpConnection http;
+  http.sock.connect(ep);
   std::vector<double> ms;
   std::string target =
       "/api/collections/bench_list/records?perPage=50&skipTotal=1&sort=-qty&filter=" +
       std::string("status%3D%22open%22%20%26%26%20qty%3E%3D500");
   for (int i = 0; i < kListRequests; ++i) {
-    bhttp::request<bhttp::empty_body> req{bhttp::verb::get, target, 11};
-    req.set(bhttp::field::host, "127.0.0.1");
     auto t0 = Clock::now();
-    bhttp::write(sock, req);
-    bhttp::response<bhttp::string_body> res;
-    bhttp::read(sock, buf, res);
+    auto res = http.send(bhttp::verb::get, target, "", token);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     if (res.result_int() != 200) throw std::runtime_error("list failed: " + res.body());
   }
-  std::sort(ms.begin(), ms.end());
-  return ms;
+  return percentiles(std::move(ms));
+}
+
+Latency list_in_sqlite(const std::filesystem::path& file) {
+  qz::db::Connection conn(file, true);
+  std::vector<double> ms;
+  std::size_t bytes = 0;
+  for (int i = 0; i < kListRequests; ++i) {
+    auto t0 = Clock::now();
+    auto st = conn.prepare(kListSql);
+    st.bind(1, std::string("open")).bind(2, int64_t{500}).bind(3, int64_t{50}).bind(4, int64_t{0});
+    int rows = 0;
+    while (st.step()) {
+      for (int c = 0; c < st.columns(); ++c) bytes += st.text(c).size();
+      ++rows;
+    }
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    if (rows != 50) throw std::runtime_error("direct list answered " + std::to_string(rows));
+  }
+  if (bytes == 0) throw std::runtime_error("direct list read nothing");
+  return percentiles(std::move(ms));
 }
 
 }  // namespace
@@ -175,6 +168,7 @@ int main() {
     qz::db::Store store(dir / "pb");
     create_collection(store, "bench_http");
     create_collection(store, "bench_list");
+    std::string token = superuser_token(store);
     qz::http::Router router;
     qz::api::add_all_routes(router, store);
     qz::http::Server server(router);
@@ -182,26 +176,40 @@ int main() {
     std::thread serving([&] { server.run(); });
     tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
 
-    int created = 0, errors = 0;
-    double http_rate = http_creates(ep, created, errors);
+    using qz::bench::http_load;
+    using qz::bench::raw_request;
+    auto health = http_load(ep, raw_request("GET", "/api/health"), kClients, kClientThreads,
+                            kMaxHealth, kHealthTime);
+    const std::string create_target = "/api/collections/bench_http/records";
+    auto signed_in = http_load(ep, raw_request("POST", create_target, token, kCreateBody), kClients,
+                               kClientThreads, kMaxCreates, kCreateTime);
+    auto anonymous = http_load(ep, raw_request("POST", create_target, "", kCreateBody), kClients,
+                               kClientThreads, kMaxCreates, kCreateTime);
     int direct_count = 0;
     double direct_rate = direct_inserts(dir / "direct.db", direct_count);
     fill_list_collection(store);
-    auto ms = list_latencies(ep);
+    auto page = list_over_http(ep, token);
+    auto page_direct = list_in_sqlite(store.database_file());
     server.stop();
     serving.join();
 
-    std::printf("journal WAL, synchronous FULL, %u hardware threads\n",
-                std::thread::hardware_concurrency());
-    std::printf("(a) HTTP creates, %d clients: %d in total, %d errors, %.0f/s\n", kClients, created,
-                errors, http_rate);
-    std::printf("(b) direct SQLite autocommit inserts: %d in total, %.0f/s\n", direct_count,
-                direct_rate);
-    std::printf("    ratio (a)/(b): %.2f (goal >= 0.50)\n", http_rate / direct_rate);
-    std::printf(
-        "(c) list 50 of %d (filtered, sorted), %d requests: p50 %.2f ms, p99 %.2f ms (goal p99 < 5 "
-        "ms)\n",
-        kListRows, kListRequests, ms[ms.size() / 2], ms[ms.size() * 99 / 100]);
+    std::printf("journal WAL, synchronous FULL, %u hardware threads, %d clients on %d threads\n",
+                std::thread::hardware_concurrency(), kClients, kClientThreads);
+    std::printf("(a) GET /api/health:          %8.0f/s  (%ld, %ld not 200; goal >= 60000/s)\n",
+                health.rate(), health.answers, health.failures);
+    std::printf("(b) creates, signed in:       %8.0f/s  (%ld, %ld not 200)\n", signed_in.rate(),
+                signed_in.answers, signed_in.failures);
+    std::printf("    creates, no token:        %8.0f/s  (%ld, %ld not 200)\n", anonymous.rate(),
+                anonymous.answers, anonymous.failures);
+    std::printf("(c) SQLite inserts, 1 tx each: %7.0f/s  (%d)\n", direct_rate, direct_count);
+    std::printf("    ratio (b)/(c): signed in %.2f, no token %.2f (goal >= 0.50)\n",
+                signed_in.rate() / direct_rate, anonymous.rate() / direct_rate);
+    std::printf("(d) page of 50 of %d, filtered and sorted, %d requests:\n", kListRows,
+                kListRequests);
+    std::printf("    over HTTP:   p50 %.3f ms, p99 %.3f ms (goal p99 < 5 ms)\n", page.p50,
+                page.p99);
+    std::printf("    in SQLite:   p50 %.3f ms, p99 %.3f ms\n", page_direct.p50, page_direct.p99);
+    std::printf("    ratio p50 HTTP/SQLite: %.2f (goal <= 2)\n", page.p50 / page_direct.p50);
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

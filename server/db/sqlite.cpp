@@ -1,6 +1,7 @@
+#include "server/db/sqlite.h"
+
 #include <chrono>
 #include <thread>
-#include "server/db/sqlite.h"
 
 namespace qz::db {
 

@@ -22,6 +22,11 @@ bool is_hex_secret(const std::string& s, std::size_t bytes) {
            return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
          });
 }
+// SQLite names tables without regard to case.
+std::string folded(std::string name) {
+  for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return name;
+}
 std::string read_secret(const std::filesystem::path& file) {
   std::string s = read_file(file);
   while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
@@ -61,7 +66,28 @@ Store::Store(std::filesystem::path dir) : dir_(std::move(dir)), id_(g_next_store
     tx.commit();
     schema_ = schema::load_schema(c);
   }
-  writer_ = std::make_unique<Writer>(database_file());
+  writer_ = std::make_unique<Writer>(database_file(), 512,
+                                     [this](const std::set<std::string>& tables, bool everything) {
+                                       tables_written(tables, everything);
+                                     });
+}
+
+void Store::watch_tables(const std::vector<std::string>& tables) const {
+  std::lock_guard lock(watched_mutex_);
+  for (const auto& t : tables) watched_.insert(folded(t));
+}
+
+void Store::tables_written(const std::set<std::string>& tables, bool everything) {
+  bool hit = everything;
+  if (!hit) {
+    std::lock_guard lock(watched_mutex_);
+    for (const auto& t : tables)
+      if (watched_.count(folded(t))) {
+        hit = true;
+        break;
+      }
+  }
+  if (hit) watched_generation_.fetch_add(1, std::memory_order_acq_rel);
 }
 
 Store::~Store() { writer_->stop(); }

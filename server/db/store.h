@@ -1,15 +1,18 @@
 // One data folder as the serving process sees it: database, schema, secrets, writer, readers.
 #pragma once
 
+#include <atomic>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "server/db/hooks.h"
+#include "server/db/sign_in_cache.h"
 #include "server/db/sqlite.h"
 #include "server/db/writer.h"
 #include "server/schema/collection.h"
@@ -58,7 +61,20 @@ class Store {
   std::vector<std::function<void()>> prepare_delete(Connection& c,
                                                     const RecordChange& change) const;
 
+  // A counter the writer moves (just before and just after the commit) whenever a transaction
+  // wrote one of the watched tables, or another process wrote the database: what was read from
+  // those tables at an older value may be stale. Read it before reading the tables.
+  std::uint64_t watched_generation() const {
+    return watched_generation_.load(std::memory_order_acquire);
+  }
+  // Adds tables to the watched ones (before reading them for a cache).
+  void watch_tables(const std::vector<std::string>& tables) const;
+  // Verified tokens, valid while watched_generation() stays as it was when they were read.
+  SignInCache& sign_ins() const { return sign_ins_; }
+
  private:
+  void tables_written(const std::set<std::string>& tables, bool everything);
+
   std::filesystem::path dir_;
   std::unique_ptr<Writer> writer_;
   mutable std::mutex schema_mutex_;
@@ -69,6 +85,10 @@ class Store {
   std::vector<DeleteHook> delete_hooks_;
   Hooks hooks_registry_;
   std::size_t id_;
+  mutable std::mutex watched_mutex_;
+  mutable std::set<std::string> watched_;
+  std::atomic<std::uint64_t> watched_generation_{0};
+  mutable SignInCache sign_ins_;
 };
 
 // Reads the secret kept in `file`, creating it (mode 0600) with `bytes` random bytes as hex.

@@ -4,8 +4,46 @@
 
 namespace qz::db {
 
-Writer::Writer(const std::filesystem::path& file, std::size_t max_batch)
-    : conn_(file), max_batch_(max_batch), thread_([this] { loop(); }) {}
+namespace {
+
+// Called by SQLite as each statement on the writer's connection is prepared, so that every write
+// is seen whatever code runs it (records layer, hooks, plain SQL, DDL, whole-table deletes).
+int note_written_table(void* touched, int action, const char* a, const char* b, const char*,
+                       const char*) {
+  auto& tables = *static_cast<std::set<std::string>*>(touched);
+  switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+      if (a) tables.emplace(a);
+      break;
+    case SQLITE_ALTER_TABLE:
+      if (b) tables.emplace(b);
+      break;
+    default:
+      break;
+  }
+  return SQLITE_OK;
+}
+
+}  // namespace
+
+Writer::Writer(const std::filesystem::path& file, std::size_t max_batch,
+               TablesWritten tables_written)
+    : conn_(file), max_batch_(max_batch), tables_written_(std::move(tables_written)) {
+  if (tables_written_) sqlite3_set_authorizer(conn_.handle(), note_written_table, &touched_);
+  written_elsewhere();
+  thread_ = std::thread([this] { loop(); });
+}
+
+bool Writer::written_elsewhere() {
+  auto st = conn_.prepare("PRAGMA data_version");
+  long long now = st.step() ? st.integer(0) : 0;
+  bool changed = data_version_ >= 0 && now != data_version_;
+  data_version_ = now;
+  return changed;
+}
 
 Writer::~Writer() { stop(); }
 
@@ -39,7 +77,21 @@ void Writer::loop() {
     std::vector<WriteJob> batch;
     {
       std::unique_lock lock(mutex_);
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+      // While idle, a write by another process (a command line on the same folder) is still
+      // reported within a quarter of a second.
+      while (!wake_.wait_for(lock, std::chrono::milliseconds(250),
+                             [this] { return stopping_ || !queue_.empty(); })) {
+        if (!tables_written_) continue;
+        lock.unlock();
+        bool elsewhere = false;
+        try {
+          elsewhere = written_elsewhere();
+        } catch (const std::exception&) {
+          elsewhere = true;
+        }
+        if (elsewhere) tables_written_({}, true);
+        lock.lock();
+      }
       if (queue_.empty()) return;
       while (!queue_.empty() && batch.size() < max_batch_) {
         batch.push_back(std::move(queue_.front()));
@@ -54,8 +106,14 @@ void Writer::run_batch(std::vector<WriteJob>& batch) {
   std::vector<bool> kept(batch.size(), false);
   std::vector<std::function<void()>> after;
   bool committed = false;
+  bool elsewhere = false;
+  auto report = [&] {
+    if (tables_written_ && (elsewhere || !touched_.empty())) tables_written_(touched_, elsewhere);
+  };
   try {
     conn_.exec("BEGIN IMMEDIATE");
+    // Under the write lock no other process can commit until this transaction ends.
+    if (tables_written_) elsewhere = written_elsewhere();
     for (std::size_t i = 0; i < batch.size(); ++i) {
       conn_.exec("SAVEPOINT job");
       WriteContext ctx(conn_);
@@ -71,6 +129,7 @@ void Writer::run_batch(std::vector<WriteJob>& batch) {
       if (ok)
         for (auto& fn : ctx.pending_) after.push_back(std::move(fn));
     }
+    report();
     conn_.exec("COMMIT");
     committed = true;
   } catch (const std::exception& e) {
@@ -80,6 +139,8 @@ void Writer::run_batch(std::vector<WriteJob>& batch) {
     } catch (...) {
     }
   }
+  report();
+  touched_.clear();
   if (committed)
     for (auto& fn : after) fn();
   for (std::size_t i = 0; i < batch.size(); ++i) batch[i].done(committed && kept[i]);

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <functional>
 #include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -36,7 +38,13 @@ struct WriteJob {
 
 class Writer {
  public:
-  explicit Writer(const std::filesystem::path& file, std::size_t max_batch = 512);
+  // Told, on the writer's thread, the tables a transaction may have written: once just before
+  // its COMMIT and once after it (committed or not), so that a cache of what those tables held
+  // is never filled from the old rows after the second call. `everything` is set when another
+  // process wrote the database meanwhile (its tables are unknown).
+  using TablesWritten = std::function<void(const std::set<std::string>& tables, bool everything)>;
+  explicit Writer(const std::filesystem::path& file, std::size_t max_batch = 512,
+                  TablesWritten tables_written = nullptr);
   ~Writer();
   Writer(const Writer&) = delete;
   Writer& operator=(const Writer&) = delete;
@@ -48,9 +56,15 @@ class Writer {
  private:
   void loop();
   void run_batch(std::vector<WriteJob>& batch);
+  // Whether another connection committed since the last call (PRAGMA data_version).
+  bool written_elsewhere();
 
   Connection conn_;
   std::size_t max_batch_;
+  TablesWritten tables_written_;
+  // Tables named by the statements prepared on conn_ since the last report (authorizer).
+  std::set<std::string> touched_;
+  long long data_version_ = -1;
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<WriteJob> queue_;

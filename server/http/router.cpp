@@ -16,11 +16,11 @@ std::vector<std::string> split_path(std::string_view path) {
   return out;
 }
 
-void Router::add(std::string method, std::string pattern, Handler handler) {
-  routes_.push_back({std::move(method), split_path(pattern), std::move(handler)});
+void Router::add(std::string method, std::string pattern, Handler handler, Runs runs) {
+  routes_.push_back({std::move(method), split_path(pattern), std::move(handler), runs});
 }
 
-const Handler* Router::match(Request& request) const {
+const Route* Router::match(Request& request) const {
   // Segments are split before decoding, so an encoded "/" never creates a segment.
   auto raw = split_path(request.path);
   for (const auto& route : routes_) {
@@ -36,7 +36,7 @@ const Handler* Router::match(Request& request) const {
     }
     if (ok) {
       request.params = std::move(params);
-      return &route.handler;
+      return &route;
     }
   }
   return nullptr;

@@ -13,18 +13,24 @@ namespace qz::http {
 
 using Handler = std::function<boost::asio::awaitable<Response>(Request&)>;
 
+// Where a handler runs: on the I/O thread that parsed its request, or, for work that holds a
+// thread for long (password hashing, archives, blocking waits), on the server's pool.
+enum class Runs { Inline, OnPool };
+
+struct Route {
+  std::string method;
+  std::vector<std::string> segments;
+  Handler handler;
+  Runs runs = Runs::Inline;
+};
+
 class Router {
  public:
-  void add(std::string method, std::string pattern, Handler handler);
+  void add(std::string method, std::string pattern, Handler handler, Runs runs = Runs::Inline);
   // Fills `request.params`; null when no route matches.
-  const Handler* match(Request& request) const;
+  const Route* match(Request& request) const;
 
  private:
-  struct Route {
-    std::string method;
-    std::vector<std::string> segments;
-    Handler handler;
-  };
   std::vector<Route> routes_;
 };
 

@@ -77,12 +77,23 @@ void add_common_headers(Response& r, const Request& req) {
   r.headers.emplace_back("X-Content-Type-Options", "nosniff");
 }
 
+unsigned io_thread_count(unsigned wanted) {
+  if (wanted) return wanted;
+  return std::max(1u, std::thread::hardware_concurrency());
+}
+
 Server::Server(const Router& router, Limits limits)
     : router_(router),
       limits_(limits),
+      ios_([&] {
+        std::vector<std::unique_ptr<asio::io_context>> out;
+        for (unsigned i = 0; i < io_thread_count(limits.io_threads); ++i)
+          out.push_back(std::make_unique<asio::io_context>(1));
+        return out;
+      }()),
       pool_(worker_count(limits.workers)),
-      acceptor_(io_),
-      drain_timer_(io_) {}
+      acceptor_(*ios_[0]),
+      drain_timer_(*ios_[0]) {}
 
 Server::~Server() {
   pool_.stop();
@@ -99,26 +110,47 @@ unsigned short Server::listen(const std::string& host, unsigned short port) {
 }
 
 void Server::run() {
-  asio::co_spawn(io_, accept_loop(), asio::detached);
-  io_.run();
+  // Each loop runs until stop_all(), also while it serves no connection.
+  std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
+  for (auto& io : ios_) guards.push_back(asio::make_work_guard(*io));
+  std::vector<std::thread> threads;
+  for (std::size_t i = 1; i < ios_.size(); ++i)
+    threads.emplace_back([io = ios_[i].get()] { io->run(); });
+  asio::co_spawn(*ios_[0], accept_loop(), asio::detached);
+  ios_[0]->run();
+  for (auto& t : threads) t.join();
+}
+
+void Server::stop_all() {
+  for (auto& io : ios_) io->stop();
 }
 
 void Server::stop() {
-  asio::post(io_, [this] {
+  asio::post(*ios_[0], [this] {
     if (stopping_.exchange(true)) return;
     boost::system::error_code ec;
     acceptor_.close(ec);
     // Event streams end at once (their loops see `stopping_` when woken).
-    for (auto* timer : streams_) timer->cancel();
-    // Let in-flight requests finish, for at most the drain time, then end the loop.
+    {
+      std::lock_guard lock(streams_mutex_);
+      for (auto& [key, open] : streams_)
+        asio::post(open.executor, [weak = open.timer] {
+          if (auto t = weak.lock()) t->cancel();
+        });
+    }
+    // Let in-flight requests finish, for at most the drain time, then end the loops.
     drain_until(std::chrono::steady_clock::now() + limits_.drain);
   });
 }
 
 void Server::drain_until(std::chrono::steady_clock::time_point deadline) {
-  bool idle = in_flight_ == 0 && streams_.empty();
+  bool idle = false;
+  {
+    std::lock_guard lock(streams_mutex_);
+    idle = in_flight_ == 0 && streams_.empty();
+  }
   if (idle || std::chrono::steady_clock::now() >= deadline) {
-    io_.stop();
+    stop_all();
     return;
   }
   drain_timer_.expires_after(std::chrono::milliseconds(20));
@@ -127,12 +159,27 @@ void Server::drain_until(std::chrono::steady_clock::time_point deadline) {
 
 asio::awaitable<void> Server::accept_loop() {
   for (;;) {
-    auto [ec, socket] = co_await acceptor_.async_accept(asio::as_tuple(asio::use_awaitable));
+    // Connections go round the I/O threads; each stays on its thread to the end.
+    auto& io = *ios_[next_io_++ % ios_.size()];
+    auto [ec, socket] = co_await acceptor_.async_accept(io, asio::as_tuple(asio::use_awaitable));
     if (ec) {
       if (stopping_ || ec == asio::error::operation_aborted) co_return;
       continue;
     }
-    asio::co_spawn(io_, session(std::move(socket)), asio::detached);
+    boost::system::error_code nd;
+    socket.set_option(tcp::no_delay(true), nd);
+    asio::co_spawn(io, session(std::move(socket)), asio::detached);
+  }
+}
+
+asio::awaitable<Response> Server::dispatch(const Route& route, Request& req) {
+  try {
+    co_return co_await route.handler(req);
+  } catch (const ApiError& e) {
+    co_return Response::error(e);
+  } catch (const std::exception& e) {
+    log::error(std::string("request failed: ") + e.what());
+    co_return Response::error(ApiError(500, "Something went wrong while processing your request."));
   }
 }
 
@@ -144,11 +191,15 @@ asio::awaitable<void> Server::serve_stream(beast::tcp_stream& stream, Response& 
       "Connection: close\r\nX-Accel-Buffering: no\r\n";
   for (const auto& [k, v] : res.headers) head += k + ": " + v + "\r\n";
   head += "\r\n";
-  auto timer = std::make_shared<asio::steady_timer>(io_);
+  auto ex = co_await asio::this_coro::executor;
+  auto timer = std::make_shared<asio::steady_timer>(ex);
   std::weak_ptr<asio::steady_timer> weak = timer;
-  streams_.insert(timer.get());
-  res.stream->attach([this, weak] {
-    asio::post(io_, [weak] {
+  {
+    std::lock_guard lock(streams_mutex_);
+    streams_[timer.get()] = {weak, ex};
+  }
+  res.stream->attach([ex, weak] {
+    asio::post(ex, [weak] {
       if (auto t = weak.lock()) t->cancel();
     });
   });
@@ -175,7 +226,10 @@ asio::awaitable<void> Server::serve_stream(beast::tcp_stream& stream, Response& 
     (void)n;
     if (ec) break;
   }
-  streams_.erase(timer.get());
+  {
+    std::lock_guard lock(streams_mutex_);
+    streams_.erase(timer.get());
+  }
   res.stream->detach();
 }
 
@@ -228,22 +282,11 @@ asio::awaitable<void> Server::session(tcp::socket socket) {
       res = preflight(req);
     } else if (refused) {
       res = std::move(*refused);
-    } else if (const Handler* handler = router_.match(req)) {
-      // Handlers (and their SQLite work) run on the pool, never on the I/O thread.
-      res = co_await asio::co_spawn(
-          pool_,
-          [handler, &req]() -> asio::awaitable<Response> {
-            try {
-              co_return co_await (*handler)(req);
-            } catch (const ApiError& e) {
-              co_return Response::error(e);
-            } catch (const std::exception& e) {
-              log::error(std::string("request failed: ") + e.what());
-              co_return Response::error(
-                  ApiError(500, "Something went wrong while processing your request."));
-            }
-          },
-          asio::use_awaitable);
+    } else if (const Route* route = router_.match(req)) {
+      if (route->runs == Runs::Inline)
+        res = co_await dispatch(*route, req);
+      else
+        res = co_await asio::co_spawn(pool_, dispatch(*route, req), asio::use_awaitable);
     } else {
       res = Response::error(not_found());
     }

@@ -1,4 +1,7 @@
-// The HTTP/1.1 server: keep-alive connections on one I/O thread, handlers on a bounded pool.
+// The HTTP/1.1 server: keep-alive connections spread over one I/O thread per processor, each
+// connection served start to end on its thread. Handlers run on the thread that parsed the
+// request (reads use that thread's SQLite connection, writes go to the single writer, which
+// resumes the answer on the same thread); routes registered as slow run on a bounded pool.
 #pragma once
 
 #include <atomic>
@@ -10,9 +13,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
+#include <vector>
 
 #include "server/http/router.h"
 
@@ -25,7 +30,8 @@ struct Limits {
   std::chrono::seconds io{60};
   std::chrono::milliseconds drain{2000};
   std::chrono::seconds keep_alive{25};  // event streams
-  unsigned workers = 0;                 // 0 = twice the processors, at least 8
+  unsigned io_threads = 0;              // 0 = one per processor
+  unsigned workers = 0;                 // slow routes; 0 = twice the processors, at least 8
 };
 
 class Server {
@@ -42,7 +48,7 @@ class Server {
   void stop();
   boost::asio::thread_pool& pool() { return pool_; }
   // Asked before each request is dispatched; an answer it gives is sent instead (the read-only
-  // switch of a review). Set before run().
+  // switch of a review). Set before run(); called from every I/O thread.
   using Gate = std::function<std::optional<Response>(const Request&)>;
   void set_gate(Gate gate) { gate_ = std::move(gate); }
 
@@ -50,19 +56,28 @@ class Server {
   boost::asio::awaitable<void> accept_loop();
   void drain_until(std::chrono::steady_clock::time_point deadline);
   boost::asio::awaitable<void> session(boost::asio::ip::tcp::socket socket);
+  boost::asio::awaitable<Response> dispatch(const Route& route, Request& req);
   boost::asio::awaitable<void> serve_stream(boost::beast::tcp_stream& stream, Response& res,
                                             unsigned version);
+  void stop_all();
 
   const Router& router_;
   Limits limits_;
-  boost::asio::io_context io_;
+  // ios_[0] runs on the thread that called run() and owns the acceptor and the drain.
+  std::vector<std::unique_ptr<boost::asio::io_context>> ios_;
+  std::atomic<std::size_t> next_io_{0};
   boost::asio::thread_pool pool_;
   boost::asio::ip::tcp::acceptor acceptor_;
   boost::asio::steady_timer drain_timer_;
   Gate gate_;
   std::atomic<int> in_flight_{0};
-  // Keep-alive timers of the open event streams (I/O thread only); cancelled when stopping.
-  std::unordered_set<boost::asio::steady_timer*> streams_;
+  // Keep-alive timers of the open event streams, each cancelled on its own thread when stopping.
+  struct OpenStream {
+    std::weak_ptr<boost::asio::steady_timer> timer;
+    boost::asio::any_io_executor executor;
+  };
+  std::mutex streams_mutex_;
+  std::unordered_map<boost::asio::steady_timer*, OpenStream> streams_;
   std::atomic<bool> stopping_{false};
 };
 

@@ -298,7 +298,19 @@ std::vector<std::string> unfilterable_fields(const Collection& c, const Requeste
 
 void set_sign_in_gate(SignInGate gate) { sign_in_gate() = std::move(gate); }
 
-void set_rights_resolver(RightsResolver fn) { rights_resolver() = std::move(fn); }
+namespace {
+std::vector<std::string>& rights_tables() {
+  static std::vector<std::string> tables;
+  return tables;
+}
+}  // namespace
+
+void set_rights_resolver(RightsResolver fn, std::vector<std::string> reads) {
+  rights_resolver() = std::move(fn);
+  rights_tables() = std::move(reads);
+}
+
+const std::vector<std::string>& rights_reads() { return rights_tables(); }
 
 json resolve_rights(db::Connection& conn, const json& auth) {
   const RightsResolver& fn = rights_resolver();

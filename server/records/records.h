@@ -75,9 +75,12 @@ bool sign_in_allowed(const Collection& c, const json& record);
 
 // The rights of a caller as a list of permission ids and legacy keys, so that rules can say
 // `@request.auth.rights ?= "orders.edit"`; null when no resolver is registered.
+// `reads` names the tables it reads beside the auth record, so that a cached sign-in is dropped
+// when they change.
 using RightsResolver = std::function<json(db::Connection& conn, const json& auth)>;
-void set_rights_resolver(RightsResolver fn);
+void set_rights_resolver(RightsResolver fn, std::vector<std::string> reads);
 json resolve_rights(db::Connection& conn, const json& auth);
+const std::vector<std::string>& rights_reads();
 
 // The rule as a WHERE fragment over alias `r`; nullopt = locked (superusers only).
 // Superusers get "1=1". Throws ApiError 400 when the rule does not translate.

@@ -5,7 +5,7 @@ import { join } from "node:path";
 import { client, MIGRATIONS, serverBinary, startServer } from "./server";
 
 describe("durability", () => {
-  it("keeps every acknowledged create across a kill -9", async () => {
+  it("keeps every acknowledged create, signed in or not, across a kill -9", async () => {
     const server = await startServer();
     const admin = await server.admin();
     await admin.collections.create({
@@ -18,10 +18,14 @@ describe("durability", () => {
     const pb = client(server);
     const acknowledged: string[] = [];
     let stop = false;
+    // Half the writers signed in, so that cached sign-ins are part of the load.
     const writers = Array.from({ length: 16 }, async (_, w) => {
+      const as = w % 2 ? admin : pb;
       for (let i = 0; !stop; i++) {
         try {
-          acknowledged.push((await pb.collection("sales").create({ n: w * 100000 + i })).id);
+          acknowledged.push(
+            (await as.collection("sales").create({ n: w * 100000 + i })).id,
+          );
         } catch {
           return; // the server is gone
         }
@@ -60,7 +64,9 @@ describe("durability", () => {
     });
     const restarted = client({ ...server, url });
     const stored = new Set(
-      (await restarted.collection("sales").getFullList({ fields: "id" })).map((r) => r.id),
+      (await restarted.collection("sales").getFullList({ fields: "id" })).map(
+        (r) => r.id,
+      ),
     );
     expect(acknowledged.filter((id) => !stored.has(id))).toEqual([]);
     again.kill("SIGTERM");
