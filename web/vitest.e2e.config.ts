@@ -1,3 +1,4 @@
+import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 import viteConfig from "./vite.config.js";
 
@@ -11,7 +12,10 @@ export default defineConfig({
     include: ["tests/e2e/**/*.e2e.ts"],
     environment: "node",
     globalSetup: ["tests/e2e/globalSetup.ts"],
-    testTimeout: 30_000,
+    // Each suite drives a Chromium and its own data server: more suites at once than half the
+    // cores starve them, and a page walked through in five languages then outlasts any limit.
+    maxWorkers: Math.max(2, Math.floor(availableParallelism() / 2)),
+    testTimeout: 60_000,
     hookTimeout: 60_000,
   },
 });

@@ -87,7 +87,8 @@ std::optional<json> recalc_order_payments(db::WriteContext& write, const db::Sto
   st.bind(1, order_id);
   st.step();
   double paid = static_cast<double>(st.integer(0)) / 100;
-  double total = number_field(*order, "total");
+  // The tip is owed with the order: the total is stored before it.
+  double total = number_field(*order, "total") + number_field(*order, "tip");
   std::string status = paid >= total ? "paid" : paid > 0 ? "partial" : "unpaid";
   // A refund is final; its payments do not make it paid again.
   if (text_field(*order, "payment_status") == "refunded") status = "refunded";

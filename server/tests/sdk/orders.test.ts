@@ -252,13 +252,15 @@ describe("payments", () => {
   });
 
   it.each([
-    [[10, 20], "paid", 0],
-    [[10, 25], "paid", -5],
-    [[], "unpaid", 30],
+    [[10, 20], 0, "paid", 0],
+    [[10, 25], 0, "paid", -5],
+    [[], 0, "unpaid", 30],
+    [[30], 5, "partial", 5],
+    [[30, 5], 5, "paid", 0],
   ])(
-    "payments %j of an order of 30 make it %s with balance %d",
-    async (amounts, status, balance) => {
-      const made = await order(cashier, { total: 30 });
+    "payments %j of an order of 30 with a tip of %d make it %s with balance %d",
+    async (amounts, tip, status, balance) => {
+      const made = await order(cashier, { total: 30, tip });
       for (const amount of amounts)
         await cashier.collection("payments").create({ order_id: made.id, amount, method: "card" });
       const out = await post(cashier, "/api/orders/recalc-payments", {
