@@ -1,0 +1,16 @@
+import { defineConfig } from "vitest/config";
+import viteConfig from "./vite.config.js";
+
+// Speed benchmarks on the real program, kept out of scripts/test.sh and CI. They bind the
+// program's ports, so run them under the smoke lock:
+//   flock /work/wt/smoke.lock env QUENZO_BIN=$PWD/../build/ci/bin/quenzo npm run bench
+export default defineConfig({
+  ...viteConfig,
+  test: {
+    include: ["tests/bench/**/*.bench.ts"],
+    environment: "node",
+    testTimeout: 600_000,
+    hookTimeout: 120_000,
+    fileParallelism: false,
+  },
+});
