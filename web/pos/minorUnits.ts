@@ -1,6 +1,8 @@
 // Money arithmetic in integer minor units (cents). Every figure of an order
 // goes through these so that the cart, the saved order and the receipt agree.
 
+import { num } from "../catalogue/recordFields";
+
 /** An amount as callers hand it over: possibly missing or not a number. */
 export type MoneyInput = number | string | null | undefined;
 
@@ -16,13 +18,8 @@ export function roundHalfUp(value: number): number {
   return Math.round(Number(value.toPrecision(15)));
 }
 
-/** A finite number, or 0 for anything that is not one. */
-export function numberOrZero(value: unknown): number {
-  if (typeof value !== "number" && typeof value !== "string") return 0;
-  if (typeof value === "string" && value.trim() === "") return 0;
-  const n = Number(value);
-  return Number.isFinite(n) ? n : 0;
-}
+/** A finite number, or 0 for anything that is not one: the record reader's `num`. */
+export const numberOrZero = num;
 
 export function toMinor(value: unknown, decimals: number = DEFAULT_DECIMALS): number {
   return roundHalfUp(numberOrZero(value) * 10 ** decimals);
