@@ -1,5 +1,5 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
-import { num, text } from "../catalogue/recordFields";
+import { num, recordDate, text } from "../catalogue/recordFields";
 import { toMajor, toMinor } from "../pos/minorUnits";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
@@ -98,12 +98,6 @@ const WRITTEN: [keyof CustomerWrite, string][] = [
   ["customFields", "custom_fields"],
 ];
 
-const dateOf = (value: unknown): Date | undefined => {
-  const t = text(value);
-  const d = t ? new Date(t.replace(" ", "T")) : undefined;
-  return d && !Number.isNaN(d.getTime()) ? d : undefined;
-};
-
 const optionalNumber = (value: unknown): number | undefined =>
   value === undefined || value === null || value === "" ? undefined : num(value);
 
@@ -165,8 +159,8 @@ export function customerFromRecord(r: RecordModel): CustomerRecord {
     loyaltyLifetimeRedeemed: num(r.loyalty_lifetime_redeemed),
     loyaltyLifetimeExpired: num(r.loyalty_lifetime_expired),
     loyaltyTier: text(r.loyalty_tier),
-    createdAt: dateOf(r.created),
-    updatedAt: dateOf(r.updated),
+    createdAt: recordDate(r.created),
+    updatedAt: recordDate(r.updated),
   };
   const avatar = text(r.avatar);
   if (avatar)
