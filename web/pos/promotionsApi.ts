@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { routeErrorCode } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
-import { filterSafe, jsonObject } from "../catalogue/recordFields";
+import { createdBound, filterSafe, jsonObject } from "../catalogue/recordFields";
 import { numberOrZero } from "./minorUnits";
 import type { Promotion, PromotionConfig, PromotionRules } from "./promotionTypes";
 
@@ -75,7 +75,7 @@ function toRecordBody(data: Partial<PromotionValues>) {
  * written with a blank for the "T" as the data server keeps its times.
  */
 export function promotionsFilter(filters: PromotionFilters = {}, now: Date = new Date()): string {
-  const nowText = now.toISOString().replace("T", " ");
+  const nowText = createdBound(now);
   const conditions: string[] = [];
   if (filters.type !== undefined) {
     conditions.push(pb.filter("type = {:type}", { type: filterSafe(filters.type) }));
