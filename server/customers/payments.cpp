@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "server/access/members.h"
-#include "server/access/permissions.h"
 #include "server/core/api_error.h"
 #include "server/customers/customers.h"
 #include "server/db/store.h"
 #include "server/orders/orders.h"
+#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::customers {
@@ -21,8 +21,7 @@ using http::Response;
 using nlohmann::json;
 
 void require_right(RouteContext& rc, const char* right) {
-  if (rc.superuser() || (access::is_member(rc.auth) && access::holds(rc.conn, rc.auth, right)))
-    return;
+  if (orders::may(rc, right)) return;
   throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");
 }
 
