@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "server/access/permissions.h"
 #include "server/core/api_error.h"
 #include "server/expenses/expenses.h"
+#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::expenses {
@@ -14,8 +14,7 @@ using http::Response;
 using nlohmann::json;
 
 void require_member(const RouteContext& rc) {
-  if (!access::is_member(rc.auth) && !rc.superuser())
-    throw coded_error(403, "forbidden", "Sign in first.");
+  if (!orders::signed_in(rc)) throw coded_error(403, "forbidden", "Sign in first.");
 }
 
 std::string body_text(const json& body, const char* key) {
