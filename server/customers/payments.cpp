@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "server/access/members.h"
-#include "server/access/permissions.h"
 #include "server/core/api_error.h"
 #include "server/customers/customers.h"
 #include "server/db/store.h"
 #include "server/orders/orders.h"
+#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::customers {
@@ -19,18 +19,11 @@ using access::text_field;
 using api::RouteContext;
 using http::Response;
 using nlohmann::json;
+using orders::body_text;
 
 void require_right(RouteContext& rc, const char* right) {
-  if (rc.superuser() || (access::is_member(rc.auth) && access::holds(rc.conn, rc.auth, right)))
-    return;
+  if (orders::may(rc, right)) return;
   throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");
-}
-
-std::string body_text(const json& body, const char* key) {
-  auto it = body.find(key);
-  if (it == body.end() || it->is_null()) return "";
-  if (!it->is_string()) throw coded_error(400, "invalid_request", "Must be text.", key);
-  return it->get<std::string>();
 }
 
 json amount_of(const json& body) {

@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "server/access/permissions.h"
 #include "server/core/api_error.h"
 #include "server/expenses/expenses.h"
+#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::expenses {
@@ -12,17 +12,10 @@ namespace {
 using api::RouteContext;
 using http::Response;
 using nlohmann::json;
+using orders::body_text;
 
 void require_member(const RouteContext& rc) {
-  if (!access::is_member(rc.auth) && !rc.superuser())
-    throw coded_error(403, "forbidden", "Sign in first.");
-}
-
-std::string body_text(const json& body, const char* key) {
-  auto it = body.find(key);
-  if (it == body.end() || it->is_null()) return "";
-  if (!it->is_string()) throw coded_error(400, "invalid_request", "Must be text.", key);
-  return it->get<std::string>();
+  if (!orders::signed_in(rc)) throw coded_error(403, "forbidden", "Sign in first.");
 }
 
 // An ISO time as the data server stores dates ("YYYY-MM-DD HH:MM:SS.sssZ"), so that they compare

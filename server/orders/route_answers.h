@@ -1,4 +1,5 @@
-// What the order, loyalty and drawer routes share: who may call them and how a refusal reads.
+// What the order, loyalty, drawer, payment and expense routes share: who may call them, how a
+// body text is read and how a refusal reads.
 #pragma once
 
 #include <string>
@@ -6,6 +7,7 @@
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/api/routes.h"
+#include "server/core/api_error.h"
 
 namespace qz::orders {
 
@@ -16,6 +18,14 @@ inline bool signed_in(const api::RouteContext& rc) {
 // A superuser, or a member holding the right.
 inline bool may(api::RouteContext& rc, const char* right) {
   return rc.superuser() || (access::is_member(rc.auth) && access::holds(rc.conn, rc.auth, right));
+}
+
+// A text member of the body: empty when absent or null, refused when of another kind.
+inline std::string body_text(const nlohmann::json& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end() || it->is_null()) return "";
+  if (!it->is_string()) throw coded_error(400, "invalid_request", "Must be text.", key);
+  return it->get<std::string>();
 }
 
 // {"error": code, "message": ...}: the pages look the code up, people read the message.
