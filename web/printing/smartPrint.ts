@@ -29,6 +29,7 @@ import type { PrintResult } from "./printResult";
 import { resolvePrintUserName } from "./printUser";
 import { buildTicketSettings, type TicketSettings } from "./ticketSettings";
 import type { TicketContext } from "./ticketHelpers";
+import { addonsOf, selectionName, variantName } from "./ticketText";
 
 export type SmartPrintType = "receipt" | "kitchen" | "invoice" | "report";
 
@@ -42,13 +43,6 @@ type Settings = ReturnType<typeof useSettingsStore.getState>;
 const CUSTOMER_FINANCIALS = "Customer Financials";
 const DUPLICATE_FALLBACK = "DUPLICATE ({{n}})";
 
-const selectionName = (selection: unknown): string =>
-  typeof selection === "string"
-    ? selection
-    : typeof (selection as { name?: unknown } | null)?.name === "string"
-      ? (selection as { name: string }).name
-      : "";
-
 const textOf = (value: unknown): string => (typeof value === "string" ? value : "");
 
 function itemTextIsArabic(order: PrintedOrder): boolean {
@@ -56,9 +50,8 @@ function itemTextIsArabic(order: PrintedOrder): boolean {
     (item) =>
       hasArabic(textOf(item.name)) ||
       hasArabic(textOf(item.note)) ||
-      hasArabic(selectionName(item.selectedVariant)) ||
-      (Array.isArray(item.selectedAddons) &&
-        item.selectedAddons.some((addon) => hasArabic(selectionName(addon)))),
+      hasArabic(variantName(item)) ||
+      addonsOf(item).some((addon) => hasArabic(selectionName(addon))),
   );
 }
 
