@@ -23,6 +23,7 @@ import {
   wrapText,
   type TicketContext,
 } from "./ticketHelpers";
+import { AR_LOYALTY_LABELS, LOYALTY_LABELS, loyaltyLines } from "./ticketFigures";
 import {
   addonPrice,
   addonsOf,
@@ -166,23 +167,11 @@ export async function orderMessage(doc: Doc, ctx: TicketContext, note: unknown):
 }
 
 async function latinLoyalty(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
-  const earned = Number(order.loyaltyPointsEarned) || 0;
-  const redeemed = Number(order.loyaltyPointsRedeemed) || 0;
-  if (!order.loyaltyEnabled || (earned <= 0 && redeemed <= 0)) return;
+  const lines = loyaltyLines(order);
+  if (lines.length === 0) return;
   dashedSep(doc, ctx);
-  if (redeemed > 0) await kv(doc, ctx, "Points Redeemed", `-${redeemed}`);
-  if (earned > 0) await kv(doc, ctx, "Points Earned", `+${earned}`);
-  if (order.loyaltyPreviousBalance != null) {
-    await kv(doc, ctx, "Previous Balance", String(order.loyaltyPreviousBalance));
-  }
-  if (order.loyaltyNewBalance != null) {
-    await kv(doc, ctx, "Points Balance", String(order.loyaltyNewBalance), { bold: true });
-  }
-  if (
-    order.loyaltyAvailableBalance != null &&
-    order.loyaltyAvailableBalance !== order.loyaltyNewBalance
-  ) {
-    await kv(doc, ctx, "Available", String(order.loyaltyAvailableBalance));
+  for (const { key, value } of lines) {
+    await kv(doc, ctx, LOYALTY_LABELS[key], value, key === "balance" ? { bold: true } : undefined);
   }
 }
 
@@ -383,24 +372,18 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
 }
 
 async function arabicLoyalty(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
-  const earned = Number(order.loyaltyPointsEarned) || 0;
-  const redeemed = Number(order.loyaltyPointsRedeemed) || 0;
-  if (!order.loyaltyEnabled || (earned <= 0 && redeemed <= 0)) return;
-  const plain = { bold: false };
+  const lines = loyaltyLines(order);
+  if (lines.length === 0) return;
   dashedSep(doc, ctx);
-  if (redeemed > 0) await arabicTotal(doc, ctx, "النقاط المستبدلة", `-${redeemed}`, plain);
-  if (earned > 0) await arabicTotal(doc, ctx, "النقاط المكتسبة", `+${earned}`, plain);
-  if (order.loyaltyPreviousBalance != null) {
-    await arabicTotal(doc, ctx, "الرصيد السابق", String(order.loyaltyPreviousBalance), plain);
-  }
-  if (order.loyaltyNewBalance != null) {
-    await arabicTotal(doc, ctx, "رصيد النقاط", String(order.loyaltyNewBalance));
-  }
-  if (
-    order.loyaltyAvailableBalance != null &&
-    order.loyaltyAvailableBalance !== order.loyaltyNewBalance
-  ) {
-    await arabicTotal(doc, ctx, "الرصيد المتاح", String(order.loyaltyAvailableBalance), plain);
+  for (const { key, value } of lines) {
+    // The balance keeps the total rows' bold; the other points lines are plain.
+    await arabicTotal(
+      doc,
+      ctx,
+      AR_LOYALTY_LABELS[key],
+      value,
+      key === "balance" ? undefined : { bold: false },
+    );
   }
 }
 

@@ -72,3 +72,11 @@ export const LOYALTY_LABELS: Record<LoyaltyLine["key"], string> = {
   balance: "Points Balance",
   available: "Available",
 };
+
+export const AR_LOYALTY_LABELS: Record<LoyaltyLine["key"], string> = {
+  redeemed: "النقاط المستبدلة",
+  earned: "النقاط المكتسبة",
+  previous: "الرصيد السابق",
+  balance: "رصيد النقاط",
+  available: "الرصيد المتاح",
+};
