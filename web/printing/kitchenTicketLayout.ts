@@ -5,7 +5,13 @@ import { walkItems } from "./categoryGroups";
 import { Doc } from "./escposDoc";
 import type { PrintedOrder, PrintItem } from "./printedOrder";
 import { hasArabic, rasterCells, rasterTwoCol, type RasterCell } from "./raster";
-import { boldLine, latinGroupTitle, orderMessage, rasterText } from "./receiptLayout";
+import {
+  boldLine,
+  latinGroupTitle,
+  latinTotalRows,
+  orderMessage,
+  rasterText,
+} from "./receiptLayout";
 import {
   bar,
   centered,
@@ -14,7 +20,6 @@ import {
   fourCol,
   headerBlock,
   kv,
-  money,
   num,
   pagerBlock,
   qrBlock,
@@ -52,8 +57,6 @@ export const BIG_KITCHEN_SCALE = 1.5;
 
 const str = (value: unknown): string =>
   typeof value === "string" ? value : value == null ? "" : String(value);
-
-const positive = (value: unknown): boolean => Number(value) > 0;
 
 interface Layout {
   prices: boolean;
@@ -205,18 +208,7 @@ async function latinKitchen(
   solidSep(doc, ctx);
 
   if (layout.prices && order.hideTotals !== true) {
-    const bold = { bold: true };
-    await kv(doc, ctx, "Subtotal", money(ctx, order.subtotal ?? order.total), bold);
-    if (positive(order.tip)) await kv(doc, ctx, "Tip", money(ctx, order.tip), bold);
-    if (positive(order.discount)) {
-      await kv(doc, ctx, "Discount", `-${money(ctx, order.discount)}`, bold);
-    }
-    dashedSep(doc, ctx);
-    await kv(doc, ctx, "TOTAL", money(ctx, order.total), { bold: true, big: true });
-    if (order.paymentMethod) {
-      const paid = order.amountPaid ?? order.total;
-      await kv(doc, ctx, `Payment (${order.paymentMethod})`, money(ctx, paid), bold);
-    }
+    await latinTotalRows(doc, ctx, order, false);
     await orderMessage(doc, ctx, order.note);
   }
   await qrBlock(doc, ctx, order, false);

@@ -175,13 +175,19 @@ async function latinLoyalty(doc: Doc, ctx: TicketContext, order: PrintedOrder): 
   }
 }
 
-async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
+/** Subtotal, the tax when asked, tip, discount, the TOTAL and the payment: receipt and kitchen. */
+export async function latinTotalRows(
+  doc: Doc,
+  ctx: TicketContext,
+  order: PrintedOrder,
+  withTax: boolean,
+): Promise<void> {
   const bold = { bold: true };
-  const invoice = invoiceOf(ctx);
   await kv(doc, ctx, "Subtotal", money(ctx, order.subtotal ?? order.total), bold);
-  if (ctx.config.showTaxSplit === true && invoice.showTax !== false) {
+  if (withTax) {
     const percent = taxPercent(order.tax, order.subtotal);
-    await kv(doc, ctx, `${invoice.taxName || "Tax"} ${percent}%`, money(ctx, order.tax), bold);
+    const name = invoiceOf(ctx).taxName || "Tax";
+    await kv(doc, ctx, `${name} ${percent}%`, money(ctx, order.tax), bold);
   }
   if (positive(order.tip)) await kv(doc, ctx, "Tip", money(ctx, order.tip), bold);
   if (positive(order.discount)) {
@@ -193,6 +199,12 @@ async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): P
     const paid = order.amountPaid ?? order.total;
     await kv(doc, ctx, `Payment (${order.paymentMethod})`, money(ctx, paid), bold);
   }
+}
+
+async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
+  const bold = { bold: true };
+  const withTax = ctx.config.showTaxSplit === true && invoiceOf(ctx).showTax !== false;
+  await latinTotalRows(doc, ctx, order, withTax);
   if (order.amountPaid != null && Number(order.amountPaid) > Number(order.total)) {
     const change = Number(order.amountPaid) - Number(order.total);
     await kv(doc, ctx, "Change Due", money(ctx, change), bold);
