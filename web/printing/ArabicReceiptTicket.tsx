@@ -30,7 +30,7 @@ import {
   quantityText,
   selectionName,
 } from "./ticketText";
-import { loyaltyLines, toNumber, type LoyaltyLine } from "./ticketFigures";
+import { AR_LOYALTY_LABELS, loyaltyLines, toNumber } from "./ticketFigures";
 
 export interface ArabicReceiptTicketProps {
   order: PrintedOrder;
@@ -42,14 +42,6 @@ export interface ArabicReceiptTicketProps {
   sortItemsByCategory?: boolean;
   showCategoryTitle?: boolean;
 }
-
-export const AR_LOYALTY_LABELS: Record<LoyaltyLine["key"], string> = {
-  redeemed: "النقاط المستبدلة",
-  earned: "النقاط المكتسبة",
-  previous: "الرصيد السابق",
-  balance: "رصيد النقاط",
-  available: "الرصيد المتاح",
-};
 
 const WALK_IN = /walk|عابر|بدون/i;
 const WALK_IN_PHRASE = "زبون بدون طلب مسبق";

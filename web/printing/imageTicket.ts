@@ -8,7 +8,7 @@ import type { ArabicKitchenTicketProps } from "./ArabicKitchenTicket";
 import type { ArabicReceiptTicketProps } from "./ArabicReceiptTicket";
 import type { KitchenPrinterRecord } from "./escposTransport";
 import { printBlob } from "./printBlob";
-import { normalizePrintConfigs } from "./printConfig";
+import { normalizePrintConfigs, type PrintConfig } from "./printConfig";
 import type { PrintedOrder } from "./printedOrder";
 import type { PrintResult } from "./printResult";
 import { inlineLogo, PICTURE_THRESHOLD, thresholdPng, waitForTicketReady } from "./ticketPicture";
@@ -41,11 +41,15 @@ export function imagePaper(paper: string): { renderWidth: number; pageWidth: num
   return { renderWidth: 470, pageWidth: 226 };
 }
 
-export function imagePaperType(type: ImageTicketRequest["type"], settings: Settings): string {
-  if (type === "invoice") return "A4";
-  const configs = normalizePrintConfigs(settings.printConfigs);
-  const config = configs[type === "report" ? "zreport" : type];
-  return config.printerType || "80mm";
+/** The layout settings of the ticket's kind: a report prints with the Z report's. */
+function ticketConfig(request: ImageTicketRequest): PrintConfig {
+  const configs = normalizePrintConfigs(request.settings.printConfigs);
+  return configs[request.type === "report" ? "zreport" : request.type];
+}
+
+/** An invoice is always A4; the other kinds print on their configured paper. */
+function imagePaperType(type: ImageTicketRequest["type"], config: PrintConfig): string {
+  return type === "invoice" ? "A4" : config.printerType || "80mm";
 }
 
 // The device printer an Android build would send the picture to; only logged on the desktop.
@@ -133,11 +137,8 @@ export async function printImageTicket(
     ? { ...request.ticketSettings, logoUrl: await inlineLogo(logoUrl) }
     : request.ticketSettings;
   const android = androidParams(request);
-  const paper = imagePaperType(request.type, request.settings);
-  const { renderWidth, pageWidth } = imagePaper(paper);
-  const config = normalizePrintConfigs(request.settings.printConfigs)[
-    request.type === "report" ? "zreport" : request.type === "invoice" ? "invoice" : request.type
-  ];
+  const config = ticketConfig(request);
+  const { renderWidth, pageWidth } = imagePaper(imagePaperType(request.type, config));
   console.log(
     `[QUENZO_PRINT] handleSmartPrint — Type: ${android.connection}, Addr: ${android.address}, Target: ${android.width}px`,
   );

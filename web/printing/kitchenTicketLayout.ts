@@ -5,7 +5,13 @@ import { walkItems } from "./categoryGroups";
 import { Doc } from "./escposDoc";
 import type { PrintedOrder, PrintItem } from "./printedOrder";
 import { hasArabic, rasterCells, rasterTwoCol, type RasterCell } from "./raster";
-import { boldLine, latinGroupTitle, orderMessage, rasterText } from "./receiptLayout";
+import {
+  boldLine,
+  latinGroupTitle,
+  latinTotalRows,
+  orderMessage,
+  rasterText,
+} from "./receiptLayout";
 import {
   bar,
   centered,
@@ -14,7 +20,6 @@ import {
   fourCol,
   headerBlock,
   kv,
-  money,
   num,
   pagerBlock,
   qrBlock,
@@ -24,6 +29,7 @@ import {
   type TicketContext,
 } from "./ticketHelpers";
 import {
+  asText,
   addonPrice,
   addonsOf,
   arabicMoney,
@@ -50,18 +56,13 @@ export interface KitchenTicketOptions {
 /** Double-size lines from this kitchen font scale on. */
 export const BIG_KITCHEN_SCALE = 1.5;
 
-const str = (value: unknown): string =>
-  typeof value === "string" ? value : value == null ? "" : String(value);
-
-const positive = (value: unknown): boolean => Number(value) > 0;
-
 interface Layout {
   prices: boolean;
   big: boolean;
 }
 
 async function stationLine(doc: Doc, ctx: TicketContext, options: KitchenTicketOptions) {
-  const station = str(options.businessName).trim();
+  const station = asText(options.businessName).trim();
   // Without a restaurant name the header already printed the configuration's business name.
   const header = ctx.config.hideHeader === true ? "" : ctx.name || ctx.config.businessName;
   if (station && station !== header) await centered(doc, ctx, station, { bold: true });
@@ -110,7 +111,7 @@ async function latinKitchenItem(doc: Doc, ctx: TicketContext, item: PrintItem, l
       doc,
       ctx,
       line,
-      str(item.quantity),
+      asText(item.quantity),
       prices ? num(price) : "",
       prices ? num(total) : "",
       {
@@ -153,7 +154,7 @@ async function latinKitchen(
   if (kiosk) await centered(doc, ctx, `KO: ${order.kioskOrderNumber}`, { bold: true });
   solidSep(doc, ctx);
 
-  const type = str(order.orderType).toLowerCase();
+  const type = asText(order.orderType).toLowerCase();
   if (options.isDeletion) {
     await typeBanner(doc, ctx, "DELETION NOTICE");
     await bar(doc, ctx, `Order #: ${order.orderNumber ?? ""}`);
@@ -175,7 +176,7 @@ async function latinKitchen(
   else await kv(doc, ctx, texts[0], texts.slice(1).join("  "), { bold: true });
 
   if (ctx.config.showCustomerInfo === true) {
-    const name = str(order.customerName) || str(order.customer?.name);
+    const name = asText(order.customerName) || asText(order.customer?.name);
     if (name) {
       const line = `Customer: ${name}`;
       if (hasArabic(line)) {
@@ -183,7 +184,7 @@ async function latinKitchen(
       } else boldLine(doc, line);
     }
     if (type === "delivery") {
-      const phone = str(order.customer?.phone) || str(order.customerPhone);
+      const phone = asText(order.customer?.phone) || asText(order.customerPhone);
       if (phone) boldLine(doc, `Tel: ${phone}`);
       const address = kitchenDeliveryAddress(order);
       if (hasArabic(address)) await rasterText(doc, ctx, address, { align: "left", fontPx: 22 });
@@ -205,18 +206,7 @@ async function latinKitchen(
   solidSep(doc, ctx);
 
   if (layout.prices && order.hideTotals !== true) {
-    const bold = { bold: true };
-    await kv(doc, ctx, "Subtotal", money(ctx, order.subtotal ?? order.total), bold);
-    if (positive(order.tip)) await kv(doc, ctx, "Tip", money(ctx, order.tip), bold);
-    if (positive(order.discount)) {
-      await kv(doc, ctx, "Discount", `-${money(ctx, order.discount)}`, bold);
-    }
-    dashedSep(doc, ctx);
-    await kv(doc, ctx, "TOTAL", money(ctx, order.total), { bold: true, big: true });
-    if (order.paymentMethod) {
-      const paid = order.amountPaid ?? order.total;
-      await kv(doc, ctx, `Payment (${order.paymentMethod})`, money(ctx, paid), bold);
-    }
+    await latinTotalRows(doc, ctx, order, false);
     await orderMessage(doc, ctx, order.note);
   }
   await qrBlock(doc, ctx, order, false);
@@ -264,7 +254,7 @@ async function arabicKitchen(
   await centered(doc, ctx, getDisplayOrderNumber(order), { bold: true, big: true });
   solidSep(doc, ctx);
 
-  const type = str(order.orderType);
+  const type = asText(order.orderType);
   if (type === "takeaway" || type === "delivery") {
     await bar(doc, ctx, arabicOrderType(type), { fontPx: 36 });
   } else {
@@ -276,13 +266,16 @@ async function arabicKitchen(
     fontPx: 28,
   });
 
-  await centre(`المستخدم: ${str(order.cashierName) || str(order.waiterName) || "غير معروف"}`, 28);
+  await centre(
+    `المستخدم: ${asText(order.cashierName) || asText(order.waiterName) || "غير معروف"}`,
+    28,
+  );
   const table = tableNameOf(order);
   if (table) await centre(`الطاولة: ${table}`, 28);
-  const name = str(order.customerName) || str(order.customer?.name);
+  const name = asText(order.customerName) || asText(order.customer?.name);
   if (name) await centre(`الزبون: ${name}`, 28);
   if (type === "delivery") {
-    const phone = str(order.customer?.phone) || str(order.customerPhone);
+    const phone = asText(order.customer?.phone) || asText(order.customerPhone);
     if (phone) await centre(`الهاتف: ${phone}`, 26);
     const address = kitchenDeliveryAddress(order, "، ");
     if (address) await centre(`العنوان: ${address}`, 24, false);
@@ -298,7 +291,7 @@ async function arabicKitchen(
     title: (title) => right(title, 34),
     item: async (item) => {
       const texts = [
-        str(item.name),
+        asText(item.name),
         quantityText(item),
         arabicMoney(item.basePrice ?? 0, ctx.currencySymbol),
         arabicMoney(item.totalPrice ?? 0, ctx.currencySymbol),

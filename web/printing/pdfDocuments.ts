@@ -3,6 +3,7 @@
 import { createElement } from "react";
 import { pdf, type DocumentProps } from "@react-pdf/renderer";
 import type { ReactElement } from "react";
+import { text } from "../catalogue/recordFields";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { DocumentRenderer } from "./DocumentRenderer";
@@ -42,8 +43,6 @@ function printUserName(name: unknown, updatedBy: unknown): string {
     },
   );
 }
-
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
 
 export async function generateDocumentPDFBlob(
   order: PrintableOrder,

@@ -1,6 +1,7 @@
 // The order as a ticket prints it: the customer resolved for the paper (a linked customer, a
 // guest from the order's contact fields, or nobody), the real balance, the kiosk number and the
 // loyalty lines. The caller's order is never changed.
+import { text } from "../catalogue/recordFields";
 import { customersApi } from "../customers/customersApi";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import { isGuestOrder } from "../pos/guestContact";
@@ -115,7 +116,6 @@ export interface PrintedOrder extends PrintableOrder {
   isDeletion?: boolean;
 }
 
-const text = (value: unknown): string => (typeof value === "string" ? value : "");
 const blank = (value: unknown): boolean => text(value).trim() === "";
 
 // Placeholder names staff type for an anonymous guest; they print as no name.

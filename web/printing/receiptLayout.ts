@@ -23,7 +23,9 @@ import {
   wrapText,
   type TicketContext,
 } from "./ticketHelpers";
+import { AR_LOYALTY_LABELS, LOYALTY_LABELS, loyaltyLines } from "./ticketFigures";
 import {
+  asText,
   addonPrice,
   addonsOf,
   arabicMoney,
@@ -44,9 +46,6 @@ import {
 } from "./ticketText";
 
 const invoiceOf = (ctx: TicketContext) => ctx.invoiceSettings ?? {};
-
-const str = (value: unknown): string =>
-  typeof value === "string" ? value : value == null ? "" : String(value);
 
 const positive = (value: unknown): boolean => Number(value) > 0;
 
@@ -77,8 +76,8 @@ async function receiptUserLine(doc: Doc, ctx: TicketContext, order: PrintedOrder
 
 async function latinCustomerBlock(doc: Doc, ctx: TicketContext, order: PrintedOrder) {
   const customer = order.customer;
-  const name = str(order.customerName) || str(customer?.name);
-  const phone = str(customer?.phone);
+  const name = asText(order.customerName) || asText(customer?.name);
+  const phone = asText(customer?.phone);
   const address = customerAddress(customer?.address);
   if (ctx.config.showCustomerInfo !== true || !(name || phone || address)) return;
   if (name) {
@@ -128,10 +127,10 @@ async function latinReceiptItem(doc: Doc, ctx: TicketContext, item: PrintItem): 
     const price = addonPrice(addon);
     const total = price * (Number(item.quantity) || 0);
     if (hasArabic(line)) {
-      const figures = `${str(item.quantity)}  ${num(price)}  ${num(total)}`;
+      const figures = `${asText(item.quantity)}  ${num(price)}  ${num(total)}`;
       doc.push(await rasterTwoCol(figures, line, ctx.widthPx, { fontPx: 22 }));
     } else {
-      fourCol(doc, ctx, line, str(item.quantity), num(price), num(total), {
+      fourCol(doc, ctx, line, asText(item.quantity), num(price), num(total), {
         prices: true,
         indent: 1,
       });
@@ -157,7 +156,7 @@ export async function latinGroupTitle(
 }
 
 export async function orderMessage(doc: Doc, ctx: TicketContext, note: unknown): Promise<void> {
-  const message = str(note);
+  const message = asText(note);
   if (!message) return;
   doc.ln();
   boldLine(doc, "ORDER MESSAGE:");
@@ -166,33 +165,27 @@ export async function orderMessage(doc: Doc, ctx: TicketContext, note: unknown):
 }
 
 async function latinLoyalty(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
-  const earned = Number(order.loyaltyPointsEarned) || 0;
-  const redeemed = Number(order.loyaltyPointsRedeemed) || 0;
-  if (!order.loyaltyEnabled || (earned <= 0 && redeemed <= 0)) return;
+  const lines = loyaltyLines(order);
+  if (lines.length === 0) return;
   dashedSep(doc, ctx);
-  if (redeemed > 0) await kv(doc, ctx, "Points Redeemed", `-${redeemed}`);
-  if (earned > 0) await kv(doc, ctx, "Points Earned", `+${earned}`);
-  if (order.loyaltyPreviousBalance != null) {
-    await kv(doc, ctx, "Previous Balance", String(order.loyaltyPreviousBalance));
-  }
-  if (order.loyaltyNewBalance != null) {
-    await kv(doc, ctx, "Points Balance", String(order.loyaltyNewBalance), { bold: true });
-  }
-  if (
-    order.loyaltyAvailableBalance != null &&
-    order.loyaltyAvailableBalance !== order.loyaltyNewBalance
-  ) {
-    await kv(doc, ctx, "Available", String(order.loyaltyAvailableBalance));
+  for (const { key, value } of lines) {
+    await kv(doc, ctx, LOYALTY_LABELS[key], value, key === "balance" ? { bold: true } : undefined);
   }
 }
 
-async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
+/** Subtotal, the tax when asked, tip, discount, the TOTAL and the payment: receipt and kitchen. */
+export async function latinTotalRows(
+  doc: Doc,
+  ctx: TicketContext,
+  order: PrintedOrder,
+  withTax: boolean,
+): Promise<void> {
   const bold = { bold: true };
-  const invoice = invoiceOf(ctx);
   await kv(doc, ctx, "Subtotal", money(ctx, order.subtotal ?? order.total), bold);
-  if (ctx.config.showTaxSplit === true && invoice.showTax !== false) {
+  if (withTax) {
     const percent = taxPercent(order.tax, order.subtotal);
-    await kv(doc, ctx, `${invoice.taxName || "Tax"} ${percent}%`, money(ctx, order.tax), bold);
+    const name = invoiceOf(ctx).taxName || "Tax";
+    await kv(doc, ctx, `${name} ${percent}%`, money(ctx, order.tax), bold);
   }
   if (positive(order.tip)) await kv(doc, ctx, "Tip", money(ctx, order.tip), bold);
   if (positive(order.discount)) {
@@ -204,6 +197,12 @@ async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): P
     const paid = order.amountPaid ?? order.total;
     await kv(doc, ctx, `Payment (${order.paymentMethod})`, money(ctx, paid), bold);
   }
+}
+
+async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
+  const bold = { bold: true };
+  const withTax = ctx.config.showTaxSplit === true && invoiceOf(ctx).showTax !== false;
+  await latinTotalRows(doc, ctx, order, withTax);
   if (order.amountPaid != null && Number(order.amountPaid) > Number(order.total)) {
     const change = Number(order.amountPaid) - Number(order.total);
     await kv(doc, ctx, "Change Due", money(ctx, change), bold);
@@ -217,7 +216,7 @@ async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): P
 }
 
 async function latinReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext): Promise<void> {
-  if (ctx.duplicateLabel) await duplicateBanner(doc, ctx, str(ctx.duplicateLabel));
+  if (ctx.duplicateLabel) await duplicateBanner(doc, ctx, asText(ctx.duplicateLabel));
   await headerBlock(doc, ctx);
   solidSep(doc, ctx);
 
@@ -227,7 +226,7 @@ async function latinReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext): 
   }
   solidSep(doc, ctx);
 
-  const type = str(order.orderType).toLowerCase();
+  const type = asText(order.orderType).toLowerCase();
   if (type === "delivery" || type === "takeaway") {
     await orderTypeBanner(doc, ctx, latinOrderType(type).toUpperCase());
     if (type === "delivery" && order.livreurName) {
@@ -256,9 +255,9 @@ async function latinReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext): 
 
   if (order.hideTotals !== true) await latinTotals(doc, ctx, order);
   await qrBlock(doc, ctx, order, false);
-  const watermark = str(ctx.config.watermark);
+  const watermark = asText(ctx.config.watermark);
   if (watermark) await centered(doc, ctx, watermark, { bold: true, big: true });
-  const footer = invoiceOf(ctx).footerMessage || str(ctx.config.footerMessage);
+  const footer = invoiceOf(ctx).footerMessage || asText(ctx.config.footerMessage);
   if (footer) {
     doc.ln();
     await centered(doc, ctx, footer, { bold: true });
@@ -284,13 +283,13 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
   const centre = (value: string, fontPx: number) =>
     rasterText(doc, ctx, value, { align: "center", bold: true, fontPx });
 
-  if (ctx.duplicateLabel) await duplicateBanner(doc, ctx, str(ctx.duplicateLabel));
+  if (ctx.duplicateLabel) await duplicateBanner(doc, ctx, asText(ctx.duplicateLabel));
   await headerBlock(doc, ctx);
   if (ctx.config.hideHeader !== true) solidSep(doc, ctx);
   await centered(doc, ctx, getDisplayOrderNumber(order), { bold: true, big: true });
   solidSep(doc, ctx);
 
-  const type = str(order.orderType);
+  const type = asText(order.orderType);
   if (type === "takeaway" || type === "delivery") {
     await orderTypeBanner(doc, ctx, arabicOrderType(type));
     if (type === "delivery" && order.livreurName) {
@@ -305,12 +304,15 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
   await centered(doc, ctx, fixedDateTime(order.timestamp, "dd/MM/yyyy, HH:mm:ss"), {
     bold: true,
   });
-  await centre(`المستخدم: ${str(order.cashierName) || str(order.waiterName) || "غير معروف"}`, 24);
+  await centre(
+    `المستخدم: ${asText(order.cashierName) || asText(order.waiterName) || "غير معروف"}`,
+    24,
+  );
 
-  let name = str(order.customerName) || str(order.customer?.name);
+  let name = asText(order.customerName) || asText(order.customer?.name);
   if (!order.customer && (!name || ARABIC_WALK_IN.test(name))) name = "زبون بدون طلب مسبق";
   if (name) await centre(`الزبون: ${name}`, 24);
-  const phone = str(order.customer?.phone) || str(order.customerPhone);
+  const phone = asText(order.customer?.phone) || asText(order.customerPhone);
   if (phone) await centre(`الهاتف: ${phone}`, 24);
   const address = customerAddress(order.customer?.address, true);
   if (address) await centre(`العنوان: ${address}`, 22);
@@ -326,7 +328,7 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
     item: async (item) => {
       const row = AR_RECEIPT_COLS.row(
         ctx.widthPx,
-        str(item.name),
+        asText(item.name),
         quantityText(item),
         num(item.basePrice ?? 0),
         num(item.totalPrice ?? 0),
@@ -383,24 +385,18 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
 }
 
 async function arabicLoyalty(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
-  const earned = Number(order.loyaltyPointsEarned) || 0;
-  const redeemed = Number(order.loyaltyPointsRedeemed) || 0;
-  if (!order.loyaltyEnabled || (earned <= 0 && redeemed <= 0)) return;
-  const plain = { bold: false };
+  const lines = loyaltyLines(order);
+  if (lines.length === 0) return;
   dashedSep(doc, ctx);
-  if (redeemed > 0) await arabicTotal(doc, ctx, "النقاط المستبدلة", `-${redeemed}`, plain);
-  if (earned > 0) await arabicTotal(doc, ctx, "النقاط المكتسبة", `+${earned}`, plain);
-  if (order.loyaltyPreviousBalance != null) {
-    await arabicTotal(doc, ctx, "الرصيد السابق", String(order.loyaltyPreviousBalance), plain);
-  }
-  if (order.loyaltyNewBalance != null) {
-    await arabicTotal(doc, ctx, "رصيد النقاط", String(order.loyaltyNewBalance));
-  }
-  if (
-    order.loyaltyAvailableBalance != null &&
-    order.loyaltyAvailableBalance !== order.loyaltyNewBalance
-  ) {
-    await arabicTotal(doc, ctx, "الرصيد المتاح", String(order.loyaltyAvailableBalance), plain);
+  for (const { key, value } of lines) {
+    // The balance keeps the total rows' bold; the other points lines are plain.
+    await arabicTotal(
+      doc,
+      ctx,
+      AR_LOYALTY_LABELS[key],
+      value,
+      key === "balance" ? undefined : { bold: false },
+    );
   }
 }
 

@@ -1,6 +1,7 @@
 // The one entry every order ticket prints through: native ESC/POS first, then an image ticket
 // when the content or the interface is Arabic, then a standard PDF. One call prints one ticket;
 // copies are the caller's business.
+import { text } from "../catalogue/recordFields";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { isDesktopHost } from "../shell/bridge";
@@ -29,6 +30,7 @@ import type { PrintResult } from "./printResult";
 import { resolvePrintUserName } from "./printUser";
 import { buildTicketSettings, type TicketSettings } from "./ticketSettings";
 import type { TicketContext } from "./ticketHelpers";
+import { addonsOf, selectionName, variantName } from "./ticketText";
 
 export type SmartPrintType = "receipt" | "kitchen" | "invoice" | "report";
 
@@ -42,23 +44,13 @@ type Settings = ReturnType<typeof useSettingsStore.getState>;
 const CUSTOMER_FINANCIALS = "Customer Financials";
 const DUPLICATE_FALLBACK = "DUPLICATE ({{n}})";
 
-const selectionName = (selection: unknown): string =>
-  typeof selection === "string"
-    ? selection
-    : typeof (selection as { name?: unknown } | null)?.name === "string"
-      ? (selection as { name: string }).name
-      : "";
-
-const textOf = (value: unknown): string => (typeof value === "string" ? value : "");
-
 function itemTextIsArabic(order: PrintedOrder): boolean {
   return order.items.some(
     (item) =>
-      hasArabic(textOf(item.name)) ||
-      hasArabic(textOf(item.note)) ||
-      hasArabic(selectionName(item.selectedVariant)) ||
-      (Array.isArray(item.selectedAddons) &&
-        item.selectedAddons.some((addon) => hasArabic(selectionName(addon)))),
+      hasArabic(text(item.name)) ||
+      hasArabic(text(item.note)) ||
+      hasArabic(variantName(item)) ||
+      addonsOf(item).some((addon) => hasArabic(selectionName(addon))),
   );
 }
 
@@ -77,17 +69,17 @@ export function scriptTests(
 ): ScriptTests {
   const items = itemTextIsArabic(order);
   const restaurant = hasArabic(ticket.name);
-  const customer = hasArabic(textOf(order.customer?.name));
+  const customer = hasArabic(text(order.customer?.name));
   const arabicContent =
     restaurant ||
     items ||
     customer ||
-    hasArabic(textOf(order.note)) ||
-    hasArabic(textOf(ticket.invoiceSettings?.footerMessage)) ||
-    hasArabic(textOf(order.reportTitle));
+    hasArabic(text(order.note)) ||
+    hasArabic(text(ticket.invoiceSettings?.footerMessage)) ||
+    hasArabic(text(order.reportTitle));
   const arabicInterface = language === "ar" && (type === "receipt" || type === "kitchen");
   const arabicLayout =
-    arabicInterface || restaurant || items || customer || hasArabic(textOf(order.customerName));
+    arabicInterface || restaurant || items || customer || hasArabic(text(order.customerName));
   // The Android device branch is not built: the desktop host is never Android.
   return {
     arabicContent,
@@ -117,8 +109,8 @@ function printUserName(order: PrintableOrder, cashierName: string | undefined): 
   const users = useUserStore.getState();
   return resolvePrintUserName(
     {
-      name: cashierName || textOf(order.waiterName) || textOf(order.createdBy),
-      updatedBy: textOf(order.updatedBy),
+      name: cashierName || text(order.waiterName) || text(order.createdBy),
+      updatedBy: text(order.updatedBy),
     },
     {
       users: () => users.users ?? [],
@@ -177,7 +169,7 @@ async function printByEscpos(job: EscposJob): Promise<void> {
       ? await buildKitchenTicketEscPos(
           { ...printed, cashierName, isDeletion: job.isDeletion },
           ctx,
-          { isDeletion: job.isDeletion, businessName: textOf(job.configOverride?.businessName) },
+          { isDeletion: job.isDeletion, businessName: text(job.configOverride?.businessName) },
         )
       : await buildReceiptEscPos({ ...printed, cashierName }, ctx);
   pmark("print:native:built");
@@ -272,7 +264,7 @@ export async function handleSmartPrint(
       isDeletion,
       arabicLayout: tests.arabicLayout,
       kitchenPrinter,
-      stationHeader: type === "kitchen" ? textOf(configOverride?.businessName) : "",
+      stationHeader: type === "kitchen" ? text(configOverride?.businessName) : "",
     };
     try {
       const result = await printImageTicket(request, pdfPrinter, silent);

@@ -1,14 +1,9 @@
 // Figures and rows the image tickets and PDF documents share beyond the ESC/POS layouts' texts.
+import { num as toNumber } from "../catalogue/recordFields";
 import type { PrintItem } from "./printedOrder";
 
-export function toNumber(value: unknown): number {
-  if (typeof value === "number") return Number.isFinite(value) ? value : 0;
-  if (typeof value === "string" && value.trim() !== "") {
-    const n = Number(value);
-    return Number.isFinite(n) ? n : 0;
-  }
-  return 0;
-}
+// An absent, blank or non-numeric value counts as 0, as everywhere a record is read.
+export { toNumber };
 
 /** Two decimals; "" for an absent value. */
 export function fixed2(value: unknown): string {
@@ -71,4 +66,12 @@ export const LOYALTY_LABELS: Record<LoyaltyLine["key"], string> = {
   previous: "Previous Balance",
   balance: "Points Balance",
   available: "Available",
+};
+
+export const AR_LOYALTY_LABELS: Record<LoyaltyLine["key"], string> = {
+  redeemed: "النقاط المستبدلة",
+  earned: "النقاط المكتسبة",
+  previous: "الرصيد السابق",
+  balance: "رصيد النقاط",
+  available: "الرصيد المتاح",
 };

@@ -13,6 +13,7 @@ import {
   rasterTwoCol,
   type RasterCell,
 } from "./raster";
+import { toNumber } from "./ticketFigures";
 
 export interface TicketContext {
   widthPx: number;
@@ -346,21 +347,12 @@ export function fourCol(
   if (big) doc.size(false);
 }
 
-function finiteOrZero(value: unknown): number {
-  if (typeof value === "number") return Number.isFinite(value) ? value : 0;
-  if (typeof value === "string" && value.trim() !== "") {
-    const n = Number(value);
-    return Number.isFinite(n) ? n : 0;
-  }
-  return 0;
-}
-
 export function money(ctx: TicketContext, value: unknown): string {
-  return `${finiteOrZero(value).toFixed(2)} ${ctx.currencySymbol ?? ""}`;
+  return `${toNumber(value).toFixed(2)} ${ctx.currencySymbol ?? ""}`;
 }
 
 export function num(value: unknown): string {
-  return value == null ? "" : finiteOrZero(value).toFixed(2);
+  return value == null ? "" : toNumber(value).toFixed(2);
 }
 
 // The four-column Arabic item table, right to left; x and widths are fractions of the paper.

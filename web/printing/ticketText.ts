@@ -3,7 +3,8 @@
 import { fmtDate } from "../shell/dateLocale";
 import type { PrintableOrder, PrintItem, PrintSelection } from "./printedOrder";
 
-const text = (value: unknown): string =>
+/** A text as it is, any other value as its string, nothing as "". */
+export const asText = (value: unknown): string =>
   typeof value === "string" ? value : value == null ? "" : String(value);
 
 const finite = (value: unknown): number => {
@@ -20,12 +21,12 @@ const weightText = (item: PrintItem): string =>
 
 /** "0.5kg" for a weight line, else the quantity. */
 export function quantityText(item: PrintItem): string {
-  return isWeightLine(item) ? weightText(item) : text(item.quantity);
+  return isWeightLine(item) ? weightText(item) : asText(item.quantity);
 }
 
 /** The Latin layouts' label: the name, the weight in brackets, a takeaway mark. */
 export function itemLabel(item: PrintItem): string {
-  let label = text(item.name);
+  let label = asText(item.name);
   if (isWeightLine(item) && item.weight) label += ` (${weightText(item)})`;
   if (item.isTakeaway) label += " (Takeaway)";
   return label;
@@ -33,7 +34,7 @@ export function itemLabel(item: PrintItem): string {
 
 export function selectionName(selection: PrintSelection | null | undefined): string {
   if (selection == null) return "";
-  return typeof selection === "string" ? selection : text(selection.name);
+  return typeof selection === "string" ? selection : asText(selection.name);
 }
 
 export function variantName(item: PrintItem): string {
@@ -98,12 +99,12 @@ export function taxPercent(tax: unknown, subtotal: unknown): number {
 }
 
 export function tableNameOf(order: PrintableOrder): string {
-  return text(order.tableName) || text(order.table?.name);
+  return asText(order.tableName) || asText(order.table?.name);
 }
 
 /** "User: …", then "Table: …" and "Guests: …" when the order has them. */
 export function userTexts(order: PrintableOrder, fallbackName = "Unknown"): string[] {
-  const user = text(order.cashierName) || text(order.waiterName) || fallbackName;
+  const user = asText(order.cashierName) || asText(order.waiterName) || fallbackName;
   const texts = [`User: ${user}`];
   const table = tableNameOf(order);
   if (table) texts.push(`Table: ${table}`);
@@ -125,7 +126,7 @@ export function customerAddress(address: unknown, arabic = false): string {
   const { street, city, postalCode, country } = address as AddressRecord;
   const parts = arabic ? [street, city] : [street, city, postalCode, country];
   return parts
-    .map(text)
+    .map(asText)
     .filter(Boolean)
     .join(arabic ? "، " : ", ");
 }
@@ -133,10 +134,10 @@ export function customerAddress(address: unknown, arabic = false): string {
 /** The kitchen's delivery address: place joined with ", ", then " — " and the notes. */
 export function kitchenDeliveryAddress(order: PrintableOrder, separator = ", "): string {
   const place = [order.deliveryAddress, order.deliveryZone, order.deliveryCity]
-    .map(text)
+    .map(asText)
     .filter(Boolean)
     .join(separator);
-  const notes = text(order.deliveryNotes);
+  const notes = asText(order.deliveryNotes);
   return place && notes ? `${place} — ${notes}` : place;
 }
 
