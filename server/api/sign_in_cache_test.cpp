@@ -3,7 +3,7 @@
 #include <thread>
 
 #include "server/api/api_test_support.h"
-#include "server/bench/bench_support.h"
+#include "server/api/routes.h"
 
 namespace qz::api {
 namespace {
@@ -50,7 +50,7 @@ struct SignedIn {
 
   // Plain SQL on the writer, past the records layer, as schema steps and jobs write.
   void sql(const std::string& text) {
-    bench::setup_write(api.store(), [&](db::WriteContext& ctx) { ctx.conn.exec(text); });
+    write_now(api.store(), [&](db::WriteContext& ctx) { ctx.conn.exec(text); });
   }
   int refresh_status() {
     return api.call("POST", "/api/collections/staff/auth-refresh", "", token).status;

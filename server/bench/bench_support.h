@@ -1,5 +1,5 @@
-// Pieces every loopback benchmark of the data server uses: a setup write on the single writer
-// one blocking keep-alive HTTP connection and a keep-alive load of many connections.
+// Pieces every loopback benchmark of the data server uses: one blocking keep-alive HTTP
+// connection and a keep-alive load of many connections.
 #pragma once
 
 #include <atomic>
@@ -14,28 +14,12 @@
 #include <boost/beast/http.hpp>
 #include <chrono>
 #include <cstdlib>
-#include <functional>
-#include <future>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
-#include "server/db/store.h"
-
 namespace qz::bench {
-
-// Runs `fn` as one write on the store's writer and waits for its commit.
-inline void setup_write(db::Store& store, const std::function<void(db::WriteContext&)>& fn) {
-  std::promise<bool> done;
-  store.writer().submit({[&](db::WriteContext& ctx) {
-                           fn(ctx);
-                           return true;
-                         },
-                         [&](bool ok) { done.set_value(ok); }});
-  if (!done.get_future().get()) throw std::runtime_error("bench setup write failed");
-}
 
 struct HttpConnection {
   boost::asio::io_context io;

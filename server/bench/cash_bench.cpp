@@ -57,7 +57,7 @@ std::string day_time(int day, int second) {
 // SQLite, then each register's figures set to what its movements add up to.
 std::vector<std::string> fill(qz::db::Store& store) {
   std::vector<std::string> ids;
-  qz::bench::setup_write(store, [&](qz::db::WriteContext& ctx) {
+  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
     auto s = store.schema();
     qz::records::Requester root;
     root.auth = {{"collectionName", qz::schema::kSuperusers}, {"id", ""}};

@@ -11,9 +11,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <thread>
 
 #include "server/api/context.h"
+#include "server/api/routes.h"
 #include "server/bench/bench_support.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
@@ -48,7 +50,7 @@ const char* kListSql =
     "r.qty DESC LIMIT ? OFFSET ?";
 
 void create_collection(qz::db::Store& store, const std::string& name) {
-  qz::bench::setup_write(store, [&](qz::db::WriteContext& ctx) {
+  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
     auto schema = store.schema();
     json def = {{"name", name},
                 {"createRule", ""},
@@ -66,7 +68,7 @@ std::string superuser_token(qz::db::Store& store) {
   auto s = store.schema();
   const auto* su = s->find(qz::schema::kSuperusers);
   json record;
-  qz::bench::setup_write(store, [&](qz::db::WriteContext& ctx) {
+  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
     json body = {{"email", "bench@example.com"}, {"password", "bench-password-1"}};
     record = qz::records::create_record(ctx, store, *s, *su, body, qz::records::server_requester())
                  .record;
@@ -100,7 +102,7 @@ double direct_inserts(const std::filesystem::path& file, int& count) {
 }
 
 void fill_list_collection(qz::db::Store& store) {
-  qz::bench::setup_write(store, [](qz::db::WriteContext& ctx) {
+  qz::api::write_now(store, [](qz::db::WriteContext& ctx) {
     auto st = ctx.conn.prepare(
         "INSERT INTO bench_list (id, name, qty, status, created, updated) VALUES (?, ?, ?, ?, ?, "
         "?)");

@@ -39,7 +39,7 @@ constexpr int kCountRounds = 50;
 
 // 100 days of 1,000 orders, the last one today's.
 void fill_orders(qz::db::Store& store) {
-  qz::bench::setup_write(store, [](qz::db::WriteContext& ctx) {
+  qz::api::write_now(store, [](qz::db::WriteContext& ctx) {
     auto st = ctx.conn.prepare(
         "INSERT INTO orders (id, order_number, status, payment_status, payment_method, source, "
         "total, items, timestamp, created, updated) VALUES (?, ?, ?, ?, ?, 'POS', ?, '[]', ?, ?, "
@@ -71,7 +71,7 @@ std::string superuser_token(qz::db::Store& store) {
   auto s = store.schema();
   const auto* su = s->find(qz::schema::kSuperusers);
   json record;
-  qz::bench::setup_write(store, [&](qz::db::WriteContext& ctx) {
+  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
     record =
         qz::records::create_record(ctx, store, *s, *su,
                                    {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}},

@@ -27,6 +27,7 @@
 #include <unordered_map>
 
 #include "server/api/context.h"
+#include "server/api/routes.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
 #include "server/http/server.h"
@@ -62,21 +63,16 @@ const char* kOrderFields = R"([
   {"name":"updatedBy","type":"text"}])";
 
 void create_orders(qz::db::Store& store) {
-  std::promise<bool> done;
-  store.writer().submit({[&](qz::db::WriteContext& ctx) {
-                           json def = {{"name", "orders"},
-                                       {"createRule", ""},
-                                       {"listRule", ""},
-                                       {"viewRule", ""},
-                                       {"fields", json::parse(kOrderFields)}};
-                           qz::schema::save_collection(
-                               ctx.conn, *store.schema(),
-                               qz::schema::collection_from_json(def, nullptr), nullptr);
-                           ctx.after_commit([&] { store.reload_schema(store.reader()); });
-                           return true;
-                         },
-                         [&](bool ok) { done.set_value(ok); }});
-  if (!done.get_future().get()) throw std::runtime_error("cannot create orders");
+  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
+    json def = {{"name", "orders"},
+                {"createRule", ""},
+                {"listRule", ""},
+                {"viewRule", ""},
+                {"fields", json::parse(kOrderFields)}};
+    qz::schema::save_collection(ctx.conn, *store.schema(),
+                                qz::schema::collection_from_json(def, nullptr), nullptr);
+    ctx.after_commit([&] { store.reload_schema(store.reader()); });
+  });
 }
 
 // The child: serves until SIGTERM, then writes "id commit-ns" lines to `commits_file`.
