@@ -1,6 +1,6 @@
 import { ArrowRight, Check, Globe, Monitor, Server } from "lucide-react";
 import { useCallback, useEffect, useReducer, useRef, useState, type ReactNode } from "react";
-import { Button, FormMessage, Input, Label, RadioCards, Spinner } from "../ui";
+import { Button, Callout, FormMessage, Input, Label, RadioCards, Spinner } from "../ui";
 import { ConnectServerDialog } from "./ConnectServerDialog";
 import { isRightToLeft, useTranslation, type Translate } from "./i18n";
 import { LanguageSwitcher } from "./LanguageSwitcher";
@@ -126,7 +126,7 @@ export function StartPage({ deps = defaultGateDeps }: { deps?: GateDeps }) {
                 "It may still be starting. Retry, or change how this terminal runs.",
               )}
             >
-              <div className="mt-3 flex items-center gap-2">
+              <div className="mt-2 flex items-center gap-2">
                 <Button onClick={() => void retryLocalServer(deps, set)}>
                   {t("home.retry", "Retry")}
                 </Button>
@@ -238,15 +238,11 @@ function GateAlert({
   children?: ReactNode;
 }) {
   return (
-    <div
-      className="w-full rounded-lg border border-destructive/30 bg-destructive-soft px-4 py-3 text-sm text-destructive"
-      role="alert"
-      data-testid={testId}
-    >
+    <Callout tone="destructive" className="w-full gap-1" role="alert" data-testid={testId}>
       <strong className="font-semibold">{title}</strong>
-      {detail ? <p className="mt-1">{detail}</p> : null}
+      {detail ? <p>{detail}</p> : null}
       {children}
-    </div>
+    </Callout>
   );
 }
 

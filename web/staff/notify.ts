@@ -1,7 +1,2 @@
-import type { Notify } from "../shell/access/toast";
-import { toast } from "../shell/providers/toast";
-
-/** The staff screens report through the one toast host. */
-export const notify: Notify = ({ title, description, destructive }) => {
-  toast({ title, description, variant: destructive ? "destructive" : "default" });
-};
+/** The staff screens report through the one toast host, as the sign-in screen does. */
+export { toastNotify as notify } from "../shell/access/toast";
