@@ -65,8 +65,7 @@ Response reorder(api::RouteContext& rc) {
     if (!exists.step())
       throw coded_error(400, "unknown_id", "No " + c->name + " record " + id + ".", "ids");
   }
-  records::Requester root;
-  root.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
+  const records::Requester root = records::server_requester();
   for (std::size_t i = 0; i < ids.size(); ++i)
     records::update_record(*rc.write, rc.store, *s, *c, ids[i],
                            {{"sort_order", static_cast<long long>(i)}}, root);

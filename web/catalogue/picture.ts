@@ -1,3 +1,4 @@
+import { loadImage, readAsDataUrl } from "../shell/imageData";
 import { statusOf } from "./recordFields";
 
 export const PLACEHOLDER_IMAGE = "/placeholder.svg";
@@ -55,35 +56,39 @@ export function scaledSize(
   return { width: w, height: h };
 }
 
-export function compressImageToBase64(
+/**
+ * A decoded picture redrawn at `size` as a JPEG data URL; `background` fills first, so a
+ * transparent picture does not turn black. Null when the page gives no canvas.
+ */
+export function drawAsJpeg(
+  image: HTMLImageElement,
+  size: { width: number; height: number },
+  quality: number,
+  background?: string,
+): string | null {
+  const canvas = document.createElement("canvas");
+  canvas.width = size.width;
+  canvas.height = size.height;
+  const context = canvas.getContext("2d");
+  if (!context) return null;
+  if (background) {
+    context.fillStyle = background;
+    context.fillRect(0, 0, canvas.width, canvas.height);
+  }
+  context.drawImage(image, 0, 0, canvas.width, canvas.height);
+  return canvas.toDataURL("image/jpeg", quality);
+}
+
+export async function compressImageToBase64(
   file: File,
   maxWidth = 800,
   maxHeight = 600,
   quality = 0.8,
 ): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.onerror = () => reject(new Error("Failed to read file"));
-    reader.onload = () => {
-      const img = new Image();
-      img.onerror = () => reject(new Error("Failed to load image"));
-      img.onload = () => {
-        const size = scaledSize(img.width, img.height, maxWidth, maxHeight);
-        const canvas = document.createElement("canvas");
-        canvas.width = size.width;
-        canvas.height = size.height;
-        const context = canvas.getContext("2d");
-        if (!context) {
-          reject(new Error("Failed to get canvas context"));
-          return;
-        }
-        context.drawImage(img, 0, 0, canvas.width, canvas.height);
-        resolve(canvas.toDataURL("image/jpeg", quality));
-      };
-      img.src = String(reader.result);
-    };
-    reader.readAsDataURL(file);
-  });
+  const img = await loadImage(await readAsDataUrl(file));
+  const dataUrl = drawAsJpeg(img, scaledSize(img.width, img.height, maxWidth, maxHeight), quality);
+  if (!dataUrl) throw new Error("Failed to get canvas context");
+  return dataUrl;
 }
 
 /** Decoded size of a data URI in kilobytes, rounded. */

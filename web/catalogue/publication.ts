@@ -14,7 +14,7 @@ import { categoriesApi } from "./categoriesApi";
 import { productsApi } from "./productsApi";
 import { supplementsApi } from "./supplementsApi";
 import { loadImage } from "../shell/imageData";
-import { scaledSize } from "./picture";
+import { drawAsJpeg, scaledSize } from "./picture";
 import { num as pos, text } from "./recordFields";
 
 export const CATALOGUE_ENTITIES = [
@@ -116,15 +116,8 @@ export async function imageForCloud(address: unknown): Promise<string | undefine
     objectUrl = URL.createObjectURL(await answer.blob());
     const img = await loadImage(objectUrl);
     const size = cloudImageSize(img.naturalWidth || img.width, img.naturalHeight || img.height);
-    const canvas = document.createElement("canvas");
-    canvas.width = size.width;
-    canvas.height = size.height;
-    const context = canvas.getContext("2d");
-    if (!context) return undefined;
-    context.fillStyle = "#ffffff";
-    context.fillRect(0, 0, size.width, size.height);
-    context.drawImage(img, 0, 0, size.width, size.height);
-    const dataUrl = canvas.toDataURL("image/jpeg", CLOUD_IMAGE_QUALITY);
+    const dataUrl = drawAsJpeg(img, size, CLOUD_IMAGE_QUALITY, "#ffffff");
+    if (!dataUrl) return undefined;
     if (dataUrl.length > CLOUD_IMAGE_MAX_CHARS) {
       console.warn("[cloud] picture too large to publish:", address);
       return undefined;
