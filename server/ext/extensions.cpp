@@ -16,6 +16,7 @@
 #include "server/kitchen/kitchen.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
+#include "server/pos/checkout.h"
 #include "server/promotions/claim_usage.h"
 #include "server/settings/settings_rules.h"
 
@@ -48,6 +49,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   expenses::add_hooks(hooks);
   expenses::add_routes(routes);
   cash_drawer::add_open_routes(routes);
+  pos::add_routes(routes);
 
   // The rollover's registry is the process's; tests start several servers in one process.
   static std::once_flag exercise_steps;
