@@ -272,6 +272,8 @@ export function createLiveOrderSync({ get, set }: Host) {
         "order create retry",
       );
     }
+    // The id is spent: the next create, of whatever cart, makes a record of its own.
+    if (createId?.generation === gen) createId = null;
     if (gen === generation) {
       set({
         liveOrderId: stored.id,
