@@ -285,6 +285,26 @@ describe("saving the cart", () => {
     const record = await admin.collection("orders").getOne(liveId!);
     expect([record.items.length, record.payment_status]).toEqual([2, "paid"]);
   });
+
+  it("holding while the first create is in flight keeps the lines added meanwhile", async () => {
+    relay.delayMs = 300;
+    store().addToCart(burger);
+    await vi.advanceTimersByTimeAsync(500);
+    store().addToCart(fries);
+    store().holdOrder();
+    expect(store().orderItems).toEqual([]);
+    await store()._flushPersist();
+    const held = await admin
+      .collection("orders")
+      .getFirstListItem(`updatedBy ~ "${store().clientId}"`, {
+        sort: "-created",
+      });
+    expect(held.items.map((l: { name: string }) => l.name)).toEqual([
+      "Burger",
+      "Fries",
+    ]);
+    expect(store().liveOrderId).toBeNull();
+  });
 });
 
 describe("other terminals", () => {
