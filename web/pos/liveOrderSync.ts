@@ -43,8 +43,8 @@ interface Host {
   set: (partial: Partial<PosState> | ((s: PosState) => Partial<PosState>)) => void;
 }
 
-/** What one save writes, taken the moment it starts. */
-type Snapshot = Pick<
+/** What one save writes, taken the moment it starts, with the cart generation it belongs to. */
+type Snapshot = { generation: number } & Pick<
   PosState,
   | "selectedTable"
   | "selectedTableName"
@@ -70,8 +70,9 @@ type Snapshot = Pick<
   | "loyaltyRedeemValue"
 >;
 
-function snapshotOf(s: PosState, clearLines: boolean): Snapshot {
+function snapshotOf(s: PosState, clearLines: boolean, generation: number): Snapshot {
   return {
+    generation,
     selectedTable: s.selectedTable,
     selectedTableName: s.selectedTableName,
     orderItems: clearLines ? [] : s.orderItems,
@@ -150,6 +151,8 @@ export function createLiveOrderSync({ get, set }: Host) {
   /** The record id a create of this cart uses, kept across retries so it is made once. */
   let createId: { generation: number; id: string } | null = null;
   let flight: Promise<void> | null = null;
+  /** The cart cleared while its queued save waited behind a flight. */
+  let left: Snapshot | null = null;
   let blocks = 0;
   let deferred = false;
   let backoffStep = 0;
@@ -258,7 +261,8 @@ export function createLiveOrderSync({ get, set }: Host) {
       );
   }
 
-  async function create(snap: Snapshot, gen: number) {
+  async function create(snap: Snapshot) {
+    const gen = snap.generation;
     const body = createBody(snap, recordIdFor(gen));
     let stored: Order;
     try {
@@ -272,6 +276,9 @@ export function createLiveOrderSync({ get, set }: Host) {
         "order create retry",
       );
     }
+    // The id is spent: the next create, of whatever cart, makes a record of its own.
+    if (createId?.generation === gen) createId = null;
+    if (left?.generation === gen && !left.liveOrderId) left = { ...left, liveOrderId: stored.id };
     if (gen === generation) {
       set({
         liveOrderId: stored.id,
@@ -293,15 +300,15 @@ export function createLiveOrderSync({ get, set }: Host) {
 
   /** One write of a snapshot. Answers whether it timed out, so the rerun backs off. */
   async function saveOnce(snap: Snapshot): Promise<boolean> {
-    set({ isPersisting: true, _needsPersistence: false });
+    // A left cart's save is not the queued one: a request made meanwhile stays queued.
+    set(snap === left ? { isPersisting: true } : { isPersisting: true, _needsPersistence: false });
     pcount("persist:patch");
     pmark("persist:start");
-    const gen = generation;
     let timedOut = false;
     try {
       if (snap.liveOrderId) await update(snap, snap.liveOrderId);
       else if (snap.selectedTable || snap.selectedWaiter || snap.orderItems.length > 0)
-        await create(snap, gen);
+        await create(snap);
       backoffStep = 0;
     } catch (error) {
       console.error("[PosStore] _persistLiveOrder failed:", error);
@@ -338,7 +345,12 @@ export function createLiveOrderSync({ get, set }: Host) {
   async function chain(first: Snapshot): Promise<void> {
     let snap = first;
     for (;;) {
-      const timedOut = await saveOnce(snap);
+      let timedOut = await saveOnce(snap);
+      if (left) {
+        const leaving = left;
+        timedOut = (await saveOnce(leaving)) || timedOut;
+        left = null;
+      }
       if (!get()._needsPersistence) return;
       if (timedOut) await backoff();
       const s = get();
@@ -346,14 +358,14 @@ export function createLiveOrderSync({ get, set }: Host) {
         set({ _needsPersistence: false });
         return;
       }
-      snap = snapshotOf(s, false);
+      snap = snapshotOf(s, false, generation);
     }
   }
 
   function start(clearLines: boolean): Promise<void> {
     const s = get();
     if (s.sourceType === "KIOSK") return Promise.resolve();
-    const snap = snapshotOf(s, clearLines);
+    const snap = snapshotOf(s, clearLines, generation);
     if (flight) {
       set({ _needsPersistence: true });
       return flight;
@@ -421,6 +433,12 @@ export function createLiveOrderSync({ get, set }: Host) {
 
   /** The cart was cleared or replaced: a pending save is dropped, a create in flight detached. */
   function detach() {
+    // A save queued behind the flight would read the new cart; the cart being left, with the
+    // lines added during the flight, is written to its own order instead.
+    if (flight && get()._needsPersistence) {
+      left = snapshotOf(get(), false, generation);
+      set({ _needsPersistence: false });
+    }
     cancelTimer();
     generation++;
   }

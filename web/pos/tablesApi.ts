@@ -48,8 +48,8 @@ export function toTable(r: RecordModel): PosTable {
   const table: PosTable = {
     id: r.id,
     label: text(r.name),
-    seats:
-      r.capacity === undefined || r.capacity === null ? DEFAULT_SEATS : numberOrZero(r.capacity),
+    // The data server keeps an empty number as 0; a table of no seats is one never given any.
+    seats: numberOrZero(r.capacity) > 0 ? numberOrZero(r.capacity) : DEFAULT_SEATS,
     floorId: text(r.floor_id),
     x: numberOrZero(r.position_x),
     y: numberOrZero(r.position_y),
