@@ -1,0 +1,164 @@
+// The till's checkout against the data server: the cart's live order becomes one paid sale,
+// even when its first save is still in flight; a refused sale keeps the cart.
+import {
+  afterAll,
+  afterEach,
+  beforeAll,
+  beforeEach,
+  describe,
+  expect,
+  it,
+  vi,
+} from "vitest";
+import type PocketBase from "pocketbase";
+import { newMember, startServer, type TestServer } from "./server";
+import { pb } from "../../../web/shell/pb";
+import { useUserStore } from "../../../web/shell/access/userStore";
+import { useToastStore } from "../../../web/shell/providers/toast";
+import {
+  handleConfirmPayment,
+  useCheckoutStore,
+} from "../../../web/pos/checkout";
+import { orderService } from "../../../web/pos/orderService";
+import { useOrdersStore } from "../../../web/pos/useOrdersStore";
+import { usePosStore } from "../../../web/pos/usePosStore";
+
+const realSetTimeout = globalThis.setTimeout;
+const sleep = (ms: number) => new Promise((r) => realSetTimeout(r, ms));
+
+let server: TestServer;
+let admin: PocketBase;
+let till: string;
+
+const store = () => usePosStore.getState();
+const initial = usePosStore.getState();
+const burger = { id: "p-burger", name: "Burger", price: 12 };
+const fries = { id: "p-fries", name: "Fries", price: 18 };
+const orderCount = async () =>
+  (await admin.collection("orders").getList(1, 1)).totalItems;
+const movementsOf = (orderId: string) =>
+  admin
+    .collection("cash_transactions")
+    .getFullList({ filter: `related_order_id = "${orderId}"` });
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await server.admin();
+  const boss = await newMember(server, admin, "boss@quenzo.test", {
+    name: "Boss",
+    role: "admin",
+    role_key: "admin",
+  });
+  till = (
+    await admin
+      .collection("cash_registers")
+      .create({ name: "Front", initial_balance: 0 })
+  ).id;
+  pb.baseURL = server.url;
+  pb.authStore.save(boss.authStore.token, boss.authStore.record);
+  useUserStore.setState({
+    currentUser: {
+      id: boss.authStore.record!.id,
+      name: "Boss",
+      username: "boss",
+      email: "boss@quenzo.test",
+      role: "admin",
+      permissions: [],
+      isActive: true,
+    },
+  });
+});
+
+afterAll(async () => {
+  pb.authStore.clear();
+  expect(await server.stop()).toBe(0);
+});
+
+beforeEach(() => {
+  vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout"] });
+  usePosStore.setState(initial, true);
+  useToastStore.setState({ toasts: [] });
+  useCheckoutStore.setState({ processing: false, paymentOpen: true });
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+  vi.restoreAllMocks();
+});
+
+describe("checkout at the till", () => {
+  it("during the first create completes that record: one sale, one record, split tenders", async () => {
+    const before = await orderCount();
+    const create = orderService.create.bind(orderService);
+    // The create lands at once but its answer comes late: checkout must wait for it.
+    vi.spyOn(orderService, "create").mockImplementation(async (order) => {
+      const stored = await create(order);
+      await sleep(300);
+      return stored;
+    });
+    store().addToCart(burger);
+    await vi.advanceTimersByTimeAsync(500);
+    store().addToCart(fries);
+    expect([store().isPersisting, store().liveOrderId]).toEqual([true, null]);
+
+    await handleConfirmPayment(
+      [
+        { method: "cash", amount: 20, registerId: till },
+        { method: "card", amount: 10, registerId: till },
+      ],
+      0,
+      false,
+      undefined,
+      till,
+    );
+
+    expect(await orderCount()).toBe(before + 1);
+    const [sale] = useOrdersStore.getState().orders;
+    const record = await admin.collection("orders").getOne(sale.id);
+    expect(record).toMatchObject({
+      payment_status: "paid",
+      payment_method: "Split",
+      status: "completed",
+      total: 30,
+    });
+    expect(record.items).toHaveLength(2);
+    const descriptions = (await movementsOf(sale.id))
+      .map((m) => m.description)
+      .sort();
+    expect(descriptions).toEqual([
+      `POS Order #${record.order_number} - Walk-in Customer (card)`,
+      `POS Order #${record.order_number} - Walk-in Customer (cash)`,
+    ]);
+    expect([store().orderItems, store().liveOrderId]).toEqual([[], null]);
+    expect(useCheckoutStore.getState()).toEqual({
+      processing: false,
+      paymentOpen: false,
+    });
+  });
+
+  it("refused by the server keeps the cart, the dialog and the live order", async () => {
+    store().addToCart(burger);
+    await vi.advanceTimersByTimeAsync(500);
+    await store()._flushPersist();
+    const liveId = store().liveOrderId;
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    await handleConfirmPayment(
+      [{ method: "cash", amount: 12, registerId: "nosuchregister0" }],
+      0,
+      false,
+      undefined,
+      "nosuchregister0",
+    );
+    expect(useToastStore.getState().toasts[0]).toMatchObject({
+      title: "Transaction Failed",
+    });
+    expect([store().orderItems.length, store().liveOrderId]).toEqual([
+      1,
+      liveId,
+    ]);
+    expect(useCheckoutStore.getState().paymentOpen).toBe(true);
+    expect(
+      (await admin.collection("orders").getOne(liveId!)).payment_status,
+    ).toBe("unpaid");
+  });
+});
