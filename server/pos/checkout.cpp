@@ -112,6 +112,12 @@ std::optional<json> stored_checkout(RouteContext& rc, const std::string& checkou
   return records::find_record(rc.conn, collection(rc, "orders"), st.text(0));
 }
 
+bool has_payments(RouteContext& rc, const std::string& order_id) {
+  auto st = rc.conn.prepare("SELECT 1 FROM payments WHERE order_id = ? LIMIT 1");
+  st.bind(1, order_id);
+  return st.step();
+}
+
 // The customer's account must hold the unpaid rest of a term sale.
 void check_credit(const json& customer, int64_t rest) {
   if (customer.value("is_unlimited_credit", false) == true) return;
@@ -304,6 +310,7 @@ Response checkout(RouteContext& rc) {
                 "movement_failed");
   }
   if (customer) {
+    bool earlier_payments = has_payments(rc, order_id);
     for (const auto& t : tenders) {
       if (t.cents <= 0) continue;
       write_money(rc, "payments",
@@ -316,7 +323,8 @@ Response checkout(RouteContext& rc) {
                    {"reference", t.register_id}},
                   "payment_failed");
     }
-    if (!tenders.empty()) orders::recalc_order_payments(*rc.write, rc.store, order_id);
+    // The figures written above are this sale's; earlier payments of the order count too.
+    if (earlier_payments) orders::recalc_order_payments(*rc.write, rc.store, order_id);
     // The account moves by what is still owed, once: an overpayment lowers it.
     if (rest != 0) customers::move_balance(*rc.write, rc.store, customer_id, rest);
   }

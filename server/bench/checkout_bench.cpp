@@ -1,0 +1,214 @@
+// The till's checkout over loopback HTTP, with the shipped schema and hooks, on a store holding
+// 100,000 orders, 200,000 cash movements and 5,000 customers: POST /api/pos/checkout of a new
+// order with two tenders, a customer and two promotions, one request at a time.
+// For reference, a plain order create on the same server tells the commit's share from the
+// checkout's. Prints p50/p99 (goal p99 < 10 ms); never part of the test run.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "server/api/context.h"
+#include "server/api/routes.h"
+#include "server/bench/bench_support.h"
+#include "server/core/clock.h"
+#include "server/core/ids.h"
+#include "server/db/store.h"
+#include "server/ext/extensions.h"
+#include "server/http/server.h"
+#include "server/orders/numbers.h"
+#include "server/records/records.h"
+#include "server/schema/migrations.h"
+
+namespace asio = boost::asio;
+namespace bhttp = boost::beast::http;
+using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kOrders = 100000;
+constexpr int kMovements = 200000;
+constexpr int kCustomers = 5000;
+constexpr int kRegisters = 4;
+constexpr int kCheckouts = 2000;
+
+struct Fixture {
+  std::vector<std::string> registers, customers, promotions;
+  std::string token;
+};
+
+Fixture fill(qz::db::Store& store) {
+  Fixture f;
+  json superuser;
+  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
+    auto s = store.schema();
+    auto root = qz::records::server_requester();
+    superuser = qz::records::create_record(
+                    ctx, store, *s, *s->find(qz::schema::kSuperusers),
+                    {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}}, root)
+                    .record;
+    for (int r = 0; r < kRegisters; ++r)
+      f.registers.push_back(qz::records::create_record(ctx, store, *s, *s->find("cash_registers"),
+                                                       {{"name", "Till " + std::to_string(r)},
+                                                        {"initial_balance", 500},
+                                                        {"accept", {"cash", "card"}},
+                                                        {"is_active", true}},
+                                                       root)
+                                .record["id"]);
+    for (const char* name : {"Lunch", "Loyal"})
+      f.promotions.push_back(qz::records::create_record(ctx, store, *s, *s->find("promotions"),
+                                                        {{"name", name},
+                                                         {"type", "discount_fixed"},
+                                                         {"isActive", true},
+                                                         {"usage_per_customer", 0}},
+                                                        root)
+                                 .record["id"]);
+
+    std::string now = qz::now_datetime();
+    auto customer = ctx.conn.prepare(
+        "INSERT INTO customers (id, name, phone, is_unlimited_credit, enable_credit, "
+        "current_balance, created, updated) VALUES (?, ?, ?, 1, 1, 0, ?, ?)");
+    for (int i = 0; i < kCustomers; ++i) {
+      std::string id = qz::random_id();
+      customer.bind(1, id)
+          .bind(2, "Guest " + std::to_string(i))
+          .bind(3, std::to_string(600000 + i));
+      customer.bind(4, now).bind(5, now);
+      customer.step();
+      customer.reset();
+      f.customers.push_back(id);
+    }
+
+    auto order = ctx.conn.prepare(
+        "INSERT INTO orders (id, order_number, status, payment_status, payment_method, source, "
+        "total, items, customer_id, timestamp, created, updated) VALUES (?, ?, 'completed', "
+        "'paid', 'cash', 'POS', ?, '[]', ?, ?, ?, ?)");
+    std::vector<std::string> order_ids;
+    for (int i = 0; i < kOrders; ++i) {
+      auto when = std::chrono::system_clock::now() - std::chrono::seconds(kOrders - i);
+      std::string at = qz::format_datetime(when);
+      std::string id = qz::random_id();
+      order.bind(1, id)
+          .bind(2, qz::orders::format_number("250101", qz::orders::Source::Pos, i + 1))
+          .bind(3, double(10 + i % 50))
+          .bind(4, i % 4 ? std::string() : f.customers[i % kCustomers]);
+      order.bind(5, at).bind(6, at).bind(7, at);
+      order.step();
+      order.reset();
+      order_ids.push_back(id);
+    }
+
+    auto movement = ctx.conn.prepare(
+        "INSERT INTO cash_transactions (id, register_id, type, operation_type, amount, "
+        "description, category, related_order_id, payment_method, is_system_generated, created, "
+        "updated) VALUES (?, ?, 'encaissement', 'sale', ?, 'POS Order', 'Vente', ?, ?, 1, ?, ?)");
+    for (int i = 0; i < kMovements; ++i) {
+      movement.bind(1, qz::random_id())
+          .bind(2, f.registers[i % kRegisters])
+          .bind(3, double(5 + i % 30))
+          .bind(4, order_ids[i / 2])
+          .bind(5, std::string(i % 2 ? "card" : "cash"));
+      movement.bind(6, now).bind(7, now);
+      movement.step();
+      movement.reset();
+    }
+    ctx.conn.exec(
+        "UPDATE cash_registers SET total_in = (SELECT COALESCE(SUM(amount), 0) FROM "
+        "cash_transactions t WHERE t.register_id = cash_registers.id), current_balance = "
+        "initial_balance + (SELECT COALESCE(SUM(amount), 0) FROM cash_transactions t WHERE "
+        "t.register_id = cash_registers.id)");
+  });
+  f.token = qz::api::issue_token(store, *store.schema()->find(qz::schema::kSuperusers), superuser);
+  return f;
+}
+
+std::string checkout_body(const Fixture& f, int i) {
+  const std::string& reg = f.registers[i % kRegisters];
+  json body = {
+      {"checkoutId", qz::random_id()},
+      {"orderId", qz::random_id()},
+      {"create", true},
+      {"order",
+       {{"items", {{{"id", "p1"}, {"name", "Tagine"}, {"quantity", 2}, {"basePrice", 12.5}}}},
+        {"order_type", "dine-in"},
+        {"subtotal", 25},
+        {"total", 25},
+        {"source", "POS"},
+        {"applied_promotions", json::array()},
+        {"updatedBy", "Bench:client"}}},
+      {"tenders",
+       {{{"method", "cash"}, {"amount", 15}, {"registerId", reg}},
+        {{"method", "card"}, {"amount", 10}, {"registerId", reg}}}},
+      {"tip", 0},
+      {"term", false},
+      {"registerId", reg},
+      {"customerId", f.customers[(i * 7) % kCustomers]},
+      {"promotionIds", f.promotions},
+      {"sessionId", "client"},
+      {"texts",
+       {{"pos_order_desc", "POS Order #{{orderNumber}} - {{customer}} ({{method}})"},
+        {"pos_payment_note", "POS Payment for Order #{{orderNumber}}"},
+        {"current_user", "Current User"}}}};
+  return body.dump();
+}
+
+double percentile(std::vector<double> ms, double p) {
+  std::sort(ms.begin(), ms.end());
+  return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
+}
+
+}  // namespace
+
+int main() {
+  auto dir = std::filesystem::temp_directory_path() / ("qz-checkout-bench-" + qz::random_hex(6));
+  {
+    // The seeded administrator's file goes to the run's folder, never to ~/.config.
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    qz::db::Store store(dir / "pb");
+    qz::add_migration_steps();
+    qz::schema::apply_migrations(store, QZ_MIGRATIONS_DIR);
+    Fixture f = fill(store);
+    qz::http::Router router;
+    qz::api::add_all_routes(router, store);
+    qz::api::Routes routes(router, store);
+    qz::add_extensions(routes, store.hooks());
+    qz::http::Server server(router);
+    unsigned short port = server.listen("127.0.0.1", 0);
+    std::thread serving([&] { server.run(); });
+
+    qz::bench::HttpConnection client;
+    client.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    std::vector<double> ms;
+    for (int i = 0; i < kCheckouts; ++i) {
+      std::string body = checkout_body(f, i);
+      auto t0 = Clock::now();
+      auto answer = client.send(bhttp::verb::post, "/api/pos/checkout", body, f.token);
+      ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (answer.result_int() != 200) throw std::runtime_error("checkout failed: " + answer.body());
+    }
+    std::vector<double> plain_ms;
+    for (int i = 0; i < kCheckouts / 4; ++i) {
+      auto t0 = Clock::now();
+      auto answer = client.send(bhttp::verb::post, "/api/collections/orders/records",
+                                R"({"total":25,"status":"pending","source":"POS"})", f.token);
+      plain_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (answer.result_int() != 200) throw std::runtime_error("create failed: " + answer.body());
+    }
+    server.stop();
+    serving.join();
+
+    std::printf("%d orders, %d movements, %d customers, journal WAL, synchronous FULL\n", kOrders,
+                kMovements, kCustomers);
+    std::printf(
+        "checkout (2 tenders, a customer, 2 promotions), %d requests: p50 %.2f ms, p99 %.2f ms "
+        "(goal p99 < 10 ms)\n",
+        kCheckouts, percentile(ms, 0.5), percentile(ms, 0.99));
+    std::printf("for reference, a plain order create, %d requests: p50 %.2f ms, p99 %.2f ms\n",
+                kCheckouts / 4, percentile(plain_ms, 0.5), percentile(plain_ms, 0.99));
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}
