@@ -1,0 +1,133 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useCashRegisterStore, type CashRegister } from "../cash/useCashRegisterStore";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { useToastStore } from "../shell/providers/toast";
+import type { CartLine } from "./cartLines";
+import type { CheckoutRequest } from "./checkoutApi";
+import type { Order } from "./orderTypes";
+
+vi.hoisted(() => {
+  const items = new Map<string, string>();
+  globalThis.localStorage = {
+    getItem: (key: string) => items.get(key) ?? null,
+    setItem: (key: string, value: string) => void items.set(key, String(value)),
+    removeItem: (key: string) => void items.delete(key),
+  } as Storage;
+});
+
+// The route's answer: the sale as written, its table left alone.
+const sent = vi.hoisted(() => [] as CheckoutRequest[]);
+vi.mock("./checkoutApi", () => ({
+  checkoutApi: {
+    checkout: async (request: CheckoutRequest) => {
+      sent.push(request);
+      return {
+        order: { ...request.order, id: request.orderId, orderNumber: "260305#0001", tip: 0 },
+        duplicate: false,
+        claims: [],
+        table: null,
+      };
+    },
+  },
+}));
+
+const { handleConfirmPayment, quickPay, useCheckoutStore } = await import("./checkout");
+const { usePosStore } = await import("./usePosStore");
+const { useOrdersStore } = await import("./useOrdersStore");
+
+const line = {
+  cartId: "l1",
+  id: "p1",
+  name: "Tagine",
+  quantity: 1,
+  basePrice: 30,
+  totalPrice: 30,
+  selectedAddons: [],
+  kitchenStatus: "sent",
+  sentQuantity: 1,
+} as unknown as CartLine;
+const initial = usePosStore.getState();
+const cash = (amount: number) => ({ method: "cash", amount, registerId: "r1" });
+const titles = () => useToastStore.getState().toasts.map((t) => t.title);
+
+beforeEach(() => {
+  sent.length = 0;
+  usePosStore.setState({ ...initial, orderItems: [line] }, true);
+  useToastStore.setState({ toasts: [] });
+  useCheckoutStore.setState({ processing: false, paymentOpen: true });
+  useSettingsStore.setState({ autoCheckout: false, defaultPaymentMethod: "cash" });
+  vi.spyOn(console, "warn").mockImplementation(() => {});
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe("handleConfirmPayment", () => {
+  it.each([
+    ["an empty cart", { orderItems: [] }, [cash(30)], false, undefined, "r1", "Empty Cart"],
+    ["no register", {}, [cash(30)], false, undefined, "", "No Register Selected"],
+    ["no tender above 0", {}, [cash(0)], false, undefined, "r1", "No Payment Amount"],
+    ["a term without customer", {}, [], true, new Date(), "r1", "Customer Required"],
+    [
+      "a term without due date",
+      { selectedCustomer: { id: "c1", name: "Nadia" } },
+      [],
+      true,
+      undefined,
+      "r1",
+      "Due Date Required",
+    ],
+  ] as const)("refuses %s and sends nothing", async (_, cart, tenders, term, due, reg, title) => {
+    usePosStore.setState(cart as never);
+    await handleConfirmPayment([...tenders], 0, term, due, reg);
+    expect(titles()).toEqual([title]);
+    expect(sent).toEqual([]);
+  });
+
+  it("leaves a live order's kitchen state out and clears the cart after the sale", async () => {
+    usePosStore.setState({ liveOrderId: "live00000000001", orderStatus: "ready" });
+    useOrdersStore.setState({
+      orders: [{ id: "live00000000001", status: "ready" } as Order],
+    });
+    await handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
+    expect(sent).toHaveLength(1);
+    expect(sent[0]).toMatchObject({ orderId: "live00000000001", create: false });
+    expect(sent[0].order).not.toHaveProperty("status");
+    expect(sent[0].order).toMatchObject({ total: 30, customerName: "Walk-in Customer" });
+    expect(usePosStore.getState().orderItems).toEqual([]);
+    expect(useCheckoutStore.getState()).toEqual({ processing: false, paymentOpen: false });
+  });
+
+  it("ignores a second confirmation while one runs", async () => {
+    const first = handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
+    await handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
+    await first;
+    expect(sent).toHaveLength(1);
+    expect(sent[0]).toMatchObject({ create: true });
+    expect(sent[0].order.status).toBe("completed");
+  });
+});
+
+describe("quickPay", () => {
+  const register = (status: CashRegister["status"]) =>
+    ({ id: "r1", name: "Front", status, accept: ["cash"] }) as CashRegister;
+
+  it("without an active register says so and opens the dialog", () => {
+    useSettingsStore.setState({ autoCheckout: true });
+    useCashRegisterStore.setState({ registers: [register("inactive")] });
+    useCheckoutStore.setState({ paymentOpen: false });
+    quickPay(true);
+    expect(titles()).toEqual(["Error"]);
+    expect(useCheckoutStore.getState().paymentOpen).toBe(true);
+    expect(sent).toEqual([]);
+  });
+
+  it("pays the cart total at once into the first active register", async () => {
+    useSettingsStore.setState({ autoCheckout: true, defaultPaymentMethod: "card" });
+    useCashRegisterStore.setState({ registers: [register("active")] });
+    quickPay(true);
+    await vi.waitFor(() => expect(sent).toHaveLength(1));
+    expect(sent[0]).toMatchObject({
+      tenders: [{ method: "card", amount: 30, registerId: "r1" }],
+      registerId: "r1",
+    });
+  });
+});
