@@ -212,6 +212,8 @@ Response checkout(RouteContext& rc) {
   bool term = flag(rc.body, "term");
   std::string due_date = body_text(rc.body, "dueDate");
   std::string customer_id = body_text(rc.body, "customerId");
+  // The account follows the customer the order names, however the page sent it.
+  if (customer_id.empty()) customer_id = body_text(sent, "customer_id");
   std::optional<json> customer;
   if (!customer_id.empty()) {
     customer = records::find_record(rc.conn, collection(rc, "customers"), customer_id);
