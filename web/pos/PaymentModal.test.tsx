@@ -126,4 +126,18 @@ describe("PaymentModal", () => {
     });
     expect(screen.getByText("No payments yet")).toBeTruthy();
   });
+
+  it("confirms a term sale with nothing paid as no tender and a due date 30 days ahead", async () => {
+    vi.spyOn(customersApi, "calculateBalance").mockResolvedValue(0);
+    const customer = { id: "c1", name: "Nadia", creditLimit: 100, enableCredit: true };
+    const onConfirm = mount({ total: 25, customer });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: /^Term Payment/ })));
+    expect(screen.getByText("Nadia").tagName).toBe("STRONG");
+    await act(async () => key("Confirm Term Payment"));
+    const [tenders, tip, isTerm, due, registerId] = vi.mocked(onConfirm).mock.calls[0];
+    expect([tenders, tip, isTerm, registerId]).toEqual([[], 0, true, "r1"]);
+    const days = ((due as Date).getTime() - Date.now()) / 86_400_000;
+    expect(days).toBeGreaterThan(28.9);
+    expect(days).toBeLessThanOrEqual(30);
+  });
 });

@@ -10,22 +10,11 @@ import { useCurrency } from "../shell/format";
 import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../shell/i18n";
 import { toastError } from "../shell/providers/toast";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogTitle,
-  DatePicker,
-  Input,
-  Keypad,
-  Select,
-  cn,
-} from "../ui";
+import { Button, Dialog, DialogContent, DialogTitle, Input, Keypad, Select } from "../ui";
 import { PAYMENT_METHODS_META } from "./orderConstants";
 import {
   amountText,
   availableCredit,
-  calendarDay,
   confirmLabelKey,
   dueDateOf,
   eligibleRegisters,
@@ -33,7 +22,6 @@ import {
   immediateTender,
   isAmountDraft,
   keptRegister,
-  localDay,
   openingState,
   overLimit,
   paymentFigures,
@@ -51,6 +39,8 @@ import {
   type TipPreset,
 } from "./paymentMath";
 import { PaymentSummary, RegisterSelect } from "./PaymentSummary";
+import { NarrowLayout } from "./PaymentNarrowLayout";
+import { PaymentTerm } from "./PaymentTerm";
 import { usePosStore } from "./usePosStore";
 
 export interface PaymentModalProps {
@@ -293,42 +283,16 @@ export function PaymentModal(props: PaymentModalProps) {
   ) : null;
 
   const termView = customer ? (
-    <div className="flex flex-col gap-3">
-      <p>
-        {t("pay_later_msg", undefined, { name: customer.name })
-          .split("**")
-          .map((part, i) => (i % 2 ? <strong key={i}>{part}</strong> : part))}
-      </p>
-      <p>
-        {t("new_balance_will_be")} <strong>{fmt(figures.newBalance)}</strong>
-      </p>
-      {!customer.isUnlimitedCredit ? (
-        <p className={cn(termBlocked && "font-semibold text-destructive")}>
-          {t("limit")}: {fmt(customer.creditLimit ?? 0)}
-        </p>
-      ) : null}
-      <label className="flex flex-col gap-1">
-        <span className="text-sm font-medium">{t("partial_payment")}</span>
-        <Input
-          inputMode="decimal"
-          value={state.termAmountText}
-          disabled={submitting}
-          onChange={(e) =>
-            isAmountDraft(e.target.value) && patch({ termAmountText: e.target.value })
-          }
-        />
-      </label>
-      <p>
-        {t("balance_to_credit")} <strong>{fmt(Math.max(0, figures.unpaidRest))}</strong>
-      </p>
-      <div className="flex flex-col gap-1">
-        <span className="text-sm font-medium">{t("due_date")}</span>
-        <DatePicker
-          value={calendarDay(state.dueDate)}
-          onChange={(day) => day && patch({ dueDate: localDay(day) })}
-        />
-      </div>
-    </div>
+    <PaymentTerm
+      customer={customer}
+      figures={figures}
+      overLimit={termBlocked}
+      termAmountText={state.termAmountText}
+      onTermAmountChange={(termAmountText) => patch({ termAmountText })}
+      dueDate={state.dueDate}
+      onDueDateChange={(dueDate) => patch({ dueDate })}
+      submitting={submitting}
+    />
   ) : null;
 
   const amountField = (
@@ -528,36 +492,5 @@ export function PaymentModal(props: PaymentModalProps) {
         )}
       </DialogContent>
     </Dialog>
-  );
-}
-
-function NarrowLayout(props: {
-  t: ReturnType<typeof useTranslation>["t"];
-  top: React.ReactNode;
-  due: string;
-  summary: React.ReactNode;
-  body: React.ReactNode;
-  remaining: string;
-  confirm: React.ReactNode;
-  onCancel(): void;
-  submitting: boolean;
-}) {
-  const [expanded, setExpanded] = useState(false);
-  return (
-    <div className="flex flex-col gap-3">
-      {props.top}
-      <Button variant="ghost" onClick={() => setExpanded((e) => !e)}>
-        {expanded ? props.t("summary") : props.due}
-      </Button>
-      {expanded ? props.summary : null}
-      {props.body}
-      <div className="flex items-center justify-between gap-2 border-t border-border pt-3">
-        <span className="tabular-nums">{props.remaining}</span>
-        <Button variant="outline" disabled={props.submitting} onClick={props.onCancel}>
-          {props.t("common.cancel")}
-        </Button>
-        {props.confirm}
-      </div>
-    </div>
   );
 }
