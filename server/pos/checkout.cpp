@@ -185,7 +185,8 @@ Response checkout(RouteContext& rc) {
   if (!sent.is_object()) throw coded_error(400, "invalid_request", "Must be an object.", "order");
 
   // A repeat of a checkout that went through (its answer lost) moves nothing again.
-  if (auto done = stored_checkout(rc, checkout_id)) return answer(rc, *done, true, {}, nullptr);
+  if (auto done = stored_checkout(rc, checkout_id))
+    return answer(rc, *done, true, json::array(), nullptr);
 
   const auto& orders_c = collection(rc, "orders");
   auto current = records::find_record(rc.conn, orders_c, order_id);

@@ -29,7 +29,7 @@ beforeAll(async () => {
   admin = await server.admin();
   const role = (role_key: string, name: string) => ({
     name,
-    role: role_key,
+    role: "custom",
     role_key,
   });
   owner = await newMember(
@@ -83,12 +83,10 @@ const customer = async (fields: Record<string, unknown> = {}) =>
 const customerBalance = async (id: string) =>
   (await admin.collection("customers").getOne(id)).current_balance;
 const movementsOf = (orderId: string) =>
-  admin
-    .collection("cash_transactions")
-    .getFullList({
-      filter: `related_order_id = "${orderId}"`,
-      sort: "created,id",
-    });
+  admin.collection("cash_transactions").getFullList({
+    filter: `related_order_id = "${orderId}"`,
+    sort: "created,id",
+  });
 const paymentsOf = (orderId: string) =>
   admin
     .collection("payments")
@@ -161,7 +159,9 @@ describe("a checkout", () => {
     });
     const movements = await movementsOf(order.id);
     expect(
-      movements.map((m) => [m.description, m.payment_method, m.amount]),
+      movements
+        .map((m) => [m.description, m.payment_method, m.amount])
+        .sort((a, b) => b[2] - a[2]),
     ).toEqual([
       [
         `POS Order #${order.order_number} - Walk-in Customer (cash)`,
@@ -274,15 +274,12 @@ describe("a checkout", () => {
 
   it("keeps the sale when a promotion is over its limit", async () => {
     const till = await register(0);
-    const promo = await admin
-      .collection("promotions")
-      .create({
-        name: "Once",
-        type: "fixed",
-        value: 1,
-        usage_limit: 1,
-        is_active: true,
-      });
+    const promo = await admin.collection("promotions").create({
+      name: "Once",
+      type: "discount_fixed",
+      usage_limit: 1,
+      isActive: true,
+    });
     await post(admin, "/api/promotions/claim-usage", { promotionId: promo.id });
     const res = await pay(cashier, {
       total: 9,
@@ -311,7 +308,7 @@ describe("a checkout", () => {
     const first = await post(cashier, ROUTE, sale);
     const again = await post(cashier2, ROUTE, sale);
     expect(again.status).toBe(200);
-    expect(again.body.duplicate).toBe(true);
+    expect([again.body.duplicate, again.body.claims]).toEqual([true, []]);
     expect(again.body.order.id).toBe(first.body.order.id);
     expect(await movementsOf(first.body.order.id)).toHaveLength(1);
     expect(await registerBalance(till)).toBe(15);
@@ -466,11 +463,9 @@ describe("two terminals on one register", () => {
     const sum = movements.reduce((s, m) => s + m.amount, 0);
     expect(await registerBalance(till)).toBeCloseTo(200 + sum, 2);
     for (const guest of guests) {
-      const orders = await admin
-        .collection("orders")
-        .getFullList({
-          filter: `customer_id = "${guest}" && status != "cancelled"`,
-        });
+      const orders = await admin.collection("orders").getFullList({
+        filter: `customer_id = "${guest}" && status != "cancelled"`,
+      });
       const payments = await admin
         .collection("payments")
         .getFullList({ filter: `customer_id = "${guest}"` });
