@@ -292,6 +292,14 @@ describe("tables and clearing", () => {
     });
   });
 
+  it("clearing releases the loyalty hold, unless a checkout already settled it", () => {
+    usePosStore.setState({ liveOrderId: "o1", loyaltyRedeemValue: 4 });
+    store().clearCart({ keepLoyaltyHold: true });
+    usePosStore.setState({ liveOrderId: "o2", loyaltyRedeemValue: 4 });
+    store().clearCart();
+    expect(server.released).toEqual(["o2"]);
+  });
+
   it("totals apply the manual discount as a percentage or an amount", () => {
     store().addToCart(burger);
     usePosStore.setState({ discountType: "%", cartDiscount: 10 });

@@ -140,7 +140,11 @@ export interface PosState extends TableActions {
   setLivreurPickerOpen(open: boolean): void;
   setSourceType(source: "POS" | "KIOSK"): void;
   setCurrentOrderNumber(orderNumber: string | null): void;
-  clearCart(): void;
+  /**
+   * Empties the cart and drops its pending save. `keepLoyaltyHold`: the hold is not released
+   * (after a checkout, whose write already settled it).
+   */
+  clearCart(options?: { keepLoyaltyHold?: boolean }): void;
   clearItems(): void;
   holdOrder(): void;
   restoreHeldOrder(orderId: string): void;
@@ -704,9 +708,9 @@ export const usePosStore = create<PosState>()(
           set({ currentOrderNumber: orderNumber });
         },
 
-        clearCart() {
+        clearCart(options) {
           sync.detach();
-          releaseLoyaltyHold();
+          if (!options?.keepLoyaltyHold) releaseLoyaltyHold();
           set({ ...CLEARED_CART });
         },
 
