@@ -283,7 +283,10 @@ export function createLiveOrderSync({ get, set }: Host) {
       set({
         liveOrderId: stored.id,
         currentOrderNumber: stored.orderNumber,
-        currentOrderDate: Number.isNaN(stored.timestamp?.getTime()) ? new Date() : stored.timestamp,
+        currentOrderDate:
+          stored.timestamp instanceof Date && !Number.isNaN(stored.timestamp.getTime())
+            ? stored.timestamp
+            : new Date(),
         orderStatus: stored.status,
       });
     } else {
