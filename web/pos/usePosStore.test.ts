@@ -417,6 +417,19 @@ describe("page storage", () => {
     expect(kept.clientId).toBe(initial.clientId);
   });
 
+  it("an unreadable or malformed pos-storage at load leaves the defaults", async () => {
+    for (const text of ["{not json", '{"state":{"tables":"x","orderType":7},"version":0}']) {
+      storage.set("pos-storage", text);
+      vi.resetModules();
+      const fresh = (await import("./usePosStore")).usePosStore.getState();
+      expect([fresh.tables, fresh.orderType, typeof fresh.clientId]).toEqual([
+        [],
+        "dine-in",
+        "string",
+      ]);
+    }
+  });
+
   it("malformed stored values fall back to the defaults", async () => {
     const { mergePersisted } = await import("./usePosStore");
     const merged = mergePersisted(
