@@ -23,7 +23,7 @@ import {
 import { cloudOrdersApi, type CloudOrderRow } from "./cloudOrdersApi";
 import { todayWindow, type DayWindow } from "./dayWindow";
 import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
-import { createLiveOrderSync } from "./liveOrderSync";
+import { createLiveOrderSync, staffOf } from "./liveOrderSync";
 import { loyaltyApi } from "./loyaltyApi";
 import { cartTotals, type TotalsSource } from "./cartTotals";
 import { computeOrderTotals } from "./orderTotals";
@@ -310,14 +310,7 @@ export const usePosStore = create<PosState>()(
           orderType: (order.orderType as PosOrderType) || "dine-in",
           currentOrderNumber: order.orderNumber || null,
           currentOrderDate: order.timestamp instanceof Date ? order.timestamp : null,
-          selectedWaiter:
-            order.waiterId || order.waiterName
-              ? { id: order.waiterId ?? "", name: order.waiterName }
-              : null,
-          selectedLivreur:
-            order.livreurId || order.livreurName
-              ? { id: order.livreurId ?? "", name: order.livreurName, phone: order.livreurPhone }
-              : null,
+          ...staffOf(order),
           liveOrderId: order.id,
           guests: order.guests || 2,
           expectedDuration: order.expected_duration || 60,
@@ -773,10 +766,7 @@ export const usePosStore = create<PosState>()(
             cartDiscount: discount,
             discountValue: String(discount),
             discountType: (order.discountType as DiscountType) || "$",
-            selectedWaiter:
-              order.waiterId || order.waiterName
-                ? { id: order.waiterId ?? "", name: order.waiterName }
-                : null,
+            selectedWaiter: staffOf(order).selectedWaiter,
             liveOrderId: order.id,
             expectedDuration: order.expected_duration || 60,
             currentOrderSource: order.sourceType,
