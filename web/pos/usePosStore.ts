@@ -25,6 +25,7 @@ import { todayWindow, type DayWindow } from "./dayWindow";
 import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
 import { createLiveOrderSync, staffOf } from "./liveOrderSync";
 import { loyaltyApi } from "./loyaltyApi";
+import { toMajor, toMinor } from "./minorUnits";
 import { cartTotals, type TotalsSource } from "./cartTotals";
 import { computeOrderTotals } from "./orderTotals";
 import { ordersApi } from "./ordersApi";
@@ -611,7 +612,7 @@ export const usePosStore = create<PosState>()(
             if (s.appliedPromotions.length > 0) set({ appliedPromotions: [] });
             return;
           }
-          const subtotal = s.orderItems.reduce((sum, l) => sum + l.totalPrice, 0);
+          const subtotal = toMajor(s.orderItems.reduce((sum, l) => sum + toMinor(l.totalPrice), 0));
           set({
             appliedPromotions: PromotionEngine.evaluate(config.promotions ?? [], {
               orderItems: s.orderItems.map((l) => ({
