@@ -139,6 +139,20 @@ function loyaltyFields(snap: Snapshot) {
   };
 }
 
+/** The waiter and the driver an order names, as the cart holds them. */
+export function staffOf(order: Order): Pick<PosState, "selectedWaiter" | "selectedLivreur"> {
+  return {
+    selectedWaiter:
+      order.waiterId || order.waiterName
+        ? { id: order.waiterId ?? "", name: order.waiterName }
+        : null,
+    selectedLivreur:
+      order.livreurId || order.livreurName
+        ? { id: order.livreurId ?? "", name: order.livreurName, phone: order.livreurPhone }
+        : null,
+  };
+}
+
 const typedDiscount = (value: string) => {
   const n = Number(value);
   return Number.isFinite(n) ? n : 0;
@@ -283,7 +297,10 @@ export function createLiveOrderSync({ get, set }: Host) {
       set({
         liveOrderId: stored.id,
         currentOrderNumber: stored.orderNumber,
-        currentOrderDate: Number.isNaN(stored.timestamp?.getTime()) ? new Date() : stored.timestamp,
+        currentOrderDate:
+          stored.timestamp instanceof Date && !Number.isNaN(stored.timestamp.getTime())
+            ? stored.timestamp
+            : new Date(),
         orderStatus: stored.status,
       });
     } else {
@@ -576,14 +593,7 @@ export function createLiveOrderSync({ get, set }: Host) {
       cartDiscount: discount,
       discountValue: String(discount),
       discountType: (order.discountType as PosState["discountType"]) || "%",
-      selectedWaiter:
-        order.waiterId || order.waiterName
-          ? { id: order.waiterId ?? "", name: order.waiterName }
-          : null,
-      selectedLivreur:
-        order.livreurId || order.livreurName
-          ? { id: order.livreurId ?? "", name: order.livreurName, phone: order.livreurPhone }
-          : null,
+      ...staffOf(order),
       guests: order.guests || 2,
       expectedDuration: order.expected_duration || 60,
       orderNote: order.note || "",

@@ -63,6 +63,24 @@ vi.mock("./loyaltyApi", () => ({
   loyaltyApi: { releaseRedeem: async (id: string) => void server.released.push(id) },
 }));
 vi.mock("./promotionsApi", () => ({ getCustomerPromotionUsages: async () => ({}) }));
+const kitchen = vi.hoisted(() => ({
+  tickets: [] as { order: { items: { quantity: number }[] }; options: unknown }[],
+  removed: [] as unknown[][],
+}));
+vi.mock("../kds/kitchenRouting", async (original) => ({
+  ...(await original<typeof import("../kds/kitchenRouting")>()),
+  routeOrderToKitchenPrinters: async (order: never, _printers: unknown, options: unknown) => {
+    kitchen.tickets.push({ order, options });
+    return 1;
+  },
+}));
+vi.mock("../kds/useKitchenDispatchStore", () => ({
+  useKitchenDispatchStore: {
+    getState: () => ({
+      markItemsRemoved: async (...args: unknown[]) => void kitchen.removed.push(args),
+    }),
+  },
+}));
 
 const { usePosStore, computeHeldOrderTotal, selectTotal, selectHasPendingItems } =
   await import("./usePosStore");
@@ -87,6 +105,8 @@ beforeEach(() => {
   server.updates.length = 0;
   server.tableWrites.length = 0;
   server.released.length = 0;
+  kitchen.tickets.length = 0;
+  kitchen.removed.length = 0;
 });
 
 afterEach(() => {
@@ -195,6 +215,55 @@ describe("quantities and resends", () => {
   });
 });
 
+describe("taking sent units back", () => {
+  const sent3: CartLine = {
+    cartId: "c1",
+    id: "p1",
+    name: "Burger",
+    quantity: 3,
+    basePrice: 12,
+    totalPrice: 36,
+    selectedAddons: [],
+    kitchenStatus: "sent",
+    sentQuantity: 3,
+  };
+
+  it.each([
+    [
+      "removing the line",
+      (s: typeof initial) => s.removeFromCart("c1"),
+      [3],
+      [["o1", "c1", undefined]],
+    ],
+    ["the minus step", (s: typeof initial) => s.updateQuantity("c1", -1), [1], [["o1", "c1", 1]]],
+    [
+      "editing the quantity down",
+      (s: typeof initial) => s.updateItem("c1", { quantity: 1 }),
+      [2],
+      [],
+    ],
+    ["emptying the lines", (s: typeof initial) => s.clearItems(), [3], []],
+  ])("%s prints a deletion ticket and tells the display", (_, act, units, removed) => {
+    useSettingsStore.setState({ sendKitchenDeletionTicket: true });
+    usePosStore.setState({ orderItems: [sent3], liveOrderId: "o1" });
+    act(store());
+    expect(kitchen.tickets.map((t) => t.order.items.map((l) => l.quantity))).toEqual([units]);
+    expect(kitchen.tickets[0].options).toEqual({ isDeletion: true });
+    expect(kitchen.removed).toEqual(removed);
+  });
+
+  it("prints nothing with deletion tickets off, and nothing for units never sent", () => {
+    useSettingsStore.setState({ sendKitchenDeletionTicket: false });
+    usePosStore.setState({ orderItems: [sent3], liveOrderId: "o1" });
+    store().removeFromCart("c1");
+    useSettingsStore.setState({ sendKitchenDeletionTicket: true });
+    usePosStore.setState({ orderItems: [{ ...sent3, kitchenStatus: "pending", sentQuantity: 0 }] });
+    store().updateQuantity("c1", -1);
+    expect(kitchen.tickets).toEqual([]);
+    expect(kitchen.removed).toEqual([["o1", "c1", undefined]]);
+  });
+});
+
 describe("customer, order type and coupons", () => {
   it("an inactive customer changes nothing", () => {
     store().setSelectedCustomer({ id: "c", name: "Gone", status: "inactive" });
@@ -292,6 +361,14 @@ describe("tables and clearing", () => {
     });
   });
 
+  it("clearing releases the loyalty hold, unless a checkout already settled it", () => {
+    usePosStore.setState({ liveOrderId: "o1", loyaltyRedeemValue: 4 });
+    store().clearCart({ keepLoyaltyHold: true });
+    usePosStore.setState({ liveOrderId: "o2", loyaltyRedeemValue: 4 });
+    store().clearCart();
+    expect(server.released).toEqual(["o2"]);
+  });
+
   it("totals apply the manual discount as a percentage or an amount", () => {
     store().addToCart(burger);
     usePosStore.setState({ discountType: "%", cartDiscount: 10 });
@@ -338,6 +415,19 @@ describe("page storage", () => {
       "tables",
     ]);
     expect(kept.clientId).toBe(initial.clientId);
+  });
+
+  it("an unreadable or malformed pos-storage at load leaves the defaults", async () => {
+    for (const text of ["{not json", '{"state":{"tables":"x","orderType":7},"version":0}']) {
+      storage.set("pos-storage", text);
+      vi.resetModules();
+      const fresh = (await import("./usePosStore")).usePosStore.getState();
+      expect([fresh.tables, fresh.orderType, typeof fresh.clientId]).toEqual([
+        [],
+        "dine-in",
+        "string",
+      ]);
+    }
   });
 
   it("malformed stored values fall back to the defaults", async () => {

@@ -23,8 +23,9 @@ import {
 import { cloudOrdersApi, type CloudOrderRow } from "./cloudOrdersApi";
 import { todayWindow, type DayWindow } from "./dayWindow";
 import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
-import { createLiveOrderSync } from "./liveOrderSync";
+import { createLiveOrderSync, staffOf } from "./liveOrderSync";
 import { loyaltyApi } from "./loyaltyApi";
+import { toMajor, toMinor } from "./minorUnits";
 import { cartTotals, type TotalsSource } from "./cartTotals";
 import { computeOrderTotals } from "./orderTotals";
 import { ordersApi } from "./ordersApi";
@@ -140,7 +141,11 @@ export interface PosState extends TableActions {
   setLivreurPickerOpen(open: boolean): void;
   setSourceType(source: "POS" | "KIOSK"): void;
   setCurrentOrderNumber(orderNumber: string | null): void;
-  clearCart(): void;
+  /**
+   * Empties the cart and drops its pending save. `keepLoyaltyHold`: the hold is not released
+   * (after a checkout, whose write already settled it).
+   */
+  clearCart(options?: { keepLoyaltyHold?: boolean }): void;
   clearItems(): void;
   holdOrder(): void;
   restoreHeldOrder(orderId: string): void;
@@ -306,14 +311,7 @@ export const usePosStore = create<PosState>()(
           orderType: (order.orderType as PosOrderType) || "dine-in",
           currentOrderNumber: order.orderNumber || null,
           currentOrderDate: order.timestamp instanceof Date ? order.timestamp : null,
-          selectedWaiter:
-            order.waiterId || order.waiterName
-              ? { id: order.waiterId ?? "", name: order.waiterName }
-              : null,
-          selectedLivreur:
-            order.livreurId || order.livreurName
-              ? { id: order.livreurId ?? "", name: order.livreurName, phone: order.livreurPhone }
-              : null,
+          ...staffOf(order),
           liveOrderId: order.id,
           guests: order.guests || 2,
           expectedDuration: order.expected_duration || 60,
@@ -614,7 +612,7 @@ export const usePosStore = create<PosState>()(
             if (s.appliedPromotions.length > 0) set({ appliedPromotions: [] });
             return;
           }
-          const subtotal = s.orderItems.reduce((sum, l) => sum + l.totalPrice, 0);
+          const subtotal = toMajor(s.orderItems.reduce((sum, l) => sum + toMinor(l.totalPrice), 0));
           set({
             appliedPromotions: PromotionEngine.evaluate(config.promotions ?? [], {
               orderItems: s.orderItems.map((l) => ({
@@ -704,9 +702,9 @@ export const usePosStore = create<PosState>()(
           set({ currentOrderNumber: orderNumber });
         },
 
-        clearCart() {
+        clearCart(options) {
           sync.detach();
-          releaseLoyaltyHold();
+          if (!options?.keepLoyaltyHold) releaseLoyaltyHold();
           set({ ...CLEARED_CART });
         },
 
@@ -769,10 +767,7 @@ export const usePosStore = create<PosState>()(
             cartDiscount: discount,
             discountValue: String(discount),
             discountType: (order.discountType as DiscountType) || "$",
-            selectedWaiter:
-              order.waiterId || order.waiterName
-                ? { id: order.waiterId ?? "", name: order.waiterName }
-                : null,
+            selectedWaiter: staffOf(order).selectedWaiter,
             liveOrderId: order.id,
             expectedDuration: order.expected_duration || 60,
             currentOrderSource: order.sourceType,

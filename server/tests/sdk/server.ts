@@ -28,13 +28,20 @@ export function serverBinary(): string {
 export const MIGRATIONS = resolve(__dirname, "../../../pb_migrations");
 
 /** `dir`: serve an existing data folder (it is removed at stop like a fresh one). */
-export async function startServer(options: { dir?: string } = {}): Promise<TestServer> {
+export async function startServer(
+  options: { dir?: string } = {},
+): Promise<TestServer> {
   const dir = options.dir ?? mkdtempSync(join(tmpdir(), "qz-sdk-"));
   const bin = serverBinary();
-  const upsert = spawnSync(bin, ["superuser", "upsert", SUPERUSER.email, "-", "--dir", dir], {
-    input: SUPERUSER.password + "\n",
-  });
-  if (upsert.status !== 0) throw new Error("superuser upsert failed: " + upsert.stderr);
+  const upsert = spawnSync(
+    bin,
+    ["superuser", "upsert", SUPERUSER.email, "-", "--dir", dir],
+    {
+      input: SUPERUSER.password + "\n",
+    },
+  );
+  if (upsert.status !== 0)
+    throw new Error("superuser upsert failed: " + upsert.stderr);
   // The seeded administrator's initial-admin.json goes to a folder of the run, never to ~/.config.
   const ownConfig = process.env.XDG_CONFIG_HOME
     ? undefined
@@ -63,9 +70,13 @@ export async function startServer(options: { dir?: string } = {}): Promise<TestS
       const m = out.match(/Server started at (http:\/\/[\d.]+:\d+)/);
       if (m) ok(m[1]);
     });
-    child.on("exit", (code) => fail(new Error("server exited with " + code + ": " + out)));
+    child.on("exit", (code) =>
+      fail(new Error("server exited with " + code + ": " + out)),
+    );
   });
-  const exited = new Promise<number | null>((ok) => child.on("exit", (code) => ok(code)));
+  const exited = new Promise<number | null>((ok) =>
+    child.on("exit", (code) => ok(code)),
+  );
   return {
     url,
     dir,
@@ -80,7 +91,9 @@ export async function startServer(options: { dir?: string } = {}): Promise<TestS
     async admin() {
       const pb = new PocketBase(url);
       pb.autoCancellation(false);
-      await pb.collection("_superusers").authWithPassword(SUPERUSER.email, SUPERUSER.password);
+      await pb
+        .collection("_superusers")
+        .authWithPassword(SUPERUSER.email, SUPERUSER.password);
       return pb;
     },
   };
@@ -93,7 +106,9 @@ export function client(server: TestServer): PocketBase {
 }
 
 /** The SDK's error of a call that must fail; the test fails if it succeeds. */
-export async function failure(p: Promise<unknown>): Promise<ClientResponseError> {
+export async function failure(
+  p: Promise<unknown>,
+): Promise<ClientResponseError> {
   try {
     await p;
   } catch (e) {
@@ -152,7 +167,11 @@ export async function newMember(
 export const LOGIN_SUFFIX = settings.loginSuffix;
 
 /** Creates a member who signs in as `name` with MEMBER_PASSWORD, through a superuser client. */
-export function addStaff(admin: PocketBase, name: string, fields: Record<string, unknown> = {}) {
+export function addStaff(
+  admin: PocketBase,
+  name: string,
+  fields: Record<string, unknown> = {},
+) {
   return admin.collection("users").create({
     name,
     email: name + LOGIN_SUFFIX,
@@ -169,7 +188,29 @@ export async function signInOwner(
   page: PocketBase,
   email = "owner@quenzo.test",
 ): Promise<void> {
-  await newMember(server, admin, email, { name: "Owner", role: "admin", role_key: "admin" });
+  await newMember(server, admin, email, {
+    name: "Owner",
+    role: "admin",
+    role_key: "admin",
+  });
   page.baseURL = server.url;
   await page.collection("users").authWithPassword(email, MEMBER_PASSWORD);
+}
+
+// Taken when this module loads, before a test fakes the timers: waiting on the network needs
+// real time.
+const realSetTimeout = globalThis.setTimeout;
+export const sleep = (ms: number) =>
+  new Promise<void>((ok) => realSetTimeout(ok, ms));
+
+/** Polls until `check` holds; fails naming `what` after about five seconds. */
+export async function until(
+  check: () => boolean | Promise<boolean>,
+  what = "the awaited condition",
+): Promise<void> {
+  for (let i = 0; i < 250; i++) {
+    if (await check()) return;
+    await sleep(20);
+  }
+  throw new Error(`not reached in time: ${what}`);
 }

@@ -14,7 +14,13 @@ import {
 } from "vitest";
 import { EventSource } from "eventsource";
 import type PocketBase from "pocketbase";
-import { newMember, startServer, type TestServer } from "./server";
+import {
+  newMember,
+  sleep,
+  startServer,
+  until,
+  type TestServer,
+} from "./server";
 import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { useToastStore } from "../../../web/shell/providers/toast";
@@ -29,18 +35,6 @@ vi.mock("../../../web/pos/perfFlag", () => ({
   perfFlag: (name: string, fallback = true) =>
     name === "debouncePersist" ? flags.debounce : fallback,
 }));
-
-// Captured before any test fakes the timers: waiting for the network needs real time.
-const realSetTimeout = globalThis.setTimeout;
-const sleep = (ms: number) => new Promise((r) => realSetTimeout(r, ms));
-
-async function until(check: () => Promise<boolean> | boolean, what: string) {
-  for (let i = 0; i < 250; i++) {
-    if (await check()) return;
-    await sleep(20);
-  }
-  throw new Error(`not reached in time: ${what}`);
-}
 
 /** Loopback relay in front of the data server that can withhold or slow order creates. */
 interface Relay {
@@ -77,7 +71,7 @@ async function startRelay(target: string): Promise<Relay> {
     upstream.on("data", (chunk) => {
       if (hold === "drop") return;
       if (hold === "delay")
-        realSetTimeout(() => client.write(chunk), relay.delayMs);
+        void sleep(relay.delayMs).then(() => client.write(chunk));
       else client.write(chunk);
     });
     for (const [a, b] of [

@@ -3,7 +3,13 @@
 // write which table field.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { failure, newMember, startServer, type TestServer } from "./server";
+import {
+  failure,
+  newMember,
+  startServer,
+  until,
+  type TestServer,
+} from "./server";
 import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
@@ -16,14 +22,6 @@ let waiter: PocketBase;
 let kitchen: PocketBase;
 
 const store = () => usePosStore.getState();
-
-async function until(check: () => Promise<boolean> | boolean, ms = 5000) {
-  const end = Date.now() + ms;
-  while (!(await check())) {
-    if (Date.now() > end) throw new Error("condition not met in time");
-    await new Promise((r) => setTimeout(r, 20));
-  }
-}
 
 beforeAll(async () => {
   server = await startServer();
