@@ -11,9 +11,12 @@ import {
   vi,
 } from "vitest";
 import type PocketBase from "pocketbase";
-import { newMember, startServer, type TestServer } from "./server";
+import { signInOwner, sleep, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
-import { useUserStore } from "../../../web/shell/access/userStore";
+import {
+  currentUserOf,
+  useUserStore,
+} from "../../../web/shell/access/userStore";
 import { useToastStore } from "../../../web/shell/providers/toast";
 import {
   handleConfirmPayment,
@@ -22,9 +25,6 @@ import {
 import { orderService } from "../../../web/pos/orderService";
 import { useOrdersStore } from "../../../web/pos/useOrdersStore";
 import { usePosStore } from "../../../web/pos/usePosStore";
-
-const realSetTimeout = globalThis.setTimeout;
-const sleep = (ms: number) => new Promise((r) => realSetTimeout(r, ms));
 
 let server: TestServer;
 let admin: PocketBase;
@@ -44,28 +44,14 @@ const movementsOf = (orderId: string) =>
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  const boss = await newMember(server, admin, "boss@quenzo.test", {
-    name: "Boss",
-    role: "admin",
-    role_key: "admin",
-  });
   till = (
     await admin
       .collection("cash_registers")
       .create({ name: "Front", initial_balance: 0 })
   ).id;
-  pb.baseURL = server.url;
-  pb.authStore.save(boss.authStore.token, boss.authStore.record);
+  await signInOwner(server, admin, pb);
   useUserStore.setState({
-    currentUser: {
-      id: boss.authStore.record!.id,
-      name: "Boss",
-      username: "boss",
-      email: "boss@quenzo.test",
-      role: "admin",
-      permissions: [],
-      isActive: true,
-    },
+    currentUser: currentUserOf(pb.authStore.record as Record<string, unknown>),
   });
 });
 
