@@ -68,9 +68,6 @@ function validated(
   return true;
 }
 
-const paymentMethodOf = (tenders: readonly Tender[], isTerm: boolean) =>
-  isTerm ? "term" : tenders.length > 1 ? "Split" : (tenders[0]?.method ?? "cash");
-
 /** The sale as the orders record holds it; the server derives what was paid and owed. */
 function finalOrder(t: Translate, tip: number, isTerm: boolean, dueDate: Date | undefined) {
   const pos = usePosStore.getState();
@@ -320,13 +317,7 @@ export async function handleConfirmPayment(
     } finally {
       release();
     }
-    afterSale(
-      t,
-      { ...answer.order, paymentMethod: paymentMethodOf(tenders, isTerm) },
-      lines,
-      tenders,
-      automatic,
-    );
+    afterSale(t, answer.order, lines, tenders, automatic);
   } catch (error) {
     console.error("[POS] Transaction failed:", error);
     toastError(t("transaction_failed"), messageOf(error));
