@@ -1,5 +1,10 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCashRegisterStore, type CashRegister } from "../cash/useCashRegisterStore";
+import {
+  registerDeviceManagers,
+  type CashDrawerManager,
+  type CustomerDisplayManager,
+} from "../settings/deviceManagers";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useToastStore } from "../shell/providers/toast";
 import type { CartLine } from "./cartLines";
@@ -22,7 +27,12 @@ vi.mock("./checkoutApi", () => ({
     checkout: async (request: CheckoutRequest) => {
       sent.push(request);
       return {
-        order: { ...request.order, id: request.orderId, orderNumber: "260305#0001", tip: 0 },
+        order: {
+          ...request.order,
+          id: request.orderId,
+          orderNumber: "260305#0001",
+          tip: request.tip,
+        },
         duplicate: false,
         claims: [],
         table: null,
@@ -129,5 +139,35 @@ describe("quickPay", () => {
       tenders: [{ method: "card", amount: 30, registerId: "r1" }],
       registerId: "r1",
     });
+  });
+});
+
+describe("after the sale", () => {
+  const opened = vi.fn(async () => {});
+  const thanked = vi.fn();
+  registerDeviceManagers({
+    cashDrawer: async () => ({ open: opened }) as unknown as CashDrawerManager,
+    customerDisplay: async () => ({ showSuccess: thanked }) as unknown as CustomerDisplayManager,
+  });
+  beforeEach(() => {
+    opened.mockClear();
+    thanked.mockClear();
+    useSettingsStore.setState({ cashDrawerEnabled: true, cashDrawerOpenCondition: "cash_only" });
+  });
+
+  it.each([
+    ["cash opens the drawer", [cash(20), { method: "card", amount: 10, registerId: "r1" }], 1],
+    ["a single card tender does not", [{ method: "card", amount: 30, registerId: "r1" }], 0],
+  ])("%s", async (_, tenders, opens) => {
+    await handleConfirmPayment(tenders, 0, false, undefined, "r1");
+    await vi.waitFor(() => expect(thanked).toHaveBeenCalled());
+    expect(opened).toHaveBeenCalledTimes(opens);
+    if (opens)
+      expect(opened).toHaveBeenCalledWith(expect.objectContaining({ paymentMethod: "cash+card" }));
+  });
+
+  it("thanks with no change when 33 cash paid 30 and a tip of 3", async () => {
+    await handleConfirmPayment([cash(33)], 3, false, undefined, "r1");
+    await vi.waitFor(() => expect(thanked).toHaveBeenCalledWith(30, 0));
   });
 });
