@@ -44,6 +44,7 @@ vi.mock("./checkoutApi", () => ({
 const { handleConfirmPayment, quickPay, useCheckoutStore } = await import("./checkout");
 const { usePosStore } = await import("./usePosStore");
 const { useOrdersStore } = await import("./useOrdersStore");
+const { loyaltyApi } = await import("./loyaltyApi");
 
 const line = {
   cartId: "l1",
@@ -104,6 +105,15 @@ describe("handleConfirmPayment", () => {
     expect(sent[0].order).toMatchObject({ total: 30, customerName: "Walk-in Customer" });
     expect(usePosStore.getState().orderItems).toEqual([]);
     expect(useCheckoutStore.getState()).toEqual({ processing: false, paymentOpen: false });
+  });
+
+  it("keeps the points hold the route settled when it clears the cart", async () => {
+    const release = vi.spyOn(loyaltyApi, "releaseRedeem").mockResolvedValue(undefined as never);
+    usePosStore.setState({ liveOrderId: "live00000000001", loyaltyRedeemValue: 5 });
+    await handleConfirmPayment([cash(25)], 0, false, undefined, "r1");
+    expect(sent).toHaveLength(1);
+    expect(usePosStore.getState().orderItems).toEqual([]);
+    expect(release).not.toHaveBeenCalled();
   });
 
   it("ignores a second confirmation while one runs", async () => {

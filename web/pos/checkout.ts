@@ -311,7 +311,8 @@ export async function handleConfirmPayment(
       keepAnswer(answer);
       if (pos.appliedPromotions.length > 0) await reloadPromotions();
       pmeasure("checkout:promo", "checkout:start");
-      usePosStore.getState().clearCart();
+      // The route settled the points hold: releasing it now would be refused as paid.
+      usePosStore.getState().clearCart({ keepLoyaltyHold: true });
       setPaymentOpen(false);
       pmeasure("checkout:to-cart-clear", "checkout:start");
     } finally {
