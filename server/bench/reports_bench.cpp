@@ -183,20 +183,6 @@ double p50(const std::function<void()>& run) {
   return ms[ms.size() / 2];
 }
 
-std::string encode(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 int main() {
@@ -255,7 +241,7 @@ int main() {
           auto res =
               http.send(bhttp::verb::get,
                         "/api/collections/" + collection + "/records?page=" + std::to_string(page) +
-                            "&perPage=500&skipTotal=1&filter=" + encode(filter) +
+                            "&perPage=500&skipTotal=1&filter=" + qz::bench::url_encode(filter) +
                             (fields.empty() ? "" : "&fields=" + fields),
                         "", token);
           raw_bytes += res.body().size();

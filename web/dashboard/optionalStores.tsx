@@ -2,29 +2,23 @@
 // (web/settings/) and the reservation store (web/reservations/, not started yet). They are found
 // by name when present, so the dashboard works without them; once both exist, import them.
 import { useEffect, useState, type ComponentType } from "react";
+import { optionalExport } from "../shell/optionalExport";
 import type { DashboardReservation } from "./dashboardFigures";
 
-type Module = Record<string, unknown>;
-
-const settingsModules = import.meta.glob<Module>(["../settings/*.tsx", "!../settings/*.test.*"]);
-const reservationModules = import.meta.glob<Module>([
+const settingsModules = import.meta.glob<Record<string, unknown>>([
+  "../settings/*.tsx",
+  "!../settings/*.test.*",
+]);
+const reservationModules = import.meta.glob<Record<string, unknown>>([
   "../reservations/*.ts",
   "!../reservations/*.test.*",
 ]);
-
-async function exported<T>(modules: Record<string, () => Promise<Module>>, name: string) {
-  for (const load of Object.values(modules)) {
-    const found = (await load())[name];
-    if (found) return found as T;
-  }
-  return null;
-}
 
 /** The first-time setup gate, once its branch is merged; nothing until then. */
 export function SetupGate() {
   const [Gate, setGate] = useState<ComponentType | null>(null);
   useEffect(() => {
-    exported<ComponentType>(settingsModules, "FirstTimeSetupGate").then(
+    optionalExport<ComponentType>(settingsModules, "FirstTimeSetupGate").then(
       (found) => found && setGate(() => found),
       () => {},
     );
@@ -54,7 +48,7 @@ export function useOptionalReservations(): {
   useEffect(() => {
     let alive = true;
     const stops: (() => void)[] = [];
-    exported<ReservationStore>(reservationModules, "useReservationStore").then(
+    optionalExport<ReservationStore>(reservationModules, "useReservationStore").then(
       (found) => {
         if (!alive || !found) return;
         setStore(found);

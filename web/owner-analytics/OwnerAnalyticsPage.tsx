@@ -4,7 +4,12 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
-import { METHOD_TERM, PAYMENT_METHODS_META, methodMeta } from "../pos/orderConstants";
+import { METHOD_TERM } from "../pos/orderConstants";
+import {
+  CASH_METHODS,
+  methodLabelOf,
+  methodOptions as reportMethodOptions,
+} from "../reports/methodOptions";
 import {
   lineCharsForWidth,
   resolveEscposTarget,
@@ -54,7 +59,6 @@ import {
 import { useOwnerAnalytics } from "./useOwnerAnalytics";
 
 const DEBOUNCE_MS = 300;
-const TENDER_LABELS: Record<string, string> = { cash: "Cash", card: "Card", app: "App" };
 
 /** The /owner-analytics screen: the owner's figures of a range, printed and exported. */
 export default function OwnerAnalyticsPage() {
@@ -111,20 +115,10 @@ export default function OwnerAnalyticsPage() {
     if (!loading) setLastUpdated(new Date());
   }, [loading]);
 
-  const methodOptions = [
-    ...PAYMENT_METHODS_META.map((m) => ({
-      value: m.id,
-      label: t(`common.${m.labelKey}`, TENDER_LABELS[m.labelKey]),
-    })),
-    { value: METHOD_TERM, label: t("orders.filters.term", "Term (On Account)") },
-  ];
-  const methodLabel = (m: string) => {
-    const meta = methodMeta(m);
-    return (
-      methodOptions.find((o) => o.value === m)?.label ??
-      (meta ? t(`common.${meta.labelKey}`, TENDER_LABELS[meta.labelKey]) : m)
-    );
-  };
+  const methodOptions = reportMethodOptions(t).filter(
+    (o) => CASH_METHODS.includes(o.value) || o.value === METHOD_TERM,
+  );
+  const methodLabel = methodLabelOf(t);
   const when = (d: Date | undefined) => (d ? format(d, "dd/MM/yyyy HH:mm") : "");
   const rangeText = inUse ? `${when(inUse.start)} — ${when(inUse.end)}` : "";
   const registerName = registers.find((r) => r.id === registerId)?.name || registerId;

@@ -3,23 +3,16 @@
 // printing modules, so the reports work, print by ESC/POS and say so when the PDF way is absent.
 // Once merged, import the three names directly and remove this file.
 import type { ComponentType } from "react";
+import { optionalExport } from "../shell/optionalExport";
 import type { ReportTicketOrder } from "./reportTicketOrder";
 
-type PrintingModule = Record<string, unknown>;
-
-const modules = import.meta.glob<PrintingModule>([
+const modules = import.meta.glob<Record<string, unknown>>([
   "../printing/*.ts",
   "../printing/*.tsx",
   "!../printing/*.test.*",
 ]);
 
-async function exported<T>(name: string): Promise<T | null> {
-  for (const load of Object.values(modules)) {
-    const found = (await load())[name];
-    if (found) return found as T;
-  }
-  return null;
-}
+const exported = <T>(name: string) => optionalExport<T>(modules, name);
 
 export async function printReportTicket(order: ReportTicketOrder): Promise<void> {
   const print = await exported<(o: ReportTicketOrder) => Promise<void>>("printReportTicket");
