@@ -6,13 +6,7 @@ import {
   invalidateOwnerAnalyticsCache,
 } from "./analyticsCache";
 import cases from "./orderMoney.cases.json";
-import {
-  collected,
-  computePendingMetrics,
-  isRefundedOrCancelled,
-  pending,
-  type MoneyOrder,
-} from "./orderMoney";
+import { collected, computePendingMetrics, isRefundedOrCancelled, pending } from "./orderMoney";
 
 describeInZones("order money", () => {
   // The data server's reports read the same table (server/reports/order_money_test.cpp).
