@@ -67,14 +67,12 @@ beforeAll(async () => {
   const drinks = await admin
     .collection("categories")
     .create({ name: "Drinks" });
-  await admin
-    .collection("products")
-    .create({
-      id: "prodtea00000001",
-      name: "Tea",
-      category: drinks.id,
-      cost_price: 2,
-    });
+  await admin.collection("products").create({
+    id: "prodtea00000001",
+    name: "Tea",
+    category: drinks.id,
+    cost_price: 2,
+  });
   await admin
     .collection("products")
     .create({ id: "prodcake0000001", name: "Cake", category: "gone" });
