@@ -1,4 +1,4 @@
-import { endOfDay, format, isSameMinute, startOfDay } from "date-fns";
+import { endOfDay, format, startOfDay } from "date-fns";
 import { Eye, EyeOff, Loader2, Lock, ShoppingBag, Zap } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useOwnerAnalytics } from "../owner-analytics/useOwnerAnalytics";
@@ -94,14 +94,7 @@ function Dashboard() {
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, []);
   useEffect(() => {
-    const timer = setInterval(
-      () =>
-        setNow((prev) => {
-          const next = new Date();
-          return isSameMinute(prev, next) ? prev : next;
-        }),
-      CLOCK_MS,
-    );
+    const timer = setInterval(() => setNow(new Date()), CLOCK_MS);
     return () => clearInterval(timer);
   }, []);
 
