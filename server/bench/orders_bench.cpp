@@ -95,20 +95,6 @@ double percentile(std::vector<double> ms, double p) {
   return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
 }
 
-std::string encode(const std::string& s) {
-  std::string out;
-  for (unsigned char c : s) {
-    if (std::isalnum(c)) {
-      out.push_back(static_cast<char>(c));
-    } else {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%%%02X", c);
-      out += hex;
-    }
-  }
-  return out;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -169,7 +155,7 @@ int main(int argc, char** argv) {
         sent.emplace_back([&, i] {
           clients[i]->send(bhttp::verb::get,
                            "/api/collections/orders/records?page=1&perPage=1&fields=id&filter=" +
-                               encode(counts[i]));
+                               qz::bench::url_encode(counts[i]));
         });
       for (auto& t : sent) t.join();
       count_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

@@ -18,6 +18,7 @@
 #include "server/orders/orders.h"
 #include "server/pos/checkout.h"
 #include "server/promotions/claim_usage.h"
+#include "server/reports/reports.h"
 #include "server/settings/settings_rules.h"
 
 namespace qz {
@@ -50,6 +51,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   expenses::add_routes(routes);
   cash_drawer::add_open_routes(routes);
   pos::add_routes(routes);
+  reports::add_routes(routes);
+  reports::add_hooks(hooks);
 
   // The rollover's registry is the process's; tests start several servers in one process.
   static std::once_flag exercise_steps;
@@ -63,6 +66,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
     kitchen::add_exercise_steps(registry);
     catalogue::add_exercise_steps(registry);
     expenses::add_exercise_steps(registry);
+    reports::add_exercise_steps(registry);
   });
 }
 

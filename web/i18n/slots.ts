@@ -49,6 +49,11 @@ import esSupplements from "./es/supplements";
 import frProducts from "./fr/products";
 import frPurchases from "./fr/purchases";
 import frSupplements from "./fr/supplements";
+import enReportViews from "./en/reportViews";
+import frReportViews from "./fr/reportViews";
+import arReportViews from "./ar/reportViews";
+import cnReportViews from "./cn/reportViews";
+import esReportViews from "./es/reportViews";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -88,7 +93,7 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 export const slots: Record<Language, LanguageSlots> = {
   en: {
     shell: [enShell],
-    home: [enHome],
+    home: [enHome, enReportViews],
     orders: [enKitchenRouting],
     till: [enTill],
     products: [enProducts],
@@ -100,7 +105,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   fr: {
     shell: [frShell],
-    home: [frHome],
+    home: [frHome, frReportViews],
     orders: [frKitchenRouting],
     till: [frTill],
     products: [frProducts],
@@ -112,7 +117,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   ar: {
     shell: [arShell],
-    home: [arHome],
+    home: [arHome, arReportViews],
     orders: [arKitchenRouting],
     till: [arTill],
     products: [arProducts],
@@ -124,7 +129,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   cn: {
     shell: [cnShell],
-    home: [cnHome],
+    home: [cnHome, cnReportViews],
     orders: [cnKitchenRouting],
     till: [cnTill],
     products: [cnProducts],
@@ -136,7 +141,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   es: {
     shell: [esShell],
-    home: [esHome],
+    home: [esHome, esReportViews],
     orders: [esKitchenRouting],
     till: [esTill],
     products: [esProducts],

@@ -5,25 +5,15 @@ import {
   getOwnerAnalyticsCacheGeneration,
   invalidateOwnerAnalyticsCache,
 } from "./analyticsCache";
-import { collected, computePendingMetrics, pending, type MoneyOrder } from "./orderMoney";
+import cases from "./orderMoney.cases.json";
+import { collected, computePendingMetrics, isRefundedOrCancelled, pending } from "./orderMoney";
 
 describeInZones("order money", () => {
-  it.each<[string, MoneyOrder, number, number]>([
-    ["paid, nothing recorded", { paymentStatus: "paid", total: 40, amountPaid: 0 }, 40, 0],
-    ["paid with change kept", { paymentStatus: "paid", total: 40, amountPaid: 45 }, 45, 0],
-    ["partial", { paymentStatus: "partial", total: 50, amountPaid: 20 }, 20, 30],
-    [
-      "overpaid but not marked paid",
-      { paymentStatus: "partial", total: 50, amountPaid: 60 },
-      50,
-      0,
-    ],
-    ["cancelled", { status: "cancelled", paymentStatus: "paid", total: 50, amountPaid: 50 }, 0, 0],
-    ["refunded payment", { paymentStatus: "refunded", total: 50, amountPaid: 50 }, 0, 0],
-    ["no figures", {}, 0, 0],
-  ])("%s: collected %d, pending %d", (_name, order, c, p) => {
+  // The data server's reports read the same table (server/reports/order_money_test.cpp).
+  it.each(cases)("$why", ({ order, collected: c, pending: p, refundedOrCancelled }) => {
     expect(collected(order)).toBe(c);
     expect(pending(order)).toBe(p);
+    expect(isRefundedOrCancelled(order)).toBe(refundedOrCancelled);
   });
 
   it("sums the metrics with a rounding threshold", () => {

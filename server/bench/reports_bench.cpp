@@ -1,0 +1,273 @@
+// The report routes over 100,000 orders of 100 days (1-5 items each, one or two payments with
+// their cash movement, daily expenses), over loopback HTTP, p50 of 20 warm runs of:
+//  (a) the same sums in plain SQL on a connection of its own (a day and a 28-day month),
+//  (b) POST /api/reports/sales for one day, (c) POST /api/analytics/owner for the month,
+//  (d) for the record, the month's raw rows loaded page by page as the pages once did.
+// Goals: (b) <= 2 x (a) of the day, (c) <= 2 x (a) of the month. Release builds only; never part
+// of the test run.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <thread>
+
+#include "server/api/context.h"
+#include "server/api/routes.h"
+#include "server/bench/bench_support.h"
+#include "server/core/clock.h"
+#include "server/core/ids.h"
+#include "server/db/store.h"
+#include "server/ext/extensions.h"
+#include "server/http/server.h"
+#include "server/records/records.h"
+#include "server/schema/migrations.h"
+
+namespace asio = boost::asio;
+namespace bhttp = boost::beast::http;
+using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using SysClock = std::chrono::system_clock;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kOrders = 100000;
+constexpr int kDays = 100;
+constexpr int kPerDay = kOrders / kDays;
+constexpr int kProducts = 60;
+constexpr int kRegisters = 3;
+constexpr int kRuns = 20;
+
+// A fixed pseudo-random sequence, so that every run seeds the same data.
+struct Lcg {
+  unsigned long long x = 42;
+  unsigned next(unsigned n) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>((x >> 33) % n);
+  }
+};
+
+std::string at(SysClock::time_point t) { return qz::format_datetime(t); }
+
+void seed(qz::db::Store& store, SysClock::time_point first_day) {
+  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
+    auto& conn = ctx.conn;
+    std::string now = qz::now_datetime();
+    for (int c = 0; c < 8; ++c)
+      conn.run("INSERT INTO categories (id, name, created, updated) VALUES (?, ?, ?, ?)",
+               {"cat" + std::to_string(c), "Category " + std::to_string(c), now, now});
+    for (int p = 0; p < kProducts; ++p)
+      conn.run(
+          "INSERT INTO products (id, name, price, cost_price, category, created, updated) "
+          "VALUES (?, ?, ?, ?, ?, ?, ?)",
+          {"prod" + std::to_string(p), "Product " + std::to_string(p), double(2 + p % 20),
+           double(1 + p % 7), "cat" + std::to_string(p % 8), now, now});
+    for (int r = 0; r < kRegisters; ++r)
+      conn.run(
+          "INSERT INTO cash_registers (id, name, initial_balance, is_active, created, updated) "
+          "VALUES (?, ?, 100, 1, ?, ?)",
+          {"reg" + std::to_string(r), "Register " + std::to_string(r), now, now});
+    conn.run(
+        "INSERT INTO expense_categories (id, name, created, updated) VALUES ('exp', 'Supplies', "
+        "?, ?)",
+        {now, now});
+
+    auto order = conn.prepare(
+        "INSERT INTO orders (id, order_number, status, payment_status, payment_method, source, "
+        "total, amount_paid, total_cogs, waiter_name, updatedBy, items, timestamp, created, "
+        "updated) VALUES (?, ?, ?, 'paid', ?, 'POS', ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto movement = conn.prepare(
+        "INSERT INTO cash_transactions (id, register_id, type, operation_type, amount, "
+        "payment_method, related_order_id, created, updated) VALUES (?, ?, 'encaissement', "
+        "'sale', ?, ?, ?, ?, ?)");
+    auto expense = conn.prepare(
+        "INSERT INTO expenses (id, category, amount, description, date, payment_method, "
+        "source_id, created, updated) VALUES (?, 'exp', ?, 'Daily', ?, 'cash', ?, ?, ?)");
+    static const char* kMethods[] = {"cash", "card", "ewallet"};
+    Lcg rng;
+    for (int i = 0; i < kOrders; ++i) {
+      auto when = first_day + std::chrono::hours(24 * (i / kPerDay)) +
+                  std::chrono::seconds(i % kPerDay * 80);
+      std::string stamp = at(when), id = qz::random_id();
+      json items = json::array();
+      double total = 0, cogs = 0;
+      for (unsigned n = 1 + rng.next(5); n > 0; --n) {
+        int p = static_cast<int>(rng.next(kProducts));
+        double qty = 1 + rng.next(3), price = 2 + p % 20;
+        items.push_back({{"id", "prod" + std::to_string(p)},
+                         {"name", "Product " + std::to_string(p)},
+                         {"basePrice", price},
+                         {"quantity", qty},
+                         {"totalPrice", price * qty}});
+        total += price * qty;
+        cogs += (1 + p % 7) * qty;
+      }
+      bool split = rng.next(4) == 0;
+      std::string method = split ? "Split" : kMethods[rng.next(3)];
+      order.bind(1, id).bind(2, "B" + std::to_string(i)).bind(3, std::string("completed"));
+      order.bind(4, method).bind(5, total).bind(6, total).bind(7, cogs);
+      order.bind(8, "Waiter " + std::to_string(rng.next(6)));
+      order.bind(9, "User " + std::to_string(rng.next(4)) + ":till");
+      order.bind(10, items.dump()).bind(11, stamp).bind(12, stamp).bind(13, stamp);
+      order.step();
+      order.reset();
+      double first = split ? std::round(total * 50) / 100 : total;
+      for (double amount :
+           split ? std::vector<double>{first, total - first} : std::vector<double>{total}) {
+        movement.bind(1, qz::random_id()).bind(2, "reg" + std::to_string(rng.next(kRegisters)));
+        movement.bind(3, amount).bind(4, std::string(kMethods[rng.next(3)])).bind(5, id);
+        movement.bind(6, stamp).bind(7, stamp);
+        movement.step();
+        movement.reset();
+      }
+      if (i % kPerDay == 0) {
+        expense.bind(1, qz::random_id()).bind(2, 40.0).bind(3, stamp).bind(4, std::string("reg0"));
+        expense.bind(5, stamp).bind(6, stamp);
+        expense.step();
+        expense.reset();
+      }
+    }
+  });
+}
+
+std::string superuser_token(qz::db::Store& store) {
+  auto s = store.schema();
+  const auto* su = s->find(qz::schema::kSuperusers);
+  json record;
+  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
+    record =
+        qz::records::create_record(ctx, store, *s, *su,
+                                   {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}},
+                                   qz::records::server_requester())
+            .record;
+  });
+  return qz::api::issue_token(store, *su, record);
+}
+
+// The sums of both routes in plain SQL: orders, collected, cost, per product, category and
+// waiter through json_each, cash per register and method, expenses.
+void direct_aggregate(qz::db::Connection& conn, const std::string& from, const std::string& to) {
+  const char* queries[] = {
+      "SELECT COUNT(*), SUM(total), SUM(CASE WHEN payment_status = 'paid' THEN amount_paid ELSE "
+      "MIN(amount_paid, total) END), SUM(total_cogs) FROM orders WHERE timestamp >= ?1 AND "
+      "timestamp <= ?2 AND status != 'cancelled'",
+      "SELECT json_extract(i.value, '$.id'), SUM(json_extract(i.value, '$.quantity')), "
+      "SUM(json_extract(i.value, '$.totalPrice')) FROM orders o, json_each(o.items) i WHERE "
+      "o.timestamp >= ?1 AND o.timestamp <= ?2 GROUP BY 1",
+      "SELECT p.category, SUM(json_extract(i.value, '$.totalPrice')) FROM orders o, "
+      "json_each(o.items) i LEFT JOIN products p ON p.id = json_extract(i.value, '$.id') WHERE "
+      "o.timestamp >= ?1 AND o.timestamp <= ?2 GROUP BY 1",
+      "SELECT waiter_name, COUNT(*), SUM(amount_paid) FROM orders WHERE timestamp >= ?1 AND "
+      "timestamp <= ?2 GROUP BY 1",
+      "SELECT register_id, payment_method, SUM(amount) FROM cash_transactions WHERE created >= "
+      "?1 AND created <= ?2 GROUP BY 1, 2",
+      "SELECT SUM(amount) FROM expenses WHERE date >= ?1 AND date <= ?2",
+  };
+  for (const char* sql : queries) {
+    auto st = conn.prepare(sql);
+    st.bind(1, from).bind(2, to);
+    while (st.step()) {
+    }
+  }
+}
+
+double p50(const std::function<void()>& run) {
+  run();  // warm
+  std::vector<double> ms;
+  for (int i = 0; i < kRuns; ++i) {
+    auto t0 = Clock::now();
+    run();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  std::sort(ms.begin(), ms.end());
+  return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main() {
+  auto dir = std::filesystem::temp_directory_path() / ("qz-reports-bench-" + qz::random_hex(6));
+  {
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    qz::db::Store store(dir / "pb");
+    qz::add_migration_steps();
+    qz::schema::apply_migrations(store, QZ_MIGRATIONS_DIR);
+    auto first_day =
+        std::chrono::floor<std::chrono::days>(SysClock::now()) - std::chrono::hours(24 * kDays);
+    seed(store, first_day);
+    std::string token = superuser_token(store);
+    qz::http::Router router;
+    qz::api::add_all_routes(router, store);
+    qz::api::Routes routes(router, store);
+    qz::add_extensions(routes, store.hooks());
+    qz::http::Server server(router);
+    unsigned short port = server.listen("127.0.0.1", 0);
+    std::thread serving([&] { server.run(); });
+    qz::bench::HttpConnection http;
+    http.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    auto post = [&](const std::string& path, const json& body) {
+      auto res = http.send(bhttp::verb::post, path, body.dump(), token);
+      if (res.result_int() != 200) throw std::runtime_error(path + " failed: " + res.body());
+      return res.body().size();
+    };
+
+    // One day in the middle, and the 28 days that end with it.
+    auto day = first_day + std::chrono::hours(24 * 50);
+    std::string day_from = at(day),
+                day_to = at(day + std::chrono::hours(24) - std::chrono::milliseconds(1));
+    std::string month_from = at(day - std::chrono::hours(24 * 27));
+    json buckets = json::array();
+    for (int h = 0; h < 24; ++h)
+      buckets.push_back(
+          {{"name", std::to_string(h)},
+           {"start", at(day + std::chrono::hours(h))},
+           {"end", at(day + std::chrono::hours(h + 1) - std::chrono::milliseconds(1))}});
+
+    qz::db::Connection own(dir / "pb" / "data.db", true);
+    double a_day = p50([&] { direct_aggregate(own, day_from, day_to); });
+    double a_month = p50([&] { direct_aggregate(own, month_from, day_to); });
+    double b = p50([&] {
+      post("/api/reports/sales", {{"from", day_from}, {"to", day_to}, {"buckets", buckets}});
+    });
+    double c = p50([&] { post("/api/analytics/owner", {{"start", month_from}, {"end", day_to}}); });
+    std::size_t raw_bytes = 0;
+    double d = p50([&] {
+      raw_bytes = 0;
+      auto pages = [&](const std::string& collection, const std::string& field,
+                       const std::string& fields) {
+        std::string filter =
+            field + " >= \"" + month_from + "\" && " + field + " <= \"" + day_to + "\"";
+        for (int page = 1;; ++page) {
+          auto res =
+              http.send(bhttp::verb::get,
+                        "/api/collections/" + collection + "/records?page=" + std::to_string(page) +
+                            "&perPage=500&skipTotal=1&filter=" + qz::bench::url_encode(filter) +
+                            (fields.empty() ? "" : "&fields=" + fields),
+                        "", token);
+          raw_bytes += res.body().size();
+          if (json::parse(res.body())["items"].size() < 500) break;
+        }
+      };
+      pages("orders", "timestamp",
+            "id,timestamp,status,total,amount_paid,total_cogs,waiter_name,waiter_id,customer_id,"
+            "payment_method,payment_status,is_term_payment,updatedBy,items");
+      pages("cash_transactions", "created", "");
+      pages("expenses", "date", "");
+    });
+    server.stop();
+    serving.join();
+
+    std::printf("%d orders over %d days, %u hardware threads, p50 of %d warm runs\n", kOrders,
+                kDays, std::thread::hardware_concurrency(), kRuns);
+    std::printf("(a) plain SQL sums: a day %.1f ms, a 28-day month %.1f ms\n", a_day, a_month);
+    std::printf("(b) /api/reports/sales, one day: %.1f ms = %.2f x (a) of the day (goal <= 2)\n", b,
+                b / a_day);
+    std::printf(
+        "(c) /api/analytics/owner, 28 days: %.1f ms = %.2f x (a) of the month (goal <= 2)\n", c,
+        c / a_month);
+    std::printf("(d) the month's raw rows page by page: %.1f ms, %.1f MB\n", d, raw_bytes / 1e6);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}

@@ -1,0 +1,312 @@
+#include "server/reports/owner_analytics.h"
+
+#include <map>
+#include <unordered_map>
+
+#include "server/core/api_error.h"
+#include "server/orders/fields.h"
+#include "server/orders/route_answers.h"
+
+namespace qz::reports {
+
+namespace {
+
+using orders::body_text;
+using orders::number_field;
+
+// Statistics keyed by a text, in the order first met: ties go to the first.
+struct Stat {
+  std::string name;
+  double revenue = 0, units = 0;
+  long long orders = 0;
+};
+struct Stats {
+  std::vector<Stat> rows;
+  std::unordered_map<std::string, std::size_t> index;
+  Stat& at(const std::string& key, const std::string& name) {
+    auto [it, fresh] = index.emplace(key, rows.size());
+    if (fresh) rows.push_back({name});
+    return rows[it->second];
+  }
+  const Stat* top() const {
+    const Stat* best = nullptr;
+    for (const auto& s : rows)
+      if (!best || s.revenue > best->revenue) best = &s;
+    return best && best->revenue > 0 ? best : nullptr;
+  }
+};
+
+double money(double v) { return orders::cents(v); }
+
+}  // namespace
+
+OwnerQuery read_owner_query(const json& body) {
+  if (!body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  return {read_range(body, "start", "end"), body_text(body, "registerId"),
+          body_text(body, "userId"), body_text(body, "method")};
+}
+
+json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQuery& q) {
+  auto all_orders = orders_in(conn, q.range);
+  auto tx = cash_rows_in(conn, store, q.range);
+  auto expenses = expenses_in(conn, store, q.range);
+  double waste = waste_in(conn, store, q.range);
+
+  Catalogue catalogue = read_catalogue(conn, store);
+  std::unordered_map<std::string, std::string> register_name;
+  std::unordered_map<std::string, double> register_opening;
+  double active_opening = 0;
+  std::unordered_map<std::string, SysMillis> customer_created;
+  auto s = store.schema();
+  if (s->find("cash_registers")) {
+    auto st = conn.prepare("SELECT id, name, initial_balance, is_active FROM cash_registers");
+    while (st.step()) {
+      register_name[st.text(0)] = st.text(1);
+      register_opening[st.text(0)] = st.real(2);
+      if (st.integer(3) == 1) active_opening += st.real(2);
+    }
+  }
+  if (s->find("customers")) {
+    auto st = conn.prepare("SELECT id, created FROM customers");
+    while (st.step())
+      if (auto t = query::parse_datetime(st.text(1))) customer_created[st.text(0)] = *t;
+  }
+
+  // Order → register from the newest movement naming both; order → method and operator.
+  std::unordered_map<std::string, std::string> order_register, order_method, order_operator;
+  for (const auto& row : tx)
+    if (!row.related_order_id.empty() && !row.register_id.empty())
+      order_register.emplace(row.related_order_id, row.register_id);
+  for (const auto& o : all_orders) {
+    order_method[o.id] = o.payment_method.empty() ? "cash" : o.payment_method;
+    if (!o.operator_name.empty()) order_operator[o.id] = o.operator_name;
+  }
+
+  double revenue = 0, pending_revenue = 0, partial_remaining = 0, outstanding = 0, refunds = 0,
+         cogs = 0, items_sold = 0;
+  long long counted = 0, refunded_orders = 0, paid = 0, partial = 0, pending_count = 0;
+  std::vector<std::string> served;
+  std::unordered_map<std::string, bool> served_seen;
+  Stats products, categories, waiters;
+  std::vector<std::pair<std::string, double>> cashiers;
+  std::unordered_map<std::string, std::size_t> cashier_index;
+
+  for (const auto& o : all_orders) {
+    if (o.status == "cancelled") continue;
+    if (!q.register_id.empty()) {
+      auto it = order_register.find(o.id);
+      if (it == order_register.end() || it->second != q.register_id) continue;
+    }
+    if (!q.user_name.empty() && o.operator_name != q.user_name) continue;
+    if (!q.method.empty() && order_method[o.id] != q.method) continue;
+    if (o.payment_status == "refunded" || o.status == "refunded") {
+      refunds += o.total;
+      ++refunded_orders;
+      continue;
+    }
+    double received = collected(o), due = pending(o);
+    revenue += received;
+    pending_revenue += due;
+    if (due > kThreshold) {
+      ++pending_count;
+      if (received > kThreshold) ++partial, partial_remaining += due;
+      if (is_term_order(o)) outstanding += due;
+    } else if (received > kThreshold) {
+      ++paid;
+    }
+    cogs += o.total_cogs;
+    ++counted;
+    if (!o.customer_id.empty() && !served_seen[o.customer_id]) {
+      served_seen[o.customer_id] = true;
+      served.push_back(o.customer_id);
+    }
+    if (!o.operator_name.empty()) {
+      auto [it, fresh] = cashier_index.emplace(o.operator_name, cashiers.size());
+      if (fresh) cashiers.push_back({o.operator_name, 0});
+      cashiers[it->second].second += received;
+    }
+    double share = o.total > 0 ? received / o.total : received > 0 ? 1 : 0;
+    for (const auto& item : o.items) {
+      if (!item.is_object()) continue;
+      double quantity = number_field(item, "quantity");
+      items_sold += quantity;
+      double item_revenue = number_field(item, "totalPrice") * share;
+      std::string id = item_text(item, "id");
+      if (id.empty()) id = item_text(item, "productId");
+      std::string name = item_text(item, "name");
+      if (name.empty()) name = item_text(item, "productName");
+      std::string key = !id.empty() ? id : name;
+      if (!key.empty()) {
+        Stat& p = products.at(key, name.empty() ? key : name);
+        p.revenue += item_revenue;
+        p.units += quantity;
+      }
+      std::string category = item_text(item, "categoryId");
+      if (category.empty()) category = item_text(item, "category_id");
+      if (category.empty() && !id.empty()) {
+        auto it = catalogue.product_category.find(id);
+        if (it != catalogue.product_category.end()) category = it->second;
+      }
+      std::string cname;
+      if (!category.empty()) {
+        auto it = catalogue.category_name.find(category);
+        cname = it != catalogue.category_name.end() ? it->second : category;
+      }
+      Stat& c = categories.at(cname.empty() ? "__uncat__" : cname, cname);
+      c.revenue += item_revenue;
+      c.units += quantity;
+    }
+    std::string waiter_key = !o.waiter_id.empty() ? o.waiter_id : o.waiter_name;
+    if (!waiter_key.empty()) {
+      Stat& w = waiters.at(waiter_key, o.waiter_name.empty() ? waiter_key : o.waiter_name);
+      w.revenue += received;
+      ++w.orders;
+    }
+  }
+
+  // Movements: what came in and went out, per register and per method.
+  double gross_in = 0, cash_refunds = 0, decaissement = 0;
+  std::vector<std::pair<std::string, double>> by_register, by_method;
+  std::unordered_map<std::string, std::size_t> register_at, method_at;
+  auto add = [](auto& list, auto& index, const std::string& key, double amount) {
+    auto [it, fresh] = index.emplace(key, list.size());
+    if (fresh) list.push_back({key, 0.0});
+    list[it->second].second += amount;
+  };
+  for (const auto& row : tx) {
+    if (!q.register_id.empty() && row.register_id != q.register_id) continue;
+    if (!q.user_name.empty()) {
+      auto it = order_operator.find(row.related_order_id);
+      if (row.related_order_id.empty() || it == order_operator.end() || it->second != q.user_name)
+        continue;
+    }
+    std::string own = row.payment_method.empty() ? "cash" : row.payment_method;
+    if (!q.method.empty() && own != q.method) continue;
+    bool in = row.type == "encaissement";
+    bool out = row.type == "decaissement" || row.type == "sortie";
+    if (!in && !out) continue;
+    std::string method = row.payment_method;
+    if (method.empty()) {
+      auto it = order_method.find(row.related_order_id);
+      method = it != order_method.end() ? it->second : "cash";
+    }
+    if (in) {
+      gross_in += row.amount;
+      add(by_register, register_at, row.register_id, row.amount);
+      add(by_method, method_at, method, row.amount);
+    } else if (row.operation_type == "refund") {
+      cash_refunds += row.amount;
+      add(by_register, register_at, row.register_id, -row.amount);
+      add(by_method, method_at, method, -row.amount);
+    } else {
+      decaissement += row.amount;
+      add(by_register, register_at, row.register_id, -row.amount);
+    }
+  }
+  double encaissement = gross_in - cash_refunds;
+  double net_cash = encaissement - decaissement;
+
+  double operating = 0;
+  for (const auto& e : expenses)
+    if (q.method.empty() || (e.payment_method.empty() ? "cash" : e.payment_method) == q.method)
+      operating += e.amount;
+
+  double gross_profit = revenue - cogs;
+  double net_profit = gross_profit - operating - waste;
+  double opening = 0;
+  if (q.register_id.empty()) {
+    opening = active_opening;
+  } else if (auto it = register_opening.find(q.register_id); it != register_opening.end()) {
+    opening = it->second;
+  }
+
+  long long new_customers = 0;
+  for (const auto& id : served) {
+    auto it = customer_created.find(id);
+    if (it != customer_created.end() && q.range.contains(it->second)) ++new_customers;
+  }
+  long long customers = static_cast<long long>(served.size());
+
+  std::stable_sort(by_register.begin(), by_register.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  json registers = json::array();
+  for (const auto& [id, net] : by_register) {
+    if (std::abs(net) <= kThreshold) continue;
+    auto it = register_name.find(id);
+    registers.push_back(
+        {{"id", id},
+         {"name", it != register_name.end() && !it->second.empty() ? it->second : id},
+         {"netCash", money(net)}});
+  }
+  std::stable_sort(by_method.begin(), by_method.end(),
+                   [](const auto& a, const auto& b) { return a.second > b.second; });
+  json methods = json::array();
+  for (const auto& [method, amount] : by_method)
+    methods.push_back({{"method", method},
+                       {"amount", money(amount)},
+                       {"pct", encaissement > 0 ? amount / encaissement * 100 : 0.0}});
+
+  auto stat = [](const Stat* st, bool with_orders) -> json {
+    if (!st) return nullptr;
+    json out = {{"name", st->name}, {"revenue", money(st->revenue)}};
+    if (with_orders)
+      out["orders"] = st->orders;
+    else
+      out["units"] = st->units;
+    return out;
+  };
+  json top_cashier = nullptr;
+  for (const auto& [name, amount] : cashiers)
+    if (top_cashier.is_null() || amount > top_cashier["amount"].get<double>())
+      top_cashier = {{"name", name}, {"amount", amount}};
+  if (!top_cashier.is_null()) top_cashier["amount"] = money(top_cashier["amount"].get<double>());
+
+  return {
+      {"profitability",
+       {{"revenue", money(revenue)},
+        {"pendingRevenue", money(pending_revenue)},
+        {"partialRemaining", money(partial_remaining)},
+        {"outstandingCredit", money(outstanding)},
+        {"refunds", money(refunds)},
+        {"cogs", money(cogs)},
+        {"grossProfit", money(gross_profit)},
+        {"operatingExpenses", money(operating)},
+        {"waste", money(waste)},
+        {"netProfit", money(net_profit)},
+        {"profitMargin", revenue > 0 ? net_profit / revenue * 100 : 0.0},
+        {"hasData", counted > 0 || operating > 0 || waste > 0 || refunds > 0}}},
+      {"cash",
+       {{"encaissement", money(encaissement)},
+        {"refunds", money(cash_refunds)},
+        {"decaissement", money(decaissement)},
+        {"netCash", money(net_cash)},
+        {"openingCash", money(opening)},
+        {"expectedCash", money(opening + net_cash)},
+        {"byRegister", registers},
+        {"byMethod", methods},
+        {"hasData", encaissement > 0 || decaissement > 0 || cash_refunds > 0}}},
+      {"sales",
+       {{"orders", counted},
+        {"refundedOrders", refunded_orders},
+        {"paidOrders", paid},
+        {"partialOrders", partial},
+        {"pendingOrders", pending_count},
+        {"avgTicket", money(counted ? revenue / counted : 0.0)},
+        {"itemsSold", items_sold},
+        {"customersServed", customers},
+        {"newCustomers", new_customers},
+        {"returningCustomers", std::max(0LL, customers - new_customers)},
+        {"hasData", counted > 0}}},
+      {"topPerformers",
+       {{"topProduct", stat(products.top(), false)},
+        {"topCategory", stat(categories.top(), false)},
+        {"topCashier", top_cashier},
+        {"topWaiter", stat(waiters.top(), true)},
+        {"topRegister", registers.empty() ? json(nullptr)
+                                          : json{{"name", registers[0]["name"]},
+                                                 {"netCash", registers[0]["netCash"]}}},
+        {"hasData", counted > 0 || !cashiers.empty()}}},
+  };
+}
+
+}  // namespace qz::reports

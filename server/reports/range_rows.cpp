@@ -1,0 +1,171 @@
+#include "server/reports/range_rows.h"
+
+#include "server/core/api_error.h"
+
+namespace qz::reports {
+
+namespace {
+
+bool has(const db::Store& store, const char* collection) {
+  return store.schema()->find(collection) != nullptr;
+}
+
+// A column of a collection another branch builds; a literal stands in while it lacks the field.
+std::string column_or(const db::Store& store, const char* collection, const char* field,
+                      const char* fallback) {
+  const schema::Collection* c = store.schema()->find(collection);
+  return c && c->field(field) ? std::string("\"") + field + "\"" : std::string(fallback);
+}
+
+}  // namespace
+
+SysMillis read_instant(const json& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end() || !it->is_string())
+    throw coded_error(400, "invalid_request", std::string(key) + " must be a date text.", key);
+  auto t = query::parse_datetime(it->get<std::string>());
+  if (!t) throw coded_error(400, "invalid_request", std::string(key) + " is not a date.", key);
+  return *t;
+}
+
+Range read_range(const json& body, const char* from_key, const char* to_key) {
+  SysMillis a = read_instant(body, from_key), b = read_instant(body, to_key);
+  if (b < a) std::swap(a, b);
+  return {a, b, query::format_datetime(a), query::format_datetime(b)};
+}
+
+std::string operator_of(const std::string& updated_by) {
+  std::string name = updated_by.substr(0, updated_by.find(':'));
+  auto first = name.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return name.substr(first, name.find_last_not_of(" \t") - first + 1);
+}
+
+std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r) {
+  auto st = conn.prepare(
+      "SELECT id, order_number, timestamp, status, payment_status, payment_method, "
+      "is_term_payment, total, amount_paid, tip, waiter_id, waiter_name, guests, customer_id, "
+      "updatedBy, total_cogs, items FROM orders WHERE timestamp >= ? AND timestamp <= ? "
+      "ORDER BY timestamp DESC, id");
+  st.bind(1, r.from).bind(2, r.to);
+  std::vector<OrderRow> out;
+  while (st.step()) {
+    OrderRow o;
+    o.id = st.text(0);
+    o.order_number = st.text(1);
+    o.timestamp = st.text(2);
+    o.status = st.text(3);
+    o.payment_status = st.text(4).empty() ? "unpaid" : st.text(4);
+    o.payment_method = st.text(5);
+    o.is_term_payment = st.integer(6) == 1;
+    o.total = st.real(7);
+    o.amount_paid = st.real(8);
+    o.tip = st.real(9);
+    o.waiter_id = st.text(10);
+    o.waiter_name = st.text(11);
+    o.guests = st.real(12);
+    o.customer_id = st.text(13);
+    o.operator_name = operator_of(st.text(14));
+    o.total_cogs = st.real(15);
+    o.items = json::parse(st.text(16), nullptr, false);
+    if (!o.items.is_array()) o.items = json::array();
+    o.at = query::parse_datetime(o.timestamp).value_or(SysMillis{});
+    out.push_back(std::move(o));
+  }
+  return out;
+}
+
+std::vector<CashRow> cash_rows_in(db::Connection& conn, const db::Store& store, const Range& r) {
+  std::vector<CashRow> out;
+  if (!has(store, "cash_transactions")) return out;
+  auto st = conn.prepare(
+      "SELECT register_id, type, operation_type, amount, payment_method, related_order_id "
+      "FROM cash_transactions WHERE created >= ? AND created <= ? ORDER BY created DESC, id DESC");
+  st.bind(1, r.from).bind(2, r.to);
+  while (st.step())
+    out.push_back({st.text(0), st.text(1), st.text(2), st.text(4), st.text(5), st.real(3)});
+  return out;
+}
+
+std::vector<ExpenseRow> expenses_in(db::Connection& conn, const db::Store& store, const Range& r) {
+  std::vector<ExpenseRow> out;
+  if (!has(store, "expenses")) return out;
+  auto st = conn.prepare(
+      "SELECT e.date, e.source_id, e.category, COALESCE(c.name, ''), e.payment_method, e.amount "
+      "FROM expenses e LEFT JOIN expense_categories c ON c.id = e.category "
+      "WHERE e.date >= ? AND e.date <= ? ORDER BY e.date DESC, e.id");
+  st.bind(1, r.from).bind(2, r.to);
+  while (st.step())
+    out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4), st.real(5)});
+  return out;
+}
+
+double waste_in(db::Connection& conn, const db::Store& store, const Range& r) {
+  if (!has(store, "stock_movements")) return 0;
+  auto st = conn.prepare("SELECT COALESCE(SUM(CAST(ROUND(" +
+                         column_or(store, "stock_movements", "value", "0") +
+                         " * 100) AS INTEGER)), 0) FROM stock_movements WHERE " +
+                         column_or(store, "stock_movements", "type", "''") +
+                         " = 'waste' AND created >= ? AND created <= ?");
+  st.bind(1, r.from).bind(2, r.to);
+  st.step();
+  return from_cents(st.integer(0));
+}
+
+}  // namespace qz::reports
+
+namespace qz::reports {
+
+Purchases purchases_in(db::Connection& conn, const db::Store& store, const Range& r,
+                       const std::string& register_id) {
+  Purchases out;
+  auto sum = [&](const char* collection, const char* amount, const char* register_column) {
+    if (!has(store, collection)) return 0.0;
+    std::string sql = "SELECT COALESCE(SUM(CAST(ROUND(" +
+                      column_or(store, collection, amount, "0") + " * 100) AS INTEGER)), 0) FROM " +
+                      collection + " WHERE COALESCE(" +
+                      column_or(store, collection, "status", "''") + ", '') != 'cancelled' AND " +
+                      column_or(store, collection, "date", "''") + " >= ? AND " +
+                      column_or(store, collection, "date", "''") + " <= ?";
+    bool by_register = register_column && !register_id.empty();
+    if (by_register) sql += " AND " + column_or(store, collection, register_column, "''") + " = ?";
+    auto st = conn.prepare(sql);
+    st.bind(1, r.from).bind(2, r.to);
+    if (by_register) st.bind(3, register_id);
+    st.step();
+    return from_cents(st.integer(0));
+  };
+  out.purchases = sum("stock_receipts", "total_value", nullptr);
+  out.paid = sum("supplier_payments", "amount", "register_id");
+  return out;
+}
+
+std::string item_text(const json& item, const char* key) {
+  auto it = item.find(key);
+  if (it == item.end() || it->is_null()) return "";
+  if (it->is_string()) return it->get<std::string>();
+  if (it->is_number()) return it->dump();
+  return "";
+}
+
+std::string Catalogue::category_of(const std::string& product_id) const {
+  auto p = product_category.find(product_id);
+  if (p == product_category.end() || p->second.empty()) return "Uncategorized";
+  auto c = category_name.find(p->second);
+  return c == category_name.end() ? "Uncategorized" : c->second;
+}
+
+Catalogue read_catalogue(db::Connection& conn, const db::Store& store) {
+  Catalogue cat;
+  if (has(store, "products")) {
+    auto st = conn.prepare("SELECT id, category FROM products");
+    while (st.step()) cat.product_category[st.text(0)] = st.text(1);
+  }
+  if (has(store, "categories")) {
+    auto st = conn.prepare("SELECT id, name FROM categories");
+    while (st.step()) cat.category_name[st.text(0)] = st.text(1);
+  }
+  return cat;
+}
+
+}  // namespace qz::reports

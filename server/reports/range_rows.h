@@ -1,0 +1,91 @@
+// The rows of a time range that the sales report, the closures and the owner analytics read,
+// straight from SQLite in one read transaction; collections that do not exist yet (stock) count
+// as empty.
+#pragma once
+
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "server/db/sqlite.h"
+#include "server/db/store.h"
+#include "server/query/datetime.h"
+#include "server/reports/order_money.h"
+
+namespace qz::reports {
+
+using nlohmann::json;
+using query::SysMillis;
+
+// Both ends included; a reversed range is read as the same interval.
+struct Range {
+  SysMillis start, end;
+  std::string from, to;  // the stored text form, compared as text in SQL
+  bool contains(SysMillis t) const { return start <= t && t <= end; }
+};
+
+// The range named by two body members; 400 naming the member when one is missing or no date.
+Range read_range(const json& body, const char* from_key, const char* to_key);
+// An instant of the body; 400 naming `key` when it is not a date text.
+SysMillis read_instant(const json& body, const char* key);
+
+struct OrderRow : MoneyOrder {
+  std::string id, order_number, timestamp, waiter_id, waiter_name, customer_id, operator_name;
+  SysMillis at{};
+  double tip = 0, guests = 0, total_cogs = 0;
+  json items;  // always a list
+};
+
+struct CashRow {
+  std::string register_id, type, operation_type, payment_method, related_order_id;
+  double amount = 0;
+};
+
+struct ExpenseRow {
+  std::string date, source_id, category_id, category_name, payment_method;
+  double amount = 0;
+};
+
+// Orders whose `timestamp` lies in the range, newest first, then by id.
+std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r);
+// Cash movements created in the range, newest first.
+std::vector<CashRow> cash_rows_in(db::Connection& conn, const db::Store& store, const Range& r);
+// Expenses dated in the range, newest first, with their category's name.
+std::vector<ExpenseRow> expenses_in(db::Connection& conn, const db::Store& store, const Range& r);
+// The value of the waste movements created in the range.
+double waste_in(db::Connection& conn, const db::Store& store, const Range& r);
+
+// The operator of an order: its `updatedBy` up to the first colon, trimmed.
+std::string operator_of(const std::string& updated_by);
+
+// Money is summed in whole cents so that 0.1 + 0.2 − 0.3 is 0.
+inline long long to_cents(double amount) { return std::llround(amount * 100); }
+inline double from_cents(long long cents) { return static_cast<double>(cents) / 100; }
+
+}  // namespace qz::reports
+
+namespace qz::reports {
+
+struct Purchases {
+  double purchases = 0, paid = 0;
+};
+// Stock received in the range (all registers) against what suppliers were paid in it, from the
+// given register when one is named; cancelled receipts and payments count for nothing.
+Purchases purchases_in(db::Connection& conn, const db::Store& store, const Range& r,
+                       const std::string& register_id);
+
+// The catalogue's products and categories, to place an order line under its category.
+struct Catalogue {
+  std::unordered_map<std::string, std::string> product_category, category_name;
+  // Its category's name; "Uncategorized" when it has none, names a missing one or the product
+  // is unknown.
+  std::string category_of(const std::string& product_id) const;
+};
+Catalogue read_catalogue(db::Connection& conn, const db::Store& store);
+
+// A text or numeric member of a loosely written record (order items): its text, else "".
+std::string item_text(const json& item, const char* key);
+
+}  // namespace qz::reports

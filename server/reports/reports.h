@@ -1,0 +1,25 @@
+// Sales report, owner analytics and closures, computed where the data lives:
+//   POST /api/reports/sales     {from, to, registerId, userName, methods, buckets, lines}
+//                               -> the report's figures (reports.z_report.view)
+//   POST /api/analytics/owner   {start, end, registerId, userId, method}
+//                               -> the owner's figures (analytics.owner.view, dashboard.view
+//                                  or reports.z_report.view)
+//   POST /api/reports/closures  {from, to, registerId, userName, methods, openingCash,
+//                                closingCash} -> the saved `zreport_snapshots` record
+//                               (reports.z_report.closures.manage)
+// A closure is the server's own figures at save time and never changes afterwards.
+#pragma once
+
+#include "server/api/routes.h"
+#include "server/db/hooks.h"
+#include "server/exercise/registry.h"
+
+namespace qz::reports {
+
+void add_routes(api::Routes& routes);
+void add_hooks(db::Hooks& hooks);
+
+// What a new fiscal exercise resets of this domain.
+void add_exercise_steps(exercise::Registry& registry);
+
+}  // namespace qz::reports

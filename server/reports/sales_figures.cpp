@@ -1,0 +1,312 @@
+#include "server/reports/sales_figures.h"
+
+#include <algorithm>
+#include <map>
+#include <set>
+#include <unordered_map>
+
+#include "server/core/api_error.h"
+#include "server/orders/fields.h"
+#include "server/orders/route_answers.h"
+
+namespace qz::reports {
+
+namespace {
+
+using orders::body_text;
+using orders::number_field;
+
+const std::set<std::string> kCashMethods = {"cash", "card", "ewallet"};
+
+// Lines keyed by name, summed and kept in the order first met, so that ties keep it.
+struct Tally {
+  std::vector<std::string> keys;
+  std::unordered_map<std::string, std::size_t> index;
+  std::size_t at(const std::string& key) {
+    auto [it, fresh] = index.emplace(key, keys.size());
+    if (fresh) keys.push_back(key);
+    return it->second;
+  }
+};
+
+std::vector<std::string> read_methods(const json& body) {
+  std::vector<std::string> out;
+  auto it = body.find("methods");
+  if (it == body.end() || it->is_null()) return out;
+  if (!it->is_array()) throw coded_error(400, "invalid_request", "Must be a list.", "methods");
+  for (const auto& m : *it) {
+    if (!m.is_string()) throw coded_error(400, "invalid_request", "Must be texts.", "methods");
+    out.push_back(m.get<std::string>());
+  }
+  return out;
+}
+
+std::vector<Bucket> read_buckets(const json& body) {
+  std::vector<Bucket> out;
+  auto it = body.find("buckets");
+  if (it == body.end() || it->is_null()) return out;
+  if (!it->is_array() || it->size() > 1000)
+    throw coded_error(400, "invalid_request", "Must be a list of at most 1000.", "buckets");
+  for (const auto& b : *it) {
+    if (!b.is_object()) throw coded_error(400, "invalid_request", "Must be objects.", "buckets");
+    Range r = read_range(b, "start", "end");
+    out.push_back({body_text(b, "name"), r.start, r.end});
+  }
+  return out;
+}
+
+json money(long long cents) { return from_cents(cents); }
+
+std::string register_name(db::Connection& conn, const std::string& id) {
+  auto st = conn.prepare("SELECT name FROM cash_registers WHERE id = ?");
+  st.bind(1, id);
+  return st.step() && !st.text(0).empty() ? st.text(0) : id;
+}
+
+}  // namespace
+
+SalesQuery read_sales_query(const json& body) {
+  if (!body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  SalesQuery q;
+  q.range = read_range(body, "from", "to");
+  q.register_id = body_text(body, "registerId");
+  q.user_name = body_text(body, "userName");
+  q.methods = read_methods(body);
+  q.buckets = read_buckets(body);
+  auto lines = body.find("lines");
+  if (lines != body.end() && !lines->is_null() && !lines->is_boolean())
+    throw coded_error(400, "invalid_request", "Must be true or false.", "lines");
+  q.lines = lines != body.end() && *lines == true;
+  return q;
+}
+
+json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuery& q) {
+  auto all_orders = orders_in(conn, q.range);
+  auto cash = cash_rows_in(conn, store, q.range);
+  auto all_expenses = expenses_in(conn, store, q.range);
+
+  std::unordered_map<std::string, std::string> operator_by_order;
+  for (const auto& o : all_orders) operator_by_order[o.id] = o.operator_name;
+
+  std::set<std::string> cash_methods;
+  for (const auto& m : q.methods)
+    if (kCashMethods.count(m)) cash_methods.insert(m);
+  bool has_register = !q.register_id.empty();
+
+  // Cash rows: the cash-out breakdown and, with a register, that register's scope.
+  long long out_supplier = 0, out_refunds = 0, out_other = 0;
+  long long scope_sales = 0, scope_refunds = 0, scope_collections = 0;
+  std::set<std::string> scope_orders;
+  for (const auto& row : cash) {
+    std::string method = row.payment_method.empty() ? "cash" : row.payment_method;
+    if (!cash_methods.empty() && !cash_methods.count(method)) continue;
+    if (!q.user_name.empty()) {
+      auto it = operator_by_order.find(row.related_order_id);
+      if (row.related_order_id.empty() || it == operator_by_order.end() ||
+          it->second != q.user_name)
+        continue;
+    }
+    if (has_register && row.register_id != q.register_id) continue;
+    long long cents = to_cents(row.amount);
+    if (row.type == "decaissement" || row.type == "sortie") {
+      if (row.operation_type == "payment")
+        out_supplier += cents;
+      else if (row.operation_type == "refund")
+        out_refunds += cents;
+      else if (row.operation_type != "expense")
+        out_other += cents;
+    }
+    if (has_register) {
+      if (row.operation_type == "sale") scope_sales += cents;
+      if (row.operation_type == "refund") scope_refunds += cents;
+      if (row.type == "encaissement") scope_collections += cents;
+      if (!row.related_order_id.empty()) scope_orders.insert(row.related_order_id);
+    }
+  }
+
+  std::set<std::string> methods(q.methods.begin(), q.methods.end());
+  std::vector<const OrderRow*> counted;
+  for (const auto& o : all_orders) {
+    if (!q.user_name.empty() && o.operator_name != q.user_name) continue;
+    if (o.status == "cancelled") continue;
+    if (!methods.empty() &&
+        !methods.count(o.payment_method.empty() ? "__empty__" : o.payment_method))
+      continue;
+    if (has_register && !scope_orders.count(o.id)) continue;
+    counted.push_back(&o);
+  }
+
+  Catalogue catalogue = read_catalogue(conn, store);
+  long long gross = 0, refunded = 0, received = 0, term_sales = 0;
+  long long collected_sales = 0, pending_amount = 0, partial_remaining = 0, outstanding = 0;
+  long long pending_orders = 0, partial_orders = 0, paid_orders = 0;
+  double total_items = 0, guests = 0;
+  std::vector<long long> trend(q.buckets.size(), 0);
+  Tally products, categories, waiters;
+  std::vector<std::string> product_names;
+  std::vector<double> product_qty, product_amount, category_value;
+  std::vector<std::string> waiter_names;
+  std::vector<long long> waiter_orders, waiter_sales, waiter_tips;
+
+  for (const OrderRow* o : counted) {
+    double c = collected(*o), p = pending(*o);
+    long long c_cents = to_cents(c);
+    gross += is_refunded_or_cancelled(*o) ? to_cents(o->total) : c_cents;
+    if (o->payment_status == "refunded") refunded += to_cents(o->total);
+    if (!is_term_order(*o)) received += c_cents;
+    if (is_term_order(*o)) term_sales += to_cents(o->total);
+    collected_sales += c_cents;
+    pending_amount += to_cents(p);
+    if (p > kThreshold) {
+      ++pending_orders;
+      if (c > kThreshold) ++partial_orders, partial_remaining += to_cents(p);
+      if (is_term_order(*o)) outstanding += to_cents(p);
+    } else if (c > kThreshold) {
+      ++paid_orders;
+    }
+    guests += o->guests;
+    for (std::size_t b = 0; b < q.buckets.size(); ++b)
+      if (q.buckets[b].start <= o->at && o->at <= q.buckets[b].end) trend[b] += c_cents;
+
+    std::string waiter = !o->waiter_name.empty() ? o->waiter_name
+                         : !o->waiter_id.empty() ? o->waiter_id
+                                                 : "System";
+    if (waiter == "Unknown") waiter = "System";
+    std::size_t w = waiters.at(waiter);
+    if (w == waiter_names.size()) {
+      waiter_names.push_back(waiter);
+      waiter_orders.push_back(0), waiter_sales.push_back(0), waiter_tips.push_back(0);
+    }
+    ++waiter_orders[w];
+    waiter_sales[w] += c_cents;
+    waiter_tips[w] += to_cents(o->tip);
+
+    for (const auto& item : o->items) {
+      if (!item.is_object()) continue;
+      double quantity = number_field(item, "quantity");
+      total_items += quantity;
+      std::string id = item_text(item, "id"), name = item_text(item, "name");
+      if (id.empty() || name.empty()) continue;
+      double qty = quantity == 0 ? 1 : quantity;
+      double amount = number_field(item, "basePrice") * qty;
+      std::size_t i = products.at(id);
+      if (i == product_names.size()) {
+        product_names.emplace_back(), product_qty.push_back(0), product_amount.push_back(0);
+      }
+      product_names[i] = name;
+      product_qty[i] += qty;
+      product_amount[i] += amount;
+      std::size_t k = categories.at(catalogue.category_of(id));
+      if (k == category_value.size()) category_value.push_back(0);
+      category_value[k] += amount;
+    }
+  }
+
+  long long total_sales = has_register ? scope_sales : gross;
+  long long refunds = has_register ? scope_refunds : refunded;
+  long long encaissement = (has_register ? scope_collections : received) - out_refunds;
+
+  long long expenses_total = 0, expense_count = 0;
+  json expense_lines = json::array();
+  for (const auto& e : all_expenses) {
+    if (has_register && e.source_id != q.register_id) continue;
+    ++expense_count;
+    expenses_total += to_cents(e.amount);
+    if (q.lines)
+      expense_lines.push_back({{"date", e.date},
+                               {"category", !e.category_name.empty() ? e.category_name
+                                            : !e.category_id.empty() ? e.category_id
+                                                                     : "General"},
+                               {"amount", e.amount}});
+  }
+
+  // Sorted by the figure, highest first; equal figures keep the order first met.
+  auto ranked = [](std::size_t n, auto figure) {
+    std::vector<std::size_t> order(n);
+    for (std::size_t i = 0; i < n; ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return figure(a) > figure(b); });
+    return order;
+  };
+  json all_items = json::array(), top_categories = json::array(), waiters_json = json::array();
+  for (auto i : ranked(product_names.size(), [&](std::size_t i) { return product_qty[i]; }))
+    all_items.push_back({{"name", product_names[i]},
+                         {"qty", product_qty[i]},
+                         {"amount", orders::cents(product_amount[i])}});
+  for (auto i : ranked(categories.keys.size(), [&](std::size_t i) { return category_value[i]; }))
+    top_categories.push_back(
+        {{"name", categories.keys[i]}, {"value", orders::cents(category_value[i])}});
+  for (auto i : ranked(waiter_names.size(), [&](std::size_t i) { return waiter_sales[i]; })) {
+    json w = {{"name", waiter_names[i]},
+              {"orders", waiter_orders[i]},
+              {"sales", money(waiter_sales[i])},
+              {"tips", money(waiter_tips[i])}};
+    if (waiter_names[i] == "System") w["system"] = true;
+    waiters_json.push_back(std::move(w));
+  }
+  json sales_trend = json::array();
+  for (std::size_t b = 0; b < q.buckets.size(); ++b)
+    sales_trend.push_back({{"name", q.buckets[b].name}, {"sales", money(trend[b])}});
+
+  auto order_line = [](const OrderRow& o) {
+    return json{{"id", o.id},
+                {"orderNumber", o.order_number},
+                {"timestamp", o.timestamp},
+                {"total", o.total},
+                {"status", o.status}};
+  };
+  json recent = json::array();
+  for (std::size_t i = 0; i < counted.size() && i < 20; ++i)
+    recent.push_back(order_line(*counted[i]));
+
+  long long n = static_cast<long long>(counted.size());
+  Purchases bought = purchases_in(conn, store, q.range, q.register_id);
+  json out = {
+      {"filteredOrders", n},
+      {"filteredExpenses", expense_count},
+      {"totalSales", money(total_sales)},
+      {"refunds", money(refunds)},
+      {"netSales", money(total_sales - refunds)},
+      {"totalEncaissement", money(encaissement)},
+      {"totalExpenses", money(expenses_total)},
+      {"totalDecaissement", money(out_supplier + expenses_total + out_other)},
+      {"totalTransactions", n},
+      {"totalItems", total_items},
+      {"avgTicket", n ? orders::cents(from_cents(total_sales) / n) : 0.0},
+      {"totalGuests", guests},
+      {"salesTrend", sales_trend},
+      {"allItems", all_items},
+      {"topCategories", top_categories},
+      {"waitersPerformance", waiters_json},
+      {"collectedSales", money(collected_sales)},
+      {"pendingAmount", money(pending_amount)},
+      {"pendingOrders", pending_orders},
+      {"paidOrders", paid_orders},
+      {"partialOrders", partial_orders},
+      {"partialRemaining", money(partial_remaining)},
+      {"outstandingCredit", money(outstanding)},
+      {"termSales", money(term_sales)},
+      {"cashOut",
+       {{"supplierPayments", money(out_supplier)},
+        {"other", money(out_other)},
+        {"refunds", money(out_refunds)}}},
+      {"scope", nullptr},
+      {"waste", waste_in(conn, store, q.range)},
+      {"purchases", {{"purchases", bought.purchases}, {"paid", bought.paid}}},
+      {"recentOrders", recent},
+      {"registerName", has_register ? register_name(conn, q.register_id) : ""},
+  };
+  if (has_register)
+    out["scope"] = {{"sales", money(scope_sales)},
+                    {"collections", money(scope_collections)},
+                    {"refunds", money(scope_refunds)},
+                    {"orders", scope_orders.size()}};
+  if (q.lines) {
+    json order_lines = json::array();
+    for (const OrderRow* o : counted) order_lines.push_back(order_line(*o));
+    out["lines"] = {{"orders", order_lines}, {"expenses", expense_lines}};
+  }
+  return out;
+}
+
+}  // namespace qz::reports

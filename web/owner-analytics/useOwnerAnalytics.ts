@@ -1,0 +1,81 @@
+// The owner's figures of a range, shared through the front end's 60-second cache: callers with
+// the same range and filters share one load, an order or cash change empties the cache, and a
+// reload caused by a change keeps the figures on screen until the new ones arrive.
+import { useEffect, useRef, useState } from "react";
+import { cashRegistersApi } from "../cash/cashRegistersApi";
+import {
+  cachedBundle,
+  getOwnerAnalyticsCacheGeneration,
+  invalidateOwnerAnalyticsCache,
+} from "../pos/analyticsCache";
+import { ordersApi } from "../pos/ordersApi";
+import { changeFlush } from "./changeFlush";
+import {
+  emptyOwnerAnalytics,
+  ownerAnalyticsApi,
+  type OwnerAnalytics,
+  type OwnerFilters,
+} from "./ownerAnalyticsApi";
+
+export interface OwnerAnalyticsResult extends OwnerAnalytics {
+  meta: { loading: boolean };
+}
+
+/** The part of the key that, when it changes, makes the user wait for the figures. */
+export function rangeKey(f: OwnerFilters, refresh: number): string {
+  return [f.start?.getTime(), f.end?.getTime(), refresh, f.registerId, f.userId, f.method].join(
+    "::",
+  );
+}
+
+export function useOwnerAnalytics(filters: OwnerFilters, refresh = 0): OwnerAnalyticsResult {
+  const [bundle, setBundle] = useState<OwnerAnalytics>(emptyOwnerAnalytics);
+  const [loading, setLoading] = useState(true);
+  const [tick, setTick] = useState(0);
+  const sequence = useRef(0);
+  const previousKey = useRef<string | null>(null);
+
+  useEffect(() => {
+    let alive = true;
+    const stops: (() => void)[] = [];
+    const flush = changeFlush(() => {
+      invalidateOwnerAnalyticsCache();
+      setTick((n) => n + 1);
+    });
+    const keep = (stop: () => void) => (alive ? stops.push(stop) : stop());
+    ordersApi
+      .subscribeToOrders(() => flush.change())
+      .then(keep)
+      .catch(() => {});
+    cashRegistersApi
+      .subscribeToTransactions(() => flush.change())
+      .then(keep)
+      .catch(() => {});
+    return () => {
+      alive = false;
+      flush.cancel();
+      stops.forEach((stop) => stop());
+    };
+  }, []);
+
+  const { start, end, registerId, userId, method } = filters;
+  const key = rangeKey(filters, refresh);
+  useEffect(() => {
+    if (!start || !end) return;
+    const mine = ++sequence.current;
+    if (key !== previousKey.current) setLoading(true);
+    previousKey.current = key;
+    const cacheKey = `${key}::${tick}::${getOwnerAnalyticsCacheGeneration()}`;
+    cachedBundle(cacheKey, () => ownerAnalyticsApi.load({ start, end, registerId, userId, method }))
+      .then(
+        (value) => mine === sequence.current && setBundle(value),
+        () => mine === sequence.current && setBundle(emptyOwnerAnalytics()),
+      )
+      .finally(() => mine === sequence.current && setLoading(false));
+    // The key holds every filter; the dates themselves are read through it.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [key, tick]);
+
+  const shown = start && end ? bundle : emptyOwnerAnalytics();
+  return { ...shown, meta: { loading } };
+}

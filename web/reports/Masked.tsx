@@ -1,0 +1,27 @@
+import { Num } from "../shell/format/bidi";
+import { Skeleton } from "../ui";
+import { REPORT_MASK } from "./reportTicketOrder";
+
+/** A figure as money, the mask without its right, a grey bar while it loads. */
+export function Masked({
+  value,
+  allowed,
+  fmt,
+  loading = false,
+  sign = "",
+}: {
+  value: number | null | undefined;
+  allowed: boolean;
+  fmt: (n: number) => string;
+  loading?: boolean;
+  sign?: string;
+}) {
+  if (loading || value === null || value === undefined) return <Skeleton className="h-6 w-24" />;
+  if (!allowed) return <span data-testid="masked">{REPORT_MASK}</span>;
+  return (
+    <Num>
+      {sign}
+      {fmt(value)}
+    </Num>
+  );
+}

@@ -1,0 +1,58 @@
+// Prints a report on the receipt printer by ESC/POS, else through the PDF pipeline; it never
+// throws to the page: a failure of both ends in a "Print" toast.
+import {
+  lineCharsForWidth,
+  resolveReceiptEscposTarget,
+  sendEscPos,
+} from "../printing/escposTransport";
+import type { EscposSettings } from "../printing/escposTransport";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { messageOf } from "../shell/errorMessage";
+import { getTranslator, useLanguageStore } from "../shell/i18n";
+import { toastError } from "../shell/providers/toast";
+import { buildReportTicketEscPos } from "./reportTicketEscPos";
+import type { ReportTicketOrder } from "./reportTicketOrder";
+import { printReportTicket } from "./siblingPrinting";
+
+export type ReportLogPrefix = "[Reports]" | "[Closures]";
+
+export async function printReportWithFallback(
+  order: ReportTicketOrder,
+  prefix: ReportLogPrefix,
+): Promise<void> {
+  const settings = useSettingsStore.getState();
+  const target = resolveReceiptEscposTarget(settings as unknown as EscposSettings);
+  const language = useLanguageStore.getState().language;
+  const t = getTranslator(language);
+  if (target) {
+    try {
+      const bytes = await buildReportTicketEscPos(order, {
+        restaurantInfo: settings.restaurantInfo ?? {},
+        currencySymbol: settings.currencySymbol || "$",
+        t,
+        language,
+        widthPx: target.widthPx,
+        lineChars: lineCharsForWidth(target.widthPx),
+        showLogo: settings.invoiceSettings?.showLogo !== false,
+      });
+      await sendEscPos(bytes, target, {
+        settings: {
+          escposTimeoutMs: settings.escposTimeoutMs,
+          escposRetries: settings.escposRetries,
+        },
+      });
+      return;
+    } catch (error) {
+      console.error(`${prefix} Native ESC/POS failed — falling back to the PDF pipeline:`, error);
+    }
+  }
+  try {
+    await printReportTicket(order);
+  } catch (error) {
+    console.error(
+      prefix === "[Closures]" ? "[Closures] print failed:" : "[Reports] Report print failed:",
+      error,
+    );
+    toastError(t("common.print", "Print"), messageOf(error));
+  }
+}

@@ -1,0 +1,154 @@
+// The money screens in a plain browser against our own data server: the sales report's cards and
+// trend on a day's fixture, closures saved from two terminals, listed and deleted, the owner
+// analytics' presets and export, the dashboard's hidden figures, the mask of a cashier and the
+// report drawn right to left in Arabic.
+import type { Browser, Page } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { format } from "date-fns";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser, switchLanguage } from "./harness";
+import { createAdministrator, signInOnDashboard, type Account } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const ADMIN = { name: "owner", password: "owner-password-1" };
+const CASHIER = { name: "carl", password: "carl-password-1" };
+
+let browser: Browser;
+let server: DataServer | undefined;
+let root: PocketBase;
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, ADMIN);
+  await root.collection("users").create({
+    name: CASHIER.name,
+    email: `${CASHIER.name}@staff.quenzo.local`,
+    password: CASHIER.password,
+    passwordConfirm: CASHIER.password,
+    role: "cashier",
+    role_key: "cashier",
+    is_active: true,
+  });
+  // Today: one paid order of two teas, its sale on the front register.
+  const front = await root
+    .collection("cash_registers")
+    .create({ name: "Front", initial_balance: 50, is_active: true });
+  const order = await root.collection("orders").create({
+    status: "completed",
+    payment_status: "paid",
+    payment_method: "cash",
+    total: 20,
+    amount_paid: 20,
+    timestamp: new Date().toISOString().replace("T", " "),
+    items: [{ id: "tea", name: "Tea", basePrice: 10, quantity: 2 }],
+  });
+  await root.collection("cash_transactions").create({
+    register_id: front.id,
+    type: "encaissement",
+    operation_type: "sale",
+    amount: 20,
+    payment_method: "cash",
+    related_order_id: order.id,
+  });
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function open(path: string, testId: string, account: Account = ADMIN): Promise<Page> {
+  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, account);
+  await goto(path);
+  await shown(`[data-testid="${testId}"]`);
+  return page;
+}
+
+const closures = () => root.collection("zreport_snapshots").getFullList();
+
+async function saveClosure(page: Page): Promise<void> {
+  await page.getByTestId("card-total-sales").getByText("20.00").waitFor();
+  await page.getByTestId("calculate-net").click();
+  await page.getByTestId("net-calculation").waitFor();
+  await page.getByTestId("save-closure").click();
+  await page
+    .locator('[data-testid="toaster"] [role="status"]', { hasText: "Closure saved" })
+    .waitFor();
+}
+
+describe("sales report and closures", () => {
+  it("shows the day's cards and trend, and two terminals save two closures", async () => {
+    const page = await open("/reports", "reports-page");
+    await page.getByTestId("card-total-sales").getByText("20.00").waitFor();
+    await page.getByTestId("card-expected-cash").getByText("20.00").waitFor();
+    await page.getByTestId("products-sold").getByText("Tea").waitFor();
+    await page.locator('[data-testid="sales-trend"] .recharts-line-curve').waitFor();
+    await saveClosure(page);
+    expect(await closures()).toHaveLength(1);
+
+    const other = await open("/reports", "reports-page");
+    await saveClosure(other);
+    const saved = await closures();
+    expect(saved).toHaveLength(2);
+    expect(saved.map((c) => c.gross_sales)).toEqual([20, 20]);
+    expect(saved.every((c) => c.created_by === ADMIN.name)).toBe(true);
+  });
+
+  it("lists the closures, deletes one and prints another", async () => {
+    const page = await open("/reports/closures", "closures-page");
+    await expect.poll(() => page.getByTestId("closure-row").count()).toBe(2);
+    await page.getByTestId("delete-closure").first().click();
+    await page
+      .getByTestId("delete-closure-confirm")
+      .getByRole("button", { name: "Delete closure" })
+      .click();
+    await expect.poll(() => page.getByTestId("closure-row").count()).toBe(1);
+    expect(await closures()).toHaveLength(1);
+    // No printer on this terminal: the print ends in the "Print" toast.
+    await page.getByTestId("print-closure").click();
+    await page.locator('[data-testid="toaster"]', { hasText: "Print" }).waitFor();
+  });
+
+  it("masks the cash figures of a cashier, who holds no payment-methods right", async () => {
+    const page = await open("/reports", "reports-page", CASHIER);
+    await page.getByTestId("card-expected-cash").getByText("••••").waitFor();
+    expect(await page.getByTestId("calculate-net").count()).toBe(0);
+  });
+
+  it("runs right to left in Arabic", async () => {
+    const page = await open("/reports", "reports-page");
+    await switchLanguage(page, "ar");
+    await page.getByTestId("reports-page").waitFor();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+  });
+});
+
+describe("owner analytics and dashboard", () => {
+  it("labels presets, exports under the day's name", async () => {
+    const page = await open("/owner-analytics", "owner-analytics-page");
+    await page.getByTestId("owner-cards").waitFor();
+    expect(await page.getByTestId("range-label").textContent()).toBe("Today");
+    await page.getByRole("button", { name: "Yesterday" }).click();
+    await expect.poll(() => page.getByTestId("range-label").textContent()).toBe("Yesterday");
+    await page.getByRole("button", { name: "Today" }).click();
+    await page.getByTestId("owner-cards").getByText("20.00").first().waitFor();
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      page.getByTestId("export-owner").click(),
+    ]);
+    expect(download.suggestedFilename()).toBe(
+      `owner_analytics_${format(new Date(), "yyyy-MM-dd")}.csv`,
+    );
+  });
+
+  it("keeps the dashboard's figures hidden until asked", async () => {
+    const { page, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+    await shown('[data-testid="data-hidden"]');
+    expect(await page.getByTestId("dashboard-figures").count()).toBe(0);
+    await page.getByTestId("toggle-data").click();
+    await page.getByTestId("today-sales").getByText("20.00").waitFor();
+    await page.getByTestId("recent-orders").getByText("completed").waitFor();
+  });
+});
