@@ -49,6 +49,16 @@ import esSupplements from "./es/supplements";
 import frProducts from "./fr/products";
 import frPurchases from "./fr/purchases";
 import frSupplements from "./fr/supplements";
+import arDashboard from "./ar/dashboard";
+import arReports from "./ar/reports";
+import cnDashboard from "./cn/dashboard";
+import cnReports from "./cn/reports";
+import enDashboard from "./en/dashboard";
+import enReports from "./en/reports";
+import esDashboard from "./es/dashboard";
+import esReports from "./es/reports";
+import frDashboard from "./fr/dashboard";
+import frReports from "./fr/reports";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -97,6 +107,8 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [enBackup],
     supplements: [enSupplements],
     printing: [enPrinting],
+    dashboard: [enDashboard],
+    reports: [enReports],
   },
   fr: {
     shell: [frShell],
@@ -109,6 +121,8 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [frBackup],
     supplements: [frSupplements],
     printing: [frPrinting],
+    dashboard: [frDashboard],
+    reports: [frReports],
   },
   ar: {
     shell: [arShell],
@@ -121,6 +135,8 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [arBackup],
     supplements: [arSupplements],
     printing: [arPrinting],
+    dashboard: [arDashboard],
+    reports: [arReports],
   },
   cn: {
     shell: [cnShell],
@@ -133,6 +149,8 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [cnBackup],
     supplements: [cnSupplements],
     printing: [cnPrinting],
+    dashboard: [cnDashboard],
+    reports: [cnReports],
   },
   es: {
     shell: [esShell],
@@ -145,6 +163,8 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [esBackup],
     supplements: [esSupplements],
     printing: [esPrinting],
+    dashboard: [esDashboard],
+    reports: [esReports],
   },
 };
 
