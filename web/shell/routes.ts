@@ -25,7 +25,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/erp/categories" },
   { path: "/erp/pos" },
   { path: "/erp/products" },
-  { path: "/expenses" },
+  { path: "/expenses", page: lazy(() => import("../expenses/ExpensesPage")) },
   { path: "/inventory" },
   { path: "/inventory/count" },
   { path: "/inventory/ingredients" },
