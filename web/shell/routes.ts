@@ -17,7 +17,7 @@ export type AppRoute = {
 export const appRoutes: readonly AppRoute[] = [
   { path: "/", page: StartPage },
   { path: "/account-settings" },
-  { path: "/cash-management" },
+  { path: "/cash-management", page: lazy(() => import("../cash-management/CashManagementPage")) },
   { path: "/customers" },
   { path: "/customers/view/financial-history" },
   { path: "/customers/view/financial-history/print" },
