@@ -18,7 +18,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/", page: StartPage },
   { path: "/account-settings" },
   { path: "/cash-management", page: lazy(() => import("../cash-management/CashManagementPage")) },
-  { path: "/customers" },
+  { path: "/customers", page: lazy(() => import("../customers/CustomersPage")) },
   { path: "/customers/view/financial-history" },
   { path: "/customers/view/financial-history/print" },
   { path: "/dashboard" },
