@@ -133,6 +133,16 @@ export const paymentsApi = {
     };
   },
 
+  /** Every payment of one customer, oldest first. */
+  async listByCustomer(customerId: string): Promise<Payment[]> {
+    const records = await payments().getFullList({
+      filter: customerPaymentFilter(customerId),
+      sort: "created,id",
+      requestKey: null,
+    });
+    return records.map(toPayment);
+  },
+
   async listByCustomerProjected(customerId: string, filters: CustomerPaymentFilters = {}) {
     const records = await payments().getFullList({
       filter: customerPaymentFilter(customerId, filters),
