@@ -19,8 +19,14 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/account-settings" },
   { path: "/cash-management", page: lazy(() => import("../cash-management/CashManagementPage")) },
   { path: "/customers", page: lazy(() => import("../customers/CustomersPage")) },
-  { path: "/customers/view/financial-history" },
-  { path: "/customers/view/financial-history/print" },
+  {
+    path: "/customers/view/financial-history",
+    page: lazy(() => import("../customers/history/FinancialHistoryPage")),
+  },
+  {
+    path: "/customers/view/financial-history/print",
+    page: lazy(() => import("../customers/history/StatementPrintPage")),
+  },
   { path: "/dashboard" },
   { path: "/erp/categories" },
   { path: "/erp/pos" },
