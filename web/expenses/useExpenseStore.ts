@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
-import { messageOf } from "../shell/errorMessage";
+import { trackedOperations } from "../shell/trackedOperations";
 import { expensesApi, type Expense, type ExpenseInput } from "./expensesApi";
 
 export const EXPENSE_STORAGE_KEY = "expense-storage";
@@ -107,26 +107,10 @@ const input = (e: ExpenseFields): ExpenseInput => ({
 export const useExpenseStore = create<ExpenseState>()(
   persist(
     (set, get) => {
-      /** Counts the operation in flight; a failure is logged, kept where asked, and raised. */
-      const tracked = async <T>(
-        operation: string,
-        task: () => Promise<T>,
-        keepsError = true,
-      ): Promise<T> => {
-        set((s) => ({ activeOps: s.activeOps + 1, isLoading: true }));
-        try {
-          return await task();
-        } catch (error) {
-          console.error(`[ExpenseStore] ${operation} failed:`, error);
-          if (keepsError) set({ error: messageOf(error) });
-          throw error;
-        } finally {
-          set((s) => {
-            const activeOps = Math.max(0, s.activeOps - 1);
-            return { activeOps, isLoading: activeOps > 0 };
-          });
-        }
-      };
+      // The category operations leave `error` alone; the loads and expense operations keep it.
+      const run = trackedOperations(set, "ExpenseStore");
+      const tracked = <T>(operation: string, task: () => Promise<T>, keepsError = true) =>
+        run(operation, task, { keepsError });
 
       return {
         categories: [],

@@ -3,39 +3,16 @@
 // with a receipt, and keeps a customer (the form's checks, a payment, the export, the statement
 // preview); the expenses screen is then drawn right to left in Arabic.
 import { readFile } from "node:fs/promises";
-import { crc32, deflateSync } from "node:zlib";
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, switchLanguage } from "./harness";
+import { png } from "./pictures";
 import { createAdministrator, signInOnDashboard } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "chef", password: "chef-password-1" };
-
-/** A real 2×2 PNG, so the data server keeps it as a picture. */
-function png(): Buffer {
-  const chunk = (type: string, data: Buffer) => {
-    const body = Buffer.concat([Buffer.from(type), data]);
-    const out = Buffer.alloc(body.length + 8);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc32(body), body.length + 4);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(2, 0);
-  header.writeUInt32BE(2, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.from([0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0]);
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header),
-    chunk("IDAT", deflateSync(rows)),
-    chunk("IEND", Buffer.alloc(0)),
-  ]);
-}
 
 let browser: Browser;
 let server: DataServer | undefined;
