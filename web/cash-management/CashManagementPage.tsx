@@ -4,7 +4,8 @@ import { useNavigate } from "react-router";
 import { cashRegistersApi, type CashMovement } from "../cash/cashRegistersApi";
 import type { MovementFilter } from "../cash/movementFilter";
 import { useCashRegisterStore, type CashRegister } from "../cash/useCashRegisterStore";
-import { sendEscPos, resolveEscposTarget, type EscposSettings } from "../printing/escposTransport";
+import { escposSettings, send } from "../customers/statements/ticketKit";
+import { resolveEscposTarget } from "../printing/escposTransport";
 import { downloadBlob } from "../printing/pdfDocuments";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
@@ -279,7 +280,7 @@ export default function CashManagementPage() {
   const print = async () => {
     if (!filter || !selected || printing) return;
     const settings = useSettingsStore.getState();
-    const target = resolveEscposTarget(settings as unknown as EscposSettings);
+    const target = resolveEscposTarget(escposSettings());
     if (!target) {
       toast({
         title: t("common.print", "Print"),
@@ -308,8 +309,7 @@ export default function CashManagementPage() {
         fmt,
         dateTime,
       });
-      const { escposTimeoutMs, escposRetries } = settings as unknown as EscposSettings;
-      await sendEscPos(bytes, target, { settings: { escposTimeoutMs, escposRetries } });
+      await send(bytes, target);
     } catch (e) {
       console.error("[CashManagement] print failed:", e);
       toast({
