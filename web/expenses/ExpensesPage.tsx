@@ -7,7 +7,8 @@ import { downloadBlob } from "../printing/pdfDocuments";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { messageOf } from "../shell/errorMessage";
-import { useCurrency, useFormatters } from "../shell/format";
+import { useCurrency } from "../shell/format";
+import { formatDateIn } from "../shell/format/formatters";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../shell/i18n";
@@ -51,11 +52,10 @@ type Deleting =
 
 /** The /expenses screen. */
 export default function ExpensesPage() {
-  const { t } = useTranslation();
+  const { t, language } = useTranslation();
   const navigate = useNavigate();
   const mobile = useIsMobile();
   const { fmt, symbol, position, space } = useCurrency();
-  const { formatDate } = useFormatters();
   const { check } = usePermission();
   const categories = useExpenseStore((s) => s.categories);
   const storeExpenses = useExpenseStore((s) => s.expenses);
@@ -151,6 +151,11 @@ export default function ExpensesPage() {
   );
   useEffect(() => void load(1), [load]);
 
+  const loadMore = useCallback(() => void load(page + 1), [load, page]);
+  const mediumDate = useCallback(
+    (value: unknown) => formatDateIn(language, value, { dateStyle: "medium" }),
+    [language],
+  );
   const changeFilter = (patch: Partial<ExpenseFilter>) => setFilter((f) => ({ ...f, ...patch }));
   const resetFilters = () => {
     setSearch("");
@@ -412,11 +417,11 @@ export default function ExpensesPage() {
             expenses={items}
             loading={loading}
             hasMore={page < totalPages}
-            onLoadMore={() => void load(page + 1)}
+            onLoadMore={loadMore}
             categoryOf={categoryOf}
             registerOf={registerOf}
             fmt={fmt}
-            formatDate={(v) => formatDate(v, { dateStyle: "medium" })}
+            formatDate={mediumDate}
             onOpen={setDetail}
           />
         </Card>
