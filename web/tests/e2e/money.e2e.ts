@@ -3,9 +3,11 @@
 // with a receipt, and keeps a customer (the form's checks, a payment, the export, the statement
 // preview); the expenses screen is then drawn right to left in Arabic.
 import { readFile } from "node:fs/promises";
+import { connect, createServer as createTcpServer, type AddressInfo } from "node:net";
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, switchLanguage } from "./harness";
 import { png } from "./pictures";
@@ -96,6 +98,55 @@ describe("cash management", () => {
       /^"[^"]+","IN","transfer_out","20","Shift change \| Front → Back","","Back"$/,
     );
     expect(csv).toContain('"","","TOTAL IN","20","","",""');
+  }, 60_000);
+
+  it("prints the register's movements on a loopback receipt printer", async () => {
+    const jobs: Buffer[] = [];
+    const printer = createTcpServer((socket) => {
+      const chunks: Buffer[] = [];
+      socket.on("data", (chunk: Buffer) => chunks.push(chunk));
+      socket.on("end", () => jobs.push(Buffer.concat(chunks)));
+    });
+    await new Promise<void>((resolve) => printer.listen(0, "127.0.0.1", resolve));
+    const port = (printer.address() as AddressInfo).port;
+    // The host's send_escpos_tcp, standing in: the bytes go to the printer as they came.
+    await page.exposeFunction(
+      "sendTcp",
+      (args: { host: string; port: number; data: number[] }) =>
+        new Promise<null>((resolve, reject) => {
+          const socket = connect(args.port, args.host, () =>
+            socket.end(Buffer.from(args.data), () => resolve(null)),
+          );
+          socket.on("error", (error) => reject(error.message));
+        }),
+    );
+    await page.evaluate(() => localStorage.setItem("quenzo_test_hooks", "1"));
+    await open("/cash-management", "cash-page");
+    await page.waitForFunction(() => "__quenzoPrinting" in window);
+    await page.evaluate((printerPort) => {
+      const w = window as unknown as Record<string, any>;
+      w.__quenzoPrinting.useSettingsStore.setState({
+        networkPrinterHost: "127.0.0.1",
+        networkPrinterPort: printerPort,
+      });
+      w.__QUENZO__ = {
+        invoke: (command: string, args: unknown) =>
+          command === "send_escpos_tcp"
+            ? w.sendTcp(args)
+            : Promise.reject(`unknown command ${command}`),
+        listen: async () => async () => {},
+        unlisten: async () => {},
+      };
+    }, port);
+    await page.getByTestId("register-row").filter({ hasText: "Back" }).click();
+    await page.getByTestId("movement-badge").filter({ hasText: "Transfert In" }).waitFor();
+    await page.getByTestId("cash-print").click();
+    await expect.poll(() => jobs.length, { timeout: 10_000 }).toBe(1);
+    printer.close();
+    const lines = printedTexts(decodeEscPos(jobs[0]));
+    expect(lines).toContain("Back");
+    expect(lines.some((l) => / Transfer \.+ \+\D*20\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Count \.+ 1$/.test(l))).toBe(true);
   }, 60_000);
 });
 
