@@ -116,6 +116,7 @@ export default function FinancialHistoryPage() {
     [range, method, search],
   );
   const feed = useActivityFeed(id, tab, chip, filters);
+  const { loadMore } = feed;
 
   useEffect(() => {
     const timer = setTimeout(() => setSearch(typed.trim()), SEARCH_QUIET_MS);
@@ -193,12 +194,12 @@ export default function FinancialHistoryPage() {
     const node = sentinel.current;
     if (!node) return;
     const observer = new IntersectionObserver(
-      (entries) => entries.some((e) => e.isIntersecting) && feed.loadMore(),
+      (entries) => entries.some((e) => e.isIntersecting) && loadMore(),
       { rootMargin: "400px" },
     );
     observer.observe(node);
     return () => observer.disconnect();
-  }, [feed]);
+  }, [loadMore]);
 
   if (!customer)
     return isLoading ? (
