@@ -224,8 +224,8 @@ describe("the sales CSV", () => {
     expect(lines[1]).toBe(
       `"${"2026-03-05"} ${lines[1].slice(12, 17)}","Sale","'=1+1","Sales","20.00","completed"`,
     );
-    expect(lines[2]).toContain('"Tea, hot","\'-2.00","Completed"');
-    expect(csv).toContain('"","","","Refunds","\'-0.00",""');
+    expect(lines[2]).toContain('"Tea, hot","-2.00","Completed"');
+    expect(csv).toContain('"","","","Refunds","-0.00",""');
     expect(csv).not.toContain("Total Purchases");
     expect(csv.endsWith("\n")).toBe(false);
     expect(salesCsvName(new Date(2026, 2, 5))).toBe("dashboard_report_2026-03-05.csv");

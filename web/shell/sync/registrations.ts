@@ -28,6 +28,7 @@ import {
   registerSyncLoad,
 } from "./syncRegistry";
 import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
+import { loadExpenseCategories, loadExpenses } from "../../expenses/expenseSync";
 
 registerSyncLoad("customers", () => useCustomerStore.getState().syncCustomers());
 registerSyncLoad("registers", () => useCashRegisterStore.getState().syncRegisters());
@@ -71,3 +72,5 @@ registerCloudParticipant({
   open: () => usePosStore.getState().subscribeToCloudOrders(),
   warning: "[PocketBaseInit] cloud orders sub failed:",
 });
+registerSyncLoad("expenseCategories", loadExpenseCategories);
+registerSyncLoad("expenses", loadExpenses);
