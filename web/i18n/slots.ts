@@ -49,6 +49,26 @@ import esSupplements from "./es/supplements";
 import frProducts from "./fr/products";
 import frPurchases from "./fr/purchases";
 import frSupplements from "./fr/supplements";
+import arSettings from "./ar/settings";
+import arSetup from "./ar/setup";
+import arProfile from "./ar/profile";
+import arSettingsShell from "./ar/settingsShell";
+import cnSettings from "./cn/settings";
+import cnSetup from "./cn/setup";
+import cnProfile from "./cn/profile";
+import cnSettingsShell from "./cn/settingsShell";
+import enSettings from "./en/settings";
+import enSetup from "./en/setup";
+import enProfile from "./en/profile";
+import enSettingsShell from "./en/settingsShell";
+import esSettings from "./es/settings";
+import esSetup from "./es/setup";
+import esProfile from "./es/profile";
+import esSettingsShell from "./es/settingsShell";
+import frSettings from "./fr/settings";
+import frSetup from "./fr/setup";
+import frProfile from "./fr/profile";
+import frSettingsShell from "./fr/settingsShell";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -87,62 +107,67 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
   en: {
-    shell: [enShell],
-    home: [enHome],
+    shell: [enShell, enSettingsShell],
+    home: [enHome, enSetup],
     orders: [enKitchenRouting],
     till: [enTill],
     products: [enProducts],
     staff: [enStaff],
     purchases: [enPurchases],
-    settings: [enBackup],
+    settings: [enBackup, enSettings],
+    profile: [enProfile],
     supplements: [enSupplements],
     printing: [enPrinting],
   },
   fr: {
-    shell: [frShell],
-    home: [frHome],
+    shell: [frShell, frSettingsShell],
+    home: [frHome, frSetup],
     orders: [frKitchenRouting],
     till: [frTill],
     products: [frProducts],
     staff: [frStaff],
     purchases: [frPurchases],
-    settings: [frBackup],
+    settings: [frBackup, frSettings],
+    profile: [frProfile],
     supplements: [frSupplements],
     printing: [frPrinting],
   },
   ar: {
-    shell: [arShell],
-    home: [arHome],
+    shell: [arShell, arSettingsShell],
+    home: [arHome, arSetup],
     orders: [arKitchenRouting],
     till: [arTill],
     products: [arProducts],
     staff: [arStaff],
     purchases: [arPurchases],
-    settings: [arBackup],
+    settings: [arBackup, arSettings],
+    profile: [arProfile],
     supplements: [arSupplements],
     printing: [arPrinting],
   },
   cn: {
-    shell: [cnShell],
-    home: [cnHome],
+    shell: [cnShell, cnSettingsShell],
+    home: [cnHome, cnSetup],
     orders: [cnKitchenRouting],
     till: [cnTill],
     products: [cnProducts],
     staff: [cnStaff],
     purchases: [cnPurchases],
-    settings: [cnBackup],
+    settings: [cnBackup, cnSettings],
+    profile: [cnProfile],
     supplements: [cnSupplements],
     printing: [cnPrinting],
   },
   es: {
-    shell: [esShell],
-    home: [esHome],
+    shell: [esShell, esSettingsShell],
+    home: [esHome, esSetup],
     orders: [esKitchenRouting],
     till: [esTill],
     products: [esProducts],
     staff: [esStaff],
     purchases: [esPurchases],
-    settings: [esBackup],
+    settings: [esBackup, esSettings],
+    profile: [esProfile],
     supplements: [esSupplements],
     printing: [esPrinting],
   },
