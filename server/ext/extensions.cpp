@@ -16,7 +16,9 @@
 #include "server/kitchen/kitchen.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
+#include "server/printing/printing_hooks.h"
 #include "server/promotions/claim_usage.h"
+#include "server/settings/business_lists.h"
 #include "server/settings/settings_rules.h"
 
 namespace qz {
@@ -48,6 +50,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   expenses::add_hooks(hooks);
   expenses::add_routes(routes);
   cash_drawer::add_open_routes(routes);
+  printing::add_hooks(hooks);
+  settings::add_business_list_hooks(hooks);
 
   // The rollover's registry is the process's; tests start several servers in one process.
   static std::once_flag exercise_steps;
