@@ -55,6 +55,7 @@ export function KitchenPrinterCard({
         type="button"
         className="flex w-full items-center gap-3 p-4 text-start"
         aria-expanded={open}
+        data-testid="kitchen-printer-toggle"
         onClick={() => setOpen((o) => !o)}
       >
         <Icon
