@@ -371,14 +371,23 @@ describe("record-backed switches", () => {
     const server = dataServer();
     server.onSettingsUpdate(() => ({
       status: 403,
-      body: { status: 403, message: "You may not change showTipsOption.", data: {} },
+      body: {
+        status: 403,
+        message: "You are not allowed to change these settings.",
+        data: {
+          showTipsOption: {
+            code: "settings_right_missing",
+            message: "Changing this setting needs the right settings.manage.",
+          },
+        },
+      },
     }));
     const before = store().showTips;
     await store().toggleTips();
     expect(store().showTips).toBe(before);
     expect(useToastStore.getState().toasts[0]).toMatchObject({
       title: "Settings Sync Error",
-      description: "You may not change showTipsOption.",
+      description: "Changing this setting needs the right settings.manage.",
     });
   });
 

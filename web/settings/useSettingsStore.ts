@@ -240,8 +240,15 @@ export function syncErrorText(error: unknown): string {
 
 /** A refusal for want of a right: the data server's own words say which. */
 function refusedMessage(error: unknown): string | null {
-  const e = error as { status?: unknown; response?: { message?: unknown } };
+  const e = error as {
+    status?: unknown;
+    response?: { message?: unknown; data?: Record<string, { message?: unknown }> };
+  };
   if (e?.status !== 403) return null;
+  const fields = Object.values(e.response?.data ?? {})
+    .map((f) => f?.message)
+    .filter((m): m is string => typeof m === "string" && m !== "");
+  if (fields.length > 0) return [...new Set(fields)].join(" ");
   const message = e.response?.message;
   return typeof message === "string" && message ? message : messageOf(error);
 }
