@@ -1,5 +1,6 @@
 import { useId, type ReactNode } from "react";
-import { cn, Input } from "../ui";
+import { useTranslation } from "../shell/i18n";
+import { cn, Input, Switch } from "../ui";
 
 /** Title and description on one side, the control on the other; `dimmed` fades it and takes no pointer. */
 export function SettingRow({
@@ -85,6 +86,46 @@ export function NumericRow({
           />
           {unit ? <span className="text-sm text-muted-foreground">{unit}</span> : null}
         </div>
+      }
+    />
+  );
+}
+
+/** A row whose control is a switch; its title is `textKey`'s text, its description `textKey_desc`'s. */
+export function SwitchRow({
+  textKey,
+  title,
+  description,
+  descriptionText,
+  checked,
+  onCheckedChange,
+  dimmed,
+  testId,
+}: {
+  textKey: string;
+  title: string;
+  description: string;
+  /** Shown in place of the description (a warning while the row is dimmed). */
+  descriptionText?: string;
+  checked: boolean;
+  onCheckedChange: (on: boolean) => unknown;
+  dimmed?: boolean;
+  testId?: string;
+}) {
+  const { t } = useTranslation();
+  const label = t(textKey, title);
+  return (
+    <SettingRow
+      title={label}
+      description={descriptionText ?? t(`${textKey}_desc`, description)}
+      dimmed={dimmed}
+      control={
+        <Switch
+          aria-label={label}
+          checked={checked}
+          onCheckedChange={(on) => void onCheckedChange(on)}
+          data-testid={testId}
+        />
       }
     />
   );

@@ -37,14 +37,11 @@ const byDate = (a: SpecialDay, b: SpecialDay) => String(a.date).localeCompare(St
 
 /** The business section's zones and special days; not persisted. */
 export const useBusinessStore = create<BusinessState>()((set, get) => {
-  /** Puts one entry back as it was, leaving the other entries' later edits alone. */
-  function restore(list: "zones" | "specialDays", before: RecordModel | undefined, id: string) {
+  /** Puts one special day back as it was, leaving the other days' later edits alone. */
+  function restoreDay(before: SpecialDay | undefined, id: string) {
     set((s) => {
-      const rest = s[list].filter((x) => x.id !== id);
-      const items = before ? [...rest, before] : rest;
-      return {
-        [list]: list === "specialDays" ? items.sort(byDate) : items,
-      } as Partial<BusinessState>;
+      const rest = s.specialDays.filter((d) => d.id !== id);
+      return { specialDays: before ? [...rest, before].sort(byDate) : rest };
     });
   }
   function restoreZoneOrder(before: DeliveryZone[], id: string) {
@@ -136,7 +133,7 @@ export const useBusinessStore = create<BusinessState>()((set, get) => {
         await specialDaysApi.remove(id);
         askPublication();
       } catch (error) {
-        restore("specialDays", before, id);
+        restoreDay(before, id);
         saveFailed("delete the special day", error);
       }
     },

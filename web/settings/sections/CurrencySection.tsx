@@ -1,9 +1,9 @@
 import { useEffect, useState } from "react";
+import { formatAmount } from "../../shell/format/currency";
 import { useTranslation } from "../../shell/i18n";
 import { Button, Field, Input, Switch } from "../../ui";
 import { SettingRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
-import { currencyPreview } from "./currencyFormat";
 import { Panel, SectionFrame } from "./SectionFrame";
 
 const SAVED_SHOWN_MS = 2000;
@@ -93,7 +93,8 @@ export default function CurrencySection() {
         />
         <div className="flex items-center justify-between gap-4 py-3">
           <span className="text-2xl font-semibold tabular-nums" data-testid="currency-preview">
-            {currencyPreview("12.50", symbol, position, space)}
+            {/* A blank symbol shows as "?" so the gap it leaves is seen. */}
+            {formatAmount(12.5, 2, { symbol: symbol.trim() || "?", position, space })}
           </span>
           <Button onClick={() => void save()} data-testid="currency-save">
             {saved ? t("settings.saved_msg", "✓ Saved") : t("settings.save", "Save")}

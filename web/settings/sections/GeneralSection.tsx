@@ -1,7 +1,7 @@
 import { useTranslation } from "../../shell/i18n";
-import { Button, Select, Switch } from "../../ui";
+import { Button, Select } from "../../ui";
 import { clamp, useNumericField } from "../numericField";
-import { NumericRow, SettingRow } from "../settingRows";
+import { NumericRow, SettingRow, SwitchRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
 
@@ -24,86 +24,69 @@ export default function GeneralSection() {
     s.setCustomerCancellationRiskLimit(n),
   );
 
-  const toggle = (
-    key: string,
-    title: string,
-    description: string,
-    checked: boolean,
-    onChange: (on: boolean) => unknown,
-    extra: { dimmed?: boolean; descriptionText?: string } = {},
-  ) => (
-    <SettingRow
-      key={key}
-      title={t(`settings.${key}`, title)}
-      description={extra.descriptionText ?? t(`settings.${key}_desc`, description)}
-      dimmed={extra.dimmed}
-      control={
-        <Switch
-          checked={checked}
-          onCheckedChange={(on) => void onChange(on)}
-          aria-label={t(`settings.${key}`, title)}
-          data-testid={`switch-${key}`}
-        />
-      }
-    />
-  );
   const orders = t("settings.orders_unit", "orders");
 
   return (
     <SectionFrame title={t("settings.tab_general", "General")}>
       <Panel title={t("settings.core_behavior_header", "Core POS Behavior")}>
-        {toggle("show_tips", "Show POS Tips", "Offer a tip at checkout.", s.showTips, () =>
-          s.toggleTips(),
-        )}
-        {toggle(
-          "show_discount",
-          "Show POS Discount",
-          "Offer discounts at checkout.",
-          s.showDiscount,
-          () => s.toggleDiscount(),
-        )}
-        {toggle(
-          "sound_effects",
-          "Sound Effects",
-          "Audio feedback for item additions, clicks and actions.",
-          s.soundEnabled,
-          () => s.toggleSound(),
-        )}
-        {toggle(
-          "auto_merge",
-          "Auto-Merge Same Items in Cart",
-          "Adding the same item raises its quantity instead of adding a line.",
-          s.autoMergeCartItems,
-          () => s.toggleAutoMergeCartItems(),
-        )}
-        {toggle(
-          "auto_checkout",
-          "Auto checkout (skip checkout modal)",
-          "Finalise orders with the default settings without the payment dialog.",
-          s.autoCheckout,
-          (on) => s.setAutoCheckout(on),
-        )}
-        {toggle(
-          "promotions_enabled",
-          "Enable Promotions",
-          "Run the promotion engine and coupons on the till.",
-          s.promotionsEnabled,
-          (on) => s.setPromotionsEnabled(on),
-        )}
-        {toggle(
-          "track_inventory",
-          "Track Inventory",
-          "Enable inventory management: ingredient usage, stock deduction, counts, waste and reports. Existing data is preserved when off.",
-          s.inventoryEnabled,
-          (on) => s.setInventoryEnabled(on),
-        )}
-        {toggle(
-          "enable_pager",
-          "Enable Guest Pager",
-          "Offer the guest-pager action on the till.",
-          s.enablePager,
-          (on) => s.setEnablePager(on),
-        )}
+        <SwitchRow
+          textKey="settings.show_tips"
+          title="Show POS Tips"
+          description="Offer a tip at checkout."
+          checked={s.showTips}
+          onCheckedChange={() => s.toggleTips()}
+        />
+        <SwitchRow
+          textKey="settings.show_discount"
+          title="Show POS Discount"
+          description="Offer discounts at checkout."
+          checked={s.showDiscount}
+          onCheckedChange={() => s.toggleDiscount()}
+        />
+        <SwitchRow
+          textKey="settings.sound_effects"
+          title="Sound Effects"
+          description="Audio feedback for item additions, clicks and actions."
+          checked={s.soundEnabled}
+          onCheckedChange={() => s.toggleSound()}
+        />
+        <SwitchRow
+          textKey="settings.auto_merge"
+          title="Auto-Merge Same Items in Cart"
+          description="Adding the same item raises its quantity instead of adding a line."
+          checked={s.autoMergeCartItems}
+          onCheckedChange={() => s.toggleAutoMergeCartItems()}
+        />
+        <SwitchRow
+          textKey="settings.auto_checkout"
+          title="Auto checkout (skip checkout modal)"
+          description="Finalise orders with the default settings without the payment dialog."
+          checked={s.autoCheckout}
+          onCheckedChange={(on) => s.setAutoCheckout(on)}
+        />
+        <SwitchRow
+          textKey="settings.promotions_enabled"
+          title="Enable Promotions"
+          description="Run the promotion engine and coupons on the till."
+          checked={s.promotionsEnabled}
+          onCheckedChange={(on) => s.setPromotionsEnabled(on)}
+        />
+        <SwitchRow
+          textKey="settings.track_inventory"
+          title="Track Inventory"
+          description={
+            "Enable inventory management: ingredient usage, stock deduction, counts, waste and reports. Existing data is preserved when off."
+          }
+          checked={s.inventoryEnabled}
+          onCheckedChange={(on) => s.setInventoryEnabled(on)}
+        />
+        <SwitchRow
+          textKey="settings.enable_pager"
+          title="Enable Guest Pager"
+          description="Offer the guest-pager action on the till."
+          checked={s.enablePager}
+          onCheckedChange={(on) => s.setEnablePager(on)}
+        />
         <NumericRow
           id="max-held-orders"
           title={t("settings.max_held_orders", "Maximum Held Orders")}
@@ -139,13 +122,13 @@ export default function GeneralSection() {
       </Panel>
 
       <Panel title={t("settings.interface_accessibility_header", "Interface & Accessibility")}>
-        {toggle(
-          "show_change_due",
-          "Show Change Due",
-          "Show the change due after a cash payment.",
-          s.showChangeDue,
-          (on) => s.setPosReceiptSettings({ showChangeDue: on }),
-        )}
+        <SwitchRow
+          textKey="settings.show_change_due"
+          title="Show Change Due"
+          description="Show the change due after a cash payment."
+          checked={s.showChangeDue}
+          onCheckedChange={(on) => s.setPosReceiptSettings({ showChangeDue: on })}
+        />
         <NumericRow
           title={t("settings.change_due_duration", "Change Due Hide Duration")}
           description={t(
@@ -159,13 +142,13 @@ export default function GeneralSection() {
           dimmed={!s.showChangeDue}
           {...changeDue}
         />
-        {toggle(
-          "auto_close_modal",
-          "Auto-close Modal",
-          "Close the payment-success screen by itself.",
-          s.autoCloseModal,
-          (on) => s.setPosReceiptSettings({ autoCloseModal: on }),
-        )}
+        <SwitchRow
+          textKey="settings.auto_close_modal"
+          title="Auto-close Modal"
+          description="Close the payment-success screen by itself."
+          checked={s.autoCloseModal}
+          onCheckedChange={(on) => s.setPosReceiptSettings({ autoCloseModal: on })}
+        />
         <NumericRow
           title={t("settings.auto_close_duration", "Auto-close Duration")}
           description={t("settings.auto_close_duration_desc", "Delay before it closes.")}
@@ -223,22 +206,22 @@ export default function GeneralSection() {
       </Panel>
 
       <Panel title={t("settings.table_time_tracking", "Table Time Tracking")}>
-        {toggle(
-          "enable_time_tracking",
-          "Enable Table Time Tracking",
-          "Track how long each table is occupied.",
-          s.tableTimeTrackingEnabled,
-          (on) => s.setTableTimeTrackingEnabled(on),
-          s.enableTableSharing
-            ? {
-                dimmed: true,
-                descriptionText: t(
+        <SwitchRow
+          textKey="settings.enable_time_tracking"
+          title="Enable Table Time Tracking"
+          description="Track how long each table is occupied."
+          checked={s.tableTimeTrackingEnabled}
+          onCheckedChange={(on) => s.setTableTimeTrackingEnabled(on)}
+          dimmed={s.enableTableSharing}
+          descriptionText={
+            s.enableTableSharing
+              ? t(
                   "settings.table_sharing_active_warning",
                   "Not available when Table Sharing is active.",
-                ),
-              }
-            : {},
-        )}
+                )
+              : undefined
+          }
+        />
         <NumericRow
           id="table-time-limit"
           title={t("settings.table_time_limit", "Table Time Limit")}
@@ -252,82 +235,86 @@ export default function GeneralSection() {
           dimmed={!s.tableTimeTrackingEnabled || s.enableTableSharing}
           {...timeLimit}
         />
-        {toggle(
-          "enable_table_sharing",
-          "Enable Table Sharing",
-          "Several orders may share one table.",
-          s.enableTableSharing,
-          (on) => s.setEnableTableSharing(on),
-        )}
+        <SwitchRow
+          textKey="settings.enable_table_sharing"
+          title="Enable Table Sharing"
+          description="Several orders may share one table."
+          checked={s.enableTableSharing}
+          onCheckedChange={(on) => s.setEnableTableSharing(on)}
+        />
       </Panel>
 
       <Panel title={t("settings.automation_printing_header", "Automation & Printing")}>
-        {toggle(
-          "print_invoice_after_auto_checkout",
-          "Print invoice after auto checkout",
-          "Print the customer invoice after an automatic checkout.",
-          s.printInvoiceAfterAutoCheckout,
-          (on) => s.setPrintInvoiceAfterAutoCheckout(on),
-        )}
-        {toggle(
-          "print_kitchen_ticket_after_auto_checkout",
-          "Print kitchen ticket after auto checkout",
-          "Print the kitchen ticket after an automatic checkout.",
-          s.printKitchenTicketAfterAutoCheckout,
-          (on) => s.setPrintKitchenTicketAfterAutoCheckout(on),
-        )}
-        {toggle(
-          "auto_print_delivery_receipt",
-          "Auto Print Delivery Receipt on Complete",
-          "Automatically print the customer receipt immediately after finishing a delivery payment.",
-          s.autoPrintDeliveryReceipt,
-          (on) => s.setAutoPrintDeliveryReceipt(on),
-        )}
-        {toggle(
-          "auto_print_delivery",
-          "Auto Print After Confirm Delivery",
-          "Print the order ticket after a delivery order is confirmed at the till.",
-          s.autoPrintAfterConfirmDelivery,
-          (on) => s.setAutoPrintAfterConfirmDelivery(on),
-        )}
+        <SwitchRow
+          textKey="settings.print_invoice_after_auto_checkout"
+          title="Print invoice after auto checkout"
+          description="Print the customer invoice after an automatic checkout."
+          checked={s.printInvoiceAfterAutoCheckout}
+          onCheckedChange={(on) => s.setPrintInvoiceAfterAutoCheckout(on)}
+        />
+        <SwitchRow
+          textKey="settings.print_kitchen_ticket_after_auto_checkout"
+          title="Print kitchen ticket after auto checkout"
+          description="Print the kitchen ticket after an automatic checkout."
+          checked={s.printKitchenTicketAfterAutoCheckout}
+          onCheckedChange={(on) => s.setPrintKitchenTicketAfterAutoCheckout(on)}
+        />
+        <SwitchRow
+          textKey="settings.auto_print_delivery_receipt"
+          title="Auto Print Delivery Receipt on Complete"
+          description={
+            "Automatically print the customer receipt immediately after finishing a delivery payment."
+          }
+          checked={s.autoPrintDeliveryReceipt}
+          onCheckedChange={(on) => s.setAutoPrintDeliveryReceipt(on)}
+        />
+        <SwitchRow
+          textKey="settings.auto_print_delivery"
+          title="Auto Print After Confirm Delivery"
+          description="Print the order ticket after a delivery order is confirmed at the till."
+          checked={s.autoPrintAfterConfirmDelivery}
+          onCheckedChange={(on) => s.setAutoPrintAfterConfirmDelivery(on)}
+        />
       </Panel>
 
       <Panel title={t("settings.logistics_delivery_header", "Logistics & Delivery")}>
-        {toggle(
-          "require_customer_delivery",
-          "Require Customer for Delivery Orders",
-          "A delivery order needs a customer before confirmation.",
-          s.requireCustomerForDelivery,
-          (on) => s.setRequireCustomerForDelivery(on),
-        )}
-        {toggle(
-          "require_driver_delivery",
-          "Require Driver for Delivery Orders",
-          "A delivery order needs a driver before confirmation.",
-          s.requireDriverForDelivery,
-          (on) => s.setRequireDriverForDelivery(on),
-        )}
-        {toggle(
-          "enable_confirm_delivery_pay",
-          "Enable Confirm Delivery & Pay",
-          "Confirm a delivery and open checkout at once; a driver must be assigned first.",
-          s.enableConfirmDeliveryPay,
-          (on) => s.setEnableConfirmDeliveryPay(on),
-        )}
-        {toggle(
-          "auto_send_kitchen_delivery",
-          "Auto Send to Kitchen After Confirm Delivery",
-          "Send the items to the kitchen after a delivery order is confirmed.",
-          s.autoSendToKitchenAfterDelivery,
-          (on) => s.setAutoSendToKitchenAfterDelivery(on),
-        )}
-        {toggle(
-          "enable_whatsapp_driver_invoices",
-          "Enable Send Invoice to Driver via WhatsApp",
-          "Delivery orders with a driver get a WhatsApp button to send the invoice.",
-          s.enableWhatsAppDriverInvoices,
-          (on) => s.setEnableWhatsAppDriverInvoices(on),
-        )}
+        <SwitchRow
+          textKey="settings.require_customer_delivery"
+          title="Require Customer for Delivery Orders"
+          description="A delivery order needs a customer before confirmation."
+          checked={s.requireCustomerForDelivery}
+          onCheckedChange={(on) => s.setRequireCustomerForDelivery(on)}
+        />
+        <SwitchRow
+          textKey="settings.require_driver_delivery"
+          title="Require Driver for Delivery Orders"
+          description="A delivery order needs a driver before confirmation."
+          checked={s.requireDriverForDelivery}
+          onCheckedChange={(on) => s.setRequireDriverForDelivery(on)}
+        />
+        <SwitchRow
+          textKey="settings.enable_confirm_delivery_pay"
+          title="Enable Confirm Delivery & Pay"
+          description={
+            "Confirm a delivery and open checkout at once; a driver must be assigned first."
+          }
+          checked={s.enableConfirmDeliveryPay}
+          onCheckedChange={(on) => s.setEnableConfirmDeliveryPay(on)}
+        />
+        <SwitchRow
+          textKey="settings.auto_send_kitchen_delivery"
+          title="Auto Send to Kitchen After Confirm Delivery"
+          description="Send the items to the kitchen after a delivery order is confirmed."
+          checked={s.autoSendToKitchenAfterDelivery}
+          onCheckedChange={(on) => s.setAutoSendToKitchenAfterDelivery(on)}
+        />
+        <SwitchRow
+          textKey="settings.enable_whatsapp_driver_invoices"
+          title="Enable Send Invoice to Driver via WhatsApp"
+          description="Delivery orders with a driver get a WhatsApp button to send the invoice."
+          checked={s.enableWhatsAppDriverInvoices}
+          onCheckedChange={(on) => s.setEnableWhatsAppDriverInvoices(on)}
+        />
         <NumericRow
           title={t("settings.cancel_risk_limit", "Customer Cancellation Risk Limit")}
           description={t(

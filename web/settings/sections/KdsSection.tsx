@@ -18,7 +18,7 @@ import {
   TabsList,
   TabsTrigger,
 } from "../../ui";
-import { SettingRow } from "../settingRows";
+import { SettingRow, SwitchRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
 import { SectionFrame } from "./SectionFrame";
 import {
@@ -252,49 +252,30 @@ function KdsOptions() {
   const { t } = useTranslation();
   const s = useSettingsStore();
   const [columns, setColumns] = useState(String(s.queueDisplayColumns));
-  const sw = (
-    key: string,
-    title: string,
-    desc: string,
-    on: boolean,
-    set: (v: boolean) => unknown,
-  ) => (
-    <SettingRow
-      title={t(`settings.kds.${key}`, title)}
-      description={t(`settings.kds.${key}_desc`, desc)}
-      control={
-        <Switch
-          aria-label={t(`settings.kds.${key}`, title)}
-          checked={on}
-          onCheckedChange={(v) => void set(v)}
-        />
-      }
-    />
-  );
   return (
     <Card>
       <CardContent className="divide-y pt-2">
-        {sw(
-          "queue_system",
-          "Enable Queue System",
-          "Customer-facing queue board and pickup workflow.",
-          s.enableQueueSystem,
-          s.setEnableQueueSystem,
-        )}
-        {sw(
-          "pickup_sound",
-          "Pickup Sound",
-          "Play a chime + announcement when an order is ready.",
-          s.enablePickupSound,
-          s.setEnablePickupSound,
-        )}
-        {sw(
-          "recall",
-          "Recall Support",
-          "Allow recalling ready tickets back to preparing.",
-          s.enableRecallSupport,
-          s.setEnableRecallSupport,
-        )}
+        <SwitchRow
+          textKey="settings.kds.queue_system"
+          title="Enable Queue System"
+          description="Customer-facing queue board and pickup workflow."
+          checked={s.enableQueueSystem}
+          onCheckedChange={s.setEnableQueueSystem}
+        />
+        <SwitchRow
+          textKey="settings.kds.pickup_sound"
+          title="Pickup Sound"
+          description="Play a chime + announcement when an order is ready."
+          checked={s.enablePickupSound}
+          onCheckedChange={s.setEnablePickupSound}
+        />
+        <SwitchRow
+          textKey="settings.kds.recall"
+          title="Recall Support"
+          description="Allow recalling ready tickets back to preparing."
+          checked={s.enableRecallSupport}
+          onCheckedChange={s.setEnableRecallSupport}
+        />
         <SettingRow
           title={t("settings.kds.queue_columns", "Queue Display Columns")}
           description={t(

@@ -4,21 +4,15 @@ import { normalizePrintConfigs } from "../../printing/printConfig";
 import { getPrinters } from "../../printing/printBlob";
 import { isDesktopHost } from "../../shell/bridge";
 import { useTranslation } from "../../shell/i18n";
-import { Button, EmptyState, Switch } from "../../ui";
+import { Button, EmptyState } from "../../ui";
 import { discoverDevices } from "../deviceDiscovery";
-import { clamp, decimalNumber, useNumericField } from "../numericField";
+import { clamp, decimalNumber, useNumericField, wholeNumber } from "../numericField";
 import { normalizePrinterList, printerNames } from "../printerList";
-import { NumericRow, SettingRow } from "../settingRows";
+import { NumericRow, SwitchRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
 import { NEW_KITCHEN_PRINTER } from "./kitchenPrinterEdits";
 import { KitchenPrinterCard } from "./KitchenPrinterCard";
 import { Panel, SectionFrame } from "./SectionFrame";
-
-/** Typed numbers that store at once: a text that begins with a whole number stores it. */
-function leadingWhole(text: string): number | null {
-  const match = /^\s*(-?\d+)/.exec(text);
-  return match ? Number(match[1]) : null;
-}
 
 export default function KitchenSection() {
   const { t } = useTranslation();
@@ -61,25 +55,6 @@ export default function KitchenSection() {
     }
   };
 
-  const sw = (
-    key: string,
-    title: string,
-    description: string,
-    checked: boolean,
-    onChange: (on: boolean) => unknown,
-  ) => (
-    <SettingRow
-      title={t(`settings.${key}`, title)}
-      description={t(`settings.${key}_desc`, description)}
-      control={
-        <Switch
-          aria-label={t(`settings.${key}`, title)}
-          checked={checked}
-          onCheckedChange={(on) => void onChange(on)}
-        />
-      }
-    />
-  );
   const addPrinter = () => void s.addPrinter(NEW_KITCHEN_PRINTER);
 
   return (
@@ -93,41 +68,47 @@ export default function KitchenSection() {
       }
     >
       <Panel title={t("settings.kitchen_automation", "Kitchen Automation")}>
-        {sw(
-          "auto_print_invoice_after_kitchen",
-          "Auto print invoice after sending to kitchen",
-          "Automatically print the customer invoice immediately after the order is sent to the kitchen.",
-          s.autoPrintInvoiceAfterSendToKitchen,
-          (on) => s.setAutoPrintInvoiceAfterSendToKitchen(on),
-        )}
-        {sw(
-          "auto_hold_kitchen",
-          "Auto Hold After Send to Kitchen",
-          "Automatically place the order on hold after sending items to the kitchen.",
-          s.autoHoldAfterKitchen,
-          (on) => s.setAutoHoldAfterKitchen(on),
-        )}
-        {sw(
-          "send_to_kitchen_after_hold",
-          "Send items to kitchen after hold an order",
-          "Automatically send pending items to the kitchen when placing an order on hold.",
-          s.sendToKitchenAfterHold,
-          (on) => s.setSendToKitchenAfterHold(on),
-        )}
-        {sw(
-          "send_kitchen_deletion_ticket",
-          "Send kitchen deletion ticket",
-          "Automatically print a cancellation ticket to the kitchen when an actively preparing order/item is removed or its quantity is decreased.",
-          s.sendKitchenDeletionTicket,
-          (on) => s.setSendKitchenDeletionTicket(on),
-        )}
-        {sw(
-          "print_kitchen_ticket_with_prices",
-          "Print kitchen ticket with prices",
-          "Include item prices, subtotals, and discounts on kitchen tickets.",
-          s.printKitchenTicketWithPrices,
-          (on) => s.setPrintKitchenTicketWithPrices(on),
-        )}
+        <SwitchRow
+          textKey="settings.auto_print_invoice_after_kitchen"
+          title="Auto print invoice after sending to kitchen"
+          description={
+            "Automatically print the customer invoice immediately after the order is sent to the kitchen."
+          }
+          checked={s.autoPrintInvoiceAfterSendToKitchen}
+          onCheckedChange={(on) => s.setAutoPrintInvoiceAfterSendToKitchen(on)}
+        />
+        <SwitchRow
+          textKey="settings.auto_hold_kitchen"
+          title="Auto Hold After Send to Kitchen"
+          description="Automatically place the order on hold after sending items to the kitchen."
+          checked={s.autoHoldAfterKitchen}
+          onCheckedChange={(on) => s.setAutoHoldAfterKitchen(on)}
+        />
+        <SwitchRow
+          textKey="settings.send_to_kitchen_after_hold"
+          title="Send items to kitchen after hold an order"
+          description={
+            "Automatically send pending items to the kitchen when placing an order on hold."
+          }
+          checked={s.sendToKitchenAfterHold}
+          onCheckedChange={(on) => s.setSendToKitchenAfterHold(on)}
+        />
+        <SwitchRow
+          textKey="settings.send_kitchen_deletion_ticket"
+          title="Send kitchen deletion ticket"
+          description={
+            "Automatically print a cancellation ticket to the kitchen when an actively preparing order/item is removed or its quantity is decreased."
+          }
+          checked={s.sendKitchenDeletionTicket}
+          onCheckedChange={(on) => s.setSendKitchenDeletionTicket(on)}
+        />
+        <SwitchRow
+          textKey="settings.print_kitchen_ticket_with_prices"
+          title="Print kitchen ticket with prices"
+          description="Include item prices, subtotals, and discounts on kitchen tickets."
+          checked={s.printKitchenTicketWithPrices}
+          onCheckedChange={(on) => s.setPrintKitchenTicketWithPrices(on)}
+        />
         <NumericRow
           title={t("settings.kitchen_font_scale", "Kitchen Font Scale")}
           description={t("settings.kitchen_font_scale_desc", "Text scale of kitchen tickets.")}
@@ -137,29 +118,33 @@ export default function KitchenSection() {
           step={0.1}
           {...fontScale}
         />
-        {sw(
-          "hide_ticket_header",
-          "Hide Ticket Header",
-          "Don't print the header (logo, name, address). Tickets start at the order details.",
-          kitchen.hideHeader === true,
-          (on) => setKitchen("hideHeader", on),
-        )}
-        {sw(
-          "sort_items_by_category",
-          "Sort Items by Category",
-          "Group printed items by category with a separator between sections. Item order is preserved within each category.",
-          kitchen.sortItemsByCategory === true,
-          (on) => setKitchen("sortItemsByCategory", on),
-        )}
-        {kitchen.sortItemsByCategory
-          ? sw(
-              "show_category_title",
-              "Show Category Title",
-              "Print the category name as a header before each section.",
-              kitchen.showCategoryTitle === true,
-              (on) => setKitchen("showCategoryTitle", on),
-            )
-          : null}
+        <SwitchRow
+          textKey="settings.hide_ticket_header"
+          title="Hide Ticket Header"
+          description={
+            "Don't print the header (logo, name, address). Tickets start at the order details."
+          }
+          checked={kitchen.hideHeader === true}
+          onCheckedChange={(on) => setKitchen("hideHeader", on)}
+        />
+        <SwitchRow
+          textKey="settings.sort_items_by_category"
+          title="Sort Items by Category"
+          description={
+            "Group printed items by category with a separator between sections. Item order is preserved within each category."
+          }
+          checked={kitchen.sortItemsByCategory === true}
+          onCheckedChange={(on) => setKitchen("sortItemsByCategory", on)}
+        />
+        {kitchen.sortItemsByCategory ? (
+          <SwitchRow
+            textKey="settings.show_category_title"
+            title="Show Category Title"
+            description="Print the category name as a header before each section."
+            checked={kitchen.showCategoryTitle === true}
+            onCheckedChange={(on) => setKitchen("showCategoryTitle", on)}
+          />
+        ) : null}
       </Panel>
 
       <Panel
@@ -169,36 +154,42 @@ export default function KitchenSection() {
           "Configure the customer-facing order status screen and order pickup flow.",
         )}
       >
-        {sw(
-          "enable_queue_system",
-          "Enable Queue System",
-          "Activate customer-facing queue board and pickup workflow.",
-          s.enableQueueSystem,
-          (on) => s.setEnableQueueSystem(on),
-        )}
+        <SwitchRow
+          textKey="settings.enable_queue_system"
+          title="Enable Queue System"
+          description="Activate customer-facing queue board and pickup workflow."
+          checked={s.enableQueueSystem}
+          onCheckedChange={(on) => s.setEnableQueueSystem(on)}
+        />
         {s.enableQueueSystem ? (
           <>
-            {sw(
-              "auto_assign_queue",
-              "Auto-Assign Queue Number",
-              "Automatically generate and assign a queue number when an order is sent to the kitchen.",
-              s.autoAssignQueueNumber,
-              (on) => s.setAutoAssignQueueNumber(on),
-            )}
-            {sw(
-              "enable_pickup_sound",
-              "Enable Sound Notifications",
-              "Play a chime when an order is marked ready or when a pickup is confirmed.",
-              s.enablePickupSound,
-              (on) => s.setEnablePickupSound(on),
-            )}
-            {sw(
-              "enable_recall",
-              "Enable Recall Support",
-              "Allow completed orders to be recalled back to the ready state at the pickup station.",
-              s.enableRecallSupport,
-              (on) => s.setEnableRecallSupport(on),
-            )}
+            <SwitchRow
+              textKey="settings.auto_assign_queue"
+              title="Auto-Assign Queue Number"
+              description={
+                "Automatically generate and assign a queue number when an order is sent to the kitchen."
+              }
+              checked={s.autoAssignQueueNumber}
+              onCheckedChange={(on) => s.setAutoAssignQueueNumber(on)}
+            />
+            <SwitchRow
+              textKey="settings.enable_pickup_sound"
+              title="Enable Sound Notifications"
+              description={
+                "Play a chime when an order is marked ready or when a pickup is confirmed."
+              }
+              checked={s.enablePickupSound}
+              onCheckedChange={(on) => s.setEnablePickupSound(on)}
+            />
+            <SwitchRow
+              textKey="settings.enable_recall"
+              title="Enable Recall Support"
+              description={
+                "Allow completed orders to be recalled back to the ready state at the pickup station."
+              }
+              checked={s.enableRecallSupport}
+              onCheckedChange={(on) => s.setEnableRecallSupport(on)}
+            />
             <NumericRow
               title={t("settings.queue_remove_delay", "Auto-Remove Delay (seconds)")}
               description={t(
@@ -211,7 +202,7 @@ export default function KitchenSection() {
               value={delay}
               onChange={(text) => {
                 setDelay(text);
-                const n = leadingWhole(text);
+                const n = wholeNumber(text);
                 if (n !== null) void s.setQueueAutoRemoveDelay(n);
               }}
               onCommit={() => {}}
@@ -229,7 +220,7 @@ export default function KitchenSection() {
               value={columns}
               onChange={(text) => {
                 setColumns(text);
-                const n = leadingWhole(text);
+                const n = wholeNumber(text);
                 if (n !== null) void s.setQueueDisplayColumns(n);
               }}
               onCommit={() => {}}

@@ -3,11 +3,11 @@ import { useCallback, useEffect, useState } from "react";
 import { normalizePrintConfigs } from "../../printing/printConfig";
 import { handleSmartPrint } from "../../printing/smartPrint";
 import { useTranslation } from "../../shell/i18n";
-import { Button, Callout, Input, Select, Switch } from "../../ui";
+import { Button, Callout, Input, Select } from "../../ui";
 import { discoverDevices, type BluetoothDevice, type UsbDevice } from "../deviceDiscovery";
 import { clamp, decimalNumber, useNumericField, wholeNumber } from "../numericField";
 import { useSystemPrinters } from "../printerList";
-import { NumericRow, SettingRow } from "../settingRows";
+import { NumericRow, SettingRow, SwitchRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
 import { testReceiptOrder } from "./testPrints";
@@ -135,26 +135,6 @@ export default function PrinterSection() {
   const type = s.escposPrinterType || "bluetooth";
   const found = (n: number, message: string) => message || (n > 0 ? `${n} device(s) found ✓` : "");
 
-  const sw = (
-    key: string,
-    title: string,
-    description: string,
-    checked: boolean,
-    onChange: (on: boolean) => void,
-  ) => (
-    <SettingRow
-      title={t(`settings.${key}`, title)}
-      description={t(`settings.${key}_desc`, description)}
-      control={
-        <Switch
-          aria-label={t(`settings.${key}`, title)}
-          checked={checked}
-          onCheckedChange={onChange}
-        />
-      }
-    />
-  );
-
   return (
     <SectionFrame title={t("settings.tab_printer", "Printer")}>
       <Panel
@@ -194,43 +174,49 @@ export default function PrinterSection() {
           step={0.1}
           {...fontScale}
         />
-        {sw(
-          "auto_print_payment",
-          "Auto-print After Payment",
-          "Automatically trigger the print dialog when a payment is confirmed.",
-          s.autoPrintAfterPayment,
-          (on) => void s.setPrinterSettings({ autoPrintAfterPayment: on }),
-        )}
-        {sw(
-          "escpos_receipts",
-          "Native ESC/POS receipts",
-          "Send receipts and kitchen tickets to thermal printers as native ESC/POS commands (faster, no PDF). A4 print configs are unaffected; turn off to use the classic driver/PDF pipeline.",
-          s.escposReceiptsEnabled !== false,
-          (on) => void s.setBluetoothSettings({ escposReceiptsEnabled: on }),
-        )}
-        {sw(
-          "hide_ticket_header",
-          "Hide Ticket Header",
-          "Don't print the header (logo, name, address). Tickets start at the order details.",
-          receipt.hideHeader === true,
-          (on) => setReceipt("hideHeader", on),
-        )}
-        {sw(
-          "sort_items_by_category",
-          "Sort Items by Category",
-          "Group printed items by category with a separator between sections. Item order is preserved within each category.",
-          receipt.sortItemsByCategory === true,
-          (on) => setReceipt("sortItemsByCategory", on),
-        )}
-        {receipt.sortItemsByCategory
-          ? sw(
-              "show_category_title",
-              "Show Category Title",
-              "Print the category name as a header before each section.",
-              receipt.showCategoryTitle === true,
-              (on) => setReceipt("showCategoryTitle", on),
-            )
-          : null}
+        <SwitchRow
+          textKey="settings.auto_print_payment"
+          title="Auto-print After Payment"
+          description="Automatically trigger the print dialog when a payment is confirmed."
+          checked={s.autoPrintAfterPayment}
+          onCheckedChange={(on) => void s.setPrinterSettings({ autoPrintAfterPayment: on })}
+        />
+        <SwitchRow
+          textKey="settings.escpos_receipts"
+          title="Native ESC/POS receipts"
+          description={
+            "Send receipts and kitchen tickets to thermal printers as native ESC/POS commands (faster, no PDF). A4 print configs are unaffected; turn off to use the classic driver/PDF pipeline."
+          }
+          checked={s.escposReceiptsEnabled !== false}
+          onCheckedChange={(on) => void s.setBluetoothSettings({ escposReceiptsEnabled: on })}
+        />
+        <SwitchRow
+          textKey="settings.hide_ticket_header"
+          title="Hide Ticket Header"
+          description={
+            "Don't print the header (logo, name, address). Tickets start at the order details."
+          }
+          checked={receipt.hideHeader === true}
+          onCheckedChange={(on) => setReceipt("hideHeader", on)}
+        />
+        <SwitchRow
+          textKey="settings.sort_items_by_category"
+          title="Sort Items by Category"
+          description={
+            "Group printed items by category with a separator between sections. Item order is preserved within each category."
+          }
+          checked={receipt.sortItemsByCategory === true}
+          onCheckedChange={(on) => setReceipt("sortItemsByCategory", on)}
+        />
+        {receipt.sortItemsByCategory ? (
+          <SwitchRow
+            textKey="settings.show_category_title"
+            title="Show Category Title"
+            description="Print the category name as a header before each section."
+            checked={receipt.showCategoryTitle === true}
+            onCheckedChange={(on) => setReceipt("showCategoryTitle", on)}
+          />
+        ) : null}
       </Panel>
 
       <Panel
@@ -250,13 +236,13 @@ export default function PrinterSection() {
           </Button>
         }
       >
-        {sw(
-          "enable_escpos",
-          "Enable ESC/POS Printing",
-          "Silent direct printing on Android (no print dialog).",
-          s.escposEnabled,
-          (on) => void s.setBluetoothSettings({ escposEnabled: on }),
-        )}
+        <SwitchRow
+          textKey="settings.enable_escpos"
+          title="Enable ESC/POS Printing"
+          description="Silent direct printing on Android (no print dialog)."
+          checked={s.escposEnabled}
+          onCheckedChange={(on) => void s.setBluetoothSettings({ escposEnabled: on })}
+        />
         {s.escposEnabled ? (
           <div className="flex flex-col gap-4 py-3">
             <div className="grid grid-cols-2 gap-2 md:grid-cols-4" role="group">

@@ -6,9 +6,9 @@ import {
 } from "../../printing/printConfig";
 import { handleSmartPrint } from "../../printing/smartPrint";
 import { useTranslation } from "../../shell/i18n";
-import { Button, Field, Input, Select, Switch, Textarea } from "../../ui";
+import { Button, Field, Input, Select, Textarea } from "../../ui";
 import { clamp, decimalNumber, wholeNumber } from "../numericField";
-import { SettingRow } from "../settingRows";
+import { SettingRow, SwitchRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
 import { testZReportOrder } from "./testPrints";
@@ -74,25 +74,6 @@ export default function ReportsSection() {
       record,
     );
   };
-  const sw = (
-    key: string,
-    title: string,
-    description: string,
-    checked: boolean,
-    onChange: (on: boolean) => void,
-  ) => (
-    <SettingRow
-      title={t(`settings.${key}`, title)}
-      description={t(`settings.${key}_desc`, description)}
-      control={
-        <Switch
-          aria-label={t(`settings.${key}`, title)}
-          checked={checked}
-          onCheckedChange={onChange}
-        />
-      }
-    />
-  );
   const paper = (value: string, onChange: (v: string) => void, a4Label: string) => (
     <Select
       aria-label={t("settings.printer_type", "Target Paper Size")}
@@ -205,34 +186,34 @@ export default function ReportsSection() {
             "Standard A4 / Letter",
           )}
         />
-        {sw(
-          "show_logo",
-          "Show Logo",
-          "Include your restaurant logo at the top of the report.",
-          z.config.showLogo !== false,
-          (on) => z.set("showLogo", on),
-        )}
-        {sw(
-          "show_financial_summary",
-          "Show Financial Summary",
-          "Include sales, tax, and discount totals.",
-          z.config.showFinancialSummary !== false,
-          (on) => z.set("showFinancialSummary", on),
-        )}
-        {sw(
-          "show_statistics",
-          "Show Operation Stats",
-          "Include guest counts, average ticket, etc.",
-          z.config.showStatistics !== false,
-          (on) => z.set("showStatistics", on),
-        )}
-        {sw(
-          "show_tax_split",
-          "Show Tax Split",
-          "Separate tax values.",
-          z.config.showTaxSplit !== false,
-          (on) => z.set("showTaxSplit", on),
-        )}
+        <SwitchRow
+          textKey="settings.show_logo"
+          title="Show Logo"
+          description="Include your restaurant logo at the top of the report."
+          checked={z.config.showLogo !== false}
+          onCheckedChange={(on) => z.set("showLogo", on)}
+        />
+        <SwitchRow
+          textKey="settings.show_financial_summary"
+          title="Show Financial Summary"
+          description="Include sales, tax, and discount totals."
+          checked={z.config.showFinancialSummary !== false}
+          onCheckedChange={(on) => z.set("showFinancialSummary", on)}
+        />
+        <SwitchRow
+          textKey="settings.show_statistics"
+          title="Show Operation Stats"
+          description="Include guest counts, average ticket, etc."
+          checked={z.config.showStatistics !== false}
+          onCheckedChange={(on) => z.set("showStatistics", on)}
+        />
+        <SwitchRow
+          textKey="settings.show_tax_split"
+          title="Show Tax Split"
+          description="Separate tax values."
+          checked={z.config.showTaxSplit !== false}
+          onCheckedChange={(on) => z.set("showTaxSplit", on)}
+        />
         <div className="py-3">
           <div className="mb-2 text-sm font-medium">
             {t("settings.margins", "Page Margins (px)")}
@@ -279,41 +260,41 @@ export default function ReportsSection() {
             />
           }
         />
-        {sw(
-          "show_logo",
-          "Show Logo",
-          "Include your restaurant logo at the top of the report.",
-          st.config.showLogo !== false,
-          (on) => st.set("showLogo", on),
-        )}
-        {sw(
-          "show_header",
-          "Show Header",
-          "Print the business name, address and phone.",
-          st.config.hideHeader !== true,
-          (on) => st.set("hideHeader", !on),
-        )}
-        {sw(
-          "show_footer",
-          "Show Footer",
-          "Print the footer message and timestamp.",
-          st.config.showFooter !== false,
-          (on) => st.set("showFooter", on),
-        )}
-        {sw(
-          "statement_show_balance",
-          "Show Running Balance",
-          "Include the running-balance column per row.",
-          st.config.showRunningBalance !== false,
-          (on) => st.set("showRunningBalance", on),
-        )}
-        {sw(
-          "statement_show_period",
-          "Show Period Line",
-          "Print the statement period when a date range is selected.",
-          st.config.showPeriod !== false,
-          (on) => st.set("showPeriod", on),
-        )}
+        <SwitchRow
+          textKey="settings.show_logo"
+          title="Show Logo"
+          description="Include your restaurant logo at the top of the report."
+          checked={st.config.showLogo !== false}
+          onCheckedChange={(on) => st.set("showLogo", on)}
+        />
+        <SwitchRow
+          textKey="settings.show_header"
+          title="Show Header"
+          description="Print the business name, address and phone."
+          checked={st.config.hideHeader !== true}
+          onCheckedChange={(on) => st.set("hideHeader", !on)}
+        />
+        <SwitchRow
+          textKey="settings.show_footer"
+          title="Show Footer"
+          description="Print the footer message and timestamp."
+          checked={st.config.showFooter !== false}
+          onCheckedChange={(on) => st.set("showFooter", on)}
+        />
+        <SwitchRow
+          textKey="settings.statement_show_balance"
+          title="Show Running Balance"
+          description="Include the running-balance column per row."
+          checked={st.config.showRunningBalance !== false}
+          onCheckedChange={(on) => st.set("showRunningBalance", on)}
+        />
+        <SwitchRow
+          textKey="settings.statement_show_period"
+          title="Show Period Line"
+          description="Print the statement period when a date range is selected."
+          checked={st.config.showPeriod !== false}
+          onCheckedChange={(on) => st.set("showPeriod", on)}
+        />
         <div
           className={
             st.config.showFooter === false ? "pointer-events-none py-3 opacity-50" : "py-3"

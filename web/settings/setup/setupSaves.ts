@@ -1,16 +1,14 @@
 import { categoriesApi } from "../../catalogue/categoriesApi";
 import type { CashRegister } from "../../cash/useCashRegisterStore";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
+import { formatAmount } from "../../shell/format/currency";
 import { useSettingsStore } from "../useSettingsStore";
 
 export const WIZARD_STEPS = ["business", "cash", "printing", "kitchen", "menu"] as const;
 
 /** Amounts as the wizard shows them, from what is being entered. */
 export function previewAmount(amount: number, symbol: string, position: string, space: boolean) {
-  const s = symbol.trim() || "$";
-  const gap = space ? " " : "";
-  const value = amount.toFixed(2);
-  return position === "after" ? `${value}${gap}${s}` : `${s}${gap}${value}`;
+  return formatAmount(amount, 2, { symbol: symbol.trim() || "$", position, space });
 }
 
 /** A register's accepted methods: a list as is, a text split at commas; "cash" when none. */
