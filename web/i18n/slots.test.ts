@@ -79,6 +79,15 @@ const ARABIC_CLEAR_KEPT = settings(
     .split(" ")
     .map((n) => `clear_db_${n}`),
 );
+// The shell's pager, held-orders and inventory switches, which Arabic and Chinese lack.
+const SHELL_SETTINGS_GAPS = settings(
+  "enable_pager",
+  "enable_pager_desc",
+  "max_held_orders",
+  "max_held_orders_desc",
+  "track_inventory",
+  "track_inventory_desc",
+);
 const SETTINGS_GAPS: Record<string, readonly string[]> = {
   fr: [
     ...SETTINGS_COMMON_GAPS,
@@ -98,15 +107,7 @@ const SETTINGS_GAPS: Record<string, readonly string[]> = {
     ...keysWhere((k) => k.startsWith("settings.cash_")),
     ...keysWhere((k) => k.startsWith("settings.clear_") && !ARABIC_CLEAR_KEPT.includes(k)),
     ...settings("kiosk_allowed_languages", "kiosk_allowed_languages_desc", "tab_cash_drawer"),
-    // The shell's pager, held-orders and inventory switches.
-    ...settings(
-      "enable_pager",
-      "enable_pager_desc",
-      "max_held_orders",
-      "max_held_orders_desc",
-      "track_inventory",
-      "track_inventory_desc",
-    ),
+    ...SHELL_SETTINGS_GAPS,
   ],
   cn: [
     ...SETTINGS_COMMON_GAPS,
@@ -114,14 +115,7 @@ const SETTINGS_GAPS: Record<string, readonly string[]> = {
     ...keysWhere((k) => k.startsWith("customer.")),
     ...keysWhere((k) => !k.includes(".") && k !== "send_whatsapp"),
     ...settings("tab_cash_drawer", "tab_clear_db", "tab_customer_display", "tab_kiosk"),
-    ...settings(
-      "enable_pager",
-      "enable_pager_desc",
-      "max_held_orders",
-      "max_held_orders_desc",
-      "track_inventory",
-      "track_inventory_desc",
-    ),
+    ...SHELL_SETTINGS_GAPS,
   ],
   es: [],
 };

@@ -1,6 +1,5 @@
 import { RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import { normalizePrintConfigs } from "../../printing/printConfig";
 import { getPrinters } from "../../printing/printBlob";
 import { isDesktopHost } from "../../shell/bridge";
 import { useTranslation } from "../../shell/i18n";
@@ -13,13 +12,13 @@ import { useSettingsStore } from "../useSettingsStore";
 import { NEW_KITCHEN_PRINTER } from "./kitchenPrinterEdits";
 import { KitchenPrinterCard } from "./KitchenPrinterCard";
 import { Panel, SectionFrame } from "./SectionFrame";
+import { TicketLayoutSwitches } from "./TicketLayoutSwitches";
+import { usePrintLayout } from "./usePrintLayout";
 
 export default function KitchenSection() {
   const { t } = useTranslation();
   const s = useSettingsStore();
-  const kitchen = normalizePrintConfigs(s.printConfigs).kitchen;
-  const setKitchen = (field: string, value: unknown) =>
-    void s.setPrintConfigs("kitchen", { ...kitchen, [field]: value });
+  const kitchen = usePrintLayout("kitchen");
   const fontScale = useNumericField(
     s.kitchenFontScale || 1,
     (n) => s.setKitchenFontScale(clamp(n, 0.5, 3)),
@@ -118,33 +117,7 @@ export default function KitchenSection() {
           step={0.1}
           {...fontScale}
         />
-        <SwitchRow
-          textKey="settings.hide_ticket_header"
-          title="Hide Ticket Header"
-          description={
-            "Don't print the header (logo, name, address). Tickets start at the order details."
-          }
-          checked={kitchen.hideHeader === true}
-          onCheckedChange={(on) => setKitchen("hideHeader", on)}
-        />
-        <SwitchRow
-          textKey="settings.sort_items_by_category"
-          title="Sort Items by Category"
-          description={
-            "Group printed items by category with a separator between sections. Item order is preserved within each category."
-          }
-          checked={kitchen.sortItemsByCategory === true}
-          onCheckedChange={(on) => setKitchen("sortItemsByCategory", on)}
-        />
-        {kitchen.sortItemsByCategory ? (
-          <SwitchRow
-            textKey="settings.show_category_title"
-            title="Show Category Title"
-            description="Print the category name as a header before each section."
-            checked={kitchen.showCategoryTitle === true}
-            onCheckedChange={(on) => setKitchen("showCategoryTitle", on)}
-          />
-        ) : null}
+        <TicketLayoutSwitches config={kitchen.config} set={kitchen.set} />
       </Panel>
 
       <Panel

@@ -10,6 +10,7 @@ import { useSystemPrinters } from "../printerList";
 import { NumericRow, SettingRow, SwitchRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
+import { TicketLayoutSwitches } from "./TicketLayoutSwitches";
 import { testReceiptOrder } from "./testPrints";
 
 const CONNECTIONS = [
@@ -190,33 +191,7 @@ export default function PrinterSection() {
           checked={s.escposReceiptsEnabled !== false}
           onCheckedChange={(on) => void s.setBluetoothSettings({ escposReceiptsEnabled: on })}
         />
-        <SwitchRow
-          textKey="settings.hide_ticket_header"
-          title="Hide Ticket Header"
-          description={
-            "Don't print the header (logo, name, address). Tickets start at the order details."
-          }
-          checked={receipt.hideHeader === true}
-          onCheckedChange={(on) => setReceipt("hideHeader", on)}
-        />
-        <SwitchRow
-          textKey="settings.sort_items_by_category"
-          title="Sort Items by Category"
-          description={
-            "Group printed items by category with a separator between sections. Item order is preserved within each category."
-          }
-          checked={receipt.sortItemsByCategory === true}
-          onCheckedChange={(on) => setReceipt("sortItemsByCategory", on)}
-        />
-        {receipt.sortItemsByCategory ? (
-          <SwitchRow
-            textKey="settings.show_category_title"
-            title="Show Category Title"
-            description="Print the category name as a header before each section."
-            checked={receipt.showCategoryTitle === true}
-            onCheckedChange={(on) => setReceipt("showCategoryTitle", on)}
-          />
-        ) : null}
+        <TicketLayoutSwitches config={receipt} set={setReceipt} />
       </Panel>
 
       <Panel

@@ -1,9 +1,5 @@
 import { useState } from "react";
-import {
-  normalizePrintConfigs,
-  type PrintConfig,
-  type PrintKind,
-} from "../../printing/printConfig";
+import type { PrintConfig } from "../../printing/printConfig";
 import { handleSmartPrint } from "../../printing/smartPrint";
 import { useTranslation } from "../../shell/i18n";
 import { Button, Field, Input, Select, Textarea } from "../../ui";
@@ -11,20 +7,11 @@ import { clamp, decimalNumber, wholeNumber } from "../numericField";
 import { SettingRow, SwitchRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
+import { usePrintLayout } from "./usePrintLayout";
 import { testZReportOrder } from "./testPrints";
 
 const SYSTEM_DEFAULT = "__system_default__";
 const SIDES = ["top", "right", "bottom", "left"] as const;
-
-/** Writes one field of a layout: the normalised configuration with that field changed. */
-function useLayout(kind: PrintKind) {
-  const printConfigs = useSettingsStore((s) => s.printConfigs);
-  const setPrintConfigs = useSettingsStore((s) => s.setPrintConfigs);
-  const config = normalizePrintConfigs(printConfigs)[kind];
-  const set = (field: string, value: unknown) =>
-    void setPrintConfigs(kind, { ...config, [field]: value } as PrintConfig);
-  return { config, set };
-}
 
 function Margins({
   config,
@@ -57,8 +44,8 @@ export default function ReportsSection() {
   const { t } = useTranslation();
   const s = useSettingsStore();
   const [target, setTarget] = useState(s.printerName || SYSTEM_DEFAULT);
-  const z = useLayout("zreport");
-  const st = useLayout("statement");
+  const z = usePrintLayout("zreport");
+  const st = usePrintLayout("statement");
   const [zFont, setZFont] = useState(String(s.zReportFontSize || 11));
 
   const testZ = () => {
