@@ -26,14 +26,20 @@ export default function KitchenSection() {
   );
   const [systemPrinters, setSystemPrinters] = useState<string[]>([]);
   const [refreshing, setRefreshing] = useState(false);
+  const [discovering, setDiscovering] = useState(false);
   const [delay, setDelay] = useState(String(s.queueAutoRemoveDelay));
   const [columns, setColumns] = useState(String(s.queueDisplayColumns));
 
   const discover = useCallback(async () => {
     if (!isDesktopHost) return;
     const texts = { none: "", failed: "" };
-    await discoverDevices("get_bluetooth_printers", texts);
-    await discoverDevices("get_usb_printers", texts);
+    setDiscovering(true);
+    // The lists are not shown here; only a real failure is worth a line in the log.
+    const bluetooth = await discoverDevices("get_bluetooth_printers", texts);
+    if (bluetooth.message) console.warn("Bluetooth discovery error:", bluetooth.message);
+    const usb = await discoverDevices("get_usb_printers", texts);
+    if (usb.message) console.warn("USB discovery error:", usb.message);
+    setDiscovering(false);
     try {
       setSystemPrinters(printerNames(normalizePrinterList(await getPrinters())));
     } catch (error) {
@@ -60,8 +66,15 @@ export default function KitchenSection() {
     <SectionFrame
       title={t("settings.tab_kitchen", "Kitchen")}
       actions={
-        <Button variant="outline" disabled={refreshing} onClick={() => void refresh()}>
-          <RefreshCw className={refreshing ? "animate-spin" : undefined} aria-hidden="true" />
+        <Button
+          variant="outline"
+          disabled={refreshing || discovering}
+          onClick={() => void refresh()}
+        >
+          <RefreshCw
+            className={refreshing || discovering ? "animate-spin" : undefined}
+            aria-hidden="true"
+          />
           {t("settings.refresh_printers", "Refresh Printers")}
         </Button>
       }
