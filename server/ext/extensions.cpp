@@ -17,8 +17,10 @@
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
 #include "server/pos/checkout.h"
+#include "server/printing/printing_hooks.h"
 #include "server/promotions/claim_usage.h"
 #include "server/reports/reports.h"
+#include "server/settings/business_lists.h"
 #include "server/settings/settings_rules.h"
 
 namespace qz {
@@ -53,6 +55,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   pos::add_routes(routes);
   reports::add_routes(routes);
   reports::add_hooks(hooks);
+  printing::add_hooks(hooks);
+  settings::add_business_list_hooks(hooks);
 
   // The rollover's registry is the process's; tests start several servers in one process.
   static std::once_flag exercise_steps;

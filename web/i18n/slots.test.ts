@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { translate } from "../shell/i18n";
 import { flatten } from "./dictionary";
 import {
   buildDictionary,
@@ -8,6 +9,27 @@ import {
   type Language,
   type SlotName,
 } from "./slots";
+import arCustomerForm from "./ar/customerForm";
+import cnCustomerForm from "./cn/customerForm";
+import enCustomerForm from "./en/customerForm";
+import esCustomerForm from "./es/customerForm";
+import frCustomerForm from "./fr/customerForm";
+
+// The customer form's texts sit in the settings slot in every language, over the settings page's.
+const CUSTOMER_FORM = {
+  en: enCustomerForm,
+  fr: frCustomerForm,
+  ar: arCustomerForm,
+  cn: cnCustomerForm,
+  es: esCustomerForm,
+};
+// A settings-page gap that another area's dictionary fills (the customer form, the till's bare
+// keys) is no gap in that language.
+const filledOutsideSettingsPage = (language: Language) =>
+  buildDictionary({
+    ...slots[language],
+    settings: slots[language].settings?.filter((module) => module === CUSTOMER_FORM[language]),
+  });
 
 // The menu screens' keys that only English holds: the other languages show its text.
 const PRODUCTS_ENGLISH_ONLY = [
@@ -43,15 +65,107 @@ const EMPTY_LISTS = [
 const products = (...names: string[][]) =>
   [...PRODUCTS_ENGLISH_ONLY, ...names.flat()].map((n) => `products.${n}`);
 
+const englishKeys = Object.keys(buildDictionary(slots.en));
+const keysWhere = (test: (key: string) => boolean) => englishKeys.filter(test);
+const settings = (...names: string[]) => names.map((n) => `settings.${n}`);
+
+// The settings screens' English-only texts, in every other language too.
+const SETTINGS_ENGLISH_ONLY = [
+  ...settings("loading_printers", "select_printer", "offline", "days_unit", "currency"),
+  ...["en", "fr", "ar", "cn", "es"].map((l) => `settings.kiosk_tagline_placeholder_${l}`),
+  "common.hide",
+  "common.show",
+];
+// What French, Arabic and Chinese all lack of the settings texts.
+const SETTINGS_COMMON_GAPS = [
+  ...keysWhere((k) => /^settings\.cloud_(?!customer_creation_)/.test(k)),
+  ...settings(
+    "font_family",
+    "font_family_desc",
+    "font_size_desc",
+    "layout_preset",
+    "layout_preset_desc",
+    "margins",
+    "pos_floating",
+    "pos_left",
+    "pos_right",
+    "pos_sidebar",
+    "printer_type",
+    "printer_type_desc",
+    "reports_desc",
+    "reset_to_defaults",
+    "show_financial_summary",
+    "show_financial_summary_desc",
+    "show_statistics",
+    "show_statistics_desc",
+    "tab_reports",
+    "zreport_layout",
+  ),
+  ...keysWhere((k) => /^settings\.(scale|style|theme)_/.test(k)),
+];
+const ARABIC_CLEAR_KEPT = settings(
+  ..."btn_submit btn_submitting confirm_password_label confirm_text_label desc full_reset invalid_confirm no_selection opt_cached_data opt_categories opt_expenses opt_items opt_local_storage opt_orders opt_printers opt_registers opt_settings select_items success title warning"
+    .split(" ")
+    .map((n) => `clear_db_${n}`),
+);
+// The shell's pager, held-orders and inventory switches, which Arabic and Chinese lack.
+const SHELL_SETTINGS_GAPS = settings(
+  "enable_pager",
+  "enable_pager_desc",
+  "max_held_orders",
+  "max_held_orders_desc",
+  "track_inventory",
+  "track_inventory_desc",
+);
+const SETTINGS_GAPS: Record<string, readonly string[]> = {
+  fr: [
+    ...SETTINGS_COMMON_GAPS,
+    ...settings(
+      "email",
+      "remove_logo",
+      "restaurant_name",
+      "shortcuts_open_expenses",
+      "show_logo_header_desc",
+      "show_logo_on_receipts",
+      "tab_business",
+      "upload_logo",
+    ),
+  ],
+  ar: [
+    ...SETTINGS_COMMON_GAPS,
+    ...keysWhere((k) => k.startsWith("settings.cash_")),
+    ...keysWhere((k) => k.startsWith("settings.clear_") && !ARABIC_CLEAR_KEPT.includes(k)),
+    ...settings("kiosk_allowed_languages", "kiosk_allowed_languages_desc", "tab_cash_drawer"),
+    ...SHELL_SETTINGS_GAPS,
+  ],
+  cn: [
+    ...SETTINGS_COMMON_GAPS,
+    ...keysWhere((k) => /^settings\.(kiosk|clear|cash|customer)_/.test(k)),
+    ...keysWhere((k) => k.startsWith("customer.")),
+    ...keysWhere((k) => !k.includes(".") && k !== "send_whatsapp"),
+    ...settings("tab_cash_drawer", "tab_clear_db", "tab_customer_display", "tab_kiosk"),
+    ...SHELL_SETTINGS_GAPS,
+  ],
+  es: [],
+};
+
 // Keys a language lacks on purpose: there the English text shows.
 const GAPS: Record<string, readonly string[]> = {
   en: [],
-  fr: ["common.access_denied_desc", "common.create", ...products(CLOUD_SYNC, CLEAR_ALL)],
+  fr: [
+    "common.access_denied_desc",
+    "common.create",
+    ...products(CLOUD_SYNC, CLEAR_ALL),
+    ...SETTINGS_ENGLISH_ONLY,
+    ...SETTINGS_GAPS.fr,
+  ],
   ar: [
     "common.access_denied_desc",
     "common.create",
     "common.load_more",
     ...products(CLOUD_SYNC, CLEAR_ALL, EMPTY_LISTS, ["category_kitchen_printer"]),
+    ...SETTINGS_ENGLISH_ONLY,
+    ...SETTINGS_GAPS.ar,
   ],
   cn: [
     "common.access_denied_desc",
@@ -59,12 +173,18 @@ const GAPS: Record<string, readonly string[]> = {
     "kiosk.title",
     "kiosk.desc",
     ...products(CLOUD_SYNC, EMPTY_LISTS, ["category_kitchen_printer"]),
+    ...SETTINGS_ENGLISH_ONLY,
+    ...SETTINGS_GAPS.cn.filter((key) => !(key in filledOutsideSettingsPage("cn"))),
   ],
-  es: [...products()],
+  es: [...products(), ...SETTINGS_ENGLISH_ONLY],
 };
-// A French and Arabic text no screen asks for.
+// Texts no screen asks for.
 const EXTRAS: Record<string, readonly string[]> = {
-  fr: ["products.clear_all_confirm_text"],
+  fr: [
+    "products.clear_all_confirm_text",
+    "settings.business_name",
+    "settings.shortcuts_open_more_expenses",
+  ],
   ar: ["products.clear_all_confirm_text"],
 };
 
@@ -84,7 +204,7 @@ describe("shell dictionaries", () => {
     (language) => {
       const dictionary = buildDictionary(slots[language]);
       const missing = Object.keys(english).filter((key) => !(key in dictionary));
-      expect(missing.sort()).toEqual([...GAPS[language]].sort());
+      expect(missing.sort()).toEqual([...new Set(GAPS[language])].sort());
       const extra = Object.keys(dictionary).filter((key) => !(key in english));
       expect(extra).toEqual(EXTRAS[language] ?? []);
       const mismatched = Object.keys(dictionary)
@@ -96,11 +216,16 @@ describe("shell dictionaries", () => {
     },
   );
 
-  it.each(LANGUAGES)("%s leaves home.quote_author empty and no other text empty", (language) => {
-    const dictionary = buildDictionary(slots[language]);
-    const empty = Object.keys(dictionary).filter((key) => dictionary[key].trim() === "");
-    expect(empty).toEqual(["home.quote_author"]);
-  });
+  it.each(LANGUAGES)(
+    "%s leaves home.quote_author (and English settings.currency) empty and no other text",
+    (language) => {
+      const dictionary = buildDictionary(slots[language]);
+      const empty = Object.keys(dictionary).filter((key) => dictionary[key].trim() === "");
+      expect(empty).toEqual(
+        language === "en" ? ["home.quote_author", "settings.currency"] : ["home.quote_author"],
+      );
+    },
+  );
 
   it.each(LANGUAGES.filter((l) => l !== "en"))(
     "%s translates its texts rather than copying them",
@@ -136,6 +261,32 @@ describe("shell dictionaries", () => {
       expect(count(language, "purchases.")).toBe(39);
       expect(count(language, "weight.")).toBe(4);
     }
+  });
+
+  it("holds the settings, profile and setup slots' sizes", () => {
+    const inSlot = (language: Language, slot: "settings" | "profile" | "home") =>
+      Object.keys(
+        buildDictionary({
+          [slot]: slots[language][slot]?.filter((module) => module !== CUSTOMER_FORM[language]),
+        }),
+      );
+    const settingsCount = (language: Language) =>
+      inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
+    expect(LANGUAGES.map(settingsCount)).toEqual([990, 926, 811, 634, 990]);
+    for (const language of LANGUAGES) {
+      expect(inSlot(language, "profile")).toHaveLength(41);
+      expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(85);
+    }
+  });
+
+  it("fills the setup progress and falls back to English where a language has no text", () => {
+    expect(translate("en", "setup.progress", undefined, { current: 2, total: 5 })).toBe(
+      "Setup 2/5",
+    );
+    expect(translate("fr", "settings.tab_business")).toBe("Business");
+    expect(translate("cn", "settings.tab_kiosk")).toBe("Kiosk Mode");
+    expect(translate("ar", "settings.days_unit")).toBe("days");
+    expect(translate("es", "settings.currency", "fallback")).toBe("");
   });
 
   it("keeps the English texts the screens rely on", () => {

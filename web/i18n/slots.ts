@@ -84,6 +84,26 @@ import frMoney from "./fr/money";
 import frCustomers from "./fr/customers";
 import frRegisters from "./fr/registers";
 import frCustomerForm from "./fr/customerForm";
+import arSettings from "./ar/settings";
+import arSetup from "./ar/setup";
+import arProfile from "./ar/profile";
+import arSettingsShell from "./ar/settingsShell";
+import cnSettings from "./cn/settings";
+import cnSetup from "./cn/setup";
+import cnProfile from "./cn/profile";
+import cnSettingsShell from "./cn/settingsShell";
+import enSettings from "./en/settings";
+import enSetup from "./en/setup";
+import enProfile from "./en/profile";
+import enSettingsShell from "./en/settingsShell";
+import esSettings from "./es/settings";
+import esSetup from "./es/setup";
+import esProfile from "./es/profile";
+import esSettingsShell from "./es/settingsShell";
+import frSettings from "./fr/settings";
+import frSetup from "./fr/setup";
+import frProfile from "./fr/profile";
+import frSettingsShell from "./fr/settingsShell";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -122,14 +142,15 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
   en: {
-    shell: [enShell, enRegisters],
-    home: [enHome, enReportViews],
+    shell: [enShell, enRegisters, enSettingsShell],
+    home: [enHome, enReportViews, enSetup],
     orders: [enKitchenRouting],
     till: [enTill],
     products: [enProducts],
     staff: [enStaff],
     purchases: [enPurchases],
-    settings: [enBackup, enCustomerForm],
+    settings: [enBackup, enSettings, enCustomerForm],
+    profile: [enProfile],
     supplements: [enSupplements],
     printing: [enPrinting],
     dashboard: [enDashboard],
@@ -138,14 +159,15 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [enCustomers],
   },
   fr: {
-    shell: [frShell, frRegisters],
-    home: [frHome, frReportViews],
+    shell: [frShell, frRegisters, frSettingsShell],
+    home: [frHome, frReportViews, frSetup],
     orders: [frKitchenRouting],
     till: [frTill],
     products: [frProducts],
     staff: [frStaff],
     purchases: [frPurchases],
-    settings: [frBackup, frCustomerForm],
+    settings: [frBackup, frSettings, frCustomerForm],
+    profile: [frProfile],
     supplements: [frSupplements],
     printing: [frPrinting],
     dashboard: [frDashboard],
@@ -154,14 +176,15 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [frCustomers],
   },
   ar: {
-    shell: [arShell, arRegisters],
-    home: [arHome, arReportViews],
+    shell: [arShell, arRegisters, arSettingsShell],
+    home: [arHome, arReportViews, arSetup],
     orders: [arKitchenRouting],
     till: [arTill],
     products: [arProducts],
     staff: [arStaff],
     purchases: [arPurchases],
-    settings: [arBackup, arCustomerForm],
+    settings: [arBackup, arSettings, arCustomerForm],
+    profile: [arProfile],
     supplements: [arSupplements],
     printing: [arPrinting],
     dashboard: [arDashboard],
@@ -170,14 +193,15 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [arCustomers],
   },
   cn: {
-    shell: [cnShell, cnRegisters],
-    home: [cnHome, cnReportViews],
+    shell: [cnShell, cnRegisters, cnSettingsShell],
+    home: [cnHome, cnReportViews, cnSetup],
     orders: [cnKitchenRouting],
     till: [cnTill],
     products: [cnProducts],
     staff: [cnStaff],
     purchases: [cnPurchases],
-    settings: [cnBackup, cnCustomerForm],
+    settings: [cnBackup, cnSettings, cnCustomerForm],
+    profile: [cnProfile],
     supplements: [cnSupplements],
     printing: [cnPrinting],
     dashboard: [cnDashboard],
@@ -186,14 +210,15 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [cnCustomers],
   },
   es: {
-    shell: [esShell, esRegisters],
-    home: [esHome, esReportViews],
+    shell: [esShell, esRegisters, esSettingsShell],
+    home: [esHome, esReportViews, esSetup],
     orders: [esKitchenRouting],
     till: [esTill],
     products: [esProducts],
     staff: [esStaff],
     purchases: [esPurchases],
-    settings: [esBackup, esCustomerForm],
+    settings: [esBackup, esSettings, esCustomerForm],
+    profile: [esProfile],
     supplements: [esSupplements],
     printing: [esPrinting],
     dashboard: [esDashboard],

@@ -31,7 +31,7 @@ describe("normalizePrintConfigs", () => {
     }
   });
 
-  it("lets forced values win and stored values override the base", () => {
+  it("lets forced values win and stored values override the base, the report switches included", () => {
     const configs = normalizePrintConfigs({
       receipt: { businessName: "Chez Nous", printerType: "58mm", extra: "kept" },
       zreport: { baseFontSize: 10, showStatistics: false },
@@ -42,8 +42,17 @@ describe("normalizePrintConfigs", () => {
       printerType: "58mm",
       extra: "kept",
     });
-    expect(configs.zreport).toMatchObject({ baseFontSize: 10, showStatistics: true });
-    expect(configs.statement).toMatchObject({ printerType: "80mm", rowSpacing: 0 });
+    expect(configs.zreport).toMatchObject({
+      baseFontSize: 10,
+      showStatistics: false,
+      showFinancialSummary: true,
+    });
+    // A4 statements go to the PDF statement, so the stored paper must reach the printer.
+    expect(configs.statement).toMatchObject({ printerType: "A4", rowSpacing: 4, showFooter: true });
+    expect(configs.invoice.printerType).toBe("A4");
+    expect(normalizePrintConfigs({ invoice: { printerType: "58mm" } }).invoice.printerType).toBe(
+      "A4",
+    );
   });
 
   it("hands out copies that do not share the defaults", () => {

@@ -97,23 +97,24 @@ const KIND_BASE: Record<PrintKind, Partial<PrintConfig>> = {
   receipt: {},
   invoice: {},
   kitchen: {},
-  zreport: { baseFontSize: 12 },
-  statement: { baseFontSize: 12 },
-};
-
-const KIND_FORCED: Record<PrintKind, Partial<PrintConfig>> = {
-  receipt: { businessName: "Rivi RUR - Receipt" },
-  invoice: { printerType: "A4", businessName: "Rivi RUR - Invoice" },
-  kitchen: { businessName: "Kitchen Ticket", showTaxSplit: false },
-  zreport: { businessName: "Daily Z-Report", showFinancialSummary: true, showStatistics: true },
+  zreport: { baseFontSize: 12, showFinancialSummary: true, showStatistics: true },
   statement: {
-    businessName: "Account Statement",
+    baseFontSize: 12,
     printerType: "80mm",
     showFooter: true,
     showRunningBalance: true,
     showPeriod: true,
     rowSpacing: 0,
   },
+};
+
+const KIND_FORCED: Record<PrintKind, Partial<PrintConfig>> = {
+  receipt: { businessName: "Rivi RUR - Receipt" },
+  invoice: { printerType: "A4", businessName: "Rivi RUR - Invoice" },
+  kitchen: { businessName: "Kitchen Ticket", showTaxSplit: false },
+  // The reports tab edits the switches and paper of these two; what is stored wins there.
+  zreport: { businessName: "Daily Z-Report" },
+  statement: { businessName: "Account Statement" },
 };
 
 function asRecord(value: unknown): Record<string, unknown> {

@@ -358,6 +358,51 @@ describe("record-backed switches", () => {
     );
   });
 
+  it("sends only the identity members given", async () => {
+    const server = dataServer();
+    useSettingsStore.setState({
+      restaurantInfo: { name: "Old", address: "Stale street", phone: "1", email: "", logoUrl: "" },
+    });
+    await store().updateRestaurantInfo({ name: "Chez Nous" });
+    expect(server.updates()[0].body).toEqual({ restaurantName: "Chez Nous" });
+  });
+
+  it("puts a switch back and shows the server's words when the write is refused for want of a right", async () => {
+    const server = dataServer();
+    server.onSettingsUpdate(() => ({
+      status: 403,
+      body: {
+        status: 403,
+        message: "You are not allowed to change these settings.",
+        data: {
+          showTipsOption: {
+            code: "settings_right_missing",
+            message: "Changing this setting needs the right settings.manage.",
+          },
+        },
+      },
+    }));
+    const before = store().showTips;
+    await store().toggleTips();
+    expect(store().showTips).toBe(before);
+    expect(useToastStore.getState().toasts[0]).toMatchObject({
+      title: "Settings Sync Error",
+      description: "Changing this setting needs the right settings.manage.",
+    });
+  });
+
+  it("writes the WhatsApp address one request at a time, the last text stored", async () => {
+    const server = dataServer();
+    const text = "12 Harbour Road";
+    await Promise.all([...text].map((_, i) => store().setWhatsappAddress(text.slice(0, i + 1))));
+    const bodies = server
+      .updates()
+      .map((r) => (r.body as { whatsappAddress: string }).whatsappAddress);
+    expect(bodies.at(-1)).toBe(text);
+    expect(bodies.length).toBeLessThan(text.length);
+    expect(store().whatsappAddress).toBe(text);
+  });
+
   it("removes the logo when given an empty one", async () => {
     const server = dataServer();
     await store().updateRestaurantInfo({ logoUrl: "" });

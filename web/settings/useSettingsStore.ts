@@ -24,6 +24,7 @@ import {
   type PrinterResolver,
 } from "./deviceManagers";
 import type { BusinessProfile } from "./mergeBusinessProfile";
+import { createLatestValueWriter } from "./latestValueWriter";
 import { settingsApi, SettingsNotSavedError, type SettingsRecord } from "./settingsApi";
 import {
   defaultKioskSettings,
@@ -65,6 +66,10 @@ let deviceStore: DeviceStore = sqlStorageService;
 let legacyPrinterMigrated = false;
 export function setSettingsDeviceStore(store: DeviceStore): void {
   deviceStore = store;
+}
+/** The device-local key/value table the store keeps its preferences in. */
+export function getSettingsDeviceStore(): DeviceStore {
+  return deviceStore;
 }
 
 export interface CatalogueState {
@@ -112,6 +117,8 @@ export interface SettingsActions {
   setPosViewMode(mode: string): Promise<void>;
   setEnableReservationWhatsapp(on: boolean): Promise<void>;
   setWhatsappAddress(address: string): Promise<void>;
+  /** Writes one record field as the user types: one write in flight, the last text stored. */
+  writeRecordFieldLatest(field: string, value: unknown, failure: string): Promise<void>;
 
   setCurrencySymbol(symbol: string): Promise<void>;
   setCurrencyFormat(format: { symbol?: string; position?: string; space?: boolean }): Promise<void>;
@@ -184,8 +191,9 @@ export interface SettingsActions {
   addKitchenPrinter(printer: Partial<PrinterRecord>): Promise<void>;
   updateKitchenPrinter(id: string, fields: Partial<PrinterRecord>): Promise<void>;
   removeKitchenPrinter(id: string): Promise<void>;
-  createStation(fields: KitchenStationWrite): Promise<void>;
-  updateStation(id: string, fields: KitchenStationWrite): Promise<void>;
+  /** Answers whether the data server took the station. */
+  createStation(fields: KitchenStationWrite): Promise<boolean>;
+  updateStation(id: string, fields: KitchenStationWrite): Promise<boolean>;
   duplicateStation(id: string): Promise<void>;
   deleteStation(id: string): Promise<{ ok: boolean; reason?: "station_in_use" | "error" }>;
 }
@@ -230,9 +238,32 @@ export function syncErrorText(error: unknown): string {
   return `${message} (${e.status} at ${url})`;
 }
 
+/** A refusal for want of a right: the data server's own words say which. */
+function refusedMessage(error: unknown): string | null {
+  const e = error as {
+    status?: unknown;
+    response?: { message?: unknown; data?: Record<string, { message?: unknown }> };
+  };
+  if (e?.status !== 403) return null;
+  const fields = Object.values(e.response?.data ?? {})
+    .map((f) => f?.message)
+    .filter((m): m is string => typeof m === "string" && m !== "");
+  if (fields.length > 0) return [...new Set(fields)].join(" ");
+  const message = e.response?.message;
+  return typeof message === "string" && message ? message : messageOf(error);
+}
+
+/** The data server's words when it refused to delete a record others still name. */
+function referencedMessage(error: unknown): string | null {
+  const e = error as { response?: { message?: unknown; data?: { ri?: unknown } } };
+  const message = e?.response?.message;
+  return e?.response?.data?.ri && typeof message === "string" && message ? message : null;
+}
+
 /** A partly refused save names what was lost; any other failure keeps the action's own words. */
 function failureDescription(error: unknown, own: string): string {
-  return error instanceof SettingsNotSavedError ? `${own} ${error.message}` : own;
+  if (error instanceof SettingsNotSavedError) return `${own} ${error.message}`;
+  return refusedMessage(error) ?? own;
 }
 
 function restaurantInfoFailure(error: unknown): string {
@@ -266,15 +297,38 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     await saveLocalSettings();
   }
 
-  /** Writes record fields; a failure shows the action's toast and is not raised. */
-  async function writeRecord(fields: Record<string, unknown>, failure: string): Promise<void> {
+  /**
+   * Writes record fields; a failure shows the action's toast and is not raised. A write the
+   * data server refuses for want of a right also puts `undo` back, so the control shows what
+   * is stored.
+   */
+  async function writeRecord(
+    fields: Record<string, unknown>,
+    failure: string,
+    undo?: Partial<SettingsState>,
+  ): Promise<void> {
     try {
       await settingsApi.update(fields);
     } catch (error) {
       console.error("[SettingsStore]", failure, error);
+      if (undo && refusedMessage(error) !== null) set(undo);
       toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
     }
   }
+
+  /** Applies `patch` at once and writes `fields`; a refusal puts the former values back. */
+  function recordChange(
+    patch: Partial<SettingsState>,
+    fields: Record<string, unknown>,
+    failure: string,
+  ): Promise<void> {
+    const state = get() as unknown as Record<string, unknown>;
+    const undo = Object.fromEntries(Object.keys(patch).map((k) => [k, state[k]]));
+    set(patch);
+    return writeRecord(fields, failure, undo as Partial<SettingsState>);
+  }
+
+  const latestWriters = new Map<string, (value: unknown) => Promise<void>>();
 
   function drawerConfig(s: LocalSettings): CashDrawerConfig {
     const config: CashDrawerConfig = {
@@ -367,7 +421,8 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       await get().syncData();
     } catch (error) {
       console.error("[SettingsStore]", failure, error);
-      toastError("Printer Error", failure);
+      // A delete refused because stations, categories or products still use the printer says so.
+      toastError("Printer Error", referencedMessage(error) ?? failure);
     }
   }
 
@@ -474,14 +529,19 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
 
     async updateRestaurantInfo(partial) {
       const { logoUrl, ...texts } = partial;
-      const merged: RestaurantInfo = { ...get().restaurantInfo, ...texts };
+      const previous = get().restaurantInfo;
+      const merged: RestaurantInfo = { ...previous, ...texts };
       set({ restaurantInfo: merged });
-      const fields: Record<string, unknown> = {
-        restaurantName: merged.name,
-        restaurantAddress: merged.address,
-        restaurantPhone: merged.phone,
-        restaurantEmail: merged.email,
-      };
+      // Only the members given: a stale copy of the others would undo another terminal's edit.
+      const recordField = {
+        name: "restaurantName",
+        address: "restaurantAddress",
+        phone: "restaurantPhone",
+        email: "restaurantEmail",
+      } as const;
+      const fields: Record<string, unknown> = {};
+      for (const [member, field] of Object.entries(recordField))
+        if (member in texts) fields[field] = merged[member as keyof typeof recordField];
       if (typeof Blob !== "undefined" && logoUrl instanceof Blob)
         fields.restaurantLogoUrl = logoUrl;
       else if ("logoUrl" in partial && (logoUrl === null || logoUrl === ""))
@@ -491,7 +551,8 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         answer = await settingsApi.update(fields);
       } catch (error) {
         console.error("[SettingsStore] updateRestaurantInfo failed:", error);
-        toastError(SYNC_ERROR_TITLE, restaurantInfoFailure(error));
+        if (refusedMessage(error) !== null) set({ restaurantInfo: previous });
+        toastError(SYNC_ERROR_TITLE, refusedMessage(error) ?? restaurantInfoFailure(error));
         return;
       }
       const text = (v: unknown, fallback: string) => (typeof v === "string" && v ? v : fallback);
@@ -508,18 +569,27 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
 
     async toggleTips() {
       const on = !get().showTips;
-      set({ showTips: on });
-      await writeRecord({ showTipsOption: on }, "Failed to save Tips toggle to cloud.");
+      await recordChange(
+        { showTips: on },
+        { showTipsOption: on },
+        "Failed to save Tips toggle to cloud.",
+      );
     },
     async toggleDiscount() {
       const on = !get().showDiscount;
-      set({ showDiscount: on });
-      await writeRecord({ showDiscountOption: on }, "Failed to save Discount toggle to cloud.");
+      await recordChange(
+        { showDiscount: on },
+        { showDiscountOption: on },
+        "Failed to save Discount toggle to cloud.",
+      );
     },
     async updateBusinessProfile(partial) {
       const profile = { ...get().businessProfile, ...partial } as BusinessProfile;
-      set({ businessProfile: profile });
-      await writeRecord({ businessProfile: profile }, "Failed to save the business profile.");
+      await recordChange(
+        { businessProfile: profile },
+        { businessProfile: profile },
+        "Failed to save the business profile.",
+      );
     },
     async updateOnlineOrderingPrefs(partial) {
       const prefs = { ...get().onlineOrderingPrefs, ...partial };
@@ -530,8 +600,11 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       );
     },
     async setInventoryEnabled(on) {
-      set({ inventoryEnabled: on });
-      await writeRecord({ inventoryEnabled: on }, "Failed to save the Track Inventory setting.");
+      await recordChange(
+        { inventoryEnabled: on },
+        { inventoryEnabled: on },
+        "Failed to save the Track Inventory setting.",
+      );
     },
     async setErpEnabled(on) {
       set({ erpEnabled: on });
@@ -550,13 +623,15 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       const fields: Record<string, unknown> = { tableTimeTrackingEnabled: on };
       // Timing a table and sharing it exclude each other.
       if (on && get().enableTableSharing) fields.enableTableSharing = false;
-      set(fields);
-      await writeRecord(fields, "Failed to save table tracking setting.");
+      await recordChange(fields, fields, "Failed to save table tracking setting.");
     },
     async setTableTimeLimit(limit) {
       const n = Number.isFinite(Number(limit)) ? clamp(Number(limit), 1, 999) : 1;
-      set({ tableTimeLimit: n });
-      await writeRecord({ tableTimeLimit: n }, "Failed to save table time limit.");
+      await recordChange(
+        { tableTimeLimit: n },
+        { tableTimeLimit: n },
+        "Failed to save table time limit.",
+      );
     },
     async setTableIgnoreActiveOrders(on) {
       set({ tableIgnoreActiveOrders: on });
@@ -568,20 +643,40 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     async setEnableTableSharing(on) {
       const fields: Record<string, unknown> = { enableTableSharing: on };
       if (on && get().tableTimeTrackingEnabled) fields.tableTimeTrackingEnabled = false;
-      set(fields);
-      await writeRecord(fields, "Failed to save table sharing setting.");
+      await recordChange(fields, fields, "Failed to save table sharing setting.");
     },
     async setPosViewMode(mode) {
       set({ posViewMode: mode });
       await writeRecord({ posViewMode: mode }, "Failed to save view mode setting.");
     },
     async setEnableReservationWhatsapp(on) {
-      set({ enableReservationWhatsapp: on });
-      await writeRecord({ enableReservationWhatsapp: on }, "Failed to save WhatsApp setting.");
+      await recordChange(
+        { enableReservationWhatsapp: on },
+        { enableReservationWhatsapp: on },
+        "Failed to save WhatsApp setting.",
+      );
     },
     async setWhatsappAddress(address) {
       set({ whatsappAddress: address });
-      await writeRecord({ whatsappAddress: address }, "Failed to save address setting.");
+      await get().writeRecordFieldLatest(
+        "whatsappAddress",
+        address,
+        "Failed to save address setting.",
+      );
+    },
+    writeRecordFieldLatest(field, value, failure) {
+      let write = latestWriters.get(field);
+      if (!write) {
+        write = createLatestValueWriter(
+          (v) => settingsApi.update({ [field]: v }),
+          (error) => {
+            console.error("[SettingsStore]", failure, error);
+            toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
+          },
+        );
+        latestWriters.set(field, write);
+      }
+      return write(value);
     },
 
     async setCurrencySymbol(symbol) {
@@ -788,9 +883,11 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         });
         if (station.isDefault) await clearOtherDefaults(station.id);
         await get().syncData();
+        return true;
       } catch (error) {
         console.error("[SettingsStore] createStation failed:", error);
         toastError("Station Error", "Failed to create station (the code may already be in use).");
+        return false;
       }
     },
     async updateStation(id, fields) {
@@ -798,22 +895,24 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         await kitchenStationsApi.update(id, fields);
         if (fields.isDefault === true) await clearOtherDefaults(id);
         await get().syncData();
+        return true;
       } catch (error) {
         console.error("[SettingsStore] updateStation failed:", error);
         toastError("Station Error", "Failed to update station (the code may already be in use).");
+        return false;
       }
     },
     async duplicateStation(id) {
       const station = get().kitchenStations.find((s) => s.id === id);
       if (!station) return;
-      await get().createStation({
+      void (await get().createStation({
         name: `${station.name} (Copy)`,
         code: `${station.code}_COPY`,
         isDefault: false,
         active: station.active,
         displayOrder: station.displayOrder,
         printerId: station.printerId,
-      });
+      }));
     },
     async deleteStation(id) {
       const s = get();

@@ -1,0 +1,5 @@
+import { BackupRestore } from "../../backup/BackupRestore";
+
+export default function BackupSection() {
+  return <BackupRestore variant="page" />;
+}

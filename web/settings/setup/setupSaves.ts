@@ -1,0 +1,176 @@
+import { categoriesApi } from "../../catalogue/categoriesApi";
+import type { CashRegister } from "../../cash/useCashRegisterStore";
+import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
+import { formatAmount } from "../../shell/format/currency";
+import { useSettingsStore } from "../useSettingsStore";
+
+export const WIZARD_STEPS = ["business", "cash", "printing", "kitchen", "menu"] as const;
+
+/** Amounts as the wizard shows them, from what is being entered. */
+export function previewAmount(amount: number, symbol: string, position: string, space: boolean) {
+  return formatAmount(amount, 2, { symbol: symbol.trim() || "$", position, space });
+}
+
+/** A register's accepted methods: a list as is, a text split at commas; "cash" when none. */
+export function registerMethods(accept: unknown): string[] {
+  const list = Array.isArray(accept)
+    ? accept.map(String)
+    : typeof accept === "string"
+      ? accept.split(",").map((m) => m.trim())
+      : [];
+  const methods = list.filter(Boolean);
+  return methods.length > 0 ? methods : ["cash"];
+}
+
+/** The register the wizard edits: the first active one, else the first one. */
+export function registerToEdit(registers: readonly CashRegister[]): CashRegister | undefined {
+  return registers.find((r) => r.status === "active") ?? registers[0];
+}
+
+export function openingBalanceValid(text: string): boolean {
+  return text.trim() !== "" && Number.isFinite(Number(text)) && Number(text) >= 0;
+}
+
+export interface CashEntries {
+  name: string;
+  methods: string[];
+  balance: string;
+}
+
+/**
+ * Saves the cash step: only name, methods and status of an existing register (its balance
+ * moves only through movements), or a new register with its opening balance.
+ */
+export async function saveCashStep(entries: CashEntries, existing: CashRegister | undefined) {
+  const cash = useCashRegisterStore.getState();
+  const name = entries.name.trim();
+  if (existing) {
+    const same =
+      Array.isArray(existing.accept) &&
+      existing.name === name &&
+      existing.accept.length === entries.methods.length &&
+      entries.methods.every((m) => existing.accept.includes(m));
+    if (!same)
+      await cash.updateRegister({
+        id: existing.id,
+        name,
+        accept: entries.methods,
+        status: "active",
+      });
+  } else {
+    const balance = Number(entries.balance);
+    await cash.addRegister({
+      name,
+      initialBalance: Number.isFinite(balance) ? balance : 0,
+      status: "active",
+      accept: entries.methods,
+    });
+  }
+  await cash.syncRegisters();
+}
+
+/**
+ * Saves the kitchen step: a kitchen printer for each chosen name that has none (an empty
+ * connection prints to the system printer of that name), then each station's printer link.
+ */
+export async function saveKitchenStep(mapping: Readonly<Record<string, string>>) {
+  const store = () => useSettingsStore.getState();
+  const names = [
+    ...new Set(
+      Object.values(mapping)
+        .map((n) => n.trim())
+        .filter(Boolean),
+    ),
+  ];
+  for (const name of names) {
+    if (!store().printers.some((p) => p.type === "kitchen" && p.name === name))
+      await store().addKitchenPrinter({
+        name,
+        connection: "",
+        copies: 1,
+        isEnabled: true,
+        autoPrintOnOrder: true,
+      });
+  }
+  const idByName = new Map<string, string>();
+  for (const p of store().printers) if (p.type === "kitchen") idByName.set(p.name, p.id);
+  await Promise.all(
+    store().kitchenStations.map((station) => {
+      const chosen = (mapping[station.id] ?? "").trim();
+      const wanted = chosen ? (idByName.get(chosen) ?? "") : "";
+      return wanted === (station.printerId ?? "")
+        ? undefined
+        : store().updateStation(station.id, { printerId: wanted });
+    }),
+  );
+}
+
+export interface MenuItemEntry {
+  name: string;
+  price: number;
+  category: string;
+}
+
+/**
+ * Saves the menu step and answers what is still pending: created categories and items leave
+ * the lists, so a retry creates only the ones that failed.
+ */
+export async function saveMenuStep(
+  categories: readonly string[],
+  items: readonly MenuItemEntry[],
+): Promise<{ categories: string[]; items: MenuItemEntry[] }> {
+  const key = (name: string) => name.trim().toLowerCase();
+  const ids = new Map<string, string>();
+  for (const c of useSettingsStore.getState().categories) ids.set(key(c.name), c.id);
+  let pendingCategories = [...categories];
+  for (const name of categories) {
+    if (ids.has(key(name))) {
+      pendingCategories = pendingCategories.filter((c) => c !== name);
+      continue;
+    }
+    let created;
+    try {
+      created = await categoriesApi.create({ name: name.trim(), isActive: true });
+    } catch (error) {
+      // The ones made so far join the store, so a retry does not make them again.
+      await useSettingsStore.getState().syncData();
+      throw error;
+    }
+    ids.set(key(name), created.id);
+    pendingCategories = pendingCategories.filter((c) => c !== name);
+  }
+  const failed: MenuItemEntry[] = [];
+  for (const item of items) {
+    const categoryId = ids.get(key(item.category));
+    if (!categoryId) {
+      failed.push(item);
+      continue;
+    }
+    try {
+      await useSettingsStore.getState().addProduct({
+        name: item.name,
+        price: item.price,
+        categoryId,
+        image: "",
+        availability: "active",
+      });
+    } catch (error) {
+      console.error(
+        "[setup] product create failed",
+        item.name,
+        (error as { response?: unknown })?.response ?? error,
+      );
+      failed.push(item);
+    }
+  }
+  await useSettingsStore.getState().syncData();
+  if (failed.length > 0) {
+    const error = new Error(`Failed to save: ${failed.map((i) => i.name).join(", ")}`);
+    (error as Error & { pending?: unknown }).pending = {
+      categories: pendingCategories,
+      items: failed,
+    };
+    throw error;
+  }
+  return { categories: pendingCategories, items: [] };
+}

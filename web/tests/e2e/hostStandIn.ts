@@ -1,0 +1,58 @@
+// A stand-in for the desktop host, installed before the pages' scripts: the device-local
+// key/value table lives in the page's storage (so it outlives a reload, and each browser
+// context is one terminal), the printer list answers a fixture, and every other command
+// answers nothing.
+import type { BrowserContext } from "playwright-core";
+
+export interface StandInOptions {
+  /** `local_settings` rows (JSON texts) a fresh terminal starts with. */
+  seed: Record<string, string>;
+  /** What `get_printers` answers. */
+  printers: string;
+}
+
+function install(options: StandInOptions) {
+  const KEY = "__host_local_settings";
+  const read = (): Record<string, string> => {
+    const kept = localStorage.getItem(KEY);
+    return kept ? JSON.parse(kept) : { ...options.seed };
+  };
+  const write = (rows: Record<string, string>) => localStorage.setItem(KEY, JSON.stringify(rows));
+  if (!localStorage.getItem(KEY)) write(read());
+  type Args = { query?: string; values?: string[]; db?: string };
+  const commands: Record<string, (args: Args) => unknown> = {
+    "plugin:sql|load": ({ db }) => db,
+    "plugin:sql|execute": ({ query, values }) => {
+      const rows = read();
+      const [key, value] = values ?? [];
+      if (/^\s*INSERT OR REPLACE/.test(String(query))) rows[key] = value;
+      else if (/^\s*DELETE/.test(String(query))) delete rows[key];
+      write(rows);
+      return { rowsAffected: 1, lastInsertId: 0 };
+    },
+    "plugin:sql|select": ({ values }) => {
+      const rows = read();
+      const key = (values ?? [])[0];
+      return key in rows ? [{ value: rows[key] }] : [];
+    },
+    "plugin:printer|get_printers": () => options.printers,
+    "plugin:printer|get_bluetooth_printers": () => {
+      throw "Bluetooth printers only supported on mobile";
+    },
+    "plugin:printer|get_usb_printers": () => {
+      throw "USB printers discovery only supported on mobile";
+    },
+  };
+  (window as unknown as { __QUENZO__: unknown }).__QUENZO__ = {
+    invoke: async (command: string, args: Args = {}) => {
+      const handler = commands[command];
+      return handler ? handler(args) : null;
+    },
+    listen: async () => async () => {},
+    unlisten: async () => {},
+  };
+}
+
+export function installHostStandIn(context: BrowserContext, options: StandInOptions) {
+  return context.addInitScript(install, options);
+}

@@ -1,0 +1,265 @@
+// The settings page in Chromium against our own data server, with a host stand-in per terminal:
+// the first-time wizard on a fresh server terminal, every tab's change surviving a reload, the
+// restaurant-wide values reaching a second terminal while its own device values stay its own,
+// a restricted tab asked for by address, and the page drawn right to left in Arabic.
+import type { Browser, Page } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
+import { installHostStandIn } from "./hostStandIn";
+import { createAdministrator, type Account } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const OWNER = { name: "chef", password: "chef-password-1" };
+const MANAGER = { name: "lina", password: "lina-password-1" };
+const PRINTERS = JSON.stringify([{ Name: "POS-80" }, { Name: "Kitchen-58" }]);
+
+let browser: Browser;
+let server: DataServer | undefined;
+let root: PocketBase;
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, OWNER);
+  // May open the settings page, but holds no right to clear the database.
+  await root.collection("users").create({
+    name: MANAGER.name,
+    email: MANAGER.name + LOGIN_SUFFIX,
+    password: MANAGER.password,
+    passwordConfirm: MANAGER.password,
+    role: "manager",
+    role_key: "manager",
+    is_active: true,
+    permission_overrides: { grant: ["settings.company.edit"], revoke: [] },
+  });
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+/** A terminal of the restaurant: its own browser context, host stand-in and stored role. */
+async function terminal(role: "server" | "client"): Promise<WatchedPage> {
+  const watched = await openPage(browser);
+  await watched.page.setViewportSize({ width: 1400, height: 900 });
+  await installHostStandIn(watched.page.context(), {
+    printers: PRINTERS,
+    seed: {
+      app_mode: JSON.stringify(role),
+      quenzo_mode_setup_completed: "true",
+      pb_server_url: JSON.stringify(server!.url),
+    },
+  });
+  return watched;
+}
+
+async function signIn(watched: WatchedPage, account: Account) {
+  const { page, goto, shown } = watched;
+  await goto("/");
+  await shown('[data-testid="signin-form"]');
+  await page.locator("#signin-user").click();
+  await page.locator('[role="option"]', { hasText: account.name }).locator("button").click();
+  await page.getByPlaceholder("Enter password").fill(account.password);
+  await page.getByRole("button", { name: "Login", exact: true }).click();
+  await page.waitForURL(/\/dashboard$/, { timeout: 10_000 });
+}
+
+/** Runs `open` (a navigation) and waits until the settings store has read the record. */
+async function loading(page: Page, open: () => Promise<unknown>) {
+  const read = page.waitForResponse((r) => r.url().includes("/api/collections/settings/records"));
+  await open();
+  await read;
+  // The store applies what it read in the same task; give the screens a frame to show it.
+  await page.waitForTimeout(300);
+}
+
+/** The tab, through the tab list once the page is open (no reload), else by address. */
+async function openTab(watched: WatchedPage, tab: string) {
+  const { page } = watched;
+  if (new URL(page.url()).pathname === "/settings/pos")
+    await page.locator(`[role="tab"][data-tab="${tab}"]`).click();
+  else await loading(page, () => watched.goto(`/settings/pos?tab=${tab}`));
+  await watched.shown(`[data-testid="settings-section-${tab}"]`);
+}
+
+const value = (page: Page, selector: string) => () => page.locator(selector).inputValue();
+const checked = (page: Page, name: string) => () =>
+  page.getByRole("switch", { name, exact: true }).getAttribute("aria-checked");
+
+async function chooseOption(page: Page, combobox: string, option: string) {
+  await page.getByRole("combobox", { name: combobox }).click();
+  await page.getByRole("option", { name: option, exact: true }).click();
+}
+
+let first: WatchedPage;
+
+describe("settings page", () => {
+  it("opens the wizard on a fresh server terminal, holds Skip on the cash step until a register exists, and stays closed after Finish", async () => {
+    first = await terminal("server");
+    await signIn(first, OWNER);
+    const { page, goto, shown } = first;
+    await loading(page, () => goto("/settings/pos"));
+    await shown('[data-testid="setup-wizard"]');
+    const progress = page.getByTestId("setup-progress");
+    await expect.poll(() => progress.textContent()).toBe("Setup 1/5");
+    await page.getByTestId("setup-skip").click();
+    await expect.poll(() => progress.textContent()).toBe("Setup 2/5");
+    expect(await page.getByTestId("setup-skip").count()).toBe(0);
+    expect(await page.getByTestId("setup-next").isDisabled()).toBe(true);
+    await page.getByTestId("setup-register-name").fill("Main Register");
+    await page.getByTestId("setup-register-balance").fill("0");
+    await page.getByTestId("setup-next").click();
+    await expect.poll(() => progress.textContent()).toBe("Setup 3/5");
+    for (let i = 0; i < 3; i++) await page.getByTestId("setup-skip").click();
+    await page.getByTestId("setup-finish").click();
+    await page.getByTestId("setup-wizard").waitFor({ state: "detached" });
+    const registers = await root.collection("cash_registers").getFullList();
+    expect(registers.map((r) => r.name)).toEqual(["Main Register"]);
+
+    await loading(page, () => page.reload());
+    await shown('[data-testid="settings-page"]');
+    await page.waitForTimeout(700);
+    expect(await page.getByTestId("setup-wizard").count()).toBe(0);
+  });
+
+  it("keeps each tab's change over a reload; the restaurant's values reach a second terminal, the device's stay", async () => {
+    const { page } = first;
+
+    await openTab(first, "general");
+    await page.getByRole("switch", { name: "Show POS Tips", exact: true }).click();
+    await page.locator("#table-time-limit").fill("5000");
+    await page.locator("#table-time-limit").press("Enter");
+    await expect.poll(value(page, "#table-time-limit")).toBe("999");
+
+    await openTab(first, "business");
+    await page.getByTestId("card-profile").click();
+    await page.getByTestId("restaurant-name").fill("Chez Nous");
+    await page.getByTestId("restaurant-name").press("Tab");
+    await page.getByTestId("card-delivery").click();
+    await page.getByTestId("zone-new-name").fill(" Centre ");
+    await page.getByTestId("zone-add").click();
+    await page.getByTestId("zone-row").waitFor();
+    await page.getByTestId("card-hours").click();
+    await page.getByTestId("special-day-date").fill("2026-12-25");
+    await page.getByTestId("special-day-reason").fill("Christmas");
+    await page.getByTestId("special-day-add").click();
+    await page.getByTestId("special-day-row").waitFor();
+
+    await openTab(first, "printer");
+    await chooseOption(page, "Default Printer Name", "POS-80");
+    await page.locator("#printer-copies").fill("25");
+    await page.locator("#printer-copies").press("Enter");
+    await expect.poll(value(page, "#printer-copies")).toBe("10");
+
+    await openTab(first, "currency");
+    await page.getByTestId("currency-symbol").fill("€");
+    await page.getByTestId("currency-save").click();
+    await expect.poll(() => page.getByTestId("currency-preview").textContent()).toContain("€");
+
+    await openTab(first, "reservations");
+    await page.getByRole("switch", { name: "Enable WhatsApp Notifications", exact: true }).click();
+    await page.getByTestId("whatsapp-address").pressSequentially("12 Harbour Road", { delay: 5 });
+
+    await openTab(first, "shortcuts");
+    await page.getByTestId("shortcut-open_pos").click();
+    await page.keyboard.press("Control+p");
+    await expect.poll(() => page.getByTestId("shortcut-open_pos").textContent()).toBe("Ctrl + P");
+
+    await openTab(first, "reports");
+    await page.getByTestId("zreport-font-size").fill("14");
+
+    await openTab(first, "kitchen");
+    await page.getByTestId("add-kitchen-printer").click();
+    const card = page.getByTestId("kitchen-printer-card");
+    await card.getByTestId("kitchen-printer-toggle").click();
+    await chooseOption(page, "Printer Name", "Kitchen-58");
+    await expect
+      .poll(() => card.getByTestId("kitchen-printer-toggle").textContent())
+      .toContain("Kitchen-58");
+
+    await openTab(first, "kds");
+    await page.getByTestId("new-station").click();
+    await page.getByTestId("station-name").fill("Grill");
+    await page.getByTestId("station-code").fill(" gr ill ");
+    await page.getByTestId("station-save").click();
+    await page.getByTestId("station-row").waitFor();
+
+    const record = (await root.collection("settings").getFullList())[0];
+    expect(record).toMatchObject({
+      restaurantName: "Chez Nous",
+      showTipsOption: true,
+      tableTimeLimit: 999,
+      currencySymbol: "€",
+      enableReservationWhatsapp: true,
+    });
+    await expect
+      .poll(async () => (await root.collection("settings").getFullList())[0].whatsappAddress)
+      .toBe("12 Harbour Road");
+    expect((await root.collection("kitchen_stations").getFullList())[0].code).toBe("GR ILL");
+
+    // This terminal after a reload: everything it set.
+    await loading(page, () => page.reload());
+    await openTab(first, "general");
+    await expect.poll(checked(page, "Show POS Tips")).toBe("true");
+    await openTab(first, "printer");
+    await expect.poll(value(page, "#printer-copies")).toBe("10");
+    await openTab(first, "shortcuts");
+    await expect.poll(() => page.getByTestId("shortcut-open_pos").textContent()).toBe("Ctrl + P");
+    await openTab(first, "reports");
+    await expect.poll(value(page, '[data-testid="zreport-font-size"]')).toBe("14");
+
+    // A second terminal: the restaurant's values, its own device defaults.
+    const second = await terminal("client");
+    await signIn(second, OWNER);
+    const other = second.page;
+    await openTab(second, "general");
+    await expect.poll(checked(other, "Show POS Tips")).toBe("true");
+    await expect.poll(value(other, "#table-time-limit")).toBe("999");
+    await openTab(second, "business");
+    await other.getByTestId("card-profile").click();
+    await expect.poll(value(other, '[data-testid="restaurant-name"]')).toBe("Chez Nous");
+    await other.getByTestId("card-delivery").click();
+    await other.getByTestId("zone-row").waitFor();
+    await other.getByTestId("card-hours").click();
+    await other.getByTestId("special-day-row").waitFor();
+    await openTab(second, "currency");
+    await expect.poll(value(other, '[data-testid="currency-symbol"]')).toBe("€");
+    await openTab(second, "reservations");
+    await expect.poll(value(other, '[data-testid="whatsapp-address"]')).toBe("12 Harbour Road");
+    await openTab(second, "kitchen");
+    await expect
+      .poll(() => other.getByTestId("kitchen-printer-card").textContent())
+      .toContain("Kitchen-58");
+    await openTab(second, "kds");
+    await expect.poll(() => other.getByTestId("station-row").textContent()).toContain("GR ILL");
+    await openTab(second, "printer");
+    await expect.poll(value(other, "#printer-copies")).toBe("1");
+    await openTab(second, "shortcuts");
+    await expect.poll(() => other.getByTestId("shortcut-open_pos").textContent()).toBe("F1");
+    await openTab(second, "reports");
+    await expect.poll(value(other, '[data-testid="zreport-font-size"]')).toBe("11");
+
+    // Arabic runs right to left, the tab list in Arabic.
+    await switchLanguage(other, "ar");
+    await second.shown('[data-testid="settings-page"]');
+    expect(await other.evaluate(() => document.documentElement.dir)).toBe("rtl");
+    await other
+      .locator('[role="tab"][data-tab="business"]', { hasText: "النشاط التجاري" })
+      .waitFor();
+  });
+
+  it("shows the business section with no tab marked for a restricted tab asked for by address", async () => {
+    const watched = await terminal("client");
+    await signIn(watched, MANAGER);
+    const { page, goto, shown } = watched;
+    await goto("/settings/pos?tab=clear-db");
+    await shown('[data-testid="settings-section-business"]');
+    expect(await page.locator('[data-tab="clear-db"]').count()).toBe(0);
+    expect(await page.locator('[role="tab"][aria-selected="true"]').count()).toBe(0);
+    expect(await page.locator('[data-tab="app-mode"]').count()).toBe(0);
+  });
+});
