@@ -11,6 +11,7 @@
 #include "server/catalogue/exercise_carry.h"
 #include "server/catalogue/reorder.h"
 #include "server/customers/customers.h"
+#include "server/erp/erp.h"
 #include "server/exercise/exercise_routes.h"
 #include "server/expenses/expenses.h"
 #include "server/kitchen/kitchen.h"
@@ -48,6 +49,9 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   expenses::add_hooks(hooks);
   expenses::add_routes(routes);
   cash_drawer::add_open_routes(routes);
+  erp::add_hooks(hooks);
+  erp::add_catalog_routes(routes);
+  erp::add_checkout_routes(routes);
 
   // The rollover's registry is the process's; tests start several servers in one process.
   static std::once_flag exercise_steps;
@@ -61,6 +65,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
     kitchen::add_exercise_steps(registry);
     catalogue::add_exercise_steps(registry);
     expenses::add_exercise_steps(registry);
+    erp::add_exercise_steps(registry);
   });
 }
 
