@@ -53,4 +53,11 @@ bool is_valid_record_id(const std::string& id) {
   return true;
 }
 
+bool is_generated_id(const std::string& id) {
+  if (id.size() != 15) return false;
+  for (char c : id)
+    if (!((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) return false;
+  return true;
+}
+
 }  // namespace qz

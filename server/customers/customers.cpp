@@ -105,21 +105,27 @@ Response balance_delta(RouteContext& rc) {
       std::fabs(delta.get<double>()) > 1e9)
     throw coded_error(400, "invalid_request", "Must be a number of at most 10^9.", "delta");
 
-  auto s = rc.store.schema();
-  const schema::Collection* customers = s->find(kCustomers);
-  auto current =
-      customers ? records::find_record(rc.conn, *customers, id.get<std::string>()) : std::nullopt;
-  if (!current) throw coded_error(400, "customer_not_found", "No such customer.", "customerId");
-  int64_t balance =
-      cash::to_cents(member(*current, "current_balance")).value_or(0) + *cash::to_cents(delta);
-  records::Requester root;
-  root.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
-  auto written = records::update_record(*rc.write, rc.store, *s, *customers, id.get<std::string>(),
-                                        {{"current_balance", cash::from_cents(balance)}}, root);
-  return Response::json(200, records::public_record(*customers, written.record, rc.requester()));
+  auto written = move_balance(*rc.write, rc.store, id.get<std::string>(), *cash::to_cents(delta));
+  if (!written) throw coded_error(400, "customer_not_found", "No such customer.", "customerId");
+  return Response::json(
+      200, records::public_record(*rc.store.schema()->find(kCustomers), *written, rc.requester()));
 }
 
 }  // namespace
+
+std::optional<json> move_balance(db::WriteContext& write, const db::Store& store,
+                                 const std::string& customer_id, int64_t delta_cents) {
+  auto s = store.schema();
+  const schema::Collection* customers = s->find(kCustomers);
+  auto current =
+      customers ? records::find_record(write.conn, *customers, customer_id) : std::nullopt;
+  if (!current) return std::nullopt;
+  int64_t balance = cash::to_cents(member(*current, "current_balance")).value_or(0) + delta_cents;
+  return records::update_record(write, store, *s, *customers, customer_id,
+                                {{"current_balance", cash::from_cents(balance)}},
+                                records::server_requester())
+      .record;
+}
 
 void add_hooks(db::Hooks& hooks) {
   hooks.on(kCustomers, db::HookEvent::BeforeCreate, refuse_server_fields);

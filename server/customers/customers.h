@@ -3,6 +3,11 @@
 // name is kept.
 #pragma once
 
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "server/api/routes.h"
 #include "server/db/hooks.h"
 #include "server/exercise/registry.h"
@@ -17,6 +22,11 @@ void add_routes(api::Routes& routes);
 //                                        registerId} -> {payment, movement, order}
 //   POST /api/customers/payments/delete {id} -> {deleted, movements, order}
 void add_payment_routes(api::Routes& routes);
+
+// Moves the customer's stored balance by `delta_cents` inside the caller's write and answers the
+// stored customer; nullopt when there is no such customer.
+std::optional<nlohmann::json> move_balance(db::WriteContext& write, const db::Store& store,
+                                           const std::string& customer_id, int64_t delta_cents);
 
 // What a new fiscal exercise resets, carries and reopens of this domain.
 void add_exercise_steps(exercise::Registry& registry);

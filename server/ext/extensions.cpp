@@ -17,6 +17,7 @@
 #include "server/kitchen/kitchen.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
+#include "server/pos/checkout.h"
 #include "server/promotions/claim_usage.h"
 #include "server/settings/settings_rules.h"
 
@@ -52,6 +53,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   erp::add_hooks(hooks);
   erp::add_catalog_routes(routes);
   erp::add_checkout_routes(routes);
+  pos::add_routes(routes);
 
   // The rollover's registry is the process's; tests start several servers in one process.
   static std::once_flag exercise_steps;

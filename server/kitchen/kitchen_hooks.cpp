@@ -1,9 +1,9 @@
-#include <regex>
 #include <string>
 #include <vector>
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/core/ids.h"
 #include "server/kitchen/kitchen.h"
 #include "server/records/records.h"
 
@@ -23,8 +23,7 @@ bool moves_card_only(const std::string& field) {
 }
 
 void check_client_id(db::HookContext& hc) {
-  static const std::regex kRecordId("^[a-z0-9]{15}$");
-  if (!std::regex_match(text_field(hc.record, "id"), kRecordId))
+  if (!is_generated_id(text_field(hc.record, "id")))
     throw bad_request("Failed to create record.",
                       {{"id", field_error("validation_invalid_id",
                                           "A card id is 15 characters of a-z and 0-9.")}});

@@ -223,19 +223,7 @@ void settle_and_earn(db::HookContext& hc, const json& order) {
   std::string order_id = text_field(order, "id");
   std::string source = text_field(order, "source");
   std::string user = text_field(hc.auth, "name");
-  auto hold = hc.ctx.conn.prepare(
-      "SELECT customer_id, points, value FROM loyalty_holds WHERE order_id = ?");
-  hold.bind(1, order_id);
-  if (hold.step() && !booked(hc.ctx.conn, order_id, "redeem")) {
-    std::string customer_id = hold.text(0);
-    long long points = hold.integer(1);
-    double value = hold.real(2);
-    auto c = customer(hc.ctx.conn, store, customer_id);
-    if (c) points = std::min(points, std::max(0LL, points_of(*c)));
-    if (points > 0)
-      record(hc.ctx, store, {customer_id, order_id, "redeem", -points, value, "", user, source});
-  }
-  drop_hold(hc.ctx.conn, order_id);
+  settle_hold(hc.ctx, store, order, user);
   std::string customer_id = text_field(order, "customer_id");
   json settings = settings_row(hc.ctx.conn, store);
   if (customer_id.empty() || settings.value("enabled", false) != true) return;
@@ -313,6 +301,26 @@ void expire_points(jobs::JobContext& job) {
 }
 
 }  // namespace
+
+void settle_hold(db::WriteContext& ctx, const db::Store& store, const json& order,
+                 const std::string& user_name) {
+  std::string order_id = text_field(order, "id");
+  auto hold =
+      ctx.conn.prepare("SELECT customer_id, points, value FROM loyalty_holds WHERE order_id = ?");
+  hold.bind(1, order_id);
+  if (hold.step() && !booked(ctx.conn, order_id, "redeem")) {
+    std::string customer_id = hold.text(0);
+    long long points = hold.integer(1);
+    double value = hold.real(2);
+    auto c = customer(ctx.conn, store, customer_id);
+    if (c) points = std::min(points, std::max(0LL, points_of(*c)));
+    if (points > 0)
+      record(ctx, store,
+             {customer_id, order_id, "redeem", -points, value, "", user_name,
+              text_field(order, "source")});
+  }
+  drop_hold(ctx.conn, order_id);
+}
 
 void add_routes(api::Routes& routes) {
   routes.add("POST", "/api/loyalty/authorize-redeem", TxMode::Write, authorize_redeem);

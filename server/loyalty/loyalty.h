@@ -18,6 +18,11 @@ void add_routes(api::Routes& routes);
 void add_hooks(db::Hooks& hooks);
 void add_jobs(jobs::Scheduler& jobs);
 
+// Turns the order's points hold into its redemption (once) and drops the hold: the sale the
+// points were held for is written, whether paid now or on account.
+void settle_hold(db::WriteContext& ctx, const db::Store& store, const nlohmann::json& order,
+                 const std::string& user_name);
+
 // What a new fiscal exercise resets, carries and reopens of this domain.
 void add_exercise_steps(exercise::Registry& registry);
 

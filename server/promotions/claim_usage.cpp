@@ -12,13 +12,6 @@ using http::Response;
 
 namespace {
 
-struct Claim {
-  std::string promotion_id;
-  json customer_id = nullptr;
-  json session_id = nullptr;
-  json order_id = nullptr;
-};
-
 // Null when the body is not a claim.
 std::optional<Claim> read_claim(const json& v) {
   Claim c;
@@ -51,13 +44,15 @@ long long number(const json& record, const char* field) {
   return v.is_number() ? v.get<long long>() : 0;
 }
 
-Response claim_usage(db::WriteContext& ctx, const db::Store& store, const Claim& claim) {
+}  // namespace
+
+ClaimOutcome claim_usage(db::WriteContext& ctx, const db::Store& store, const Claim& claim) {
   auto s = store.schema();
   const schema::Collection* promotions = s->find("promotions");
   const schema::Collection* usages = s->find("promotion_usages");
-  if (!promotions || !usages) return Response::json(409, {{"error", "promotion_not_found"}});
+  if (!promotions || !usages) return {409, {{"error", "promotion_not_found"}}};
   auto promotion = records::find_record(ctx.conn, *promotions, claim.promotion_id);
-  if (!promotion) return Response::json(409, {{"error", "promotion_not_found"}});
+  if (!promotion) return {409, {{"error", "promotion_not_found"}}};
 
   long long used = number(*promotion, "usage_count");
   if (claim.order_id.is_string()) {
@@ -66,26 +61,27 @@ Response claim_usage(db::WriteContext& ctx, const db::Store& store, const Claim&
     st.bind(1, claim.promotion_id);
     st.bind(2, claim.order_id.get<std::string>());
     if (st.step())
-      return Response::json(200,
-                            {{"usageCount", used}, {"usageId", st.text(0)}, {"duplicate", true}});
+      return {200, {{"usageCount", used}, {"usageId", st.text(0)}, {"duplicate", true}}};
   }
   std::string name = promotion->value("name", "");
   long long limit = number(*promotion, "usage_limit");
   if (limit > 0 && used >= limit)
-    return Response::json(409, {{"error", "usage_limit_reached"},
-                                {"name", name},
-                                {"usageCount", used},
-                                {"usageLimit", limit}});
+    return {409,
+            {{"error", "usage_limit_reached"},
+             {"name", name},
+             {"usageCount", used},
+             {"usageLimit", limit}}};
   long long per_customer = number(*promotion, "usage_per_customer");
   const json& who = claim.customer_id.is_string() ? claim.customer_id : claim.session_id;
   if (per_customer > 0 && who.is_string()) {
     std::string column = claim.customer_id.is_string() ? "customer_id" : "session_id";
     long long mine = count_usages(ctx.conn, claim.promotion_id, column, who.get<std::string>());
     if (mine >= per_customer)
-      return Response::json(409, {{"error", "customer_limit_reached"},
-                                  {"name", name},
-                                  {"usageCount", mine},
-                                  {"usageLimit", per_customer}});
+      return {409,
+              {{"error", "customer_limit_reached"},
+               {"name", name},
+               {"usageCount", mine},
+               {"usageLimit", per_customer}}};
   }
 
   // Written through the records layer so the changes reach realtime after the commit.
@@ -101,10 +97,8 @@ Response claim_usage(db::WriteContext& ctx, const db::Store& store, const Claim&
                                        {"order_id", text(claim.order_id)},
                                        {"usage_count", 1}},
                                       root);
-  return Response::json(200, {{"usageCount", used + 1}, {"usageId", usage.record.value("id", "")}});
+  return {200, {{"usageCount", used + 1}, {"usageId", usage.record.value("id", "")}}};
 }
-
-}  // namespace
 
 void add_routes(api::Routes& routes) {
   routes.add("POST", "/api/promotions/claim-usage", api::TxMode::Write,
@@ -115,7 +109,8 @@ void add_routes(api::Routes& routes) {
                  return Response::json(403, {{"error", "forbidden"}});
                std::optional<Claim> claim = read_claim(rc.body);
                if (!claim) return Response::json(400, {{"error", "invalid_request"}});
-               return claim_usage(*rc.write, rc.store, *claim);
+               ClaimOutcome outcome = claim_usage(*rc.write, rc.store, *claim);
+               return Response::json(outcome.status, outcome.body);
              });
 }
 

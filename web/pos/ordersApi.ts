@@ -105,6 +105,34 @@ export const ordersApi = {
     }
   },
 
+  /** Open orders of every terminal: not paid, not cancelled, not refunded; newest first. */
+  async getPending(): Promise<Order[]> {
+    const records = await orders().getFullList({
+      filter: 'payment_status != "paid" && status != "cancelled" && status != "refunded"',
+      sort: "-timestamp",
+      expand: EXPAND,
+      requestKey: null,
+    });
+    return records.map(toOrder);
+  },
+
+  /** The open order sitting on a table, or nothing when there is none. */
+  async findOpenOnTable(tableId: string): Promise<Order | undefined> {
+    try {
+      const record = await orders().getFirstListItem(
+        pb.filter(
+          'table_id = {:table} && (status = "pending" || status = "sent_to_kitchen" || status = "in_preparation" || status = "ready") && payment_status != "paid"',
+          { table: tableId },
+        ),
+        { expand: EXPAND, requestKey: null },
+      );
+      return toOrder(record);
+    } catch (error) {
+      if (isNotFound(error)) return undefined;
+      throw error;
+    }
+  },
+
   async getById(id: string): Promise<Order> {
     return toOrder(await orders().getOne(id, { expand: EXPAND, requestKey: null }));
   },

@@ -2,6 +2,7 @@ import { resolveReceiptEscposTarget, type EscposSettings } from "../printing/esc
 import { resolvePrintUserName } from "../printing/printUser";
 import { useUserStore } from "../shell/access/userStore";
 import { machineLabel } from "../shell/clientId";
+import { usePosStore } from "../pos/usePosStore";
 import type { Translate } from "../shell/i18n";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { notify } from "./notify";
@@ -28,6 +29,7 @@ export function currentPrintDeps(t: Translate): RecoveryPrintDeps {
       { useCurrentUser: true },
       { currentUserName: () => useUserStore.getState().currentUser?.name },
     ),
-    machine: machineLabel(),
+    // The till store keeps this run's identity across page reloads; the ticket names the same.
+    machine: machineLabel(usePosStore.getState().clientId),
   };
 }

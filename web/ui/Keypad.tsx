@@ -9,7 +9,9 @@ import { keypadKeyOf, pressKey, type KeypadKey } from "./keypadEntry";
 export type KeypadProps = {
   /** The entry; amounts always use a point, whatever separator the pad shows. */
   value: string;
-  onChange: (value: string) => void;
+  onChange?: (value: string) => void;
+  /** Each key instead, for an entry with rules of its own (onChange is then not called). */
+  onKey?: (key: KeypadKey) => void;
   mode?: "pin" | "amount";
   /** PIN mode: most digits (8). */
   maxLength?: number;
@@ -39,6 +41,7 @@ function typedInField(target: EventTarget | null) {
 export function Keypad({
   value,
   onChange,
+  onKey: onKeyProp,
   mode = "amount",
   maxLength,
   decimals,
@@ -49,7 +52,8 @@ export function Keypad({
 }: KeypadProps) {
   const { t, language } = useTranslation();
   const rules = mode === "pin" ? { kind: mode, maxLength } : { kind: mode, decimals };
-  const press = (key: KeypadKey) => onChange(pressKey(value, key, rules));
+  const press = (key: KeypadKey) =>
+    onKeyProp ? onKeyProp(key) : onChange?.(pressKey(value, key, rules));
 
   // The window listener sees the latest entry without being added again on every key.
   const latest = useRef({ press, onSubmit, disabled });

@@ -19,8 +19,10 @@ import { useCustomerStore } from "../../customers/useCustomerStore";
 import { useLoyaltyStore } from "../../pos/useLoyaltyStore";
 import { useOrdersStore } from "../../pos/useOrdersStore";
 import { usePaymentStore } from "../../pos/usePaymentStore";
+import { installLiveOrderSaveOnFocus, usePosStore } from "../../pos/usePosStore";
 import {
   registerCataloguePush,
+  registerCloudParticipant,
   registerPageListener,
   registerSubscription,
   registerSyncLoad,
@@ -51,3 +53,21 @@ registerSubscription(
   "[PocketBaseInit] Loyalty subscription failed:",
 );
 registerCataloguePush({ pushCatalog, schedulePush });
+registerSyncLoad("tables", () => usePosStore.getState().syncTables());
+registerSubscription(
+  "tables",
+  () => usePosStore.getState().subscribeToTableUpdates(),
+  "[PocketBaseInit] Table subscription failed:",
+);
+registerSubscription(
+  "pending orders",
+  () => usePosStore.getState().subscribeToPendingOrders(),
+  "[PocketBaseInit] Pending orders subscription failed:",
+);
+registerPageListener("live order", installLiveOrderSaveOnFocus);
+registerCloudParticipant({
+  name: "cloud orders",
+  load: () => usePosStore.getState().syncCloudOrders(),
+  open: () => usePosStore.getState().subscribeToCloudOrders(),
+  warning: "[PocketBaseInit] cloud orders sub failed:",
+});

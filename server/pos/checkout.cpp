@@ -1,0 +1,337 @@
+#include "server/pos/checkout.h"
+
+#include <cmath>
+#include <vector>
+
+#include "server/access/members.h"
+#include "server/cash/ledger.h"
+#include "server/core/api_error.h"
+#include "server/core/ids.h"
+#include "server/core/log.h"
+#include "server/customers/customers.h"
+#include "server/loyalty/loyalty.h"
+#include "server/orders/orders.h"
+#include "server/orders/route_answers.h"
+#include "server/promotions/claim_usage.h"
+#include "server/records/records.h"
+
+namespace qz::pos {
+
+namespace {
+
+using access::text_field;
+using api::RouteContext;
+using http::Response;
+using nlohmann::json;
+using orders::body_text;
+
+// Fields the checkout derives itself, whatever the page sent for them.
+constexpr const char* kDerived[] = {"id",
+                                    "checkout_id",
+                                    "order_number",
+                                    "amount_paid",
+                                    "balance",
+                                    "payment_status",
+                                    "payment_method",
+                                    "is_term_payment",
+                                    "due_date",
+                                    "tip",
+                                    "created",
+                                    "updated"};
+
+constexpr int64_t kMaxCents = 100000000000;  // 10^9 in major units
+
+struct Tender {
+  std::string method;
+  int64_t cents = 0;
+  std::string register_id;
+};
+
+const schema::Collection& collection(const RouteContext& rc, const char* name) {
+  const schema::Collection* c = rc.store.schema()->find(name);
+  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
+  return *c;
+}
+
+// A finite amount of at least 0, in cents; absent or null is 0.
+int64_t amount_cents(const json& value, const char* field) {
+  auto cents = value.is_null() || value.is_number() ? cash::to_cents(value) : std::nullopt;
+  if (!cents || *cents < 0 || *cents > kMaxCents)
+    throw coded_error(400, "invalid_amount", "An amount must be a number of at least 0.", field);
+  return *cents;
+}
+
+const json& member(const json& object, const char* key) {
+  static const json none;
+  auto it = object.find(key);
+  return it == object.end() ? none : *it;
+}
+
+std::vector<Tender> read_tenders(const json& body, const std::string& chosen_register) {
+  const json& list = member(body, "tenders");
+  if (list.is_null()) return {};
+  if (!list.is_array()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
+  std::vector<Tender> out;
+  for (const json& item : list) {
+    if (!item.is_object()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
+    Tender t{body_text(item, "method"), amount_cents(member(item, "amount"), "tenders"),
+             body_text(item, "registerId")};
+    if (t.method != "cash" && t.method != "card" && t.method != "ewallet")
+      throw coded_error(400, "invalid_method", "A method is cash, card or ewallet.", "tenders");
+    if (t.register_id.empty()) t.register_id = chosen_register;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+bool flag(const json& body, const char* key) {
+  const json& v = member(body, key);
+  return v.is_boolean() && v.get<bool>();
+}
+
+// The page's translated text with its {{name}} placeholders, filled here.
+std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& vars) {
+  for (const auto& [name, value] : vars) {
+    std::string mark = "{{" + name + "}}";
+    for (auto at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + value.size()))
+      text.replace(at, mark.size(), value);
+  }
+  return text;
+}
+
+std::string text_or(const json& texts, const char* key, const char* fallback) {
+  std::string text = texts.is_object() ? text_field(texts, key) : "";
+  return text.empty() ? fallback : text;
+}
+
+std::optional<json> stored_checkout(RouteContext& rc, const std::string& checkout_id) {
+  auto st = rc.conn.prepare("SELECT id FROM orders WHERE checkout_id = ? LIMIT 1");
+  st.bind(1, checkout_id);
+  if (!st.step()) return std::nullopt;
+  return records::find_record(rc.conn, collection(rc, "orders"), st.text(0));
+}
+
+// The customer's account must hold the unpaid rest of a term sale.
+void check_credit(const json& customer, int64_t rest) {
+  if (customer.value("is_unlimited_credit", false) == true) return;
+  int64_t limit = cash::to_cents(member(customer, "credit_limit")).value_or(0);
+  int64_t balance = cash::to_cents(member(customer, "current_balance")).value_or(0);
+  if (customer.value("enable_credit", false) != true || limit <= 0 || balance + rest > limit)
+    throw coded_error(409, "credit_limit_exceeded", "The customer's credit limit is exceeded.",
+                      "customerId");
+}
+
+// Writes a money record as the server, refusals answered with `code`.
+json write_money(RouteContext& rc, const char* name, const json& fields, const char* code) {
+  try {
+    auto s = rc.store.schema();
+    return records::create_record(*rc.write, rc.store, *s, collection(rc, name), fields,
+                                  records::server_requester())
+        .record;
+  } catch (const ApiError& e) {
+    json data = e.data.is_object() ? e.data : json::object();
+    data["error"] = data["code"] = code;
+    throw ApiError(e.status, e.what(), data);
+  }
+}
+
+// The table stays with the newest other open order on it, or becomes free.
+json settle_table(RouteContext& rc, const json& order) {
+  std::string table_id = text_field(order, "table_id");
+  const schema::Collection* tables = rc.store.schema()->find("tables");
+  if (table_id.empty() || !tables || !records::find_record(rc.conn, *tables, table_id))
+    return nullptr;
+  auto st = rc.conn.prepare(
+      "SELECT id FROM orders WHERE table_id = ? AND id != ? AND payment_status NOT IN ('paid', "
+      "'refunded') AND status NOT IN ('cancelled', 'refunded') ORDER BY timestamp DESC, created "
+      "DESC, rowid DESC LIMIT 1");
+  st.bind(1, table_id);
+  st.bind(2, text_field(order, "id"));
+  std::string other = st.step() ? st.text(0) : "";
+  records::update_record(
+      *rc.write, rc.store, *rc.store.schema(), *tables, table_id,
+      {{"status", other.empty() ? "available" : "occupied"}, {"order_id", other}},
+      records::server_requester());
+  return {
+      {"id", table_id}, {"status", other.empty() ? "available" : "dine-in"}, {"orderId", other}};
+}
+
+Response answer(RouteContext& rc, const json& order, bool duplicate, json claims, json table) {
+  return Response::json(
+      200, {{"order", records::public_record(collection(rc, "orders"), order, rc.requester())},
+            {"duplicate", duplicate},
+            {"claims", std::move(claims)},
+            {"table", std::move(table)}});
+}
+
+Response checkout(RouteContext& rc) {
+  if (!orders::may(rc, "sales.complete_sale"))
+    throw coded_error(403, "forbidden", "Completing a sale needs the right sales.complete_sale.");
+  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  std::string checkout_id = body_text(rc.body, "checkoutId");
+  if (!is_generated_id(checkout_id))
+    throw coded_error(400, "invalid_request", "15 characters of a-z and 0-9.", "checkoutId");
+  std::string order_id = body_text(rc.body, "orderId");
+  if (!is_generated_id(order_id))
+    throw coded_error(400, "invalid_request", "15 characters of a-z and 0-9.", "orderId");
+  const json& sent = member(rc.body, "order");
+  if (!sent.is_object()) throw coded_error(400, "invalid_request", "Must be an object.", "order");
+
+  // A repeat of a checkout that went through (its answer lost) moves nothing again.
+  if (auto done = stored_checkout(rc, checkout_id)) return answer(rc, *done, true, {}, nullptr);
+
+  const auto& orders_c = collection(rc, "orders");
+  auto current = records::find_record(rc.conn, orders_c, order_id);
+  if (!current && !flag(rc.body, "create"))
+    throw coded_error(404, "order_not_found", "The order does not exist.", "orderId");
+  if (current && (text_field(*current, "payment_status") == "paid" ||
+                  text_field(*current, "payment_status") == "refunded"))
+    throw coded_error(409, "already_paid", "This order is already paid.", "orderId");
+
+  std::string chosen_register = body_text(rc.body, "registerId");
+  if (chosen_register.empty())
+    throw coded_error(400, "register_required", "Choose a cash register.", "registerId");
+  std::vector<Tender> tenders = read_tenders(rc.body, chosen_register);
+  const auto& registers = collection(rc, "cash_registers");
+  if (!records::find_record(rc.conn, registers, chosen_register))
+    throw coded_error(400, "register_not_found", "No such cash register.", "registerId");
+  for (const auto& t : tenders)
+    if (t.register_id != chosen_register &&
+        !records::find_record(rc.conn, registers, t.register_id))
+      throw coded_error(400, "register_not_found", "No such cash register.", "tenders");
+
+  int64_t tip = amount_cents(member(rc.body, "tip"), "tip");
+  int64_t total = amount_cents(member(sent, "total"), "total");
+  bool term = flag(rc.body, "term");
+  std::string due_date = body_text(rc.body, "dueDate");
+  std::string customer_id = body_text(rc.body, "customerId");
+  std::optional<json> customer;
+  if (!customer_id.empty()) {
+    customer = records::find_record(rc.conn, collection(rc, "customers"), customer_id);
+    if (!customer) throw coded_error(400, "customer_not_found", "No such customer.", "customerId");
+  }
+  if (term && !customer)
+    throw coded_error(400, "customer_required", "A term payment needs a customer.", "customerId");
+  if (term && due_date.empty())
+    throw coded_error(400, "due_date_required", "A term payment needs a due date.", "dueDate");
+
+  int64_t paid = 0;
+  for (const auto& t : tenders) paid += t.cents;
+  // The tip is owed with the order; the stored total is before it.
+  int64_t rest = total + tip - paid;
+  if (term) check_credit(*customer, rest);
+
+  json fields = sent;
+  for (const char* key : kDerived) fields.erase(key);
+  fields["tip"] = cash::from_cents(tip);
+  fields["amount_paid"] = cash::from_cents(paid);
+  fields["balance"] = cash::from_cents(rest);
+  fields["payment_status"] = paid >= total + tip ? "paid" : paid > 0 ? "partial" : "unpaid";
+  fields["payment_method"] = term                 ? "term"
+                             : tenders.size() > 1 ? "Split"
+                             : tenders.empty()    ? "cash"
+                                                  : tenders.front().method;
+  fields["is_term_payment"] = term;
+  fields["due_date"] = term ? json(due_date) : json("");
+  fields["checkout_id"] = checkout_id;
+  if (customer) fields["customer_id"] = customer_id;
+
+  auto s = rc.store.schema();
+  json order;
+  if (current) {
+    // A status left out keeps the stored one, so a kitchen state stays while the order is paid.
+    order =
+        records::update_record(*rc.write, rc.store, *s, orders_c, order_id, fields, rc.requester())
+            .record;
+  } else {
+    fields["id"] = order_id;
+    if (text_field(fields, "status").empty()) fields["status"] = "completed";
+    // Numbered by the orders' own create hook, inside this write.
+    order =
+        records::create_record(*rc.write, rc.store, *s, orders_c, fields, rc.requester()).record;
+  }
+  std::string number = text_field(order, "order_number");
+
+  json claims = json::array();
+  const json& promotion_ids = member(rc.body, "promotionIds");
+  std::string session = body_text(rc.body, "sessionId");
+  for (const json& id : promotion_ids.is_array() ? promotion_ids : json::array()) {
+    if (!id.is_string() || id.get<std::string>().empty()) continue;
+    promotions::Claim claim{id.get<std::string>(), customer ? json(customer_id) : json(nullptr),
+                            session.empty() ? json(nullptr) : json(session), json(order_id)};
+    auto outcome = promotions::claim_usage(*rc.write, rc.store, claim);
+    json entry = outcome.body;
+    entry["promotionId"] = claim.promotion_id;
+    entry["counted"] = outcome.status == 200;
+    // A use over its limit does not undo the sale.
+    if (outcome.status != 200)
+      log::error("[pos] promotion " + claim.promotion_id + " not counted for order " + number +
+                 ": " + entry.value("error", ""));
+    claims.push_back(std::move(entry));
+  }
+
+  const json& texts = member(rc.body, "texts");
+  std::string customer_name =
+      customer ? text_field(*customer, "name") : text_field(order, "customer_name");
+  if (customer_name.empty()) customer_name = text_or(texts, "walk_in_customer", "Walk-in Customer");
+  std::string author = text_field(rc.auth, "name");
+  if (author.empty()) author = text_or(texts, "current_user", "Current User");
+  std::string description =
+      text_or(texts, "pos_order_desc", "POS Order #{{orderNumber}} - {{customer}} ({{method}})");
+  std::string payment_note =
+      fill(text_or(texts, "pos_payment_note", "POS Payment for Order #{{orderNumber}}"),
+           {{"orderNumber", number.empty() ? order_id : number}});
+
+  for (const auto& t : tenders) {
+    if (t.cents <= 0) continue;
+    write_money(rc, "cash_transactions",
+                {{"register_id", t.register_id},
+                 {"type", cash::kIn},
+                 {"operation_type", "sale"},
+                 {"amount", cash::from_cents(t.cents)},
+                 {"description", fill(description, {{"orderNumber", number},
+                                                    {"customer", customer_name},
+                                                    {"method", t.method}})},
+                 {"category", "Vente"},
+                 {"created_by", author},
+                 {"notes", order_id},
+                 {"related_order_id", order_id},
+                 {"related_payment_id", order_id},
+                 {"related_invoice_ref", "ORD-" + number},
+                 {"payment_method", t.method},
+                 {"is_system_generated", true}},
+                "movement_failed");
+  }
+  if (customer) {
+    for (const auto& t : tenders) {
+      if (t.cents <= 0) continue;
+      write_money(rc, "payments",
+                  {{"customer_id", customer_id},
+                   {"order_id", order_id},
+                   {"amount", cash::from_cents(t.cents)},
+                   {"method", t.method},
+                   {"status", "completed"},
+                   {"notes", payment_note},
+                   {"reference", t.register_id}},
+                  "payment_failed");
+    }
+    if (!tenders.empty()) orders::recalc_order_payments(*rc.write, rc.store, order_id);
+    // The account moves by what is still owed, once: an overpayment lowers it.
+    if (rest != 0) customers::move_balance(*rc.write, rc.store, customer_id, rest);
+  }
+  // Paid orders settled their hold as they turned paid; a sale on account keeps its points spent
+  // too.
+  loyalty::settle_hold(*rc.write, rc.store, order, text_field(rc.auth, "name"));
+  json table = settle_table(rc, order);
+  return answer(rc, *records::find_record(rc.conn, orders_c, order_id), false, std::move(claims),
+                std::move(table));
+}
+
+}  // namespace
+
+void add_routes(api::Routes& routes) {
+  routes.add("POST", "/api/pos/checkout", api::TxMode::Write, checkout);
+}
+
+}  // namespace qz::pos

@@ -1,0 +1,483 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type PocketBase from "pocketbase";
+import { newMember, post, startServer, type TestServer } from "./server";
+
+// The till's checkout writes the sale, its movements, payments, account, points and table in
+// one transaction: whole, or nothing with a code.
+let server: TestServer;
+let admin: PocketBase;
+let owner: PocketBase;
+let cashier: PocketBase;
+let cashier2: PocketBase;
+let waiter: PocketBase;
+
+const ROUTE = "/api/pos/checkout";
+const id15 = () =>
+  Array.from(
+    { length: 15 },
+    () =>
+      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
+  ).join("");
+const TEXTS = {
+  pos_order_desc: "POS Order #{{orderNumber}} - {{customer}} ({{method}})",
+  pos_payment_note: "POS Payment for Order #{{orderNumber}}",
+  current_user: "Current User",
+};
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await server.admin();
+  const role = (role_key: string, name: string) => ({
+    name,
+    role: role_key,
+    role_key,
+  });
+  owner = await newMember(
+    server,
+    admin,
+    "owner@quenzo.test",
+    role("owner", "Olga"),
+  );
+  cashier = await newMember(
+    server,
+    admin,
+    "cashier@quenzo.test",
+    role("cashier", "Carl"),
+  );
+  cashier2 = await newMember(
+    server,
+    admin,
+    "cashier2@quenzo.test",
+    role("cashier", "Cora"),
+  );
+  waiter = await newMember(
+    server,
+    admin,
+    "waiter@quenzo.test",
+    role("waiter", "Walt"),
+  );
+});
+
+afterAll(async () => {
+  expect(await server.stop()).toBe(0);
+});
+
+const register = async (initial = 100) =>
+  (
+    await owner
+      .collection("cash_registers")
+      .create({ name: "Till " + id15(), initial_balance: initial })
+  ).id;
+const registerBalance = async (id: string) =>
+  (await admin.collection("cash_registers").getOne(id)).current_balance;
+const customer = async (fields: Record<string, unknown> = {}) =>
+  (
+    await owner.collection("customers").create({
+      name: "Nadia " + id15().slice(0, 4),
+      phone: String(Math.random()).slice(2, 12),
+      enable_credit: true,
+      credit_limit: 100,
+      ...fields,
+    })
+  ).id;
+const customerBalance = async (id: string) =>
+  (await admin.collection("customers").getOne(id)).current_balance;
+const movementsOf = (orderId: string) =>
+  admin
+    .collection("cash_transactions")
+    .getFullList({
+      filter: `related_order_id = "${orderId}"`,
+      sort: "created,id",
+    });
+const paymentsOf = (orderId: string) =>
+  admin
+    .collection("payments")
+    .getFullList({ filter: `order_id = "${orderId}"` });
+
+interface Sale {
+  orderId?: string;
+  create?: boolean;
+  total: number;
+  tip?: number;
+  tenders: { method: string; amount: unknown; registerId?: string }[];
+  registerId: string;
+  customerId?: string;
+  term?: boolean;
+  dueDate?: string;
+  promotionIds?: string[];
+  order?: Record<string, unknown>;
+  checkoutId?: string;
+}
+
+function body(sale: Sale) {
+  return {
+    checkoutId: sale.checkoutId ?? id15(),
+    orderId: sale.orderId ?? id15(),
+    create: sale.create ?? !sale.orderId,
+    order: {
+      items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: sale.total }],
+      customer_name: sale.customerId ? "" : "Walk-in Customer",
+      order_type: "takeaway",
+      subtotal: sale.total,
+      total: sale.total,
+      source: "POS",
+      updatedBy: "Carl:client-1",
+      ...sale.order,
+    },
+    tenders: sale.tenders,
+    tip: sale.tip ?? 0,
+    term: sale.term ?? false,
+    dueDate: sale.dueDate ?? "",
+    registerId: sale.registerId,
+    customerId: sale.customerId ?? "",
+    promotionIds: sale.promotionIds ?? [],
+    sessionId: "client-1",
+    texts: TEXTS,
+  };
+}
+
+const pay = (pb: PocketBase, sale: Sale) => post(pb, ROUTE, body(sale));
+
+describe("a checkout", () => {
+  it("writes a split sale with one movement per tender, numbered inside the write", async () => {
+    const till = await register(100);
+    const res = await pay(cashier, {
+      total: 30,
+      tenders: [
+        { method: "cash", amount: 20 },
+        { method: "card", amount: 10 },
+      ],
+      registerId: till,
+    });
+    expect(res.status).toBe(200);
+    const { order } = res.body;
+    expect(order.order_number).toMatch(/^\d{6}#\d{4,}$/);
+    expect(order).toMatchObject({
+      payment_method: "Split",
+      payment_status: "paid",
+      amount_paid: 30,
+      balance: 0,
+      status: "completed",
+    });
+    const movements = await movementsOf(order.id);
+    expect(
+      movements.map((m) => [m.description, m.payment_method, m.amount]),
+    ).toEqual([
+      [
+        `POS Order #${order.order_number} - Walk-in Customer (cash)`,
+        "cash",
+        20,
+      ],
+      [
+        `POS Order #${order.order_number} - Walk-in Customer (card)`,
+        "card",
+        10,
+      ],
+    ]);
+    for (const m of movements)
+      expect(m).toMatchObject({
+        type: "encaissement",
+        operation_type: "sale",
+        category: "Vente",
+        related_invoice_ref: "ORD-" + order.order_number,
+        created_by: "Carl",
+        is_system_generated: true,
+      });
+    expect(await registerBalance(till)).toBe(130);
+  });
+
+  it("puts the unpaid rest of a term sale on the account once", async () => {
+    const till = await register(0);
+    const guest = await customer();
+    const res = await pay(cashier, {
+      total: 50,
+      tenders: [{ method: "cash", amount: 10 }],
+      registerId: till,
+      customerId: guest,
+      term: true,
+      dueDate: "2030-01-31",
+    });
+    expect(res.status).toBe(200);
+    expect(res.body.order).toMatchObject({
+      payment_status: "partial",
+      payment_method: "term",
+      is_term_payment: true,
+      amount_paid: 10,
+      balance: 40,
+    });
+    expect(await movementsOf(res.body.order.id)).toHaveLength(1);
+    const payments = await paymentsOf(res.body.order.id);
+    expect(payments.map((p) => [p.amount, p.customer_id, p.notes])).toEqual([
+      [10, guest, `POS Payment for Order #${res.body.order.order_number}`],
+    ]);
+    expect(await customerBalance(guest)).toBe(40);
+  });
+
+  it.each([
+    ["a new order", false],
+    ["the live order", true],
+  ])(
+    "with nothing paid on %s raises the account by the whole total",
+    async (_, live) => {
+      const till = await register(0);
+      const guest = await customer();
+      const orderId = live
+        ? (
+            await cashier
+              .collection("orders")
+              .create({ total: 50, status: "pending", customer_id: guest })
+          ).id
+        : undefined;
+      const res = await pay(cashier, {
+        orderId,
+        total: 50,
+        tenders: [],
+        registerId: till,
+        customerId: guest,
+        term: true,
+        dueDate: "2030-01-31",
+      });
+      expect(res.status).toBe(200);
+      expect(res.body.order).toMatchObject({
+        payment_status: "unpaid",
+        balance: 50,
+      });
+      expect(await movementsOf(res.body.order.id)).toHaveLength(0);
+      expect(await paymentsOf(res.body.order.id)).toHaveLength(0);
+      expect(await customerBalance(guest)).toBe(50);
+    },
+  );
+
+  it("keeps a kitchen state when the status is left out, and writes one that is sent", async () => {
+    const till = await register(0);
+    const live = await cashier
+      .collection("orders")
+      .create({ total: 12, status: "ready" });
+    const kept = await pay(cashier, {
+      orderId: live.id,
+      total: 12,
+      tenders: [{ method: "card", amount: 12 }],
+      registerId: till,
+    });
+    expect(kept.body.order).toMatchObject({
+      status: "ready",
+      payment_status: "paid",
+    });
+    const delivery = await pay(cashier, {
+      total: 8,
+      tenders: [{ method: "cash", amount: 8 }],
+      registerId: till,
+      order: { status: "preparing", order_type: "delivery" },
+    });
+    expect(delivery.body.order.status).toBe("preparing");
+  });
+
+  it("keeps the sale when a promotion is over its limit", async () => {
+    const till = await register(0);
+    const promo = await admin
+      .collection("promotions")
+      .create({
+        name: "Once",
+        type: "fixed",
+        value: 1,
+        usage_limit: 1,
+        is_active: true,
+      });
+    await post(admin, "/api/promotions/claim-usage", { promotionId: promo.id });
+    const res = await pay(cashier, {
+      total: 9,
+      tenders: [{ method: "cash", amount: 9 }],
+      registerId: till,
+      promotionIds: [promo.id],
+    });
+    expect(res.status).toBe(200);
+    expect(res.body.order.payment_status).toBe("paid");
+    expect(res.body.claims).toEqual([
+      expect.objectContaining({
+        promotionId: promo.id,
+        counted: false,
+        error: "usage_limit_reached",
+      }),
+    ]);
+  });
+
+  it("answers a repeat with the stored outcome and a second payment with already_paid", async () => {
+    const till = await register(0);
+    const sale = body({
+      total: 15,
+      tenders: [{ method: "cash", amount: 15 }],
+      registerId: till,
+    });
+    const first = await post(cashier, ROUTE, sale);
+    const again = await post(cashier2, ROUTE, sale);
+    expect(again.status).toBe(200);
+    expect(again.body.duplicate).toBe(true);
+    expect(again.body.order.id).toBe(first.body.order.id);
+    expect(await movementsOf(first.body.order.id)).toHaveLength(1);
+    expect(await registerBalance(till)).toBe(15);
+    const other = await post(cashier2, ROUTE, {
+      ...sale,
+      checkoutId: id15(),
+      create: false,
+    });
+    expect([other.status, other.body.error]).toEqual([409, "already_paid"]);
+  });
+
+  it("refuses bad input with a code and writes nothing", async () => {
+    const till = await register(0);
+    const guest = await customer({ credit_limit: 20 });
+    const live = await cashier
+      .collection("orders")
+      .create({ total: 25, status: "pending" });
+    const cases: [string, Partial<Sale>, number, string][] = [
+      ["a waiter", {}, 403, "forbidden"],
+      [
+        "an unknown register",
+        { registerId: "nosuchregister0" },
+        400,
+        "register_not_found",
+      ],
+      [
+        "a negative tender",
+        { tenders: [{ method: "cash", amount: -5 }] },
+        400,
+        "invalid_amount",
+      ],
+      [
+        "a text tender",
+        { tenders: [{ method: "cash", amount: "abc" }] },
+        400,
+        "invalid_amount",
+      ],
+      [
+        "a term over the limit",
+        { tenders: [], term: true, customerId: guest, dueDate: "2030-01-01" },
+        409,
+        "credit_limit_exceeded",
+      ],
+    ];
+    for (const [name, change, status, code] of cases) {
+      const sale: Sale = {
+        orderId: live.id,
+        total: 25,
+        tenders: [{ method: "cash", amount: 25 }],
+        registerId: till,
+        ...change,
+      };
+      const res = await pay(name === "a waiter" ? waiter : cashier, sale);
+      expect([name, res.status, res.body.error]).toEqual([name, status, code]);
+    }
+    const stored = await admin.collection("orders").getOne(live.id);
+    expect(stored.payment_status).not.toBe("paid");
+    expect(stored.checkout_id).toBe("");
+    expect(await movementsOf(live.id)).toHaveLength(0);
+    expect(await registerBalance(till)).toBe(0);
+    expect(await customerBalance(guest)).toBe(0);
+  });
+});
+
+describe("a table", () => {
+  const table = async () =>
+    (
+      await admin
+        .collection("tables")
+        .create({ name: "T" + id15().slice(0, 3), status: "occupied" })
+    ).id;
+
+  it("is freed by the last open order on it, and kept by another", async () => {
+    const till = await register(0);
+    const shared = await table();
+    const first = await cashier
+      .collection("orders")
+      .create({ total: 10, table_id: shared });
+    const second = await cashier
+      .collection("orders")
+      .create({ total: 10, table_id: shared });
+    const paid = await pay(cashier, {
+      orderId: first.id,
+      total: 10,
+      tenders: [{ method: "cash", amount: 10 }],
+      registerId: till,
+      order: { table_id: shared },
+    });
+    expect(paid.body.table).toEqual({
+      id: shared,
+      status: "dine-in",
+      orderId: second.id,
+    });
+    expect(await admin.collection("tables").getOne(shared)).toMatchObject({
+      status: "occupied",
+      order_id: second.id,
+    });
+    const last = await pay(cashier, {
+      orderId: second.id,
+      total: 10,
+      tenders: [{ method: "cash", amount: 10 }],
+      registerId: till,
+      order: { table_id: shared },
+    });
+    expect(last.body.table).toEqual({
+      id: shared,
+      status: "available",
+      orderId: "",
+    });
+    expect((await admin.collection("tables").getOne(shared)).status).toBe(
+      "available",
+    );
+  });
+});
+
+describe("two terminals on one register", () => {
+  it("lose no movement and keep every account equal to its orders less its payments", async () => {
+    const till = await register(200);
+    const guests = [
+      await customer({ is_unlimited_credit: true }),
+      await customer({ is_unlimited_credit: true }),
+    ];
+    const run = (pb: PocketBase, n: number) =>
+      Promise.all(
+        Array.from({ length: 50 }, (_, i) =>
+          pay(pb, {
+            total: 10 + (i % 7),
+            tip: i % 3,
+            tenders: [
+              { method: "cash", amount: 5 },
+              { method: "card", amount: i % 4 },
+            ],
+            registerId: till,
+            customerId: guests[(i + n) % 2],
+            term: i % 2 === 0,
+            dueDate: "2030-01-01",
+          }),
+        ),
+      );
+    const answers = (
+      await Promise.all([run(cashier, 0), run(cashier2, 1)])
+    ).flat();
+    expect(answers.every((a) => a.status === 200)).toBe(true);
+    const movements = await admin
+      .collection("cash_transactions")
+      .getFullList({ filter: `register_id = "${till}"` });
+    const tendersAbove0 = (i: number) => 1 + (i % 4 > 0 ? 1 : 0);
+    const perTerminal = Array.from({ length: 50 }, (_, i) =>
+      tendersAbove0(i),
+    ).reduce((a, b) => a + b);
+    expect(movements.length).toBe(2 * perTerminal);
+    const sum = movements.reduce((s, m) => s + m.amount, 0);
+    expect(await registerBalance(till)).toBeCloseTo(200 + sum, 2);
+    for (const guest of guests) {
+      const orders = await admin
+        .collection("orders")
+        .getFullList({
+          filter: `customer_id = "${guest}" && status != "cancelled"`,
+        });
+      const payments = await admin
+        .collection("payments")
+        .getFullList({ filter: `customer_id = "${guest}"` });
+      const owed =
+        orders.reduce((s, o) => s + o.total + o.tip, 0) -
+        payments.reduce((s, p) => s + p.amount, 0);
+      expect(await customerBalance(guest)).toBeCloseTo(owed, 2);
+    }
+  });
+});

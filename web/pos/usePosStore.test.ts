@@ -1,0 +1,357 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { useToastStore } from "../shell/providers/toast";
+import type { CartLine } from "./cartLines";
+import type { Order } from "./orderTypes";
+import type { Promotion } from "./promotionTypes";
+
+// Page storage as the web view has it, so what the store persists can be read back.
+const storage = vi.hoisted(() => {
+  const items = new Map<string, string>();
+  globalThis.localStorage = {
+    getItem: (key: string) => items.get(key) ?? null,
+    setItem: (key: string, value: string) => void items.set(key, String(value)),
+    removeItem: (key: string) => void items.delete(key),
+  } as Storage;
+  return items;
+});
+
+// The data server behind the store, as far as these cases reach it.
+const server = vi.hoisted(() => ({
+  creates: [] as Record<string, unknown>[],
+  updates: [] as { id: string; body: Record<string, unknown> }[],
+  tableWrites: [] as { id: string; body: Record<string, unknown> }[],
+  released: [] as string[],
+}));
+
+vi.mock("./orderService", () => ({
+  orderService: {
+    create: async (order: Record<string, unknown>) => {
+      server.creates.push(order);
+      return {
+        ...order,
+        id: order.id,
+        orderNumber: "260305#0001",
+        status: "pending",
+        timestamp: new Date(),
+      };
+    },
+    update: async (id: string, body: Record<string, unknown>) => {
+      server.updates.push({ id, body });
+      return { ...body, id, timestamp: new Date() };
+    },
+  },
+}));
+vi.mock("./ordersApi", () => ({
+  ordersApi: {
+    getPending: async () => [],
+    getById: async () => {
+      throw new Error("offline");
+    },
+    subscribeToOrders: async () => () => {},
+  },
+}));
+vi.mock("./tablesApi", async (original) => ({
+  ...(await original<typeof import("./tablesApi")>()),
+  tablesApi: {
+    setStatus: async (id: string, body: Record<string, unknown>) => {
+      server.tableWrites.push({ id, body });
+    },
+  },
+}));
+vi.mock("./loyaltyApi", () => ({
+  loyaltyApi: { releaseRedeem: async (id: string) => void server.released.push(id) },
+}));
+vi.mock("./promotionsApi", () => ({ getCustomerPromotionUsages: async () => ({}) }));
+
+const { usePosStore, computeHeldOrderTotal, selectTotal, selectHasPendingItems } =
+  await import("./usePosStore");
+
+const burger = { id: "p1", name: "Burger", price: 12 };
+const initial = usePosStore.getState();
+
+function pending(over: Partial<Order>): Order {
+  return { id: "o1", orderNumber: "260305#0007", items: [], ...over } as Order;
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  usePosStore.setState(initial, true);
+  useSettingsStore.setState({
+    autoMergeCartItems: false,
+    promotionsEnabled: false,
+    supplements: [],
+    promotions: [],
+  });
+  server.creates.length = 0;
+  server.updates.length = 0;
+  server.tableWrites.length = 0;
+  server.released.length = 0;
+});
+
+afterEach(() => {
+  vi.useRealTimers();
+});
+
+const store = () => usePosStore.getState();
+const lines = () => store().orderItems;
+
+describe("adding products", () => {
+  it.each([
+    [false, 2, [1, 1]],
+    [true, 1, [2]],
+  ])("with merging %s the same product twice gives %i line(s)", (merge, count, quantities) => {
+    useSettingsStore.setState({ autoMergeCartItems: merge });
+    store().addToCart(burger, [], null, 1, "rare");
+    store().addToCart(burger, [], null, 1, "well done");
+    expect(lines()).toHaveLength(count);
+    expect(lines().map((l) => l.quantity)).toEqual(quantities);
+    expect(lines()[0].note).toBe("rare");
+  });
+
+  it("merges add-ons chosen in another order, never another variant", () => {
+    useSettingsStore.setState({
+      autoMergeCartItems: true,
+      supplements: [
+        { id: "egg", name: "Egg", price: 1 },
+        { id: "bacon", name: "Bacon", price: 2 },
+      ] as never,
+    });
+    store().addToCart(burger, ["egg", "bacon"]);
+    store().addToCart(burger, ["bacon", "egg", "unknown"]);
+    store().addToCart(burger, ["egg", "bacon"], { id: "v", name: "Double", price: 15 });
+    expect(lines().map((l) => [l.quantity, l.totalPrice])).toEqual([
+      [2, 30],
+      [1, 18],
+    ]);
+  });
+
+  it("a product's own add-on overrides the catalogue's price", () => {
+    useSettingsStore.setState({ supplements: [{ id: "egg", name: "Egg", price: 1 }] as never });
+    store().addToCart({ ...burger, addons: [{ id: "egg", name: "Egg", price: 0.5 }] }, ["egg"]);
+    expect(lines()[0].totalPrice).toBe(12.5);
+  });
+
+  it("a weighed line of 0.5 at 12.00 with one 1.00 add-on totals 7.00", () => {
+    useSettingsStore.setState({ supplements: [{ id: "s", name: "Sauce", price: 1 }] as never });
+    store().addToCart({ ...burger, isWeight: true, weightUnit: "kg" }, ["s"], null, 0.5);
+    expect(lines()[0]).toMatchObject({ quantity: 1, weight: 0.5, totalPrice: 7 });
+    store().addWeightItemToCart(burger, 0.25, "kg", 20);
+    expect(lines()[1]).toMatchObject({ isWeight: true, totalPrice: 5 });
+  });
+
+  it("the first line starts a pending order", () => {
+    store().addToCart(burger);
+    expect(store().orderStatus).toBe("pending");
+    expect(store().currentOrderDate).toBeInstanceOf(Date);
+  });
+});
+
+describe("quantities and resends", () => {
+  const sentLine = (quantity: number): CartLine => ({
+    cartId: "c1",
+    id: "p1",
+    name: "Burger",
+    quantity,
+    basePrice: 12,
+    totalPrice: 12 * quantity,
+    selectedAddons: [],
+    kitchenStatus: "sent",
+    sentQuantity: quantity,
+  });
+
+  it.each([
+    [1, -1, 1, 1, "sent"],
+    [3, -1, 2, 2, "sent"],
+    [2, 1, 3, 2, "pending"],
+  ])("%i with a step of %i gives %i, %i sent, %s", (q, step, next, sent, status) => {
+    usePosStore.setState({ orderItems: [sentLine(q)] });
+    store().updateQuantity("c1", step);
+    expect(lines()[0]).toMatchObject({
+      quantity: next,
+      sentQuantity: sent,
+      kitchenStatus: status,
+      totalPrice: 12 * next,
+    });
+    expect(selectHasPendingItems(store())).toBe(status === "pending");
+  });
+
+  it("a supplement on a sent line makes the whole line unsent", () => {
+    usePosStore.setState({ orderItems: [sentLine(2)] });
+    store().addSupplementToItem("c1", { id: "egg", name: "Egg", price: 1 });
+    expect(lines()[0]).toMatchObject({ kitchenStatus: "pending", sentQuantity: 0, totalPrice: 26 });
+    expect(lines()[0].selectedAddons[0].id).toMatch(/^supp-egg-\d+-[a-z0-9]{3}$/);
+    store().removeAddonFromItem("c1", lines()[0].selectedAddons[0].id);
+    expect(lines()[0].totalPrice).toBe(24);
+  });
+
+  it("marking lines sent moves a pending order to the kitchen and keeps a kitchen state", () => {
+    usePosStore.setState({ orderItems: [sentLine(1)], orderStatus: "pending" });
+    store().markItemsAsSent(["c1"]);
+    expect(store().orderStatus).toBe("sent_to_kitchen");
+    usePosStore.setState({ orderStatus: "ready" });
+    store().markItemsAsSent(["c1"]);
+    expect(store().orderStatus).toBe("ready");
+  });
+});
+
+describe("customer, order type and coupons", () => {
+  it("an inactive customer changes nothing", () => {
+    store().setSelectedCustomer({ id: "c", name: "Gone", status: "inactive" });
+    expect(store().selectedCustomer).toBeNull();
+  });
+
+  it("an active customer with a default discount of 10 gets 10 % and drops the loyalty hold", () => {
+    usePosStore.setState({ liveOrderId: "o9", loyaltyRedeemPoints: 50, loyaltyRedeemValue: 5 });
+    store().setSelectedCustomer({ id: "c", name: "Ann", status: "active", defaultDiscount: 10 });
+    expect(store()).toMatchObject({
+      discountType: "%",
+      discountValue: "10",
+      cartDiscount: 10,
+      loyaltyRedeemPoints: 0,
+      loyaltyRedeemValue: 0,
+    });
+    expect(server.released).toEqual(["o9"]);
+  });
+
+  it("switching to delivery frees the table; switching back restores nothing", () => {
+    usePosStore.setState({
+      selectedTable: "t1",
+      selectedTableName: "T1",
+      selectedWaiter: { id: "w", name: "Wes" },
+    });
+    store().setOrderType("delivery");
+    expect(server.tableWrites).toEqual([{ id: "t1", body: { status: "available", order_id: "" } }]);
+    expect(store().tableStatuses.t1).toBe("available");
+    store().setOrderType("dine-in");
+    expect(store()).toMatchObject({ selectedTable: null, selectedWaiter: null });
+  });
+
+  it("a coupon whose global limit is reached is refused with the limit toast", () => {
+    useSettingsStore.setState({
+      promotions: [
+        {
+          id: "pr",
+          type: "coupon",
+          config: { couponCode: "SAVE5" },
+          usage_limit: 3,
+          usage_count: 3,
+        },
+      ] as unknown as Promotion[],
+    });
+    store().applyCoupon("save5");
+    expect(store().manualCouponCode).toBe("");
+    expect(useToastStore.getState().toasts[0]).toMatchObject({
+      title: "Coupon Limit Reached",
+      description: "This coupon has reached its global limit of 3 uses.",
+    });
+    store().applyCoupon("OTHER");
+    expect(store().manualCouponCode).toBe("OTHER");
+  });
+});
+
+describe("tables and clearing", () => {
+  it("a table with an open order loads it; with force-new a fresh order starts on it", () => {
+    const open = pending({ tableId: "t1", tableName: "T1", guests: 3, note: "birthday" });
+    usePosStore.setState({
+      pendingOrders: [open],
+      tables: [{ id: "t1", label: "Window" } as never],
+    });
+    store().setSelectedTable("t1");
+    expect(store()).toMatchObject({ liveOrderId: "o1", guests: 3, orderNote: "birthday" });
+
+    usePosStore.setState({ ...initial, pendingOrders: [open] });
+    store().setSelectedTable("t1", 2, 60, true);
+    expect(store()).toMatchObject({
+      liveOrderId: null,
+      selectedTable: "t1",
+      selectedTableName: "t1",
+      guests: 2,
+      expectedDuration: 60,
+    });
+    expect(store().tableStatuses.t1).toBe("dine-in");
+  });
+
+  it("choosing another table while the cart has lines holds the current order first", () => {
+    usePosStore.setState({ selectedTable: "t1", liveOrderId: "o5" });
+    store().addToCart(burger);
+    store().setSelectedTable("t2");
+    expect(server.updates.some((u) => u.id === "o5" && u.body.items)).toBe(true);
+    expect(store()).toMatchObject({ orderItems: [], selectedTable: "t2", liveOrderId: null });
+  });
+
+  it("clearCart keeps the order type and the discount type", () => {
+    usePosStore.setState({ orderType: "takeaway", discountType: "$", cartDiscount: 3 });
+    store().addToCart(burger);
+    store().clearCart();
+    expect(store()).toMatchObject({
+      orderType: "takeaway",
+      discountType: "$",
+      cartDiscount: 0,
+      orderItems: [],
+    });
+  });
+
+  it("totals apply the manual discount as a percentage or an amount", () => {
+    store().addToCart(burger);
+    usePosStore.setState({ discountType: "%", cartDiscount: 10 });
+    expect(selectTotal(store())).toBe(10.8);
+    usePosStore.setState({ discountType: "$", cartDiscount: 20 });
+    expect(selectTotal(store())).toBe(0);
+  });
+});
+
+describe("held order totals", () => {
+  it.each([
+    ["a negative stored total", { total: -5 }, 0],
+    ["a stored total", { total: 42.5 }, 42.5],
+    [
+      "lines, stored discount and stored tax",
+      {
+        total: "x" as unknown as number,
+        items: [{ quantity: 2, basePrice: 10, selectedAddons: [] }],
+        discount: 5,
+        tax: 1.5,
+      },
+      16.5,
+    ],
+  ])("%s", (_, order, total) => {
+    expect(computeHeldOrderTotal(order as Order)).toBe(total);
+  });
+});
+
+describe("page storage", () => {
+  it("keeps the plan, the staff, the order type and the client id, never the order number", () => {
+    usePosStore.setState({
+      orderType: "takeaway",
+      currentOrderNumber: "260305#0009",
+      selectedWaiter: { id: "w", name: "Wes" },
+    });
+    const kept = JSON.parse(storage.get("pos-storage")!).state;
+    expect(Object.keys(kept).sort()).toEqual([
+      "clientId",
+      "floors",
+      "orderType",
+      "selectedLivreur",
+      "selectedWaiter",
+      "tableStatuses",
+      "tables",
+    ]);
+    expect(kept.clientId).toBe(initial.clientId);
+  });
+
+  it("malformed stored values fall back to the defaults", async () => {
+    const { mergePersisted } = await import("./usePosStore");
+    const merged = mergePersisted(
+      { tables: "x", orderType: "boat", clientId: 7, selectedWaiter: { id: 1 } },
+      initial,
+    );
+    expect(merged).toMatchObject({
+      tables: [],
+      orderType: "dine-in",
+      clientId: initial.clientId,
+      selectedWaiter: null,
+    });
+    expect(mergePersisted("garbage", initial).clientId).toBe(initial.clientId);
+  });
+});

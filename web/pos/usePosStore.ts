@@ -1,0 +1,918 @@
+// The till's one store: the cart, the order around it, the lists beside it and the service
+// floor. Saving the cart as the live order lives in liveOrderSync, the tables in posTables.
+import { create } from "zustand";
+import { createJSONStorage, persist } from "zustand/middleware";
+import type { Product } from "../settings/useSettingsStore";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { clientId as runClientId } from "../shell/clientId";
+import { toastError } from "../shell/providers/toast";
+import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
+import {
+  editedLine,
+  lineTotal,
+  loadedOrderStatus,
+  normalizeLines,
+  sameMergeKey,
+  sentQuantityOf,
+  withQuantity,
+  type CartAddon,
+  type CartLine,
+  type CartVariant,
+  type LineChanges,
+} from "./cartLines";
+import { cloudOrdersApi, type CloudOrderRow } from "./cloudOrdersApi";
+import { todayWindow, type DayWindow } from "./dayWindow";
+import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
+import { createLiveOrderSync } from "./liveOrderSync";
+import { loyaltyApi } from "./loyaltyApi";
+import { cartTotals, type TotalsSource } from "./cartTotals";
+import { computeOrderTotals } from "./orderTotals";
+import { ordersApi } from "./ordersApi";
+import type { Order } from "./orderTypes";
+import { playSound } from "./playSound";
+import { createTableActions, type TableActions } from "./posTables";
+import { PromotionEngine } from "./promotionEngine";
+import { getCustomerPromotionUsages } from "./promotionsApi";
+import type { AppliedPromotion } from "./promotionTypes";
+import type { Floor } from "./floorsApi";
+import type { PosTable, TableStatus } from "./tablesApi";
+
+export const POS_STORAGE_KEY = "pos-storage";
+
+export type PosOrderType = "dine-in" | "takeaway" | "delivery";
+export type DiscountType = "%" | "$";
+export type PosSource = "POS" | "KIOSK" | "ONLINE";
+
+export interface PosCustomer {
+  id: string;
+  name: string;
+  status?: string;
+  defaultDiscount?: number;
+  [field: string]: unknown;
+}
+
+export interface StaffRef {
+  id: string;
+  name: string;
+}
+
+export interface LivreurRef extends StaffRef {
+  phone: string;
+}
+
+export interface Collaborator {
+  name: string;
+  lastSeen: number;
+}
+
+/** What the till hands in when a product is tapped: the catalogue's product, in part. */
+export type CartProduct = Pick<Product, "id" | "name" | "price"> &
+  Partial<Omit<Product, "id" | "name" | "price">>;
+
+export interface PosState extends TableActions {
+  orderItems: CartLine[];
+  orderNote: string;
+  discountType: DiscountType;
+  discountValue: string;
+  cartDiscount: number;
+  appliedPromotions: AppliedPromotion[];
+  manualCouponCode: string;
+  customerUsages: Record<string, number>;
+  loyaltyRedeemPoints: number;
+  loyaltyRedeemValue: number;
+  selectedCustomer: PosCustomer | null;
+  orderType: PosOrderType;
+  selectedTable: string | null;
+  selectedTableName: string | null;
+  selectedWaiter: StaffRef | null;
+  selectedLivreur: LivreurRef | null;
+  guests: number;
+  expectedDuration: number;
+  currentOrderNumber: string | null;
+  currentOrderDate: Date | null;
+  orderStatus: string | null;
+  liveOrderId: string | null;
+  currentOrderSource: PosSource;
+  sourceType: "POS" | "KIOSK";
+  clientId: string;
+  isPersisting: boolean;
+  _needsPersistence: boolean;
+  activeCollaborators: Record<string, Record<string, Collaborator>>;
+  pendingOrders: Order[];
+  kioskOrders: KioskOrder[];
+  cloudOrders: CloudOrderRow[];
+  tables: PosTable[];
+  floors: Floor[];
+  tableStatuses: Record<string, TableStatus>;
+  livreurPickerOpen: boolean;
+
+  addToCart(
+    product: CartProduct,
+    addonIds?: string[],
+    variant?: CartVariant | null,
+    quantity?: number,
+    note?: string,
+  ): void;
+  addWeightItemToCart(product: CartProduct, weight: number, unit: string, unitPrice?: number): void;
+  removeFromCart(cartId: string): void;
+  updateQuantity(cartId: string, step: number): void;
+  updateItem(cartId: string, changes: LineChanges): void;
+  addSupplementToItem(
+    cartId: string,
+    supplement: { id: string; name: string; price: number },
+  ): void;
+  removeAddonFromItem(cartId: string, addonId: string): void;
+  toggleExpand(cartId: string): void;
+  setOrderNote(note: string): void;
+  setDiscountType(type: DiscountType): void;
+  setDiscountValue(value: string): void;
+  setCartDiscount(value: number): void;
+  setManualCouponCode(code: string): void;
+  applyCoupon(code: string): void;
+  removePromotion(promotionId: string): void;
+  evaluatePromotions(): void;
+  applyLoyaltyRedemption(points: number, value: number): void;
+  clearLoyaltyRedemption(): void;
+  setSelectedCustomer(customer: PosCustomer | null): void;
+  setOrderType(type: PosOrderType): void;
+  setSelectedWaiter(waiter: StaffRef | null): void;
+  setSelectedLivreur(livreur: LivreurRef | null): void;
+  setLivreurPickerOpen(open: boolean): void;
+  setSourceType(source: "POS" | "KIOSK"): void;
+  setCurrentOrderNumber(orderNumber: string | null): void;
+  clearCart(): void;
+  clearItems(): void;
+  holdOrder(): void;
+  restoreHeldOrder(orderId: string): void;
+  loadOrder(orderId: string): void;
+  loadTableOrderFromDB(tableId: string): Promise<boolean>;
+  setSelectedTable(
+    tableId: string | null,
+    guests?: number,
+    duration?: number,
+    forceNew?: boolean,
+  ): void;
+  markItemsAsSent(cartIds: string[]): void;
+
+  syncPendingOrders(): Promise<void>;
+  syncKioskOrders(window?: DayWindow): Promise<void>;
+  subscribeToKioskOrders(): Promise<() => void>;
+  syncCloudOrders(window?: DayWindow): Promise<void>;
+  subscribeToCloudOrders(): Promise<() => void>;
+  subscribeToPendingOrders(): Promise<() => void>;
+
+  _schedulePersist(): void;
+  /** Runs a debounced save now and settles once no save is in flight or queued. */
+  _flushPersist(): Promise<void>;
+  _persistLiveOrder(clearLines?: boolean): Promise<void>;
+  /**
+   * Keeps saves from starting until the answered release is called (checkout holds it while
+   * it writes the sale); a flush still runs. A save asked for meanwhile runs after the release.
+   */
+  _blockPersist(): () => void;
+}
+
+// ---- Totals ----------------------------------------------------------------------------------
+
+export { cartTotals, type TotalsSource } from "./cartTotals";
+
+export const selectSubtotal = (s: TotalsSource) => cartTotals(s).subtotal;
+export const selectDiscountAmount = (s: TotalsSource) => cartTotals(s).discountTotal;
+export const selectManualDiscount = (s: TotalsSource) => cartTotals(s).manualDiscount;
+export const selectTaxAmount = (s: TotalsSource) => cartTotals(s).tax;
+export const selectTotal = (s: TotalsSource) => cartTotals(s).total;
+export const selectHasPendingItems = (s: Pick<PosState, "orderItems">) =>
+  s.orderItems.some((l) => sentQuantityOf(l) < l.quantity);
+
+/** What a held order comes to: its stored total, else worked out from its lines. */
+export function computeHeldOrderTotal(
+  order: Pick<Order, "total" | "items" | "discount" | "tax">,
+): number {
+  const stored = order.total as unknown;
+  if (typeof stored === "number" && Number.isFinite(stored)) return Math.max(0, stored);
+  return computeOrderTotals({
+    lines: normalizeLines(order.items).map((l) => ({ total: l.totalPrice })),
+    manualDiscount: { type: "amount", value: order.discount },
+    tax: { amount: order.tax },
+  }).total;
+}
+
+// ---- Store -----------------------------------------------------------------------------------
+
+const newCartId = () => globalThis.crypto.randomUUID();
+
+const CLEARED_CART = {
+  orderItems: [] as CartLine[],
+  selectedCustomer: null,
+  cartDiscount: 0,
+  orderNote: "",
+  discountValue: "0",
+  selectedTable: null,
+  selectedTableName: null,
+  selectedWaiter: null,
+  selectedLivreur: null,
+  currentOrderNumber: null,
+  currentOrderDate: null,
+  liveOrderId: null,
+  appliedPromotions: [] as AppliedPromotion[],
+  loyaltyRedeemPoints: 0,
+  loyaltyRedeemValue: 0,
+  manualCouponCode: "",
+  currentOrderSource: "POS" as PosSource,
+  orderStatus: null,
+};
+
+type PersistedShape = Pick<
+  PosState,
+  | "tables"
+  | "floors"
+  | "tableStatuses"
+  | "selectedWaiter"
+  | "selectedLivreur"
+  | "orderType"
+  | "clientId"
+>;
+
+/** Page storage is not trusted: anything malformed falls back to the default. */
+export function mergePersisted(persisted: unknown, current: PosState): PosState {
+  const p = (persisted && typeof persisted === "object" ? persisted : {}) as Partial<
+    Record<keyof PersistedShape, unknown>
+  >;
+  const isObject = (v: unknown): v is Record<string, unknown> =>
+    Boolean(v) && typeof v === "object" && !Array.isArray(v);
+  const staff = (v: unknown) =>
+    isObject(v) && typeof v.id === "string" && typeof v.name === "string" ? v : null;
+  return {
+    ...current,
+    tables: Array.isArray(p.tables) ? (p.tables as PosTable[]) : current.tables,
+    floors: Array.isArray(p.floors) ? (p.floors as Floor[]) : current.floors,
+    tableStatuses: isObject(p.tableStatuses)
+      ? (p.tableStatuses as Record<string, TableStatus>)
+      : current.tableStatuses,
+    selectedWaiter: (staff(p.selectedWaiter) as StaffRef | null) ?? current.selectedWaiter,
+    selectedLivreur: (staff(p.selectedLivreur) as LivreurRef | null) ?? current.selectedLivreur,
+    orderType: ["dine-in", "takeaway", "delivery"].includes(p.orderType as string)
+      ? (p.orderType as PosOrderType)
+      : current.orderType,
+    clientId: typeof p.clientId === "string" && p.clientId ? p.clientId : current.clientId,
+  };
+}
+
+function upsertFirst<T extends { id: string }>(list: T[], entry: T): T[] {
+  return list.some((x) => x.id === entry.id)
+    ? list.map((x) => (x.id === entry.id ? entry : x))
+    : [entry, ...list];
+}
+
+function applyRealtime<T extends { id: string }>(list: T[], action: string, entry: T): T[] {
+  if (action === "delete") return list.filter((x) => x.id !== entry.id);
+  if (action === "create") return upsertFirst(list, entry);
+  return list.map((x) => (x.id === entry.id ? entry : x));
+}
+
+export const usePosStore = create<PosState>()(
+  persist(
+    (set, get) => {
+      const sync = createLiveOrderSync({ get, set });
+      const settings = () => useSettingsStore.getState();
+
+      /** The cart changed: promotions again where the action asks for it, then a save. */
+      const changed = (promotions: boolean) => {
+        if (promotions) get().evaluatePromotions();
+        get()._schedulePersist();
+      };
+
+      const setLines = (fn: (lines: CartLine[]) => CartLine[]) =>
+        set((s) => ({ orderItems: fn(s.orderItems) }));
+
+      const releaseLoyaltyHold = () => {
+        const { loyaltyRedeemValue, liveOrderId } = get();
+        if (loyaltyRedeemValue > 0 && liveOrderId) void loyaltyApi.releaseRedeem(liveOrderId);
+      };
+
+      /** An order starts with its first line: its date is now and it is pending. */
+      const startOrderIfNew = () => {
+        const s = get();
+        if (!s.currentOrderNumber)
+          set({ currentOrderDate: new Date(), orderStatus: s.orderStatus ?? "pending" });
+      };
+
+      /** The fields a pending order brings into the cart (held, loaded or chosen by table). */
+      const orderIntoCart = (order: Order): Partial<PosState> => {
+        const discount = order.discountValue || order.discount || 0;
+        return {
+          orderItems: normalizeLines(order.items),
+          selectedCustomer: (order.customer as PosCustomer | null) ?? null,
+          orderType: (order.orderType as PosOrderType) || "dine-in",
+          currentOrderNumber: order.orderNumber || null,
+          currentOrderDate: order.timestamp instanceof Date ? order.timestamp : null,
+          selectedWaiter:
+            order.waiterId || order.waiterName
+              ? { id: order.waiterId ?? "", name: order.waiterName }
+              : null,
+          selectedLivreur:
+            order.livreurId || order.livreurName
+              ? { id: order.livreurId ?? "", name: order.livreurName, phone: order.livreurPhone }
+              : null,
+          liveOrderId: order.id,
+          guests: order.guests || 2,
+          expectedDuration: order.expected_duration || 60,
+          orderNote: order.note,
+          cartDiscount: discount,
+          discountValue: String(discount),
+          discountType: (order.discountType as DiscountType) || "$",
+          currentOrderSource: order.sourceType || "POS",
+          orderStatus: order.status || null,
+        };
+      };
+
+      /** After a restore or load: the server's copy wins when only it knows lines were sent. */
+      const refreshFromServer = (orderId: string, logText: string) => {
+        ordersApi
+          .getById(orderId)
+          .then((fresh) => {
+            const s = get();
+            if (s.liveOrderId !== orderId) return;
+            const lines = normalizeLines(fresh.items);
+            const sent = (l: CartLine[]) => l.some((x) => sentQuantityOf(x) > 0);
+            if (sent(lines) && !sent(s.orderItems))
+              set({ orderItems: lines, orderStatus: loadedOrderStatus(fresh.status, lines) });
+          })
+          .catch((error) => console.error(logText, error));
+      };
+
+      const loadPending = (orderId: string, saveAtOnce: boolean, logText: string) => {
+        if (get().orderItems.length > 0) get().holdOrder();
+        const order = get().pendingOrders.find((o) => o.id === orderId);
+        if (!order) return;
+        sync.detach();
+        const fields = orderIntoCart(order);
+        set({
+          ...fields,
+          selectedTable: order.tableId || null,
+          selectedTableName: order.tableId ? order.tableName || null : null,
+          orderStatus: loadedOrderStatus(order.status, fields.orderItems ?? []),
+        });
+        if (order.tableId) get().setTableStatus(order.tableId, "dine-in", order.id);
+        if (saveAtOnce) void get()._persistLiveOrder();
+        refreshFromServer(orderId, logText);
+      };
+
+      return {
+        orderItems: [],
+        orderNote: "",
+        discountType: "%",
+        discountValue: "0",
+        cartDiscount: 0,
+        appliedPromotions: [],
+        manualCouponCode: "",
+        customerUsages: {},
+        loyaltyRedeemPoints: 0,
+        loyaltyRedeemValue: 0,
+        selectedCustomer: null,
+        orderType: "dine-in",
+        selectedTable: null,
+        selectedTableName: null,
+        selectedWaiter: null,
+        selectedLivreur: null,
+        guests: 0,
+        expectedDuration: 0,
+        currentOrderNumber: null,
+        currentOrderDate: null,
+        orderStatus: null,
+        liveOrderId: null,
+        currentOrderSource: "POS",
+        sourceType: "POS",
+        clientId: runClientId,
+        isPersisting: false,
+        _needsPersistence: false,
+        activeCollaborators: {},
+        pendingOrders: [],
+        kioskOrders: [],
+        cloudOrders: [],
+        tables: [],
+        floors: [],
+        tableStatuses: {},
+        livreurPickerOpen: false,
+
+        ...createTableActions(get, set),
+
+        addToCart(product, addonIds = [], variant = null, quantity = 1, note) {
+          const catalogue = new Map<string, CartAddon>();
+          for (const s of settings().supplements ?? [])
+            catalogue.set(s.id, { id: s.id, name: s.name, price: s.price });
+          for (const a of product.addons ?? []) catalogue.set(a.id, a);
+          const addons = addonIds
+            .map((id) => catalogue.get(id))
+            .filter((a): a is CartAddon => a !== undefined);
+          const basePrice = variant ? variant.price : product.price;
+          startOrderIfNew();
+          const lines = get().orderItems;
+          const at = settings().autoMergeCartItems
+            ? lines.findIndex((l) => sameMergeKey(l, product.id, variant?.id, addons, basePrice))
+            : -1;
+          if (at >= 0) {
+            const line = lines[at];
+            const grown = line.isWeight
+              ? { ...line, weight: (line.weight ?? 0) + quantity }
+              : { ...line, quantity: line.quantity + quantity };
+            grown.totalPrice = lineTotal(grown);
+            set({ orderItems: lines.map((l, i) => (i === at ? grown : l)) });
+          } else {
+            const weighed = product.isWeight === true;
+            const line: CartLine = {
+              cartId: newCartId(),
+              id: product.id,
+              name: product.name,
+              categoryId: product.categoryId,
+              costPrice: product.costPrice,
+              allergens: product.allergens,
+              cookingTime: product.cookingTime,
+              ingredients: product.ingredients,
+              image: product.image,
+              kitchenPrinterId: product.kitchenPrinterId,
+              kitchenStationId: product.kitchenStationId,
+              isWeight: product.isWeight,
+              weightUnit: product.weightUnit,
+              basePrice,
+              selectedAddons: addons,
+              ...(variant ? { selectedVariant: variant } : {}),
+              ...(note ? { note } : {}),
+              kitchenStatus: "pending",
+              quantity: weighed ? 1 : quantity,
+              ...(weighed ? { weight: quantity } : {}),
+              totalPrice: 0,
+            };
+            line.totalPrice = lineTotal(line);
+            set({ orderItems: [...lines, line] });
+          }
+          playSound.addItem();
+          changed(true);
+        },
+
+        addWeightItemToCart(product, weight, unit, unitPrice) {
+          startOrderIfNew();
+          const line: CartLine = {
+            cartId: newCartId(),
+            id: product.id,
+            name: product.name,
+            quantity: 1,
+            basePrice: unitPrice ?? product.price,
+            weight,
+            weightUnit: unit,
+            isWeight: true,
+            selectedAddons: [],
+            kitchenStatus: "pending",
+            image: product.image,
+            kitchenPrinterId: product.kitchenPrinterId,
+            kitchenStationId: product.kitchenStationId,
+            totalPrice: 0,
+          };
+          line.totalPrice = lineTotal(line);
+          setLines((lines) => [...lines, line]);
+          playSound.addItem();
+          changed(true);
+        },
+
+        removeFromCart(cartId) {
+          const line = get().orderItems.find((l) => l.cartId === cartId);
+          if (line) sync.lineRemoved(line);
+          setLines((lines) => lines.filter((l) => l.cartId !== cartId));
+          playSound.removeItem();
+          changed(true);
+        },
+
+        updateQuantity(cartId, step) {
+          const line = get().orderItems.find((l) => l.cartId === cartId);
+          if (!line) return;
+          const next = withQuantity(line, Math.max(1, line.quantity + step));
+          if (step < 0) sync.sentUnitsReduced(line, next.quantity, true);
+          setLines((lines) => lines.map((l) => (l.cartId === cartId ? next : l)));
+          if (step > 0) playSound.clickPlus();
+          else playSound.clickMinus();
+          changed(true);
+        },
+
+        updateItem(cartId, changes) {
+          const line = get().orderItems.find((l) => l.cartId === cartId);
+          if (!line) return;
+          if (changes.quantity !== undefined && changes.quantity < line.quantity)
+            sync.sentUnitsReduced(line, changes.quantity, false);
+          setLines((lines) => lines.map((l) => (l.cartId === cartId ? editedLine(l, changes) : l)));
+          changed(true);
+        },
+
+        addSupplementToItem(cartId, supplement) {
+          if (!get().orderItems.some((l) => l.cartId === cartId)) return;
+          const random = Math.random().toString(36).slice(2, 5).padEnd(3, "0");
+          const addon = {
+            id: `supp-${supplement.id}-${Date.now()}-${random}`,
+            name: supplement.name,
+            price: supplement.price,
+          };
+          setLines((lines) =>
+            lines.map((l) => {
+              if (l.cartId !== cartId) return l;
+              const next: CartLine = {
+                ...l,
+                selectedAddons: [...l.selectedAddons, addon],
+                kitchenStatus: "pending",
+                sentQuantity: 0,
+              };
+              return { ...next, totalPrice: lineTotal(next) };
+            }),
+          );
+          playSound.addItem();
+          changed(false);
+        },
+
+        removeAddonFromItem(cartId, addonId) {
+          setLines((lines) =>
+            lines.map((l) => {
+              if (l.cartId !== cartId) return l;
+              const next: CartLine = {
+                ...l,
+                selectedAddons: l.selectedAddons.filter((a) => a.id !== addonId),
+                kitchenStatus: "pending",
+                sentQuantity: 0,
+              };
+              return { ...next, totalPrice: lineTotal(next) };
+            }),
+          );
+          playSound.removeItem();
+          changed(false);
+        },
+
+        toggleExpand(cartId) {
+          setLines((lines) =>
+            lines.map((l) => (l.cartId === cartId ? { ...l, expanded: !l.expanded } : l)),
+          );
+        },
+
+        setOrderNote(note) {
+          set({ orderNote: note });
+          changed(false);
+        },
+        setDiscountType(type) {
+          set({ discountType: type });
+          changed(false);
+        },
+        setDiscountValue(value) {
+          set({ discountValue: value });
+          changed(false);
+        },
+        setCartDiscount(value) {
+          set({ cartDiscount: value });
+          changed(false);
+        },
+        setManualCouponCode(code) {
+          set({ manualCouponCode: code });
+        },
+
+        applyCoupon(code) {
+          const wanted = code.trim().toLowerCase();
+          const coupon = (settings().promotions ?? []).find(
+            (p) =>
+              p.type === "coupon" &&
+              String(p.config?.couponCode ?? "")
+                .trim()
+                .toLowerCase() === wanted,
+          );
+          if (coupon && coupon.usage_limit > 0 && coupon.usage_count >= coupon.usage_limit) {
+            toastError(
+              "Coupon Limit Reached",
+              `This coupon has reached its global limit of ${coupon.usage_limit} uses.`,
+            );
+            return;
+          }
+          const perCustomer = coupon?.usage_per_customer ?? 0;
+          if (coupon && perCustomer > 0 && (get().customerUsages[coupon.id] ?? 0) >= perCustomer) {
+            toastError(
+              "Coupon Limit Reached",
+              `You have reached your limit of ${perCustomer} uses for this coupon. Remaining uses: 0.`,
+            );
+            return;
+          }
+          set({ manualCouponCode: code });
+          changed(true);
+        },
+
+        removePromotion(promotionId) {
+          const s = get();
+          const removed = s.appliedPromotions.find((p) => p.promotionId === promotionId);
+          set({
+            appliedPromotions: s.appliedPromotions.filter((p) => p.promotionId !== promotionId),
+            ...(removed?.type === "coupon" ? { manualCouponCode: "" } : {}),
+          });
+          changed(false);
+        },
+
+        evaluatePromotions() {
+          const s = get();
+          const config = settings();
+          if (!config.promotionsEnabled) {
+            if (s.appliedPromotions.length > 0) set({ appliedPromotions: [] });
+            return;
+          }
+          const subtotal = s.orderItems.reduce((sum, l) => sum + l.totalPrice, 0);
+          set({
+            appliedPromotions: PromotionEngine.evaluate(config.promotions ?? [], {
+              orderItems: s.orderItems.map((l) => ({
+                id: l.id,
+                categoryId: l.categoryId,
+                name: l.name,
+                quantity: l.quantity,
+                totalPrice: l.totalPrice,
+              })),
+              subtotal,
+              orderType: s.orderType || "dine-in",
+              customerId: s.selectedCustomer?.id,
+              manualCouponCode: s.manualCouponCode,
+              customerUsages: s.customerUsages,
+            }),
+          });
+        },
+
+        applyLoyaltyRedemption(points, value) {
+          set({
+            loyaltyRedeemPoints: Math.max(0, Math.floor(Number(points) || 0)),
+            loyaltyRedeemValue: Math.max(0, Number(value) || 0),
+          });
+          changed(false);
+        },
+
+        clearLoyaltyRedemption() {
+          releaseLoyaltyHold();
+          set({ loyaltyRedeemPoints: 0, loyaltyRedeemValue: 0 });
+          changed(false);
+        },
+
+        setSelectedCustomer(customer) {
+          if (customer?.status === "inactive") return;
+          releaseLoyaltyHold();
+          set({
+            selectedCustomer: customer,
+            discountType: "%",
+            discountValue: "0",
+            cartDiscount: 0,
+            loyaltyRedeemPoints: 0,
+            loyaltyRedeemValue: 0,
+          });
+          const discount = Number(customer?.defaultDiscount) || 0;
+          if (customer?.status === "active" && discount > 0)
+            set({ discountType: "%", discountValue: String(discount), cartDiscount: discount });
+          const customerId = customer?.id ?? null;
+          getCustomerPromotionUsages(customerId, get().clientId)
+            .then((usages) => {
+              if ((get().selectedCustomer?.id ?? null) !== customerId) return;
+              set({ customerUsages: usages });
+              get().evaluatePromotions();
+            })
+            .catch((error) => console.warn("[POS] Failed to fetch customer usages", error));
+          changed(true);
+        },
+
+        setOrderType(type) {
+          const s = get();
+          if (type === "delivery") {
+            if (s.selectedTable) get().setTableStatus(s.selectedTable, "available", null);
+            set({
+              orderType: type,
+              selectedTable: null,
+              selectedTableName: null,
+              selectedWaiter: null,
+            });
+          } else set({ orderType: type, selectedLivreur: null });
+          changed(true);
+        },
+
+        setSelectedWaiter(waiter) {
+          set({ selectedWaiter: waiter });
+          changed(false);
+        },
+        setSelectedLivreur(livreur) {
+          set({ selectedLivreur: livreur });
+          changed(false);
+        },
+        setLivreurPickerOpen(open) {
+          set({ livreurPickerOpen: open });
+        },
+        setSourceType(source) {
+          set({ sourceType: source });
+        },
+        setCurrentOrderNumber(orderNumber) {
+          set({ currentOrderNumber: orderNumber });
+        },
+
+        clearCart() {
+          sync.detach();
+          releaseLoyaltyHold();
+          set({ ...CLEARED_CART });
+        },
+
+        clearItems() {
+          sync.linesCleared(get().orderItems);
+          set({ orderItems: [], cartDiscount: 0, discountValue: "0", orderNote: "" });
+          void get()._persistLiveOrder(true);
+        },
+
+        holdOrder() {
+          const s = get();
+          if (s.orderItems.length === 0) return;
+          void get()._flushPersist();
+          if (settings().sendToKitchenAfterHold) sync.sendUnsentOnHold();
+          const after = get();
+          if (after.liveOrderId && after.orderItems.length > 0) {
+            const { liveOrderId, orderItems } = after;
+            sync
+              .writeItems(liveOrderId, orderItems)
+              .catch((error) =>
+                console.error("[PosStore] holdOrder final item flush failed:", error),
+              );
+          }
+          get().clearCart();
+        },
+
+        restoreHeldOrder(orderId) {
+          loadPending(orderId, false, "[PosStore] restoreHeldOrder authoritative refresh failed:");
+        },
+
+        loadOrder(orderId) {
+          loadPending(orderId, true, "[PosStore] loadOrder authoritative refresh failed:");
+        },
+
+        async loadTableOrderFromDB(tableId) {
+          let order: Order | undefined;
+          try {
+            order = await ordersApi.findOpenOnTable(tableId);
+          } catch (error) {
+            console.error("[PosStore] loadTableOrderFromDB error:", error);
+            return false;
+          }
+          if (!order) return false;
+          if (get().orderItems.length > 0) get().holdOrder();
+          sync.detach();
+          const discount = order.discountValue || order.discount || 0;
+          const lines = (Array.isArray(order.items) ? (order.items as CartLine[]) : []).map(
+            (l) => ({ ...l, totalPrice: lineTotal(l) }),
+          );
+          set({
+            orderItems: lines,
+            selectedTable: tableId,
+            selectedTableName: order.tableName || null,
+            selectedCustomer: order.customerId
+              ? { id: order.customerId, name: order.customerName }
+              : null,
+            orderType: (order.orderType as PosOrderType) || "dine-in",
+            currentOrderNumber: order.orderNumber || null,
+            currentOrderDate: order.timestamp,
+            cartDiscount: discount,
+            discountValue: String(discount),
+            discountType: (order.discountType as DiscountType) || "$",
+            selectedWaiter:
+              order.waiterId || order.waiterName
+                ? { id: order.waiterId ?? "", name: order.waiterName }
+                : null,
+            liveOrderId: order.id,
+            expectedDuration: order.expected_duration || 60,
+            currentOrderSource: order.sourceType,
+            orderStatus: order.status || null,
+          });
+          get().setTableStatus(tableId, "dine-in");
+          return true;
+        },
+
+        setSelectedTable(tableId, guests, duration, forceNew = false) {
+          const s = get();
+          if (tableId === s.selectedTable) return;
+          if (tableId) playSound.selectSuccess();
+          else playSound.selectSoft();
+          if (s.orderItems.length > 0 && s.selectedTable) get().holdOrder();
+          if (!tableId) {
+            get().clearCart();
+            return;
+          }
+          const name = s.tables.find((t) => t.id === tableId)?.label ?? tableId;
+          const now = get();
+          const open = forceNew ? undefined : now.pendingOrders.find((o) => o.tableId === tableId);
+          if (open) {
+            sync.detach();
+            set({ ...orderIntoCart(open), selectedTable: tableId, selectedTableName: name });
+          } else if (
+            (now.orderItems.length > 0 || now.selectedWaiter || now.liveOrderId) &&
+            !now.selectedTable
+          ) {
+            set({
+              selectedTable: tableId,
+              selectedTableName: name,
+              guests: guests ?? now.guests,
+              expectedDuration: duration ?? now.expectedDuration,
+            });
+          } else {
+            sync.detach();
+            set({
+              orderItems: [],
+              selectedCustomer: null,
+              orderNote: "",
+              discountValue: "0",
+              cartDiscount: 0,
+              currentOrderNumber: null,
+              currentOrderDate: null,
+              selectedWaiter: null,
+              selectedLivreur: null,
+              liveOrderId: null,
+              selectedTable: tableId,
+              selectedTableName: name,
+              guests: guests ?? 0,
+              expectedDuration: duration ?? 0,
+            });
+          }
+          get().setTableStatus(tableId, "dine-in");
+          void get()._persistLiveOrder();
+        },
+
+        markItemsAsSent(cartIds) {
+          sync.markSent(cartIds);
+        },
+
+        async syncPendingOrders() {
+          try {
+            set({ pendingOrders: await ordersApi.getPending() });
+          } catch (error) {
+            console.error("[PosStore] syncPendingOrders failed:", error);
+          }
+        },
+
+        async syncKioskOrders(window) {
+          try {
+            set({ kioskOrders: await kioskOrdersApi.getFullList(window ?? todayWindow()) });
+          } catch (error) {
+            console.warn("[PosStore] syncKioskOrders skipped:", error);
+          }
+        },
+
+        async subscribeToKioskOrders() {
+          const stop = await kioskOrdersApi.subscribe((action, order) =>
+            set((s) => ({ kioskOrders: applyRealtime(s.kioskOrders, action, order) })),
+          );
+          return safeUnsubscribe(stop);
+        },
+
+        async syncCloudOrders(window) {
+          try {
+            set({ cloudOrders: await cloudOrdersApi.getFullList(window ?? todayWindow()) });
+          } catch (error) {
+            console.warn("[PosStore] syncCloudOrders skipped:", error);
+          }
+        },
+
+        async subscribeToCloudOrders() {
+          const stop = await cloudOrdersApi.subscribe((action, row) =>
+            set((s) => ({ cloudOrders: applyRealtime(s.cloudOrders, action, row) })),
+          );
+          return safeUnsubscribe(stop);
+        },
+
+        async subscribeToPendingOrders() {
+          const stop = await ordersApi.subscribeToOrders((action, order) =>
+            sync.handleOrderEvent(action, order),
+          );
+          return safeUnsubscribe(stop);
+        },
+
+        _schedulePersist: () => sync.schedule(),
+        _flushPersist: () => sync.flush(),
+        _persistLiveOrder: (clearLines = false) => sync.persist(clearLines),
+        _blockPersist: () => sync.block(),
+      };
+    },
+    {
+      name: POS_STORAGE_KEY,
+      storage: createJSONStorage(() => localStorage),
+      partialize: (s): PersistedShape => ({
+        tables: s.tables,
+        floors: s.floors,
+        tableStatuses: s.tableStatuses,
+        selectedWaiter: s.selectedWaiter,
+        selectedLivreur: s.selectedLivreur,
+        orderType: s.orderType,
+        clientId: s.clientId,
+      }),
+      merge: mergePersisted,
+    },
+  ),
+);
+
+/** Saves the live order whenever the window is hidden, shown or focused; answers its removal. */
+export function installLiveOrderSaveOnFocus(): () => void {
+  const save = () => {
+    const s = usePosStore.getState();
+    if (s.liveOrderId || s.orderItems.length > 0) void s._persistLiveOrder();
+  };
+  globalThis.addEventListener?.("focus", save);
+  globalThis.document?.addEventListener("visibilitychange", save);
+  return () => {
+    globalThis.removeEventListener?.("focus", save);
+    globalThis.document?.removeEventListener("visibilitychange", save);
+  };
+}
