@@ -26,7 +26,9 @@ function CategoryScreen() {
     if (!trimmed || busy) return;
     setBusy(true);
     try {
-      await useCatalogStore.getState().createCategory({ name: trimmed, sortOrder: categories.length });
+      await useCatalogStore
+        .getState()
+        .createCategory({ name: trimmed, sortOrder: categories.length });
       setName("");
     } catch (error) {
       toastError(t("erp.categories.save_failed", "Could not save the category"), messageOf(error));
@@ -41,7 +43,10 @@ function CategoryScreen() {
       await useCatalogStore.getState().load(true);
     } catch {
       toast({
-        title: t("erp.categories.delete_blocked", "This category cannot be deleted because products use it"),
+        title: t(
+          "erp.categories.delete_blocked",
+          "This category cannot be deleted because products use it",
+        ),
         variant: "destructive",
       });
     }
@@ -49,7 +54,10 @@ function CategoryScreen() {
 
   return (
     <main className="mx-auto flex max-w-2xl flex-col gap-4 p-gutter" data-testid="erp-categories">
-      <PageHeader title={t("erp.categories", "Categories")} subtitle={t("erp.categories_desc", "Organize the ERP catalog")} />
+      <PageHeader
+        title={t("erp.categories", "Categories")}
+        subtitle={t("erp.categories_desc", "Organize the ERP catalog")}
+      />
       {mayEdit && (
         <div className="flex gap-2">
           <Input
@@ -60,7 +68,11 @@ function CategoryScreen() {
             aria-label={t("erp.categories.new_placeholder", "New category name")}
             data-testid="category-new-name"
           />
-          <Button onClick={() => void add()} disabled={busy || !name.trim()} data-testid="category-add">
+          <Button
+            onClick={() => void add()}
+            disabled={busy || !name.trim()}
+            data-testid="category-add"
+          >
             {t("erp.categories.add", "Add")}
           </Button>
         </div>
@@ -70,13 +82,24 @@ function CategoryScreen() {
           {isLoading && categories.length === 0 ? (
             <Spinner />
           ) : categories.length === 0 ? (
-            <p className="py-3 text-sm text-muted-foreground">{t("erp.categories.empty", "No categories yet.")}</p>
+            <p className="py-3 text-sm text-muted-foreground">
+              {t("erp.categories.empty", "No categories yet.")}
+            </p>
           ) : (
             categories.map((c) => (
-              <div key={c.id} className="flex items-center justify-between py-2" data-testid="category-row">
+              <div
+                key={c.id}
+                className="flex items-center justify-between py-2"
+                data-testid="category-row"
+              >
                 <span>{c.name}</span>
                 {mayEdit && (
-                  <Button size="icon" variant="ghost" aria-label={t("common.delete", "Delete")} onClick={() => void remove(c.id)}>
+                  <Button
+                    size="icon"
+                    variant="ghost"
+                    aria-label={t("common.delete", "Delete")}
+                    onClick={() => void remove(c.id)}
+                  >
                     <Trash2 className="size-4" aria-hidden="true" />
                   </Button>
                 )}

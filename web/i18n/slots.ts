@@ -49,6 +49,11 @@ import esSupplements from "./es/supplements";
 import frProducts from "./fr/products";
 import frPurchases from "./fr/purchases";
 import frSupplements from "./fr/supplements";
+import arErp from "./ar/erp";
+import cnErp from "./cn/erp";
+import enErp from "./en/erp";
+import esErp from "./es/erp";
+import frErp from "./fr/erp";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -97,6 +102,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [enBackup],
     supplements: [enSupplements],
     printing: [enPrinting],
+    erp: [enErp],
   },
   fr: {
     shell: [frShell],
@@ -109,6 +115,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [frBackup],
     supplements: [frSupplements],
     printing: [frPrinting],
+    erp: [frErp],
   },
   ar: {
     shell: [arShell],
@@ -121,6 +128,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [arBackup],
     supplements: [arSupplements],
     printing: [arPrinting],
+    erp: [arErp],
   },
   cn: {
     shell: [cnShell],
@@ -133,6 +141,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [cnBackup],
     supplements: [cnSupplements],
     printing: [cnPrinting],
+    erp: [cnErp],
   },
   es: {
     shell: [esShell],
@@ -145,6 +154,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [esBackup],
     supplements: [esSupplements],
     printing: [esPrinting],
+    erp: [esErp],
   },
 };
 

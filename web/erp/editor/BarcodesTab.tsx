@@ -14,7 +14,15 @@ const numberOr = (text: string, fallback: number) => {
 };
 
 /** Codes bound to the product's variants; a code may sell a pack at its own price. */
-export function BarcodesTab({ product, readOnly, mayEdit }: { product: ErpProduct; readOnly: boolean; mayEdit: boolean }) {
+export function BarcodesTab({
+  product,
+  readOnly,
+  mayEdit,
+}: {
+  product: ErpProduct;
+  readOnly: boolean;
+  mayEdit: boolean;
+}) {
   const { t } = useTranslation();
   const [variants, setVariants] = useState<ErpVariant[] | null>(null);
   const [codes, setCodes] = useState<ErpBarcode[]>([]);
@@ -38,12 +46,22 @@ export function BarcodesTab({ product, readOnly, mayEdit }: { product: ErpProduc
 
   if (variants === null) return <Spinner />;
   if (variants.length === 0)
-    return <p className="text-sm text-muted-foreground">{t("erp.barcodes.needs_variant", "Add a variant first — barcodes are attached to variants.")}</p>;
+    return (
+      <p className="text-sm text-muted-foreground">
+        {t(
+          "erp.barcodes.needs_variant",
+          "Add a variant first — barcodes are attached to variants.",
+        )}
+      </p>
+    );
 
-  const failed = (error: unknown) => toastError(t("erp.barcodes.save_failed", "Could not save the barcode"), messageOf(error));
+  const failed = (error: unknown) =>
+    toastError(t("erp.barcodes.save_failed", "Could not save the barcode"), messageOf(error));
   const qty = numberOr(units, 1) || 1;
   const chosen = variants.find((v) => v.id === variantId);
-  const preview = chosen ? resolveSellPrice(chosen, { packQty: qty, packPrice: numberOr(packPrice, 0) }) : null;
+  const preview = chosen
+    ? resolveSellPrice(chosen, { packQty: qty, packPrice: numberOr(packPrice, 0) })
+    : null;
   const nameOf = (v: ErpVariant) => v.name || v.sku || v.id;
 
   const add = async () => {
@@ -51,7 +69,13 @@ export function BarcodesTab({ product, readOnly, mayEdit }: { product: ErpProduc
     if (!trimmed || !variantId) return;
     setBusy(true);
     try {
-      await createBarcode({ barcode: trimmed, variantId, packQty: qty, packPrice: numberOr(packPrice, 0), label: label.trim() });
+      await createBarcode({
+        barcode: trimmed,
+        variantId,
+        packQty: qty,
+        packPrice: numberOr(packPrice, 0),
+        label: label.trim(),
+      });
       setCode("");
       setLabel("");
       setPackPrice("");
@@ -61,7 +85,10 @@ export function BarcodesTab({ product, readOnly, mayEdit }: { product: ErpProduc
       if (statusOf(error) === 400)
         toastError(
           t("erp.barcodes.duplicate", "That barcode is already in use"),
-          t("erp.barcodes.duplicate_desc", "Each barcode can belong to only one variant. Check whether it is already assigned."),
+          t(
+            "erp.barcodes.duplicate_desc",
+            "Each barcode can belong to only one variant. Check whether it is already assigned.",
+          ),
         );
       else failed(error);
     } finally {
@@ -81,20 +108,34 @@ export function BarcodesTab({ product, readOnly, mayEdit }: { product: ErpProduc
   return (
     <div className="flex flex-col gap-3">
       {codes.length === 0 ? (
-        <p className="text-sm text-muted-foreground">{t("erp.barcodes.empty", "No barcodes yet. Scan one into the field below.")}</p>
+        <p className="text-sm text-muted-foreground">
+          {t("erp.barcodes.empty", "No barcodes yet. Scan one into the field below.")}
+        </p>
       ) : (
         <ul className="flex flex-col divide-y divide-border">
           {codes.map((b) => {
             const v = variants.find((x) => x.id === b.variantId);
             return (
-              <li key={b.id} className="flex items-center gap-2 py-2 text-sm" data-testid="barcode-row">
+              <li
+                key={b.id}
+                className="flex items-center gap-2 py-2 text-sm"
+                data-testid="barcode-row"
+              >
                 <span className="font-mono">{b.barcode}</span>
                 <span className="text-muted-foreground">{v ? nameOf(v) : ""}</span>
-                {b.packQty > 1 && <span>{t("erp.barcodes.pack_of", "Pack of {{qty}}", { qty: b.packQty })}</span>}
+                {b.packQty > 1 && (
+                  <span>{t("erp.barcodes.pack_of", "Pack of {{qty}}", { qty: b.packQty })}</span>
+                )}
                 <span>{b.label}</span>
                 <span className="ms-auto text-xs text-muted-foreground">{b.barcodeType}</span>
                 {!readOnly && (
-                  <Button size="icon" variant="ghost" disabled={!mayEdit} aria-label={t("common.delete", "Delete")} onClick={() => void remove(b.id)}>
+                  <Button
+                    size="icon"
+                    variant="ghost"
+                    disabled={!mayEdit}
+                    aria-label={t("common.delete", "Delete")}
+                    onClick={() => void remove(b.id)}
+                  >
                     <Trash2 className="size-4" aria-hidden="true" />
                   </Button>
                 )}
@@ -125,7 +166,14 @@ export function BarcodesTab({ product, readOnly, mayEdit }: { product: ErpProduc
             />
           </Field>
           <Field label={t("erp.barcodes.pack_qty", "Units")}>
-            <Input type="number" min={1} value={units} disabled={!mayEdit} onChange={(e) => setUnits(e.target.value)} data-testid="barcode-units" />
+            <Input
+              type="number"
+              min={1}
+              value={units}
+              disabled={!mayEdit}
+              onChange={(e) => setUnits(e.target.value)}
+              data-testid="barcode-units"
+            />
           </Field>
           <Field label={t("erp.barcodes.pack_price", "Pack price")}>
             <Input
@@ -138,12 +186,27 @@ export function BarcodesTab({ product, readOnly, mayEdit }: { product: ErpProduc
             />
           </Field>
           <Field label={t("erp.barcodes.label", "Label")}>
-            <Input value={label} disabled={!mayEdit} onChange={(e) => setLabel(e.target.value)} placeholder={t("erp.barcodes.label_placeholder", "e.g. Carton of 24")} />
+            <Input
+              value={label}
+              disabled={!mayEdit}
+              onChange={(e) => setLabel(e.target.value)}
+              placeholder={t("erp.barcodes.label_placeholder", "e.g. Carton of 24")}
+            />
           </Field>
           <p className="self-end text-sm text-muted-foreground" data-testid="barcode-preview">
-            {preview && t("erp.barcodes.preview", "Scanning this sells {{qty}} unit(s) for {{price}}", { qty: preview.packQty, price: preview.unitPrice })}
+            {preview &&
+              t("erp.barcodes.preview", "Scanning this sells {{qty}} unit(s) for {{price}}", {
+                qty: preview.packQty,
+                price: preview.unitPrice,
+              })}
           </p>
-          <Button className="col-span-2" onClick={() => void add()} disabled={busy || !code.trim() || !mayEdit} loading={busy} data-testid="barcode-add">
+          <Button
+            className="col-span-2"
+            onClick={() => void add()}
+            disabled={busy || !code.trim() || !mayEdit}
+            loading={busy}
+            data-testid="barcode-add"
+          >
             {t("erp.barcodes.add", "Add")}
           </Button>
         </div>

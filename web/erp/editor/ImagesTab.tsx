@@ -40,7 +40,10 @@ export function ImagesTab({
     <div className="flex flex-col gap-3">
       <div className="flex flex-wrap gap-2">
         {product.images.map((url) => (
-          <div key={url} className="group relative size-24 overflow-hidden rounded-lg border border-border">
+          <div
+            key={url}
+            className="group relative size-24 overflow-hidden rounded-lg border border-border"
+          >
             <img src={url} alt="" className="size-full object-cover" />
             {!readOnly && (
               <Button
@@ -71,7 +74,10 @@ export function ImagesTab({
             }}
           />
           <p className="text-xs text-muted-foreground">
-            {t("erp.products.image_hint", "Up to 8 images. The first is used everywhere the product is shown.")}
+            {t(
+              "erp.products.image_hint",
+              "Up to 8 images. The first is used everywhere the product is shown.",
+            )}
           </p>
         </div>
       )}

@@ -87,12 +87,17 @@ export function ProductEditorSheet({
   }, [product, open]);
 
   const readOnly = !!current && !isEditable(current.status);
-  const mayEdit = (current ? check("erp.products.edit") : check("erp.products.create")) && !readOnly;
+  const mayEdit =
+    (current ? check("erp.products.edit") : check("erp.products.create")) && !readOnly;
   const patch = (change: Partial<Form>) => setForm((f) => ({ ...f, ...change }));
 
   const save = async () => {
     if (busy || !mayEdit) return;
-    if (!form.name.trim()) return void toast({ title: t("erp.products.name_required", "A name is required"), variant: "destructive" });
+    if (!form.name.trim())
+      return void toast({
+        title: t("erp.products.name_required", "A name is required"),
+        variant: "destructive",
+      });
     setBusy(true);
     const fields = {
       name: form.name.trim(),
@@ -116,7 +121,9 @@ export function ProductEditorSheet({
         const created = await createProduct(fields);
         setCurrent(created);
         onSaved(created.id, true);
-        toast({ title: t("erp.products.created_add_variants", "Product created — now add its variants") });
+        toast({
+          title: t("erp.products.created_add_variants", "Product created — now add its variants"),
+        });
       }
     } catch (error) {
       toastError(t("erp.products.save_failed", "Could not save the product"), messageOf(error));
@@ -134,7 +141,10 @@ export function ProductEditorSheet({
       toast({ title: t("erp.products.archived", "Product archived") });
       onClose();
     } catch (error) {
-      toastError(t("erp.products.archive_failed", "Could not archive the product"), messageOf(error));
+      toastError(
+        t("erp.products.archive_failed", "Could not archive the product"),
+        messageOf(error),
+      );
     } finally {
       setBusy(false);
     }
@@ -153,7 +163,10 @@ export function ProductEditorSheet({
         value={value || NONE}
         disabled={!mayEdit}
         onValueChange={(v) => onChange(v === NONE ? "" : v)}
-        options={[{ value: NONE, label: t("erp.products.none", "None") }, ...list.map((x) => ({ value: x.id, label: x.name }))]}
+        options={[
+          { value: NONE, label: t("erp.products.none", "None") },
+          ...list.map((x) => ({ value: x.id, label: x.name })),
+        ]}
         aria-label={label}
       />
     </Field>
@@ -161,35 +174,68 @@ export function ProductEditorSheet({
 
   return (
     <Sheet open={open} onOpenChange={(o) => !o && onClose()}>
-      <SheetContent className="flex w-full max-w-2xl flex-col gap-3 overflow-auto" aria-describedby={undefined} data-testid="erp-product-editor">
+      <SheetContent
+        className="flex w-full max-w-2xl flex-col gap-3 overflow-auto"
+        aria-describedby={undefined}
+        data-testid="erp-product-editor"
+      >
         <DialogHeader>
           <DialogTitle>
-            {current ? t("erp.products.edit_title", "Edit product") : t("erp.products.new_title", "New product")}
+            {current
+              ? t("erp.products.edit_title", "Edit product")
+              : t("erp.products.new_title", "New product")}
           </DialogTitle>
           <p className="text-sm text-muted-foreground" data-testid="editor-item-number">
             {current
               ? current.itemNumber
-              : t("erp.products.new_desc", "Save the general details first, then add variants, barcodes and images.")}
+              : t(
+                  "erp.products.new_desc",
+                  "Save the general details first, then add variants, barcodes and images.",
+                )}
           </p>
         </DialogHeader>
         {readOnly && (
           <Callout tone="warning">
-            {t("erp.products.read_only", "This product is archived and cannot be edited. Its history stays readable.")}
+            {t(
+              "erp.products.read_only",
+              "This product is archived and cannot be edited. Its history stays readable.",
+            )}
           </Callout>
         )}
         <Tabs value={tab} onValueChange={setTab} className="flex-1">
           <TabsList>
             <TabsTrigger value="general">{t("erp.products.tab_general", "General")}</TabsTrigger>
-            <TabsTrigger value="variants" disabled={!current}>{t("erp.products.tab_variants", "Variants")}</TabsTrigger>
-            <TabsTrigger value="barcodes" disabled={!current}>{t("erp.products.tab_barcodes", "Barcodes")}</TabsTrigger>
-            <TabsTrigger value="images" disabled={!current}>{t("erp.products.tab_images", "Images")}</TabsTrigger>
+            <TabsTrigger value="variants" disabled={!current}>
+              {t("erp.products.tab_variants", "Variants")}
+            </TabsTrigger>
+            <TabsTrigger value="barcodes" disabled={!current}>
+              {t("erp.products.tab_barcodes", "Barcodes")}
+            </TabsTrigger>
+            <TabsTrigger value="images" disabled={!current}>
+              {t("erp.products.tab_images", "Images")}
+            </TabsTrigger>
           </TabsList>
           <TabsContent value="general" className="flex flex-col gap-3 pt-3">
             <Field label={t("erp.products.name", "Name")}>
-              <Input value={form.name} disabled={!mayEdit} onChange={(e) => patch({ name: e.target.value })} data-testid="editor-product-name" />
+              <Input
+                value={form.name}
+                disabled={!mayEdit}
+                onChange={(e) => patch({ name: e.target.value })}
+                data-testid="editor-product-name"
+              />
             </Field>
-            <Field label={t("erp.products.short_name", "Short name")} hint={t("erp.products.short_name_hint", "Printed on receipts when set. Falls back to the full name.")}>
-              <Input value={form.shortName} disabled={!mayEdit} onChange={(e) => patch({ shortName: e.target.value })} />
+            <Field
+              label={t("erp.products.short_name", "Short name")}
+              hint={t(
+                "erp.products.short_name_hint",
+                "Printed on receipts when set. Falls back to the full name.",
+              )}
+            >
+              <Input
+                value={form.shortName}
+                disabled={!mayEdit}
+                onChange={(e) => patch({ shortName: e.target.value })}
+              />
             </Field>
             <div className="grid grid-cols-2 gap-3">
               <Field label={t("erp.products.type", "Type")}>
@@ -206,13 +252,38 @@ export function ProductEditorSheet({
                 />
               </Field>
               <Field label={t("erp.products.sku", "SKU")}>
-                <Input value={form.sku} disabled={!mayEdit} onChange={(e) => patch({ sku: e.target.value })} />
+                <Input
+                  value={form.sku}
+                  disabled={!mayEdit}
+                  onChange={(e) => patch({ sku: e.target.value })}
+                />
               </Field>
-              {select(form.categoryId, categories, (categoryId) => patch({ categoryId }), t("erp.products.category", "Category"))}
-              {select(form.brandId, brands, (brandId) => patch({ brandId }), t("erp.products.brand", "Brand"))}
+              {select(
+                form.categoryId,
+                categories,
+                (categoryId) => patch({ categoryId }),
+                t("erp.products.category", "Category"),
+              )}
+              {select(
+                form.brandId,
+                brands,
+                (brandId) => patch({ brandId }),
+                t("erp.products.brand", "Brand"),
+              )}
             </div>
-            <Field label={t("erp.products.internal_notes", "Internal notes")} hint={t("erp.products.internal_notes_hint", "Back office only — never shown to customers.")}>
-              <Textarea rows={2} value={form.internalNotes} disabled={!mayEdit} onChange={(e) => patch({ internalNotes: e.target.value })} />
+            <Field
+              label={t("erp.products.internal_notes", "Internal notes")}
+              hint={t(
+                "erp.products.internal_notes_hint",
+                "Back office only — never shown to customers.",
+              )}
+            >
+              <Textarea
+                rows={2}
+                value={form.internalNotes}
+                disabled={!mayEdit}
+                onChange={(e) => patch({ internalNotes: e.target.value })}
+              />
             </Field>
             <Switch
               checked={form.active}
@@ -221,7 +292,10 @@ export function ProductEditorSheet({
               label={t("erp.products.active", "Active")}
             />
             <p className="text-xs text-muted-foreground">
-              {t("erp.products.active_hint", "Inactive products stay in reports but cannot be sold.")}
+              {t(
+                "erp.products.active_hint",
+                "Inactive products stay in reports but cannot be sold.",
+              )}
             </p>
           </TabsContent>
           {current && (
@@ -233,7 +307,12 @@ export function ProductEditorSheet({
                 <BarcodesTab product={current} readOnly={readOnly} mayEdit={mayEdit} />
               </TabsContent>
               <TabsContent value="images" className="pt-3">
-                <ImagesTab product={current} readOnly={readOnly} mayEdit={mayEdit} onChange={setCurrent} />
+                <ImagesTab
+                  product={current}
+                  readOnly={readOnly}
+                  mayEdit={mayEdit}
+                  onChange={setCurrent}
+                />
               </TabsContent>
             </>
           )}
@@ -248,7 +327,12 @@ export function ProductEditorSheet({
             <Button variant="outline" onClick={onClose}>
               {t("common.cancel", "Cancel")}
             </Button>
-            <Button onClick={() => void save()} disabled={busy || !mayEdit} loading={busy} data-testid="editor-product-save">
+            <Button
+              onClick={() => void save()}
+              disabled={busy || !mayEdit}
+              loading={busy}
+              data-testid="editor-product-save"
+            >
               {t("common.save", "Save")}
             </Button>
           </div>

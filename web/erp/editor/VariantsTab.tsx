@@ -6,7 +6,13 @@ import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";
 import { toast, toastError } from "../../shell/providers/toast";
 import { Button, Card, CardContent, Field, Input, NumberInput, Spinner } from "../../ui";
-import { createVariant, deleteVariant, listVariants, recordOpeningStock, updateVariant } from "../catalogApi";
+import {
+  createVariant,
+  deleteVariant,
+  listVariants,
+  recordOpeningStock,
+  updateVariant,
+} from "../catalogApi";
 import { isStockTracked, type ErpProduct, type ErpVariant } from "../erpRecords";
 
 interface Draft {
@@ -16,10 +22,24 @@ interface Draft {
   cost: number | null;
   opening: number | null;
 }
-const draftOf = (v: ErpVariant): Draft => ({ name: v.name, sku: v.sku, price: v.price, cost: v.cost, opening: null });
+const draftOf = (v: ErpVariant): Draft => ({
+  name: v.name,
+  sku: v.sku,
+  price: v.price,
+  cost: v.cost,
+  opening: null,
+});
 
 /** The product's sellable units with their prices, cost and stock. */
-export function VariantsTab({ product, readOnly, mayEdit }: { product: ErpProduct; readOnly: boolean; mayEdit: boolean }) {
+export function VariantsTab({
+  product,
+  readOnly,
+  mayEdit,
+}: {
+  product: ErpProduct;
+  readOnly: boolean;
+  mayEdit: boolean;
+}) {
   const { t } = useTranslation();
   const { check } = usePermission();
   const [variants, setVariants] = useState<ErpVariant[] | null>(null);
@@ -38,13 +58,18 @@ export function VariantsTab({ product, readOnly, mayEdit }: { product: ErpProduc
     );
   useEffect(() => void reload(), [product.id]);
 
-  const failed = (error: unknown) => toastError(t("erp.variants.save_failed", "Could not save the variant"), messageOf(error));
+  const failed = (error: unknown) =>
+    toastError(t("erp.variants.save_failed", "Could not save the variant"), messageOf(error));
 
   const add = async () => {
     setAdding(true);
     try {
       const first = (variants ?? []).length === 0;
-      await createVariant({ productId: product.id, price: 0, name: first ? t("erp.variants.default_name", "Default") : "" });
+      await createVariant({
+        productId: product.id,
+        price: 0,
+        name: first ? t("erp.variants.default_name", "Default") : "",
+      });
       await reload();
     } catch (error) {
       failed(error);
@@ -57,9 +82,19 @@ export function VariantsTab({ product, readOnly, mayEdit }: { product: ErpProduc
     const d = drafts[v.id];
     const num = (n: number | null) => (typeof n === "number" && Number.isFinite(n) ? n : 0);
     try {
-      await updateVariant(v.id, { name: d.name.trim(), sku: d.sku.trim(), price: num(d.price), cost: num(d.cost) });
+      await updateVariant(v.id, {
+        name: d.name.trim(),
+        sku: d.sku.trim(),
+        price: num(d.price),
+        cost: num(d.cost),
+      });
       if (tracked && num(d.opening) > 0) {
-        await recordOpeningStock(v.id, num(d.opening), num(d.cost), useUserStore.getState().currentUser);
+        await recordOpeningStock(
+          v.id,
+          num(d.opening),
+          num(d.cost),
+          useUserStore.getState().currentUser,
+        );
         setDrafts((all) => ({ ...all, [v.id]: { ...all[v.id], opening: null } }));
       }
       await reload();
@@ -74,18 +109,27 @@ export function VariantsTab({ product, readOnly, mayEdit }: { product: ErpProduc
       await deleteVariant(v.id);
       await reload();
     } catch {
-      toast({ title: t("erp.variants.delete_blocked", "This variant cannot be deleted because it has history"), variant: "destructive" });
+      toast({
+        title: t(
+          "erp.variants.delete_blocked",
+          "This variant cannot be deleted because it has history",
+        ),
+        variant: "destructive",
+      });
     }
   };
 
   if (variants === null) return <Spinner />;
-  const patch = (id: string, change: Partial<Draft>) => setDrafts((all) => ({ ...all, [id]: { ...all[id], ...change } }));
+  const patch = (id: string, change: Partial<Draft>) =>
+    setDrafts((all) => ({ ...all, [id]: { ...all[id], ...change } }));
   const disabled = !mayEdit;
 
   return (
     <div className="flex flex-col gap-3">
       {variants.length === 0 && (
-        <p className="text-sm text-muted-foreground">{t("erp.variants.empty", "No variants yet. Add one to make this product sellable.")}</p>
+        <p className="text-sm text-muted-foreground">
+          {t("erp.variants.empty", "No variants yet. Add one to make this product sellable.")}
+        </p>
       )}
       {variants.map((v) => {
         const d = drafts[v.id] ?? draftOf(v);
@@ -93,13 +137,27 @@ export function VariantsTab({ product, readOnly, mayEdit }: { product: ErpProduc
           <Card key={v.id} data-testid="variant-card">
             <CardContent className="grid grid-cols-2 gap-3 pt-4">
               <Field label={t("erp.variants.name", "Variant")}>
-                <Input value={d.name} disabled={disabled} onChange={(e) => patch(v.id, { name: e.target.value })} />
+                <Input
+                  value={d.name}
+                  disabled={disabled}
+                  onChange={(e) => patch(v.id, { name: e.target.value })}
+                />
               </Field>
               <Field label={t("erp.variants.sku", "SKU")}>
-                <Input value={d.sku} disabled={disabled} onChange={(e) => patch(v.id, { sku: e.target.value })} data-testid="variant-sku" />
+                <Input
+                  value={d.sku}
+                  disabled={disabled}
+                  onChange={(e) => patch(v.id, { sku: e.target.value })}
+                  data-testid="variant-sku"
+                />
               </Field>
               <Field label={t("erp.variants.price", "Price")}>
-                <NumberInput value={d.price} disabled={disabled} onValueChange={(price) => patch(v.id, { price })} data-testid="variant-price" />
+                <NumberInput
+                  value={d.price}
+                  disabled={disabled}
+                  onValueChange={(price) => patch(v.id, { price })}
+                  data-testid="variant-price"
+                />
               </Field>
               <Field label={t("erp.variants.cost", "Cost")}>
                 <NumberInput
@@ -117,17 +175,32 @@ export function VariantsTab({ product, readOnly, mayEdit }: { product: ErpProduc
                   </p>
                   {!readOnly && (
                     <Field label={t("erp.variants.opening_stock", "Opening stock")}>
-                      <NumberInput value={d.opening} disabled={disabled} onValueChange={(opening) => patch(v.id, { opening })} data-testid="variant-opening" />
+                      <NumberInput
+                        value={d.opening}
+                        disabled={disabled}
+                        onValueChange={(opening) => patch(v.id, { opening })}
+                        data-testid="variant-opening"
+                      />
                     </Field>
                   )}
                 </>
               )}
               {!readOnly && (
                 <div className="col-span-2 flex justify-end gap-2">
-                  <Button variant="ghost" size="icon" disabled={disabled} aria-label={t("common.delete", "Delete")} onClick={() => void remove(v)}>
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    disabled={disabled}
+                    aria-label={t("common.delete", "Delete")}
+                    onClick={() => void remove(v)}
+                  >
                     <Trash2 className="size-4" aria-hidden="true" />
                   </Button>
-                  <Button disabled={disabled} onClick={() => void save(v)} data-testid="variant-save">
+                  <Button
+                    disabled={disabled}
+                    onClick={() => void save(v)}
+                    data-testid="variant-save"
+                  >
                     {t("common.save", "Save")}
                   </Button>
                 </div>
@@ -137,7 +210,13 @@ export function VariantsTab({ product, readOnly, mayEdit }: { product: ErpProduc
         );
       })}
       {!readOnly && (
-        <Button variant="outline" onClick={() => void add()} disabled={adding || disabled} loading={adding} data-testid="variant-add">
+        <Button
+          variant="outline"
+          onClick={() => void add()}
+          disabled={adding || disabled}
+          loading={adding}
+          data-testid="variant-add"
+        >
           {t("erp.variants.add", "Add variant")}
         </Button>
       )}

@@ -113,7 +113,11 @@ function ProductWorkspaceScreen() {
         End: () => s.total !== 0 && s.setFocusedIndex(last),
         Enter: () => row && setEditor({ open: true, product: row.product }),
         " ": () => row && s.toggleSelected(row.product.id),
-        Delete: () => row && canDelete && row.product.status !== "archived" && void s.setStatus(row.product.id, "archived"),
+        Delete: () =>
+          row &&
+          canDelete &&
+          row.product.status !== "archived" &&
+          void s.setStatus(row.product.id, "archived"),
       };
       const move = moves[e.key];
       if (!move) return;
@@ -135,7 +139,10 @@ function ProductWorkspaceScreen() {
       <PageHeader title={t("erp.products", "Products")} />
       {ws.metricsUnavailable ? (
         <Callout tone="warning">
-          {t("erp.ws.metrics_unavailable", "Stock and margin figures are unavailable on this machine. The catalog is unaffected.")}
+          {t(
+            "erp.ws.metrics_unavailable",
+            "Stock and margin figures are unavailable on this machine. The catalog is unaffected.",
+          )}
         </Callout>
       ) : (
         <div className="flex flex-wrap gap-4 text-sm" data-testid="workspace-metrics">
@@ -149,10 +156,18 @@ function ProductWorkspaceScreen() {
           <span>
             <b>{fmt(s.inventoryValue ?? 0)}</b> {t("erp.ws.inventory_value", "stock value")}
           </span>
-          <button type="button" className={cn((s.lowStockCount ?? 0) > 0 && "text-warning")} onClick={() => ws.setChip("low_stock")}>
+          <button
+            type="button"
+            className={cn((s.lowStockCount ?? 0) > 0 && "text-warning")}
+            onClick={() => ws.setChip("low_stock")}
+          >
             <b>{s.lowStockCount ?? 0}</b> {t("erp.ws.low_stock", "low stock")}
           </button>
-          <button type="button" className={cn((s.outOfStockCount ?? 0) > 0 && "text-destructive")} onClick={() => ws.setChip("out_of_stock")}>
+          <button
+            type="button"
+            className={cn((s.outOfStockCount ?? 0) > 0 && "text-destructive")}
+            onClick={() => ws.setChip("out_of_stock")}
+          >
             <b>{s.outOfStockCount ?? 0}</b> {t("erp.ws.out_of_stock", "out of stock")}
           </button>
         </div>
@@ -181,7 +196,12 @@ function ProductWorkspaceScreen() {
           {selected > 0 && (
             <span className="flex items-center gap-1">
               {t("erp.ws.selected_n", "{{n}} selected", { n: selected })}
-              <Button size="icon" variant="ghost" aria-label={t("erp.ws.clear_selection", "Clear selection")} onClick={ws.clearSelection}>
+              <Button
+                size="icon"
+                variant="ghost"
+                aria-label={t("erp.ws.clear_selection", "Clear selection")}
+                onClick={ws.clearSelection}
+              >
                 <X className="size-4" aria-hidden="true" />
               </Button>
             </span>
@@ -202,16 +222,22 @@ function ProductWorkspaceScreen() {
               </Button>
             </span>
           )}
-          <span data-testid="workspace-shown">{t("erp.ws.count", "{{n}} shown", { n: shown })}</span>
+          <span data-testid="workspace-shown">
+            {t("erp.ws.count", "{{n}} shown", { n: shown })}
+          </span>
         </div>
       </div>
       {ws.hasLoaded && shown === 0 && !ws.isRefetching ? (
         filtered ? (
           <EmptyState
             title={t("erp.ws.empty_filtered_title", "Nothing matches those filters")}
-            description={t("erp.ws.empty_filtered_desc", "{{total}} products are hidden. Clear the filters to see them.", {
-              total: ws.chips.all ?? 0,
-            })}
+            description={t(
+              "erp.ws.empty_filtered_desc",
+              "{{total}} products are hidden. Clear the filters to see them.",
+              {
+                total: ws.chips.all ?? 0,
+              },
+            )}
             action={
               <Button
                 onClick={() => {
@@ -226,10 +252,15 @@ function ProductWorkspaceScreen() {
         ) : (
           <EmptyState
             title={t("erp.products.empty_title", "No products yet")}
-            description={t("erp.products.empty_desc", "Create your first product to start building the catalog.")}
+            description={t(
+              "erp.products.empty_desc",
+              "Create your first product to start building the catalog.",
+            )}
             action={
               canCreate ? (
-                <Button onClick={() => setEditor({ open: true, product: null })}>{t("erp.products.new", "New product")}</Button>
+                <Button onClick={() => setEditor({ open: true, product: null })}>
+                  {t("erp.products.new", "New product")}
+                </Button>
               ) : undefined
             }
           />
@@ -237,7 +268,9 @@ function ProductWorkspaceScreen() {
       ) : (
         <WorkspaceGrid actions={actions} context={context} />
       )}
-      {ws.isLoading && <p className="text-sm text-muted-foreground">{t("erp.ws.loading", "Loading...")}</p>}
+      {ws.isLoading && (
+        <p className="text-sm text-muted-foreground">{t("erp.ws.loading", "Loading...")}</p>
+      )}
       <ProductEditorSheet
         open={editor.open}
         product={editor.open ? editor.product : null}

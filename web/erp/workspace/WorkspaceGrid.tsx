@@ -49,10 +49,16 @@ function cell(key: ColumnKey, row: Row, c: CellContext) {
       return (
         <div className="flex min-w-0 items-center gap-1">
           <span className="truncate font-medium">{p.name}</span>
-          {state === "out" && <Badge variant="destructive">{c.t("erp.badge.out_of_stock", "Out of stock")}</Badge>}
-          {state === "low" && <Badge variant="warning">{c.t("erp.badge.low_stock", "Low stock")}</Badge>}
+          {state === "out" && (
+            <Badge variant="destructive">{c.t("erp.badge.out_of_stock", "Out of stock")}</Badge>
+          )}
+          {state === "low" && (
+            <Badge variant="warning">{c.t("erp.badge.low_stock", "Low stock")}</Badge>
+          )}
           {r && r.variantCount > 1 && (
-            <Badge variant="secondary">{c.t("erp.badge.variants", "{{n}} variants", { n: r.variantCount })}</Badge>
+            <Badge variant="secondary">
+              {c.t("erp.badge.variants", "{{n}} variants", { n: r.variantCount })}
+            </Badge>
           )}
           {p.type === "stock" && r && r.barcodeCount === 0 && (
             <Badge variant="outline">{c.t("erp.badge.no_barcode", "No barcode")}</Badge>
@@ -77,11 +83,15 @@ function cell(key: ColumnKey, row: Row, c: CellContext) {
       return p.status === "active" ? (
         c.t("erp.status.active", "Active")
       ) : (
-        <Badge variant={p.status === "draft" ? "outline" : "secondary"}>{c.t(`erp.status.${p.status}`, p.status)}</Badge>
+        <Badge variant={p.status === "draft" ? "outline" : "secondary"}>
+          {c.t(`erp.status.${p.status}`, p.status)}
+        </Badge>
       );
     case "price":
       if (!r) return "·";
-      return r.maxPrice > r.minPrice ? `${c.fmt(r.minPrice)} – ${c.fmt(r.maxPrice)}` : c.fmt(r.minPrice);
+      return r.maxPrice > r.minPrice
+        ? `${c.fmt(r.minPrice)} – ${c.fmt(r.maxPrice)}`
+        : c.fmt(r.minPrice);
     case "cost":
       return r && r.avgUnitCost > 0 ? c.fmt(r.avgUnitCost) : dash;
     case "margin": {
@@ -93,7 +103,12 @@ function cell(key: ColumnKey, row: Row, c: CellContext) {
       if (state === "untracked") return dash;
       if (state === "unknown") return "·";
       return (
-        <span className={cn(state === "out" && "font-bold text-destructive", state === "low" && "font-bold text-warning")}>
+        <span
+          className={cn(
+            state === "out" && "font-bold text-destructive",
+            state === "low" && "font-bold text-warning",
+          )}
+        >
           {r!.totalStock}
         </span>
       );
@@ -134,7 +149,10 @@ const GridRow = memo(function GridRow({
   const { t } = context;
   if (!row)
     return (
-      <div className="grid h-full items-center gap-2 px-2" style={{ gridTemplateColumns: template }}>
+      <div
+        className="grid h-full items-center gap-2 px-2"
+        style={{ gridTemplateColumns: template }}
+      >
         {columns.map((k) => (
           <Skeleton key={k} className="h-3 w-3/4" />
         ))}
@@ -163,10 +181,18 @@ const GridRow = memo(function GridRow({
               aria-label={t("erp.ws.select_row", "Select product")}
               onClick={(e) => e.stopPropagation()}
             />
-            <img src={thumbUrl(p) || PLACEHOLDER_IMAGE} alt="" loading="lazy" className="size-7 rounded object-cover" />
+            <img
+              src={thumbUrl(p) || PLACEHOLDER_IMAGE}
+              alt=""
+              loading="lazy"
+              className="size-7 rounded object-cover"
+            />
           </div>
         ) : (
-          <div key={key} className={cn("min-w-0 truncate", columnOf(key)?.align === "end" && "text-end")}>
+          <div
+            key={key}
+            className={cn("min-w-0 truncate", columnOf(key)?.align === "end" && "text-end")}
+          >
             {cell(key, row, context)}
           </div>
         ),
@@ -184,7 +210,9 @@ const GridRow = memo(function GridRow({
           </Button>
         </DropdownMenuTrigger>
         <DropdownMenuContent>
-          <DropdownMenuItem onSelect={() => actions.open(row)}>{t("erp.ws.action_edit", "Edit product")}</DropdownMenuItem>
+          <DropdownMenuItem onSelect={() => actions.open(row)}>
+            {t("erp.ws.action_edit", "Edit product")}
+          </DropdownMenuItem>
           <DropdownMenuItem onSelect={() => actions.canCreate && actions.duplicate(row)}>
             {t("erp.ws.action_duplicate", "Duplicate")}
           </DropdownMenuItem>
@@ -211,7 +239,13 @@ const GridRow = memo(function GridRow({
 });
 
 /** The catalogue's grid: only the rendered rows exist; the pages around them are fetched. */
-export function WorkspaceGrid({ actions, context }: { actions: GridActions; context: CellContext }) {
+export function WorkspaceGrid({
+  actions,
+  context,
+}: {
+  actions: GridActions;
+  context: CellContext;
+}) {
   const { t } = context;
   const ws = useProductWorkspaceStore();
   const { prefs, total, pages, focusedIndex, selection } = ws;
@@ -252,8 +286,11 @@ export function WorkspaceGrid({ actions, context }: { actions: GridActions; cont
     event.preventDefault();
     event.stopPropagation();
     const start = event.clientX;
-    const base = prefs.columnWidths[key] ?? (parseInt(columnOf(key)!.width.replace(/^minmax\(/, ""), 10) || 120);
-    const move = (e: PointerEvent) => ws.setColumnWidth(key, base + (e.clientX - start) * (document.dir === "rtl" ? -1 : 1));
+    const base =
+      prefs.columnWidths[key] ??
+      (parseInt(columnOf(key)!.width.replace(/^minmax\(/, ""), 10) || 120);
+    const move = (e: PointerEvent) =>
+      ws.setColumnWidth(key, base + (e.clientX - start) * (document.dir === "rtl" ? -1 : 1));
     const up = () => {
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", up);
@@ -263,8 +300,15 @@ export function WorkspaceGrid({ actions, context }: { actions: GridActions; cont
   };
 
   return (
-    <div ref={scrollRef} className="h-[calc(100vh-20rem)] overflow-auto rounded-xl border border-border" data-testid="workspace-grid">
-      <div className="sticky top-0 z-10 grid min-w-max items-center gap-2 border-b border-border bg-muted px-2 py-2 text-xs font-medium" style={{ gridTemplateColumns: template }}>
+    <div
+      ref={scrollRef}
+      className="h-[calc(100vh-20rem)] overflow-auto rounded-xl border border-border"
+      data-testid="workspace-grid"
+    >
+      <div
+        className="sticky top-0 z-10 grid min-w-max items-center gap-2 border-b border-border bg-muted px-2 py-2 text-xs font-medium"
+        style={{ gridTemplateColumns: template }}
+      >
         {columns.map((key, position) => {
           const c = columnOf(key)!;
           if (key === "image")
@@ -285,7 +329,8 @@ export function WorkspaceGrid({ actions, context }: { actions: GridActions; cont
               onDragOver={(e) => e.preventDefault()}
               onDrop={(e) => {
                 const dragged = e.dataTransfer.getData("text/plain") as ColumnKey;
-                if (dragged && dragged !== key && dragged !== "image") ws.moveColumn(dragged, position);
+                if (dragged && dragged !== key && dragged !== "image")
+                  ws.moveColumn(dragged, position);
               }}
               className={cn("relative flex items-center gap-1", c.align === "end" && "justify-end")}
             >

@@ -58,7 +58,10 @@ function ChoiceSelect({
       <Select
         value={value ?? ANY}
         onValueChange={(v) => onChange(v === ANY ? undefined : v)}
-        options={[{ value: ANY, label: t("erp.ws.any", "Any") }, ...options.map(([v, l]) => ({ value: v, label: l }))]}
+        options={[
+          { value: ANY, label: t("erp.ws.any", "Any") },
+          ...options.map(([v, l]) => ({ value: v, label: l })),
+        ]}
         aria-label={label}
       />
     </div>
@@ -119,14 +122,20 @@ export function WorkspaceToolbar({
         className="w-40"
         value={f.categoryId ?? ANY}
         onValueChange={(v) => ws.setFilters({ categoryId: v === ANY ? undefined : v })}
-        options={[{ value: ANY, label: t("erp.ws.category", "Category") }, ...ws.categories.map((c) => ({ value: c.id, label: c.name }))]}
+        options={[
+          { value: ANY, label: t("erp.ws.category", "Category") },
+          ...ws.categories.map((c) => ({ value: c.id, label: c.name })),
+        ]}
         aria-label={t("erp.ws.category", "Category")}
       />
       <Select
         className="w-40"
         value={f.brandId ?? ANY}
         onValueChange={(v) => ws.setFilters({ brandId: v === ANY ? undefined : v })}
-        options={[{ value: ANY, label: t("erp.ws.brand", "Brand") }, ...ws.brands.map((b) => ({ value: b.id, label: b.name }))]}
+        options={[
+          { value: ANY, label: t("erp.ws.brand", "Brand") },
+          ...ws.brands.map((b) => ({ value: b.id, label: b.name })),
+        ]}
         aria-label={t("erp.ws.brand", "Brand")}
       />
       <Popover>
@@ -142,10 +151,9 @@ export function WorkspaceToolbar({
             label={t("erp.ws.status", "Status")}
             value={f.status}
             onChange={(status) => ws.setFilters({ status })}
-            options={(["active", "draft", "inactive", "archived", "discontinued"] as const).map((s) => [
-              s,
-              t(`erp.status.${s}`, s[0].toUpperCase() + s.slice(1)),
-            ])}
+            options={(["active", "draft", "inactive", "archived", "discontinued"] as const).map(
+              (s) => [s, t(`erp.status.${s}`, s[0].toUpperCase() + s.slice(1))],
+            )}
           />
           <ChoiceSelect
             t={t}
@@ -207,20 +215,32 @@ export function WorkspaceToolbar({
       <Popover>
         <PopoverTrigger asChild>
           <Button variant="outline">
-            <Bookmark className="size-4" aria-hidden="true" /> {active?.name ?? t("erp.ws.presets", "Saved views")}
+            <Bookmark className="size-4" aria-hidden="true" />{" "}
+            {active?.name ?? t("erp.ws.presets", "Saved views")}
           </Button>
         </PopoverTrigger>
         <PopoverContent className="flex w-80 flex-col gap-2">
           {ws.presets.length === 0 ? (
-            <p className="text-sm text-muted-foreground">{t("erp.ws.presets_empty", "No saved views yet")}</p>
+            <p className="text-sm text-muted-foreground">
+              {t("erp.ws.presets_empty", "No saved views yet")}
+            </p>
           ) : (
             <ul className="flex flex-col">
               {ws.presets.map((p) => (
                 <li key={p.id} className="flex items-center gap-1">
-                  <Button variant="ghost" className="flex-1 justify-start" onClick={() => ws.applyPreset(p.id)}>
+                  <Button
+                    variant="ghost"
+                    className="flex-1 justify-start"
+                    onClick={() => ws.applyPreset(p.id)}
+                  >
                     {p.name}
                   </Button>
-                  <Button size="icon" variant="ghost" aria-label={t("erp.ws.preset_delete", "Delete saved view")} onClick={() => ws.deletePreset(p.id)}>
+                  <Button
+                    size="icon"
+                    variant="ghost"
+                    aria-label={t("erp.ws.preset_delete", "Delete saved view")}
+                    onClick={() => ws.deletePreset(p.id)}
+                  >
                     <Trash2 className="size-4" aria-hidden="true" />
                   </Button>
                 </li>
@@ -253,7 +273,10 @@ export function WorkspaceToolbar({
           </div>
           {!ws.hasFilters() && (
             <p className="text-xs text-muted-foreground">
-              {t("erp.ws.preset_no_filters", "Nothing is filtered — this will save the current sort and columns.")}
+              {t(
+                "erp.ws.preset_no_filters",
+                "Nothing is filtered — this will save the current sort and columns.",
+              )}
             </p>
           )}
           {ws.presetsFull && (
@@ -283,7 +306,10 @@ export function WorkspaceToolbar({
           ))}
           <DropdownMenuSeparator />
           <DropdownMenuLabel>{t("erp.ws.density", "Row height")}</DropdownMenuLabel>
-          <DropdownMenuRadioGroup value={ws.prefs.density} onValueChange={(v) => ws.setDensity(v as Density)}>
+          <DropdownMenuRadioGroup
+            value={ws.prefs.density}
+            onValueChange={(v) => ws.setDensity(v as Density)}
+          >
             {(["compact", "comfortable", "spacious"] as const).map((d) => (
               <DropdownMenuRadioItem key={d} value={d}>
                 {t(`erp.ws.density_${d}`, d[0].toUpperCase() + d.slice(1))}

@@ -65,7 +65,11 @@ const SAVE_DELAY_MS = 600;
 const VIEW_KEY = "products.view";
 const PRESETS_KEY = "products.presets";
 
-const emptySelection = (key = ""): Selection => ({ mode: "include", ids: new Set(), queryKey: key });
+const emptySelection = (key = ""): Selection => ({
+  mode: "include",
+  ids: new Set(),
+  queryKey: key,
+});
 
 const initialState = (): WorkspaceState => {
   const prefs = defaultPrefs();
@@ -115,7 +119,9 @@ function mergePage(before: Row[] | undefined, after: Row[]): Row[] {
   const merged = after.map((row, i) => {
     const prev = old.get(row.product.id);
     const same =
-      prev && (prev.rollup?.updated ?? prev.product.updated) === (row.rollup?.updated ?? row.product.updated);
+      prev &&
+      (prev.rollup?.updated ?? prev.product.updated) ===
+        (row.rollup?.updated ?? row.product.updated);
     if (!same || before[i] !== prev) changed = true;
     return same ? prev! : row;
   });
@@ -206,7 +212,9 @@ export const useProductWorkspaceStore = create<WorkspaceState & WorkspaceActions
     } catch (error) {
       if (statusOf(error) !== 404) throw error;
       const { filters } = get().prefs;
-      const status = PRODUCT_STATUSES.includes(filters.status as never) ? filters.status : undefined;
+      const status = PRODUCT_STATUSES.includes(filters.status as never)
+        ? filters.status
+        : undefined;
       return workspaceApi.fallback({
         page,
         perPage: PAGE_SIZE,
@@ -305,8 +313,11 @@ export const useProductWorkspaceStore = create<WorkspaceState & WorkspaceActions
       );
       const sort = cleanSort(v.sort);
       const widths: Partial<Record<ColumnKey, number>> = {};
-      const raw = (v.columnWidths && typeof v.columnWidths === "object" ? v.columnWidths : {}) as Record<string, unknown>;
-      for (const [k, px] of Object.entries(raw)) if (columnOf(k)) widths[k as ColumnKey] = clampWidth(px);
+      const raw = (
+        v.columnWidths && typeof v.columnWidths === "object" ? v.columnWidths : {}
+      ) as Record<string, unknown>;
+      for (const [k, px] of Object.entries(raw))
+        if (columnOf(k)) widths[k as ColumnKey] = clampWidth(px);
       set({
         prefs: {
           ...get().prefs,
@@ -314,7 +325,9 @@ export const useProductWorkspaceStore = create<WorkspaceState & WorkspaceActions
           density: v.density === "compact" || v.density === "spacious" ? v.density : "comfortable",
           visibleColumns,
           columnWidths: widths,
-          sort: visibleColumns.includes(sort.key as ColumnKey) ? sort : { key: "name", direction: "asc" },
+          sort: visibleColumns.includes(sort.key as ColumnKey)
+            ? sort
+            : { key: "name", direction: "asc" },
         },
       });
     } catch {
@@ -400,7 +413,8 @@ export const useProductWorkspaceStore = create<WorkspaceState & WorkspaceActions
     },
     setFilters(change) {
       const filters: Record<string, unknown> = { ...get().prefs.filters, ...change };
-      for (const k of Object.keys(filters)) if (filters[k] === undefined || filters[k] === "") delete filters[k];
+      for (const k of Object.keys(filters))
+        if (filters[k] === undefined || filters[k] === "") delete filters[k];
       applyPrefs({ ...get().prefs, filters: filters as Filters });
     },
     setChip(chip) {

@@ -28,16 +28,23 @@ const product = (n: number): ErpProduct => ({
 function fakeRoute(total: number) {
   return vi.spyOn(workspaceApi, "page").mockImplementation(async (body) => {
     const page = body.page as number;
-    const rows = Array.from({ length: Math.max(0, Math.min(50, total - (page - 1) * 50)) }, (_, i) => ({
-      product: product((page - 1) * 50 + i),
-    }));
+    const rows = Array.from(
+      { length: Math.max(0, Math.min(50, total - (page - 1) * 50)) },
+      (_, i) => ({
+        product: product((page - 1) * 50 + i),
+      }),
+    );
     return { rows, total: body.withCount ? total : null, page, perPage: 50 } as PageAnswer;
   });
 }
 const settle = () => new Promise((r) => setTimeout(r, 0));
 
 beforeEach(async () => {
-  vi.spyOn(workspaceApi, "facets").mockResolvedValue({ chips: {}, summary: {}, unavailable: false });
+  vi.spyOn(workspaceApi, "facets").mockResolvedValue({
+    chips: {},
+    summary: {},
+    unavailable: false,
+  });
   vi.spyOn(workspaceApi, "categories").mockResolvedValue([]);
   vi.spyOn(workspaceApi, "brands").mockResolvedValue([]);
   vi.spyOn(workspaceApi, "writePref").mockResolvedValue();
@@ -55,11 +62,21 @@ describe("workspace rules", () => {
     const first = savePresetIn([], "Low stock", { chip: "low_stock" }, sort)!;
     const again = savePresetIn(first, "low stock", { chip: "out_of_stock" }, sort)!;
     expect(again.map((p) => [p.id, p.filters.chip])).toEqual([["p_low-stock", "out_of_stock"]]);
-    const full: Preset[] = Array.from({ length: 24 }, (_, i) => ({ id: `p${i}`, name: `v${i}`, filters: {}, sort }));
+    const full: Preset[] = Array.from({ length: 24 }, (_, i) => ({
+      id: `p${i}`,
+      name: `v${i}`,
+      filters: {},
+      sort,
+    }));
     expect(savePresetIn(full, "one more", {}, sort)).toBeNull();
     expect(
       cleanPresets([
-        { id: "a", name: "x".repeat(80), filters: { priceMin: "3", hasBarcode: true, bogus: 1, status: "" }, sort: { key: "nope", direction: "up" } },
+        {
+          id: "a",
+          name: "x".repeat(80),
+          filters: { priceMin: "3", hasBarcode: true, bogus: 1, status: "" },
+          sort: { key: "nope", direction: "up" },
+        },
         { id: "a", name: "duplicate" },
         { id: " ", name: "blank id" },
       ]),
@@ -68,16 +85,30 @@ describe("workspace rules", () => {
 
   it("treats letter case, blanks and 'any' as the same query", () => {
     const sort = { key: "name", direction: "asc" } as const;
-    expect(queryKey({ search: " Shoe", stockStatus: "any" }, sort)).toBe(queryKey({ search: "shoe" }, sort));
+    expect(queryKey({ search: " Shoe", stockStatus: "any" }, sort)).toBe(
+      queryKey({ search: "shoe" }, sort),
+    );
     expect(queryKey({ hasBarcode: false }, sort)).not.toBe(queryKey({}, sort));
   });
 
   it("normalises columns and clamps widths", () => {
     expect(normalizeColumns(["sku", "sku", "nope"], ["image", "name", "sku", "updated"])).toEqual([
-      "image", "name", "sku", "itemNumber", "brand", "category", "status", "price", "margin", "stock", "variants",
+      "image",
+      "name",
+      "sku",
+      "itemNumber",
+      "brand",
+      "category",
+      "status",
+      "price",
+      "margin",
+      "stock",
+      "variants",
     ]);
     expect(normalizeColumns([])).toContain("updated");
-    expect([clampWidth(10), clampWidth(1000), clampWidth(99.6), clampWidth("x")]).toEqual([48, 640, 100, 48]);
+    expect([clampWidth(10), clampWidth(1000), clampWidth(99.6), clampWidth("x")]).toEqual([
+      48, 640, 100, 48,
+    ]);
   });
 });
 
@@ -139,7 +170,9 @@ describe("workspace store against a fake route", () => {
       .mockResolvedValue({ rows: [{ product: product(1) }], total: 1, page: 1, perPage: 50 });
     store().setFilters({ chip: "low_stock", status: "draft" });
     await store().load(true);
-    expect(fallback).toHaveBeenLastCalledWith(expect.objectContaining({ status: "draft", page: 1 }));
+    expect(fallback).toHaveBeenLastCalledWith(
+      expect.objectContaining({ status: "draft", page: 1 }),
+    );
     expect(store().rowAt(0)).toEqual({ product: product(1) });
   });
 

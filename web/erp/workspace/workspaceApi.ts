@@ -62,7 +62,9 @@ export const workspaceApi = {
   },
   async rows(ids: string[]): Promise<Row[]> {
     const answer = await send(PAGE_ROUTE, { ids });
-    return (Array.isArray(answer.rows) ? (answer.rows as Record<string, unknown>[]) : []).map(rowOf);
+    return (Array.isArray(answer.rows) ? (answer.rows as Record<string, unknown>[]) : []).map(
+      rowOf,
+    );
   },
   async facets(body: Record<string, unknown>): Promise<FacetsAnswer & { unavailable: boolean }> {
     const answer = await send(FACETS_ROUTE, body);

@@ -178,8 +178,7 @@ export const hasFilters = (filters: Filters) => filterValues(filters, FILTER_KEY
 export function normalizeColumns(list: unknown, known?: readonly string[]): ColumnKey[] {
   if (!Array.isArray(list) || list.length === 0) return [...DEFAULT_COLUMNS];
   const seen = new Set<ColumnKey>();
-  for (const key of list)
-    if (typeof key === "string" && columnOf(key)) seen.add(key as ColumnKey);
+  for (const key of list) if (typeof key === "string" && columnOf(key)) seen.add(key as ColumnKey);
   const knownSet = new Set(known ?? COLUMN_KEYS);
   for (const c of WORKSPACE_COLUMNS) if (!c.optional && !knownSet.has(c.key)) seen.add(c.key);
   const locked = WORKSPACE_COLUMNS.filter((c) => c.locked && !seen.has(c.key)).map((c) => c.key);
@@ -205,7 +204,12 @@ export interface Preset {
 export const MAX_PRESETS = 24;
 
 export const presetId = (name: string) =>
-  "p_" + name.trim().toLowerCase().replace(/[^a-z0-9]+/g, "-").slice(0, 40);
+  "p_" +
+  name
+    .trim()
+    .toLowerCase()
+    .replace(/[^a-z0-9]+/g, "-")
+    .slice(0, 40);
 
 function cleanFilters(raw: unknown): Filters {
   const out: Record<string, unknown> = {};
@@ -247,7 +251,12 @@ export function cleanPresets(raw: unknown): Preset[] {
 }
 
 /** Saving under a name already used replaces that view; a 25th new one is refused (null). */
-export function savePresetIn(presets: Preset[], name: string, filters: Filters, sort: Sort): Preset[] | null {
+export function savePresetIn(
+  presets: Preset[],
+  name: string,
+  filters: Filters,
+  sort: Sort,
+): Preset[] | null {
   const trimmed = name.trim();
   const at = presets.findIndex((p) => p.name.trim().toLowerCase() === trimmed.toLowerCase());
   if (at >= 0) {
@@ -256,7 +265,10 @@ export function savePresetIn(presets: Preset[], name: string, filters: Filters, 
     return next;
   }
   if (presets.length >= MAX_PRESETS) return null;
-  return [...presets, { id: presetId(trimmed), name: trimmed.slice(0, 60), filters: { ...filters }, sort }];
+  return [
+    ...presets,
+    { id: presetId(trimmed), name: trimmed.slice(0, 60), filters: { ...filters }, sort },
+  ];
 }
 
 export const activePreset = (presets: Preset[], filters: Filters, sort: Sort) => {
