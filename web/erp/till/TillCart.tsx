@@ -31,7 +31,9 @@ export function TillCart({
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   const selectedRow = useRef<HTMLTableRowElement | null>(null);
-  useEffect(() => selectedRow.current?.scrollIntoView({ block: "nearest" }), [selectedKey]);
+  useEffect(() => {
+    selectedRow.current?.scrollIntoView({ block: "nearest" });
+  }, [selectedKey]);
 
   if (lines.length === 0)
     return (

@@ -258,7 +258,9 @@ export function WorkspaceGrid({
     estimateSize: () => height,
     overscan: 10,
   });
-  useEffect(() => virtualizer.measure(), [height, virtualizer]);
+  useEffect(() => {
+    virtualizer.measure();
+  }, [height, virtualizer]);
   const items = virtualizer.getVirtualItems();
   const first = items[0]?.index ?? 0;
   const last = items[items.length - 1]?.index ?? 0;
