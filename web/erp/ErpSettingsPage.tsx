@@ -1,3 +1,4 @@
+import type { ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { recordDate } from "../catalogue/recordFields";
 import { usePermission } from "../shell/access/usePermission";
@@ -15,6 +16,25 @@ import {
   Switch,
   cn,
 } from "../ui";
+
+function SettingLine(props: {
+  title: string;
+  description: string;
+  dimmed?: boolean;
+  children: ReactNode;
+}) {
+  return (
+    <div
+      className={cn("flex items-center justify-between gap-4 py-3", props.dimmed && "opacity-60")}
+    >
+      <div>
+        <p className="font-medium">{props.title}</p>
+        <p className="text-sm text-muted-foreground">{props.description}</p>
+      </div>
+      {props.children}
+    </div>
+  );
+}
 
 /** /settings/erp: the business-wide switch of the retail catalogue and till. */
 export default function ErpSettingsPage() {
@@ -66,21 +86,14 @@ export default function ErpSettingsPage() {
           </CardDescription>
         </CardHeader>
         <CardContent className="flex flex-col divide-y divide-border">
-          <div
-            className={cn(
-              "flex items-center justify-between gap-4 py-3",
-              !mayManage && "opacity-60",
+          <SettingLine
+            dimmed={!mayManage}
+            title={t("erp.enable", "Enable ERP Platform")}
+            description={t(
+              "erp.enable_desc",
+              "Enable the ERP Product Master and Retail POS — a separate catalog and checkout for retail goods, independent of the restaurant menu. Existing data is preserved when off.",
             )}
           >
-            <div>
-              <p className="font-medium">{t("erp.enable", "Enable ERP Platform")}</p>
-              <p className="text-sm text-muted-foreground">
-                {t(
-                  "erp.enable_desc",
-                  "Enable the ERP Product Master and Retail POS — a separate catalog and checkout for retail goods, independent of the restaurant menu. Existing data is preserved when off.",
-                )}
-              </p>
-            </div>
             <Switch
               checked={erpEnabled}
               disabled={!mayManage}
@@ -88,22 +101,19 @@ export default function ErpSettingsPage() {
               aria-label={t("erp.enable", "Enable ERP Platform")}
               data-testid="erp-switch"
             />
-          </div>
+          </SettingLine>
           {erpEnabled && activatedAt && (
-            <div className="flex items-center justify-between gap-4 py-3">
-              <div>
-                <p className="font-medium">{t("erp.settings.activated_at", "Activated")}</p>
-                <p className="text-sm text-muted-foreground">
-                  {t(
-                    "erp.settings.activated_at_desc",
-                    "When the ERP was first switched on. Recorded automatically.",
-                  )}
-                </p>
-              </div>
+            <SettingLine
+              title={t("erp.settings.activated_at", "Activated")}
+              description={t(
+                "erp.settings.activated_at_desc",
+                "When the ERP was first switched on. Recorded automatically.",
+              )}
+            >
               <span className="text-sm" data-testid="erp-activated-at">
                 {activated ? activated.toLocaleString() : activatedAt}
               </span>
-            </div>
+            </SettingLine>
           )}
         </CardContent>
       </Card>

@@ -1,5 +1,5 @@
 import { Pencil, Trash2 } from "lucide-react";
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { useCurrency } from "../../shell/format/currency";
 import { useTranslation } from "../../shell/i18n";
 import {
@@ -13,6 +13,31 @@ import {
   cn,
 } from "../../ui";
 import { isOverridden, type CartLine } from "./useRetailTillStore";
+
+// A row's own button: pressing it does not also select the row.
+function LineButton({
+  label,
+  onPress,
+  children,
+}: {
+  label: string;
+  onPress(): void;
+  children: ReactNode;
+}) {
+  return (
+    <Button
+      size="icon"
+      variant="ghost"
+      aria-label={label}
+      onClick={(e) => {
+        e.stopPropagation();
+        onPress();
+      }}
+    >
+      {children}
+    </Button>
+  );
+}
 
 /** The basket: one row per line, the selected one highlighted and kept in view. */
 export function TillCart({
@@ -97,28 +122,18 @@ export function TillCart({
                   {fmt(line.unitPrice * line.qty)}
                 </TableCell>
                 <TableCell align="end" className="whitespace-nowrap">
-                  <Button
-                    size="icon"
-                    variant="ghost"
-                    aria-label={t("erp.pos.edit_qty", "Change quantity")}
-                    onClick={(e) => {
-                      e.stopPropagation();
-                      onEditQty(line.key);
-                    }}
+                  <LineButton
+                    label={t("erp.pos.edit_qty", "Change quantity")}
+                    onPress={() => onEditQty(line.key)}
                   >
                     <Pencil className="size-4" aria-hidden="true" />
-                  </Button>
-                  <Button
-                    size="icon"
-                    variant="ghost"
-                    aria-label={t("erp.pos.void_line", "Void line")}
-                    onClick={(e) => {
-                      e.stopPropagation();
-                      onVoid(line.key);
-                    }}
+                  </LineButton>
+                  <LineButton
+                    label={t("erp.pos.void_line", "Void line")}
+                    onPress={() => onVoid(line.key)}
                   >
                     <Trash2 className="size-4" aria-hidden="true" />
-                  </Button>
+                  </LineButton>
                 </TableCell>
               </TableRow>
             );

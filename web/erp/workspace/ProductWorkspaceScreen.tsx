@@ -128,6 +128,10 @@ function ProductWorkspaceScreen() {
     return () => window.removeEventListener("keydown", onKey);
   }, [editor.open, search, canCreate, canDelete]);
 
+  const clearAll = () => {
+    setSearch("");
+    ws.clearFilters();
+  };
   const shown = ws.total ?? 0;
   const selected = ws.selectedCount() ?? 0;
   const filtered = ws.hasFilters();
@@ -213,10 +217,7 @@ function ProductWorkspaceScreen() {
                 size="icon"
                 variant="ghost"
                 aria-label={t("erp.ws.clear_filters", "Clear filters")}
-                onClick={() => {
-                  setSearch("");
-                  ws.clearFilters();
-                }}
+                onClick={clearAll}
               >
                 <X className="size-4" aria-hidden="true" />
               </Button>
@@ -239,14 +240,7 @@ function ProductWorkspaceScreen() {
               },
             )}
             action={
-              <Button
-                onClick={() => {
-                  setSearch("");
-                  ws.clearFilters();
-                }}
-              >
-                {t("erp.ws.clear_filters", "Clear filters")}
-              </Button>
+              <Button onClick={clearAll}>{t("erp.ws.clear_filters", "Clear filters")}</Button>
             }
           />
         ) : (

@@ -3,7 +3,7 @@ import { num, statusOf, text } from "../../catalogue/recordFields";
 import { pb } from "../../shell/pb";
 import * as catalog from "../catalogApi";
 import { toProduct } from "../erpRecords";
-import type { Row } from "./workspaceModel";
+import { CHIPS, type Row } from "./workspaceModel";
 
 export const PAGE_ROUTE = "/api/erp/catalog/page";
 export const FACETS_ROUTE = "/api/erp/catalog/facets";
@@ -69,16 +69,7 @@ export const workspaceApi = {
   async facets(body: Record<string, unknown>): Promise<FacetsAnswer & { unavailable: boolean }> {
     const answer = await send(FACETS_ROUTE, body);
     return {
-      chips: numbers(answer.chips, [
-        "all",
-        "low_stock",
-        "out_of_stock",
-        "no_barcode",
-        "draft",
-        "archived",
-        "recently_added",
-        "recently_updated",
-      ]),
+      chips: numbers(answer.chips, CHIPS),
       summary: numbers(answer.summary, [
         "totalProducts",
         "activeProducts",
