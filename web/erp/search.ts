@@ -42,11 +42,12 @@ export interface SearchOptions {
 
 const norm = (s: unknown) => (typeof s === "string" ? s.trim().toLowerCase() : "");
 
+// Only the first record with a code is ever a candidate, so each code map keeps that one.
 interface Lookup {
-  barcodes: Map<string, ErpBarcode[]>;
-  variantSkus: Map<string, ErpVariant[]>;
-  productSkus: Map<string, ErpProduct[]>;
-  internalCodes: Map<string, ErpProduct[]>;
+  barcodes: Map<string, ErpBarcode>;
+  variantSkus: Map<string, ErpVariant>;
+  productSkus: Map<string, ErpProduct>;
+  internalCodes: Map<string, ErpProduct>;
   products: Map<string, ErpProduct>;
   variants: Map<string, ErpVariant>;
   variantsOf: Map<string, ErpVariant[]>;
@@ -55,6 +56,10 @@ interface Lookup {
 
 const lookups = new WeakMap<CatalogIndex, Lookup>();
 
+function first<T>(map: Map<string, T>, key: string, value: T) {
+  if (key && !map.has(key)) map.set(key, value);
+}
+
 function push<T>(map: Map<string, T[]>, key: string, value: T) {
   if (!key) return;
   const list = map.get(key);
@@ -62,7 +67,8 @@ function push<T>(map: Map<string, T[]>, key: string, value: T) {
   else map.set(key, [value]);
 }
 
-function lookupOf(index: CatalogIndex): Lookup {
+/** Builds the index's lookup maps now, so the first scan does not pay for them. */
+export function lookupOf(index: CatalogIndex): Lookup {
   const cached = lookups.get(index);
   if (cached) return cached;
   const l: Lookup = {
@@ -75,16 +81,16 @@ function lookupOf(index: CatalogIndex): Lookup {
     variantsOf: new Map(),
     texts: [],
   };
-  for (const b of index.barcodes) push(l.barcodes, norm(b.barcode), b);
+  for (const b of index.barcodes) first(l.barcodes, norm(b.barcode), b);
   for (const v of index.variants) {
-    if (!l.variants.has(v.id)) l.variants.set(v.id, v);
-    push(l.variantSkus, norm(v.sku), v);
+    first(l.variants, v.id, v);
+    first(l.variantSkus, norm(v.sku), v);
     push(l.variantsOf, v.productId, v);
   }
   for (const p of index.products) {
-    if (!l.products.has(p.id)) l.products.set(p.id, p);
-    push(l.productSkus, norm(p.sku), p);
-    push(l.internalCodes, norm(p.internalCode), p);
+    first(l.products, p.id, p);
+    first(l.productSkus, norm(p.sku), p);
+    first(l.internalCodes, norm(p.internalCode), p);
     l.texts.push({
       product: p,
       short: norm(p.shortName),
@@ -109,7 +115,7 @@ function usable(
 function exactHit(l: Lookup, term: string, sellableOnly: boolean): ExactHit | undefined {
   // Only the first record with the code is a candidate; when it cannot be sold the next kind
   // of code is tried.
-  const barcode = l.barcodes.get(term)?.[0];
+  const barcode = l.barcodes.get(term);
   if (barcode) {
     const variant = l.variants.get(barcode.variantId);
     const product = variant && l.products.get(variant.productId);
@@ -118,7 +124,7 @@ function exactHit(l: Lookup, term: string, sellableOnly: boolean): ExactHit | un
       return { product, variant: variant!, barcode, ...pick(price), matchedOn: "barcode" };
     }
   }
-  const bySku = l.variantSkus.get(term)?.[0];
+  const bySku = l.variantSkus.get(term);
   if (bySku) {
     const product = l.products.get(bySku.productId);
     if (usable(product, bySku, sellableOnly))
@@ -133,7 +139,7 @@ function exactHit(l: Lookup, term: string, sellableOnly: boolean): ExactHit | un
     [l.productSkus, "product_sku"],
     [l.internalCodes, "internal_code"],
   ] as const) {
-    const product = map.get(term)?.[0];
+    const product = map.get(term);
     if (!product || (sellableOnly && !isSellable(product.status))) continue;
     const owned = l.variantsOf.get(product.id) ?? [];
     const variant = sellableOnly ? owned.find((v) => isSellable(v.status)) : owned[0];

@@ -10,7 +10,7 @@ import {
   type ErpCategory,
   type ErpProduct,
 } from "./erpRecords";
-import { search, type SearchOptions } from "./search";
+import { lookupOf, search, type SearchOptions } from "./search";
 
 export interface CatalogState {
   products: ErpProduct[];
@@ -84,7 +84,10 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
       }
       await listed;
       void api.loadCatalogIndex().then(
-        (index) => set({ index, indexStale: false }),
+        (index) => {
+          lookupOf(index);
+          set({ index, indexStale: false });
+        },
         () => set({ indexStale: true }),
       );
     } finally {
@@ -162,7 +165,9 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
 
   async refreshIndex() {
     try {
-      set({ index: await api.loadCatalogIndex(), indexStale: false });
+      const index = await api.loadCatalogIndex();
+      lookupOf(index);
+      set({ index, indexStale: false });
     } catch {
       // The old index keeps serving scans.
     }
