@@ -13,6 +13,7 @@ namespace qz::erp {
 
 namespace {
 
+using access::text_field;
 using api::RouteContext;
 using http::Response;
 using nlohmann::json;
@@ -65,11 +66,6 @@ struct Where {
   }
 };
 
-std::string text(const json& body, const char* key) {
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 std::optional<double> number(const json& body, const char* key) {
   auto it = body.find(key);
   if (it == body.end() || !it->is_number()) return std::nullopt;
@@ -97,10 +93,10 @@ const char* kStockLow = "r.type = 'stock' AND r.ts > 0 AND r.low > 0";
 
 // The four filters the facets follow too; without a status the archive is left out.
 void scope(Where& w, const json& filters, bool archive_chip) {
-  if (auto c = text(filters, "categoryId"); !c.empty()) w.add("r.category_id = ?", c);
-  if (auto b = text(filters, "brandId"); !b.empty()) w.add("r.brand_id = ?", b);
-  if (auto t = text(filters, "type"); !t.empty()) w.add("r.type = ?", t);
-  if (auto s = text(filters, "status"); !s.empty())
+  if (auto c = text_field(filters, "categoryId"); !c.empty()) w.add("r.category_id = ?", c);
+  if (auto b = text_field(filters, "brandId"); !b.empty()) w.add("r.brand_id = ?", b);
+  if (auto t = text_field(filters, "type"); !t.empty()) w.add("r.type = ?", t);
+  if (auto s = text_field(filters, "status"); !s.empty())
     w.add("r.status = ?", s);
   else if (!archive_chip)
     w.add("r.status NOT IN ('archived', 'discontinued')");
@@ -120,12 +116,12 @@ Where list_where(const json& body) {
   const json filters = body.value("filters", json::object()).is_object()
                            ? body.value("filters", json::object())
                            : json::object();
-  std::string chip = text(filters, "chip");
-  std::string since = text(body, "since");
+  std::string chip = text_field(filters, "chip");
+  std::string since = text_field(body, "since");
   Where w;
   scope(w, filters, chip == "archived");
   chip_condition(w, chip, since);
-  std::string stock = text(filters, "stockStatus");
+  std::string stock = text_field(filters, "stockStatus");
   if (stock == "in_stock") w.add("r.type = 'stock' AND r.ts > 0 AND r.low = 0");
   if (stock == "low") w.add(kStockLow);
   if (stock == "out") w.add(kStockOut);
@@ -135,8 +131,8 @@ Where list_where(const json& body) {
   if (auto b = flag(filters, "hasBarcode")) w.add(*b ? "r.bc > 0" : "r.bc = 0");
   if (auto i = flag(filters, "hasImages"))
     w.add(*i ? "COALESCE(r.images, '') NOT IN ('', '[]')" : "COALESCE(r.images, '') IN ('', '[]')");
-  if (auto a = text(body, "asOf"); !a.empty()) w.add("r.created <= ?", a);
-  std::string term = text(body, "search");
+  if (auto a = text_field(body, "asOf"); !a.empty()) w.add("r.created <= ?", a);
+  std::string term = text_field(body, "search");
   while (!term.empty() && std::isspace(static_cast<unsigned char>(term.back()))) term.pop_back();
   while (!term.empty() && std::isspace(static_cast<unsigned char>(term.front()))) term.erase(0, 1);
   if (!term.empty()) {
@@ -167,8 +163,8 @@ std::string order_by(const json& body) {
       {"updated", "r.ru"},
   };
   json sort = body.value("sort", json::object());
-  std::string key = sort.is_object() ? text(sort, "key") : "";
-  std::string dir = sort.is_object() && text(sort, "direction") == "desc" ? " DESC" : " ASC";
+  std::string key = sort.is_object() ? text_field(sort, "key") : "";
+  std::string dir = sort.is_object() && text_field(sort, "direction") == "desc" ? " DESC" : " ASC";
   auto it = kKeys.find(key);
   std::string expr = it == kKeys.end() ? kKeys.at("name") : it->second;
   return " ORDER BY " + expr + dir + ", r.id" + dir;
@@ -252,7 +248,7 @@ Response facets(RouteContext& rc) {
   require_view(rc);
   json filters = rc.body.value("filters", json::object());
   if (!filters.is_object()) filters = json::object();
-  std::string since = text(rc.body, "since");
+  std::string since = text_field(rc.body, "since");
   Where base;
   scope(base, filters, false);
   Where archive;

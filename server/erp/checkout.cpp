@@ -58,11 +58,6 @@ std::optional<double> finite(const json& body, const char* key) {
   return it->get<double>();
 }
 
-std::string text(const json& body, const char* key) {
-  auto it = body.find(key);
-  return it != body.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
 json settings_record(RouteContext& rc) {
   const auto* settings = rc.store.schema()->find("settings");
   if (!settings) return json::object();
@@ -98,7 +93,7 @@ double pack_qty(const json& barcode) {
 // One line of the body priced from the catalogue.
 std::variant<PricedLine, Refusal> price_line(RouteContext& rc, const json& line) {
   if (!line.is_object()) return Refusal{400, "line_missing_variant"};
-  std::string variant_id = text(line, "variantId");
+  std::string variant_id = text_field(line, "variantId");
   if (variant_id.empty()) return Refusal{400, "line_missing_variant"};
   PricedLine out;
   auto variant = records::find_record(rc.conn, collection(rc.store, "erp_variants"), variant_id);
@@ -110,7 +105,7 @@ std::variant<PricedLine, Refusal> price_line(RouteContext& rc, const json& line)
     return Refusal{409, "not_sellable"};
   out.variant = *variant;
   out.product = *product;
-  if (std::string barcode_id = text(line, "barcodeId"); !barcode_id.empty()) {
+  if (std::string barcode_id = text_field(line, "barcodeId"); !barcode_id.empty()) {
     auto barcode = records::find_record(rc.conn, collection(rc.store, "erp_barcodes"), barcode_id);
     if (!barcode || text_field(*barcode, "variant_id") != variant_id)
       return Refusal{409, "barcode_variant_mismatch"};
@@ -160,9 +155,10 @@ json sale_items(const std::vector<PricedLine>& lines) {
 Response checkout(RouteContext& rc) {
   const json& body = rc.body;
   if (!body.is_object()) return answer({400, "checkout_failed"});
-  if (settings_record(rc).value("erpEnabled", false) != true) return answer({409, "erp_disabled"});
+  json settings = settings_record(rc);
+  if (settings.value("erpEnabled", false) != true) return answer({409, "erp_disabled"});
   if (!orders::may(rc, "erp.pos.sell")) return answer({403, "forbidden"});
-  std::string client_key = text(body, "clientKey");
+  std::string client_key = text_field(body, "clientKey");
   if (client_key.empty()) return answer({400, "missing_client_key"});
 
   const auto& sales = collection(rc.store, "erp_sales");
@@ -183,7 +179,7 @@ Response checkout(RouteContext& rc) {
   if (!lines_in.is_array() || lines_in.empty()) return answer({400, "no_lines"});
   const json tenders_in = body.value("tenders", json());
   if (!tenders_in.is_array() || tenders_in.empty()) return answer({400, "no_tenders"});
-  std::string register_id = text(body, "registerId");
+  std::string register_id = text_field(body, "registerId");
   if (register_id.empty()) return answer({400, "missing_register"});
   if (!records::find_record(rc.conn, collection(rc.store, "cash_registers"), register_id))
     return answer({404, "register_not_found"});
@@ -203,7 +199,7 @@ Response checkout(RouteContext& rc) {
   if (!std::isfinite(tip)) return answer({400, "checkout_failed"});
   if (tip < 0) return answer({400, "tip_negative"});
 
-  auto [tax_enabled, tax_rate] = tax_of(settings_record(rc));
+  auto [tax_enabled, tax_rate] = tax_of(settings);
   std::vector<TillLine> till;
   for (const auto& l : lines) till.push_back({l.unit_price, l.qty});
   TillTotals totals = till_totals(till, discount, tax_enabled, tax_rate, tip);
@@ -220,7 +216,7 @@ Response checkout(RouteContext& rc) {
   long long paid = 0, cash = 0, other = 0;
   json tenders = json::array();
   for (const auto& t : tenders_in) {
-    std::string method = t.is_object() ? text(t, "method") : "";
+    std::string method = t.is_object() ? text_field(t, "method") : "";
     if (method != "cash" && method != "card" && method != "ewallet")
       return answer({400, "checkout_failed"});
     auto amount = finite(t, "amount");
@@ -238,7 +234,7 @@ Response checkout(RouteContext& rc) {
 
   auto s = rc.store.schema();
   auto root = records::server_requester();
-  std::string resume_id = text(body, "resumeSaleId");
+  std::string resume_id = text_field(body, "resumeSaleId");
   if (!resume_id.empty()) {
     auto held = records::find_record(rc.conn, sales, resume_id);
     if (!held) return answer({404, "sale_not_found"});
