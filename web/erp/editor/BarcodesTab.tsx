@@ -4,14 +4,11 @@ import { statusOf } from "../../catalogue/recordFields";
 import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";
 import { toastError } from "../../shell/providers/toast";
-import { Button, Field, Input, Select, Spinner } from "../../ui";
+import { Button, Field, Input, Select, Spinner, parseNumberText } from "../../ui";
 import { createBarcode, deleteBarcode, listBarcodesForProduct, listVariants } from "../catalogApi";
 import { resolveSellPrice, type ErpBarcode, type ErpProduct, type ErpVariant } from "../erpRecords";
 
-const numberOr = (text: string, fallback: number) => {
-  const n = Number(text.replace(",", "."));
-  return text.trim() !== "" && Number.isFinite(n) ? n : fallback;
-};
+const numberOr = (text: string, fallback: number) => parseNumberText(text) ?? fallback;
 
 /** Codes bound to the product's variants; a code may sell a pack at its own price. */
 export function BarcodesTab({

@@ -6,7 +6,7 @@ import { useUserStore } from "../../shell/access/userStore";
 import { useCurrency } from "../../shell/format/currency";
 import { useTranslation } from "../../shell/i18n";
 import { toast } from "../../shell/providers/toast";
-import { Badge, Input } from "../../ui";
+import { Badge, Input, parseNumberText } from "../../ui";
 import { erpPage } from "../ErpRouteGuard";
 import { useCatalogStore } from "../useCatalogStore";
 import { newClientKey } from "./clientKey";
@@ -29,10 +29,7 @@ type Hint = { text: string; tone: "info" | "error" } | null;
 /** Number from a prompt answer: empty reads 0, a text that is not a number is ignored. */
 export function promptNumber(answer: string | null): number | null {
   if (answer === null) return null;
-  const trimmed = answer.trim().replace(",", ".");
-  if (trimmed === "") return 0;
-  const n = Number(trimmed);
-  return Number.isFinite(n) ? n : null;
+  return answer.trim() === "" ? 0 : parseNumberText(answer);
 }
 
 const ignore = () => undefined;
