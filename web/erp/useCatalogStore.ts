@@ -187,3 +187,8 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
     return brand;
   },
 }));
+
+/** Catalogue edits made outside the store (editor, workspace) tell the till to reload the index. */
+export function markIndexStale(): void {
+  useCatalogStore.setState({ indexStale: true });
+}

@@ -7,6 +7,7 @@ import { toastError } from "../../shell/providers/toast";
 import { Button, Field, Input, Select, Spinner, parseNumberText } from "../../ui";
 import { createBarcode, deleteBarcode, listBarcodesForProduct, listVariants } from "../catalogApi";
 import { resolveSellPrice, type ErpBarcode, type ErpProduct, type ErpVariant } from "../erpRecords";
+import { markIndexStale } from "../useCatalogStore";
 
 const numberOr = (text: string, fallback: number) => parseNumberText(text) ?? fallback;
 
@@ -40,6 +41,10 @@ export function BarcodesTab({
       () => setVariants((v) => v ?? []),
     );
   useEffect(() => void reload(), [product.id]);
+  const changed = () => {
+    markIndexStale();
+    return reload();
+  };
 
   if (variants === null) return <Spinner />;
   if (variants.length === 0)
@@ -77,7 +82,7 @@ export function BarcodesTab({
       setLabel("");
       setPackPrice("");
       setUnits("1");
-      await reload();
+      await changed();
     } catch (error) {
       if (statusOf(error) === 400)
         toastError(
@@ -96,7 +101,7 @@ export function BarcodesTab({
   const remove = async (id: string) => {
     try {
       await deleteBarcode(id);
-      await reload();
+      await changed();
     } catch (error) {
       failed(error);
     }

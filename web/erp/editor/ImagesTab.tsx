@@ -5,6 +5,7 @@ import { toastError } from "../../shell/providers/toast";
 import { Button, Label } from "../../ui";
 import { addProductImage, removeProductImage } from "../catalogApi";
 import type { ErpProduct } from "../erpRecords";
+import { markIndexStale } from "../useCatalogStore";
 
 const MAX_IMAGES = 8;
 /** The stored file name is the last path segment of the image's address. */
@@ -29,6 +30,7 @@ export function ImagesTab({
     setBusy(true);
     try {
       onChange(await write());
+      markIndexStale();
     } catch (error) {
       toastError(t("erp.products.image_failed", "Could not update the images"), messageOf(error));
     } finally {

@@ -22,6 +22,7 @@ import {
 } from "../../ui";
 import { archiveProduct, createProduct, updateProduct } from "../catalogApi";
 import { isEditable, type ErpProduct } from "../erpRecords";
+import { markIndexStale } from "../useCatalogStore";
 import { BarcodesTab } from "./BarcodesTab";
 import { ImagesTab } from "./ImagesTab";
 import { VariantsTab } from "./VariantsTab";
@@ -114,11 +115,13 @@ export function ProductEditorSheet({
     try {
       if (current) {
         await updateProduct(current.id, fields);
+        markIndexStale();
         onSaved(current.id, false);
         toast({ title: t("erp.products.saved", "Product saved") });
         onClose();
       } else {
         const created = await createProduct(fields);
+        markIndexStale();
         setCurrent(created);
         onSaved(created.id, true);
         toast({
@@ -137,6 +140,7 @@ export function ProductEditorSheet({
     setBusy(true);
     try {
       await archiveProduct(current.id);
+      markIndexStale();
       onArchived(current.id);
       toast({ title: t("erp.products.archived", "Product archived") });
       onClose();

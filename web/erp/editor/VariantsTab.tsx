@@ -14,6 +14,7 @@ import {
   updateVariant,
 } from "../catalogApi";
 import { isStockTracked, type ErpProduct, type ErpVariant } from "../erpRecords";
+import { markIndexStale } from "../useCatalogStore";
 
 interface Draft {
   name: string;
@@ -57,6 +58,10 @@ export function VariantsTab({
       () => setVariants((v) => v ?? []),
     );
   useEffect(() => void reload(), [product.id]);
+  const changed = () => {
+    markIndexStale();
+    return reload();
+  };
 
   const failed = (error: unknown) =>
     toastError(t("erp.variants.save_failed", "Could not save the variant"), messageOf(error));
@@ -70,7 +75,7 @@ export function VariantsTab({
         price: 0,
         name: first ? t("erp.variants.default_name", "Default") : "",
       });
-      await reload();
+      await changed();
     } catch (error) {
       failed(error);
     } finally {
@@ -97,7 +102,7 @@ export function VariantsTab({
         );
         setDrafts((all) => ({ ...all, [v.id]: { ...all[v.id], opening: null } }));
       }
-      await reload();
+      await changed();
       toast({ title: t("erp.variants.saved", "Variant saved") });
     } catch (error) {
       failed(error);
@@ -107,7 +112,7 @@ export function VariantsTab({
   const remove = async (v: ErpVariant) => {
     try {
       await deleteVariant(v.id);
-      await reload();
+      await changed();
     } catch {
       toast({
         title: t(

@@ -4,6 +4,7 @@ import { create } from "zustand";
 import { statusOf } from "../../catalogue/recordFields";
 import { pb } from "../../shell/pb";
 import { catalogDate, PRODUCT_STATUSES } from "../erpRecords";
+import { markIndexStale } from "../useCatalogStore";
 import { workspaceApi, type PageAnswer } from "./workspaceApi";
 import {
   activePreset,
@@ -474,6 +475,7 @@ export const useProductWorkspaceStore = create<WorkspaceState & WorkspaceActions
       replace({ ...row, product: { ...row.product, status } });
       try {
         await workspaceApi.updateProduct(id, { status });
+        markIndexStale();
         await get().hydrate([id]);
         void fetchFacets(true);
       } catch (error) {
@@ -496,6 +498,7 @@ export const useProductWorkspaceStore = create<WorkspaceState & WorkspaceActions
           taxCategory: source.taxCategory,
           status: "draft",
         });
+        markIndexStale();
         await get().refresh();
         return copy.id;
       } catch (error) {
