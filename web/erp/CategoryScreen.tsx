@@ -1,5 +1,6 @@
 import { Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
+import { BottomNav } from "../shell/header/BottomNav";
 import { usePermission } from "../shell/access/usePermission";
 import { messageOf } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
@@ -53,7 +54,10 @@ function CategoryScreen() {
   };
 
   return (
-    <main className="mx-auto flex max-w-2xl flex-col gap-4 p-gutter" data-testid="erp-categories">
+    <main
+      className="mx-auto flex max-w-2xl flex-col gap-4 p-gutter pb-24"
+      data-testid="erp-categories"
+    >
       <PageHeader
         title={t("erp.categories", "Categories")}
         subtitle={t("erp.categories_desc", "Organize the ERP catalog")}
@@ -108,6 +112,7 @@ function CategoryScreen() {
           )}
         </CardContent>
       </Card>
+      <BottomNav />
     </main>
   );
 }

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 import { PaymentModal, type PaymentModalProps } from "../../pos/PaymentModal";
 import { loadCashDrawerManager, loadCustomerDisplayManager } from "../../settings/deviceManagers";
+import { BottomNav } from "../../shell/header/BottomNav";
 import { usePermission } from "../../shell/access/usePermission";
 import { useUserStore } from "../../shell/access/userStore";
 import { useCurrency } from "../../shell/format/currency";
@@ -267,7 +268,10 @@ function RetailTillScreen() {
   } as PaymentModalProps;
 
   return (
-    <main className="flex h-screen flex-col gap-3 p-gutter lg:flex-row" data-testid="retail-till">
+    <main
+      className="flex h-screen flex-col gap-3 p-gutter pb-24 lg:flex-row"
+      data-testid="retail-till"
+    >
       <section className="flex min-w-0 flex-1 flex-col gap-3">
         <div>
           <Input
@@ -329,6 +333,7 @@ function RetailTillScreen() {
       </TillSidePanel>
       <PaymentModal {...paymentProps} />
       <HoldDialog mode={hold} onClose={() => setHold(null)} onPark={park} onResume={resume} />
+      <BottomNav />
     </main>
   );
 }

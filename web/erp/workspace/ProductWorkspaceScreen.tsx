@@ -1,5 +1,6 @@
 import { X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
+import { BottomNav } from "../../shell/header/BottomNav";
 import { usePermission } from "../../shell/access/usePermission";
 import { useCurrency } from "../../shell/format/currency";
 import { useTranslation } from "../../shell/i18n";
@@ -139,7 +140,7 @@ function ProductWorkspaceScreen() {
   const s = ws.summary;
 
   return (
-    <main className="flex flex-col gap-3 p-gutter" data-testid="product-workspace">
+    <main className="flex flex-col gap-3 p-gutter pb-24" data-testid="product-workspace">
       <PageHeader title={t("erp.products", "Products")} />
       {ws.metricsUnavailable ? (
         <Callout tone="warning">
@@ -274,6 +275,7 @@ function ProductWorkspaceScreen() {
         onSaved={(id, isNew) => void (isNew ? ws.refresh() : ws.hydrate([id]))}
         onArchived={(id) => void ws.hydrate([id])}
       />
+      <BottomNav />
     </main>
   );
 }
