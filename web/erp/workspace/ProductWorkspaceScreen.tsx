@@ -46,7 +46,11 @@ function ProductWorkspaceScreen() {
 
   useEffect(() => void ws.load(), []);
   useEffect(() => {
-    const timer = setTimeout(() => ws.setFilters({ search: search || undefined }), SEARCH_DELAY_MS);
+    // A box equal to the filter asks for nothing; a search left from the last visit is cleared.
+    const timer = setTimeout(() => {
+      if ((useProductWorkspaceStore.getState().prefs.filters.search ?? "") !== search)
+        ws.setFilters({ search: search || undefined });
+    }, SEARCH_DELAY_MS);
     return () => clearTimeout(timer);
   }, [search]);
 
