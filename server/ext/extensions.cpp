@@ -11,6 +11,7 @@
 #include "server/catalogue/exercise_carry.h"
 #include "server/catalogue/reorder.h"
 #include "server/customers/customers.h"
+#include "server/erp/erp.h"
 #include "server/exercise/exercise_routes.h"
 #include "server/expenses/expenses.h"
 #include "server/kitchen/kitchen.h"
@@ -52,6 +53,9 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   expenses::add_hooks(hooks);
   expenses::add_routes(routes);
   cash_drawer::add_open_routes(routes);
+  erp::add_hooks(hooks);
+  erp::add_catalog_routes(routes);
+  erp::add_checkout_routes(routes);
   pos::add_routes(routes);
   reports::add_routes(routes);
   reports::add_hooks(hooks);
@@ -71,6 +75,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
     catalogue::add_exercise_steps(registry);
     expenses::add_exercise_steps(registry);
     reports::add_exercise_steps(registry);
+    erp::add_exercise_steps(registry);
   });
 }
 

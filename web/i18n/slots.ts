@@ -104,6 +104,11 @@ import frSettings from "./fr/settings";
 import frSetup from "./fr/setup";
 import frProfile from "./fr/profile";
 import frSettingsShell from "./fr/settingsShell";
+import arErp from "./ar/erp";
+import cnErp from "./cn/erp";
+import enErp from "./en/erp";
+import esErp from "./es/erp";
+import frErp from "./fr/erp";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -157,6 +162,7 @@ export const slots: Record<Language, LanguageSlots> = {
     reports: [enReports],
     finance: [enMoney],
     customers: [enCustomers],
+    erp: [enErp],
   },
   fr: {
     shell: [frShell, frRegisters, frSettingsShell],
@@ -174,6 +180,7 @@ export const slots: Record<Language, LanguageSlots> = {
     reports: [frReports],
     finance: [frMoney],
     customers: [frCustomers],
+    erp: [frErp],
   },
   ar: {
     shell: [arShell, arRegisters, arSettingsShell],
@@ -191,6 +198,7 @@ export const slots: Record<Language, LanguageSlots> = {
     reports: [arReports],
     finance: [arMoney],
     customers: [arCustomers],
+    erp: [arErp],
   },
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell],
@@ -208,6 +216,7 @@ export const slots: Record<Language, LanguageSlots> = {
     reports: [cnReports],
     finance: [cnMoney],
     customers: [cnCustomers],
+    erp: [cnErp],
   },
   es: {
     shell: [esShell, esRegisters, esSettingsShell],
@@ -225,6 +234,7 @@ export const slots: Record<Language, LanguageSlots> = {
     reports: [esReports],
     finance: [esMoney],
     customers: [esCustomers],
+    erp: [esErp],
   },
 };
 

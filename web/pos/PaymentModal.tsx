@@ -62,6 +62,8 @@ export interface PaymentModalProps {
   initialTip?: number;
   initialIsTerm?: boolean;
   initialDueDate?: string;
+  /** The right that confirms the payment; the retail till asks for its own. */
+  requiredPermission?: string;
 }
 
 /** The one payment dialog: split tenders, tip and, with a customer, a sale on account. */
@@ -76,7 +78,7 @@ export function PaymentModal(props: PaymentModalProps) {
     customer ? s.customers.find((c) => c.id === customer.id) : undefined,
   );
   const liveOrderId = usePosStore((s) => s.liveOrderId);
-  const mayConfirm = check("pos_complete_sale");
+  const mayConfirm = check(props.requiredPermission ?? "pos_complete_sale");
 
   const [state, setState] = useState<OpenedPayment>(() => openingState({ total }));
   const [registerId, setRegisterId] = useState("");

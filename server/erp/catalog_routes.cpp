@@ -1,0 +1,305 @@
+// The product workspace's pages: one product per row with its rollup over variants and
+// barcodes, filtered, sorted by a key from a fixed list and paged in SQL with bound values.
+#include <cmath>
+#include <map>
+
+#include "server/access/members.h"
+#include "server/erp/erp.h"
+#include "server/erp/erp_records.h"
+#include "server/orders/fields.h"
+#include "server/orders/route_answers.h"
+
+namespace qz::erp {
+
+namespace {
+
+using access::text_field;
+using api::RouteContext;
+using http::Response;
+using nlohmann::json;
+using Value = db::Value;
+
+constexpr int kMaxPerPage = 200;
+
+// Per product: its variants' figures and its barcodes' count. `updated` is the newest of the
+// product, its variants and its barcodes, so a row changes whenever a figure does.
+constexpr const char* kRollup = R"(
+WITH v AS (
+  SELECT product_id, COUNT(*) AS vc, SUM(stock) AS ts, MIN(price) AS minp, MAX(price) AS maxp,
+         SUM(CASE WHEN stock > 0 THEN stock * avg_cost ELSE 0 END) AS sv,
+         SUM(CASE WHEN stock > 0 THEN stock ELSE 0 END) AS held, AVG(avg_cost) AS ac,
+         SUM(CASE WHEN stock <= 0 THEN 1 ELSE 0 END) AS oos,
+         SUM(CASE WHEN stock > 0 AND stock <= reorder_point THEN 1 ELSE 0 END) AS low,
+         MAX(updated) AS vu, MIN(unit) AS umin, MAX(unit) AS umax
+  FROM erp_variants GROUP BY product_id),
+b AS (
+  SELECT ev.product_id AS product_id, COUNT(*) AS bc, MAX(eb.updated) AS bu
+  FROM erp_barcodes eb JOIN erp_variants ev ON ev.id = eb.variant_id GROUP BY ev.product_id),
+r AS (
+  SELECT p.id AS id, p.name AS name, p.type AS type, p.status AS status, p.created AS created,
+         p.category_id AS category_id, p.brand_id AS brand_id, p.images AS images,
+         COALESCE(v.vc, 0) AS vc, COALESCE(b.bc, 0) AS bc, COALESCE(v.ts, 0) AS ts,
+         COALESCE(v.minp, 0) AS minp, COALESCE(v.maxp, 0) AS maxp, COALESCE(v.sv, 0) AS sv,
+         CASE WHEN COALESCE(v.held, 0) > 0 THEN v.sv / v.held ELSE COALESCE(v.ac, 0) END AS auc,
+         COALESCE(v.oos, 0) AS oos, COALESCE(v.low, 0) AS low,
+         MAX(p.updated, COALESCE(v.vu, ''), COALESCE(b.bu, '')) AS ru,
+         COALESCE(v.umin, '') AS umin, COALESCE(v.umax, '') AS umax,
+         p.short_name AS short_name, p.sku AS sku, p.internal_code AS internal_code,
+         p.item_number AS item_number
+  FROM erp_products p LEFT JOIN v ON v.product_id = p.id LEFT JOIN b ON b.product_id = p.id)
+)";
+
+struct Where {
+  std::vector<std::string> parts;
+  std::vector<Value> params;
+  template <typename... Values>
+  void add(std::string sql, const Values&... values) {
+    parts.push_back(std::move(sql));
+    (params.emplace_back(std::in_place_type<bind_type<Values>>, values), ...);
+  }
+  template <typename T>
+  using bind_type = std::conditional_t<std::is_same_v<T, std::string>, std::string, double>;
+  std::string sql() const {
+    std::string out;
+    for (const auto& p : parts) out += (out.empty() ? " WHERE " : " AND ") + ("(" + p + ")");
+    return out;
+  }
+};
+
+std::optional<double> number(const json& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end() || !it->is_number()) return std::nullopt;
+  double v = it->get<double>();
+  return std::isfinite(v) ? std::optional<double>(v) : std::nullopt;
+}
+
+std::optional<bool> flag(const json& body, const char* key) {
+  auto it = body.find(key);
+  if (it == body.end() || !it->is_boolean()) return std::nullopt;
+  return it->get<bool>();
+}
+
+std::string like(const std::string& term) {
+  std::string out = "%";
+  for (char c : term) {
+    if (c == '%' || c == '_' || c == '\\') out.push_back('\\');
+    out.push_back(c);
+  }
+  return out + "%";
+}
+
+const char* kStockOut = "r.type = 'stock' AND r.ts <= 0";
+const char* kStockLow = "r.type = 'stock' AND r.ts > 0 AND r.low > 0";
+
+// The four filters the facets follow too; without a status the archive is left out.
+void scope(Where& w, const json& filters, bool archive_chip) {
+  if (auto c = text_field(filters, "categoryId"); !c.empty()) w.add("r.category_id = ?", c);
+  if (auto b = text_field(filters, "brandId"); !b.empty()) w.add("r.brand_id = ?", b);
+  if (auto t = text_field(filters, "type"); !t.empty()) w.add("r.type = ?", t);
+  if (auto s = text_field(filters, "status"); !s.empty())
+    w.add("r.status = ?", s);
+  else if (!archive_chip)
+    w.add("r.status NOT IN ('archived', 'discontinued')");
+}
+
+void chip_condition(Where& w, const std::string& chip, const std::string& since) {
+  if (chip == "low_stock") w.add(kStockLow);
+  if (chip == "out_of_stock") w.add(kStockOut);
+  if (chip == "no_barcode") w.add("r.bc = 0");
+  if (chip == "draft") w.add("r.status = 'draft'");
+  if (chip == "archived") w.add("r.status IN ('archived', 'discontinued')");
+  if (chip == "recently_added") w.add("r.created >= ?", since);
+  if (chip == "recently_updated") w.add("r.ru >= ?", since);
+}
+
+Where list_where(const json& body) {
+  const json filters = body.value("filters", json::object()).is_object()
+                           ? body.value("filters", json::object())
+                           : json::object();
+  std::string chip = text_field(filters, "chip");
+  std::string since = text_field(body, "since");
+  Where w;
+  scope(w, filters, chip == "archived");
+  chip_condition(w, chip, since);
+  std::string stock = text_field(filters, "stockStatus");
+  if (stock == "in_stock") w.add("r.type = 'stock' AND r.ts > 0 AND r.low = 0");
+  if (stock == "low") w.add(kStockLow);
+  if (stock == "out") w.add(kStockOut);
+  if (auto min = number(filters, "priceMin")) w.add("r.minp >= ?", *min);
+  if (auto max = number(filters, "priceMax")) w.add("r.minp <= ?", *max);
+  if (auto v = flag(filters, "hasVariants")) w.add(*v ? "r.vc > 0" : "r.vc = 0");
+  if (auto b = flag(filters, "hasBarcode")) w.add(*b ? "r.bc > 0" : "r.bc = 0");
+  if (auto i = flag(filters, "hasImages"))
+    w.add(*i ? "COALESCE(r.images, '') NOT IN ('', '[]')" : "COALESCE(r.images, '') IN ('', '[]')");
+  if (auto a = text_field(body, "asOf"); !a.empty()) w.add("r.created <= ?", a);
+  std::string term = text_field(body, "search");
+  while (!term.empty() && std::isspace(static_cast<unsigned char>(term.back()))) term.pop_back();
+  while (!term.empty() && std::isspace(static_cast<unsigned char>(term.front()))) term.erase(0, 1);
+  if (!term.empty()) {
+    std::string pattern = like(term);
+    std::string sql;
+    for (const char* column :
+         {"r.name", "r.short_name", "r.sku", "r.internal_code", "r.item_number"})
+      sql += std::string(sql.empty() ? "" : " OR ") + column + " LIKE ? ESCAPE '\\'";
+    sql +=
+        " OR EXISTS (SELECT 1 FROM erp_barcodes eb JOIN erp_variants ev ON ev.id = eb.variant_id "
+        "WHERE ev.product_id = r.id AND eb.barcode LIKE ? ESCAPE '\\')";
+    w.add(sql, pattern, pattern, pattern, pattern, pattern, pattern);
+  }
+  return w;
+}
+
+std::string order_by(const json& body) {
+  static const std::map<std::string, std::string> kKeys = {
+      {"name", "r.name COLLATE NOCASE"},
+      {"brand", "(SELECT name FROM erp_brands WHERE id = r.brand_id) COLLATE NOCASE"},
+      {"category", "(SELECT name FROM erp_categories WHERE id = r.category_id) COLLATE NOCASE"},
+      {"price", "r.minp"},
+      {"cost", "r.auc"},
+      {"margin", "CASE WHEN r.minp > 0 THEN (r.minp - r.auc) / r.minp ELSE NULL END"},
+      {"stock", "r.ts"},
+      {"variants", "r.vc"},
+      {"barcodes", "r.bc"},
+      {"updated", "r.ru"},
+  };
+  json sort = body.value("sort", json::object());
+  std::string key = sort.is_object() ? text_field(sort, "key") : "";
+  std::string dir = sort.is_object() && text_field(sort, "direction") == "desc" ? " DESC" : " ASC";
+  auto it = kKeys.find(key);
+  std::string expr = it == kKeys.end() ? kKeys.at("name") : it->second;
+  return " ORDER BY " + expr + dir + ", r.id" + dir;
+}
+
+json rows_for(RouteContext& rc, const std::string& where_sql, const std::vector<Value>& params,
+              const std::string& tail) {
+  auto st = rc.conn.prepare(
+      std::string(kRollup) +
+      "SELECT r.id, r.vc, r.bc, r.ts, r.minp, r.maxp, r.sv, r.auc, r.oos, r.low, r.ru, r.umin, "
+      "r.umax FROM r" +
+      where_sql + tail);
+  st.bind_all(params);
+  const auto& products = collection(rc.store, "erp_products");
+  auto who = rc.requester();
+  json rows = json::array();
+  while (st.step()) {
+    auto product = records::find_record(rc.conn, products, st.text(0));
+    if (!product) continue;
+    json row = records::public_record(products, *product, who);
+    row["variantCount"] = st.integer(1);
+    row["barcodeCount"] = st.integer(2);
+    row["totalStock"] = st.real(3);
+    row["minPrice"] = st.real(4);
+    row["maxPrice"] = st.real(5);
+    row["stockValue"] = orders::cents(st.real(6));
+    row["avgUnitCost"] = st.real(7);
+    row["outOfStockVariants"] = st.integer(8);
+    row["lowStockVariants"] = st.integer(9);
+    row["updated"] = st.text(10);
+    std::string umin = st.text(11), umax = st.text(12);
+    row["unit"] = umin == umax ? umin : "";
+    row["unitMixed"] = umin != umax;
+    rows.push_back(std::move(row));
+  }
+  return rows;
+}
+
+void require_view(RouteContext& rc) {
+  if (!orders::may(rc, "erp.products.view"))
+    throw coded_error(403, "forbidden", "This needs the right erp.products.view.");
+  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+}
+
+Response page(RouteContext& rc) {
+  require_view(rc);
+  const json& body = rc.body;
+  if (body.contains("ids")) {
+    if (!body["ids"].is_array()) throw coded_error(400, "invalid_request", "ids must be a list.");
+    Where w;
+    std::string marks;
+    for (const auto& id : body["ids"])
+      if (id.is_string() && w.params.size() < kMaxPerPage) {
+        marks += marks.empty() ? "?" : ", ?";
+        w.params.emplace_back(std::in_place_type<std::string>, id.get<std::string>());
+      }
+    if (w.params.empty()) return Response::json(200, {{"rows", json::array()}});
+    w.parts.push_back("r.id IN (" + marks + ")");
+    return Response::json(200, {{"rows", rows_for(rc, w.sql(), w.params, "")}});
+  }
+  int page = std::max(1, static_cast<int>(number(body, "page").value_or(1)));
+  int per_page = std::clamp(static_cast<int>(number(body, "perPage").value_or(50)), 1, kMaxPerPage);
+  Where w = list_where(body);
+  std::vector<Value> params = w.params;
+  params.emplace_back(std::in_place_type<int64_t>, per_page);
+  params.emplace_back(std::in_place_type<int64_t>, static_cast<int64_t>(page - 1) * per_page);
+  json answer = {{"rows", rows_for(rc, w.sql(), params, order_by(body) + " LIMIT ? OFFSET ?")},
+                 {"total", nullptr},
+                 {"page", page},
+                 {"perPage", per_page}};
+  if (body.value("withCount", false) == true) {
+    auto st = rc.conn.prepare(std::string(kRollup) + "SELECT COUNT(*) FROM r" + w.sql());
+    st.bind_all(w.params);
+    st.step();
+    answer["total"] = st.integer(0);
+  }
+  return Response::json(200, answer);
+}
+
+Response facets(RouteContext& rc) {
+  require_view(rc);
+  json filters = rc.body.value("filters", json::object());
+  if (!filters.is_object()) filters = json::object();
+  std::string since = text_field(rc.body, "since");
+  Where base;
+  scope(base, filters, false);
+  Where archive;
+  scope(archive, filters, true);
+  // One pass for the chips of the default scope; the archive chip has a scope of its own.
+  std::string sql = std::string(kRollup) +
+                    "SELECT COUNT(*), "
+                    "SUM(CASE WHEN " +
+                    std::string(kStockLow) +
+                    " THEN 1 ELSE 0 END), "
+                    "SUM(CASE WHEN " +
+                    kStockOut +
+                    " THEN 1 ELSE 0 END), "
+                    "SUM(CASE WHEN r.bc = 0 THEN 1 ELSE 0 END), "
+                    "SUM(CASE WHEN r.status = 'draft' THEN 1 ELSE 0 END), "
+                    "SUM(CASE WHEN r.created >= ? THEN 1 ELSE 0 END), "
+                    "SUM(CASE WHEN r.ru >= ? THEN 1 ELSE 0 END), "
+                    "SUM(CASE WHEN r.status = 'active' THEN 1 ELSE 0 END), "
+                    "SUM(r.vc), SUM(CASE WHEN r.type = 'stock' THEN r.sv ELSE 0 END) FROM r" +
+                    base.sql();
+  std::vector<Value> params;
+  params.emplace_back(std::in_place_type<std::string>, since);
+  params.emplace_back(std::in_place_type<std::string>, since);
+  params.insert(params.end(), base.params.begin(), base.params.end());
+  auto st = rc.conn.prepare(sql);
+  st.bind_all(params);
+  st.step();
+  Where archived = archive;
+  archived.add("r.status IN ('archived', 'discontinued')");
+  auto arch = rc.conn.prepare(std::string(kRollup) + "SELECT COUNT(*) FROM r" + archived.sql());
+  arch.bind_all(archived.params);
+  arch.step();
+  json chips = {{"all", st.integer(0)},
+                {"low_stock", st.integer(1)},
+                {"out_of_stock", st.integer(2)},
+                {"no_barcode", st.integer(3)},
+                {"draft", st.integer(4)},
+                {"archived", arch.integer(0)},
+                {"recently_added", st.integer(5)},
+                {"recently_updated", st.integer(6)}};
+  json summary = {{"totalProducts", st.integer(0)}, {"activeProducts", st.integer(7)},
+                  {"variantCount", st.integer(8)},  {"inventoryValue", orders::cents(st.real(9))},
+                  {"lowStockCount", st.integer(1)}, {"outOfStockCount", st.integer(2)}};
+  return Response::json(200, {{"chips", chips}, {"summary", summary}});
+}
+
+}  // namespace
+
+void add_catalog_routes(api::Routes& routes) {
+  routes.add("POST", "/api/erp/catalog/page", api::TxMode::Read, page);
+  routes.add("POST", "/api/erp/catalog/facets", api::TxMode::Read, facets);
+}
+
+}  // namespace qz::erp

@@ -1,0 +1,31 @@
+// What the retail hooks, routes and rollover share: the collections, the counters and the
+// ledger write that moves a variant's stock.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "server/db/store.h"
+#include "server/db/writer.h"
+#include "server/records/records.h"
+
+namespace qz::erp {
+
+const schema::Collection& collection(const db::Store& store, const char* name);
+
+// The next value of a server counter ("item_number", "sale_number"), in the caller's write.
+long long next_counter(db::WriteContext& ctx, const db::Store& store, const std::string& key);
+
+struct Movement {
+  std::string variant_id;
+  std::string type;  // "receive", "sale", ...
+  double qty = 0;    // units, always above 0
+  bool in = true;
+  double unit_cost = 0;
+  std::string ref_type, ref_id, note, user_id;
+};
+
+// Writes one ledger row as the server; its hooks move the variant's stock and average cost.
+nlohmann::json write_movement(db::WriteContext& ctx, const db::Store& store, const Movement& m);
+
+}  // namespace qz::erp

@@ -1,0 +1,116 @@
+import { describe, expect, it } from "vitest";
+import type { CatalogIndex, ErpBarcode, ErpProduct, ErpVariant } from "./erpRecords";
+import { search } from "./search";
+
+const product = (id: string, over: Partial<ErpProduct> = {}): ErpProduct => ({
+  id,
+  itemNumber: id.replace("p", "10"),
+  name: id,
+  type: "stock",
+  status: "active",
+  tags: [],
+  images: [],
+  ...over,
+});
+const variant = (id: string, productId: string, over: Partial<ErpVariant> = {}): ErpVariant => ({
+  id,
+  productId,
+  name: "",
+  sku: "",
+  attributes: null,
+  price: 2,
+  cost: 0,
+  avgCost: 0,
+  stock: 0,
+  reorderPoint: 0,
+  status: "active",
+  unit: "pcs",
+  ...over,
+});
+const barcode = (
+  id: string,
+  code: string,
+  variantId: string,
+  over: Partial<ErpBarcode> = {},
+): ErpBarcode => ({
+  id,
+  barcode: code,
+  variantId,
+  packQty: 1,
+  packPrice: 0,
+  label: "",
+  barcodeType: "",
+  ...over,
+});
+
+const index: CatalogIndex = {
+  products: [
+    product("p1", { name: "Canvas Shoe", sku: "SHOE-P", internalCode: "INT-1" }),
+    product("p2", { name: "Boot", shortName: "Shoe boot", tags: ["winter"] }),
+    product("p3", { name: "Old shoe", status: "archived", sku: "OLD" }),
+    product("p4", { name: "Fallback", sku: "FALL", internalCode: "INT-4" }),
+  ],
+  variants: [
+    variant("v1", "p1", { sku: "SHOE-42" }),
+    variant("v4a", "p4", { status: "inactive" }),
+    variant("v4b", "p4", { sku: "9990001" }),
+    variant("v3", "p3"),
+  ],
+  barcodes: [
+    barcode("b1", "4006381333931", "v1"),
+    barcode("b2", "CTN-24", "v1", { packQty: 24, packPrice: 30 }),
+    barcode("b4", "9990001", "v4a"),
+  ],
+};
+
+describe("search", () => {
+  it.each([
+    ["a barcode, with blanks and another case", "  ctn-24 ", "b2", "v1", "barcode", 24, 30],
+    ["a variant SKU", "shoe-42", undefined, "v1", "variant_sku", 1, 2],
+    ["a product SKU through its first variant", "SHOE-P", undefined, "v1", "product_sku", 1, 2],
+    ["an internal code", "int-1", undefined, "v1", "internal_code", 1, 2],
+    // The barcode's variant is inactive: the same text is then found as the other variant's SKU.
+    ["an inactive barcode variant falls through", "9990001", undefined, "v4b", "variant_sku", 1, 2],
+    [
+      "a product SKU skips an inactive first variant",
+      "FALL",
+      undefined,
+      "v4b",
+      "product_sku",
+      1,
+      2,
+    ],
+  ] as const)("finds %s", (_, term, barcodeId, variantId, matchedOn, packQty, unitPrice) => {
+    const r = search(index, term, { sellableOnly: true });
+    expect(r.viaExactCode).toBe(true);
+    expect(r.matches).toEqual([]);
+    expect(r.exact).toMatchObject({ variant: { id: variantId }, matchedOn, packQty, unitPrice });
+    expect(r.exact?.barcode?.id).toBe(barcodeId);
+  });
+
+  it("ranks names when no code matches, and a partial barcode only by name", () => {
+    expect(
+      search(index, "shoe", { sellableOnly: true }).matches.map((m) => [m.product.id, m.rank]),
+    ).toEqual([
+      ["p2", 0],
+      ["p1", 3],
+    ]);
+    expect(search(index, "4006381", {}).matches).toEqual([]);
+    expect(search(index, "winter", {}).matches.map((m) => m.matchedOn)).toEqual(["tag"]);
+    expect(search(index, "int-", { includeCodes: true }).matches.map((m) => m.matchedOn)).toEqual([
+      "code",
+      "code",
+    ]);
+  });
+
+  it("keeps every match with limit 0, cuts to the limit otherwise, and answers nothing for blanks", () => {
+    expect(search(index, "o", { limit: 0 }).matches).toHaveLength(3);
+    expect(search(index, "o", { limit: 2 }).matches).toHaveLength(2);
+    expect(search(index, "   ", {})).toEqual({ matches: [], viaExactCode: false });
+  });
+
+  it("leaves archived products out when only sellable ones count", () => {
+    expect(search(index, "OLD", { sellableOnly: true }).exact).toBeUndefined();
+    expect(search(index, "OLD", {}).exact?.product.id).toBe("p3");
+  });
+});

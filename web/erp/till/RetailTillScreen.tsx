@@ -1,0 +1,341 @@
+import { useCallback, useEffect, useRef, useState } from "react";
+import { PaymentModal, type PaymentModalProps } from "../../pos/PaymentModal";
+import { loadCashDrawerManager, loadCustomerDisplayManager } from "../../settings/deviceManagers";
+import { BottomNav } from "../../shell/header/BottomNav";
+import { usePermission } from "../../shell/access/usePermission";
+import { useUserStore } from "../../shell/access/userStore";
+import { useCurrency } from "../../shell/format/currency";
+import { useTranslation } from "../../shell/i18n";
+import { toast } from "../../shell/providers/toast";
+import { Badge, Input, parseNumberText } from "../../ui";
+import { erpPage } from "../ErpRouteGuard";
+import { useCatalogStore } from "../useCatalogStore";
+import { newClientKey } from "./clientKey";
+import { HoldDialog, type HoldMode } from "./HoldDialog";
+import { printRetailReceipt } from "./retailReceipt";
+import {
+  loadTillRegisters,
+  loadTillSettings,
+  retailSalesApi,
+  type HeldSale,
+  type TillRegister,
+} from "./retailSalesApi";
+import { TillCart } from "./TillCart";
+import { TillSidePanel } from "./TillSidePanel";
+import { INERT_ACTIONS, matchShortcut, type TillAction } from "./tillShortcuts";
+import { checkoutErrorCode, useRetailTillStore, type TillTax } from "./useRetailTillStore";
+
+type Hint = { text: string; tone: "info" | "error" } | null;
+
+/** Number from a prompt answer: empty reads 0, a text that is not a number is ignored. */
+export function promptNumber(answer: string | null): number | null {
+  if (answer === null) return null;
+  return answer.trim() === "" ? 0 : parseNumberText(answer);
+}
+
+const ignore = () => undefined;
+
+/** /erp/pos: the keyboard till of the retail catalogue. */
+function RetailTillScreen() {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const { check } = usePermission();
+  const till = useRetailTillStore();
+  const catalogLoading = useCatalogStore((s) => s.isLoading);
+  const [registers, setRegisters] = useState<TillRegister[]>([]);
+  const [registerId, setRegisterId] = useState("");
+  const [tax, setTax] = useState<TillTax>({ rate: 0, enabled: false });
+  const [businessName, setBusinessName] = useState("");
+  const [hint, setHint] = useState<Hint>(null);
+  const [clientKey, setClientKey] = useState(newClientKey);
+  const [paying, setPaying] = useState(false);
+  const [hold, setHold] = useState<HoldMode | null>(null);
+  const scanRef = useRef<HTMLInputElement>(null);
+  const blocked = paying || hold !== null;
+
+  useEffect(() => {
+    const catalog = useCatalogStore.getState();
+    void catalog.load().then(() => {
+      if (useCatalogStore.getState().indexStale) void useCatalogStore.getState().refreshIndex();
+    });
+    void loadTillRegisters().then((list) => {
+      setRegisters(list);
+      setRegisterId((chosen) => chosen || list[0]?.id || "");
+    });
+    void loadTillSettings().then((s) => {
+      setTax(s.tax);
+      setBusinessName(s.businessName);
+    });
+  }, []);
+
+  const totals = till.totals(tax);
+  useEffect(() => {
+    void loadCustomerDisplayManager()
+      .then((display) => {
+        if (!display) return;
+        if (till.lines.length === 0) display.showIdle();
+        else display.showPayment(totals.grandTotal, 0, totals.grandTotal);
+      })
+      .catch(ignore);
+  }, [till.lines.length, totals.grandTotal]);
+
+  const refocus = useCallback(() => {
+    if (!blocked) setTimeout(() => scanRef.current?.focus(), 0);
+  }, [blocked]);
+  useEffect(refocus, [refocus]);
+
+  const startOver = () => {
+    setHint(null);
+    setClientKey(newClientKey());
+  };
+  const selected = till.lines.find((l) => l.key === till.selectedKey);
+  const denied = () =>
+    toast({
+      title: t("common.access_denied", "Access Denied"),
+      description: t(
+        "common.access_denied_desc",
+        "You do not have permission to open this screen.",
+      ),
+      variant: "destructive",
+    });
+
+  const askQty = (key: string) => {
+    const line = till.lines.find((l) => l.key === key);
+    if (!line) return;
+    const n = promptNumber(window.prompt(t("erp.pos.qty_prompt", "Quantity"), String(line.qty)));
+    if (n !== null) till.setQty(key, n);
+  };
+  const askPrice = (key: string) => {
+    if (!check("erp.pos.price_override")) return denied();
+    const line = till.lines.find((l) => l.key === key);
+    if (!line) return;
+    const n = promptNumber(
+      window.prompt(t("erp.pos.price_prompt", "Unit price"), String(line.unitPrice)),
+    );
+    if (n !== null) till.overridePrice(key, Math.max(0, n));
+  };
+  const askDiscount = () => {
+    if (!check("erp.pos.discount")) return denied();
+    const n = promptNumber(
+      window.prompt(t("erp.pos.discount_prompt", "Discount amount"), String(till.discount.value)),
+    );
+    if (n !== null) till.setDiscount({ type: "amount", value: Math.max(0, n) });
+  };
+  const clearCart = () => {
+    till.clear();
+    startOver();
+  };
+
+  const run = (action: TillAction) => {
+    const hasLines = till.lines.length > 0;
+    if (action === "line_up") till.moveSelection(-1);
+    if (action === "line_down") till.moveSelection(1);
+    if (action === "set_qty" && selected) askQty(selected.key);
+    if (action === "void_line" && selected) till.removeLine(selected.key);
+    if (action === "price_override" && selected) askPrice(selected.key);
+    if (action === "cart_discount" && hasLines) askDiscount();
+    if (action === "suspend" && hasLines && check("erp.pos.suspend")) setHold("park");
+    if (action === "resume" && check("erp.pos.suspend")) setHold("list");
+    if (action === "pay" && hasLines) setPaying(true);
+    if (action === "clear") clearCart();
+  };
+  const runRef = useRef(run);
+  runRef.current = run;
+
+  useEffect(() => {
+    if (blocked) return;
+    const onKey = (event: KeyboardEvent) => {
+      const shortcut = matchShortcut(event);
+      if (!shortcut || INERT_ACTIONS.has(shortcut.action)) return;
+      event.preventDefault();
+      runRef.current(shortcut.action);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [blocked]);
+
+  const submit = (text: string) => {
+    if (!text.trim()) return;
+    const outcome = till.submitTerm(text);
+    if (outcome.kind === "added") setHint(null);
+    else if (outcome.kind === "not_found")
+      setHint({
+        text: t("erp.pos.not_found", 'No match for "{{term}}"', { term: text }),
+        tone: "error",
+      });
+    else
+      setHint({
+        text: t(
+          "erp.pos.multiple_matches",
+          "Several products match — scan a barcode or pick from the catalog",
+        ),
+        tone: "error",
+      });
+  };
+
+  const park = async (label: string) => {
+    await retailSalesApi.park(label, till.lines, totals.grandTotal, registerId);
+    toast({ title: t("erp.hold.parked", "Sale held") });
+    till.clear();
+    startOver();
+    setHold(null);
+  };
+  const resume = (sale: HeldSale) => {
+    till.restore({
+      lines: sale.items,
+      discount: { type: "amount", value: 0 },
+      resumeSaleId: sale.id,
+    });
+    startOver();
+    setHold(null);
+  };
+
+  const onConfirm: PaymentModalProps["onConfirm"] = async (tenders, tip) => {
+    const lines = till.lines;
+    const receiptTotals = till.totals(tax, tip);
+    const cashier = useUserStore.getState().currentUser;
+    try {
+      const answer = await till.completeSale(clientKey, registerId, tenders, tax, tip);
+      setPaying(false);
+      setClientKey(newClientKey());
+      toast({
+        title: t("erp.pos.sale_complete", "Sale {{number}} completed", {
+          number: answer.saleNumber,
+        }),
+        description:
+          answer.change > 0
+            ? t("erp.pos.change_due", "Change due: {{amount}}", { amount: fmt(answer.change) })
+            : undefined,
+      });
+      void loadCustomerDisplayManager()
+        .then((d) => d?.showSuccess(answer.total, answer.change))
+        .catch(ignore);
+      void loadCashDrawerManager()
+        .then((drawer) =>
+          drawer?.open({
+            source: "auto_payment",
+            cashierId: cashier?.id,
+            cashierName: cashier?.name,
+            orderNumber: answer.saleNumber,
+          }),
+        )
+        .catch(ignore);
+      void printRetailReceipt(
+        answer.saleId,
+        {
+          businessName,
+          saleNumber: String(answer.saleNumber),
+          date: new Date(),
+          cashierName: cashier?.name,
+          lines,
+          subtotal: receiptTotals.subtotal,
+          discount: receiptTotals.discountTotal,
+          tax: receiptTotals.tax,
+          tip,
+          total: answer.total,
+          tenders,
+          change: answer.change,
+        },
+        t,
+      );
+    } catch (error) {
+      const code = checkoutErrorCode(error);
+      const detail = useRetailTillStore.getState().lastErrorDetail;
+      toast({
+        title:
+          code === "no_answer"
+            ? t(
+                "erp.err.no_answer",
+                "The server did not answer — the sale may be recorded. Pay again: it will not be charged twice.",
+              )
+            : t(`erp.err.${code}`),
+        description: detail ?? undefined,
+        variant: "destructive",
+      });
+    }
+  };
+
+  // The till's role may hold the retail sale right alone; the sheet asks for that one.
+  const paymentProps: PaymentModalProps = {
+    open: paying,
+    onOpenChange: setPaying,
+    total: totals.grandTotal,
+    customer: null,
+    registers,
+    excludeOrderId: null,
+    onConfirm,
+    requiredPermission: "erp.pos.sell",
+  };
+
+  return (
+    <main
+      className="flex h-screen flex-col gap-3 p-gutter pb-24 lg:flex-row"
+      data-testid="retail-till"
+    >
+      <section className="flex min-w-0 flex-1 flex-col gap-3">
+        <div>
+          <Input
+            ref={scanRef}
+            size="lg"
+            className="text-lg"
+            placeholder={t("erp.pos.scan_placeholder", "Scan a barcode, or type a code")}
+            autoComplete="off"
+            autoCorrect="off"
+            spellCheck={false}
+            inputMode="none"
+            disabled={blocked}
+            onBlur={refocus}
+            onKeyDown={(e) => {
+              if (e.key !== "Enter" || e.ctrlKey || e.metaKey) return;
+              const text = e.currentTarget.value;
+              e.currentTarget.value = "";
+              submit(text);
+            }}
+            data-testid="scan-field"
+          />
+          <p
+            className={
+              hint?.tone === "error"
+                ? "mt-1 text-sm text-destructive"
+                : "mt-1 text-sm text-muted-foreground"
+            }
+            data-testid="scan-hint"
+          >
+            {hint?.text ?? "\u00a0"}
+          </p>
+        </div>
+        <TillCart
+          lines={till.lines}
+          selectedKey={till.selectedKey}
+          onSelect={till.setSelected}
+          onEditQty={askQty}
+          onVoid={till.removeLine}
+        />
+      </section>
+      <TillSidePanel
+        registers={registers}
+        registerId={registerId}
+        onRegister={setRegisterId}
+        totals={totals}
+        empty={till.lines.length === 0}
+        checkingOut={till.isCheckingOut}
+        canSell={check("erp.pos.sell")}
+        canHold={check("erp.pos.suspend")}
+        onHold={() => setHold("park")}
+        onResume={() => setHold("list")}
+        onDiscount={askDiscount}
+        onClear={clearCart}
+        onPay={() => setPaying(true)}
+      >
+        {catalogLoading && (
+          <Badge variant="secondary">{t("erp.pos.loading_catalog", "Loading catalog…")}</Badge>
+        )}
+      </TillSidePanel>
+      <PaymentModal {...paymentProps} />
+      <HoldDialog mode={hold} onClose={() => setHold(null)} onPark={park} onResume={resume} />
+      <BottomNav />
+    </main>
+  );
+}
+
+export default erpPage("erp.pos.sell", RetailTillScreen);

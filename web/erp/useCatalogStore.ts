@@ -1,0 +1,194 @@
+// The retail catalogue of this page context: the list page the screens show, the categories and
+// brands, and the in-memory index the till resolves scans against.
+import { create } from "zustand";
+import { statusOf } from "../catalogue/recordFields";
+import * as api from "./catalogApi";
+import {
+  EMPTY_INDEX,
+  type CatalogIndex,
+  type ErpBrand,
+  type ErpCategory,
+  type ErpProduct,
+} from "./erpRecords";
+import { lookupOf, search, type SearchOptions } from "./search";
+
+export interface CatalogState {
+  products: ErpProduct[];
+  categories: ErpCategory[];
+  brands: ErpBrand[];
+  index: CatalogIndex;
+  page: number;
+  perPage: number;
+  totalItems: number;
+  totalPages: number;
+  query: api.ListProductsOptions;
+  isLoading: boolean;
+  isLoadingMore: boolean;
+  hasLoaded: boolean;
+  indexStale: boolean;
+  error: string | null;
+  load(force?: boolean): Promise<void>;
+  refresh(): Promise<void>;
+  loadMore(): Promise<void>;
+  setQuery(query: api.ListProductsOptions): Promise<void>;
+  setPage(n: number): Promise<void>;
+  find(term: string, options?: SearchOptions): ReturnType<typeof search>;
+  suggest(term: string, n?: number): ReturnType<typeof search>["matches"];
+  createProduct(input: api.ProductInput): Promise<ErpProduct>;
+  updateProduct(id: string, changes: api.ProductInput): Promise<ErpProduct>;
+  archiveProduct(id: string): Promise<void>;
+  refreshIndex(): Promise<void>;
+  getProduct: typeof api.getProduct;
+  createCategory(input: Parameters<typeof api.createCategory>[0]): Promise<ErpCategory>;
+  createBrand(input: Parameters<typeof api.createBrand>[0]): Promise<ErpBrand>;
+}
+
+/** A missing collection (404) is an empty catalogue, not a failure. */
+function errorText(error: unknown): string | null {
+  if (statusOf(error) === 404) return null;
+  const message = (error as { message?: unknown })?.message;
+  return typeof message === "string" && message ? message : "catalog_load_failed";
+}
+
+let loading = false;
+
+export const useCatalogStore = create<CatalogState>()((set, get) => ({
+  products: [],
+  categories: [],
+  brands: [],
+  index: EMPTY_INDEX,
+  page: 1,
+  perPage: 50,
+  totalItems: 0,
+  totalPages: 0,
+  query: {},
+  isLoading: false,
+  isLoadingMore: false,
+  hasLoaded: false,
+  indexStale: false,
+  error: null,
+
+  async load(force = false) {
+    if (loading || (get().hasLoaded && !force)) return;
+    loading = true;
+    set({ isLoading: true, error: null });
+    try {
+      const listed = get().refresh();
+      try {
+        const [categories, brands] = await Promise.all([api.listCategories(), api.listBrands()]);
+        set({ categories, brands, hasLoaded: true });
+      } catch (error) {
+        set({ error: errorText(error), hasLoaded: true });
+        await listed;
+        return;
+      }
+      await listed;
+      void api.loadCatalogIndex().then(
+        (index) => {
+          lookupOf(index);
+          set({ index, indexStale: false });
+        },
+        () => set({ indexStale: true }),
+      );
+    } finally {
+      loading = false;
+      set({ isLoading: false });
+    }
+  },
+
+  async refresh() {
+    const { query, page, perPage } = get();
+    try {
+      const answer = await api.listProducts({ ...query, page, perPage });
+      set({
+        products: answer.items,
+        totalItems: answer.totalItems,
+        totalPages: answer.totalPages,
+        page: answer.page,
+      });
+    } catch (error) {
+      set({ products: [], totalItems: 0, totalPages: 0, error: errorText(error) });
+    }
+  },
+
+  async loadMore() {
+    const { isLoading, isLoadingMore, page, totalPages, query, perPage } = get();
+    if (isLoading || isLoadingMore || page >= totalPages) return;
+    set({ isLoadingMore: true });
+    try {
+      const answer = await api.listProducts({ ...query, page: page + 1, perPage });
+      const held = new Set(get().products.map((p) => p.id));
+      set({
+        products: [...get().products, ...answer.items.filter((p) => !held.has(p.id))],
+        page: answer.page,
+        totalItems: answer.totalItems,
+        totalPages: answer.totalPages,
+      });
+    } catch (error) {
+      set({ error: errorText(error) });
+    } finally {
+      set({ isLoadingMore: false });
+    }
+  },
+
+  async setQuery(query) {
+    set({ query: { ...get().query, ...query }, page: 1 });
+    await get().refresh();
+  },
+
+  async setPage(n) {
+    set({ page: Math.max(1, n) });
+    await get().refresh();
+  },
+
+  find: (term, options) => search(get().index, term, options),
+  suggest: (term, n = 20) => search(get().index, term, { limit: n }).matches,
+
+  async createProduct(input) {
+    const product = await api.createProduct(input);
+    await get().refresh();
+    set({ indexStale: true });
+    return product;
+  },
+
+  async updateProduct(id, changes) {
+    const product = await api.updateProduct(id, changes);
+    set({ products: get().products.map((p) => (p.id === id ? product : p)), indexStale: true });
+    return product;
+  },
+
+  async archiveProduct(id) {
+    await api.archiveProduct(id);
+    set({ products: get().products.filter((p) => p.id !== id), indexStale: true });
+    await get().refresh();
+  },
+
+  async refreshIndex() {
+    try {
+      const index = await api.loadCatalogIndex();
+      lookupOf(index);
+      set({ index, indexStale: false });
+    } catch {
+      // The old index keeps serving scans.
+    }
+  },
+
+  getProduct: api.getProduct,
+
+  async createCategory(input) {
+    const category = await api.createCategory(input);
+    set({ categories: [...get().categories, category] });
+    return category;
+  },
+
+  async createBrand(input) {
+    const brand = await api.createBrand(input);
+    set({ brands: [...get().brands, brand] });
+    return brand;
+  },
+}));
+
+/** Catalogue edits made outside the store (editor, workspace) tell the till to reload the index. */
+export function markIndexStale(): void {
+  useCatalogStore.setState({ indexStale: true });
+}

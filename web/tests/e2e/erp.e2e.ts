@@ -1,0 +1,181 @@
+// The retail catalogue on its main path in a plain browser against our own data server: the
+// ERP is switched on, a product gets a variant, opening stock and a barcode, the workspace
+// finds it, the till sells it by scan for cash and parks and resumes a basket, a used category
+// keeps itself, and switching the ERP off sends the retail pages back to the restaurant till.
+import type { Browser, Page } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser } from "./harness";
+import { createAdministrator, signInOnDashboard } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const ADMIN = { name: "shopkeeper", password: "shop-password-1" };
+
+let browser: Browser;
+let server: DataServer | undefined;
+let root: PocketBase;
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, ADMIN);
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function toastText(page: Page, text: string): Promise<void> {
+  await page
+    .locator('[data-testid="toaster"] [role="status"]', { hasText: text })
+    .first()
+    .waitFor();
+}
+
+const settings = async () => (await root.collection("settings").getFullList())[0];
+const byName = (collection: string, name: string) =>
+  root.collection(collection).getFirstListItem(root.filter("name = {:name}", { name }));
+
+async function until<T>(read: () => Promise<T>, ok: (v: T) => boolean): Promise<T> {
+  for (let i = 0; i < 50; i++) {
+    const v = await read();
+    if (ok(v)) return v;
+    await new Promise((r) => setTimeout(r, 200));
+  }
+  return read();
+}
+
+async function scan(page: Page, code: string) {
+  const field = page.getByTestId("scan-field");
+  await field.fill(code);
+  await field.press("Enter");
+}
+
+async function payCash(page: Page) {
+  await page.getByTestId("till-pay").click();
+  const sheet = page.getByRole("dialog");
+  await sheet.getByRole("button", { name: "Exact" }).click();
+  await sheet.getByRole("button", { name: "Finalize" }).click();
+}
+
+describe("retail catalogue and till", () => {
+  it(
+    "sells a scanned product once, parks and resumes, and follows the ERP switch",
+    { timeout: 120_000 },
+    async () => {
+      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+      const register = await root
+        .collection("cash_registers")
+        .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash", "card"] });
+
+      await goto("/settings/erp");
+      await shown('[data-testid="erp-settings"]');
+      await page.getByTestId("erp-switch").click();
+      await shown('[data-testid="erp-activated-at"]');
+      expect((await until(settings, (s) => s.erpEnabled === true)).erpActivatedAt).not.toBe("");
+
+      await goto("/erp/categories");
+      await shown('[data-testid="erp-categories"]');
+      await page.getByTestId("category-new-name").fill("Shoes");
+      await page.getByTestId("category-add").click();
+      await page.locator('[data-testid="category-row"]', { hasText: "Shoes" }).waitFor();
+
+      await goto("/erp/products");
+      await shown('[data-testid="product-workspace"]');
+      await page.getByTestId("workspace-new").click();
+      const editor = page.getByTestId("erp-product-editor");
+      await page.getByTestId("editor-product-name").fill("Trail shoe");
+      await editor.getByRole("combobox", { name: "Category" }).click();
+      await page.getByRole("option", { name: "Shoes" }).click();
+      await page.getByTestId("editor-product-save").click();
+      await toastText(page, "Product created — now add its variants");
+      await editor.getByRole("tab", { name: "Variants" }).click();
+      await page.getByTestId("variant-add").click();
+      await page.getByTestId("variant-card").waitFor();
+      await page.getByTestId("variant-price").fill("25");
+      await page.getByTestId("variant-cost").fill("10");
+      await page.getByTestId("variant-opening").fill("5");
+      await page.getByTestId("variant-save").click();
+      await toastText(page, "Variant saved");
+      await page.getByTestId("variant-stock").filter({ hasText: "Stock: 5" }).waitFor();
+      await editor.getByRole("tab", { name: "Barcodes" }).click();
+      await page.getByTestId("barcode-code").fill("TS-001");
+      await page.getByTestId("barcode-add").click();
+      await page.locator('[data-testid="barcode-row"]', { hasText: "TS-001" }).waitFor();
+      await page.keyboard.press("Escape");
+      await editor.waitFor({ state: "detached" });
+
+      const product = await byName("erp_products", "Trail shoe");
+      const variant = await root
+        .collection("erp_variants")
+        .getFirstListItem(root.filter("product_id = {:p}", { p: product.id }));
+      expect([variant.name, variant.stock, variant.avg_cost]).toEqual(["Default", 5, 10]);
+
+      await page.getByTestId("workspace-search").fill("trail");
+      await page.locator('[data-testid="workspace-row"]', { hasText: "Trail shoe" }).waitFor();
+      await page.getByTestId("workspace-shown").filter({ hasText: "1 shown" }).waitFor();
+
+      await goto("/erp/pos");
+      await shown('[data-testid="retail-till"]');
+      await scan(page, "TS-001");
+      await scan(page, " ts-001 ");
+      await page.getByTestId("line-qty").filter({ hasText: "2" }).waitFor();
+      await scan(page, "nothing-here");
+      await page
+        .getByTestId("scan-hint")
+        .filter({ hasText: 'No match for "nothing-here"' })
+        .waitFor();
+      await payCash(page);
+      await toastText(page, "completed");
+      await page.getByTestId("cart-empty").waitFor();
+      expect(
+        (
+          await until(
+            () => root.collection("erp_variants").getOne(variant.id),
+            (v) => v.stock === 3,
+          )
+        ).stock,
+      ).toBe(3);
+      expect((await root.collection("cash_registers").getOne(register.id)).current_balance).toBe(
+        50,
+      );
+
+      await scan(page, "TS-001");
+      await page.keyboard.press("F8");
+      await page.getByTestId("hold-label").fill("blue coat");
+      await page.getByTestId("hold-park").click();
+      await toastText(page, "Sale held");
+      await page.getByTestId("cart-empty").waitFor();
+      await page.keyboard.press("F9");
+      await page
+        .locator('[data-testid="held-sale"]', { hasText: "blue coat" })
+        .getByTestId("held-resume")
+        .click();
+      await page.getByTestId("cart-line").waitFor();
+      await payCash(page);
+      await page.getByTestId("cart-empty").waitFor();
+      const held = await until(
+        () => root.collection("erp_sales").getFirstListItem('suspended_label = "blue coat"'),
+        (s) => s.status === "completed",
+      );
+      expect([held.status, typeof held.sale_number]).toEqual(["completed", "number"]);
+      expect((await root.collection("cash_registers").getOne(register.id)).current_balance).toBe(
+        75,
+      );
+
+      await goto("/erp/categories");
+      await page
+        .locator('[data-testid="category-row"]', { hasText: "Shoes" })
+        .getByRole("button", { name: "Delete" })
+        .click();
+      await toastText(page, "This category cannot be deleted because products use it");
+      expect((await byName("erp_categories", "Shoes")).id).toBeTruthy();
+
+      await root.collection("settings").update((await settings()).id, { erpEnabled: false });
+      await goto("/erp/pos");
+      await page.waitForURL((url) => url.pathname === "/pos", { timeout: 10_000 });
+    },
+  );
+});
