@@ -35,7 +35,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/inventory/suppliers/view" },
   { path: "/inventory/waste" },
   { path: "/invoices/buying" },
-  { path: "/kds" },
+  { path: "/kds", page: lazy(() => import("../kds/KdsPage")) },
   { path: "/kiosk" },
   { path: "/livreurs" },
   { path: "/orders" },
