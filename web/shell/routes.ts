@@ -41,7 +41,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/orders" },
   { path: "/orders/view" },
   { path: "/owner-analytics" },
-  { path: "/pickup" },
+  { path: "/pickup", page: lazy(() => import("../pickup/PickupPage")) },
   { path: "/pos" },
   { path: "/print/view" },
   { path: "/products", page: lazy(() => import("../catalogue/products/ProductsPage")) },
