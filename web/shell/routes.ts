@@ -49,7 +49,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/profile/edit" },
   { path: "/promotions" },
   { path: "/purchases" },
-  { path: "/queue" },
+  { path: "/queue", page: lazy(() => import("../queue/QueuePage")) },
   { path: "/reports" },
   { path: "/reports/closures" },
   { path: "/reservations" },
