@@ -16,7 +16,8 @@ export default function QueuePage() {
   const autoRemove = useSettingsStore((s) => s.queueAutoRemoveDelay);
   const columns = useSettingsStore((s) => s.queueDisplayColumns);
   const [now, setNow] = useState<number | null>(null);
-  const keys = useRef(new CallKeys());
+  const keys = useRef<CallKeys | null>(null);
+  keys.current ??= new CallKeys(Date.now());
 
   useEffect(() => {
     useOrdersStore
@@ -27,7 +28,7 @@ export default function QueuePage() {
       useOrdersStore.getState().subscribeToOrders(),
       ordersApi.subscribeToOrders((action, order) => {
         const seen = action === "delete" ? { ...order, status: "deleted" } : order;
-        if (keys.current.onEvent(seen) && useSettingsStore.getState().enablePickupSound)
+        if (keys.current!.onEvent(seen) && useSettingsStore.getState().enablePickupSound)
           announceReady(order.queueNumber ?? "");
       }),
     ];
@@ -38,7 +39,7 @@ export default function QueuePage() {
     };
   }, []);
 
-  useEffect(() => keys.current.onList(orders), [orders]);
+  useEffect(() => keys.current!.onList(orders), [orders]);
 
   const at = now ?? Date.now();
   const preparing = preparingOrders(orders, at);

@@ -17,7 +17,7 @@ const order = (fields: Partial<QueueOrder>): QueueOrder => ({
 
 describe("call keys", () => {
   it("orders found ready are silent; a new call of one is announced, a repeat is not", () => {
-    const keys = new CallKeys();
+    const keys = new CallKeys(NOW);
     const known = order({});
     keys.onList([known]);
     expect(keys.onEvent(known)).toBe(false);
@@ -27,8 +27,15 @@ describe("call keys", () => {
     expect(keys.onEvent(order({ queueCalledAt: new Date(NOW + 5000), callCount: 2 }))).toBe(true);
   });
 
+  it("a call after the board opened is announced even when the list shows it first", () => {
+    const keys = new CallKeys(NOW);
+    const fresh = order({ queueCalledAt: new Date(NOW + 2000) });
+    keys.onList([fresh]);
+    expect(keys.onEvent(fresh)).toBe(true);
+  });
+
   it("an order without a queue number is never announced; another status forgets the key", () => {
-    const keys = new CallKeys();
+    const keys = new CallKeys(NOW);
     expect(keys.onEvent(order({ id: "o2", queueNumber: "" }))).toBe(false);
     const ready = order({});
     expect(keys.onEvent(ready)).toBe(true);

@@ -45,11 +45,14 @@ export function tileFontPx(baseRem: number, characters: number, tileWidth: numbe
 
 /**
  * Keeps the last call key seen per order. An order is announced when an event brings it ready
- * with a queue number and a key not seen before; orders found ready in the list are taken as
- * known without a sound.
+ * with a queue number and a key not seen before. Orders the list shows ready from a call made
+ * before the board opened are taken as known without a sound; a later call is left to its event,
+ * which may reach the board after the list already holds it.
  */
 export class CallKeys {
   private keys = new Map<string, string>();
+
+  constructor(private readonly openedAt: number) {}
 
   /** Whether this event's order is to be announced. */
   onEvent(order: QueueOrder): boolean {
@@ -66,6 +69,7 @@ export class CallKeys {
 
   onList(orders: readonly QueueOrder[]): void {
     for (const o of orders)
-      if (o.status === "ready" && !this.keys.has(o.id)) this.keys.set(o.id, callKey(o));
+      if (o.status === "ready" && !this.keys.has(o.id) && calledMs(o) <= this.openedAt)
+        this.keys.set(o.id, callKey(o));
   }
 }
