@@ -7,7 +7,7 @@ import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, switchLanguage } from "./harness";
-import { createAdministrator, signInOnDashboard, type Account } from "./session";
+import { createAdministrator, createMember, signInOnDashboard, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CHEF: Account = { name: "chef", password: "chef-password-1" };
@@ -53,15 +53,7 @@ beforeAll(async () => {
   server = await startDataServer({ superuser: SUPERUSER });
   root = await server.superuserClient();
   await createAdministrator(root, CHEF);
-  await root.collection("users").create({
-    name: WAITER.name,
-    email: `${WAITER.name}@staff.quenzo.local`,
-    password: WAITER.password,
-    passwordConfirm: WAITER.password,
-    role: "waiter",
-    role_key: "waiter",
-    is_active: true,
-  });
+  await createMember(root, WAITER, "waiter");
   browser = await launchBrowser();
 });
 afterAll(async () => {
