@@ -13,6 +13,7 @@ import { CHIMES, chime } from "./chimes";
 import type { KitchenDispatch, KitchenDispatchStatus } from "./kitchenDispatch";
 import { routeOrderToKitchenPrinters } from "./kitchenRouting";
 import { useKitchenDispatchStore } from "./useKitchenDispatchStore";
+import { endSubscriptions } from "../shell/sync/safeUnsubscribe";
 
 const HIGHLIGHT_MS = 20_000;
 
@@ -97,7 +98,7 @@ export function useKdsBoard() {
       alive = false;
       clearInterval(tick);
       for (const timer of pending) clearTimeout(timer);
-      for (const stop of stops) void stop.then((fn) => fn()).catch(() => {});
+      endSubscriptions(stops);
     };
   }, []);
 

@@ -16,9 +16,6 @@ export interface PickupCardProps {
   onAction: (action: PickupAction) => void;
 }
 
-const lineName = (v: unknown) =>
-  typeof v === "string" ? v : ((v as { name?: string } | null)?.name ?? "");
-
 export function PickupCard({ order, showQueue, running, onAction }: PickupCardProps) {
   const { t } = useTranslation();
   const called = order.queueCalledAt ? format(order.queueCalledAt, "HH:mm") : "N/A";
@@ -55,8 +52,7 @@ export function PickupCard({ order, showQueue, running, onAction }: PickupCardPr
           const dispatchLine = line as Parameters<typeof variantName>[0];
           return (
             <li key={String(line.cartId ?? i)}>
-              <span className="font-semibold">{quantityText(dispatchLine)}</span>{" "}
-              {lineName(line.name)}
+              <span className="font-semibold">{quantityText(dispatchLine)}</span> {line.name}
               {variantName(dispatchLine) && (
                 <span className="text-muted-foreground"> ({variantName(dispatchLine)})</span>
               )}

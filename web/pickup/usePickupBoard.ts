@@ -7,6 +7,7 @@ import { useOrdersStore } from "../pos/useOrdersStore";
 import { toast, toastError } from "../shell/providers/toast";
 import type { PickupAction } from "./PickupCard";
 import { handoffAllOutcome } from "./pickupBoard";
+import { endSubscriptions } from "../shell/sync/safeUnsubscribe";
 
 const key = (action: PickupAction, id: string) => `${action}:${id}`;
 
@@ -30,7 +31,7 @@ export function usePickupBoard() {
   useEffect(() => {
     void load();
     const stop = useOrdersStore.getState().subscribeToOrders();
-    return () => void stop.then((fn) => fn()).catch(() => {});
+    return () => endSubscriptions([stop]);
   }, []);
 
   /** Runs one action of one order at a time; a second press meanwhile is ignored. */

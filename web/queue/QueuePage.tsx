@@ -9,6 +9,7 @@ import { isRightToLeft, useTranslation } from "../shell/i18n";
 import { cn } from "../ui";
 import { announceReady } from "./announce";
 import { CallKeys, preparingOrders, readyOrders, tileFontPx, tileNumber } from "./queueBoard";
+import { endSubscriptions } from "../shell/sync/safeUnsubscribe";
 
 export default function QueuePage() {
   const { language } = useTranslation();
@@ -35,7 +36,7 @@ export default function QueuePage() {
     const tick = setInterval(() => setNow(Date.now()), 1000);
     return () => {
       clearInterval(tick);
-      for (const stop of stops) void stop.then((fn) => fn()).catch(() => {});
+      endSubscriptions(stops);
     };
   }, []);
 
