@@ -1,3 +1,4 @@
+import { memo } from "react";
 import { AlertTriangle, Check, Clock, Flame, Play, Printer } from "lucide-react";
 import { GuestBadge } from "../orders/GuestBadge";
 import { isGuestOrder } from "../pos/guestContact";
@@ -10,6 +11,7 @@ import {
   addonNames,
   elapsedOf,
   orderTypeKey,
+  fadingAt,
   paymentLabel,
   quantityText,
   shownLines,
@@ -45,10 +47,6 @@ export function KdsCard(props: KdsCardProps) {
     elapsed.urgency === "red" ? Flame : elapsed.urgency === "amber" ? AlertTriangle : Clock;
   const type = order?.orderType || card.orderType;
   const isDelivery = type === "delivery";
-  const phone = order?.customerPhone || order?.customer?.phone;
-  const address = order
-    ? [order.deliveryAddress, order.deliveryZone, order.deliveryCity].filter(Boolean).join(", ")
-    : "";
   const bottomName =
     isDelivery && order?.livreurName
       ? order.livreurName
@@ -90,61 +88,7 @@ export function KdsCard(props: KdsCardProps) {
           </span>
         )}
       </div>
-      <div className="flex flex-wrap gap-1.5 text-xs">
-        {card.tableName && (
-          <Badge variant="secondary">
-            {t("kds.table", "Table")} {card.tableName}
-          </Badge>
-        )}
-        {card.customerName && (
-          <Badge variant="secondary">
-            {t("kds.customer_short", "Cust")} {card.customerName}
-          </Badge>
-        )}
-        {isDelivery && order && isGuestOrder(order as Parameters<typeof isGuestOrder>[0]) && (
-          <GuestBadge />
-        )}
-        {isDelivery && phone && <Badge variant="secondary">{phone}</Badge>}
-        {isDelivery && address && <Badge variant="secondary">{address}</Badge>}
-        {(order?.guests ?? 0) > 0 && (
-          <Badge variant="secondary">
-            {t("kds.guests", "{{count}} Guests", { count: order!.guests })}
-          </Badge>
-        )}
-      </div>
-      <ul className="flex flex-col gap-1">
-        {shownLines(card, station, now).map(({ line, opacity }, i) => (
-          <li key={`${line.cartId ?? ""}-${i}`} style={{ opacity }} className="text-sm">
-            <div className={cn("flex items-baseline gap-1.5", line.removed && "line-through")}>
-              <span className="font-bold">{quantityText(line)}</span>
-              <span>{line.name}</span>
-              {line.stationLabel && (
-                <Badge variant="outline" className="text-slate-300">
-                  {line.stationLabel}
-                </Badge>
-              )}
-              {line.removed && <Badge variant="destructive">{t("kds.removed", "REMOVED")}</Badge>}
-            </div>
-            {variantName(line) && (
-              <div className="ps-4 text-xs text-slate-300">
-                {t("kds.variant", "Variant")}: {variantName(line)}
-              </div>
-            )}
-            {addonNames(line).length > 0 && (
-              <div className="ps-4 text-xs text-slate-300">+ {addonNames(line).join(", ")}</div>
-            )}
-            {(line.note || line.notes) && (
-              <div className="ps-4 text-xs italic text-amber-300">{line.note || line.notes}</div>
-            )}
-          </li>
-        ))}
-      </ul>
-      {(order?.note || card.note) && (
-        <div className="rounded-md bg-amber-500/10 p-2 text-xs text-amber-200">
-          <div className="font-semibold">{t("kds.order_note", "Order Note")}</div>
-          {order?.note || card.note}
-        </div>
-      )}
+      <CardBody card={card} order={order} station={station} fadeNow={fadingAt(card, now)} />
       <div className="mt-auto flex items-center justify-between gap-2 border-t border-white/10 pt-2">
         <span className="truncate text-xs text-slate-400">{bottomName}</span>
         <div className="flex gap-1.5">
@@ -177,3 +121,85 @@ export function KdsCard(props: KdsCardProps) {
     </article>
   );
 }
+
+/**
+ * Everything below the elapsed time. Memoised: the tick redraws 300 cards each second, and only
+ * a card with a fading line needs its body redrawn then.
+ */
+const CardBody = memo(function CardBody({
+  card,
+  order,
+  station,
+  fadeNow,
+}: {
+  card: KitchenDispatch;
+  order: Order | undefined;
+  station: string;
+  fadeNow: number;
+}) {
+  const { t } = useTranslation();
+  const isDelivery = (order?.orderType || card.orderType) === "delivery";
+  const phone = order?.customerPhone || order?.customer?.phone;
+  const address = order
+    ? [order.deliveryAddress, order.deliveryZone, order.deliveryCity].filter(Boolean).join(", ")
+    : "";
+  return (
+    <>
+      <div className="flex flex-wrap gap-1.5 text-xs">
+        {card.tableName && (
+          <Badge variant="secondary">
+            {t("kds.table", "Table")} {card.tableName}
+          </Badge>
+        )}
+        {card.customerName && (
+          <Badge variant="secondary">
+            {t("kds.customer_short", "Cust")} {card.customerName}
+          </Badge>
+        )}
+        {isDelivery && order && isGuestOrder(order as Parameters<typeof isGuestOrder>[0]) && (
+          <GuestBadge />
+        )}
+        {isDelivery && phone && <Badge variant="secondary">{phone}</Badge>}
+        {isDelivery && address && <Badge variant="secondary">{address}</Badge>}
+        {(order?.guests ?? 0) > 0 && (
+          <Badge variant="secondary">
+            {t("kds.guests", "{{count}} Guests", { count: order!.guests })}
+          </Badge>
+        )}
+      </div>
+      <ul className="flex flex-col gap-1">
+        {shownLines(card, station, fadeNow).map(({ line, opacity }, i) => (
+          <li key={`${line.cartId ?? ""}-${i}`} style={{ opacity }} className="text-sm">
+            <div className={cn("flex items-baseline gap-1.5", line.removed && "line-through")}>
+              <span className="font-bold">{quantityText(line)}</span>
+              <span>{line.name}</span>
+              {line.stationLabel && (
+                <Badge variant="outline" className="text-slate-300">
+                  {line.stationLabel}
+                </Badge>
+              )}
+              {line.removed && <Badge variant="destructive">{t("kds.removed", "REMOVED")}</Badge>}
+            </div>
+            {variantName(line) && (
+              <div className="ps-4 text-xs text-slate-300">
+                {t("kds.variant", "Variant")}: {variantName(line)}
+              </div>
+            )}
+            {addonNames(line).length > 0 && (
+              <div className="ps-4 text-xs text-slate-300">+ {addonNames(line).join(", ")}</div>
+            )}
+            {(line.note || line.notes) && (
+              <div className="ps-4 text-xs italic text-amber-300">{line.note || line.notes}</div>
+            )}
+          </li>
+        ))}
+      </ul>
+      {(order?.note || card.note) && (
+        <div className="rounded-md bg-amber-500/10 p-2 text-xs text-amber-200">
+          <div className="font-semibold">{t("kds.order_note", "Order Note")}</div>
+          {order?.note || card.note}
+        </div>
+      )}
+    </>
+  );
+});

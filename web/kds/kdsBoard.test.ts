@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { DispatchLine, KitchenDispatch, KitchenDispatchStatus } from "./kitchenDispatch";
-import { boardColumns, elapsedOf, paymentLabel, shownLines } from "./kdsBoard";
+import { boardColumns, elapsedOf, fadingAt, paymentLabel, shownLines } from "./kdsBoard";
 
 const NOW = Date.parse("2026-03-01T12:00:00Z");
 const ago = (ms: number) => new Date(NOW - ms);
@@ -108,4 +108,20 @@ it.each([
   [undefined, "UNPAID"],
 ])("payment label of %o is %s", (order, label) => {
   expect(paymentLabel(order)).toBe(label);
+});
+
+describe("fading time", () => {
+  it("is now while a removed line fades, and a time that hides it for good afterwards", () => {
+    const line = (ms: number) => ({
+      name: "Soup",
+      removed: true,
+      removedAt: ago(ms).toISOString(),
+    });
+    const fading = card("c", "new", ago(MIN), [line(1000), { name: "Tea" }]);
+    expect(fadingAt(fading, NOW)).toBe(NOW);
+    const faded = card("c", "new", ago(MIN), [line(60_000), { name: "Tea" }]);
+    const at = fadingAt(faded, NOW);
+    expect(fadingAt(faded, NOW + 1000)).toBe(at);
+    expect(shownLines(faded, "all", at).map((l) => l.line.name)).toEqual(["Tea"]);
+  });
 });

@@ -95,6 +95,19 @@ export function shownLines(
   return out;
 }
 
+/**
+ * `now` while the card has a removed line still fading; afterwards a time past every fade, which
+ * stays the same from tick to tick so the card's lines need no redrawing.
+ */
+export function fadingAt(card: KitchenDispatch, now: number): number {
+  const fading = card.items.some((l) => {
+    if (!l.removed || !l.removedAt) return false;
+    const age = now - new Date(l.removedAt).getTime();
+    return age < REMOVED_LINE_FADE_MS + 1000;
+  });
+  return fading ? now : Number.POSITIVE_INFINITY;
+}
+
 type PaidOrder = Pick<Order, "paymentStatus" | "isTermPayment">;
 
 export type PaymentLabel = "PAID" | "PARTIAL" | "CREDIT" | "UNPAID";
