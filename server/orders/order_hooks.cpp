@@ -62,6 +62,27 @@ void refuse_cancel_without_right(db::HookContext& hc, const json& before) {
     throw access::refused("forbidden", "Cancelling an order needs the right orders.cancel.");
 }
 
+// The pickup board's writes: handing a ready order over, sending it back to the kitchen, or
+// calling it again. Any signed-in member may write orders, so these are held to the counter's
+// rights here.
+bool is_pickup_write(const json& before, const json& after) {
+  std::string was = text_field(before, "status");
+  std::string now = text_field(after, "status");
+  if (was == "ready" && (now == "completed" || now == "in_preparation")) return true;
+  if (after.value("call_count", json()) != before.value("call_count", json())) return true;
+  return was == "ready" && now == "ready" &&
+         after.value("queue_called_at", json()) != before.value("queue_called_at", json());
+}
+
+void refuse_pickup_write_without_right(db::HookContext& hc) {
+  if (hc.superuser() || !is_pickup_write(hc.current, hc.record)) return;
+  for (const char* right : {"sales.complete_sale", "orders.edit", "kds.manage"})
+    if (access::holds(hc.ctx.conn, hc.auth, right)) return;
+  throw access::refused("forbidden",
+                        "Handing over or calling an order needs sales.complete_sale, "
+                        "orders.edit or kds.manage.");
+}
+
 void give_queue_number(db::HookContext& hc) {
   if (text_field(hc.record, "queue_number") == "auto")
     hc.record["queue_number"] = next_queue_number(hc.ctx.conn);
@@ -86,6 +107,7 @@ void before_create(const db::Store& store, db::HookContext& hc) {
 
 void before_update(const db::Store& store, db::HookContext& hc) {
   refuse_cancel_without_right(hc, hc.current);
+  refuse_pickup_write_without_right(hc);
   if (!hc.superuser()) {
     // The number is fixed at creation.
     hc.record["order_number"] = hc.current.value("order_number", json(""));

@@ -87,6 +87,9 @@ void configure_page_settings(QWebEngineSettings* settings) {
   // A client terminal reaches its data server at a plain-HTTP LAN address from our secure origin.
   settings->setAttribute(QWebEngineSettings::AllowRunningInsecureContent, true);
   settings->setAttribute(QWebEngineSettings::LocalContentCanAccessRemoteUrls, true);
+  // The kitchen and queue boards run unattended: their chimes and spoken calls cannot wait for
+  // a click.
+  settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
 }
 
 }  // namespace

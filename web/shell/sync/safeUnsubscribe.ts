@@ -13,3 +13,8 @@ export function safeUnsubscribe(unsubscribe: () => unknown): () => void {
     }
   };
 }
+
+/** Ends subscriptions a screen started, whether or not they have finished opening. */
+export function endSubscriptions(pending: readonly Promise<() => void>[]): void {
+  for (const stop of pending) void stop.then((end) => safeUnsubscribe(end)()).catch(() => {});
+}

@@ -5,18 +5,22 @@ import { openPage, type WatchedPage } from "./harness";
 
 export type Account = { name: string; password: string };
 
-/** An active administrator signing in with `account`'s name and password. */
-export function createAdministrator(root: PocketBase, account: Account) {
+/** An active member of `role` signing in with `account`'s name and password. */
+export function createMember(root: PocketBase, account: Account, role: string) {
   return root.collection("users").create({
     name: account.name,
     email: `${account.name}@staff.quenzo.local`,
     password: account.password,
     passwordConfirm: account.password,
-    role: "admin",
-    role_key: "admin",
+    role,
+    role_key: role,
     is_active: true,
   });
 }
+
+/** An active administrator signing in with `account`'s name and password. */
+export const createAdministrator = (root: PocketBase, account: Account) =>
+  createMember(root, account, "admin");
 
 /** Through the gate as a client terminal of `serverUrl`, signed in as `account` on the dashboard. */
 export async function signInOnDashboard(

@@ -1,0 +1,205 @@
+import { memo } from "react";
+import { AlertTriangle, Check, Clock, Flame, Play, Printer } from "lucide-react";
+import { GuestBadge } from "../orders/GuestBadge";
+import { isGuestOrder } from "../pos/guestContact";
+import { getDisplayOrderNumber } from "../pos/orderNumbers";
+import type { Order } from "../pos/orderTypes";
+import { useTranslation } from "../shell/i18n";
+import { Badge, Button, cn } from "../ui";
+import type { KitchenDispatch } from "./kitchenDispatch";
+import {
+  addonNames,
+  elapsedOf,
+  orderTypeKey,
+  fadingAt,
+  paymentLabel,
+  quantityText,
+  shownLines,
+  variantName,
+} from "./kdsBoard";
+import { PagerBadge, PaymentBadge, SourceBadge } from "./boardBadges";
+
+export interface KdsCardProps {
+  card: KitchenDispatch;
+  order: Order | undefined;
+  station: string;
+  now: number;
+  highlighted: boolean;
+  reprinting: boolean;
+  showQueue: boolean;
+  onClick: () => void;
+  onReprint: () => void;
+  /** Start in the New column, Ready in the Preparing column. */
+  action: { kind: "start" | "ready"; run: () => void };
+}
+
+const URGENCY_BORDER = {
+  normal: "border-white/10",
+  amber: "border-amber-500",
+  red: "border-red-500",
+};
+
+export function KdsCard(props: KdsCardProps) {
+  const { card, order, station, now, highlighted } = props;
+  const { t } = useTranslation();
+  const elapsed = elapsedOf(card.timestamp, now);
+  const TimeIcon =
+    elapsed.urgency === "red" ? Flame : elapsed.urgency === "amber" ? AlertTriangle : Clock;
+  const type = order?.orderType || card.orderType;
+  const isDelivery = type === "delivery";
+  const bottomName =
+    isDelivery && order?.livreurName
+      ? order.livreurName
+      : card.waiterName || t("kds.walk_in", "Walk-in");
+
+  return (
+    <article
+      data-card-id={card.id}
+      onClick={props.onClick}
+      className={cn(
+        "flex flex-col gap-2 rounded-xl border-2 bg-slate-900 p-3 text-slate-100",
+        highlighted ? "animate-pulse border-green-500" : URGENCY_BORDER[elapsed.urgency],
+      )}
+    >
+      <div className="flex flex-wrap items-center gap-1.5">
+        <span className="text-lg font-bold">#{getDisplayOrderNumber(card)}</span>
+        {type && (
+          <span className="text-sm text-slate-300">{t(orderTypeKey(type), type)}</span>
+        )}
+        <SourceBadge source={card.source} />
+        <PaymentBadge label={paymentLabel(order)} t={t} />
+        {order?.pagerStatus === "assigned" && <PagerBadge number={order.pagerNumber} t={t} />}
+        {highlighted && <Badge variant="success">{t("kds.new_badge", "NEW")}</Badge>}
+      </div>
+      <div className="flex items-center justify-between">
+        <span
+          className={cn(
+            "flex items-center gap-1 font-mono text-base",
+            elapsed.urgency === "amber" && "text-amber-400",
+            elapsed.urgency === "red" && "text-red-400",
+          )}
+        >
+          <TimeIcon className="size-4" aria-hidden />
+          {elapsed.text}
+        </span>
+        {props.showQueue && order?.queueNumber && (
+          <span className="rounded-lg bg-white px-3 py-1 text-2xl font-black text-slate-900">
+            {order.queueNumber}
+          </span>
+        )}
+      </div>
+      <CardBody card={card} order={order} station={station} fadeNow={fadingAt(card, now)} />
+      <div className="mt-auto flex items-center justify-between gap-2 border-t border-white/10 pt-2">
+        <span className="truncate text-xs text-slate-400">{bottomName}</span>
+        <div className="flex gap-1.5">
+          <Button
+            size="icon"
+            variant="ghost"
+            title={t("kds.reprint", "Reprint Kitchen Ticket")}
+            aria-label={t("kds.reprint", "Reprint Kitchen Ticket")}
+            loading={props.reprinting}
+            onClick={(e) => {
+              e.stopPropagation();
+              props.onReprint();
+            }}
+          >
+            <Printer aria-hidden />
+          </Button>
+          <Button
+            size="sm"
+            variant={props.action.kind === "start" ? "default" : "secondary"}
+            onClick={(e) => {
+              e.stopPropagation();
+              props.action.run();
+            }}
+          >
+            {props.action.kind === "start" ? <Play aria-hidden /> : <Check aria-hidden />}
+            {props.action.kind === "start" ? t("kds.start", "Start") : t("kds.ready", "Ready")}
+          </Button>
+        </div>
+      </div>
+    </article>
+  );
+}
+
+/**
+ * Everything below the elapsed time. Memoised: the tick redraws 300 cards each second, and only
+ * a card with a fading line needs its body redrawn then.
+ */
+const CardBody = memo(function CardBody({
+  card,
+  order,
+  station,
+  fadeNow,
+}: {
+  card: KitchenDispatch;
+  order: Order | undefined;
+  station: string;
+  fadeNow: number;
+}) {
+  const { t } = useTranslation();
+  const isDelivery = (order?.orderType || card.orderType) === "delivery";
+  const phone = order?.customerPhone || order?.customer?.phone;
+  const address = order
+    ? [order.deliveryAddress, order.deliveryZone, order.deliveryCity].filter(Boolean).join(", ")
+    : "";
+  return (
+    <>
+      <div className="flex flex-wrap gap-1.5 text-xs">
+        {card.tableName && (
+          <Badge variant="secondary">
+            {t("kds.table", "Table")} {card.tableName}
+          </Badge>
+        )}
+        {card.customerName && (
+          <Badge variant="secondary">
+            {t("kds.customer_short", "Cust")} {card.customerName}
+          </Badge>
+        )}
+        {isDelivery && order && isGuestOrder(order as Parameters<typeof isGuestOrder>[0]) && (
+          <GuestBadge />
+        )}
+        {isDelivery && phone && <Badge variant="secondary">{phone}</Badge>}
+        {isDelivery && address && <Badge variant="secondary">{address}</Badge>}
+        {(order?.guests ?? 0) > 0 && (
+          <Badge variant="secondary">
+            {t("kds.guests", "{{count}} Guests", { count: order!.guests })}
+          </Badge>
+        )}
+      </div>
+      <ul className="flex flex-col gap-1">
+        {shownLines(card, station, fadeNow).map(({ line, opacity }, i) => (
+          <li key={`${line.cartId ?? ""}-${i}`} style={{ opacity }} className="text-sm">
+            <div className={cn("flex items-baseline gap-1.5", line.removed && "line-through")}>
+              <span className="font-bold">{quantityText(line)}</span>
+              <span>{line.name}</span>
+              {line.stationLabel && (
+                <Badge variant="outline" className="text-slate-300">
+                  {line.stationLabel}
+                </Badge>
+              )}
+              {line.removed && <Badge variant="destructive">{t("kds.removed", "REMOVED")}</Badge>}
+            </div>
+            {variantName(line) && (
+              <div className="ps-4 text-xs text-slate-300">
+                {t("kds.variant", "Variant")}: {variantName(line)}
+              </div>
+            )}
+            {addonNames(line).length > 0 && (
+              <div className="ps-4 text-xs text-slate-300">+ {addonNames(line).join(", ")}</div>
+            )}
+            {(line.note || line.notes) && (
+              <div className="ps-4 text-xs italic text-amber-300">{line.note || line.notes}</div>
+            )}
+          </li>
+        ))}
+      </ul>
+      {(order?.note || card.note) && (
+        <div className="rounded-md bg-amber-500/10 p-2 text-xs text-amber-200">
+          <div className="font-semibold">{t("kds.order_note", "Order Note")}</div>
+          {order?.note || card.note}
+        </div>
+      )}
+    </>
+  );
+});
