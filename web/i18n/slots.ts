@@ -49,6 +49,16 @@ import esSupplements from "./es/supplements";
 import frProducts from "./fr/products";
 import frPurchases from "./fr/purchases";
 import frSupplements from "./fr/supplements";
+import arPromotionTicket from "./ar/promotionTicket";
+import arReportTickets from "./ar/reportTickets";
+import cnPromotionTicket from "./cn/promotionTicket";
+import cnReportTickets from "./cn/reportTickets";
+import enPromotionTicket from "./en/promotionTicket";
+import enReportTickets from "./en/reportTickets";
+import esPromotionTicket from "./es/promotionTicket";
+import esReportTickets from "./es/reportTickets";
+import frPromotionTicket from "./fr/promotionTicket";
+import frReportTickets from "./fr/reportTickets";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -87,7 +97,7 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
   en: {
-    shell: [enShell],
+    shell: [enShell, enPromotionTicket],
     home: [enHome],
     orders: [enKitchenRouting],
     till: [enTill],
@@ -97,9 +107,10 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [enBackup],
     supplements: [enSupplements],
     printing: [enPrinting],
+    reports: [enReportTickets],
   },
   fr: {
-    shell: [frShell],
+    shell: [frShell, frPromotionTicket],
     home: [frHome],
     orders: [frKitchenRouting],
     till: [frTill],
@@ -109,9 +120,10 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [frBackup],
     supplements: [frSupplements],
     printing: [frPrinting],
+    reports: [frReportTickets],
   },
   ar: {
-    shell: [arShell],
+    shell: [arShell, arPromotionTicket],
     home: [arHome],
     orders: [arKitchenRouting],
     till: [arTill],
@@ -121,9 +133,10 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [arBackup],
     supplements: [arSupplements],
     printing: [arPrinting],
+    reports: [arReportTickets],
   },
   cn: {
-    shell: [cnShell],
+    shell: [cnShell, cnPromotionTicket],
     home: [cnHome],
     orders: [cnKitchenRouting],
     till: [cnTill],
@@ -133,9 +146,10 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [cnBackup],
     supplements: [cnSupplements],
     printing: [cnPrinting],
+    reports: [cnReportTickets],
   },
   es: {
-    shell: [esShell],
+    shell: [esShell, esPromotionTicket],
     home: [esHome],
     orders: [esKitchenRouting],
     till: [esTill],
@@ -145,6 +159,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [esBackup],
     supplements: [esSupplements],
     printing: [esPrinting],
+    reports: [esReportTickets],
   },
 };
 
