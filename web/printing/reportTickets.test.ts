@@ -1,8 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { getTranslator } from "../shell/i18n";
 import { couponCode, couponHeadline, type CouponPromotion } from "./CouponThermalTicket";
-import { reportRowTexts, reportTitleOf } from "./ReportThermalTicket";
+import { isRightToLeftReport, reportRowTexts, reportTitleOf } from "./ReportThermalTicket";
 import { reportRenderWidth } from "./reportTickets";
+import { isRightToLeftZReport } from "./ZReportTicket";
 
 const t = getTranslator("en");
 
@@ -66,5 +67,33 @@ describe("coupon headline", () => {
     expect(couponCode(promotion("coupon", { couponCode: "WIN5" }))).toBe("WIN5");
     expect(couponCode(promotion("coupon", {}))).toBe("promo1");
     expect(couponCode(promotion("discount_fixed", { couponCode: "WIN5" }))).toBe("promo1");
+  });
+});
+
+describe("right to left", () => {
+  const z = {
+    type: "Z",
+    financials: { grossSales: 0, discounts: 0, refunds: 0, tax: 0, netSales: 0 },
+    payments: { cash: 0, card: 0, other: 0 },
+    cashDrawer: { openingBalance: 0, cashIn: 0, cashOut: 0, expectedCash: 0 },
+    stats: { totalOrders: 0, canceledOrders: 0, averageTicket: 0 },
+  };
+  it.each([
+    ["an Arabic interface", {}, {}, "ar", true],
+    ["an Arabic restaurant name", {}, { name: "مطعم" }, "en", true],
+    ["an Arabic cashier", { cashierName: "نور" }, {}, "en", true],
+    ["an Arabic category", { categories: [{ name: "مشروبات", value: 1 }] }, {}, "en", true],
+    ["an Arabic footer", {}, { invoiceSettings: { footerMessage: "شكرا" } }, "en", true],
+    ["Latin texts", { cashierName: "Nour" }, { name: "Tarvellin" }, "fr", false],
+  ])("a Z ticket with %s: %s", (_name, data, settings, language, rtl) => {
+    expect(isRightToLeftZReport({ ...z, ...data }, settings, language)).toBe(rtl);
+  });
+
+  it.each([
+    ["an Arabic item note", { items: [{ name: "Tea", note: "بدون سكر" }] }, true],
+    ["an Arabic title", { items: [], reportTitle: "تقرير" }, true],
+    ["Latin texts", { items: [{ name: "Tea", note: "no sugar" }] }, false],
+  ])("a report with %s", (_name, order, rtl) => {
+    expect(isRightToLeftReport(order, {}, "en")).toBe(rtl);
   });
 });
