@@ -9,6 +9,8 @@ export default defineConfig({
   test: {
     include: ["tests/bench/**/*.bench.ts"],
     environment: "node",
+    // The pages built into web/out, served as for the end-to-end suites (the menu benchmark).
+    globalSetup: ["tests/e2e/globalSetup.ts"],
     testTimeout: 600_000,
     hookTimeout: 120_000,
     fileParallelism: false,

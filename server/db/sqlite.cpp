@@ -1,5 +1,6 @@
 #include "server/db/sqlite.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,7 +19,11 @@ Statement::Statement(sqlite3* db, std::string_view sql) : db_(db) {
 }
 
 Statement::~Statement() {
-  if (stmt_) sqlite3_finalize(stmt_);
+  if (!stmt_) return;
+  if (home_)
+    home_->give_back(*this);
+  else
+    sqlite3_finalize(stmt_);
 }
 
 Statement& Statement::bind(int index, const Value& value) {
@@ -90,7 +95,88 @@ Connection::Connection(const std::filesystem::path& file, bool read_only) {
 }
 
 Connection::~Connection() {
+  for (auto& [sql, cached] : idle_) sqlite3_finalize(cached.stmt);
   if (db_) sqlite3_close_v2(db_);
+}
+
+Statement Connection::prepare(std::string_view sql) {
+  std::string text(sql);
+  if (auto it = idle_.find(text); it != idle_.end()) {
+    Cached cached = std::move(it->second);
+    idle_.erase(it);
+    if (written_) written_->insert(cached.tables.begin(), cached.tables.end());
+    return Statement(db_, cached.stmt, this, std::move(text), std::move(cached.tables));
+  }
+  std::vector<std::string> tables;
+  sqlite3_stmt* stmt = nullptr;
+  compiling_ = &tables;
+  int rc = sqlite3_prepare_v2(db_, text.data(), static_cast<int>(text.size()), &stmt, nullptr);
+  compiling_ = nullptr;
+  if (rc != SQLITE_OK) {
+    sqlite3_finalize(stmt);
+    fail(db_, rc);
+  }
+  return Statement(db_, stmt, this, std::move(text), std::move(tables));
+}
+
+void Connection::give_back(Statement& statement) noexcept {
+  sqlite3_stmt* stmt = statement.stmt_;
+  statement.stmt_ = nullptr;
+  sqlite3_reset(stmt);
+  sqlite3_clear_bindings(stmt);
+  try {
+    // A twin already waiting (the same text was in use twice at once) keeps the place.
+    if (idle_.contains(statement.sql_)) {
+      sqlite3_finalize(stmt);
+      return;
+    }
+    if (idle_.size() >= kCachedStatements) {
+      auto oldest = idle_.begin();
+      for (auto it = idle_.begin(); it != idle_.end(); ++it)
+        if (it->second.used < oldest->second.used) oldest = it;
+      sqlite3_finalize(oldest->second.stmt);
+      idle_.erase(oldest);
+    }
+    idle_.emplace(std::move(statement.sql_), Cached{stmt, std::move(statement.tables_), ++clock_});
+  } catch (...) {
+    sqlite3_finalize(stmt);
+  }
+}
+
+// Called by SQLite as each statement is compiled (again, too, after a schema change), so that
+// every write is seen whatever code runs it: records layer, hooks, plain SQL, DDL, whole-table
+// deletes.
+int Connection::authorize(void* self, int action, const char* a, const char* b, const char*,
+                          const char*) {
+  auto& c = *static_cast<Connection*>(self);
+  const char* table = nullptr;
+  switch (action) {
+    case SQLITE_INSERT:
+    case SQLITE_UPDATE:
+    case SQLITE_DELETE:
+    case SQLITE_DROP_TABLE:
+      table = a;
+      break;
+    case SQLITE_ALTER_TABLE:
+      table = b;
+      break;
+    default:
+      break;
+  }
+  if (!table) return SQLITE_OK;
+  if (c.written_) c.written_->emplace(table);
+  if (c.compiling_ &&
+      std::find(c.compiling_->begin(), c.compiling_->end(), table) == c.compiling_->end())
+    c.compiling_->emplace_back(table);
+  return SQLITE_OK;
+}
+
+void Connection::note_written_tables(std::set<std::string>* tables) {
+  // Statements compiled before knew no tables to tell again: they are compiled anew.
+  for (auto& [sql, cached] : idle_) sqlite3_finalize(cached.stmt);
+  idle_.clear();
+  written_ = tables;
+  sqlite3_set_authorizer(db_, tables ? authorize : nullptr, this);
 }
 
 void Connection::exec(std::string_view sql) {
@@ -105,7 +191,7 @@ void Connection::exec(std::string_view sql) {
 }
 
 int Connection::run(std::string_view sql, const std::vector<Value>& params) {
-  Statement st(db_, sql);
+  Statement st = prepare(sql);
   st.bind_all(params);
   while (st.step()) {
   }

@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <variant>
 #include <vector>
 
@@ -25,13 +27,22 @@ struct SqliteError : std::runtime_error {
   }
 };
 
+class Connection;
+
+// A prepared statement; one made by Connection::prepare goes back to its connection's cache
+// when it ends, so it must not outlive the connection.
 class Statement {
  public:
   Statement(sqlite3* db, std::string_view sql);
   ~Statement();
   Statement(const Statement&) = delete;
   Statement& operator=(const Statement&) = delete;
-  Statement(Statement&& other) noexcept : db_(other.db_), stmt_(other.stmt_) {
+  Statement(Statement&& other) noexcept
+      : db_(other.db_),
+        stmt_(other.stmt_),
+        home_(other.home_),
+        sql_(std::move(other.sql_)),
+        tables_(std::move(other.tables_)) {
     other.stmt_ = nullptr;
   }
 
@@ -49,8 +60,18 @@ class Statement {
   double real(int i) const { return sqlite3_column_double(stmt_, i); }
 
  private:
+  friend class Connection;
+  Statement(sqlite3* db, sqlite3_stmt* stmt, Connection* home, std::string sql,
+            std::vector<std::string> tables)
+      : db_(db), stmt_(stmt), home_(home), sql_(std::move(sql)), tables_(std::move(tables)) {}
+
   sqlite3* db_;
   sqlite3_stmt* stmt_ = nullptr;
+  // Set when made by Connection::prepare: the cache it returns to, under its text.
+  Connection* home_ = nullptr;
+  std::string sql_;
+  // The tables it may write, as the authorizer named them when it was compiled.
+  std::vector<std::string> tables_;
 };
 
 class Connection {
@@ -62,13 +83,37 @@ class Connection {
   Connection& operator=(const Connection&) = delete;
 
   void exec(std::string_view sql);
-  Statement prepare(std::string_view sql) { return Statement(db_, sql); }
+  // Compiling a statement costs more than running a short one, so statements are kept by their
+  // text and handed out again, reset, when the same text comes back.
+  Statement prepare(std::string_view sql);
   // Runs a statement to its end; answers the number of changed rows.
   int run(std::string_view sql, const std::vector<Value>& params = {});
   sqlite3* handle() const { return db_; }
 
+  // From now on every table a statement run here may write (insert, update, delete, drop,
+  // alter) is added to `tables`, a statement handed out again from the cache included.
+  void note_written_tables(std::set<std::string>* tables);
+
+  static constexpr std::size_t kCachedStatements = 128;
+
  private:
+  friend class Statement;
+  struct Cached {
+    sqlite3_stmt* stmt = nullptr;
+    // The tables SQLite's authorizer named while compiling it, told again on each reuse.
+    std::vector<std::string> tables;
+    uint64_t used = 0;
+  };
+  void give_back(Statement& statement) noexcept;
+  static int authorize(void* self, int action, const char* a, const char* b, const char*,
+                       const char*);
+
   sqlite3* db_ = nullptr;
+  // Statements not in use, by their text.
+  std::unordered_map<std::string, Cached> idle_;
+  std::vector<std::string>* compiling_ = nullptr;
+  std::set<std::string>* written_ = nullptr;
+  uint64_t clock_ = 0;
 };
 
 // BEGIN IMMEDIATE ... COMMIT, rolled back when left by an exception.

@@ -4,35 +4,10 @@
 
 namespace qz::db {
 
-namespace {
-
-// Called by SQLite as each statement on the writer's connection is prepared, so that every write
-// is seen whatever code runs it (records layer, hooks, plain SQL, DDL, whole-table deletes).
-int note_written_table(void* touched, int action, const char* a, const char* b, const char*,
-                       const char*) {
-  auto& tables = *static_cast<std::set<std::string>*>(touched);
-  switch (action) {
-    case SQLITE_INSERT:
-    case SQLITE_UPDATE:
-    case SQLITE_DELETE:
-    case SQLITE_DROP_TABLE:
-      if (a) tables.emplace(a);
-      break;
-    case SQLITE_ALTER_TABLE:
-      if (b) tables.emplace(b);
-      break;
-    default:
-      break;
-  }
-  return SQLITE_OK;
-}
-
-}  // namespace
-
 Writer::Writer(const std::filesystem::path& file, std::size_t max_batch,
                TablesWritten tables_written)
     : conn_(file), max_batch_(max_batch), tables_written_(std::move(tables_written)) {
-  if (tables_written_) sqlite3_set_authorizer(conn_.handle(), note_written_table, &touched_);
+  if (tables_written_) conn_.note_written_tables(&touched_);
   written_elsewhere();
   thread_ = std::thread([this] { loop(); });
 }

@@ -62,7 +62,7 @@ class Writer {
   Connection conn_;
   std::size_t max_batch_;
   TablesWritten tables_written_;
-  // Tables named by the statements prepared on conn_ since the last report (authorizer).
+  // Tables the statements run on conn_ may have written since the last report.
   std::set<std::string> touched_;
   long long data_version_ = -1;
   std::mutex mutex_;

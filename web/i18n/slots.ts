@@ -109,6 +109,16 @@ import cnErp from "./cn/erp";
 import enErp from "./en/erp";
 import esErp from "./es/erp";
 import frErp from "./fr/erp";
+import arPromotionTicket from "./ar/promotionTicket";
+import arReportTickets from "./ar/reportTickets";
+import cnPromotionTicket from "./cn/promotionTicket";
+import cnReportTickets from "./cn/reportTickets";
+import enPromotionTicket from "./en/promotionTicket";
+import enReportTickets from "./en/reportTickets";
+import esPromotionTicket from "./es/promotionTicket";
+import esReportTickets from "./es/reportTickets";
+import frPromotionTicket from "./fr/promotionTicket";
+import frReportTickets from "./fr/reportTickets";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -147,7 +157,7 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
   en: {
-    shell: [enShell, enRegisters, enSettingsShell],
+    shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket],
     home: [enHome, enReportViews, enSetup],
     orders: [enKitchenRouting],
     till: [enTill],
@@ -159,13 +169,13 @@ export const slots: Record<Language, LanguageSlots> = {
     supplements: [enSupplements],
     printing: [enPrinting],
     dashboard: [enDashboard],
-    reports: [enReports],
+    reports: [enReports, enReportTickets],
     finance: [enMoney],
     customers: [enCustomers],
     erp: [enErp],
   },
   fr: {
-    shell: [frShell, frRegisters, frSettingsShell],
+    shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
     home: [frHome, frReportViews, frSetup],
     orders: [frKitchenRouting],
     till: [frTill],
@@ -177,13 +187,13 @@ export const slots: Record<Language, LanguageSlots> = {
     supplements: [frSupplements],
     printing: [frPrinting],
     dashboard: [frDashboard],
-    reports: [frReports],
+    reports: [frReports, frReportTickets],
     finance: [frMoney],
     customers: [frCustomers],
     erp: [frErp],
   },
   ar: {
-    shell: [arShell, arRegisters, arSettingsShell],
+    shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
     home: [arHome, arReportViews, arSetup],
     orders: [arKitchenRouting],
     till: [arTill],
@@ -195,13 +205,13 @@ export const slots: Record<Language, LanguageSlots> = {
     supplements: [arSupplements],
     printing: [arPrinting],
     dashboard: [arDashboard],
-    reports: [arReports],
+    reports: [arReports, arReportTickets],
     finance: [arMoney],
     customers: [arCustomers],
     erp: [arErp],
   },
   cn: {
-    shell: [cnShell, cnRegisters, cnSettingsShell],
+    shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
     home: [cnHome, cnReportViews, cnSetup],
     orders: [cnKitchenRouting],
     till: [cnTill],
@@ -213,13 +223,13 @@ export const slots: Record<Language, LanguageSlots> = {
     supplements: [cnSupplements],
     printing: [cnPrinting],
     dashboard: [cnDashboard],
-    reports: [cnReports],
+    reports: [cnReports, cnReportTickets],
     finance: [cnMoney],
     customers: [cnCustomers],
     erp: [cnErp],
   },
   es: {
-    shell: [esShell, esRegisters, esSettingsShell],
+    shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
     home: [esHome, esReportViews, esSetup],
     orders: [esKitchenRouting],
     till: [esTill],
@@ -231,7 +241,7 @@ export const slots: Record<Language, LanguageSlots> = {
     supplements: [esSupplements],
     printing: [esPrinting],
     dashboard: [esDashboard],
-    reports: [esReports],
+    reports: [esReports, esReportTickets],
     finance: [esMoney],
     customers: [esCustomers],
     erp: [esErp],

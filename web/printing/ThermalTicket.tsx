@@ -8,7 +8,6 @@ import {
   Band,
   DashedRule,
   DottedRule,
-  Logo,
   Ltr,
   P,
   PagerBox,
@@ -18,6 +17,7 @@ import {
   TailSpace,
   Td,
   Th,
+  TicketHeader,
   TicketRoot,
   useRightToLeft,
   ItemRows,
@@ -252,27 +252,7 @@ export function ThermalTicket({
     <TicketRoot rtl={rtl} width={width}>
       {duplicateLabel && <Band style={{ fontSize: px(24) }}>{duplicateLabel}</Band>}
 
-      {!hideHeader && (
-        <div style={{ textAlign: "center" }}>
-          {invoice?.showLogo !== false && settings.logoUrl && (
-            <Logo url={settings.logoUrl} width={width} />
-          )}
-          {settings.name && (
-            <P style={{ fontSize: px(30), fontWeight: 700, textTransform: "uppercase" }}>
-              {settings.name}
-            </P>
-          )}
-          {settings.address && (
-            <P style={{ fontSize: px(18), fontWeight: 700 }}>{settings.address}</P>
-          )}
-          {settings.phone && (
-            <P style={{ fontSize: px(18), fontWeight: 700 }}>
-              {"Tel: "}
-              <Ltr>{settings.phone}</Ltr>
-            </P>
-          )}
-        </div>
-      )}
+      {!hideHeader && <TicketHeader settings={settings} width={width} px={px} />}
       {kitchen && stationHeader && (
         <P style={{ fontSize: px(20), fontWeight: 700, textAlign: "center", marginTop: 4 }}>
           {stationHeader}

@@ -1,7 +1,7 @@
 // The image ticket: the ticket component rendered off screen, captured as a black-and-white
 // picture and printed as a one-page PDF. Arabic shapes correctly here even where the printer
 // or the standard PDF fonts cannot draw it.
-import { createElement, type ComponentType } from "react";
+import { createElement, type ComponentType, type ReactElement } from "react";
 import { createRoot } from "react-dom/client";
 import type { useSettingsStore } from "../settings/useSettingsStore";
 import type { ArabicKitchenTicketProps } from "./ArabicKitchenTicket";
@@ -110,19 +110,65 @@ export async function pictureToPdf(
   return new Blob([bytes as BlobPart], { type: "application/pdf" });
 }
 
-async function capture(element: HTMLElement): Promise<string> {
+export interface CaptureOptions {
+  pixelRatio?: number;
+  /** The captured box in CSS pixels; the element's own size when absent. */
+  width?: number;
+  height?: number;
+}
+
+/** A white PNG of the element, drawn in the bundled ticket faces. */
+export async function captureTicketPng(
+  element: HTMLElement,
+  { pixelRatio = 2, width, height }: CaptureOptions = {},
+): Promise<string> {
   const [{ toPng }, { getTicketFontEmbedCSS }] = await Promise.all([
     import("html-to-image"),
     import("./ticketFonts"),
   ]);
   return toPng(element, {
-    pixelRatio: 2,
+    pixelRatio,
+    width,
+    height,
     backgroundColor: "#ffffff",
     cacheBust: true,
     // The host's web view cannot fetch its own scheme: the fonts come in as data URLs.
     fontEmbedCSS: await getTicketFontEmbedCSS(),
     style: { transform: "scale(1)", transformOrigin: "top left" },
   });
+}
+
+export interface OffscreenTicket {
+  container: HTMLElement;
+  /** Unmounts the ticket and removes every element made for it. */
+  dispose: () => void;
+}
+
+/**
+ * Mounts a ticket out of sight, laid out in the faces the capture embeds so the measured size
+ * is the printed one. `host` builds the element the ticket mounts in (the container itself
+ * when absent).
+ */
+export async function mountOffscreen(
+  ticket: ReactElement,
+  host?: (container: HTMLElement) => HTMLElement,
+): Promise<OffscreenTicket> {
+  const { ensureTicketFonts } = await import("./ticketFonts");
+  await ensureTicketFonts();
+  const container = document.createElement("div");
+  container.style.position = "absolute";
+  container.style.left = "-9999px";
+  container.style.top = "-9999px";
+  document.body.appendChild(container);
+  const root = createRoot(host?.(container) ?? container);
+  root.render(ticket);
+  return {
+    container,
+    dispose: () => {
+      root.unmount();
+      container.remove();
+    },
+  };
 }
 
 /** Renders, captures and prints one image ticket; throws for the caller's fallback. */
@@ -143,44 +189,32 @@ export async function printImageTicket(
     `[QUENZO_PRINT] handleSmartPrint — Type: ${android.connection}, Addr: ${android.address}, Target: ${android.width}px`,
   );
 
-  const [Ticket, { ensureTicketFonts }] = await Promise.all([
-    ticketComponent(request),
-    import("./ticketFonts"),
-  ]);
-  // Laid out in the faces the capture embeds, so the measured size is the printed one.
-  await ensureTicketFonts();
-  const container = document.createElement("div");
-  container.style.position = "absolute";
-  container.style.left = "-9999px";
-  container.style.top = "-9999px";
-  document.body.appendChild(container);
-  const root = createRoot(container);
+  const Ticket = await ticketComponent(request);
+  const { container, dispose } = await mountOffscreen(
+    createElement(Ticket, {
+      order: request.printed,
+      settings,
+      cashierName: request.userName,
+      duplicateLabel: request.duplicateLabel,
+      isDeletion: request.isDeletion,
+      type: request.type,
+      width: renderWidth,
+      hideHeader: config.hideHeader,
+      sortItemsByCategory: config.sortItemsByCategory,
+      showCategoryTitle: config.showCategoryTitle,
+      stationHeader: request.stationHeader || undefined,
+    }),
+  );
   let png: string;
   let size: { width: number; height: number };
   try {
-    root.render(
-      createElement(Ticket, {
-        order: request.printed,
-        settings,
-        cashierName: request.userName,
-        duplicateLabel: request.duplicateLabel,
-        isDeletion: request.isDeletion,
-        type: request.type,
-        width: renderWidth,
-        hideHeader: config.hideHeader,
-        sortItemsByCategory: config.sortItemsByCategory,
-        showCategoryTitle: config.showCategoryTitle,
-        stationHeader: request.stationHeader || undefined,
-      }),
-    );
     await waitForTicketReady(container, TICKET_SELECTOR);
     const element = container.querySelector<HTMLElement>(TICKET_SELECTOR);
     if (!element) throw new Error("Ticket element not found");
     size = measure(element, renderWidth);
-    png = await thresholdPng(await capture(element), PICTURE_THRESHOLD);
+    png = await thresholdPng(await captureTicketPng(element), PICTURE_THRESHOLD);
   } finally {
-    root.unmount();
-    container.remove();
+    dispose();
   }
   console.log(
     `[QUENZO_PRINT] handleSmartPrint — isAndroid: false, type: ${request.type}, addr: ${android.address}`,

@@ -19,11 +19,13 @@ function directional(style: CSSProperties | undefined, rtl: boolean): CSSPropert
 }
 
 export function TicketRoot({
+  id = TICKET_ELEMENT_ID,
   rtl,
   width,
   lineHeight,
   children,
 }: {
+  id?: string;
   rtl: boolean;
   width: number;
   lineHeight?: number;
@@ -32,7 +34,7 @@ export function TicketRoot({
   return (
     <RightToLeft.Provider value={rtl}>
       <div
-        id={TICKET_ELEMENT_ID}
+        id={id}
         dir={rtl ? "rtl" : "ltr"}
         style={directional(
           {
@@ -164,11 +166,70 @@ export function PagerBox({
   );
 }
 
-export function Logo({ url, width }: { url: string; width: number }) {
-  const side = Math.round(width / 2);
+/** Half the ticket's width square, unless a side is given. */
+export function Logo({
+  url,
+  width,
+  side = Math.round(width / 2),
+  crossOrigin,
+}: {
+  url: string;
+  width: number;
+  side?: number;
+  crossOrigin?: "anonymous";
+}) {
   return (
     <div style={{ display: "flex", justifyContent: "center", marginBottom: 6 }}>
-      <img src={url} alt="" style={{ width: side, height: side, objectFit: "contain" }} />
+      <img
+        src={url}
+        alt=""
+        crossOrigin={crossOrigin}
+        style={{ width: side, height: side, objectFit: "contain" }}
+      />
+    </div>
+  );
+}
+
+interface HeaderSettings {
+  name?: string;
+  address?: string;
+  phone?: string;
+  logoUrl?: string;
+  invoiceSettings?: { showLogo?: boolean };
+}
+
+/** The restaurant's logo, name, address and phone, centred. */
+export function TicketHeader({
+  settings,
+  width,
+  px,
+  withLogo = true,
+  logoSide,
+  crossOrigin,
+}: {
+  settings: HeaderSettings;
+  width: number;
+  px: (size: number) => number;
+  withLogo?: boolean;
+  logoSide?: number;
+  crossOrigin?: "anonymous";
+}) {
+  const logo = withLogo && settings.invoiceSettings?.showLogo !== false && settings.logoUrl;
+  return (
+    <div style={{ textAlign: "center" }}>
+      {logo && <Logo url={logo} width={width} side={logoSide} crossOrigin={crossOrigin} />}
+      {settings.name && (
+        <P style={{ fontSize: px(30), fontWeight: 700, textTransform: "uppercase" }}>
+          {settings.name}
+        </P>
+      )}
+      {settings.address && <P style={{ fontSize: px(18), fontWeight: 700 }}>{settings.address}</P>}
+      {settings.phone && (
+        <P style={{ fontSize: px(18), fontWeight: 700 }}>
+          {"Tel: "}
+          <Ltr>{settings.phone}</Ltr>
+        </P>
+      )}
     </div>
   );
 }

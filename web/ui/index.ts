@@ -99,3 +99,4 @@ export {
   type KeypadMode,
 } from "./keypadEntry";
 export { DatePicker, DateRangePicker, TimePicker, rangeLabel } from "./DatePickers";
+export { VirtualGrid, gridColumns, type VirtualGridProps } from "./VirtualGrid";

@@ -2,7 +2,7 @@ import { Pencil, Trash2 } from "lucide-react";
 import { useCurrency } from "../../shell/format";
 import type { Translate } from "../../shell/i18n";
 import type { Category, Product } from "../../settings/settingsLoad";
-import { Button, Card, cn, DataTable, type Column } from "../../ui";
+import { Button, Card, cn, DataTable, VirtualGrid, type Column } from "../../ui";
 import { FallbackImage } from "../PictureParts";
 import { categoryIcon } from "./categoryIcons";
 import { categoryNameOf } from "./productsPage";
@@ -72,10 +72,11 @@ export function ProductGrid({
 } & RowActions<Product>) {
   const { fmt } = useCurrency();
   return (
-    <div className="grid grid-cols-[repeat(auto-fill,minmax(14rem,1fr))] gap-3">
-      {products.map((p) => (
+    <VirtualGrid
+      items={products}
+      className="h-[calc(100vh-16rem)]"
+      renderItem={(p) => (
         <Card
-          key={p.id}
           data-testid="product-card"
           data-name={p.name}
           className="flex flex-col overflow-hidden"
@@ -95,8 +96,8 @@ export function ProductGrid({
             </div>
           </div>
         </Card>
-      ))}
-    </div>
+      )}
+    />
   );
 }
 

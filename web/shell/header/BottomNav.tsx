@@ -1,4 +1,5 @@
 import { Ellipsis, House, LayoutGrid, ReceiptText, ShoppingCart } from "lucide-react";
+import { memo } from "react";
 import { Link, useLocation } from "react-router";
 import { cn, focusRing } from "../../ui";
 import { usePermission } from "../access/usePermission";
@@ -18,8 +19,11 @@ const entryClass = cn(
   focusRing,
 );
 
-/** The bar at the bottom of most screens, its spacer, and the More menu it opens. */
-export function BottomNav() {
+/**
+ * The bar at the bottom of most screens, its spacer, and the More menu it opens. It takes no
+ * props, so a screen's own updates (a search keystroke) never redraw it.
+ */
+export const BottomNav = memo(function BottomNav() {
   const { t } = useTranslation();
   const { pathname } = useLocation();
   const { check, isMounted } = usePermission();
@@ -81,4 +85,4 @@ export function BottomNav() {
       <MoreMenuModal />
     </>
   );
-}
+});

@@ -1,11 +1,11 @@
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import { createServer as createTcpServer, connect, type AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import type { Browser, Page } from "playwright-core";
-import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { bundleEntryPage } from "./bundledPage";
 import { launchBrowser, openPage } from "./harness";
 import { serveStatic, type StaticServer } from "./staticServer";
 
@@ -28,19 +28,7 @@ async function bundlePrintingPage(dir: string): Promise<string> {
     )
     .concat(`window.printing = { ${Object.keys(modules).join(", ")} };`)
     .join("\n");
-  await writeFile(path.join(dir, "entry.ts"), entry);
-  await writeFile(
-    path.join(dir, "index.html"),
-    '<!doctype html><html><body><script type="module" src="./entry.ts"></script></body></html>',
-  );
-  const outDir = path.join(dir, "out");
-  await build({
-    root: dir,
-    configFile: false,
-    logLevel: "error",
-    build: { outDir, target: "chrome102", cssTarget: "chrome102", assetsInlineLimit: 0 },
-  });
-  return outDir;
+  return bundleEntryPage(dir, entry);
 }
 
 type InvokeFn = import("../../printing/escposTransport").InvokeFn;

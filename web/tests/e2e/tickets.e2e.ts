@@ -1,11 +1,10 @@
-import { mkdtemp, rm, writeFile } from "node:fs/promises";
+import { mkdtemp, rm } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import react from "@vitejs/plugin-react";
 import { PDFDict, PDFDocument, PDFName } from "pdf-lib";
 import type { Browser, Page } from "playwright-core";
-import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { bundleEntryPage } from "./bundledPage";
 import { launchBrowser, openPage } from "./harness";
 import { serveStatic, type StaticServer } from "./staticServer";
 
@@ -32,20 +31,7 @@ function mountArabic(order, settings) {
 }
 window.tickets = { pdfs, fonts, toBytes, mountArabic };
 `;
-  await writeFile(path.join(dir, "entry.tsx"), entry);
-  await writeFile(
-    path.join(dir, "index.html"),
-    '<!doctype html><html><body><script type="module" src="./entry.tsx"></script></body></html>',
-  );
-  const outDir = path.join(dir, "out");
-  await build({
-    root: dir,
-    configFile: false,
-    logLevel: "error",
-    plugins: [react()],
-    build: { outDir, target: "chrome102", cssTarget: "chrome102", assetsInlineLimit: 0 },
-  });
-  return outDir;
+  return bundleEntryPage(dir, entry, { jsx: true });
 }
 
 declare global {

@@ -1,0 +1,84 @@
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { Fragment, useLayoutEffect, useRef, useState, type ReactNode } from "react";
+import { cn } from "./cn";
+
+export type VirtualGridProps<Item> = {
+  items: readonly Item[];
+  renderItem: (item: Item) => ReactNode;
+  /** Cards are at least this wide (CSS px); as many columns as fit share the row. */
+  minItemWidth?: number;
+  /** Between cards and rows, in CSS px. */
+  gap?: number;
+  /** A row's first guess in CSS px; rows are measured once drawn. */
+  rowHeight?: number;
+  /** The scrolling box; it needs a bounded height (h-… or max-h-…). */
+  className?: string;
+};
+
+/** Columns of at least `min` px with `gap` between them in a box `width` px wide. */
+export function gridColumns(width: number, min: number, gap: number): number {
+  return Math.max(1, Math.floor((width + gap) / (min + gap)));
+}
+
+/**
+ * A grid of cards that draws only the rows in view: the columns follow the box's width as an
+ * auto-filled grid would, and the rows are virtualised.
+ */
+export function VirtualGrid<Item>({
+  items,
+  renderItem,
+  minItemWidth = 224,
+  gap = 12,
+  rowHeight = 240,
+  className,
+}: VirtualGridProps<Item>) {
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const [columns, setColumns] = useState(1);
+
+  useLayoutEffect(() => {
+    const box = scrollRef.current;
+    if (!box) return;
+    const fit = () => setColumns(gridColumns(box.clientWidth, minItemWidth, gap));
+    fit();
+    const observer = new ResizeObserver(fit);
+    observer.observe(box);
+    return () => observer.disconnect();
+  }, [minItemWidth, gap]);
+
+  const rows = Math.ceil(items.length / columns);
+  const virtualizer = useVirtualizer({
+    count: rows,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => rowHeight + gap,
+    overscan: 1,
+  });
+  const shown = virtualizer.getVirtualItems();
+  const padTop = shown.length > 0 ? shown[0].start : 0;
+  const padBottom = shown.length > 0 ? virtualizer.getTotalSize() - shown[shown.length - 1].end : 0;
+
+  return (
+    <div ref={scrollRef} className={cn("relative w-full overflow-auto", className)}>
+      <div style={{ paddingTop: padTop, paddingBottom: padBottom }}>
+        {shown.map((row) => (
+          <div
+            key={row.key}
+            data-index={row.index}
+            ref={virtualizer.measureElement}
+            style={{
+              display: "grid",
+              gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
+              gap,
+              paddingBottom: gap,
+            }}
+          >
+            {items.slice(row.index * columns, (row.index + 1) * columns).map((item, column) => (
+              // Rows and cards are keyed by place: a search refills the drawn cards instead of
+              // building new ones, whose pictures would each be decoded and painted again.
+              <Fragment key={column}>{renderItem(item)}</Fragment>
+            ))}
+          </div>
+        ))}
+      </div>
+    </div>
+  );
+}
