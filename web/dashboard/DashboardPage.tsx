@@ -24,7 +24,8 @@ import {
   cn,
 } from "../ui";
 import { activeOrders, popularDishes, todaysOrders, totalPersons } from "./dashboardFigures";
-import { SetupGate, useOptionalReservations } from "./optionalStores";
+import { FirstTimeSetupGate } from "../settings/setup/FirstTimeSetupGate";
+import { useOptionalReservations } from "./optionalStores";
 
 const GATE_WAIT_MS = 3000;
 const CLOCK_MS = 60_000;
@@ -55,7 +56,7 @@ export default function DashboardPage() {
   const waiting = !mounted || (roleUnknown && !rolesLoaded && !waited);
   return (
     <div className="flex min-h-screen flex-col pb-24" dir={isRightToLeft(language) ? "rtl" : "ltr"}>
-      <SetupGate />
+      <FirstTimeSetupGate />
       <AppHeader />
       {waiting ? (
         <div className="flex flex-1 items-center justify-center">

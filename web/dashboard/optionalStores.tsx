@@ -1,30 +1,13 @@
-// Two pieces the dashboard uses are built on other branches: the first-time setup gate
-// (web/settings/) and the reservation store (web/reservations/, not started yet). They are found
-// by name when present, so the dashboard works without them; once both exist, import them.
-import { useEffect, useState, type ComponentType } from "react";
+// The reservation store (web/reservations/) is not built yet: it is found by name when present,
+// so the dashboard counts no reservations until it exists; then import it directly.
+import { useEffect, useState } from "react";
 import { optionalExport } from "../shell/optionalExport";
 import type { DashboardReservation } from "./dashboardFigures";
 
-const settingsModules = import.meta.glob<Record<string, unknown>>([
-  "../settings/*.tsx",
-  "!../settings/*.test.*",
-]);
 const reservationModules = import.meta.glob<Record<string, unknown>>([
   "../reservations/*.ts",
   "!../reservations/*.test.*",
 ]);
-
-/** The first-time setup gate, once its branch is merged; nothing until then. */
-export function SetupGate() {
-  const [Gate, setGate] = useState<ComponentType | null>(null);
-  useEffect(() => {
-    optionalExport<ComponentType>(settingsModules, "FirstTimeSetupGate").then(
-      (found) => found && setGate(() => found),
-      () => {},
-    );
-  }, []);
-  return Gate ? <Gate /> : null;
-}
 
 interface ReservationStore {
   getState(): {

@@ -18,7 +18,7 @@ export interface PrintItem {
   cartId?: string;
   name?: string;
   quantity?: number | string;
-  basePrice?: number | string;
+  basePrice?: number | string | null;
   totalPrice?: number | string | null;
   isWeight?: boolean;
   isWeightBased?: boolean;

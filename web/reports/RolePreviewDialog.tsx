@@ -1,5 +1,5 @@
 import { subHours } from "date-fns";
-import { useEffect, useMemo, useState } from "react";
+import { useMemo, useState } from "react";
 import { accessHas, resolveEffective } from "../shell/access/effective";
 import { useRolesStore } from "../shell/access/rolesStore";
 import type { Translate } from "../shell/i18n";
@@ -14,7 +14,8 @@ import {
   EmptyState,
   cn,
 } from "../ui";
-import { zReportTools, type ZReportTools } from "./siblingPrinting";
+import { maskZReport } from "../printing/zReport";
+import { ZReportTicket } from "../printing/ZReportTicket";
 
 function sampleReport(now: Date) {
   return {
@@ -58,15 +59,10 @@ export function RolePreviewDialog({
   const info = useSettingsStore((s) => s.restaurantInfo);
   const symbol = useSettingsStore((s) => s.currencySymbol);
   const [chosen, setChosen] = useState<string>("");
-  const [tools, setTools] = useState<ZReportTools | null>(null);
-  useEffect(() => {
-    if (open) zReportTools().then(setTools, () => setTools(null));
-  }, [open]);
   const selected =
     chosen || (roles.some((r) => r.id === "cashier") ? "cashier" : (roles[0]?.id ?? ""));
   const access = useMemo(() => resolveEffective(selected, roles), [selected, roles]);
   const canView = accessHas(access, "reports.z_report.view");
-  const Ticket = tools?.ZReportTicket;
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent size="xl" aria-describedby={undefined}>
@@ -98,11 +94,11 @@ export function RolePreviewDialog({
               <EmptyState
                 title={t("zpreview.cannot_view", "This role cannot view the Z Report.")}
               />
-            ) : Ticket && tools ? (
-              <Ticket
-                data={tools.maskZReport(sampleReport(new Date()), (p) => accessHas(access, p))}
+            ) : (
+              <ZReportTicket
+                data={maskZReport(sampleReport(new Date()), (p) => accessHas(access, p))}
                 settings={{
-                  restaurantName: info?.name || "Quenzo",
+                  name: info?.name || "Quenzo",
                   address: info?.address,
                   phone: info?.phone,
                   logoUrl: typeof info?.logoUrl === "string" ? info.logoUrl : undefined,
@@ -112,8 +108,6 @@ export function RolePreviewDialog({
                 language={language}
                 width={360}
               />
-            ) : (
-              <EmptyState title="—" />
             )}
           </div>
         </div>

@@ -12,7 +12,7 @@ import { getTranslator, useLanguageStore } from "../shell/i18n";
 import { toastError } from "../shell/providers/toast";
 import { buildReportTicketEscPos } from "./reportTicketEscPos";
 import type { ReportTicketOrder } from "./reportTicketOrder";
-import { printReportTicket } from "./siblingPrinting";
+import { printReportTicket } from "../printing/reportTickets";
 
 export type ReportLogPrefix = "[Reports]" | "[Closures]";
 

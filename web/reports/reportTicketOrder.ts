@@ -2,7 +2,7 @@
 // PDF pipeline both take this one shape.
 import { format } from "date-fns";
 
-export interface ReportLine {
+export type ReportLine = {
   name: string;
   /** A number, or "" for none. */
   quantity: number | string;
@@ -11,9 +11,9 @@ export interface ReportLine {
   note?: string;
   isNote?: boolean;
   isSpecial?: boolean;
-}
+};
 
-export interface ReportTicketOrder {
+export type ReportTicketOrder = {
   id: string;
   orderNumber?: string;
   orderType: string;
@@ -28,7 +28,7 @@ export interface ReportTicketOrder {
   total?: number;
   hideTotals?: boolean;
   items: ReportLine[];
-}
+};
 
 /** The figure shown in place of one the reader may not see. */
 export const REPORT_MASK = "••••";
