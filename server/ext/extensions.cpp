@@ -18,6 +18,7 @@
 #include "server/orders/orders.h"
 #include "server/promotions/claim_usage.h"
 #include "server/settings/settings_rules.h"
+#include "server/stock/stock.h"
 
 namespace qz {
 
@@ -48,6 +49,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   expenses::add_hooks(hooks);
   expenses::add_routes(routes);
   cash_drawer::add_open_routes(routes);
+  stock::add_hooks(hooks);
+  stock::add_routes(routes);
 
   // The rollover's registry is the process's; tests start several servers in one process.
   static std::once_flag exercise_steps;
@@ -61,6 +64,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
     kitchen::add_exercise_steps(registry);
     catalogue::add_exercise_steps(registry);
     expenses::add_exercise_steps(registry);
+    stock::add_exercise_steps(registry);
   });
 }
 
