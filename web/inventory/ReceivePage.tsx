@@ -101,10 +101,11 @@ function Receive() {
     if (draft)
       toast({
         title: t("inventory.recv.draft_restored", "Draft restored"),
-        action: {
-          label: t("inventory.recv.discard_draft", "Discard"),
-          onClick: () => reset(false),
-        },
+        action: (
+          <Button size="sm" variant="outline" onClick={() => reset(false)}>
+            {t("inventory.recv.discard_draft", "Discard")}
+          </Button>
+        ),
       });
     if (!start.refDirty) void fetchReference();
     // Opening runs once.
