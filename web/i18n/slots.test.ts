@@ -32,6 +32,18 @@ const EMPTY_LISTS = [
   "empty_products_desc",
   "empty_products_title",
 ];
+// The stock texts the Arabic and Chinese slots lack: the English text shows there.
+const INVENTORY_GAPS = [
+  "disabled_desc",
+  "disabled_title",
+  "go_to_settings",
+  "range.last_30_days",
+  "range.last_month",
+  "recipe.add_ingredient",
+  "recipe.no_ingredients_desc",
+  "recipe.no_ingredients_title",
+  "recipe.save_first",
+].map((n) => `inventory.${n}`);
 const products = (...names: string[][]) =>
   [...PRODUCTS_ENGLISH_ONLY, ...names.flat()].map((n) => `products.${n}`);
 
@@ -44,6 +56,7 @@ const GAPS: Record<string, readonly string[]> = {
     "common.create",
     "common.load_more",
     ...products(CLOUD_SYNC, CLEAR_ALL, EMPTY_LISTS, ["category_kitchen_printer"]),
+    ...INVENTORY_GAPS,
   ],
   cn: [
     "common.access_denied_desc",
@@ -51,6 +64,7 @@ const GAPS: Record<string, readonly string[]> = {
     "kiosk.title",
     "kiosk.desc",
     ...products(CLOUD_SYNC, EMPTY_LISTS, ["category_kitchen_printer"]),
+    ...INVENTORY_GAPS,
   ],
   es: [...products()],
 };

@@ -49,6 +49,11 @@ import esSupplements from "./es/supplements";
 import frProducts from "./fr/products";
 import frPurchases from "./fr/purchases";
 import frSupplements from "./fr/supplements";
+import arInventory from "./ar/inventory";
+import cnInventory from "./cn/inventory";
+import enInventory from "./en/inventory";
+import esInventory from "./es/inventory";
+import frInventory from "./fr/inventory";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -97,6 +102,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [enBackup],
     supplements: [enSupplements],
     printing: [enPrinting],
+    inventory: [enInventory],
   },
   fr: {
     shell: [frShell],
@@ -109,6 +115,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [frBackup],
     supplements: [frSupplements],
     printing: [frPrinting],
+    inventory: [frInventory],
   },
   ar: {
     shell: [arShell],
@@ -121,6 +128,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [arBackup],
     supplements: [arSupplements],
     printing: [arPrinting],
+    inventory: [arInventory],
   },
   cn: {
     shell: [cnShell],
@@ -133,6 +141,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [cnBackup],
     supplements: [cnSupplements],
     printing: [cnPrinting],
+    inventory: [cnInventory],
   },
   es: {
     shell: [esShell],
@@ -145,6 +154,7 @@ export const slots: Record<Language, LanguageSlots> = {
     settings: [esBackup],
     supplements: [esSupplements],
     printing: [esPrinting],
+    inventory: [esInventory],
   },
 };
 
