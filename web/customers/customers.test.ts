@@ -2,7 +2,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch, listPage } from "../shell/access/testing/fakeFetch";
 import { customersApi, type CustomerRecord } from "./customersApi";
-import { toStoreCustomer, useCustomerStore } from "./useCustomerStore";
+import { toStoreCustomer, useCustomerStore, type Customer } from "./useCustomerStore";
+import { birthdayInRange, filterCustomers, pageWindow } from "./customerList";
+import { savedClient, startValues, validateClient, withTag } from "./clientForm";
 
 afterEach(() => {
   vi.unstubAllGlobals();
@@ -162,5 +164,68 @@ describe("the customer store", () => {
     });
     expect(error.mock.calls.length > 0).toBe(logged);
     expect(useCustomerStore.getState()).toMatchObject({ error: "Refused.", activeOps: 0 });
+  });
+});
+
+describe("customer list", () => {
+  const customer = (name: string, birthDate = "", phone = "") =>
+    ({ id: name, name, phone, birthDate, status: "active" }) as unknown as Customer;
+
+  it.each([
+    ["2026-12-31", true],
+    ["1990-01-05", true],
+    ["2001-01-15", false],
+    ["", false],
+  ])("a birthday range from 20 Dec to 10 Jan: %s → %s", (birth, inside) => {
+    expect(birthdayInRange(birth, new Date(2026, 11, 20), new Date(2027, 0, 10))).toBe(inside);
+  });
+
+  it("searches names without case and phones as typed, and leaves out birthdays outside a range", () => {
+    const list = [customer("Ana", "1990-03-05", "0555"), customer("Bob", "", "0666")];
+    expect(filterCustomers(list, "ANA").map((c) => c.id)).toEqual(["Ana"]);
+    expect(filterCustomers(list, "066").map((c) => c.id)).toEqual(["Bob"]);
+    const march = { from: new Date(2026, 2, 1), to: new Date(2026, 2, 31) };
+    expect(filterCustomers(list, "", march).map((c) => c.id)).toEqual(["Ana"]);
+    expect(filterCustomers(list, "", { from: march.from }).map((c) => c.id)).toEqual([
+      "Ana",
+      "Bob",
+    ]);
+  });
+
+  it("pages 25 matches by 10: page 3 shows 21 to 25 of 25 and is the last", () => {
+    expect(pageWindow(3, 25)).toEqual({ start: 21, end: 25, pages: 3 });
+    expect(pageWindow(1, 0)).toEqual({ start: 0, end: 0, pages: 1 });
+  });
+});
+
+describe("customer form", () => {
+  const t = (_key: string, fallback: string) => fallback;
+  it.each([
+    [{ name: "  ", phone: "1" }, { name: "Full Name is required" }],
+    [{ name: "A", phone: "" }, { phone: "Phone Number is required" }],
+    [
+      { name: "A", phone: "1", type: "corporate", enableCredit: true, creditLimit: 0 },
+      { creditLimit: "Credit limit must be greater than 0" },
+    ],
+    [{ name: "A", phone: "1", enableCredit: true, isUnlimitedCredit: true }, {}],
+  ])("%j", (values, errors) => {
+    expect(validateClient({ ...startValues(), ...values }, t)).toEqual(errors);
+  });
+
+  it("gives a new customer a stand-in id and keeps an existing one's", () => {
+    const now = new Date(1_700_000_000_000);
+    expect(savedClient({ ...startValues(), name: "A" }, now)).toMatchObject({
+      id: "1700000000000",
+      orders: 0,
+      tags: [],
+      lastUpdated: now.toISOString(),
+    });
+    expect(savedClient({ ...startValues(), id: "abc" }, now).id).toBe("abc");
+  });
+
+  it("adds a trimmed tag once and ignores blanks", () => {
+    expect(withTag(["vip"], " vip ")).toEqual(["vip"]);
+    expect(withTag(["vip"], "   ")).toEqual(["vip"]);
+    expect(withTag(["vip"], " late ")).toEqual(["vip", "late"]);
   });
 });

@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import { parseRIError } from "../shell/deleteGuard/parseRIError";
-import { messageOf } from "../shell/errorMessage";
+import { trackedOperations } from "../shell/trackedOperations";
 import { useOrdersStore } from "../pos/useOrdersStore";
 import { customersApi, type CustomerRecord, type CustomerWrite } from "./customersApi";
 
@@ -97,26 +97,12 @@ function toWrite(customer: CustomerInput): CustomerWrite {
 export const useCustomerStore = create<CustomerState>()(
   persist(
     (set, get) => {
-      /** Counts the operation in flight; a failure is logged (unless told not to) and raised. */
-      const tracked = async <T>(
+      const run = trackedOperations(set, "CustomerStore");
+      const tracked = <T>(
         operation: string,
         task: () => Promise<T>,
-        logged: (error: unknown) => boolean = () => true,
-      ): Promise<T> => {
-        set((s) => ({ activeOps: s.activeOps + 1, isLoading: true, error: null }));
-        try {
-          return await task();
-        } catch (error) {
-          if (logged(error)) console.error(`[CustomerStore] ${operation} failed:`, error);
-          set({ error: messageOf(error) });
-          throw error;
-        } finally {
-          set((s) => {
-            const activeOps = Math.max(0, s.activeOps - 1);
-            return { activeOps, isLoading: activeOps > 0 };
-          });
-        }
-      };
+        logged?: (error: unknown) => boolean,
+      ) => run(operation, task, { logged, clearsError: true });
 
       return {
         customers: [],

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { buildDictionary, LANGUAGES, SLOT_NAMES, slots } from "./slots";
+import { flatten } from "./dictionary";
+import {
+  buildDictionary,
+  LANGUAGES,
+  SLOT_NAMES,
+  slots,
+  type Language,
+  type SlotName,
+} from "./slots";
 
 // The menu screens' keys that only English holds: the other languages show its text.
 const PRODUCTS_ENGLISH_ONLY = [
@@ -115,9 +123,15 @@ describe("shell dictionaries", () => {
       const same = Object.keys(dictionary).filter(
         (key) => dictionary[key] === english[key] && english[key].length > 12,
       );
-      // Addresses, codes and the phone number read the same in every language.
+      // Addresses, codes and the phone number read the same in every language; so do the French
+      // accounting words the English texts use.
       expect(
-        same.filter((key) => !/placeholder|phone|active_summary|^header.notifications$/.test(key)),
+        same.filter(
+          (key) =>
+            !/placeholder|phone|active_summary|^header.notifications$|^cash\.filters\.dir_/.test(
+              key,
+            ),
+        ),
       ).toEqual([]);
     },
   );
@@ -144,6 +158,46 @@ describe("shell dictionaries", () => {
     expect(english["rbac.copy_suffix"]).toBe("(Copy)");
     expect(english["home.connect_server_invalid"]).toBe(
       `Enter a valid address, e.g. ${english["home.connect_server_placeholder"]}`,
+    );
+  });
+
+  describe("the money slots", () => {
+    // Each namespace's slot and size; bare keys (no namespace) sit in the customers slot.
+    const SIZES: [slot: SlotName, prefix: string, size: number][] = [
+      ["dashboard", "dashboard.", 30],
+      ["finance", "cash.", 55],
+      ["finance", "expenses.", 121],
+      ["finance", "financial.", 82],
+      ["customers", "customers.", 16],
+      ["customers", "", 12],
+      ["reports", "reports.", 122],
+      ["reports", "zreport.", 37],
+      ["reports", "analytics.", 48],
+    ];
+    const slotKeys = (language: Language, slot: SlotName) =>
+      Object.keys(flatten(slots[language][slot] ?? []));
+
+    it.each(LANGUAGES)("%s holds every key of the four slots, each non-empty", (language) => {
+      for (const [slot, prefix, size] of SIZES) {
+        const keys = slotKeys(language, slot).filter((k) =>
+          prefix ? k.startsWith(prefix) : !k.includes("."),
+        );
+        expect([slot, prefix, keys.length]).toEqual([slot, prefix, size]);
+        const texts = flatten(slots[language][slot] ?? []);
+        expect(keys.filter((k) => !texts[k].trim())).toEqual([]);
+      }
+    });
+
+    it.each(LANGUAGES)(
+      "%s keeps the keys of the four slots out of every other slot",
+      (language) => {
+        const money: SlotName[] = ["dashboard", "finance", "customers", "reports"];
+        const owned = new Set(money.flatMap((slot) => slotKeys(language, slot)));
+        const elsewhere = SLOT_NAMES.filter((slot) => !money.includes(slot)).flatMap((slot) =>
+          slotKeys(language, slot).filter((key) => owned.has(key)),
+        );
+        expect(elsewhere).toEqual([]);
+      },
     );
   });
 });

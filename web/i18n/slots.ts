@@ -54,6 +54,36 @@ import cnInventory from "./cn/inventory";
 import enInventory from "./en/inventory";
 import esInventory from "./es/inventory";
 import frInventory from "./fr/inventory";
+import arDashboard from "./ar/dashboard";
+import arReports from "./ar/reports";
+import cnDashboard from "./cn/dashboard";
+import cnReports from "./cn/reports";
+import enDashboard from "./en/dashboard";
+import enReports from "./en/reports";
+import esDashboard from "./es/dashboard";
+import esReports from "./es/reports";
+import frDashboard from "./fr/dashboard";
+import frReports from "./fr/reports";
+import arMoney from "./ar/money";
+import arCustomers from "./ar/customers";
+import arRegisters from "./ar/registers";
+import arCustomerForm from "./ar/customerForm";
+import cnMoney from "./cn/money";
+import cnCustomers from "./cn/customers";
+import cnRegisters from "./cn/registers";
+import cnCustomerForm from "./cn/customerForm";
+import enMoney from "./en/money";
+import enCustomers from "./en/customers";
+import enRegisters from "./en/registers";
+import enCustomerForm from "./en/customerForm";
+import esMoney from "./es/money";
+import esCustomers from "./es/customers";
+import esRegisters from "./es/registers";
+import esCustomerForm from "./es/customerForm";
+import frMoney from "./fr/money";
+import frCustomers from "./fr/customers";
+import frRegisters from "./fr/registers";
+import frCustomerForm from "./fr/customerForm";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -92,69 +122,89 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
   en: {
-    shell: [enShell],
+    shell: [enShell, enRegisters],
     home: [enHome],
     orders: [enKitchenRouting],
     till: [enTill],
     products: [enProducts],
     staff: [enStaff],
     purchases: [enPurchases],
-    settings: [enBackup],
+    settings: [enBackup, enCustomerForm],
     supplements: [enSupplements],
     printing: [enPrinting],
     inventory: [enInventory],
+    dashboard: [enDashboard],
+    reports: [enReports],
+    finance: [enMoney],
+    customers: [enCustomers],
   },
   fr: {
-    shell: [frShell],
+    shell: [frShell, frRegisters],
     home: [frHome],
     orders: [frKitchenRouting],
     till: [frTill],
     products: [frProducts],
     staff: [frStaff],
     purchases: [frPurchases],
-    settings: [frBackup],
+    settings: [frBackup, frCustomerForm],
     supplements: [frSupplements],
     printing: [frPrinting],
     inventory: [frInventory],
+    dashboard: [frDashboard],
+    reports: [frReports],
+    finance: [frMoney],
+    customers: [frCustomers],
   },
   ar: {
-    shell: [arShell],
+    shell: [arShell, arRegisters],
     home: [arHome],
     orders: [arKitchenRouting],
     till: [arTill],
     products: [arProducts],
     staff: [arStaff],
     purchases: [arPurchases],
-    settings: [arBackup],
+    settings: [arBackup, arCustomerForm],
     supplements: [arSupplements],
     printing: [arPrinting],
     inventory: [arInventory],
+    dashboard: [arDashboard],
+    reports: [arReports],
+    finance: [arMoney],
+    customers: [arCustomers],
   },
   cn: {
-    shell: [cnShell],
+    shell: [cnShell, cnRegisters],
     home: [cnHome],
     orders: [cnKitchenRouting],
     till: [cnTill],
     products: [cnProducts],
     staff: [cnStaff],
     purchases: [cnPurchases],
-    settings: [cnBackup],
+    settings: [cnBackup, cnCustomerForm],
     supplements: [cnSupplements],
     printing: [cnPrinting],
     inventory: [cnInventory],
+    dashboard: [cnDashboard],
+    reports: [cnReports],
+    finance: [cnMoney],
+    customers: [cnCustomers],
   },
   es: {
-    shell: [esShell],
+    shell: [esShell, esRegisters],
     home: [esHome],
     orders: [esKitchenRouting],
     till: [esTill],
     products: [esProducts],
     staff: [esStaff],
     purchases: [esPurchases],
-    settings: [esBackup],
+    settings: [esBackup, esCustomerForm],
     supplements: [esSupplements],
     printing: [esPrinting],
     inventory: [esInventory],
+    dashboard: [esDashboard],
+    reports: [esReports],
+    finance: [esMoney],
+    customers: [esCustomers],
   },
 };
 

@@ -1,4 +1,5 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
+import { recordDate } from "../catalogue/recordFields";
 import { isNotFound } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
@@ -33,6 +34,16 @@ const ANALYTICS_PAGE = 500;
 const orders = () => pb.collection("orders");
 
 export type OrderAction = "create" | "update" | "delete";
+
+export interface StatementOrder {
+  id: string;
+  orderNumber: string;
+  timestamp: Date | undefined;
+  total: number;
+  tip: number;
+  status: string;
+  note: string;
+}
 
 function rangeFilter(from: string, to: string): string {
   return pb.filter("timestamp >= {:from} && timestamp <= {:to}", { from, to });
@@ -103,6 +114,25 @@ export const ordersApi = {
       onProgress?.(rows.length, result.totalItems);
       if (page >= result.totalPages || result.items.length === 0) return rows;
     }
+  },
+
+  /** Every order of one customer, oldest first, with what an account statement reads. */
+  async listForStatement(customerId: string): Promise<StatementOrder[]> {
+    const records = await orders().getFullList({
+      filter: buildOrderFilter({ customerId }),
+      sort: "timestamp,id",
+      fields: "id,order_number,timestamp,created,total,tip,status,note",
+      requestKey: null,
+    });
+    return records.map((r) => ({
+      id: r.id,
+      orderNumber: String(r.order_number ?? ""),
+      timestamp: recordDate(r.timestamp) ?? recordDate(r.created),
+      total: numberOrZero(r.total),
+      tip: numberOrZero(r.tip),
+      status: String(r.status ?? ""),
+      note: String(r.note ?? ""),
+    }));
   },
 
   async getById(id: string): Promise<Order> {

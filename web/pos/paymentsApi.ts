@@ -77,6 +77,20 @@ export function customerPaymentFilter(customerId: string, f: CustomerPaymentFilt
   return out.join(" && ");
 }
 
+/** A customer's payment as the payments route takes it; `id` edits an existing one. */
+export interface CustomerPaymentWrite {
+  id?: string;
+  customerId: string;
+  orderId?: string;
+  amount: number;
+  method: string;
+  registerId: string;
+  note?: string;
+}
+
+export const CUSTOMER_PAYMENTS_ROUTE = "/api/customers/payments";
+export const CUSTOMER_PAYMENTS_DELETE_ROUTE = "/api/customers/payments/delete";
+
 const payments = () => pb.collection("payments");
 
 export const paymentsApi = {
@@ -119,6 +133,16 @@ export const paymentsApi = {
     };
   },
 
+  /** Every payment of one customer, oldest first. */
+  async listByCustomer(customerId: string): Promise<Payment[]> {
+    const records = await payments().getFullList({
+      filter: customerPaymentFilter(customerId),
+      sort: "created,id",
+      requestKey: null,
+    });
+    return records.map(toPayment);
+  },
+
   async listByCustomerProjected(customerId: string, filters: CustomerPaymentFilters = {}) {
     const records = await payments().getFullList({
       filter: customerPaymentFilter(customerId, filters),
@@ -132,5 +156,35 @@ export const paymentsApi = {
       method: text(r.method),
       created: recordDate(r.created),
     }));
+  },
+
+  /**
+   * Writes a customer's payment, its cash movement and the linked order's paid figures in one
+   * data-server transaction.
+   */
+  async saveCustomerPayment(input: CustomerPaymentWrite): Promise<Payment> {
+    const answer = await pb.send<{ payment: RecordModel }>(CUSTOMER_PAYMENTS_ROUTE, {
+      method: "POST",
+      body: {
+        ...(input.id ? { id: input.id } : {}),
+        customerId: input.customerId,
+        orderId: input.orderId ?? "",
+        amount: input.amount,
+        method: input.method,
+        registerId: input.registerId,
+        note: input.note ?? "",
+      },
+      requestKey: null,
+    });
+    return toPayment(answer.payment);
+  },
+
+  /** Removes the payment with its movement and recomputes the linked order, in one step. */
+  async deleteCustomerPayment(id: string): Promise<void> {
+    await pb.send(CUSTOMER_PAYMENTS_DELETE_ROUTE, {
+      method: "POST",
+      body: { id },
+      requestKey: null,
+    });
   },
 };

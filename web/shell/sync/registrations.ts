@@ -26,6 +26,7 @@ import {
   registerSyncLoad,
 } from "./syncRegistry";
 import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
+import { loadExpenseCategories, loadExpenses } from "../../expenses/expenseSync";
 
 registerSyncLoad("customers", () => useCustomerStore.getState().syncCustomers());
 registerSyncLoad("registers", () => useCashRegisterStore.getState().syncRegisters());
@@ -51,3 +52,5 @@ registerSubscription(
   "[PocketBaseInit] Loyalty subscription failed:",
 );
 registerCataloguePush({ pushCatalog, schedulePush });
+registerSyncLoad("expenseCategories", loadExpenseCategories);
+registerSyncLoad("expenses", loadExpenses);

@@ -2,39 +2,17 @@
 // reorders the menu, deletes with the deactivate fallback, imports the example file and exports
 // the menu, and manages supplements; the supplements screen is then drawn in Arabic.
 import { readFile } from "node:fs/promises";
-import { crc32, deflateSync } from "node:zlib";
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { MENU_EXAMPLE } from "../../catalogue/menuExample";
 import { startDataServer, type DataServer } from "./dataServer";
 import { fontFaults, launchBrowser, switchLanguage } from "./harness";
+import { png } from "./pictures";
 import { createAdministrator, signInOnDashboard } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "chef", password: "chef-password-1" };
-/** A real 2×2 PNG: the data server keeps a picture only when its bytes are one. */
-function png(): Buffer {
-  const chunk = (type: string, data: Buffer) => {
-    const body = Buffer.concat([Buffer.from(type), data]);
-    const out = Buffer.alloc(body.length + 8);
-    out.writeUInt32BE(data.length, 0);
-    body.copy(out, 4);
-    out.writeUInt32BE(crc32(body), body.length + 4);
-    return out;
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(2, 0);
-  header.writeUInt32BE(2, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const rows = Buffer.from([0, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0, 255, 0]);
-  return Buffer.concat([
-    Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]),
-    chunk("IHDR", header),
-    chunk("IDAT", deflateSync(rows)),
-    chunk("IEND", Buffer.alloc(0)),
-  ]);
-}
 
 let browser: Browser;
 let server: DataServer | undefined;

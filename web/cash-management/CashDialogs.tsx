@@ -1,0 +1,346 @@
+import { AlertCircle, ChevronDown } from "lucide-react";
+import { useState } from "react";
+import type { CashRegister } from "../cash/useCashRegisterStore";
+import { useCurrency } from "../shell/format";
+import { useTranslation } from "../shell/i18n";
+import {
+  Button,
+  Dialog,
+  DialogContent,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  DropdownMenu,
+  DropdownMenuCheckboxItem,
+  DropdownMenuContent,
+  DropdownMenuTrigger,
+  Field,
+  Input,
+  SearchableSelect,
+  Textarea,
+} from "../ui";
+import { transferProblem, type TransferDraft } from "./cashPage";
+
+function Problem({ text }: { text: string | null }) {
+  if (!text) return null;
+  return (
+    <p role="alert" className="flex items-center gap-2 text-sm text-destructive">
+      <AlertCircle className="size-4" aria-hidden="true" />
+      {text}
+    </p>
+  );
+}
+
+function Money({
+  value,
+  onChange,
+  readOnly,
+  name,
+}: {
+  value: string;
+  onChange?: (v: string) => void;
+  readOnly?: boolean;
+  name: string;
+}) {
+  return (
+    <div className="flex items-center gap-2" dir="ltr">
+      <span className="text-muted-foreground">$</span>
+      <Input
+        name={name}
+        type="number"
+        step="0.01"
+        min={0}
+        placeholder="0.00"
+        value={value}
+        readOnly={readOnly}
+        autoFocus={name === "cash-out-amount"}
+        onChange={(e) => onChange?.(e.target.value)}
+      />
+    </div>
+  );
+}
+
+const CATEGORIES = [
+  ["vente", "Vente"],
+  ["achat", "Achat"],
+  ["frais", "Frais Généraux"],
+  ["salaire", "Salaire"],
+  ["autre", "Autre"],
+] as const;
+
+/** The cash-out dialog: its texts are the same French words in every language. */
+export function CashOutDialog({
+  open,
+  onOpenChange,
+  onSubmit,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+  onSubmit: (entry: { amount: number; description: string; category: string }) => Promise<boolean>;
+}) {
+  const [amount, setAmount] = useState("");
+  const [category, setCategory] = useState("");
+  const [remark, setRemark] = useState("");
+  const [problem, setProblem] = useState<string | null>(null);
+  const close = (next: boolean) => {
+    if (!next) setProblem(null);
+    onOpenChange(next);
+  };
+  const submit = async () => {
+    if (!amount.trim() || !remark.trim()) {
+      setProblem("Le montant et la description sont requis");
+      return;
+    }
+    if (await onSubmit({ amount: Number(amount), description: remark, category })) {
+      setAmount("");
+      setCategory("");
+      setRemark("");
+      close(false);
+    }
+  };
+  return (
+    <Dialog open={open} onOpenChange={close}>
+      <DialogContent aria-describedby={undefined} data-testid="cash-out-dialog">
+        <DialogHeader>
+          <DialogTitle>Nouvelle Sortie d'argent</DialogTitle>
+        </DialogHeader>
+        <Field label="Montant">
+          <Money name="cash-out-amount" value={amount} onChange={setAmount} />
+        </Field>
+        <Field label="Catégorie (Optionnel)">
+          <SearchableSelect
+            value={category}
+            searchable={false}
+            placeholder="Sélectionner une catégorie"
+            onValueChange={setCategory}
+            options={CATEGORIES.map(([value, label]) => ({ value, label }))}
+          />
+        </Field>
+        <Field label="Remarque / Motif">
+          <Textarea
+            name="cash-out-remark"
+            value={remark}
+            placeholder="Description de la transaction..."
+            onChange={(e) => setRemark(e.target.value)}
+          />
+        </Field>
+        <Problem text={problem} />
+        <DialogFooter>
+          <Button variant="outline" onClick={() => close(false)}>
+            Annuler
+          </Button>
+          <Button onClick={submit}>Valider</Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+const METHODS = [
+  ["cash", "common.cash", "Cash"],
+  ["ewallet", "common.ewallet", "E-Wallet"],
+  ["card", "common.card", "Card"],
+  ["other", "common.other", "Other"],
+] as const;
+
+export interface RegisterDraft {
+  id?: string;
+  name: string;
+  accept: string[];
+  initialBalance: string;
+}
+
+export function RegisterDialog({
+  draft,
+  onChange,
+  onClose,
+  onSubmit,
+}: {
+  draft: RegisterDraft | null;
+  onChange: (draft: RegisterDraft) => void;
+  onClose: () => void;
+  onSubmit: () => void;
+}) {
+  const { t } = useTranslation();
+  if (!draft) return null;
+  const chosen = METHODS.filter(([id]) => draft.accept.includes(id)).map(([, key, text]) =>
+    t(key, text),
+  );
+  return (
+    <Dialog open onOpenChange={(open) => !open && onClose()}>
+      <DialogContent aria-describedby={undefined} data-testid="register-dialog">
+        <DialogHeader>
+          <DialogTitle>
+            {draft.id
+              ? t("register.edit_register", "Edit Register")
+              : t("register.new_register", "New Register")}
+          </DialogTitle>
+        </DialogHeader>
+        <Field label={t("register.name", "Name")}>
+          <Input
+            name="register-name"
+            value={draft.name}
+            placeholder={t("register.name_placeholder", "Cash Register Name")}
+            onChange={(e) => onChange({ ...draft, name: e.target.value })}
+          />
+        </Field>
+        <Field label={t("register.accepted_methods", "Accepted Methods")}>
+          <DropdownMenu>
+            <DropdownMenuTrigger asChild>
+              <Button variant="outline" className="justify-between">
+                {chosen.length
+                  ? chosen.join(", ")
+                  : t("common.no_payment_methods_selected", "No payment methods selected")}
+                <ChevronDown className="size-4" aria-hidden="true" />
+              </Button>
+            </DropdownMenuTrigger>
+            <DropdownMenuContent>
+              {METHODS.map(([id, key, text]) => (
+                <DropdownMenuCheckboxItem
+                  key={id}
+                  checked={draft.accept.includes(id)}
+                  onSelect={(e) => e.preventDefault()}
+                  onCheckedChange={(on) =>
+                    onChange({
+                      ...draft,
+                      accept: on ? [...draft.accept, id] : draft.accept.filter((m) => m !== id),
+                    })
+                  }
+                >
+                  {t(key, text)}
+                </DropdownMenuCheckboxItem>
+              ))}
+            </DropdownMenuContent>
+          </DropdownMenu>
+        </Field>
+        <Field
+          label={t("register.initial_balance", "Initial Balance")}
+          hint={
+            draft.id
+              ? t(
+                  "register.initial_balance_warning",
+                  "Warning: Modifying the initial balance will affect the current balance.",
+                )
+              : undefined
+          }
+        >
+          <Money
+            name="register-balance"
+            value={draft.initialBalance}
+            readOnly={!!draft.id}
+            onChange={(initialBalance) => onChange({ ...draft, initialBalance })}
+          />
+        </Field>
+        <DialogFooter>
+          <Button variant="outline" onClick={onClose}>
+            {t("common.cancel", "Cancel")}
+          </Button>
+          <Button onClick={onSubmit} data-testid="register-save">
+            {draft.id ? t("common.save", "Save") : t("common.create", "Create")}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}
+
+export function TransferDialog({
+  draft,
+  editing,
+  onChange,
+  onClose,
+  onSubmit,
+  registers,
+}: {
+  draft: TransferDraft | null;
+  editing: boolean;
+  onChange: (draft: TransferDraft) => void;
+  onClose: () => void;
+  onSubmit: () => void;
+  registers: readonly CashRegister[];
+}) {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const [problem, setProblem] = useState<string | null>(null);
+  if (!draft) return null;
+  const active = registers.filter((r) => r.status === "active");
+  const option = (r: CashRegister) => ({
+    value: r.id,
+    label: `${r.name} (${fmt(r.currentBalance)})`,
+  });
+  const source = registers.find((r) => r.id === draft.fromRegisterId);
+  const submit = () => {
+    const found = transferProblem(
+      draft,
+      (id) => registers.find((r) => r.id === id)?.currentBalance ?? 0,
+    );
+    setProblem(found ? t(found[0], found[1]) : null);
+    if (!found) onSubmit();
+  };
+  return (
+    <Dialog open onOpenChange={(open) => !open && onClose()}>
+      <DialogContent aria-describedby={undefined} data-testid="transfer-dialog">
+        <DialogHeader>
+          <DialogTitle>
+            {editing
+              ? t("register.edit_transfer", "Edit Transfer")
+              : t("register.transfer_between_registers", "Transfer between Registers")}
+          </DialogTitle>
+        </DialogHeader>
+        <Field label={t("register.from_register", "From Register")}>
+          <SearchableSelect
+            ariaLabel={t("register.from_register", "From Register")}
+            value={draft.fromRegisterId}
+            disabled={editing}
+            placeholder={t("register.select_source", "Select source register")}
+            options={active.map(option)}
+            onValueChange={(fromRegisterId) => onChange({ ...draft, fromRegisterId })}
+          />
+        </Field>
+        <Field label={t("register.to_register", "To Register")}>
+          <SearchableSelect
+            ariaLabel={t("register.to_register", "To Register")}
+            value={draft.toRegisterId}
+            disabled={editing}
+            placeholder={t("register.select_destination", "Select destination register")}
+            options={active.filter((r) => r.id !== draft.fromRegisterId).map(option)}
+            onValueChange={(toRegisterId) => onChange({ ...draft, toRegisterId })}
+          />
+        </Field>
+        <Field
+          label={t("register.amount", "Amount")}
+          hint={
+            source
+              ? `${t("register.available_balance", "Available balance")}: ${fmt(source.currentBalance)}`
+              : undefined
+          }
+        >
+          <Money
+            name="transfer-amount"
+            value={draft.amount}
+            onChange={(amount) => onChange({ ...draft, amount })}
+          />
+        </Field>
+        <Field label={t("register.description", "Description")}>
+          <Textarea
+            name="transfer-description"
+            value={draft.description}
+            placeholder={t("register.transfer_reason_placeholder", "Transfer reason...")}
+            onChange={(e) => onChange({ ...draft, description: e.target.value })}
+          />
+        </Field>
+        <Problem text={problem} />
+        <DialogFooter>
+          <Button variant="outline" onClick={onClose}>
+            {t("common.cancel", "Cancel")}
+          </Button>
+          <Button onClick={submit} data-testid="transfer-confirm">
+            {editing
+              ? t("register.save_changes", "Save Changes")
+              : t("register.confirm_transfer", "Confirm Transfer")}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

@@ -1,0 +1,63 @@
+// A customer's account as rows with a running balance, from every order and payment.
+import { toMajor, toMinor } from "../../pos/minorUnits";
+import type { StatementOrder } from "../../pos/ordersApi";
+import type { Payment } from "../../pos/paymentsApi";
+import type { LedgerTotals, StatementRow } from "../statements/statementView";
+
+const time = (d: Date | undefined) => d?.getTime() ?? 0;
+
+/**
+ * An order's charge is its total with its tip; a payment linked to an order pays it (and a
+ * cancelled order's payments count in the paid total but not in the balance).
+ */
+export function buildLedger(
+  openingBalance: number,
+  orders: readonly StatementOrder[],
+  payments: readonly Payment[],
+): { rows: StatementRow[]; stats: LedgerTotals } {
+  const byOrder = new Map<string, number>();
+  const standalone: Payment[] = [];
+  for (const p of payments) {
+    if (p.orderId) byOrder.set(p.orderId, (byOrder.get(p.orderId) ?? 0) + toMinor(p.amount));
+    else standalone.push(p);
+  }
+  const rows: StatementRow[] = [
+    ...orders.map((o): StatementRow => {
+      const paid = byOrder.get(o.id);
+      return {
+        id: `ord-${o.id}`,
+        date: o.timestamp ?? new Date(0),
+        type: paid === undefined ? "order" : "merged",
+        description: `Order #${o.orderNumber}${o.note ? ` - ${o.note}` : ""}`,
+        amount: toMajor(toMinor(o.total) + toMinor(o.tip)),
+        status: o.status === "cancelled" ? "cancelled" : "completed",
+        totalPaid: toMajor(paid ?? 0),
+      };
+    }),
+    ...standalone.map((p): StatementRow => ({
+      id: `pay-${p.id}`,
+      date: p.createdAt ?? new Date(0),
+      type: "payment",
+      description: p.notes ? `Payment: ${p.notes}` : `Payment (${p.method})`,
+      amount: p.amount,
+      status: "completed",
+      totalPaid: p.amount,
+    })),
+  ].sort((a, b) => time(a.date) - time(b.date));
+
+  let balance = toMinor(Number.isFinite(openingBalance) ? openingBalance : 0);
+  let billed = 0;
+  for (const row of rows) {
+    if (row.type === "payment") balance -= toMinor(row.amount);
+    else if (row.status !== "cancelled") {
+      balance += toMinor(row.amount) - toMinor(row.totalPaid);
+      billed += toMinor(row.amount);
+    }
+    row.balance = toMajor(balance);
+  }
+  const paid = payments.reduce((sum, p) => sum + toMinor(p.amount), 0);
+  return {
+    rows,
+    stats: { totalOrders: toMajor(billed), totalPaid: toMajor(paid), balance: toMajor(balance) },
+  };
+}

@@ -1,0 +1,37 @@
+import type { Namespaces } from "../dictionary";
+
+// The dashboard.
+export default {
+  dashboard: {
+    title: "لوحة التحكم",
+    welcome: "مرحبًا بعودتك",
+    quickActions: "إجراءات سريعة",
+    syncing: "جارٍ المزامنة...",
+    todaySales: "مبيعات اليوم",
+    todayExpenses: "مصاريف اليوم",
+    netProfit: "الصافي المتوقع (اليوم)",
+    activeOrders: "الطلبات النشطة",
+    kitchenServing: "في المطبخ وقيد التقديم",
+    popularDishes: "الأطباق الأكثر طلبًا",
+    mostOrdered: "الأكثر طلبًا",
+    ordersAllTime: "طلب منذ البداية",
+    noSalesData: "لا توجد بيانات مبيعات بعد.",
+    recentOrders: "الطلبات الأخيرة",
+    liveFeed: "بث مباشر",
+    noOrdersToday: "لا توجد طلبات اليوم",
+    items: "عناصر",
+    orders: "طلبات",
+    noPermission: "ليست لديك صلاحية عرض لوحة التحكم.",
+    noAccess: "لا تملك صلاحية الاطلاع على لوحة التحكم.",
+    goBack: "رجوع",
+    totalPersons: "إجمالي الأشخاص",
+    seatedAndExpected: "الجالسون والمتوقعون",
+    showData: "إظهار بيانات لوحة التحكم",
+    hideData: "إخفاء بيانات لوحة التحكم",
+    showShort: "إظهار",
+    hideShort: "إخفاء",
+    quickActionsShort: "الإجراءات",
+    dataHidden: "بيانات لوحة التحكم مخفية",
+    dataHiddenHint: "اختر «إظهار بيانات لوحة التحكم» لعرض أرقام اليوم.",
+  },
+} satisfies Namespaces;

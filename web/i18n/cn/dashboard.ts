@@ -1,0 +1,37 @@
+import type { Namespaces } from "../dictionary";
+
+// The dashboard.
+export default {
+  dashboard: {
+    title: "仪表板",
+    welcome: "欢迎回来",
+    quickActions: "快捷操作",
+    syncing: "正在同步...",
+    todaySales: "今日销售额",
+    todayExpenses: "今日支出",
+    netProfit: "预计净额（今日）",
+    activeOrders: "进行中的订单",
+    kitchenServing: "后厨与上菜中",
+    popularDishes: "热门菜品",
+    mostOrdered: "点单最多",
+    ordersAllTime: "历史订单数",
+    noSalesData: "暂无销售数据。",
+    recentOrders: "最近订单",
+    liveFeed: "实时动态",
+    noOrdersToday: "今日暂无订单",
+    items: "件",
+    orders: "订单",
+    noPermission: "您没有查看仪表板的权限。",
+    noAccess: "您无权查看仪表板。",
+    goBack: "返回",
+    totalPersons: "总人数",
+    seatedAndExpected: "已入座与预计到达",
+    showData: "显示仪表板数据",
+    hideData: "隐藏仪表板数据",
+    showShort: "显示",
+    hideShort: "隐藏",
+    quickActionsShort: "操作",
+    dataHidden: "仪表板数据已隐藏",
+    dataHiddenHint: "选择“显示仪表板数据”以查看今日数据。",
+  },
+} satisfies Namespaces;

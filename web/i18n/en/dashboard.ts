@@ -1,0 +1,37 @@
+import type { Namespaces } from "../dictionary";
+
+// The dashboard.
+export default {
+  dashboard: {
+    title: "Dashboard",
+    welcome: "Welcome back",
+    quickActions: "Quick Actions",
+    syncing: "Syncing...",
+    todaySales: "Today's Sales",
+    todayExpenses: "Today's Expenses",
+    netProfit: "Expected Net (Today)",
+    activeOrders: "Active Orders",
+    kitchenServing: "In the kitchen and serving",
+    popularDishes: "Popular Dishes",
+    mostOrdered: "Most ordered",
+    ordersAllTime: "orders all time",
+    noSalesData: "No sales data yet.",
+    recentOrders: "Recent Orders",
+    liveFeed: "Live feed",
+    noOrdersToday: "No orders today",
+    items: "items",
+    orders: "orders",
+    noPermission: "You do not have permission to view the dashboard.",
+    noAccess: "You don't have permission to view the dashboard.",
+    goBack: "Go Back",
+    totalPersons: "Total Guests",
+    seatedAndExpected: "Seated & Expected",
+    showData: "Show Dashboard Data",
+    hideData: "Hide Dashboard Data",
+    showShort: "Show",
+    hideShort: "Hide",
+    quickActionsShort: "Actions",
+    dataHidden: "Dashboard data hidden",
+    dataHiddenHint: 'Choose "Show Dashboard Data" to reveal today\'s figures.',
+  },
+} satisfies Namespaces;

@@ -1,0 +1,37 @@
+import type { Namespaces } from "../dictionary";
+
+// The dashboard.
+export default {
+  dashboard: {
+    title: "Panel",
+    welcome: "Bienvenido de nuevo",
+    quickActions: "Acciones rápidas",
+    syncing: "Sincronizando...",
+    todaySales: "Ventas de hoy",
+    todayExpenses: "Gastos de hoy",
+    netProfit: "Neto previsto (hoy)",
+    activeOrders: "Pedidos activos",
+    kitchenServing: "En cocina y sirviendo",
+    popularDishes: "Platos populares",
+    mostOrdered: "Los más pedidos",
+    ordersAllTime: "pedidos en total",
+    noSalesData: "Aún no hay datos de ventas.",
+    recentOrders: "Pedidos recientes",
+    liveFeed: "En directo",
+    noOrdersToday: "No hay pedidos hoy",
+    items: "artículos",
+    orders: "pedidos",
+    noPermission: "No tiene permiso para ver el panel.",
+    noAccess: "No tienes permiso para ver el panel.",
+    goBack: "Volver",
+    totalPersons: "Total de personas",
+    seatedAndExpected: "Sentados y esperados",
+    showData: "Mostrar datos del panel",
+    hideData: "Ocultar datos del panel",
+    showShort: "Mostrar",
+    hideShort: "Ocultar",
+    quickActionsShort: "Atajos",
+    dataHidden: "Datos del panel ocultos",
+    dataHiddenHint: "Elija «Mostrar datos del panel» para ver las cifras de hoy.",
+  },
+} satisfies Namespaces;
