@@ -19,6 +19,7 @@ import {
 import { stockReceiptsApi } from "./inventoryApi";
 import { InventoryShell, RightGate } from "./InventoryShell";
 import { showError } from "./pageParts";
+import { printReceipt } from "./receiptPrint";
 import { RecentReceipts, type ReceiptRow } from "./RecentReceipts";
 import {
   buildBody,
@@ -248,7 +249,7 @@ function Receive() {
     if (saving) return;
     setSaving(true);
     try {
-      await receive(buildBody(form, answer));
+      const receiptId = await receive(buildBody(form, answer));
       const next = {
         supplierId: form.supplierId,
         method: answer.method,
@@ -256,7 +257,19 @@ function Receive() {
       };
       localStorage.setItem(PREFS_KEY, JSON.stringify(next));
       setPrefs(next);
-      toast({ title: t("inventory.recv.success", "Stock received.") });
+      const printNow = async () => {
+        const stored = await stockReceiptsApi.getById(receiptId);
+        await printReceipt(stored, answer.paidAmount, useInventoryStore.getState(), t, fmt);
+      };
+      toast({
+        title: t("inventory.recv.success", "Stock received."),
+        description: t("inventory.recv.print_offer", "Print reception note?"),
+        action: (
+          <Button size="sm" variant="outline" onClick={() => void printNow().catch(() => {})}>
+            {t("inventory.recv.print_action", "Print")}
+          </Button>
+        ),
+      });
       setCheckout(false);
       reset();
       afterSave();

@@ -21,6 +21,7 @@ import {
 import { stockReceiptsApi } from "./inventoryApi";
 import type { StockReceipt } from "./inventoryRecords";
 import { rangeBounds, showError } from "./pageParts";
+import { printReceipt } from "./receiptPrint";
 import { cancelReceipt, getReceiptsPaidMap, paymentStatusOf } from "./supplierPayments";
 import { useInventoryStore } from "./useInventoryStore";
 
@@ -147,6 +148,13 @@ export function RecentReceipts({
                 <div className="mt-1 flex flex-wrap gap-1">
                   <Button size="sm" variant="ghost" onClick={() => setViewing(r)}>
                     {t("inventory.recv.act.view", "View")}
+                  </Button>
+                  <Button
+                    size="sm"
+                    variant="ghost"
+                    onClick={() => void printReceipt(r, r.paid, { suppliers, ingredients }, t, fmt)}
+                  >
+                    {t("inventory.recv.act.print", "Print")}
                   </Button>
                   {active ? (
                     <Button

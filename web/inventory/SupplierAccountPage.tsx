@@ -35,7 +35,9 @@ import {
   TabsList,
   TabsTrigger,
 } from "../ui";
+import { printSupplierStatement } from "../customers/statements/statementTicket";
 import { stockReceiptsApi } from "./inventoryApi";
+import { printReceipt } from "./receiptPrint";
 import type { StockReceipt } from "./inventoryRecords";
 import { InventoryShell } from "./InventoryShell";
 import { rangeBounds, showError } from "./pageParts";
@@ -87,7 +89,7 @@ function Account() {
   const { check } = usePermission();
   const [params] = useSearchParams();
   const id = params.get("id") ?? "";
-  const { suppliers } = useInventoryStore();
+  const { suppliers, ingredients } = useInventoryStore();
   const registers = useCashRegisterStore((s) => s.registers);
   const { users, currentUser } = useUserStore();
   const supplier = suppliers.find((s) => s.id === id);
@@ -169,7 +171,7 @@ function Account() {
     if (!saved.ok) showError(t, new Error(saved.message));
   };
   // Without a statement printer the statement prints as an HTML page from a hidden frame.
-  const printStatement = () => {
+  const printHtml = () => {
     const rows = filtered
       .map(
         (e) =>
@@ -184,6 +186,34 @@ function Account() {
     frame.contentDocument?.close();
     frame.contentWindow?.print();
     setTimeout(() => frame.remove(), 1000);
+  };
+  const printStatement = () => {
+    const from = range?.from;
+    void printSupplierStatement(
+      {
+        rows: filtered.map((e) => ({
+          id: e.id,
+          date: new Date(e.date.replace(" ", "T")),
+          type: e.debit > 0 ? ("order" as const) : ("payment" as const),
+          description: kind(e) + (e.reference ? ` ${e.reference}` : ""),
+          amount: e.debit > 0 ? e.debit : e.credit,
+          totalPaid: 0,
+          balance: e.balance,
+          status: e.cancelled ? ("cancelled" as const) : ("completed" as const),
+        })),
+        period: from ? { from, to: range?.to ?? from } : undefined,
+        totals: { charges: purchases, payments: paidTotal, balance },
+      },
+      {
+        t,
+        fmt,
+        toast,
+        supplierName: supplier.name,
+        generatedBy: currentUser?.name,
+        filtersLabel: bounds ? `${bounds.from.slice(0, 10)} → ${bounds.to.slice(0, 10)}` : "",
+        fallback: printHtml,
+      },
+    );
   };
   const voidPayment = async (p: SupplierPayment) => {
     if (
@@ -285,6 +315,7 @@ function Account() {
                   <TableHead>{t("inventory.supdetail.total", "Total")}</TableHead>
                   <TableHead>{t("inventory.supdetail.paid", "Paid")}</TableHead>
                   <TableHead>{t("inventory.supdetail.balance", "Balance")}</TableHead>
+                  <TableHead />
                   <TableHead>{t("inventory.supdetail.status", "Status")}</TableHead>
                 </TableRow>
               </TableHeader>
@@ -304,6 +335,17 @@ function Account() {
                         <TableCell>{fmt(r.totalValue)}</TableCell>
                         <TableCell>{paid ? fmt(paid) : "—"}</TableCell>
                         <TableCell>{fmt(Math.max(0, r.totalValue - paid))}</TableCell>
+                        <TableCell>
+                          <Button
+                            size="sm"
+                            variant="ghost"
+                            onClick={() =>
+                              void printReceipt(r, paid, { suppliers, ingredients }, t, fmt)
+                            }
+                          >
+                            {t("inventory.recv.act.print", "Print")}
+                          </Button>
+                        </TableCell>
                         <TableCell>
                           <Badge variant={status === "overdue" ? "destructive" : "secondary"}>
                             {t(`inventory.recv.status.${status}`, status)}

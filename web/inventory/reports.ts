@@ -95,7 +95,7 @@ export async function buildReport(
     return {
       columns: [
         { key: "date", label: label("inventory.count.date", "Date") },
-        { key: "status", label: label("inventory.count.status", "Status") },
+        { key: "status", label: label("inventory.supdetail.status", "Status") },
         {
           key: "lines",
           label: label("inventory.nav.ingredients", "Ingredients"),
