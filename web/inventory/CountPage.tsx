@@ -1,8 +1,9 @@
+import { recordDate } from "../catalogue/recordFields";
 import { format } from "date-fns";
 import { useCallback, useEffect, useState } from "react";
 import { defaultDateRange, type DateRange } from "../shell/dateRanges";
 import { useTranslation } from "../shell/i18n";
-import { toast, toastError } from "../shell/providers/toast";
+import { toast } from "../shell/providers/toast";
 import {
   Badge,
   Button,
@@ -24,7 +25,7 @@ import {
 import { inventoryCountsApi } from "./inventoryApi";
 import type { CountLine, InventoryCount } from "./inventoryRecords";
 import { InventoryShell, RightGate } from "./InventoryShell";
-import { isStockChanged, rangeBounds, showError } from "./pageParts";
+import { isStockChanged, showStockChanged, rangeBounds, showError } from "./pageParts";
 import { useInventoryStore } from "./useInventoryStore";
 
 export default function CountPage() {
@@ -110,13 +111,7 @@ function Count() {
       loadHistory();
     } catch (error) {
       if (isStockChanged(error)) {
-        toastError(
-          t("common.error", "Error"),
-          t(
-            "inventory.adjust.stock_changed",
-            "Stock changed on another terminal — check and try again.",
-          ),
-        );
+        showStockChanged(t);
         void useInventoryStore.getState().fetchAll(true);
       } else showError(t, error);
     } finally {
@@ -240,11 +235,7 @@ function Count() {
               ) : (
                 history.map((c) => (
                   <div key={c.id} className="flex justify-between text-sm">
-                    <span>
-                      {c.date
-                        ? format(new Date(c.date.replace(" ", "T")), "MMM d, yyyy HH:mm")
-                        : "—"}
-                    </span>
+                    <span>{c.date ? format(recordDate(c.date)!, "MMM d, yyyy HH:mm") : "—"}</span>
                     <span>
                       {c.items.length} {t("inventory.nav.ingredients", "Ingredients")}
                     </span>

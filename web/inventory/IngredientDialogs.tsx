@@ -1,9 +1,10 @@
+import { recordDate } from "../catalogue/recordFields";
 import { format } from "date-fns";
 import { useEffect, useState } from "react";
 import { defaultDateRange, type DateRange } from "../shell/dateRanges";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
-import { toast, toastError } from "../shell/providers/toast";
+import { toast } from "../shell/providers/toast";
 import {
   Button,
   DateRangePicker,
@@ -21,7 +22,14 @@ import {
 } from "../ui";
 import { stockMovementsApi } from "./inventoryApi";
 import type { Ingredient, StockMovement } from "./inventoryRecords";
-import { isStockChanged, movementLabel, rangeBounds, showError, signedQty } from "./pageParts";
+import {
+  isStockChanged,
+  showStockChanged,
+  movementLabel,
+  rangeBounds,
+  showError,
+  signedQty,
+} from "./pageParts";
 import { parseImport } from "./stockMath";
 import { useInventoryStore } from "./useInventoryStore";
 
@@ -109,13 +117,7 @@ export function StockAdjustDialog({
     } catch (error) {
       if (isStockChanged(error)) {
         // Another terminal moved it: show the stock of now and keep what was typed.
-        toastError(
-          t("common.error", "Error"),
-          t(
-            "inventory.adjust.stock_changed",
-            "Stock changed on another terminal — check and try again.",
-          ),
-        );
+        showStockChanged(t);
         await useInventoryStore.getState().refreshIngredient(ingredient.id);
       } else showError(t, error);
     } finally {
@@ -211,12 +213,7 @@ export function IngredientHistoryDialog({
                 <div>
                   <p className="font-medium">{movementLabel(t, m.type)}</p>
                   <p className="text-muted-foreground">
-                    {[
-                      m.reason,
-                      m.created
-                        ? format(new Date(m.created.replace(" ", "T")), "MMM d, HH:mm")
-                        : "",
-                    ]
+                    {[m.reason, m.created ? format(recordDate(m.created)!, "MMM d, HH:mm") : ""]
                       .filter(Boolean)
                       .join(" · ")}
                   </p>

@@ -11,8 +11,8 @@ import {
   DialogTitle,
   Field,
   Input,
-  Select,
 } from "../ui";
+import { RegisterSelect } from "./RegisterSelect";
 import { toCents } from "./supplierPayments";
 
 const METHOD_FALLBACK: Record<string, string> = { cash: "Cash", card: "Card", app: "App" };
@@ -52,10 +52,6 @@ export default function ReceiveCheckoutModal(props: ReceiveCheckoutProps) {
     const id = setTimeout(() => amountRef.current?.select(), 80);
     return () => clearTimeout(id);
   }, [open, total, canPay, props.defaultMethod, props.defaultRegisterId]);
-  const offered = registers.filter((r) => r.accept.includes(method));
-  useEffect(() => {
-    if (!offered.some((r) => r.id === registerId)) setRegisterId(offered[0]?.id ?? "");
-  }, [offered, registerId]);
 
   const paid = canPay ? Math.min(Math.max(toCents(Number(text) || 0), 0), total) : 0;
   const remaining = toCents(total - paid);
@@ -126,15 +122,11 @@ export default function ReceiveCheckoutModal(props: ReceiveCheckoutProps) {
               ))}
             </div>
             <Field label={t("select_register", "Select Register")}>
-              <Select
-                value={registerId || undefined}
-                onValueChange={setRegisterId}
-                placeholder={
-                  offered.length
-                    ? undefined
-                    : t("inventory.recv.no_register", "No register accepts this method")
-                }
-                options={offered.map((r) => ({ value: r.id, label: r.name }))}
+              <RegisterSelect
+                registers={registers}
+                method={method}
+                value={registerId}
+                onChange={setRegisterId}
               />
             </Field>
             <Field label={t("amount", "Amount")}>

@@ -1,6 +1,6 @@
 import { Trash2 } from "lucide-react";
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { statusOf } from "../catalogue/recordFields";
+import { statusOf, recordDate } from "../catalogue/recordFields";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { fmtDate, useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
@@ -473,7 +473,7 @@ function Receive() {
                 <p>
                   {t("inventory.recv.last_purchase", "Last purchase")}:{" "}
                   {summary.lastPurchase
-                    ? fmtDate(new Date(summary.lastPurchase.replace(" ", "T")), "PP", language)
+                    ? fmtDate(recordDate(summary.lastPurchase)!, "PP", language)
                     : t("inventory.recv.none_yet", "First purchase")}
                 </p>
                 <p>
@@ -615,11 +615,7 @@ function Receive() {
                         {t("inventory.recv.last_paid", "Last paid {{price}} · {{date}}", {
                           price: fmt(ing.lastCost),
                           date: ing.lastCostDate
-                            ? fmtDate(
-                                new Date(ing.lastCostDate.replace(" ", "T")),
-                                "MMM d",
-                                language,
-                              )
+                            ? fmtDate(recordDate(ing.lastCostDate)!, "MMM d", language)
                             : "—",
                         })}
                       </p>

@@ -1,3 +1,4 @@
+import { recordDate } from "../catalogue/recordFields";
 import { useCallback, useEffect, useState } from "react";
 import { todayRange, type DateRange } from "../shell/dateRanges";
 import { fmtDate, useCurrency } from "../shell/format";
@@ -139,7 +140,7 @@ export function RecentReceipts({
                   {[
                     r.reference && `#${r.reference}`,
                     r.supplierRef,
-                    r.date && fmtDate(new Date(r.date.replace(" ", "T")), "PP", language),
+                    r.date && fmtDate(recordDate(r.date)!, "PP", language),
                   ]
                     .filter(Boolean)
                     .join(" · ")}
@@ -203,11 +204,7 @@ export function RecentReceipts({
                   {t("inventory.recv.invoice_number", "Invoice Number")}: {viewing.reference}
                 </p>
               ) : null}
-              <p>
-                {viewing.date
-                  ? fmtDate(new Date(viewing.date.replace(" ", "T")), "PP", language)
-                  : "—"}
-              </p>
+              <p>{viewing.date ? fmtDate(recordDate(viewing.date)!, "PP", language) : "—"}</p>
               {viewing.items.map((l, i) => (
                 <p key={i}>
                   {ingredientName(l.ingredientId)}: {l.qty} × {fmt(l.unitCost)} ={" "}

@@ -1,3 +1,4 @@
+import { recordDate } from "../catalogue/recordFields";
 import { format } from "date-fns";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { Link, useSearchParams } from "react-router";
@@ -38,6 +39,7 @@ import {
 import { printSupplierStatement } from "../customers/statements/statementTicket";
 import { stockReceiptsApi } from "./inventoryApi";
 import { printReceipt } from "./receiptPrint";
+import { RegisterSelect } from "./RegisterSelect";
 import type { StockReceipt } from "./inventoryRecords";
 import { InventoryShell } from "./InventoryShell";
 import { rangeBounds, showError } from "./pageParts";
@@ -137,7 +139,7 @@ function Account() {
   const bounds = rangeBounds(range);
   const passes = (date: string) => {
     if (!bounds) return true;
-    const when = new Date(date.replace(" ", "T")).getTime();
+    const when = recordDate(date)?.getTime() ?? NaN;
     return when >= new Date(bounds.from).getTime() && when <= new Date(bounds.to).getTime();
   };
   const filtered = ledger.filter((e) => passes(e.date));
@@ -193,7 +195,7 @@ function Account() {
       {
         rows: filtered.map((e) => ({
           id: e.id,
-          date: new Date(e.date.replace(" ", "T")),
+          date: recordDate(e.date)!,
           type: e.debit > 0 ? ("order" as const) : ("payment" as const),
           description: kind(e) + (e.reference ? ` ${e.reference}` : ""),
           amount: e.debit > 0 ? e.debit : e.credit,
@@ -233,7 +235,7 @@ function Account() {
       showError(t, error);
     }
   };
-  const day = (d: string) => (d ? format(new Date(d.replace(" ", "T")), "MMM d, yyyy") : "—");
+  const day = (d: string) => (d ? format(recordDate(d)!, "MMM d, yyyy") : "—");
 
   return (
     <div className="flex flex-col gap-3" data-testid="supplier-account">
@@ -464,7 +466,6 @@ function PaymentDialog({
   const [registerId, setRegisterId] = useState("");
   const [note, setNote] = useState("");
   const [saving, setSaving] = useState(false);
-  const offered = registers.filter((r) => r.status === "active" && r.accept.includes(method));
   useEffect(() => {
     if (open) {
       setAmount("");
@@ -472,9 +473,6 @@ function PaymentDialog({
       setNote("");
     }
   }, [open]);
-  useEffect(() => {
-    if (!offered.some((r) => r.id === registerId)) setRegisterId(offered[0]?.id ?? "");
-  }, [offered, registerId]);
   const open_ = receipts
     .filter((r) => r.status !== "cancelled" && r.totalValue - (paid.get(r.id) ?? 0) > EPSILON)
     .sort((a, b) => ((a.date || a.created) < (b.date || b.created) ? -1 : 1));
@@ -529,15 +527,11 @@ function PaymentDialog({
           />
         </Field>
         <Field label={t("inventory.supdetail.pay.register", "Cash Register")}>
-          <Select
-            value={registerId || undefined}
-            onValueChange={setRegisterId}
-            placeholder={
-              offered.length
-                ? undefined
-                : t("inventory.recv.no_register", "No register accepts this method")
-            }
-            options={offered.map((r) => ({ value: r.id, label: r.name }))}
+          <RegisterSelect
+            registers={registers.filter((r) => r.status === "active")}
+            method={method}
+            value={registerId}
+            onChange={setRegisterId}
           />
         </Field>
         <Field label={t("inventory.supdetail.pay.note", "Note")}>
@@ -551,9 +545,8 @@ function PaymentDialog({
         ) : (
           open_.map((r, i) => (
             <p key={r.id} className="text-sm">
-              {r.reference ||
-                (r.date ? format(new Date(r.date.replace(" ", "T")), "MMM d") : r.id.slice(-5))}
-              : {fmt(r.totalValue - (paid.get(r.id) ?? 0))} →{" "}
+              {r.reference || (r.date ? format(recordDate(r.date)!, "MMM d") : r.id.slice(-5))}:{" "}
+              {fmt(r.totalValue - (paid.get(r.id) ?? 0))} →{" "}
               <span className={applied[i].amount > 0 ? "font-semibold" : ""}>
                 {fmt(applied[i].amount)}
               </span>

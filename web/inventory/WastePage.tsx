@@ -1,3 +1,4 @@
+import { recordDate } from "../catalogue/recordFields";
 import { format } from "date-fns";
 import { useState } from "react";
 import { useCurrency } from "../shell/format";
@@ -143,9 +144,7 @@ function Waste() {
               );
             return rows.map((m) => {
               const ing = names.get(m.ingredientId);
-              const when = m.created
-                ? ` · ${format(new Date(m.created.replace(" ", "T")), "MMM d, HH:mm")}`
-                : "";
+              const when = m.created ? ` · ${format(recordDate(m.created)!, "MMM d, HH:mm")}` : "";
               return (
                 <div key={m.id} className="flex justify-between text-sm">
                   <div>

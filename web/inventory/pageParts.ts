@@ -31,6 +31,14 @@ export function signedQty(m: Pick<StockMovement, "qty" | "direction">, unit: str
   return `${m.direction === "out" ? "-" : "+"}${m.qty}${unit ? " " + unit : ""}`;
 }
 
+/** What a stale page is told; it reloads and keeps what was typed. */
+export function showStockChanged(t: Translate): void {
+  toastError(
+    t("common.error", "Error"),
+    t("inventory.adjust.stock_changed", "Stock changed on another terminal — check and try again."),
+  );
+}
+
 /** The stale-stock answer of the correction and count routes. */
 export function isStockChanged(error: unknown): boolean {
   const e = error as { status?: number; response?: { data?: { code?: string } } };

@@ -1,3 +1,4 @@
+import { recordDate } from "../catalogue/recordFields";
 // The six stock reports as tables, built from the store and the reads they need.
 import { format } from "date-fns";
 import type { Translate } from "../shell/i18n";
@@ -104,7 +105,7 @@ export async function buildReport(
         },
       ],
       rows: counts.map((c) => ({
-        date: c.date ? format(new Date(c.date.replace(" ", "T")), "MMM d, yyyy HH:mm") : "",
+        date: c.date ? format(recordDate(c.date)!, "MMM d, yyyy HH:mm") : "",
         status:
           c.status === "finalized"
             ? t("inventory.count.finalized", "Finalized")

@@ -1,3 +1,4 @@
+import { recordDate } from "../catalogue/recordFields";
 // The stock screens' arithmetic and file texts: pure, so the screens only draw what these give.
 import { format } from "date-fns";
 import { csvField } from "../shell/format/csv";
@@ -197,7 +198,7 @@ export function statementCsv(
       .join(","),
   ];
   for (const e of entries) {
-    const date = e.date ? format(new Date(e.date.replace(" ", "T")), "yyyy-MM-dd HH:mm") : "";
+    const date = e.date ? format(recordDate(e.date)!, "yyyy-MM-dd HH:mm") : "";
     lines.push(
       [
         csvField(date),
