@@ -103,7 +103,8 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
     try {
       if (!(await onSave(productToSave(full, now)))) return;
       // The recipe is replaced whole in one transaction; a refusal keeps the editor and its rows.
-      if (product && inventoryEnabled) await recipeLinksApi.replaceForProduct(product.id, linesToKeep(recipe));
+      if (product && inventoryEnabled)
+        await recipeLinksApi.replaceForProduct(product.id, linesToKeep(recipe));
       onClose();
     } catch (error) {
       toastError(t("common.error", "Error"), messageOf(error));
