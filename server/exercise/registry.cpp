@@ -12,6 +12,10 @@ void Registry::balance(std::string carry_key, BalanceFn fn) {
   balances_.push_back({std::move(carry_key), std::move(fn)});
 }
 
+void Registry::settle(std::string carry_key, BalanceFn fn) {
+  settlements_.push_back({std::move(carry_key), std::move(fn)});
+}
+
 void Registry::blocker(Blocker b) { blockers_.push_back(std::move(b)); }
 
 Registry& registry() {

@@ -41,6 +41,8 @@ class Registry {
   void carry(std::string carry_key, std::string collection);
   // Runs at every rollover after the resets, with the user's choice for `carry_key`.
   void balance(std::string carry_key, BalanceFn fn);
+  // Runs at every rollover before the resets: for balances computed from the records they empty.
+  void settle(std::string carry_key, BalanceFn fn);
   void blocker(Blocker b);
 
   struct Carried {
@@ -53,12 +55,14 @@ class Registry {
   const std::vector<std::string>& resets() const { return resets_; }
   const std::vector<Carried>& carried() const { return carried_; }
   const std::vector<Balance>& balances() const { return balances_; }
+  const std::vector<Balance>& settlements() const { return settlements_; }
   const std::vector<Blocker>& blockers() const { return blockers_; }
 
  private:
   std::vector<std::string> resets_;
   std::vector<Carried> carried_;
   std::vector<Balance> balances_;
+  std::vector<Balance> settlements_;
   std::vector<Blocker> blockers_;
 };
 

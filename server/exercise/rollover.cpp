@@ -88,6 +88,7 @@ void add_rollover_route(api::Routes& routes, Services services) {
                auto closed = records::update_record(*rc.write, rc.store, *s, *exercises,
                                                     active->value("id", ""), closing, step.system);
 
+               for (const auto& b : registry->settlements()) b.fn(step, carry.value(b.key, true));
                for (const auto& c : registry->resets()) empty_collection(step, c);
                for (const auto& c : registry->carried())
                  if (!carry.value(c.key, true)) empty_collection(step, c.collection);

@@ -23,6 +23,7 @@
 #include "server/reports/reports.h"
 #include "server/settings/business_lists.h"
 #include "server/settings/settings_rules.h"
+#include "server/stock/stock.h"
 
 namespace qz {
 
@@ -61,6 +62,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   reports::add_hooks(hooks);
   printing::add_hooks(hooks);
   settings::add_business_list_hooks(hooks);
+  stock::add_hooks(hooks);
+  stock::add_routes(routes);
 
   // The rollover's registry is the process's; tests start several servers in one process.
   static std::once_flag exercise_steps;
@@ -76,6 +79,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
     expenses::add_exercise_steps(registry);
     reports::add_exercise_steps(registry);
     erp::add_exercise_steps(registry);
+    stock::add_exercise_steps(registry);
   });
 }
 

@@ -23,12 +23,21 @@ export function menuFileText(document: unknown): string {
   return JSON.stringify(document, null, 2) + "\n";
 }
 
-export async function saveMenuFile(
+export function saveMenuFile(
   content: unknown,
   fileName: string,
   inHost: boolean = isDesktopHost,
 ): Promise<SaveMenuFileResult> {
-  const text = menuFileText(content);
+  return saveTextFile(menuFileText(content), fileName, "application/json;charset=utf-8", inHost);
+}
+
+/** A text file into Downloads on the desktop host, else as a browser download. */
+export async function saveTextFile(
+  text: string,
+  fileName: string,
+  type: string,
+  inHost: boolean = isDesktopHost,
+): Promise<SaveMenuFileResult> {
   if (inHost) {
     try {
       await fs.writeTextFile(fileName, text, "Download");
@@ -44,7 +53,7 @@ export async function saveMenuFile(
     return { ok: true, runtime: "desktop", path: saved };
   }
   try {
-    const blob = new Blob([text], { type: "application/json;charset=utf-8" });
+    const blob = new Blob([text], { type });
     const url = URL.createObjectURL(blob);
     const link = document.createElement("a");
     link.href = url;

@@ -62,6 +62,18 @@ const EMPTY_LISTS = [
   "empty_products_desc",
   "empty_products_title",
 ];
+// The stock texts the Arabic and Chinese slots lack: the English text shows there.
+const INVENTORY_GAPS = [
+  "disabled_desc",
+  "disabled_title",
+  "go_to_settings",
+  "range.last_30_days",
+  "range.last_month",
+  "recipe.add_ingredient",
+  "recipe.no_ingredients_desc",
+  "recipe.no_ingredients_title",
+  "recipe.save_first",
+].map((n) => `inventory.${n}`);
 const products = (...names: string[][]) =>
   [...PRODUCTS_ENGLISH_ONLY, ...names.flat()].map((n) => `products.${n}`);
 
@@ -166,6 +178,7 @@ const GAPS: Record<string, readonly string[]> = {
     ...products(CLOUD_SYNC, CLEAR_ALL, EMPTY_LISTS, ["category_kitchen_printer"]),
     ...SETTINGS_ENGLISH_ONLY,
     ...SETTINGS_GAPS.ar,
+    ...INVENTORY_GAPS,
   ],
   cn: [
     "common.access_denied_desc",
@@ -175,6 +188,7 @@ const GAPS: Record<string, readonly string[]> = {
     ...products(CLOUD_SYNC, EMPTY_LISTS, ["category_kitchen_printer"]),
     ...SETTINGS_ENGLISH_ONLY,
     ...SETTINGS_GAPS.cn.filter((key) => !(key in filledOutsideSettingsPage("cn"))),
+    ...INVENTORY_GAPS,
   ],
   es: [...products(), ...SETTINGS_ENGLISH_ONLY],
 };
@@ -330,8 +344,10 @@ describe("shell dictionaries", () => {
       (language) => {
         const money: SlotName[] = ["dashboard", "finance", "customers", "reports"];
         const owned = new Set(money.flatMap((slot) => slotKeys(language, slot)));
+        // The Z ticket's stock summary is named by the stock area's dictionary too.
+        const shared = (key: string) => key.startsWith("inventory.zsummary.");
         const elsewhere = SLOT_NAMES.filter((slot) => !money.includes(slot)).flatMap((slot) =>
-          slotKeys(language, slot).filter((key) => owned.has(key)),
+          slotKeys(language, slot).filter((key) => owned.has(key) && !shared(key)),
         );
         expect(elsewhere).toEqual([]);
       },

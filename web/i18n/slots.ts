@@ -119,6 +119,11 @@ import esPromotionTicket from "./es/promotionTicket";
 import esReportTickets from "./es/reportTickets";
 import frPromotionTicket from "./fr/promotionTicket";
 import frReportTickets from "./fr/reportTickets";
+import arInventory from "./ar/inventory";
+import cnInventory from "./cn/inventory";
+import enInventory from "./en/inventory";
+import esInventory from "./es/inventory";
+import frInventory from "./fr/inventory";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -173,6 +178,7 @@ export const slots: Record<Language, LanguageSlots> = {
     finance: [enMoney],
     customers: [enCustomers],
     erp: [enErp],
+    inventory: [enInventory],
   },
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
@@ -191,6 +197,7 @@ export const slots: Record<Language, LanguageSlots> = {
     finance: [frMoney],
     customers: [frCustomers],
     erp: [frErp],
+    inventory: [frInventory],
   },
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
@@ -209,6 +216,7 @@ export const slots: Record<Language, LanguageSlots> = {
     finance: [arMoney],
     customers: [arCustomers],
     erp: [arErp],
+    inventory: [arInventory],
   },
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
@@ -227,6 +235,7 @@ export const slots: Record<Language, LanguageSlots> = {
     finance: [cnMoney],
     customers: [cnCustomers],
     erp: [cnErp],
+    inventory: [cnInventory],
   },
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
@@ -245,6 +254,7 @@ export const slots: Record<Language, LanguageSlots> = {
     finance: [esMoney],
     customers: [esCustomers],
     erp: [esErp],
+    inventory: [esInventory],
   },
 };
 

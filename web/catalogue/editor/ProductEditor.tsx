@@ -15,6 +15,12 @@ import {
   TabsTrigger,
 } from "../../ui";
 import { useCloudStore } from "../../shell/cloud/useCloudStore";
+import { recipeLinksApi } from "../../inventory/inventoryApi";
+import { linesToKeep, rowsOfLinks, type RecipeRow } from "../../inventory/recipeRows";
+import { useInventoryStore } from "../../inventory/useInventoryStore";
+import { messageOf } from "../../shell/errorMessage";
+import { toastError } from "../../shell/providers/toast";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { BasicTab } from "./BasicTab";
 import { CloudSyncButton } from "./CloudSyncButton";
 import {
@@ -30,6 +36,7 @@ import {
 import { KitchenTab } from "./KitchenTab";
 import { MediaTab } from "./MediaTab";
 import { NutritionTab } from "./NutritionTab";
+import { RecipeTab } from "./RecipeTab";
 import { SupplementsTab } from "./SupplementsTab";
 import type { EditorTabProps } from "./tabProps";
 import { VariantsTab } from "./VariantsTab";
@@ -54,12 +61,26 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
   const [tab, setTab] = useState("basic");
   const [saving, setSaving] = useState(false);
   const cloudEnabled = useCloudStore((s) => s.enabled);
+  const inventoryEnabled = useSettingsStore((s) => s.inventoryEnabled);
+  const [recipe, setRecipe] = useState<RecipeRow[]>([]);
 
   useEffect(() => {
     if (!open) return;
     setForm(product ? formOfProduct(product) : newProductForm());
     setPending(EMPTY_PENDING);
     setTab("basic");
+    setRecipe([]);
+    void useInventoryStore.getState().fetchAll();
+    if (!product) return;
+    let current = true;
+    // A failed read shows no rows.
+    recipeLinksApi.getByProduct(product.id).then(
+      (links) => current && setRecipe(rowsOfLinks(links)),
+      () => {},
+    );
+    return () => {
+      current = false;
+    };
   }, [open, product]);
 
   const tabProps: EditorTabProps = {
@@ -80,7 +101,13 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
     setPending(EMPTY_PENDING);
     setSaving(true);
     try {
-      if (await onSave(productToSave(full, now))) onClose();
+      if (!(await onSave(productToSave(full, now)))) return;
+      // The recipe is replaced whole in one transaction; a refusal keeps the editor and its rows.
+      if (product && inventoryEnabled)
+        await recipeLinksApi.replaceForProduct(product.id, linesToKeep(recipe));
+      onClose();
+    } catch (error) {
+      toastError(t("common.error", "Error"), messageOf(error));
     } finally {
       setSaving(false);
     }
@@ -110,7 +137,16 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
       label: t("tab_nutrition", "Nutrition"),
       content: <NutritionTab {...tabProps} />,
     },
-    // The Recipe tab joins here, shown only while inventory is on.
+  );
+  if (inventoryEnabled)
+    tabs.push({
+      value: "recipe",
+      label: t("inventory.recipe.tab", "Recipe"),
+      content: (
+        <RecipeTab {...tabProps} productId={product?.id} rows={recipe} setRows={setRecipe} />
+      ),
+    });
+  tabs.push(
     { value: "media", label: t("tab_media", "Media"), content: <MediaTab {...tabProps} /> },
     { value: "kitchen", label: t("tab_kitchen", "Kitchen"), content: <KitchenTab {...tabProps} /> },
   );

@@ -1,0 +1,157 @@
+// The receive form's rules apart from its screen: which lines are saved, the request, the draft
+// kept in the browser storage, the due date from the supplier's terms and the receive itself.
+import { addDays, format } from "date-fns";
+import { statusOf } from "../catalogue/recordFields";
+import { parseNumberText } from "../ui";
+import { stockReceiptsApi, type ReceiveBody } from "./inventoryApi";
+import { recordSupplierPayment } from "./supplierPayments";
+
+export const DRAFT_KEY = "quenzo_receive_draft";
+export const PREFS_KEY = "quenzo_receive_prefs";
+
+export interface FormLine {
+  key: string;
+  ingredientId: string;
+  qty: string;
+  unitCost: string;
+}
+export interface ReceiveForm {
+  supplierId: string;
+  date: string;
+  dueDate: string;
+  reference: string;
+  refDirty: boolean;
+  supplierRef: string;
+  note: string;
+  lines: FormLine[];
+  idempotencyKey: string;
+}
+
+let lineCounter = 0;
+export const lineKey = () => `l-${Date.now()}-${lineCounter++}`;
+
+/** One key per draft: every retry of it, also after a reload, carries the same key. */
+export function newIdempotencyKey(): string {
+  if (typeof crypto !== "undefined" && typeof crypto.randomUUID === "function")
+    return crypto.randomUUID();
+  return `rk-${Date.now()}-${Math.random().toString(36).slice(2)}`;
+}
+
+export const today = () => format(new Date(), "yyyy-MM-dd");
+
+export function emptyForm(): ReceiveForm {
+  return {
+    supplierId: "",
+    date: today(),
+    dueDate: "",
+    reference: "",
+    refDirty: false,
+    supplierRef: "",
+    note: "",
+    lines: [],
+    idempotencyKey: newIdempotencyKey(),
+  };
+}
+
+const amount = (text: string) => parseNumberText(text) ?? 0;
+
+export function linesToSave(lines: readonly FormLine[]) {
+  return lines
+    .filter((l) => l.ingredientId && amount(l.qty) > 0)
+    .map((l) => ({
+      ingredientId: l.ingredientId,
+      qty: amount(l.qty),
+      unitCost: amount(l.unitCost),
+    }));
+}
+
+export const lineTotal = (l: Pick<FormLine, "qty" | "unitCost">) =>
+  amount(l.qty) * amount(l.unitCost);
+
+/** A calendar day as the day's midnight UTC, the instant a receipt's date is stored as. */
+export const dayInstant = (day: string) => (day ? `${day}T00:00:00.000Z` : "");
+/** A stored date back to the calendar day it was saved for. */
+export const dayOf = (stored: string) => (stored ? stored.slice(0, 10) : "");
+
+export function dueDateFor(day: string, dueDays: number): string {
+  if (!day || !(dueDays > 0)) return "";
+  return format(addDays(new Date(`${day}T12:00:00`), dueDays), "yyyy-MM-dd");
+}
+
+export function buildBody(
+  form: ReceiveForm,
+  checkout: { paidAmount: number; method: string; registerId: string },
+): ReceiveBody {
+  return {
+    idempotencyKey: form.idempotencyKey,
+    receipt: {
+      supplierId: form.supplierId,
+      date: dayInstant(form.date),
+      reference: form.reference,
+      supplierRef: form.supplierRef,
+      note: form.note,
+      paymentMethod: checkout.method,
+      registerId: checkout.registerId,
+      dueDate: dayInstant(form.dueDate),
+      items: linesToSave(form.lines),
+    },
+    payment:
+      checkout.paidAmount > 0 && form.supplierId
+        ? { amount: checkout.paidAmount, method: checkout.method, registerId: checkout.registerId }
+        : null,
+  };
+}
+
+/** The one-step route; a data server without it gets the same records in two steps. */
+export async function receive(body: ReceiveBody): Promise<string> {
+  try {
+    return (await stockReceiptsApi.receiveAtomic(body)).receiptId;
+  } catch (error) {
+    if (statusOf(error) !== 404) throw error;
+  }
+  console.warn("[receive] atomic route missing — falling back to legacy two-step path");
+  const receipt = await stockReceiptsApi.create(body.receipt);
+  if (body.payment && body.payment.amount > 0 && body.receipt.supplierId)
+    await recordSupplierPayment({
+      supplierId: body.receipt.supplierId,
+      amount: body.payment.amount,
+      method: body.payment.method,
+      registerId: body.payment.registerId,
+      allocations: [{ receiptId: receipt.id, amount: body.payment.amount }],
+    });
+  return receipt.id;
+}
+
+/** A stored draft worth restoring: a line with an ingredient, a supplier reference or a note. */
+export function readDraft(raw: string | null): ReceiveForm | null {
+  if (!raw) return null;
+  try {
+    const d = JSON.parse(raw) as Partial<ReceiveForm>;
+    if (!Array.isArray(d.lines)) return null;
+    const lines = d.lines.map((l) => ({
+      key: lineKey(),
+      ingredientId: String(l.ingredientId ?? ""),
+      qty: String(l.qty ?? ""),
+      unitCost: String(l.unitCost ?? ""),
+    }));
+    if (!lines.some((l) => l.ingredientId) && !d.supplierRef && !d.note) return null;
+    const base = emptyForm();
+    const typedRef = d.refDirty === true && !!d.reference;
+    return {
+      ...base,
+      supplierId: d.supplierId ?? "",
+      date: d.date || base.date,
+      dueDate: d.dueDate ?? "",
+      supplierRef: d.supplierRef ?? "",
+      note: d.note ?? "",
+      lines,
+      reference: typedRef ? d.reference! : "",
+      refDirty: typedRef,
+      idempotencyKey: d.idempotencyKey || base.idempotencyKey,
+    };
+  } catch {
+    return null;
+  }
+}
+
+export const isEmptyDraft = (f: ReceiveForm) => !f.lines.length && !f.supplierRef && !f.note;

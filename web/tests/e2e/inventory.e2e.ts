@@ -1,0 +1,245 @@
+// The stock screens in a plain browser against our own data server: an administrator creates an
+// ingredient with opening stock, corrects it, wastes some, counts it, exports a report, receives
+// from a new supplier with a payment, cancels the receipt, and pays and voids on the supplier's
+// account; the register and the stock stay exact throughout.
+import { readFile } from "node:fs/promises";
+import type { Browser, Page } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser } from "./harness";
+import { createAdministrator, signInOnDashboard } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const ADMIN = { name: "stockist", password: "stock-password-1" };
+
+let browser: Browser;
+let server: DataServer | undefined;
+let root: PocketBase;
+let registerId: string;
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, ADMIN);
+  const [settings] = await root.collection("settings").getFullList();
+  await root.collection("settings").update(settings.id, { inventoryEnabled: true });
+  registerId = (
+    await root
+      .collection("cash_registers")
+      .create({ name: "Front", initial_balance: 500, is_active: true, accept: ["cash"] })
+  ).id;
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function toastText(page: Page, text: string): Promise<void> {
+  await page
+    .locator('[data-testid="toaster"] [role="status"]', { hasText: text })
+    .first()
+    .waitFor();
+}
+
+const ingredientNamed = (name: string) =>
+  root.collection("ingredients").getFirstListItem(root.filter("name = {:name}", { name }));
+const until = async (check: () => Promise<boolean>) => {
+  for (let i = 0; i < 50 && !(await check()); i++) await new Promise((r) => setTimeout(r, 100));
+};
+
+// Each case walks several screens; a loaded machine needs more than the suite's default.
+const WALK_MS = 150_000;
+
+describe("inventory", () => {
+  it(
+    "keeps stock exact through opening stock, correction, waste, count and the report",
+    async () => {
+      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+      page.on("dialog", (d) => void d.accept());
+      await goto("/inventory/ingredients");
+      await shown('[data-testid="ingredients-page"]');
+      await page.getByTestId("add-ingredient").first().click();
+      await page.getByTestId("ingredient-name").fill("Flour");
+      await page.getByTestId("ingredient-opening").fill("20");
+      await page.getByTestId("ingredient-cost").fill("1.5");
+      await page.getByTestId("ingredient-save").click();
+      await toastText(page, "Ingredient saved.");
+      const flour = await ingredientNamed("Flour");
+      await until(async () => (await ingredientNamed("Flour")).stock === 20);
+      expect((await ingredientNamed("Flour")).cost).toBe(1.5);
+
+      await page.getByTestId("ingredient-stock").getByText("20").waitFor();
+      await page.getByRole("button", { name: "Adjust Stock" }).click();
+      await page.getByTestId("adjust-value").fill("18");
+      await page.getByTestId("adjust-reason").fill("spilled");
+      await page.getByTestId("adjust-save").click();
+      await toastText(page, "Stock corrected.");
+      await until(async () => (await ingredientNamed("Flour")).stock === 18);
+
+      await goto("/inventory/waste");
+      await shown('[data-testid="waste-page"]');
+      await page.locator("#waste-ingredient").click();
+      await page.getByRole("option", { name: /Flour/ }).click();
+      await page.getByTestId("waste-qty").fill("3");
+      await page.getByTestId("waste-record").click();
+      await toastText(page, "Waste recorded.");
+      await page.getByTestId("waste-history").getByText("Flour").waitFor();
+      await until(async () => (await ingredientNamed("Flour")).stock === 15);
+
+      await goto("/inventory/count");
+      await shown('[data-testid="count-page"]');
+      await page.getByTestId("count-physical").fill("abc");
+      expect(await page.getByTestId("count-finalize").isDisabled()).toBe(true);
+      await page.getByTestId("count-physical").fill("14");
+      await page.getByTestId("count-finalize").click();
+      await toastText(page, "Count finalized — adjustments applied.");
+      expect((await ingredientNamed("Flour")).stock).toBe(14);
+
+      await goto("/inventory");
+      await shown('[data-testid="inventory-overview"]');
+      await page.getByText("Recent Activity").waitFor();
+
+      await goto("/inventory/reports");
+      await shown('[data-testid="reports-page"]');
+      await page.getByRole("button", { name: "Waste", exact: true }).click();
+      await page.getByRole("cell", { name: "Flour" }).waitFor();
+      const download = page.waitForEvent("download");
+      await page.getByTestId("report-export").click();
+      const file = await download;
+      expect(file.suggestedFilename()).toMatch(/^inventory-waste-\d{8}\.csv$/);
+      expect(await readFile((await file.path())!, "utf8")).toBe(
+        '"Name","Qty","Value"\n"Flour","3","4.5"',
+      );
+      const moves = await root
+        .collection("stock_movements")
+        .getFullList({ filter: root.filter("ingredient_id = {:id}", { id: flour.id }) });
+      expect(moves.map((m) => m.ref_type).sort()).toEqual(["count", "manual", "opening", "waste"]);
+      await page.close();
+    },
+    WALK_MS,
+  );
+
+  it(
+    "receives with a payment, cancels the receipt, and pays and voids on the supplier account",
+    async () => {
+      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+      page.on("dialog", (d) => void d.accept());
+      await goto("/inventory/suppliers");
+      await shown('[data-testid="suppliers-page"]');
+      await page.getByTestId("add-supplier").click();
+      await page.getByTestId("supplier-name").fill("Ben Ali");
+      await page.getByTestId("supplier-save").click();
+      await toastText(page, "Supplier saved.");
+      const supplier = await root
+        .collection("suppliers")
+        .getFirstListItem(root.filter("name = {:n}", { n: "Ben Ali" }));
+
+      await goto("/inventory/receive");
+      await shown('[data-testid="receive-page"]');
+      await page.locator("#receive-supplier").click();
+      await page.getByRole("option", { name: "Ben Ali" }).click();
+      await page.getByTestId("quick-add").fill("Flour");
+      await page.getByTestId("quick-add").press("Enter");
+      await page.getByTestId("line-qty").fill("10");
+      await page.getByTestId("line-cost").fill("2");
+      await page.getByTestId("receive-checkout-open").click();
+      await shown('[data-testid="receive-checkout"]');
+      await page.getByTestId("checkout-amount").fill("15");
+      await page.getByTestId("checkout-confirm").click();
+      await toastText(page, "Stock received.");
+      const [receipt] = await root
+        .collection("stock_receipts")
+        .getFullList({ filter: root.filter("supplier_id = {:s}", { s: supplier.id }) });
+      expect(receipt.total_value).toBe(20);
+      expect((await ingredientNamed("Flour")).stock).toBe(24);
+      expect((await root.collection("cash_registers").getOne(registerId)).current_balance).toBe(
+        485,
+      );
+
+      await page.getByTestId("receipt-card").first().waitFor();
+      await page.getByTestId("receipt-cancel").first().click();
+      await page.getByRole("button", { name: "Cancel" }).last().click();
+      await toastText(page, "Receipt cancelled.");
+      expect((await ingredientNamed("Flour")).stock).toBe(14);
+
+      await goto(`/inventory/suppliers/view?id=${supplier.id}`);
+      await shown('[data-testid="supplier-account"]');
+      // The cancelled purchase counts 0; the 15 paid stays as credit on account.
+      await page
+        .getByTestId("supplier-outstanding")
+        .getByText(/15\.00/)
+        .waitFor();
+      await page.getByTestId("record-payment").click();
+      await page.getByTestId("payment-amount").fill("5");
+      await page.getByTestId("payment-save").click();
+      await toastText(page, "Payment recorded.");
+      expect((await root.collection("cash_registers").getOne(registerId)).current_balance).toBe(
+        480,
+      );
+      await page.getByRole("tab", { name: "Financial History" }).click();
+      await page.getByTestId("payment-void").first().click();
+      await toastText(page, "Payment voided.");
+      await until(
+        async () =>
+          (await root.collection("cash_registers").getOne(registerId)).current_balance !== 480,
+      );
+      expect((await root.collection("cash_registers").getOne(registerId)).current_balance).toBe(
+        485,
+      );
+
+      const download = page.waitForEvent("download");
+      await page.getByTestId("statement-export").click();
+      expect((await download).suggestedFilename()).toBe("supplier_Ben_Ali.csv");
+      await page.close();
+    },
+    WALK_MS,
+  );
+
+  it(
+    "saves a recipe from the product editor, replaced whole on a second save",
+    async () => {
+      await root.collection("ingredients").create({ name: "Yeast", unit: "g" });
+      const category = await root
+        .collection("categories")
+        .create({ name: "Bakery", is_active: true });
+      const bread = await root.collection("products").create({
+        name: "Bread",
+        price: 3,
+        category: category.id,
+        is_active: true,
+        track_inventory: true,
+      });
+      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+      await goto("/products");
+      await shown('[data-testid="products-page"]');
+      for (const qty of ["0.25", "0.3"]) {
+        await page.getByRole("button", { name: "Edit Bread" }).first().click();
+        const editor = page.getByTestId("product-editor");
+        await page.getByRole("tab", { name: "Recipe" }).click();
+        await shown('[data-testid="recipe-tab"]');
+        if (qty === "0.25") {
+          // The groups show once the ingredients are loaded.
+          await page.getByTestId("recipe-group").first().waitFor();
+          await page.getByRole("button", { name: "Add ingredient", exact: true }).first().click();
+          await page
+            .getByTestId("recipe-group")
+            .first()
+            .getByRole("button", { name: "Select ingredient" })
+            .click();
+          await page.getByRole("option", { name: /Yeast/ }).click();
+        }
+        await page.getByTestId("recipe-qty").first().fill(qty);
+        await page.getByTestId("editor-save").click();
+        await editor.waitFor({ state: "detached" });
+      }
+      const lines = await root
+        .collection("recipe_links")
+        .getFullList({ filter: root.filter("product_id = {:p}", { p: bread.id }) });
+      expect(lines.map((l) => [l.owner_type, l.qty])).toEqual([["product", 0.3]]);
+      await page.close();
+    },
+    WALK_MS,
+  );
+});
