@@ -1,6 +1,10 @@
 import { useState } from "react";
 import type { PrintConfig } from "../../printing/printConfig";
+import { printStatementTicket } from "../../customers/statements/statementTicket";
 import { handleSmartPrint } from "../../printing/smartPrint";
+import { useUserStore } from "../../shell/access/userStore";
+import { useCurrency } from "../../shell/format";
+import { toast } from "../../shell/providers/toast";
 import { useTranslation } from "../../shell/i18n";
 import { Button, Field, Input, Select, Textarea } from "../../ui";
 import { clamp, decimalNumber, wholeNumber } from "../numericField";
@@ -8,7 +12,7 @@ import { SettingRow, SwitchRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
 import { usePrintLayout } from "./usePrintLayout";
-import { testZReportOrder } from "./testPrints";
+import { testStatementView, testZReportOrder } from "./testPrints";
 
 const SYSTEM_DEFAULT = "__system_default__";
 const SIDES = ["top", "right", "bottom", "left"] as const;
@@ -46,8 +50,20 @@ export default function ReportsSection() {
   const [target, setTarget] = useState(s.printerName || SYSTEM_DEFAULT);
   const z = usePrintLayout("zreport");
   const st = usePrintLayout("statement");
+  const { fmt } = useCurrency();
+  const userName = useUserStore((u) => u.currentUser?.name ?? "");
   const [zFont, setZFont] = useState(String(s.zReportFontSize || 11));
 
+  const testStatement = () => {
+    const name = t("settings.statement_sample_customer", "Sample Customer");
+    void printStatementTicket({ id: "sample", name }, testStatementView(), {
+      t,
+      fmt,
+      toast,
+      customerName: name,
+      generatedBy: userName,
+    });
+  };
   const testZ = () => {
     const name = target === SYSTEM_DEFAULT ? "" : target;
     const record = s.printers.find((p) => p.name === name) ?? null;
@@ -342,6 +358,9 @@ export default function ReportsSection() {
             }}
           />
         </div>
+        <Button variant="outline" onClick={testStatement} data-testid="statement-test-print">
+          {t("settings.test_print", "Test Print")}
+        </Button>
       </Panel>
     </SectionFrame>
   );

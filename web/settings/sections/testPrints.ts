@@ -1,3 +1,4 @@
+import type { StatementRow, StatementView } from "../../customers/statements/statementView";
 import type { PrintableOrder } from "../../printing/printedOrder";
 
 /** The receipt the printer tab sends to check a printer: two items, one in Arabic script. */
@@ -51,5 +52,39 @@ export function testKitchenOrder(now = new Date()) {
     orderNumber: "TEST",
     items: [{ name: "TEST ITEM", quantity: 1, basePrice: 0, totalPrice: 0 }],
     timestamp: now.toISOString(),
+  };
+}
+
+const daysAgo = (now: Date, days: number) => new Date(now.getTime() - days * 86_400_000);
+
+/** The sample statement the reports tab prints to check the statement layout. */
+export function testStatementView(now = new Date()): StatementView {
+  const row = (
+    id: string,
+    description: string,
+    type: StatementRow["type"],
+    amount: number,
+    balance: number,
+    days: number,
+    totalPaid = 0,
+  ): StatementRow => ({
+    id,
+    description,
+    type,
+    amount,
+    totalPaid,
+    balance,
+    date: daysAgo(now, days),
+    status: "completed",
+  });
+  return {
+    rows: [
+      row("sample-1", "Order #1001", "order", 100, 150, 12),
+      row("sample-2", "Payment: cash", "payment", 60, 90, 8),
+      row("sample-3", "Order #1002", "merged", 80, 140, 3, 30),
+    ],
+    openingBalance: 50,
+    period: { from: daysAgo(now, 20), to: now },
+    totals: { charges: 180, payments: 90, balance: 140 },
   };
 }
