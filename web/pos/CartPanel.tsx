@@ -1,0 +1,250 @@
+import { Lock, Trash2, X } from "lucide-react";
+import { useCallback, useState } from "react";
+import { useShallow } from "zustand/react/shallow";
+import { usePermission } from "../shell/access/usePermission";
+import { useCurrency } from "../shell/format";
+import { useTranslation } from "../shell/i18n";
+import { pb } from "../shell/pb";
+import { toastError } from "../shell/providers/toast";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { Button, ConfirmDialog, cn } from "../ui";
+import { CartLineRow } from "./CartLineRow";
+import { liveCollaborators, updatedByName } from "./cartPanel";
+import { selectManualDiscount, selectTotal, usePosStore } from "./usePosStore";
+
+export interface CartPanelProps {
+  /** Opens the payment dialog, or pays at once with Fast Cash. */
+  setPaymentModalOpen(open: boolean, quick: boolean): void;
+  /** The drawer's close button below 768 px. */
+  onClose(): void;
+}
+
+const initials = (name: string) => name.slice(0, 2).toUpperCase();
+const twoDigits = (n: number) => String(n).padStart(2, "0");
+
+/** The order being built: its lines, its deductions and the way to payment. */
+export function CartPanel({ setPaymentModalOpen, onClose }: CartPanelProps) {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const { check, isMounted } = usePermission();
+  const pos = usePosStore(
+    useShallow((s) => ({
+      orderItems: s.orderItems,
+      currentOrderNumber: s.currentOrderNumber,
+      currentOrderDate: s.currentOrderDate,
+      liveOrderId: s.liveOrderId,
+      collaborators: s.liveOrderId ? s.activeCollaborators[s.liveOrderId] : undefined,
+      pendingOrders: s.pendingOrders,
+      appliedPromotions: s.appliedPromotions,
+      cartDiscount: s.cartDiscount,
+      discountType: s.discountType,
+      manualDiscount: selectManualDiscount(s),
+      total: selectTotal(s),
+      removeFromCart: s.removeFromCart,
+      removeAddonFromItem: s.removeAddonFromItem,
+      removePromotion: s.removePromotion,
+      clearItems: s.clearItems,
+    })),
+  );
+  const autoCheckout = useSettingsStore((s) => s.autoCheckout);
+  const [confirmClear, setConfirmClear] = useState(false);
+
+  const denied = useCallback(
+    (description: string) => toastError(t("access_denied", "Access Denied"), description),
+    [t],
+  );
+  const { removeFromCart, removeAddonFromItem } = pos;
+  const remove = useCallback(
+    (cartId: string) => {
+      if (!check("pos_remove_item"))
+        return denied(
+          t("no_permission_remove_item", "You do not have permission to remove items."),
+        );
+      removeFromCart(cartId);
+    },
+    [check, denied, removeFromCart, t],
+  );
+  const pay = (quick: boolean) => {
+    if (!check("pos_select_payment"))
+      return denied(
+        t("no_permission_access_payment", "You do not have permission to access payment."),
+      );
+    setPaymentModalOpen(true, quick);
+  };
+  const clear = () => {
+    if (!check("pos_clear_cart"))
+      return denied(t("no_permission_clear_cart", "You do not have permission to clear the cart."));
+    setConfirmClear(true);
+  };
+
+  const empty = pos.orderItems.length === 0;
+  const lines = [...pos.orderItems].reverse();
+  const date = pos.currentOrderDate ? new Date(pos.currentOrderDate) : null;
+  const time =
+    date && !Number.isNaN(date.getTime())
+      ? `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`
+      : "--:--";
+  const seen = liveCollaborators(pos.collaborators, Date.now());
+  const live = pos.pendingOrders.find((o) => o.id === pos.liveOrderId);
+  const mayPay = !isMounted || check("pos_select_payment");
+
+  return (
+    <aside data-testid="cart-panel" className="flex h-full flex-col gap-3 bg-card p-3">
+      <div className="flex items-center justify-between md:hidden">
+        <h2 className="font-semibold">{t("order_cart", "Order Cart")}</h2>
+        <Button
+          size="icon"
+          variant="ghost"
+          aria-label={t("common.close", "Close")}
+          onClick={onClose}
+        >
+          <X className="size-4" aria-hidden="true" />
+        </Button>
+      </div>
+
+      <div className="flex flex-col gap-1 rounded-lg bg-muted px-3 py-2 text-sm">
+        <div className="flex justify-between">
+          <span data-testid="cart-order-number">
+            {`${t("order_label", "Order")}: ${pos.currentOrderNumber ?? t("new_order", "New Order")}`}
+          </span>
+          <span className="font-mono">{time}</span>
+        </div>
+        {pos.liveOrderId && (
+          <div className="flex flex-wrap items-center gap-2 text-xs text-muted-foreground">
+            {seen.length > 0 && (
+              <span className="flex items-center gap-1">
+                {t("collaborating", "Collaborating")}
+                {seen.map((c) => (
+                  <span
+                    key={c.id}
+                    title={c.name}
+                    className="flex size-6 items-center justify-center rounded-full bg-brand text-[10px] font-semibold text-brand-foreground"
+                  >
+                    {initials(c.name)}
+                  </span>
+                ))}
+              </span>
+            )}
+            <span>
+              {`${t("last_updated_by", "Last updated by")}: ${updatedByName(live?.updatedBy) || t("system", "System")}`}
+            </span>
+          </div>
+        )}
+      </div>
+
+      <div className="min-h-0 flex-1 overflow-y-auto">
+        {empty ? (
+          <p className="py-10 text-center text-sm text-muted-foreground">
+            {t("cart_empty", "Cart is empty")}
+          </p>
+        ) : (
+          <ul className="flex flex-col gap-2">
+            {lines.map((line, index) => (
+              <CartLineRow
+                key={line.cartId}
+                line={line}
+                highlighted={index === 0}
+                total={fmt(line.totalPrice)}
+                serverBase={pb.baseURL}
+                onRemove={remove}
+                onRemoveAddon={removeAddonFromItem}
+              />
+            ))}
+          </ul>
+        )}
+      </div>
+
+      <div className="flex flex-col gap-2 border-t border-border pt-2 text-sm">
+        {pos.cartDiscount > 0 && (
+          <div className="flex justify-between" data-testid="cart-discount">
+            <span>
+              {t("discount", "Discount")}
+              {pos.discountType === "%" && ` (${pos.cartDiscount}%)`}
+            </span>
+            <span>-{fmt(pos.manualDiscount)}</span>
+          </div>
+        )}
+        {pos.appliedPromotions.map((promotion) => (
+          <div
+            key={promotion.promotionId}
+            className="flex items-start justify-between gap-2 rounded-md bg-success-soft px-2 py-1"
+          >
+            <div className="flex flex-col">
+              <span className="font-medium">{promotion.name}</span>
+              {promotion.details && <span className="text-xs">{promotion.details}</span>}
+            </div>
+            <span>-{fmt(promotion.discountAmount)}</span>
+            <button
+              type="button"
+              aria-label={t("remove_promotion", "Remove Promotion")}
+              onClick={() => pos.removePromotion(promotion.promotionId)}
+            >
+              <X className="size-4" aria-hidden="true" />
+            </button>
+          </div>
+        ))}
+      </div>
+
+      <Button
+        variant="outline"
+        disabled={empty}
+        onClick={clear}
+        data-testid="cart-clear"
+        className="w-full"
+      >
+        {isMounted && !check("pos_clear_cart") ? (
+          <Lock className="size-4" aria-hidden="true" />
+        ) : (
+          <Trash2 className="size-4" aria-hidden="true" />
+        )}
+        {t("clear", "Clear")}
+      </Button>
+
+      <div className={cn("grid gap-2", autoCheckout ? "grid-cols-2" : "grid-cols-1")}>
+        <Button
+          size="lg"
+          disabled={empty}
+          onClick={() => pay(false)}
+          data-testid="cart-pay"
+          className="flex-col gap-0"
+        >
+          {mayPay ? (
+            <>
+              <span>{t("pay_now", "Pay Now")}</span>
+              <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(pos.total)}`}</span>
+            </>
+          ) : (
+            <Lock className="size-5" aria-label={t("pay_now", "Pay Now")} />
+          )}
+        </Button>
+        {autoCheckout && (
+          <Button
+            size="lg"
+            variant="secondary"
+            disabled={empty}
+            onClick={() => pay(true)}
+            data-testid="cart-quick-pay"
+            className="flex-col gap-0"
+          >
+            <span>{t("quick_pay", "Fast Cash")}</span>
+            <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(pos.total)}`}</span>
+          </Button>
+        )}
+      </div>
+
+      <ConfirmDialog
+        open={confirmClear}
+        onOpenChange={setConfirmClear}
+        title={t("pos.cart.clear_confirm_title", "Clear Cart?")}
+        description={t(
+          "pos.cart.clear_confirm_desc",
+          "This will permanently remove all items from your current order. Are you sure you want to proceed?",
+        )}
+        cancelLabel={t("common.cancel", "Cancel")}
+        confirmLabel={t("common.confirm", "Confirm")}
+        destructive
+        onConfirm={() => pos.clearItems()}
+      />
+    </aside>
+  );
+}
