@@ -42,7 +42,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/orders/view" },
   { path: "/owner-analytics" },
   { path: "/pickup" },
-  { path: "/pos" },
+  { path: "/pos", page: lazy(() => import("../pos/PosPage")) },
   { path: "/print/view" },
   { path: "/products", page: lazy(() => import("../catalogue/products/ProductsPage")) },
   { path: "/profile" },
