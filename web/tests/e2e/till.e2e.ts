@@ -1,0 +1,105 @@
+// The till in a plain browser against our own data server: a cashier builds an order with a
+// variant through the options dialog and pays it in cash; the sale is stored whole. Then the
+// screen in Arabic, right to left.
+import type { Browser, Page } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser, switchLanguage } from "./harness";
+import { createAdministrator, signInOnDashboard } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const CASHIER = { name: "cashier", password: "cashier-password-1" };
+
+let browser: Browser;
+let server: DataServer | undefined;
+let root: PocketBase;
+let registerId: string;
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, CASHIER);
+  const pizzas = await root
+    .collection("categories")
+    .create({ name: "Pizzas", icon: "Pizza", is_active: true, sort_order: 0 });
+  await root.collection("products").create({
+    name: "Margherita",
+    price: 10,
+    category: pizzas.id,
+    is_active: true,
+    variants: [{ id: "v-large", name: "Large", price: 14 }],
+  });
+  await root
+    .collection("products")
+    .create({ name: "Water", price: 2, category: pizzas.id, is_active: true });
+  registerId = (
+    await root
+      .collection("cash_registers")
+      .create({ name: "Front", initial_balance: 0, is_active: true })
+  ).id;
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function openTill(): Promise<Page> {
+  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, CASHIER);
+  await goto("/pos");
+  await shown('[data-testid="till-product"] >> nth=0');
+  return page;
+}
+
+describe("till", () => {
+  it("sells a product with a variant for 50 in cash", async () => {
+    const page = await openTill();
+    await page.locator('[data-testid="till-product"]', { hasText: "Margherita" }).click();
+    const options = page.getByTestId("product-modal");
+    await options.getByRole("button", { name: /Large/ }).click();
+    expect(await options.getByTestId("product-modal-total").textContent()).toMatch(/^\D*14\.00$/);
+    await page.getByTestId("product-modal-add").click();
+    const line = page.getByTestId("cart-line");
+    await line.filter({ hasText: "Large" }).waitFor();
+    expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^14\.00\s*DA$/);
+
+    await page.getByTestId("cart-pay").click();
+    const dialog = page.getByRole("dialog");
+    for (const key of ["5", "0"])
+      await dialog.getByRole("button", { name: key, exact: true }).click();
+    await dialog.getByRole("button", { name: /^Finalize/ }).click();
+    await page.getByText("Cart is empty").waitFor();
+
+    const [order] = await root.collection("orders").getFullList();
+    expect(order).toMatchObject({
+      status: "completed",
+      payment_status: "paid",
+      total: 14,
+      tip: 0,
+    });
+    expect(order.items).toMatchObject([
+      { name: "Margherita", quantity: 1, selectedVariant: { id: "v-large", name: "Large" } },
+    ]);
+    const movements = await root
+      .collection("cash_transactions")
+      .getFullList({ filter: root.filter("related_order_id = {:id}", { id: order.id }) });
+    expect(movements.map((m) => [m.category, m.amount, m.register_id])).toEqual([
+      ["Vente", 14, registerId],
+    ]);
+    await page.close();
+  }, 90_000);
+
+  it("runs right to left in Arabic", async () => {
+    const page = await openTill();
+    await switchLanguage(page, "ar");
+    await page.getByTestId("cart-panel").waitFor();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+    await page.getByText("السلة فارغة").waitFor();
+    // The cart sits at the inline end: on the left in Arabic.
+    const cart = await page.getByTestId("cart-panel").boundingBox();
+    const product = await page.getByTestId("till-product").first().boundingBox();
+    expect(cart!.x).toBeLessThan(product!.x);
+    await page.close();
+  }, 60_000);
+});
