@@ -1,5 +1,5 @@
-import { Lock, Trash2, X } from "lucide-react";
-import { useCallback, useState } from "react";
+import { Check, ChefHat, Lock, Trash2, X } from "lucide-react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { usePermission } from "../shell/access/usePermission";
 import { useCurrency } from "../shell/format";
@@ -7,16 +7,45 @@ import { useTranslation } from "../shell/i18n";
 import { pb } from "../shell/pb";
 import { toastError } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { Button, ConfirmDialog, cn } from "../ui";
+import { Button, ConfirmDialog, Spinner, cn } from "../ui";
 import { CartLineRow } from "./CartLineRow";
 import { liveCollaborators, updatedByName } from "./cartPanel";
-import { selectManualDiscount, selectTotal, usePosStore } from "./usePosStore";
+import { handleSendToKitchen, useKitchenSendStore } from "./kitchenSend";
+import {
+  selectHasPendingItems,
+  selectManualDiscount,
+  selectTotal,
+  usePosStore,
+} from "./usePosStore";
 
 export interface CartPanelProps {
   /** Opens the payment dialog, or pays at once with Fast Cash. */
   setPaymentModalOpen(open: boolean, quick: boolean): void;
   /** The drawer's close button below 768 px. */
   onClose(): void;
+}
+
+const JUST_SENT_MS = 1_800;
+
+/** True for a moment after a send finishes, for the button's check mark. */
+function useJustSent(sending: boolean): boolean {
+  const [justSent, setJustSent] = useState(false);
+  const was = useRef(sending);
+  useEffect(() => {
+    const finished = was.current && !sending;
+    was.current = sending;
+    if (!finished) return;
+    setJustSent(true);
+    const timer = setTimeout(() => setJustSent(false), JUST_SENT_MS);
+    return () => clearTimeout(timer);
+  }, [sending]);
+  return justSent;
+}
+
+/** A button's own icon, or a lock when the user lacks its right. */
+function LockOr({ icon: Icon, locked }: { icon: typeof Lock; locked: boolean }) {
+  const Shown = locked ? Lock : Icon;
+  return <Shown className="size-4" aria-hidden="true" />;
 }
 
 const initials = (name: string) => name.slice(0, 2).toUpperCase();
@@ -40,6 +69,7 @@ export function CartPanel({ setPaymentModalOpen, onClose }: CartPanelProps) {
       discountType: s.discountType,
       manualDiscount: selectManualDiscount(s),
       total: selectTotal(s),
+      hasPending: selectHasPendingItems(s),
       removeFromCart: s.removeFromCart,
       removeAddonFromItem: s.removeAddonFromItem,
       removePromotion: s.removePromotion,
@@ -48,6 +78,8 @@ export function CartPanel({ setPaymentModalOpen, onClose }: CartPanelProps) {
   );
   const autoCheckout = useSettingsStore((s) => s.autoCheckout);
   const [confirmClear, setConfirmClear] = useState(false);
+  const sending = useKitchenSendStore((s) => s.sending);
+  const justSent = useJustSent(sending);
 
   const denied = useCallback(
     (description: string) => toastError(t("access_denied", "Access Denied"), description),
@@ -70,6 +102,13 @@ export function CartPanel({ setPaymentModalOpen, onClose }: CartPanelProps) {
         t("no_permission_access_payment", "You do not have permission to access payment."),
       );
     setPaymentModalOpen(true, quick);
+  };
+  const sendToKitchen = () => {
+    if (!check("pos_send_to_kitchen"))
+      return denied(
+        t("no_permission_send_kitchen", "You do not have permission to send orders to kitchen."),
+      );
+    void handleSendToKitchen();
   };
   const clear = () => {
     if (!check("pos_clear_cart"))
@@ -185,20 +224,40 @@ export function CartPanel({ setPaymentModalOpen, onClose }: CartPanelProps) {
         ))}
       </div>
 
-      <Button
-        variant="outline"
-        disabled={empty}
-        onClick={clear}
-        data-testid="cart-clear"
-        className="w-full"
-      >
-        {isMounted && !check("pos_clear_cart") ? (
-          <Lock className="size-4" aria-hidden="true" />
-        ) : (
-          <Trash2 className="size-4" aria-hidden="true" />
-        )}
-        {t("clear", "Clear")}
-      </Button>
+      <div className="grid grid-cols-3 gap-2">
+        <Button
+          variant="secondary"
+          disabled={!pos.hasPending || sending}
+          onClick={sendToKitchen}
+          data-testid="cart-kitchen"
+          className="col-span-1"
+        >
+          {sending ? (
+            <Spinner size="sm" />
+          ) : justSent ? (
+            <Check className="size-4" aria-hidden="true" />
+          ) : (
+            <LockOr icon={ChefHat} locked={isMounted && !check("pos_send_to_kitchen")} />
+          )}
+          {sending
+            ? t("sending", "Sending…")
+            : justSent
+              ? t("sent", "Sent!")
+              : pos.hasPending
+                ? t("kitchen", "Kitchen")
+                : t("all_sent", "All Sent")}
+        </Button>
+        <Button
+          variant="outline"
+          disabled={empty}
+          onClick={clear}
+          data-testid="cart-clear"
+          className="col-span-2"
+        >
+          <LockOr icon={Trash2} locked={isMounted && !check("pos_clear_cart")} />
+          {t("clear", "Clear")}
+        </Button>
+      </div>
 
       <div className={cn("grid gap-2", autoCheckout ? "grid-cols-2" : "grid-cols-1")}>
         <Button
