@@ -25,6 +25,7 @@ import {
   ALL_CATEGORIES,
 } from "./tillCatalogue";
 import { selectTotal, usePosStore } from "./usePosStore";
+import { WeightInputModal } from "./WeightInputModal";
 
 const SEARCH_DEBOUNCE_MS = 300;
 
@@ -89,9 +90,10 @@ export default function PosPage() {
       weightSystem: s.enableWeightSystem,
     })),
   );
-  const { addToCart, customer, total, itemCount } = usePosStore(
+  const { addToCart, addWeightItemToCart, customer, total, itemCount } = usePosStore(
     useShallow((s) => ({
       addToCart: s.addToCart,
+      addWeightItemToCart: s.addWeightItemToCart,
       customer: s.selectedCustomer,
       total: selectTotal(s),
       itemCount: s.orderItems.reduce((sum, l) => sum + l.quantity, 0),
@@ -103,6 +105,7 @@ export default function PosPage() {
   const [search, setSearch] = useState("");
   const [debouncedSearch, setDebouncedSearch] = useState("");
   const [optionsProduct, setOptionsProduct] = useState<Product | null>(null);
+  const [weighedProduct, setWeighedProduct] = useState<Product | null>(null);
   const [cartOpen, setCartOpen] = useState(false);
 
   useTillStartup();
@@ -130,7 +133,9 @@ export default function PosPage() {
           t("access_denied", "Access Denied"),
           t("no_permission_add_item", "You do not have permission to add items to the cart."),
         );
-      if (addFlowOf(product, weightSystem) === "options") return setOptionsProduct(product);
+      const flow = addFlowOf(product, weightSystem);
+      if (flow === "weight") return setWeighedProduct(product);
+      if (flow === "options") return setOptionsProduct(product);
       addToCart(product, [], null);
     },
     [addToCart, check, t, weightSystem],
@@ -200,6 +205,21 @@ export default function PosPage() {
         onAddToCart={(product, addonIds, variant: ProductOption | null) =>
           addToCart(product, addonIds, variant)
         }
+      />
+      <WeightInputModal
+        isOpen={weighedProduct !== null}
+        onClose={() => setWeighedProduct(null)}
+        product={weighedProduct}
+        onConfirm={(weight, unitPrice) => {
+          if (weighedProduct)
+            addWeightItemToCart(
+              weighedProduct,
+              weight,
+              weighedProduct.weightUnit || "kg",
+              unitPrice,
+            );
+          setWeighedProduct(null);
+        }}
       />
       <PaymentModal
         open={paying}

@@ -157,4 +157,11 @@ export default {
     "cart.clear_confirm_desc":
       "سيؤدي هذا إلى إزالة جميع العناصر من طلبك الحالي نهائيًا. هل تريد المتابعة؟",
   },
+  weight: {
+    title: "أدخل الوزن",
+    weight_label: "الوزن",
+    unit_price: "السعر لكل كغ/وحدة",
+    calculated: "السعر المحسوب",
+    confirm: "تأكيد الوزن",
+  },
 } satisfies Namespaces;

@@ -155,4 +155,11 @@ export default {
     "cart.clear_confirm_title": "清空购物车？",
     "cart.clear_confirm_desc": "这将永久移除当前订单中的所有商品。确定要继续吗？",
   },
+  weight: {
+    title: "输入重量",
+    weight_label: "重量",
+    unit_price: "每公斤/单位价格",
+    calculated: "计算价格",
+    confirm: "确认重量",
+  },
 } satisfies Namespaces;

@@ -162,4 +162,11 @@ export default {
     "cart.clear_confirm_desc":
       "This will permanently remove all items from your current order. Are you sure you want to proceed?",
   },
+  weight: {
+    title: "Enter Weight",
+    weight_label: "Weight",
+    unit_price: "Price per KG/Unit",
+    calculated: "Calculated Price",
+    confirm: "Confirm Weight",
+  },
 } satisfies Namespaces;

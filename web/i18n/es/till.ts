@@ -159,4 +159,11 @@ export default {
     "cart.clear_confirm_desc":
       "Esto quitará permanentemente todos los artículos del pedido actual. ¿Desea continuar?",
   },
+  weight: {
+    title: "Introducir peso",
+    weight_label: "Peso",
+    unit_price: "Precio por kg/unidad",
+    calculated: "Precio calculado",
+    confirm: "Confirmar peso",
+  },
 } satisfies Namespaces;

@@ -161,4 +161,11 @@ export default {
     "cart.clear_confirm_desc":
       "Tous les articles de la commande en cours seront définitivement retirés. Voulez-vous continuer ?",
   },
+  weight: {
+    title: "Saisir le poids",
+    weight_label: "Poids",
+    unit_price: "Prix par kg/unité",
+    calculated: "Prix calculé",
+    confirm: "Confirmer le poids",
+  },
 } satisfies Namespaces;
