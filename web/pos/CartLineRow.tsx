@@ -1,4 +1,4 @@
-import { Trash2, X } from "lucide-react";
+import { Plus, Trash2, X } from "lucide-react";
 import { memo } from "react";
 import { useTranslation } from "../shell/i18n";
 import { Badge, Button, cn } from "../ui";
@@ -13,11 +13,23 @@ export interface CartLineRowProps {
   serverBase: string;
   onRemove(cartId: string): void;
   onRemoveAddon(cartId: string, addonId: string): void;
+  /** Whether the line's product allows supplements: the Extra button. */
+  takesSupplements: boolean;
+  onExtra(cartId: string): void;
 }
 
 /** One cart line with its kitchen state; quantities change in the line editor, not here. */
 export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
-  const { line, highlighted, total, serverBase, onRemove, onRemoveAddon } = props;
+  const {
+    line,
+    highlighted,
+    total,
+    serverBase,
+    onRemove,
+    onRemoveAddon,
+    takesSupplements,
+    onExtra,
+  } = props;
   const { t } = useTranslation();
   const badge = kitchenBadgeOf(line);
   const fullySent = badge.kind === "sent";
@@ -84,6 +96,19 @@ export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
                 )}
               </Badge>
             ))}
+          </div>
+        )}
+        {!fullySent && takesSupplements && (
+          <div>
+            <Button
+              size="sm"
+              variant="outline"
+              data-testid="cart-line-extra"
+              onClick={() => onExtra(line.cartId)}
+            >
+              <Plus className="size-3.5" aria-hidden="true" />
+              {t("supplements.extra", "Extra")}
+            </Button>
           </div>
         )}
         {ingredients.length > 0 && (

@@ -1,5 +1,5 @@
 import { Check, ChefHat, Lock, Trash2, X } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { usePermission } from "../shell/access/usePermission";
 import { useCurrency } from "../shell/format";
@@ -21,6 +21,7 @@ import {
 export interface CartPanelProps {
   /** Opens the payment dialog, or pays at once with Fast Cash. */
   setPaymentModalOpen(open: boolean, quick: boolean): void;
+  setSupplementsModalOpen(open: boolean, cartId: string | null): void;
   /** The drawer's close button below 768 px. */
   onClose(): void;
 }
@@ -52,7 +53,11 @@ const initials = (name: string) => name.slice(0, 2).toUpperCase();
 const twoDigits = (n: number) => String(n).padStart(2, "0");
 
 /** The order being built: its lines, its deductions and the way to payment. */
-export function CartPanel({ setPaymentModalOpen, onClose }: CartPanelProps) {
+export function CartPanel({
+  setPaymentModalOpen,
+  setSupplementsModalOpen,
+  onClose,
+}: CartPanelProps) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   const { check, isMounted } = usePermission();
@@ -77,6 +82,15 @@ export function CartPanel({ setPaymentModalOpen, onClose }: CartPanelProps) {
     })),
   );
   const autoCheckout = useSettingsStore((s) => s.autoCheckout);
+  const products = useSettingsStore((s) => s.products);
+  const withSupplements = useMemo(
+    () => new Set(products.filter((p) => p.supplementIds.length > 0).map((p) => p.id)),
+    [products],
+  );
+  const openExtra = useCallback(
+    (cartId: string) => setSupplementsModalOpen(true, cartId),
+    [setSupplementsModalOpen],
+  );
   const [confirmClear, setConfirmClear] = useState(false);
   const sending = useKitchenSendStore((s) => s.sending);
   const justSent = useJustSent(sending);
@@ -187,6 +201,8 @@ export function CartPanel({ setPaymentModalOpen, onClose }: CartPanelProps) {
                 serverBase={pb.baseURL}
                 onRemove={remove}
                 onRemoveAddon={removeAddonFromItem}
+                takesSupplements={withSupplements.has(line.id)}
+                onExtra={openExtra}
               />
             ))}
           </ul>

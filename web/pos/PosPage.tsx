@@ -24,6 +24,7 @@ import {
   sortProducts,
   ALL_CATEGORIES,
 } from "./tillCatalogue";
+import { SupplementsModal } from "./SupplementsModal";
 import { selectTotal, usePosStore } from "./usePosStore";
 import { WeightInputModal } from "./WeightInputModal";
 
@@ -106,6 +107,11 @@ export default function PosPage() {
   const [debouncedSearch, setDebouncedSearch] = useState("");
   const [optionsProduct, setOptionsProduct] = useState<Product | null>(null);
   const [weighedProduct, setWeighedProduct] = useState<Product | null>(null);
+  const [supplementsFor, setSupplementsFor] = useState<string | null>(null);
+  const setSupplementsModalOpen = useCallback(
+    (open: boolean, cartId: string | null) => setSupplementsFor(open ? cartId : null),
+    [],
+  );
   const [cartOpen, setCartOpen] = useState(false);
 
   useTillStartup();
@@ -181,7 +187,11 @@ export default function PosPage() {
             "md:w-[320px] lg:w-[350px] xl:w-[400px]",
           )}
         >
-          <CartPanel setPaymentModalOpen={setPaymentModalOpen} onClose={() => setCartOpen(false)} />
+          <CartPanel
+            setPaymentModalOpen={setPaymentModalOpen}
+            setSupplementsModalOpen={setSupplementsModalOpen}
+            onClose={() => setCartOpen(false)}
+          />
         </div>
       </div>
       <button
@@ -205,6 +215,11 @@ export default function PosPage() {
         onAddToCart={(product, addonIds, variant: ProductOption | null) =>
           addToCart(product, addonIds, variant)
         }
+      />
+      <SupplementsModal
+        open={supplementsFor !== null}
+        onOpenChange={(open) => !open && setSupplementsFor(null)}
+        parentCartId={supplementsFor}
       />
       <WeightInputModal
         isOpen={weighedProduct !== null}

@@ -1,6 +1,6 @@
 // The till in a plain browser against our own data server: a cashier builds an order with a
-// variant through the options dialog and pays it in cash; the sale is stored whole. Then the
-// screen in Arabic, right to left.
+// variant through the options dialog and a supplement, and pays it in cash; the sale is stored
+// whole. Then the screen in Arabic, right to left.
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -23,7 +23,11 @@ beforeAll(async () => {
   const pizzas = await root
     .collection("categories")
     .create({ name: "Pizzas", icon: "Pizza", is_active: true, sort_order: 0 });
+  const cheese = await root
+    .collection("supplements")
+    .create({ name: "Cheese", price: 1.5, availability: "active", is_active: true });
   await root.collection("products").create({
+    supplement_ids: [cheese.id],
     name: "Margherita",
     price: 10,
     category: pizzas.id,
@@ -53,7 +57,7 @@ async function openTill(): Promise<Page> {
 }
 
 describe("till", () => {
-  it("sells a product with a variant for 50 in cash", async () => {
+  it("sells a product with a variant and a supplement for 50 in cash", async () => {
     const page = await openTill();
     await page.locator('[data-testid="till-product"]', { hasText: "Margherita" }).click();
     const options = page.getByTestId("product-modal");
@@ -63,6 +67,14 @@ describe("till", () => {
     const line = page.getByTestId("cart-line");
     await line.filter({ hasText: "Large" }).waitFor();
     expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^14\.00\s*DA$/);
+
+    await line.getByTestId("cart-line-extra").click();
+    const supplements = page.getByTestId("supplements-modal");
+    await supplements.getByTestId("supplement-option").filter({ hasText: "Cheese" }).click();
+    await supplements.getByRole("button", { name: "Done" }).click();
+    await supplements.waitFor({ state: "detached" });
+    await line.filter({ hasText: "+ Cheese" }).waitFor();
+    expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^15\.50\s*DA$/);
 
     await page.getByTestId("cart-pay").click();
     const dialog = page.getByRole("dialog");
@@ -75,17 +87,22 @@ describe("till", () => {
     expect(order).toMatchObject({
       status: "completed",
       payment_status: "paid",
-      total: 14,
+      total: 15.5,
       tip: 0,
     });
     expect(order.items).toMatchObject([
-      { name: "Margherita", quantity: 1, selectedVariant: { id: "v-large", name: "Large" } },
+      {
+        name: "Margherita",
+        quantity: 1,
+        selectedVariant: { id: "v-large", name: "Large" },
+        selectedAddons: [{ name: "Cheese", price: 1.5 }],
+      },
     ]);
     const movements = await root
       .collection("cash_transactions")
       .getFullList({ filter: root.filter("related_order_id = {:id}", { id: order.id }) });
     expect(movements.map((m) => [m.category, m.amount, m.register_id])).toEqual([
-      ["Vente", 14, registerId],
+      ["Vente", 15.5, registerId],
     ]);
     await page.close();
   }, 90_000);
