@@ -1,4 +1,4 @@
-import { Check, ChefHat, Lock, Trash2, X } from "lucide-react";
+import { Check, ChefHat, Lock, Percent, Trash2, X } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { usePermission } from "../shell/access/usePermission";
@@ -9,6 +9,7 @@ import { toastError } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { Button, ConfirmDialog, Spinner, cn } from "../ui";
 import { CartLineRow } from "./CartLineRow";
+import { DiscountDialog } from "./DiscountDialog";
 import { liveCollaborators, updatedByName } from "./cartPanel";
 import { handleSendToKitchen, useKitchenSendStore } from "./kitchenSend";
 import {
@@ -82,6 +83,8 @@ export function CartPanel({
     })),
   );
   const autoCheckout = useSettingsStore((s) => s.autoCheckout);
+  const showDiscount = useSettingsStore((s) => s.showDiscount);
+  const [discountOpen, setDiscountOpen] = useState(false);
   const products = useSettingsStore((s) => s.products);
   const withSupplements = useMemo(
     () => new Set(products.filter((p) => p.supplementIds.length > 0).map((p) => p.id)),
@@ -116,6 +119,13 @@ export function CartPanel({
         t("no_permission_access_payment", "You do not have permission to access payment."),
       );
     setPaymentModalOpen(true, quick);
+  };
+  const openDiscount = () => {
+    if (!check("pos_apply_discount"))
+      return denied(
+        t("no_permission_apply_discount", "You do not have permission to apply discounts."),
+      );
+    setDiscountOpen(true);
   };
   const sendToKitchen = () => {
     if (!check("pos_send_to_kitchen"))
@@ -241,6 +251,17 @@ export function CartPanel({
       </div>
 
       <div className="grid grid-cols-3 gap-2">
+        {showDiscount && (
+          <Button
+            variant="outline"
+            disabled={empty}
+            onClick={openDiscount}
+            data-testid="cart-discount-button"
+          >
+            <LockOr icon={Percent} locked={isMounted && !check("pos_apply_discount")} />
+            {t("discount", "Discount")}
+          </Button>
+        )}
         <Button
           variant="secondary"
           disabled={!pos.hasPending || sending}
@@ -307,6 +328,7 @@ export function CartPanel({
         )}
       </div>
 
+      {showDiscount && <DiscountDialog open={discountOpen} onOpenChange={setDiscountOpen} />}
       <ConfirmDialog
         open={confirmClear}
         onOpenChange={setConfirmClear}

@@ -139,6 +139,17 @@ export default {
     table: "طاولة",
     table_shared: "مشتركة",
     no_permission_select_table: "ليس لديك إذن لاختيار الطاولات.",
+    percentage: "نسبة مئوية",
+    fixed_amount: "مبلغ ثابت",
+    enter_percentage: "أدخل النسبة",
+    enter_amount: "أدخل المبلغ",
+    new_total: "الإجمالي الجديد",
+    apply_discount: "تطبيق الخصم",
+    discount_tax_label: "الضريبة",
+    discount_tax_disabled: "الضرائب معطلة لهذا النشاط.",
+    discount_tax_hint:
+      "تُخفّض الخصومات المجموع الفرعي الخاضع للضريبة. بعد تطبيق الخصم تُعاد حساب الضرائب تلقائيًا على المبلغ بعد الخصم.",
+    no_permission_apply_discount: "ليس لديك إذن لتطبيق الخصومات.",
   },
   checkout: {
     err_already_paid: "هذا الطلب مدفوع بالفعل.",

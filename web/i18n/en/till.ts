@@ -144,6 +144,17 @@ export default {
     table: "Table",
     table_shared: "SHARED",
     no_permission_select_table: "You do not have permission to select tables.",
+    percentage: "Percentage",
+    fixed_amount: "Fixed Amount",
+    enter_percentage: "Enter percentage",
+    enter_amount: "Enter amount",
+    new_total: "New Total",
+    apply_discount: "Apply Discount",
+    discount_tax_label: "Tax",
+    discount_tax_disabled: "Taxes are disabled for this business.",
+    discount_tax_hint:
+      "Discounts reduce the taxable subtotal. After applying a discount, taxes are recalculated automatically based on the discounted amount.",
+    no_permission_apply_discount: "You do not have permission to apply discounts.",
   },
   checkout: {
     err_already_paid: "This order is already paid.",

@@ -141,6 +141,17 @@ export default {
     table: "Mesa",
     table_shared: "COMPARTIDA",
     no_permission_select_table: "No tiene permiso para elegir mesas.",
+    percentage: "Porcentaje",
+    fixed_amount: "Importe fijo",
+    enter_percentage: "Introduzca el porcentaje",
+    enter_amount: "Introduzca el importe",
+    new_total: "Nuevo total",
+    apply_discount: "Aplicar descuento",
+    discount_tax_label: "Impuesto",
+    discount_tax_disabled: "Los impuestos están desactivados para este negocio.",
+    discount_tax_hint:
+      "Los descuentos reducen el subtotal imponible. Tras aplicar un descuento, los impuestos se recalculan automáticamente sobre el importe descontado.",
+    no_permission_apply_discount: "No tiene permiso para aplicar descuentos.",
   },
   checkout: {
     err_already_paid: "Este pedido ya está pagado.",

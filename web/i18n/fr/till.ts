@@ -141,6 +141,17 @@ export default {
     table: "Table",
     table_shared: "PARTAGÉE",
     no_permission_select_table: "Vous n'avez pas la permission de choisir des tables.",
+    percentage: "Pourcentage",
+    fixed_amount: "Montant fixe",
+    enter_percentage: "Saisir le pourcentage",
+    enter_amount: "Saisir le montant",
+    new_total: "Nouveau total",
+    apply_discount: "Appliquer la remise",
+    discount_tax_label: "Taxe",
+    discount_tax_disabled: "Les taxes sont désactivées pour cet établissement.",
+    discount_tax_hint:
+      "Les remises réduisent le sous-total taxable. Après une remise, les taxes sont recalculées automatiquement sur le montant remisé.",
+    no_permission_apply_discount: "Vous n'avez pas la permission d'appliquer des remises.",
   },
   checkout: {
     err_already_paid: "Cette commande est déjà payée.",
