@@ -16,20 +16,19 @@ export interface CartLineRowProps {
   /** Whether the line's product allows supplements: the Extra button. */
   takesSupplements: boolean;
   onExtra(cartId: string): void;
+  /** A press on the row: the line editor. */
+  onEdit(cartId: string): void;
 }
 
 /** One cart line with its kitchen state; quantities change in the line editor, not here. */
 export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
-  const {
-    line,
-    highlighted,
-    total,
-    serverBase,
-    onRemove,
-    onRemoveAddon,
-    takesSupplements,
-    onExtra,
-  } = props;
+  const { line, highlighted, total, serverBase, onRemove, onRemoveAddon } = props;
+  const { takesSupplements, onExtra, onEdit } = props;
+  // The row's own buttons act alone, not as a press on the row.
+  const only = (act: () => void) => (event: React.MouseEvent) => {
+    event.stopPropagation();
+    act();
+  };
   const { t } = useTranslation();
   const badge = kitchenBadgeOf(line);
   const fullySent = badge.kind === "sent";
@@ -39,8 +38,9 @@ export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
     <li
       data-testid="cart-line"
       data-cart-id={line.cartId}
+      onClick={() => onEdit(line.cartId)}
       className={cn(
-        "flex gap-3 rounded-lg border p-2",
+        "flex cursor-pointer gap-3 rounded-lg border p-2",
         highlighted ? "border-primary bg-primary/5" : "border-border",
         fullySent && "opacity-60",
       )}
@@ -72,7 +72,7 @@ export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
             variant="ghost"
             className="size-7 text-destructive"
             aria-label={t("remove", "Remove")}
-            onClick={() => onRemove(line.cartId)}
+            onClick={only(() => onRemove(line.cartId))}
           >
             <Trash2 className="size-4" aria-hidden="true" />
           </Button>
@@ -89,7 +89,7 @@ export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
                   <button
                     type="button"
                     aria-label={`${t("remove", "Remove")} ${addon.name}`}
-                    onClick={() => onRemoveAddon(line.cartId, addon.id)}
+                    onClick={only(() => onRemoveAddon(line.cartId, addon.id))}
                   >
                     <X className="size-3" aria-hidden="true" />
                   </button>
@@ -104,7 +104,7 @@ export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
               size="sm"
               variant="outline"
               data-testid="cart-line-extra"
-              onClick={() => onExtra(line.cartId)}
+              onClick={only(() => onExtra(line.cartId))}
             >
               <Plus className="size-3.5" aria-hidden="true" />
               {t("supplements.extra", "Extra")}

@@ -8,7 +8,10 @@ import { pb } from "../shell/pb";
 import { toastError } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { Button, ConfirmDialog, Spinner, cn } from "../ui";
+import { CartLineEditDialog } from "./CartLineEditDialog";
 import { CartLineRow } from "./CartLineRow";
+import { addonSum } from "./cartLines";
+import { WeightInputModal } from "./WeightInputModal";
 import { DiscountDialog } from "./DiscountDialog";
 import { liveCollaborators, updatedByName } from "./cartPanel";
 import { handleSendToKitchen, useKitchenSendStore } from "./kitchenSend";
@@ -61,7 +64,7 @@ export function CartPanel({
 }: CartPanelProps) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
-  const { check, isMounted } = usePermission();
+  const { check, checkAny, isMounted } = usePermission();
   const pos = usePosStore(
     useShallow((s) => ({
       orderItems: s.orderItems,
@@ -77,6 +80,7 @@ export function CartPanel({
       total: selectTotal(s),
       hasPending: selectHasPendingItems(s),
       removeFromCart: s.removeFromCart,
+      updateItem: s.updateItem,
       removeAddonFromItem: s.removeAddonFromItem,
       removePromotion: s.removePromotion,
       clearItems: s.clearItems,
@@ -85,6 +89,7 @@ export function CartPanel({
   const autoCheckout = useSettingsStore((s) => s.autoCheckout);
   const showDiscount = useSettingsStore((s) => s.showDiscount);
   const [discountOpen, setDiscountOpen] = useState(false);
+  const [editing, setEditing] = useState<string | null>(null);
   const products = useSettingsStore((s) => s.products);
   const withSupplements = useMemo(
     () => new Set(products.filter((p) => p.supplementIds.length > 0).map((p) => p.id)),
@@ -113,6 +118,15 @@ export function CartPanel({
     },
     [check, denied, removeFromCart, t],
   );
+  const edit = useCallback(
+    (cartId: string) => {
+      if (!checkAny(["pos_edit_note", "pos_change_quantity", "pos_change_price"]))
+        return denied(t("no_permission_edit_item", "You don't have permission to edit items."));
+      setEditing(cartId);
+    },
+    [checkAny, denied, t],
+  );
+  const editedLine = pos.orderItems.find((l) => l.cartId === editing) ?? null;
   const pay = (quick: boolean) => {
     if (!check("pos_select_payment"))
       return denied(
@@ -213,6 +227,7 @@ export function CartPanel({
                 onRemoveAddon={removeAddonFromItem}
                 takesSupplements={withSupplements.has(line.id)}
                 onExtra={openExtra}
+                onEdit={edit}
               />
             ))}
           </ul>
@@ -328,6 +343,24 @@ export function CartPanel({
         )}
       </div>
 
+      <CartLineEditDialog
+        isOpen={editedLine !== null && editedLine.isWeight !== true}
+        onClose={() => setEditing(null)}
+        item={editedLine?.isWeight ? null : editedLine}
+        onSave={pos.updateItem}
+        onRemove={remove}
+      />
+      <WeightInputModal
+        isOpen={editedLine?.isWeight === true}
+        onClose={() => setEditing(null)}
+        product={editedLine?.isWeight ? editedLine : null}
+        initialWeight={editedLine?.weight}
+        supplementsTotal={addonSum(editedLine?.selectedAddons)}
+        onConfirm={(weight, unitPrice) => {
+          if (editedLine) pos.updateItem(editedLine.cartId, { weight, basePrice: unitPrice });
+          setEditing(null);
+        }}
+      />
       {showDiscount && <DiscountDialog open={discountOpen} onOpenChange={setDiscountOpen} />}
       <ConfirmDialog
         open={confirmClear}

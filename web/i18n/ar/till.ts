@@ -150,6 +150,15 @@ export default {
     discount_tax_hint:
       "تُخفّض الخصومات المجموع الفرعي الخاضع للضريبة. بعد تطبيق الخصم تُعاد حساب الضرائب تلقائيًا على المبلغ بعد الخصم.",
     no_permission_apply_discount: "ليس لديك إذن لتطبيق الخصومات.",
+    quantity: "الكمية",
+    main_price: "السعر الأساسي",
+    add_note_placeholder: "أضف ملاحظة...",
+    takeaway_enabled: "سفري مفعّل",
+    mark_as_takeaway: "تعليم كسفري",
+    save_changes: "حفظ التغييرات",
+    no_permission_change_quantity: "لا يمكنك تغيير الكمية.",
+    no_permission_change_price: "لا يمكنك تغيير السعر.",
+    no_permission_edit_item: "ليس لديك إذن لتعديل العناصر.",
   },
   checkout: {
     err_already_paid: "هذا الطلب مدفوع بالفعل.",

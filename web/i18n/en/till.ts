@@ -155,6 +155,15 @@ export default {
     discount_tax_hint:
       "Discounts reduce the taxable subtotal. After applying a discount, taxes are recalculated automatically based on the discounted amount.",
     no_permission_apply_discount: "You do not have permission to apply discounts.",
+    quantity: "Quantity",
+    main_price: "Main Price",
+    add_note_placeholder: "Add a note...",
+    takeaway_enabled: "Takeaway Enabled",
+    mark_as_takeaway: "Mark as Takeaway",
+    save_changes: "Save Changes",
+    no_permission_change_quantity: "You cannot change quantity.",
+    no_permission_change_price: "You cannot change price.",
+    no_permission_edit_item: "You don't have permission to edit items.",
   },
   checkout: {
     err_already_paid: "This order is already paid.",

@@ -152,6 +152,15 @@ export default {
     discount_tax_hint:
       "Los descuentos reducen el subtotal imponible. Tras aplicar un descuento, los impuestos se recalculan automáticamente sobre el importe descontado.",
     no_permission_apply_discount: "No tiene permiso para aplicar descuentos.",
+    quantity: "Cantidad",
+    main_price: "Precio principal",
+    add_note_placeholder: "Añadir una nota...",
+    takeaway_enabled: "Para llevar activado",
+    mark_as_takeaway: "Marcar para llevar",
+    save_changes: "Guardar cambios",
+    no_permission_change_quantity: "No puede cambiar la cantidad.",
+    no_permission_change_price: "No puede cambiar el precio.",
+    no_permission_edit_item: "No tiene permiso para editar artículos.",
   },
   checkout: {
     err_already_paid: "Este pedido ya está pagado.",

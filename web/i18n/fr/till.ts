@@ -152,6 +152,15 @@ export default {
     discount_tax_hint:
       "Les remises réduisent le sous-total taxable. Après une remise, les taxes sont recalculées automatiquement sur le montant remisé.",
     no_permission_apply_discount: "Vous n'avez pas la permission d'appliquer des remises.",
+    quantity: "Quantité",
+    main_price: "Prix principal",
+    add_note_placeholder: "Ajouter une note...",
+    takeaway_enabled: "À emporter activé",
+    mark_as_takeaway: "Marquer à emporter",
+    save_changes: "Enregistrer",
+    no_permission_change_quantity: "Vous ne pouvez pas modifier la quantité.",
+    no_permission_change_price: "Vous ne pouvez pas modifier le prix.",
+    no_permission_edit_item: "Vous n'avez pas la permission de modifier les articles.",
   },
   checkout: {
     err_already_paid: "Cette commande est déjà payée.",

@@ -1,6 +1,6 @@
 // The till in a plain browser against our own data server: a cashier builds an order with a
-// variant through the options dialog and a supplement, and pays it in cash; the sale is stored
-// whole. Then the screen in Arabic, right to left.
+// variant through the options dialog, a supplement and a second one in the line editor, and pays
+// it in cash; the sale is stored whole. Then the screen in Arabic, right to left.
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -57,7 +57,7 @@ async function openTill(): Promise<Page> {
 }
 
 describe("till", () => {
-  it("sells a product with a variant and a supplement for 50 in cash", async () => {
+  it("sells two of a product with a variant and a supplement for 50 in cash", async () => {
     const page = await openTill();
     await page.locator('[data-testid="till-product"]', { hasText: "Margherita" }).click();
     const options = page.getByTestId("product-modal");
@@ -76,6 +76,14 @@ describe("till", () => {
     await line.filter({ hasText: "+ Cheese" }).waitFor();
     expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^15\.50\s*DA$/);
 
+    // Two of them, through the line editor: the first key replaces the quantity.
+    await line.getByText("Margherita").click();
+    const editor = page.getByTestId("line-edit-dialog");
+    await editor.getByRole("button", { name: "2", exact: true }).click();
+    await editor.getByTestId("line-edit-save").click();
+    await editor.waitFor({ state: "detached" });
+    expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^31\.00\s*DA$/);
+
     await page.getByTestId("cart-pay").click();
     const dialog = page.getByRole("dialog");
     for (const key of ["5", "0"])
@@ -87,13 +95,13 @@ describe("till", () => {
     expect(order).toMatchObject({
       status: "completed",
       payment_status: "paid",
-      total: 15.5,
+      total: 31,
       tip: 0,
     });
     expect(order.items).toMatchObject([
       {
         name: "Margherita",
-        quantity: 1,
+        quantity: 2,
         selectedVariant: { id: "v-large", name: "Large" },
         selectedAddons: [{ name: "Cheese", price: 1.5 }],
       },
@@ -102,7 +110,7 @@ describe("till", () => {
       .collection("cash_transactions")
       .getFullList({ filter: root.filter("related_order_id = {:id}", { id: order.id }) });
     expect(movements.map((m) => [m.category, m.amount, m.register_id])).toEqual([
-      ["Vente", 15.5, registerId],
+      ["Vente", 31, registerId],
     ]);
     await page.close();
   }, 90_000);
