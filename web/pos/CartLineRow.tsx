@@ -1,4 +1,4 @@
-import { Plus, Trash2, X } from "lucide-react";
+import { MessageSquare, Plus, Trash2, X } from "lucide-react";
 import { memo } from "react";
 import { useTranslation } from "../shell/i18n";
 import { Badge, Button, cn } from "../ui";
@@ -18,12 +18,13 @@ export interface CartLineRowProps {
   onExtra(cartId: string): void;
   /** A press on the row: the line editor. */
   onEdit(cartId: string): void;
+  onMessage(cartId: string): void;
 }
 
 /** One cart line with its kitchen state; quantities change in the line editor, not here. */
 export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
   const { line, highlighted, total, serverBase, onRemove, onRemoveAddon } = props;
-  const { takesSupplements, onExtra, onEdit } = props;
+  const { takesSupplements, onExtra, onEdit, onMessage } = props;
   // The row's own buttons act alone, not as a press on the row.
   const only = (act: () => void) => (event: React.MouseEvent) => {
     event.stopPropagation();
@@ -98,16 +99,27 @@ export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
             ))}
           </div>
         )}
-        {!fullySent && takesSupplements && (
-          <div>
+        {!fullySent && (
+          <div className="flex gap-2">
+            {takesSupplements && (
+              <Button
+                size="sm"
+                variant="outline"
+                data-testid="cart-line-extra"
+                onClick={only(() => onExtra(line.cartId))}
+              >
+                <Plus className="size-3.5" aria-hidden="true" />
+                {t("supplements.extra", "Extra")}
+              </Button>
+            )}
             <Button
               size="sm"
-              variant="outline"
-              data-testid="cart-line-extra"
-              onClick={only(() => onExtra(line.cartId))}
+              variant={line.note ? "default" : "outline"}
+              data-testid="cart-line-message"
+              onClick={only(() => onMessage(line.cartId))}
             >
-              <Plus className="size-3.5" aria-hidden="true" />
-              {t("supplements.extra", "Extra")}
+              <MessageSquare className="size-3.5" aria-hidden="true" />
+              {line.note ? t("pos.message.has_note", "Edit Msg") : t("pos.message.add", "Message")}
             </Button>
           </div>
         )}

@@ -13,6 +13,7 @@ import { CartLineRow } from "./CartLineRow";
 import { addonSum } from "./cartLines";
 import { WeightInputModal } from "./WeightInputModal";
 import { DiscountDialog } from "./DiscountDialog";
+import { MessageModal } from "./MessageModal";
 import { liveCollaborators, updatedByName } from "./cartPanel";
 import { handleSendToKitchen, useKitchenSendStore } from "./kitchenSend";
 import {
@@ -90,6 +91,8 @@ export function CartPanel({
   const showDiscount = useSettingsStore((s) => s.showDiscount);
   const [discountOpen, setDiscountOpen] = useState(false);
   const [editing, setEditing] = useState<string | null>(null);
+  const [messageFor, setMessageFor] = useState<string | null>(null);
+  const messageLine = pos.orderItems.find((l) => l.cartId === messageFor);
   const products = useSettingsStore((s) => s.products);
   const withSupplements = useMemo(
     () => new Set(products.filter((p) => p.supplementIds.length > 0).map((p) => p.id)),
@@ -228,6 +231,7 @@ export function CartPanel({
                 takesSupplements={withSupplements.has(line.id)}
                 onExtra={openExtra}
                 onEdit={edit}
+                onMessage={setMessageFor}
               />
             ))}
           </ul>
@@ -343,6 +347,16 @@ export function CartPanel({
         )}
       </div>
 
+      <MessageModal
+        open={messageLine !== undefined}
+        onOpenChange={(open) => !open && setMessageFor(null)}
+        initialValue={messageLine?.note ?? ""}
+        title={messageLine?.name}
+        onSave={(note) => {
+          if (messageLine && note !== (messageLine.note ?? ""))
+            pos.updateItem(messageLine.cartId, { note });
+        }}
+      />
       <CartLineEditDialog
         isOpen={editedLine !== null && editedLine.isWeight !== true}
         onClose={() => setEditing(null)}

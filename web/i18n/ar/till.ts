@@ -172,6 +172,10 @@ export default {
     err_customer_not_found: "العميل لم يعد موجودًا.",
   },
   pos: {
+    "message.add": "رسالة",
+    "message.has_note": "تعديل الرسالة",
+    "message.title": "رسالة",
+    "message.placeholder": "اكتب رسالتك أو تعليماتك هنا...",
     all_categories: "الكل",
     "cart.clear_confirm_title": "إفراغ السلة؟",
     "cart.clear_confirm_desc":

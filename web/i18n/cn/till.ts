@@ -170,6 +170,10 @@ export default {
     err_customer_not_found: "该客户已不存在。",
   },
   pos: {
+    "message.add": "留言",
+    "message.has_note": "编辑留言",
+    "message.title": "留言",
+    "message.placeholder": "在此输入您的留言或说明...",
     all_categories: "全部",
     "cart.clear_confirm_title": "清空购物车？",
     "cart.clear_confirm_desc": "这将永久移除当前订单中的所有商品。确定要继续吗？",

@@ -177,6 +177,10 @@ export default {
     err_customer_not_found: "The customer no longer exists.",
   },
   pos: {
+    "message.add": "Message",
+    "message.has_note": "Edit Msg",
+    "message.title": "Message",
+    "message.placeholder": "Type your message or instructions here...",
     all_categories: "All",
     "cart.clear_confirm_title": "Clear Cart?",
     "cart.clear_confirm_desc":

@@ -174,6 +174,10 @@ export default {
     err_customer_not_found: "El cliente ya no existe.",
   },
   pos: {
+    "message.add": "Mensaje",
+    "message.has_note": "Editar msj",
+    "message.title": "Mensaje",
+    "message.placeholder": "Escriba aquí su mensaje o instrucciones...",
     all_categories: "Todo",
     "cart.clear_confirm_title": "¿Vaciar el carrito?",
     "cart.clear_confirm_desc":

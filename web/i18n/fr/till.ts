@@ -176,6 +176,10 @@ export default {
     err_customer_not_found: "Le client n'existe plus.",
   },
   pos: {
+    "message.add": "Message",
+    "message.has_note": "Modifier msg",
+    "message.title": "Message",
+    "message.placeholder": "Saisissez votre message ou vos instructions ici...",
     all_categories: "Tout",
     "cart.clear_confirm_title": "Vider le panier ?",
     "cart.clear_confirm_desc":

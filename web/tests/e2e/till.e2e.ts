@@ -1,6 +1,6 @@
 // The till in a plain browser against our own data server: a cashier builds an order with a
-// variant through the options dialog, a supplement and a second one in the line editor, and pays
-// it in cash; the sale is stored whole. Then the screen in Arabic, right to left.
+// variant through the options dialog, a supplement, a second one in the line editor and a note, and
+// pays it in cash; the sale is stored whole. Then the screen in Arabic, right to left.
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -84,6 +84,15 @@ describe("till", () => {
     await editor.waitFor({ state: "detached" });
     expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^31\.00\s*DA$/);
 
+    // A note typed on the till's keyboard; Escape closes and keeps it.
+    await line.getByTestId("cart-line-message").click();
+    const message = page.getByTestId("message-modal");
+    for (const key of ["SHIFT", "N", "o"]) await message.locator(`[data-key="${key}"]`).click();
+    expect(await message.getByTestId("message-text").textContent()).toBe("No");
+    await page.keyboard.press("Escape");
+    await message.waitFor({ state: "detached" });
+    await line.filter({ hasText: "Note: No" }).waitFor();
+
     await page.getByTestId("cart-pay").click();
     const dialog = page.getByRole("dialog");
     for (const key of ["5", "0"])
@@ -102,6 +111,7 @@ describe("till", () => {
       {
         name: "Margherita",
         quantity: 2,
+        note: "No",
         selectedVariant: { id: "v-large", name: "Large" },
         selectedAddons: [{ name: "Cheese", price: 1.5 }],
       },
