@@ -1,4 +1,4 @@
-import { Check, ChefHat, Lock, Percent, Trash2, X } from "lucide-react";
+import { Check, ChefHat, Lock, Pause, Percent, Trash2, X } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { usePermission } from "../shell/access/usePermission";
@@ -7,12 +7,13 @@ import { useTranslation } from "../shell/i18n";
 import { pb } from "../shell/pb";
 import { toastError } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { Button, ConfirmDialog, Spinner, cn } from "../ui";
+import { Button, ConfirmDialog, Spinner, Tooltip, cn } from "../ui";
 import { CartLineEditDialog } from "./CartLineEditDialog";
 import { CartLineRow } from "./CartLineRow";
 import { addonSum } from "./cartLines";
 import { WeightInputModal } from "./WeightInputModal";
 import { DiscountDialog } from "./DiscountDialog";
+import { heldOrdersCount, holdCurrentOrder } from "./holdOrder";
 import { MessageModal } from "./MessageModal";
 import { liveCollaborators, updatedByName } from "./cartPanel";
 import { handleSendToKitchen, useKitchenSendStore } from "./kitchenSend";
@@ -89,6 +90,8 @@ export function CartPanel({
   );
   const autoCheckout = useSettingsStore((s) => s.autoCheckout);
   const showDiscount = useSettingsStore((s) => s.showDiscount);
+  const maxHeldOrders = useSettingsStore((s) => s.maxHeldOrders);
+  const orderType = usePosStore((s) => s.orderType);
   const [discountOpen, setDiscountOpen] = useState(false);
   const [editing, setEditing] = useState<string | null>(null);
   const [messageFor, setMessageFor] = useState<string | null>(null);
@@ -150,6 +153,21 @@ export function CartPanel({
         t("no_permission_send_kitchen", "You do not have permission to send orders to kitchen."),
       );
     void handleSendToKitchen();
+  };
+  const hold = () => {
+    if (!check("pos_hold_order"))
+      return denied(t("no_permission_hold_order", "You do not have permission to hold orders."));
+    const max = maxHeldOrders || 50;
+    if (heldOrdersCount(pos.pendingOrders, pos.liveOrderId) >= max)
+      return toastError(
+        t("held_orders_limit_title", "Held orders limit reached"),
+        t(
+          "held_orders_limit_desc",
+          "You can hold at most {{max}} orders on this device. Restore or clear a held order first.",
+          { max },
+        ),
+      );
+    holdCurrentOrder(t);
   };
   const clear = () => {
     if (!check("pos_clear_cart"))
@@ -303,6 +321,26 @@ export function CartPanel({
                 ? t("kitchen", "Kitchen")
                 : t("all_sent", "All Sent")}
         </Button>
+        <Tooltip
+          content={
+            orderType === "delivery"
+              ? t("hold_not_allowed_delivery", "Holding orders is not allowed for delivery type.")
+              : t("hold", "Hold")
+          }
+        >
+          <span>
+            <Button
+              variant="outline"
+              className="w-full"
+              disabled={empty || orderType === "delivery"}
+              onClick={hold}
+              data-testid="cart-hold"
+            >
+              <LockOr icon={Pause} locked={isMounted && !check("pos_hold_order")} />
+              {t("hold", "Hold")}
+            </Button>
+          </span>
+        </Tooltip>
         <Button
           variant="outline"
           disabled={empty}

@@ -10,6 +10,7 @@ import { getTranslator, useLanguageStore } from "../shell/i18n";
 import { pmark, pmeasure } from "../shell/perf";
 import { toast, toastError } from "../shell/providers/toast";
 import { sentQuantityOf, type CartLine } from "./cartLines";
+import { holdCurrentOrder } from "./holdOrder";
 import { toMajor, toMinor } from "./minorUnits";
 import { useOrdersStore } from "./useOrdersStore";
 import { usePosStore } from "./usePosStore";
@@ -164,16 +165,7 @@ export async function handleSendToKitchen(automatic = false): Promise<void> {
         .getState()
         .updateOrderStatus(liveId, "sent_to_kitchen")
         .catch((error) => console.error("Failed to update status to sent_to_kitchen", error));
-    if (!automatic && settings.autoHoldAfterKitchen) {
-      const number = usePosStore.getState().currentOrderNumber;
-      usePosStore.getState().holdOrder();
-      toast({
-        title: t("order_on_hold", "Order on Hold"),
-        description: t("order_held_msg", "Order #{{orderNumber}} has been put on hold.", {
-          orderNumber: number ?? "",
-        }),
-      });
-    }
+    if (!automatic && settings.autoHoldAfterKitchen) holdCurrentOrder(t);
   } finally {
     if (!automatic) useKitchenSendStore.setState({ sending: false });
   }

@@ -159,6 +159,12 @@ export default {
     no_permission_change_quantity: "لا يمكنك تغيير الكمية.",
     no_permission_change_price: "لا يمكنك تغيير السعر.",
     no_permission_edit_item: "ليس لديك إذن لتعديل العناصر.",
+    hold: "تعليق",
+    hold_not_allowed_delivery: "لا يُسمح بتعليق الطلبات من نوع التوصيل.",
+    no_permission_hold_order: "ليس لديك إذن لتعليق الطلبات.",
+    held_orders_limit_title: "تم بلوغ حد الطلبات المعلقة",
+    held_orders_limit_desc:
+      "يمكنك تعليق {{max}} طلبًا على الأكثر على هذا الجهاز. استرجع طلبًا معلقًا أو امسحه أولًا.",
   },
   checkout: {
     err_already_paid: "هذا الطلب مدفوع بالفعل.",

@@ -157,6 +157,11 @@ export default {
     no_permission_change_quantity: "您不能更改数量。",
     no_permission_change_price: "您不能更改价格。",
     no_permission_edit_item: "您没有编辑商品的权限。",
+    hold: "挂单",
+    hold_not_allowed_delivery: "外卖订单不允许挂单。",
+    no_permission_hold_order: "您没有挂单的权限。",
+    held_orders_limit_title: "已达挂单上限",
+    held_orders_limit_desc: "此设备最多可挂 {{max}} 个订单。请先恢复或清除一个挂单。",
   },
   checkout: {
     err_already_paid: "该订单已付款。",

@@ -164,6 +164,12 @@ export default {
     no_permission_change_quantity: "You cannot change quantity.",
     no_permission_change_price: "You cannot change price.",
     no_permission_edit_item: "You don't have permission to edit items.",
+    hold: "Hold",
+    hold_not_allowed_delivery: "Holding orders is not allowed for delivery type.",
+    no_permission_hold_order: "You do not have permission to hold orders.",
+    held_orders_limit_title: "Held orders limit reached",
+    held_orders_limit_desc:
+      "You can hold at most {{max}} orders on this device. Restore or clear a held order first.",
   },
   checkout: {
     err_already_paid: "This order is already paid.",

@@ -161,6 +161,12 @@ export default {
     no_permission_change_quantity: "No puede cambiar la cantidad.",
     no_permission_change_price: "No puede cambiar el precio.",
     no_permission_edit_item: "No tiene permiso para editar artículos.",
+    hold: "En espera",
+    hold_not_allowed_delivery: "No se permite poner en espera pedidos de entrega.",
+    no_permission_hold_order: "No tiene permiso para poner pedidos en espera.",
+    held_orders_limit_title: "Límite de pedidos en espera alcanzado",
+    held_orders_limit_desc:
+      "Puede tener como máximo {{max}} pedidos en espera en este dispositivo. Recupere o borre primero un pedido en espera.",
   },
   checkout: {
     err_already_paid: "Este pedido ya está pagado.",

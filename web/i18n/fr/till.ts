@@ -161,6 +161,12 @@ export default {
     no_permission_change_quantity: "Vous ne pouvez pas modifier la quantité.",
     no_permission_change_price: "Vous ne pouvez pas modifier le prix.",
     no_permission_edit_item: "Vous n'avez pas la permission de modifier les articles.",
+    hold: "Attente",
+    hold_not_allowed_delivery: "La mise en attente n'est pas autorisée pour les livraisons.",
+    no_permission_hold_order: "Vous n'avez pas la permission de mettre des commandes en attente.",
+    held_orders_limit_title: "Limite des commandes en attente atteinte",
+    held_orders_limit_desc:
+      "Vous pouvez mettre au plus {{max}} commandes en attente sur cet appareil. Reprenez ou videz d'abord une commande en attente.",
   },
   checkout: {
     err_already_paid: "Cette commande est déjà payée.",
