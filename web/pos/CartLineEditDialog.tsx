@@ -1,9 +1,7 @@
 import { Lock, ShoppingBag, Trash2, X } from "lucide-react";
 import { useEffect, useState } from "react";
-import { usePermission } from "../shell/access/usePermission";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
-import { toastError } from "../shell/providers/toast";
 import {
   Button,
   cn,
@@ -19,6 +17,7 @@ import {
 import { addonSum, type CartLine, type LineChanges } from "./cartLines";
 import { pressLineKey, savedLineFigures, type FieldEntry, type LineField } from "./lineEditEntry";
 import { toMajor, toMinor } from "./minorUnits";
+import { useTillGuard } from "./tillRights";
 import { usePosStore } from "./usePosStore";
 
 export interface CartLineEditDialogProps {
@@ -46,7 +45,7 @@ export function CartLineEditDialog({
 }: CartLineEditDialogProps) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
-  const { check } = usePermission();
+  const { allowed, check } = useTillGuard();
   const [quantity, setQuantity] = useState<FieldEntry>({ text: "1", fresh: true });
   const [price, setPrice] = useState<FieldEntry>({ text: "0.00", fresh: true });
   const [field, setField] = useState<LineField | null>(null);
@@ -74,15 +73,8 @@ export function CartLineEditDialog({
   }, [isOpen, item?.cartId]);
 
   if (!item) return null;
-  const denied = (description: string) =>
-    toastError(t("access_denied", "Access Denied"), description);
   const choose = (next: LineField) => {
-    if (!check(FIELD_RIGHT[next]))
-      return denied(
-        next === "quantity"
-          ? t("no_permission_change_quantity", "You cannot change quantity.")
-          : t("no_permission_change_price", "You cannot change price."),
-      );
+    if (!allowed(FIELD_RIGHT[next])) return;
     setField(next);
     (next === "quantity" ? setQuantity : setPrice)((e) => ({ ...e, fresh: true }));
   };
@@ -184,10 +176,7 @@ export function CartLineEditDialog({
           <Button
             variant="destructive"
             onClick={() => {
-              if (!check("pos_remove_item"))
-                return denied(
-                  t("no_permission_remove_item", "You do not have permission to remove items."),
-                );
+              if (!allowed("pos_remove_item")) return;
               onRemove(item.cartId);
               onClose();
             }}

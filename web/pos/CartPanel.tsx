@@ -1,7 +1,6 @@
 import { Check, ChefHat, Lock, Pause, Percent, Trash2, X } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
-import { usePermission } from "../shell/access/usePermission";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { pb } from "../shell/pb";
@@ -14,6 +13,7 @@ import { addonSum } from "./cartLines";
 import { WeightInputModal } from "./WeightInputModal";
 import { DiscountDialog } from "./DiscountDialog";
 import { heldOrdersCount, holdCurrentOrder } from "./holdOrder";
+import { useTillGuard } from "./tillRights";
 import { MessageModal } from "./MessageModal";
 import { liveCollaborators, updatedByName } from "./cartPanel";
 import { handleSendToKitchen, useKitchenSendStore } from "./kitchenSend";
@@ -66,7 +66,7 @@ export function CartPanel({
 }: CartPanelProps) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
-  const { check, checkAny, isMounted } = usePermission();
+  const { allowed, locked } = useTillGuard();
   const pos = usePosStore(
     useShallow((s) => ({
       orderItems: s.orderItems,
@@ -109,54 +109,21 @@ export function CartPanel({
   const sending = useKitchenSendStore((s) => s.sending);
   const justSent = useJustSent(sending);
 
-  const denied = useCallback(
-    (description: string) => toastError(t("access_denied", "Access Denied"), description),
-    [t],
-  );
   const { removeFromCart, removeAddonFromItem } = pos;
   const remove = useCallback(
-    (cartId: string) => {
-      if (!check("pos_remove_item"))
-        return denied(
-          t("no_permission_remove_item", "You do not have permission to remove items."),
-        );
-      removeFromCart(cartId);
-    },
-    [check, denied, removeFromCart, t],
+    (cartId: string) => allowed("pos_remove_item") && removeFromCart(cartId),
+    [allowed, removeFromCart],
   );
   const edit = useCallback(
-    (cartId: string) => {
-      if (!checkAny(["pos_edit_note", "pos_change_quantity", "pos_change_price"]))
-        return denied(t("no_permission_edit_item", "You don't have permission to edit items."));
-      setEditing(cartId);
-    },
-    [checkAny, denied, t],
+    (cartId: string) => allowed("edit_line") && setEditing(cartId),
+    [allowed],
   );
   const editedLine = pos.orderItems.find((l) => l.cartId === editing) ?? null;
-  const pay = (quick: boolean) => {
-    if (!check("pos_select_payment"))
-      return denied(
-        t("no_permission_access_payment", "You do not have permission to access payment."),
-      );
-    setPaymentModalOpen(true, quick);
-  };
-  const openDiscount = () => {
-    if (!check("pos_apply_discount"))
-      return denied(
-        t("no_permission_apply_discount", "You do not have permission to apply discounts."),
-      );
-    setDiscountOpen(true);
-  };
-  const sendToKitchen = () => {
-    if (!check("pos_send_to_kitchen"))
-      return denied(
-        t("no_permission_send_kitchen", "You do not have permission to send orders to kitchen."),
-      );
-    void handleSendToKitchen();
-  };
+  const pay = (quick: boolean) => allowed("pos_select_payment") && setPaymentModalOpen(true, quick);
+  const openDiscount = () => allowed("pos_apply_discount") && setDiscountOpen(true);
+  const sendToKitchen = () => allowed("pos_send_to_kitchen") && void handleSendToKitchen();
   const hold = () => {
-    if (!check("pos_hold_order"))
-      return denied(t("no_permission_hold_order", "You do not have permission to hold orders."));
+    if (!allowed("pos_hold_order")) return;
     const max = maxHeldOrders || 50;
     if (heldOrdersCount(pos.pendingOrders, pos.liveOrderId) >= max)
       return toastError(
@@ -169,11 +136,7 @@ export function CartPanel({
       );
     holdCurrentOrder(t);
   };
-  const clear = () => {
-    if (!check("pos_clear_cart"))
-      return denied(t("no_permission_clear_cart", "You do not have permission to clear the cart."));
-    setConfirmClear(true);
-  };
+  const clear = () => allowed("pos_clear_cart") && setConfirmClear(true);
 
   const empty = pos.orderItems.length === 0;
   const lines = [...pos.orderItems].reverse();
@@ -184,7 +147,7 @@ export function CartPanel({
       : "--:--";
   const seen = liveCollaborators(pos.collaborators, Date.now());
   const live = pos.pendingOrders.find((o) => o.id === pos.liveOrderId);
-  const mayPay = !isMounted || check("pos_select_payment");
+  const mayPay = !locked("pos_select_payment");
 
   return (
     <aside data-testid="cart-panel" className="flex h-full flex-col gap-3 bg-card p-3">
@@ -295,7 +258,7 @@ export function CartPanel({
             onClick={openDiscount}
             data-testid="cart-discount-button"
           >
-            <LockOr icon={Percent} locked={isMounted && !check("pos_apply_discount")} />
+            <LockOr icon={Percent} locked={locked("pos_apply_discount")} />
             {t("discount", "Discount")}
           </Button>
         )}
@@ -311,7 +274,7 @@ export function CartPanel({
           ) : justSent ? (
             <Check className="size-4" aria-hidden="true" />
           ) : (
-            <LockOr icon={ChefHat} locked={isMounted && !check("pos_send_to_kitchen")} />
+            <LockOr icon={ChefHat} locked={locked("pos_send_to_kitchen")} />
           )}
           {sending
             ? t("sending", "Sending…")
@@ -336,7 +299,7 @@ export function CartPanel({
               onClick={hold}
               data-testid="cart-hold"
             >
-              <LockOr icon={Pause} locked={isMounted && !check("pos_hold_order")} />
+              <LockOr icon={Pause} locked={locked("pos_hold_order")} />
               {t("hold", "Hold")}
             </Button>
           </span>
@@ -348,7 +311,7 @@ export function CartPanel({
           data-testid="cart-clear"
           className="col-span-2"
         >
-          <LockOr icon={Trash2} locked={isMounted && !check("pos_clear_cart")} />
+          <LockOr icon={Trash2} locked={locked("pos_clear_cart")} />
           {t("clear", "Clear")}
         </Button>
       </div>

@@ -6,9 +6,7 @@ import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import { loadCustomerDisplayManager } from "../settings/deviceManagers";
 import { useSettingsStore, type Product } from "../settings/useSettingsStore";
-import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../shell/i18n";
-import { toastError } from "../shell/providers/toast";
 import { cn } from "../ui";
 import { CartPanel } from "./CartPanel";
 import { handleConfirmPayment, quickPay, setPaymentOpen, useCheckoutStore } from "./checkout";
@@ -25,6 +23,7 @@ import {
   ALL_CATEGORIES,
 } from "./tillCatalogue";
 import { SupplementsModal } from "./SupplementsModal";
+import { useTillGuard } from "./tillRights";
 import { selectTotal, usePosStore } from "./usePosStore";
 import { WeightInputModal } from "./WeightInputModal";
 
@@ -82,7 +81,7 @@ function useTillStartup() {
 
 export default function PosPage() {
   const { t } = useTranslation();
-  const { check } = usePermission();
+  const { allowed } = useTillGuard();
   const { categories, products, viewMode, weightSystem } = useSettingsStore(
     useShallow((s) => ({
       categories: s.categories,
@@ -134,17 +133,13 @@ export default function PosPage() {
 
   const onAdd = useCallback(
     (product: Product) => {
-      if (!check("pos_add_item"))
-        return toastError(
-          t("access_denied", "Access Denied"),
-          t("no_permission_add_item", "You do not have permission to add items to the cart."),
-        );
+      if (!allowed("pos_add_item")) return;
       const flow = addFlowOf(product, weightSystem);
       if (flow === "weight") return setWeighedProduct(product);
       if (flow === "options") return setOptionsProduct(product);
       addToCart(product, [], null);
     },
-    [addToCart, check, t, weightSystem],
+    [addToCart, allowed, weightSystem],
   );
   const setPaymentModalOpen = useCallback((open: boolean, quick: boolean) => {
     if (open) quickPay(quick);

@@ -1,10 +1,9 @@
 import { Lock, Share2, SquareDashed, Table2 } from "lucide-react";
 import { useNavigate } from "react-router";
 import { useShallow } from "zustand/react/shallow";
-import { usePermission } from "../shell/access/usePermission";
 import { useTranslation, type Translate } from "../shell/i18n";
-import { toastError } from "../shell/providers/toast";
 import { Button, cn } from "../ui";
+import { useTillGuard } from "./tillRights";
 import { usePosStore } from "./usePosStore";
 
 /** The button's words: a name that already says "table" stands alone. */
@@ -21,7 +20,7 @@ export function tableButtonLabel(
 export function TableSelector() {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const { check, isMounted } = usePermission();
+  const { allowed, locked: lockedBy } = useTillGuard();
   const { tableId, tableName, orderNumber, sharing } = usePosStore(
     useShallow((s) => ({
       tableId: s.selectedTable,
@@ -32,7 +31,7 @@ export function TableSelector() {
         : 0,
     })),
   );
-  const locked = isMounted && !check("pos_select_table");
+  const locked = lockedBy("pos_select_table");
   const Icon = locked ? Lock : sharing > 1 ? Share2 : tableId ? Table2 : SquareDashed;
   return (
     <Button
@@ -45,12 +44,7 @@ export function TableSelector() {
         sharing > 1 && "border-warning bg-warning-soft",
       )}
       onClick={() => {
-        if (!check("pos_select_table"))
-          return toastError(
-            t("access_denied", "Access Denied"),
-            t("no_permission_select_table", "You do not have permission to select tables."),
-          );
-        navigate("/tables?mode=order");
+        if (allowed("pos_select_table")) navigate("/tables?mode=order");
       }}
     >
       <span className="flex items-center gap-2">
