@@ -273,7 +273,8 @@ describe("shell dictionaries", () => {
     for (const language of LANGUAGES) {
       expect(count(language, "supplements.")).toBe(30);
       expect(count(language, "purchases.")).toBe(39);
-      expect(count(language, "weight.")).toBe(4);
+      // The product editor's four and the till's weight dialog's five.
+      expect(count(language, "weight.")).toBe(9);
     }
   });
 

@@ -54,7 +54,7 @@ export const appRoutes: readonly AppRoute[] = [
     page: lazy(() => import("../owner-analytics/OwnerAnalyticsPage")),
   },
   { path: "/pickup", page: lazy(() => import("../pickup/PickupPage")) },
-  { path: "/pos" },
+  { path: "/pos", page: lazy(() => import("../pos/PosPage")) },
   { path: "/print/view" },
   { path: "/products", page: lazy(() => import("../catalogue/products/ProductsPage")) },
   { path: "/profile" },

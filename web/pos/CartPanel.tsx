@@ -1,0 +1,223 @@
+import { X } from "lucide-react";
+import { useCallback, useMemo, useState } from "react";
+import { useShallow } from "zustand/react/shallow";
+import { useCurrency } from "../shell/format";
+import { useTranslation } from "../shell/i18n";
+import { pb } from "../shell/pb";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { Button } from "../ui";
+import { CartActions } from "./CartActions";
+import { CartLineEditDialog } from "./CartLineEditDialog";
+import { CartLineRow } from "./CartLineRow";
+import { addonSum } from "./cartLines";
+import { WeightInputModal } from "./WeightInputModal";
+import { useTillGuard } from "./tillRights";
+import { MessageModal } from "./MessageModal";
+import { liveCollaborators, updatedByName } from "./cartPanel";
+import { selectManualDiscount, usePosStore } from "./usePosStore";
+
+export interface CartPanelProps {
+  /** Opens the payment dialog, or pays at once with Fast Cash. */
+  setPaymentModalOpen(open: boolean, quick: boolean): void;
+  setSupplementsModalOpen(open: boolean, cartId: string | null): void;
+  /** The drawer's close button below 768 px. */
+  onClose(): void;
+}
+
+const initials = (name: string) => name.slice(0, 2).toUpperCase();
+const twoDigits = (n: number) => String(n).padStart(2, "0");
+
+/** The order being built: its lines, its deductions and the way to payment. */
+export function CartPanel({
+  setPaymentModalOpen,
+  setSupplementsModalOpen,
+  onClose,
+}: CartPanelProps) {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const { allowed } = useTillGuard();
+  const pos = usePosStore(
+    useShallow((s) => ({
+      orderItems: s.orderItems,
+      currentOrderNumber: s.currentOrderNumber,
+      currentOrderDate: s.currentOrderDate,
+      liveOrderId: s.liveOrderId,
+      collaborators: s.liveOrderId ? s.activeCollaborators[s.liveOrderId] : undefined,
+      pendingOrders: s.pendingOrders,
+      appliedPromotions: s.appliedPromotions,
+      cartDiscount: s.cartDiscount,
+      discountType: s.discountType,
+      manualDiscount: selectManualDiscount(s),
+      removeFromCart: s.removeFromCart,
+      updateItem: s.updateItem,
+      removeAddonFromItem: s.removeAddonFromItem,
+      removePromotion: s.removePromotion,
+    })),
+  );
+  const [editing, setEditing] = useState<string | null>(null);
+  const [messageFor, setMessageFor] = useState<string | null>(null);
+  const messageLine = pos.orderItems.find((l) => l.cartId === messageFor);
+  const products = useSettingsStore((s) => s.products);
+  const withSupplements = useMemo(
+    () => new Set(products.filter((p) => p.supplementIds.length > 0).map((p) => p.id)),
+    [products],
+  );
+  const openExtra = useCallback(
+    (cartId: string) => setSupplementsModalOpen(true, cartId),
+    [setSupplementsModalOpen],
+  );
+
+  const { removeFromCart, removeAddonFromItem } = pos;
+  const remove = useCallback(
+    (cartId: string) => allowed("pos_remove_item") && removeFromCart(cartId),
+    [allowed, removeFromCart],
+  );
+  const edit = useCallback(
+    (cartId: string) => allowed("edit_line") && setEditing(cartId),
+    [allowed],
+  );
+  const editedLine = pos.orderItems.find((l) => l.cartId === editing) ?? null;
+
+  const empty = pos.orderItems.length === 0;
+  const lines = [...pos.orderItems].reverse();
+  const date = pos.currentOrderDate ? new Date(pos.currentOrderDate) : null;
+  const time =
+    date && !Number.isNaN(date.getTime())
+      ? `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`
+      : "--:--";
+  const seen = liveCollaborators(pos.collaborators, Date.now());
+  const live = pos.pendingOrders.find((o) => o.id === pos.liveOrderId);
+
+  return (
+    <aside data-testid="cart-panel" className="flex h-full flex-col gap-3 bg-card p-3">
+      <div className="flex items-center justify-between md:hidden">
+        <h2 className="font-semibold">{t("order_cart", "Order Cart")}</h2>
+        <Button
+          size="icon"
+          variant="ghost"
+          aria-label={t("common.close", "Close")}
+          onClick={onClose}
+        >
+          <X className="size-4" aria-hidden="true" />
+        </Button>
+      </div>
+
+      <div className="flex flex-col gap-1 rounded-lg bg-muted px-3 py-2 text-sm">
+        <div className="flex justify-between">
+          <span data-testid="cart-order-number">
+            {`${t("order_label", "Order")}: ${pos.currentOrderNumber ?? t("new_order", "New Order")}`}
+          </span>
+          <span className="font-mono">{time}</span>
+        </div>
+        {pos.liveOrderId && (
+          <div className="flex flex-wrap items-center gap-2 text-xs text-muted-foreground">
+            {seen.length > 0 && (
+              <span className="flex items-center gap-1">
+                {t("collaborating", "Collaborating")}
+                {seen.map((c) => (
+                  <span
+                    key={c.id}
+                    title={c.name}
+                    className="flex size-6 items-center justify-center rounded-full bg-brand text-[10px] font-semibold text-brand-foreground"
+                  >
+                    {initials(c.name)}
+                  </span>
+                ))}
+              </span>
+            )}
+            <span>
+              {`${t("last_updated_by", "Last updated by")}: ${updatedByName(live?.updatedBy) || t("system", "System")}`}
+            </span>
+          </div>
+        )}
+      </div>
+
+      <div className="min-h-0 flex-1 overflow-y-auto">
+        {empty ? (
+          <p className="py-10 text-center text-sm text-muted-foreground">
+            {t("cart_empty", "Cart is empty")}
+          </p>
+        ) : (
+          <ul className="flex flex-col gap-2">
+            {lines.map((line, index) => (
+              <CartLineRow
+                key={line.cartId}
+                line={line}
+                highlighted={index === 0}
+                total={fmt(line.totalPrice)}
+                serverBase={pb.baseURL}
+                onRemove={remove}
+                onRemoveAddon={removeAddonFromItem}
+                takesSupplements={withSupplements.has(line.id)}
+                onExtra={openExtra}
+                onEdit={edit}
+                onMessage={setMessageFor}
+              />
+            ))}
+          </ul>
+        )}
+      </div>
+
+      <div className="flex flex-col gap-2 border-t border-border pt-2 text-sm">
+        {pos.cartDiscount > 0 && (
+          <div className="flex justify-between" data-testid="cart-discount">
+            <span>
+              {t("discount", "Discount")}
+              {pos.discountType === "%" && ` (${pos.cartDiscount}%)`}
+            </span>
+            <span>-{fmt(pos.manualDiscount)}</span>
+          </div>
+        )}
+        {pos.appliedPromotions.map((promotion) => (
+          <div
+            key={promotion.promotionId}
+            className="flex items-start justify-between gap-2 rounded-md bg-success-soft px-2 py-1"
+          >
+            <div className="flex flex-col">
+              <span className="font-medium">{promotion.name}</span>
+              {promotion.details && <span className="text-xs">{promotion.details}</span>}
+            </div>
+            <span>-{fmt(promotion.discountAmount)}</span>
+            <button
+              type="button"
+              aria-label={t("remove_promotion", "Remove Promotion")}
+              onClick={() => pos.removePromotion(promotion.promotionId)}
+            >
+              <X className="size-4" aria-hidden="true" />
+            </button>
+          </div>
+        ))}
+      </div>
+
+      <CartActions setPaymentModalOpen={setPaymentModalOpen} />
+      <MessageModal
+        open={messageLine !== undefined}
+        onOpenChange={(open) => !open && setMessageFor(null)}
+        initialValue={messageLine?.note ?? ""}
+        title={messageLine?.name}
+        onSave={(note) => {
+          if (messageLine && note !== (messageLine.note ?? ""))
+            pos.updateItem(messageLine.cartId, { note });
+        }}
+      />
+      <CartLineEditDialog
+        isOpen={editedLine !== null && editedLine.isWeight !== true}
+        onClose={() => setEditing(null)}
+        item={editedLine?.isWeight ? null : editedLine}
+        onSave={pos.updateItem}
+        onRemove={remove}
+      />
+      <WeightInputModal
+        isOpen={editedLine?.isWeight === true}
+        onClose={() => setEditing(null)}
+        product={editedLine?.isWeight ? editedLine : null}
+        initialWeight={editedLine?.weight}
+        supplementsTotal={addonSum(editedLine?.selectedAddons)}
+        onConfirm={(weight, unitPrice) => {
+          if (editedLine) pos.updateItem(editedLine.cartId, { weight, basePrice: unitPrice });
+          setEditing(null);
+        }}
+      />
+    </aside>
+  );
+}

@@ -1,0 +1,116 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { memo } from "react";
+import { MemoryRouter } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useCashRegisterStore } from "../cash/useCashRegisterStore";
+import { useCustomerStore } from "../customers/useCustomerStore";
+import { useSettingsStore, type Product } from "../settings/useSettingsStore";
+import { testMember } from "../shell/access/testing/member";
+import { useUserStore } from "../shell/access/userStore";
+import { useToastStore } from "../shell/providers/toast";
+import type { ProductTileProps } from "./ProductCard";
+import { usePosStore } from "./usePosStore";
+
+// Each drawing of a card, counted through the memoised card itself.
+const drawn = vi.hoisted(() => ({ cards: 0 }));
+vi.mock("./ProductCard", async (actual) => {
+  const real = await actual<typeof import("./ProductCard")>();
+  return {
+    ...real,
+    ProductCard: memo(function Counted(props: ProductTileProps) {
+      drawn.cards += 1;
+      return <real.ProductCard {...props} />;
+    }),
+  };
+});
+
+const { default: PosPage } = await import("./PosPage");
+
+const product = (id: string, fields: Partial<Product> = {}) =>
+  ({
+    id,
+    name: id,
+    categoryId: "c1",
+    category: "c1",
+    price: 2,
+    image: "",
+    availability: "active",
+    variants: [],
+    addons: [],
+    supplementIds: [],
+    ingredients: [],
+    allergens: [],
+    cookingTime: 0,
+    isWeight: false,
+    sortOrder: 0,
+    ...fields,
+  }) as unknown as Product;
+
+const initial = usePosStore.getState();
+
+beforeEach(() => {
+  window.matchMedia ??= (() => ({
+    matches: false,
+    addEventListener() {},
+    removeEventListener() {},
+  })) as never;
+  usePosStore.setState({
+    ...initial,
+    orderItems: [],
+    syncTables: async () => {},
+    subscribeToKioskOrders: async () => () => {},
+    subscribeToPendingOrders: async () => () => {},
+    subscribeToTableUpdates: async () => () => {},
+    _schedulePersist: () => {},
+  });
+  useCustomerStore.setState({ syncCustomers: async () => {} });
+  useCashRegisterStore.setState({ registers: [{ id: "r1" } as never] });
+  useSettingsStore.setState({
+    posViewMode: "grid",
+    categories: [{ id: "c1", name: "Drinks", status: "active", icon: "Coffee", sortOrder: 0 }],
+    products: [
+      product("Cola"),
+      product("Tea"),
+      product("Pizza", { variants: [{ id: "v", name: "L", price: 9 }] }),
+    ],
+  });
+  useToastStore.setState({ toasts: [] });
+  drawn.cards = 0;
+});
+afterEach(() => cleanup());
+
+const mount = () =>
+  render(
+    <MemoryRouter>
+      <PosPage />
+    </MemoryRouter>,
+  );
+
+describe("till page", () => {
+  it("adds a tapped product without drawing any card again", async () => {
+    useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+    mount();
+    await act(async () => {});
+    const cards = screen.getAllByTestId("till-product");
+    expect(cards).toHaveLength(3);
+    const before = drawn.cards;
+    expect(before).toBeGreaterThanOrEqual(3);
+    fireEvent.click(cards[0]);
+    fireEvent.click(cards[2]);
+    expect(usePosStore.getState().orderItems.map((l) => l.name)).toEqual(["Cola", "Tea"]);
+    expect(drawn.cards).toBe(before);
+    // A product with options asks first.
+    fireEvent.click(cards[1]);
+    expect(screen.getByTestId("product-modal")).toBeTruthy();
+  });
+
+  it("refuses the tap without the right to add", async () => {
+    useUserStore.setState({ currentUser: testMember({ role: "cashier", permissions: [] }) });
+    mount();
+    await act(async () => {});
+    fireEvent.click(screen.getAllByTestId("till-product")[0]);
+    expect(usePosStore.getState().orderItems).toEqual([]);
+    expect(useToastStore.getState().toasts[0]).toMatchObject({ title: "Access Denied" });
+  });
+});

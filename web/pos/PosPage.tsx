@@ -1,0 +1,246 @@
+import { ShoppingCart } from "lucide-react";
+import { useCallback, useEffect, useMemo, useState } from "react";
+import { useShallow } from "zustand/react/shallow";
+import type { ProductOption } from "../catalogue/productsApi";
+import { useCashRegisterStore } from "../cash/useCashRegisterStore";
+import { useCustomerStore } from "../customers/useCustomerStore";
+import { loadCustomerDisplayManager } from "../settings/deviceManagers";
+import { useSettingsStore, type Product } from "../settings/useSettingsStore";
+import { useTranslation } from "../shell/i18n";
+import { cn } from "../ui";
+import { CartPanel } from "./CartPanel";
+import { handleConfirmPayment, quickPay, setPaymentOpen, useCheckoutStore } from "./checkout";
+import { PaymentModal } from "./PaymentModal";
+import { PosTopBar } from "./PosTopBar";
+import { ProductCatalogue } from "./ProductCatalogue";
+import { ProductModal } from "./ProductModal";
+import {
+  activeCategories,
+  addFlowOf,
+  effectiveCategory,
+  filterProducts,
+  sortProducts,
+  ALL_CATEGORIES,
+} from "./tillCatalogue";
+import { SupplementsModal } from "./SupplementsModal";
+import { useTillGuard } from "./tillRights";
+import { selectTotal, usePosStore } from "./usePosStore";
+import { WeightInputModal } from "./WeightInputModal";
+
+const SEARCH_DEBOUNCE_MS = 300;
+
+/** Keeps the pole display on the last line and the total; idle when the cart empties. */
+function usePoleDisplay(paying: boolean) {
+  const { lines, total } = usePosStore(
+    useShallow((s) => ({ lines: s.orderItems, total: selectTotal(s) })),
+  );
+  const welcome1 = useSettingsStore((s) => s.customerDisplayWelcomeLine1);
+  const welcome2 = useSettingsStore((s) => s.customerDisplayWelcomeLine2);
+  useEffect(() => {
+    if (paying) return;
+    const last = lines[lines.length - 1];
+    loadCustomerDisplayManager()
+      .then((display) => {
+        if (!display) return;
+        if (!last) display.showIdle(welcome1, welcome2);
+        else display.updateCart(last.name, last.quantity, last.basePrice, total);
+      })
+      .catch((error) => console.error("[POS] Failed to update customer display:", error));
+  }, [lines, total, paying, welcome1, welcome2]);
+}
+
+/** Opens the page's subscriptions and loads what the till reads; all closed on leaving. */
+function useTillStartup() {
+  useEffect(() => {
+    let left = false;
+    const unsubscribes: (() => void)[] = [];
+    useCustomerStore
+      .getState()
+      .syncCustomers()
+      .catch((error) => console.error("[POS] Background syncData failed:", error));
+    const pos = usePosStore.getState();
+    pos.syncTables().catch((error) => console.error("[POS] Table sync failed:", error));
+    // A client terminal loads no registers at start, and payment needs them.
+    const cash = useCashRegisterStore.getState();
+    if (cash.registers.length === 0)
+      cash.syncRegisters().catch((error) => console.error("[POS] Register sync failed:", error));
+    for (const subscribe of [
+      pos.subscribeToKioskOrders,
+      pos.subscribeToPendingOrders,
+      pos.subscribeToTableUpdates,
+    ])
+      subscribe()
+        .then((unsubscribe) => (left ? unsubscribe() : unsubscribes.push(unsubscribe)))
+        .catch((error) => console.error("[POS] Subscription failed:", error));
+    return () => {
+      left = true;
+      for (const unsubscribe of unsubscribes) unsubscribe();
+    };
+  }, []);
+}
+
+export default function PosPage() {
+  const { t } = useTranslation();
+  const { allowed } = useTillGuard();
+  const { categories, products, viewMode, weightSystem } = useSettingsStore(
+    useShallow((s) => ({
+      categories: s.categories,
+      products: s.products,
+      viewMode: s.posViewMode === "list" ? ("list" as const) : ("grid" as const),
+      weightSystem: s.enableWeightSystem,
+    })),
+  );
+  const { addToCart, addWeightItemToCart, customer, total, itemCount } = usePosStore(
+    useShallow((s) => ({
+      addToCart: s.addToCart,
+      addWeightItemToCart: s.addWeightItemToCart,
+      customer: s.selectedCustomer,
+      total: selectTotal(s),
+      itemCount: s.orderItems.reduce((sum, l) => sum + l.quantity, 0),
+    })),
+  );
+  const paying = useCheckoutStore((s) => s.paymentOpen);
+  const registers = useCashRegisterStore((s) => s.registers);
+  const [selectedCategory, setSelectedCategory] = useState(ALL_CATEGORIES);
+  const [search, setSearch] = useState("");
+  const [debouncedSearch, setDebouncedSearch] = useState("");
+  const [optionsProduct, setOptionsProduct] = useState<Product | null>(null);
+  const [weighedProduct, setWeighedProduct] = useState<Product | null>(null);
+  const [supplementsFor, setSupplementsFor] = useState<string | null>(null);
+  const setSupplementsModalOpen = useCallback(
+    (open: boolean, cartId: string | null) => setSupplementsFor(open ? cartId : null),
+    [],
+  );
+  const [cartOpen, setCartOpen] = useState(false);
+
+  useTillStartup();
+  usePoleDisplay(paying);
+  useEffect(() => {
+    const timer = setTimeout(() => setDebouncedSearch(search), SEARCH_DEBOUNCE_MS);
+    return () => clearTimeout(timer);
+  }, [search]);
+
+  const active = useMemo(() => activeCategories(categories), [categories]);
+  const category = effectiveCategory(selectedCategory, active);
+  useEffect(() => {
+    if (category !== selectedCategory) setSelectedCategory(category);
+  }, [category, selectedCategory]);
+  const sorted = useMemo(() => sortProducts(products, categories), [products, categories]);
+  const shown = useMemo(
+    () => filterProducts(sorted, category, debouncedSearch),
+    [sorted, category, debouncedSearch],
+  );
+
+  const onAdd = useCallback(
+    (product: Product) => {
+      if (!allowed("pos_add_item")) return;
+      const flow = addFlowOf(product, weightSystem);
+      if (flow === "weight") return setWeighedProduct(product);
+      if (flow === "options") return setOptionsProduct(product);
+      addToCart(product, [], null);
+    },
+    [addToCart, allowed, weightSystem],
+  );
+  const setPaymentModalOpen = useCallback((open: boolean, quick: boolean) => {
+    if (open) quickPay(quick);
+    else setPaymentOpen(false);
+  }, []);
+  const activeRegisters = useMemo(
+    () => registers.filter((r) => r.status === "active"),
+    [registers],
+  );
+
+  return (
+    <div data-testid="pos-page" className="flex h-screen flex-col bg-background">
+      <PosTopBar search={search} onSearchChange={setSearch} />
+      <div className="flex min-h-0 flex-1">
+        <main className="flex min-w-0 flex-1 flex-col p-3 pb-20 md:pb-3">
+          <ProductCatalogue
+            mode={viewMode}
+            categories={active}
+            products={shown}
+            selectedCategory={category}
+            onSelectCategory={setSelectedCategory}
+            onAdd={onAdd}
+          />
+        </main>
+        {cartOpen && (
+          <button
+            type="button"
+            aria-label={t("common.close", "Close")}
+            className="fixed inset-0 z-overlay bg-foreground/40 backdrop-blur-sm md:hidden"
+            onClick={() => setCartOpen(false)}
+          />
+        )}
+        <div
+          className={cn(
+            "border-s border-border",
+            "max-md:fixed max-md:inset-y-0 max-md:end-0 max-md:z-overlay max-md:w-[min(88vw,340px)] max-md:transition-transform max-md:landscape:w-[min(65vw,320px)]",
+            cartOpen
+              ? "max-md:translate-x-0"
+              : "max-md:translate-x-full max-md:rtl:-translate-x-full",
+            "md:w-[320px] lg:w-[350px] xl:w-[400px]",
+          )}
+        >
+          <CartPanel
+            setPaymentModalOpen={setPaymentModalOpen}
+            setSupplementsModalOpen={setSupplementsModalOpen}
+            onClose={() => setCartOpen(false)}
+          />
+        </div>
+      </div>
+      <button
+        type="button"
+        data-testid="view-cart"
+        onClick={() => setCartOpen(true)}
+        className="fixed bottom-4 start-1/2 flex w-4/5 max-w-[400px] -translate-x-1/2 items-center justify-center gap-2 rounded-full bg-primary py-3 font-semibold text-primary-foreground shadow-lg md:hidden rtl:translate-x-1/2"
+      >
+        <ShoppingCart className="size-5" aria-hidden="true" />
+        {t("view_cart", "View cart")}
+        {itemCount > 0 && (
+          <span className="rounded-full bg-brand px-2 text-xs text-brand-foreground">
+            {itemCount}
+          </span>
+        )}
+      </button>
+      <ProductModal
+        open={optionsProduct !== null}
+        onOpenChange={(open) => !open && setOptionsProduct(null)}
+        product={optionsProduct}
+        onAddToCart={(product, addonIds, variant: ProductOption | null) =>
+          addToCart(product, addonIds, variant)
+        }
+      />
+      <SupplementsModal
+        open={supplementsFor !== null}
+        onOpenChange={(open) => !open && setSupplementsFor(null)}
+        parentCartId={supplementsFor}
+      />
+      <WeightInputModal
+        isOpen={weighedProduct !== null}
+        onClose={() => setWeighedProduct(null)}
+        product={weighedProduct}
+        onConfirm={(weight, unitPrice) => {
+          if (weighedProduct)
+            addWeightItemToCart(
+              weighedProduct,
+              weight,
+              weighedProduct.weightUnit || "kg",
+              unitPrice,
+            );
+          setWeighedProduct(null);
+        }}
+      />
+      <PaymentModal
+        open={paying}
+        onOpenChange={(open) => setPaymentModalOpen(open, false)}
+        total={total}
+        customer={customer}
+        registers={activeRegisters}
+        onConfirm={(tenders, tip, isTerm, dueDate, registerId) =>
+          handleConfirmPayment(tenders, tip, isTerm, dueDate, registerId)
+        }
+      />
+    </div>
+  );
+}
