@@ -8,7 +8,6 @@ import { useUserStore } from "../shell/access/userStore";
 import { fmtDate } from "../shell/dateLocale";
 import { Num } from "../shell/format/bidi";
 import { useCurrency } from "../shell/format/currency";
-import { AppHeader } from "../shell/header/AppHeader";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useModalStore } from "../shell/header/useModalStore";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
@@ -57,7 +56,6 @@ export default function DashboardPage() {
   return (
     <div className="flex min-h-screen flex-col pb-24" dir={isRightToLeft(language) ? "rtl" : "ltr"}>
       <FirstTimeSetupGate />
-      <AppHeader />
       {waiting ? (
         <div className="flex flex-1 items-center justify-center">
           <Spinner label={t("dashboard.loading", "Loading dashboard")} />

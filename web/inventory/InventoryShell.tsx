@@ -2,7 +2,6 @@ import { ArrowLeft, Lock } from "lucide-react";
 import { useEffect, type ReactNode } from "react";
 import { Link, useLocation, useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
-import { AppHeader } from "../shell/header/AppHeader";
 import { BottomNav } from "../shell/header/BottomNav";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -120,7 +119,6 @@ export function InventoryShell({ children }: { children: ReactNode }) {
   useInventoryLive();
   return (
     <div className="flex min-h-screen flex-col" dir={isRightToLeft(language) ? "rtl" : "ltr"}>
-      <AppHeader />
       <InventoryAccessGate>
         <div className="flex items-center gap-3 border-b px-4 py-3">
           <Button

@@ -3,7 +3,6 @@ import { useEffect, useMemo, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
 import { useDeleteGuard } from "../shell/deleteGuard/useDeleteGuard";
-import { AppHeader } from "../shell/header/AppHeader";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useCurrency } from "../shell/format";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
@@ -50,7 +49,6 @@ export default function SuppliersPage() {
   useInventoryLive();
   return (
     <div className="flex min-h-screen flex-col" dir={isRightToLeft(language) ? "rtl" : "ltr"}>
-      <AppHeader />
       <InventoryAccessGate>
         <Suppliers />
       </InventoryAccessGate>

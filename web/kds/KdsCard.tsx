@@ -63,9 +63,7 @@ export function KdsCard(props: KdsCardProps) {
     >
       <div className="flex flex-wrap items-center gap-1.5">
         <span className="text-lg font-bold">#{getDisplayOrderNumber(card)}</span>
-        {type && (
-          <span className="text-sm text-slate-300">{t(orderTypeKey(type), type)}</span>
-        )}
+        {type && <span className="text-sm text-slate-300">{t(orderTypeKey(type), type)}</span>}
         <SourceBadge source={card.source} />
         <PaymentBadge label={paymentLabel(order)} t={t} />
         {order?.pagerStatus === "assigned" && <PagerBadge number={order.pagerNumber} t={t} />}

@@ -122,9 +122,12 @@ export function installPbWatchers(): void {
     sessionExpiryCheck(response.status, pb.authStore.isValid);
     return data;
   };
-  window.setTimeout(() => {
+  // The timers keep the window they were set on: a page torn down (a test's) may have no
+  // global window left when the first ping comes.
+  const win = window;
+  win.setTimeout(() => {
     void healthTick();
-    window.setInterval(() => void healthTick(), HEALTH_PING_INTERVAL_MS);
+    win.setInterval(() => void healthTick(), HEALTH_PING_INTERVAL_MS);
   }, HEALTH_PING_DELAY_MS);
   window.addEventListener("unhandledrejection", (event) => {
     if (isRealtimeAuthRejection(event.reason)) event.preventDefault();

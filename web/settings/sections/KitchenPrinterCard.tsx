@@ -1,5 +1,5 @@
 import { Bluetooth, ChevronDown, Network, Printer, Usb } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { printKitchenTicket } from "../../kds/kitchenRouting";
 import type { PrinterRecord } from "../../printing/printersApi";
 import { useTranslation } from "../../shell/i18n";
@@ -35,8 +35,19 @@ export function KitchenPrinterCard({
   const { t } = useTranslation();
   const [open, setOpen] = useState(false);
   const [texts, setTexts] = useState(() => textsOf(printer));
+  // A stored change refreshes only its own field: the answer to one field's save must not put
+  // back the text of another field typed meanwhile.
+  const stored = useRef(textsOf(printer));
   useEffect(
-    () => setTexts(textsOf(printer)),
+    () => {
+      const next = textsOf(printer);
+      const changed = (Object.keys(next) as (keyof PrinterTexts)[]).filter(
+        (key) => next[key] !== stored.current[key],
+      );
+      stored.current = next;
+      if (changed.length > 0)
+        setTexts((x) => ({ ...x, ...Object.fromEntries(changed.map((key) => [key, next[key]])) }));
+    },
     [printer.name, printer.ipAddress, printer.port, printer.copies], // eslint-disable-line react-hooks/exhaustive-deps
   );
   const saveTexts = () => void onUpdate(printer.id, printerTextFields(printer, texts));

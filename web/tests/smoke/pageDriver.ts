@@ -19,6 +19,9 @@ db.commit()`,
     "true",
     "pb_server_url",
     JSON.stringify(url),
+    // Its first-time setup is behind it too: the wizard stays closed.
+    "quenzo_setup_completed",
+    JSON.stringify("true"),
   ]);
 }
 

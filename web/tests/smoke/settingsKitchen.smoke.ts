@@ -1,6 +1,5 @@
 // The settings page in the real program: a kitchen printer registered on the kitchen tab, pointed
 // at a TCP listener on 127.0.0.1, and its "Test Printer" ticket arriving there.
-import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -45,20 +44,7 @@ describe("kitchen printer test from the settings page", () => {
     const port = await freePort();
     app = await startQuenzo(binary, screen.display, {
       serverOnPort: port,
-      beforeStart: (home) => {
-        const dataRoot = join(home, "data");
-        seedServerTerminal(dataRoot, `http://127.0.0.1:${port}`);
-        // Setup already finished here: the wizard stays closed.
-        execFileSync("python3", [
-          "-c",
-          `import sqlite3, sys
-db = sqlite3.connect(sys.argv[1])
-db.execute("INSERT OR REPLACE INTO local_settings VALUES ('quenzo_setup_completed', ?)", (sys.argv[2],))
-db.commit()`,
-          join(dataRoot, "quenzo_settings.db"),
-          JSON.stringify("true"),
-        ]);
-      },
+      beforeStart: (home) => seedServerTerminal(join(home, "data"), `http://127.0.0.1:${port}`),
     });
     await shows("the sign-in form", testId("signin-form"), 60_000);
     const initial = join(app.home, ".config", "com.dorvask.quenzo", "initial-admin.json");
