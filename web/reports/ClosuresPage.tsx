@@ -37,7 +37,7 @@ import {
 import { methodLabelOf } from "./methodOptions";
 import { printReportWithFallback } from "./printReportWithFallback";
 import { buildSnapshotSpoofOrder } from "./reportPrintouts";
-import { REPORT_MASK } from "./reportTicketOrder";
+import { Z_MASK } from "../printing/zReport";
 import { zreportSnapshotsApi, type Snapshot } from "./zreportSnapshotsApi";
 
 const ALL = "__all__";
@@ -103,7 +103,7 @@ export default function ClosuresPage() {
   const set = (next: Partial<ClosureFilters>) => setFilters((f) => ({ ...f, ...next }));
   const anyFilter = JSON.stringify(filters) !== JSON.stringify(NO_CLOSURE_FILTERS);
   const money = (n: number, className?: string, sign = "") => (
-    <span className={className}>{pm ? <Num>{sign + fmt(n)}</Num> : REPORT_MASK}</span>
+    <span className={className}>{pm ? <Num>{sign + fmt(n)}</Num> : Z_MASK}</span>
   );
 
   const print = async (s: Snapshot) => {

@@ -1,6 +1,6 @@
 import { Num } from "../shell/format/bidi";
 import { Skeleton } from "../ui";
-import { REPORT_MASK } from "./reportTicketOrder";
+import { Z_MASK } from "../printing/zReport";
 
 /** A figure as money, the mask without its right, a grey bar while it loads. */
 export function Masked({
@@ -17,7 +17,7 @@ export function Masked({
   sign?: string;
 }) {
   if (loading || value === null || value === undefined) return <Skeleton className="h-6 w-24" />;
-  if (!allowed) return <span data-testid="masked">{REPORT_MASK}</span>;
+  if (!allowed) return <span data-testid="masked">{Z_MASK}</span>;
   return (
     <Num>
       {sign}

@@ -1,4 +1,5 @@
 import { format } from "date-fns";
+import { Z_MASK } from "../printing/zReport";
 import { Calculator, ChevronDown, Download, Eye, History, Lock, Printer } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
@@ -365,7 +366,7 @@ export default function ReportsPage() {
           </div>
           <div>
             {t("reports.net_cash", "Net Cash")}:{" "}
-            {figures ? (has("payment_methods") ? fmt(figures.netTotal) : "••••") : ""}
+            {figures ? (has("payment_methods") ? fmt(figures.netTotal) : Z_MASK) : ""}
           </div>
           <div className="mt-8 border-t pt-2">
             {t("reports.authorized_signature", "Authorized Signature")}

@@ -9,7 +9,8 @@ import {
 } from "./reportPrintouts";
 import { withCashInputs, type ServerFigures } from "./reportsApi";
 import { buildSalesCsv, salesCsvName } from "./salesCsv";
-import { REPORT_MASK, type ReportTicketOrder } from "./reportTicketOrder";
+import { Z_MASK } from "../printing/zReport";
+import type { ReportTicketOrder } from "./reportTicketOrder";
 import { toSnapshot } from "./zreportSnapshotsApi";
 
 const t = (_key: string, fallback?: string, vars?: Record<string, string | number>) =>
@@ -111,7 +112,7 @@ describe("the Z report printout masks per permission", () => {
   ])("%s", (_, held, gross, total, blocks) => {
     const order = buildZReportOrder(figures, profit, filters, context(held));
     expect(line(order, "Gross Sales")?.totalPrice ?? null).toBe(gross);
-    if (gross === null) expect(line(order, "Gross Sales")?.note).toBe(REPORT_MASK);
+    if (gross === null) expect(line(order, "Gross Sales")?.note).toBe(Z_MASK);
     expect(line(order, "Total Sales")?.totalPrice ?? null).toBe(total);
     expect(Boolean(line(order, "--- Profitability Summary ---"))).toBe(blocks);
     expect(Boolean(line(order, "--- Pending Payments ---"))).toBe(blocks);
@@ -160,7 +161,7 @@ describe("a closure rebuilt for printing", () => {
       (m) => m,
     );
     expect(line(order, "Collected Sales")?.totalPrice).toBe(30);
-    expect(line(order, "Net Cash")?.note).toBe(REPORT_MASK);
+    expect(line(order, "Net Cash")?.note).toBe(Z_MASK);
     expect(line(order, "Total Sales")?.totalPrice).toBe(30);
   });
 });
@@ -186,7 +187,7 @@ describe("report ticket bytes", () => {
       { name: "--- TIROIR-CAISSE ---", quantity: "", basePrice: null, totalPrice: null },
       { name: "Tea", quantity: 2, basePrice: 4.5, totalPrice: 9 },
       { name: "Orders", quantity: 12, basePrice: null, totalPrice: null },
-      { name: "Net Cash", quantity: "", basePrice: null, totalPrice: null, note: REPORT_MASK },
+      { name: "Net Cash", quantity: "", basePrice: null, totalPrice: null, note: Z_MASK },
     ],
   };
 

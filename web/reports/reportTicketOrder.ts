@@ -1,6 +1,7 @@
 // A report printed as an order whose items are the report's lines: the ESC/POS builder and the
 // PDF pipeline both take this one shape.
 import { format } from "date-fns";
+import { Z_MASK } from "../printing/zReport";
 
 export type ReportLine = {
   name: string;
@@ -30,9 +31,6 @@ export type ReportTicketOrder = {
   items: ReportLine[];
 };
 
-/** The figure shown in place of one the reader may not see. */
-export const REPORT_MASK = "••••";
-
 export const header = (name: string): ReportLine => ({
   name,
   quantity: "",
@@ -60,7 +58,7 @@ export const countLine = (name: string, count: number): ReportLine => ({
 });
 /** A value line, or the mask in its place without the right. */
 export const maskedLine = (name: string, value: number, allowed: boolean): ReportLine =>
-  allowed ? valueLine(name, value) : { ...noteLine(name, REPORT_MASK) };
+  allowed ? valueLine(name, value) : { ...noteLine(name, Z_MASK) };
 /** Two blanks indent a label on the ticket. */
 export const indented = (label: string) => `  ${label}`;
 
