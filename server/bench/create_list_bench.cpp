@@ -6,20 +6,27 @@
 //  (c) the same inserts straight into SQLite, one autocommit insert per transaction, with the
 //      server's own journal and synchronous settings,
 //  (d) p50/p99 latency of a filtered, sorted page of 50 out of 100,000 records (signed in),
-//      against the same query prepared, stepped and read straight in SQLite.
-// Prints the figures and ratios; never part of the test run.
+//      against the same query prepared, stepped and read straight in SQLite,
+//  (e) 500 realtime subscribers on orders while 20 writers create orders at a steady pace:
+//      commit-to-delivery delay.
+// Prints the figures and ratios; never part of the test run. Arguments name the phases to run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
+#include <set>
 #include <stdexcept>
 #include <thread>
+#include <unordered_map>
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
 #include "server/bench/bench_support.h"
+#include "server/bench/realtime_load.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
 #include "server/http/server.h"
+#include "server/realtime/broker.h"
 #include "server/schema/ddl.h"
 
 namespace asio = boost::asio;
@@ -162,17 +169,49 @@ Latency list_in_sqlite(const std::filesystem::path& file) {
   return percentiles(std::move(ms));
 }
 
+// Commit instants of the orders the fan-out creates, taken on the writer's thread.
+class CommitClock {
+ public:
+  explicit CommitClock(qz::db::Store& store) {
+    store.on_change([this](const qz::db::RecordChange& c) {
+      if (c.collection != "orders") return;
+      long long t = qz::bench::now_ns();
+      std::lock_guard lock(mutex_);
+      times_[c.record.value("id", "")] = t;
+    });
+  }
+  std::unordered_map<std::string, long long> times() const {
+    std::lock_guard lock(mutex_);
+    return times_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::unordered_map<std::string, long long> times_;
+};
+
 }  // namespace
 
-int main() {
+int main(int argc, char** argv) {
+  // Phases to run, by name (health creates direct list realtime); all of them by default.
+  std::set<std::string> only(argv + 1, argv + argc);
+  auto runs = [&](const char* phase) { return only.empty() || only.count(phase) > 0; };
+  qz::bench::raise_fd_limit();
   auto dir = std::filesystem::temp_directory_path() / ("qz-bench-" + qz::random_hex(6));
+  std::printf("journal WAL, synchronous FULL, %u hardware threads, %d clients on %d threads\n",
+              std::thread::hardware_concurrency(), kClients, kClientThreads);
   {
     qz::db::Store store(dir / "pb");
     create_collection(store, "bench_http");
     create_collection(store, "bench_list");
+    qz::bench::create_orders(store);
     std::string token = superuser_token(store);
+    // Before the broker's hook, so that the time is taken right after the commit.
+    CommitClock commits(store);
     qz::http::Router router;
     qz::api::add_all_routes(router, store);
+    qz::realtime::Broker broker(store);
+    broker.add_routes(router);
     qz::http::Server server(router);
     unsigned short port = server.listen("127.0.0.1", 0);
     std::thread serving([&] { server.run(); });
@@ -180,38 +219,58 @@ int main() {
 
     using qz::bench::http_load;
     using qz::bench::raw_request;
-    auto health = http_load(ep, raw_request("GET", "/api/health"), kClients, kClientThreads,
-                            kMaxHealth, kHealthTime);
-    const std::string create_target = "/api/collections/bench_http/records";
-    auto signed_in = http_load(ep, raw_request("POST", create_target, token, kCreateBody), kClients,
-                               kClientThreads, kMaxCreates, kCreateTime);
-    auto anonymous = http_load(ep, raw_request("POST", create_target, "", kCreateBody), kClients,
-                               kClientThreads, kMaxCreates, kCreateTime);
-    int direct_count = 0;
-    double direct_rate = direct_inserts(dir / "direct.db", direct_count);
-    fill_list_collection(store);
-    auto page = list_over_http(ep, token);
-    auto page_direct = list_in_sqlite(store.database_file());
+    if (runs("health")) {
+      auto health = http_load(ep, raw_request("GET", "/api/health"), kClients, kClientThreads,
+                              kMaxHealth, kHealthTime);
+      std::printf("(a) GET /api/health:          %8.0f/s  (%ld, %ld not 200; goal >= 60000/s)\n",
+                  health.rate(), health.answers, health.failures);
+    }
+    double signed_in_rate = 0, anonymous_rate = 0;
+    if (runs("creates")) {
+      const std::string target = "/api/collections/bench_http/records";
+      auto signed_in = http_load(ep, raw_request("POST", target, token, kCreateBody), kClients,
+                                 kClientThreads, kMaxCreates, kCreateTime);
+      auto anonymous = http_load(ep, raw_request("POST", target, "", kCreateBody), kClients,
+                                 kClientThreads, kMaxCreates, kCreateTime);
+      signed_in_rate = signed_in.rate();
+      anonymous_rate = anonymous.rate();
+      std::printf("(b) creates, signed in:       %8.0f/s  (%ld, %ld not 200)\n", signed_in_rate,
+                  signed_in.answers, signed_in.failures);
+      std::printf("    creates, no token:        %8.0f/s  (%ld, %ld not 200)\n", anonymous_rate,
+                  anonymous.answers, anonymous.failures);
+    }
+    if (runs("direct")) {
+      int direct_count = 0;
+      double direct_rate = direct_inserts(dir / "direct.db", direct_count);
+      std::printf("(c) SQLite inserts, 1 tx each: %7.0f/s  (%d)\n", direct_rate, direct_count);
+      if (signed_in_rate > 0)
+        std::printf("    ratio (b)/(c): signed in %.2f, no token %.2f (goal >= 0.50)\n",
+                    signed_in_rate / direct_rate, anonymous_rate / direct_rate);
+    }
+    if (runs("list")) {
+      fill_list_collection(store);
+      auto page = list_over_http(ep, token);
+      auto page_direct = list_in_sqlite(store.database_file());
+      std::printf("(d) page of 50 of %d, filtered and sorted, %d requests:\n", kListRows,
+                  kListRequests);
+      std::printf("    over HTTP:   p50 %.3f ms, p99 %.3f ms (goal p99 < 5 ms)\n", page.p50,
+                  page.p99);
+      std::printf("    in SQLite:   p50 %.3f ms, p99 %.3f ms\n", page_direct.p50, page_direct.p99);
+      std::printf("    ratio p50 HTTP/SQLite: %.2f (goal <= 2)\n", page.p50 / page_direct.p50);
+    }
+    if (runs("realtime")) {
+      qz::bench::FanOut load;
+      auto r = qz::bench::fan_out(
+          ep, load, [] {}, [&] { return commits.times(); });
+      std::printf("(e) realtime: %d of %d subscribers, %d orders created (%d errors), %.0f/s\n",
+                  r.connected, load.subscribers, r.created, r.errors, r.created / r.write_seconds);
+      std::printf(
+          "    deliveries %lld, missed %lld; commit to delivery p50 %.2f ms, p99 %.2f "
+          "ms (goal p99 < 50 ms)\n",
+          r.delivered, r.missed, r.p50, r.p99);
+    }
     server.stop();
     serving.join();
-
-    std::printf("journal WAL, synchronous FULL, %u hardware threads, %d clients on %d threads\n",
-                std::thread::hardware_concurrency(), kClients, kClientThreads);
-    std::printf("(a) GET /api/health:          %8.0f/s  (%ld, %ld not 200; goal >= 60000/s)\n",
-                health.rate(), health.answers, health.failures);
-    std::printf("(b) creates, signed in:       %8.0f/s  (%ld, %ld not 200)\n", signed_in.rate(),
-                signed_in.answers, signed_in.failures);
-    std::printf("    creates, no token:        %8.0f/s  (%ld, %ld not 200)\n", anonymous.rate(),
-                anonymous.answers, anonymous.failures);
-    std::printf("(c) SQLite inserts, 1 tx each: %7.0f/s  (%d)\n", direct_rate, direct_count);
-    std::printf("    ratio (b)/(c): signed in %.2f, no token %.2f (goal >= 0.50)\n",
-                signed_in.rate() / direct_rate, anonymous.rate() / direct_rate);
-    std::printf("(d) page of 50 of %d, filtered and sorted, %d requests:\n", kListRows,
-                kListRequests);
-    std::printf("    over HTTP:   p50 %.3f ms, p99 %.3f ms (goal p99 < 5 ms)\n", page.p50,
-                page.p99);
-    std::printf("    in SQLite:   p50 %.3f ms, p99 %.3f ms\n", page_direct.p50, page_direct.p99);
-    std::printf("    ratio p50 HTTP/SQLite: %.2f (goal <= 2)\n", page.p50 / page_direct.p50);
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
