@@ -34,11 +34,17 @@ void add_record_routes(http::Router& r, db::Store& store) {
           p.filter = req.query_value("filter");
           p.skip_total = truthy(req.query_value("skipTotal"));
           auto& conn = store.reader();
+          std::string expand = req.query_value("expand"), fields = req.query_value("fields");
+          if (expand.empty() && fields.empty())
+            co_return Response{200,
+                               records::list_records_json(conn, *s, c, p, who),
+                               "application/json",
+                               {},
+                               nullptr};
           json result = records::list_records(conn, *s, c, p, who);
           std::vector<json*> items;
           for (auto& item : result["items"]) items.push_back(&item);
-          records::expand_records(conn, *s, c, items, req.query_value("expand"), who);
-          std::string fields = req.query_value("fields");
+          records::expand_records(conn, *s, c, items, expand, who);
           if (!fields.empty())
             for (auto& item : result["items"]) item = records::pick_fields(item, fields);
           co_return Response::json(200, result);

@@ -65,6 +65,12 @@ std::string Statement::text(int i) const {
   return std::string(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, i));
 }
 
+std::string_view Statement::text_view(int i) const {
+  const auto* p = sqlite3_column_text(stmt_, i);
+  if (!p) return {};
+  return std::string_view(reinterpret_cast<const char*>(p), sqlite3_column_bytes(stmt_, i));
+}
+
 Connection::Connection(const std::filesystem::path& file, bool read_only) {
   int flags = read_only ? SQLITE_OPEN_READONLY : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE);
   flags |= SQLITE_OPEN_NOMUTEX;

@@ -56,6 +56,8 @@ class Statement {
   std::string column_name(int i) const { return sqlite3_column_name(stmt_, i); }
   int column_type(int i) const { return sqlite3_column_type(stmt_, i); }
   std::string text(int i) const;
+  // The column's text, valid until the next step, reset or read of the same column.
+  std::string_view text_view(int i) const;
   int64_t integer(int i) const { return sqlite3_column_int64(stmt_, i); }
   double real(int i) const { return sqlite3_column_double(stmt_, i); }
 

@@ -1,7 +1,9 @@
 #include <algorithm>
 #include <map>
+#include <optional>
 
 #include "server/core/api_error.h"
+#include "server/records/record_json.h"
 #include "server/records/records.h"
 
 namespace qz::records {
@@ -165,12 +167,25 @@ bool record_passes(db::Connection& conn, const Schema&, const Collection& c, con
   return st.step();
 }
 
-json list_records(db::Connection& conn, const Schema& s, const Collection& c, const ListParams& p,
-                  const Requester& who) {
+namespace {
+
+// A page of a list as SQL: the rows statement and its bound values, and the same WHERE for the
+// count.
+struct ListQuery {
+  std::string from;  // " FROM ... WHERE ..."
+  std::vector<db::Value> params;
+  std::string order;
+  std::vector<db::Value> sort_params;
+  int per_page = 30, page = 1;
+};
+
+ListQuery list_query(const Schema& s, const Collection& c, const ListParams& p,
+                     const Requester& who) {
   auto cond = rule_condition(s, c, schema::RuleKind::List, who);
   if (!cond) throw ApiError(403, "Only superusers can perform this action.");
+  ListQuery q;
   std::string where = "(" + cond->sql + ")";
-  std::vector<db::Value> params = cond->params;
+  q.params = cond->params;
   CallerLookup seen(s, who);
   if (!p.filter.empty()) {
     auto f = query::translate_filter(p.filter, c.name, "r", seen, request_info(who));
@@ -178,44 +193,80 @@ json list_records(db::Connection& conn, const Schema& s, const Collection& c, co
       throw bad_request("Invalid filter: " + err->message);
     auto& frag = std::get<query::SqlFragment>(f);
     where += " AND (" + frag.sql + ")";
-    params.insert(params.end(), frag.params.begin(), frag.params.end());
+    q.params.insert(q.params.end(), frag.params.begin(), frag.params.end());
   }
-  std::string order;
-  std::vector<db::Value> sort_params;
   if (!p.sort.empty()) {
     auto so = query::translate_sort(p.sort, c.name, "r", seen);
     if (auto* err = std::get_if<query::QueryError>(&so))
       throw bad_request("Invalid sort: " + err->message);
     auto& frag = std::get<query::SqlFragment>(so);
-    if (!frag.sql.empty()) order = " ORDER BY " + frag.sql;
-    sort_params = frag.params;
+    if (!frag.sql.empty()) q.order = " ORDER BY " + frag.sql;
+    q.sort_params = frag.params;
   }
-  int per_page = std::clamp(p.per_page, 1, 1000);
-  int page = std::max(p.page, 1);
-  std::string from = " FROM " + quote_identifier(c.name) + " AS r WHERE " + where;
+  q.per_page = std::clamp(p.per_page, 1, 1000);
+  q.page = std::max(p.page, 1);
+  q.from = " FROM " + quote_identifier(c.name) + " AS r WHERE " + where;
+  return q;
+}
 
-  auto st = conn.prepare("SELECT r.*" + from + order + " LIMIT ? OFFSET ?");
-  std::vector<db::Value> all = params;
-  all.insert(all.end(), sort_params.begin(), sort_params.end());
-  all.push_back(int64_t{per_page});
-  all.push_back(int64_t{page - 1} * per_page);
+db::Statement rows_statement(db::Connection& conn, const ListQuery& q) {
+  auto st = conn.prepare("SELECT r.*" + q.from + q.order + " LIMIT ? OFFSET ?");
+  std::vector<db::Value> all = q.params;
+  all.insert(all.end(), q.sort_params.begin(), q.sort_params.end());
+  all.push_back(int64_t{q.per_page});
+  all.push_back(int64_t{q.page - 1} * q.per_page);
   st.bind_all(all);
+  return st;
+}
+
+// totalItems and totalPages; -1 when the caller skips the count.
+std::pair<int64_t, int64_t> list_totals(db::Connection& conn, const ListQuery& q, bool skip) {
+  if (skip) return {-1, -1};
+  auto count = conn.prepare("SELECT COUNT(*)" + q.from);
+  count.bind_all(q.params);
+  count.step();
+  int64_t total = count.integer(0);
+  return {total, (total + q.per_page - 1) / q.per_page};
+}
+
+}  // namespace
+
+json list_records(db::Connection& conn, const Schema& s, const Collection& c, const ListParams& p,
+                  const Requester& who) {
+  ListQuery q = list_query(s, c, p, who);
+  auto st = rows_statement(conn, q);
   json items = json::array();
   while (st.step()) items.push_back(public_record(c, row_to_json(c, st), who));
-
-  int64_t total = -1, pages = -1;
-  if (!p.skip_total) {
-    auto count = conn.prepare("SELECT COUNT(*)" + from);
-    count.bind_all(params);
-    count.step();
-    total = count.integer(0);
-    pages = (total + per_page - 1) / per_page;
-  }
-  return {{"page", page},
-          {"perPage", per_page},
+  auto [total, pages] = list_totals(conn, q, p.skip_total);
+  return {{"page", q.page},
+          {"perPage", q.per_page},
           {"totalItems", total},
           {"totalPages", pages},
           {"items", items}};
+}
+
+std::string list_records_json(db::Connection& conn, const Schema& s, const Collection& c,
+                              const ListParams& p, const Requester& who) {
+  ListQuery q = list_query(s, c, p, who);
+  std::string out = "{\"items\":[";
+  out.reserve(512 + std::size_t(q.per_page) * 256);
+  {
+    auto st = rows_statement(conn, q);
+    std::optional<RecordJson> record;
+    while (st.step()) {
+      if (!record)
+        record.emplace(c, st, who);
+      else
+        out.push_back(',');
+      record->append(out, st);
+    }
+  }
+  auto [total, pages] = list_totals(conn, q, p.skip_total);
+  // The members in the order the tree form dumps them.
+  out += "],\"page\":" + std::to_string(q.page) + ",\"perPage\":" + std::to_string(q.per_page) +
+         ",\"totalItems\":" + std::to_string(total) + ",\"totalPages\":" + std::to_string(pages) +
+         "}";
+  return out;
 }
 
 json view_record(db::Connection& conn, const Schema& s, const Collection& c, const std::string& id,

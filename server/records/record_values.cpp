@@ -10,6 +10,13 @@
 
 namespace qz::records {
 
+// Whole numbers answer without a fraction, as the SDK's users expect ("3", not "3.0").
+json number_value(double d) {
+  if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9007199254740992.0)
+    return static_cast<int64_t>(d);
+  return d;
+}
+
 namespace {
 
 // Keys the SDK sends along with a record that are not fields.
@@ -21,13 +28,6 @@ std::size_t utf8_length(const std::string& s) {
   for (unsigned char c : s)
     if ((c & 0xC0) != 0x80) ++n;
   return n;
-}
-
-json number_value(double d) {
-  // Whole numbers answer without a fraction, as the SDK's users expect ("3", not "3.0").
-  if (std::isfinite(d) && std::floor(d) == d && std::fabs(d) < 9007199254740992.0)
-    return static_cast<int64_t>(d);
-  return d;
 }
 
 struct Invalid {
@@ -264,6 +264,8 @@ RightsResolver& rights_resolver() {
 void set_visibility(const std::string& collection, Visibility fn) {
   visibilities()[collection] = std::move(fn);
 }
+
+bool has_visibility(const std::string& collection) { return visibilities().count(collection) > 0; }
 
 namespace {
 std::set<std::string>& replaying_collections() {

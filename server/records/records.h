@@ -43,6 +43,8 @@ inline Requester server_requester() {
 // --- reading ---
 // A stored row as JSON, hidden fields included.
 json row_to_json(const Collection& c, const db::Statement& st);
+// A stored number as answered: whole numbers without a fraction.
+json number_value(double d);
 std::optional<json> find_record(db::Connection& conn, const Collection& c, const std::string& id);
 // What a client may see of a record: hidden fields and a private email left out, then the
 // collection's own visibility (see set_visibility).
@@ -52,6 +54,7 @@ json public_record(const Collection& c, json full, const Requester& who);
 // Registered before the server listens.
 using Visibility = std::function<void(json& record, const Requester& who)>;
 void set_visibility(const std::string& collection, Visibility fn);
+bool has_visibility(const std::string& collection);
 
 // Fields of a collection that a caller's own `filter` and `sort` may not name, because the answer
 // leaves them out for this caller (a filter would probe them row by row). Rules are not bound by
@@ -98,6 +101,9 @@ struct ListParams {
 };
 json list_records(db::Connection& conn, const Schema& s, const Collection& c, const ListParams& p,
                   const Requester& who);
+// The same page as JSON text, written from the rows without a tree (no expand, no fields).
+std::string list_records_json(db::Connection& conn, const Schema& s, const Collection& c,
+                              const ListParams& p, const Requester& who);
 json view_record(db::Connection& conn, const Schema& s, const Collection& c, const std::string& id,
                  const Requester& who);
 

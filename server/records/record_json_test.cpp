@@ -1,0 +1,115 @@
+#include "server/records/record_json.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "server/core/ids.h"
+
+namespace qz::records {
+namespace {
+
+// The written text must be the tree form's dump byte for byte: clients and their tests compare
+// answers, and the realtime and view answers still come from the tree.
+std::string tree_text(const Collection& c, const db::Statement& st, const Requester& who) {
+  return public_record(c, row_to_json(c, st), who)
+      .dump(-1, ' ', false, json::error_handler_t::replace);
+}
+
+struct Table {
+  std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qz-rj-" + random_hex(6));
+  std::unique_ptr<db::Connection> conn;
+  Table(const std::string& create, const std::string& insert) {
+    std::filesystem::create_directories(dir);
+    conn = std::make_unique<db::Connection>(dir / "t.db");
+    conn->exec(create);
+    conn->exec(insert);
+  }
+  ~Table() {
+    conn.reset();
+    std::error_code ec;
+    std::filesystem::remove_all(dir, ec);
+  }
+  // Every row written both ways, for `who`.
+  void expect_same(const Collection& c, const Requester& who, const std::string& name) {
+    auto st = conn->prepare("SELECT * FROM t ORDER BY rowid");
+    std::optional<RecordJson> writer;
+    int rows = 0;
+    while (st.step()) {
+      if (!writer) writer.emplace(c, st, who);
+      std::string out;
+      writer->append(out, st);
+      EXPECT_EQ(out, tree_text(c, st, who)) << name << ", row " << rows + 1;
+      ++rows;
+    }
+    EXPECT_GT(rows, 0);
+  }
+};
+
+TEST(RecordJson, WritesEveryKindOfStoredValueAsTheTreeDumpsIt) {
+  Collection c = schema::collection_from_json(
+      {{"name", "items"},
+       {"fields",
+        {{{"name", "label"}, {"type", "text"}},
+         {{"name", "price"}, {"type", "number"}},
+         {{"name", "paid"}, {"type", "bool"}},
+         {{"name", "status"}, {"type", "select"}, {"values", {"a", "b"}}},
+         {{"name", "tags"}, {"type", "select"}, {"values", {"a", "b"}}, {"maxSelect", 2}},
+         {{"name", "meta"}, {"type", "json"}},
+         {{"name", "secret"}, {"type", "text"}, {"hidden", true}},
+         {{"name", "Zed"}, {"type", "text"}}}}},
+      nullptr);
+  // Columns out of key order, one without a field, and values of every storage class.
+  Table t(
+      "CREATE TABLE t (price, id, tags, label, paid, status, meta, secret, stray, Zed, created, "
+      "updated)",
+      "INSERT INTO t VALUES "
+      "(3, 'a1', '[\"a\",\"b\"]', 'plain', 1, 'a', '{\"b\":1,\"a\":[1, 2]}', 's', 'x', 'z', "
+      "'2026-01-01 00:00:00.000Z', ''),"
+      "(2.5, 'a2', 'not json', 'quote \" slash \\ tab \t nl \n ctl \x01 del \x7f', 'true', NULL,"
+      " 'oops', NULL, NULL, NULL, NULL, NULL),"
+      "(4.0, 'a3', '\"a\"', 'caf\xc3\xa9 \xe2\x82\xac \xf0\x9f\x8d\xb5 / <>', '0', 'b', 'null', '',"
+      " '', '', '', ''),"
+      "('7', 'a4', '[]', CAST(X'6F6BFF6F6B' AS TEXT), 0.0, 3, '\"text\"', '', '', '', '', ''),"
+      "(1e300, 'a5', NULL, 42, 'yes', '', '3.25', '', '', '', '', ''),"
+      "(-0.1, 'a6', '[1,2]', CAST(X'ED9FBF20EDA080' AS TEXT), 2, '', '[{\"z\":null}]', '', '', "
+      "'', '', '')");
+  t.expect_same(c, Requester{}, "anonymous");
+  t.expect_same(c, server_requester(), "superuser");
+}
+
+TEST(RecordJson, LeavesOutAddressesAsTheTreeDoes) {
+  Collection members = schema::collection_from_json(
+      {{"name", "members"}, {"type", "auth"}, {"fields", {{{"name", "nick"}, {"type", "text"}}}}},
+      nullptr);
+  members.id = "pbc_members";
+  Table t(
+      "CREATE TABLE t (id, email, emailVisibility, password, tokenKey, verified, nick, created, "
+      "updated)",
+      "INSERT INTO t VALUES ('m1', 'one@x.test', 0, 'hash', 'key', 1, 'one', '', ''),"
+      "('m2', 'two@x.test', 1, 'hash', 'key', 0, 'two', '', ''),"
+      "('m3', 'three@x.test', NULL, 'hash', 'key', 0, 'three', '', ''),"
+      "('m4', 'four@x.test', 'true', 'hash', 'key', 0, 'four', '', '')");
+  Requester self;
+  self.auth = {{"collectionId", "pbc_members"}, {"collectionName", "members"}, {"id", "m1"}};
+  Requester stranger;
+  stranger.auth = {{"collectionId", "pbc_staff"}, {"collectionName", "staff"}, {"id", "m1"}};
+  t.expect_same(members, Requester{}, "anonymous");
+  t.expect_same(members, self, "the member");
+  t.expect_same(members, stranger, "same id, other collection");
+  t.expect_same(members, server_requester(), "superuser");
+}
+
+TEST(RecordJson, CollectionsWithAVisibilityHookGoThroughTheTree) {
+  set_visibility("kiosk_cards", [](json& record, const Requester&) { record.erase("pin"); });
+  Collection c = schema::collection_from_json(
+      {{"name", "kiosk_cards"},
+       {"fields", {{{"name", "pin"}, {"type", "text"}}, {{"name", "label"}, {"type", "text"}}}}},
+      nullptr);
+  Table t("CREATE TABLE t (id, pin, label, created, updated)",
+          "INSERT INTO t VALUES ('k1', '1234', 'front', '', '')");
+  t.expect_same(c, Requester{}, "anonymous");
+}
+
+}  // namespace
+}  // namespace qz::records
