@@ -34,7 +34,6 @@ export function useKdsBoard() {
   const tRef = useRef(t);
   tRef.current = t;
   const dispatches = useKitchenDispatchStore((s) => s.dispatches);
-  const [now, setNow] = useState(() => Date.now());
   const [firstLoad, setFirstLoad] = useState(false);
   const [highlighted, setHighlighted] = useState<ReadonlySet<string>>(new Set());
   const [reprinting, setReprinting] = useState<ReadonlySet<string>>(new Set());
@@ -51,9 +50,9 @@ export function useKdsBoard() {
 
   useEffect(() => {
     let alive = true;
+    // The shell's orders subscription keeps the orders store live; this one only reacts to the
+    // orders whose cards are on the board, from the event's own copy of the order.
     const stops: Promise<() => void>[] = [];
-    stops.push(useOrdersStore.getState().subscribeToOrders());
-    // Registered after the store's listener, so the store already holds the event's order.
     stops.push(
       ordersApi.subscribeToOrders((action: OrderAction, order: Order) => {
         const dispatch = useKitchenDispatchStore.getState();
@@ -92,11 +91,9 @@ export function useKdsBoard() {
           }),
         );
       });
-    const tick = setInterval(() => setNow(Date.now()), 1000);
     const pending = timers.current;
     return () => {
       alive = false;
-      clearInterval(tick);
       for (const timer of pending) clearTimeout(timer);
       endSubscriptions(stops);
     };
@@ -227,7 +224,6 @@ export function useKdsBoard() {
 
   return {
     dispatches,
-    now,
     firstLoad,
     highlighted,
     reprinting,
