@@ -108,7 +108,8 @@ export function useKdsBoard() {
       if (known.has(card.id)) continue;
       known.add(card.id);
       if (card.archived || card.status !== "new") continue;
-      newTicketChime();
+      // After the card is drawn: opening an audio context takes longer than drawing the card.
+      setTimeout(newTicketChime, 0);
       toast({
         title: tRef.current("kds.toast.new_ticket_title", "New Kitchen Ticket"),
         description: tRef.current("kds.toast.new_ticket_desc", "Order #{{num}} dispatched.", {
