@@ -47,7 +47,7 @@ const urgencyOf = (card: KitchenDispatch) => (now: number) =>
   elapsedOf(card.timestamp, now).urgency;
 
 /**
- * The waiting time, the only part of a card that changes every second. Its text is written
+ * The waiting time, the only thing on a card that changes every second. Its text is written
  * straight into its own box at each tick: drawing 300 of these through React each second costs
  * more than a frame, and nothing else on the card depends on the text.
  */

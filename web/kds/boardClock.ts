@@ -1,5 +1,5 @@
-// One one-second clock for a whole board. Each part of a card reads from it only what it shows
-// (its elapsed text, its colour, whether a line still fades), so a tick redraws those parts alone
+// One one-second clock for a whole board. A card reads from it only what it shows
+// (its elapsed text, its colour, whether a line still fades), so a tick redraws only those
 // and not every card of the board.
 import { useRef, useSyncExternalStore } from "react";
 
