@@ -79,12 +79,16 @@ export async function seedCards(rig: BenchRig, count: number): Promise<void> {
   }
 }
 
-/** A signed-in kitchen display in its own browser context, once it shows `cards` cards. */
-export async function openKds(rig: BenchRig, cards: number): Promise<Page> {
+/**
+ * A signed-in kitchen display in its own browser context, once it shows `cards` cards;
+ * `init` runs in the page before the board's own scripts.
+ */
+export async function openKds(rig: BenchRig, cards: number, init?: () => void): Promise<Page> {
   const { page, goto, shown } = await signInOnDashboard(rig.browser, rig.server.url, CHEF, {
     width: 1920,
     height: 1080,
   });
+  if (init) await page.addInitScript(init);
   await goto("/kds");
   await shown('[data-testid="kds-new"]');
   await page.waitForFunction(
