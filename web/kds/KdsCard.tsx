@@ -1,4 +1,4 @@
-import { memo } from "react";
+import { memo, useLayoutEffect, useMemo, useRef } from "react";
 import { AlertTriangle, Check, Clock, Flame, Play, Printer } from "lucide-react";
 import { GuestBadge } from "../orders/GuestBadge";
 import { isGuestOrder } from "../pos/guestContact";
@@ -18,19 +18,23 @@ import {
   variantName,
 } from "./kdsBoard";
 import { PagerBadge, PaymentBadge, SourceBadge } from "./boardBadges";
+import { clockNow, subscribeClock, useClock } from "./boardClock";
+
+export type CardAction = "start" | "ready";
 
 export interface KdsCardProps {
   card: KitchenDispatch;
   order: Order | undefined;
   station: string;
-  now: number;
   highlighted: boolean;
   reprinting: boolean;
   showQueue: boolean;
-  onClick: () => void;
-  onReprint: () => void;
   /** Start in the New column, Ready in the Preparing column. */
-  action: { kind: "start" | "ready"; run: () => void };
+  action: CardAction;
+  /** Handlers shared by every card, so that a card redraws only when its own data changes. */
+  onClear: (card: KitchenDispatch) => void;
+  onReprint: (card: KitchenDispatch) => void;
+  onAction: (card: KitchenDispatch, action: CardAction) => void;
 }
 
 const URGENCY_BORDER = {
@@ -39,12 +43,51 @@ const URGENCY_BORDER = {
   red: "border-red-500",
 };
 
-export function KdsCard(props: KdsCardProps) {
-  const { card, order, station, now, highlighted } = props;
+const urgencyOf = (card: KitchenDispatch) => (now: number) =>
+  elapsedOf(card.timestamp, now).urgency;
+
+/**
+ * The waiting time, the only thing on a card that changes every second. Its text is written
+ * straight into its own box at each tick: drawing 300 of these through React each second costs
+ * more than a frame, and nothing else on the card depends on the text.
+ */
+function Elapsed({ card }: { card: KitchenDispatch }) {
+  const urgency = useClock(urgencyOf(card));
+  const box = useRef<HTMLSpanElement>(null);
+  useLayoutEffect(() => {
+    const show = () => {
+      const text = elapsedOf(card.timestamp, clockNow()).text;
+      if (box.current && box.current.textContent !== text) box.current.textContent = text;
+    };
+    show();
+    return subscribeClock(show);
+  }, [card.timestamp]);
+  const icon = useMemo(() => {
+    const Icon = urgency === "red" ? Flame : urgency === "amber" ? AlertTriangle : Clock;
+    return <Icon className="size-4" aria-hidden />;
+  }, [urgency]);
+  return (
+    <span
+      className={cn(
+        "flex items-center gap-1 font-mono text-base",
+        urgency === "amber" && "text-amber-400",
+        urgency === "red" && "text-red-400",
+      )}
+    >
+      {icon}
+      {/* A box of its own size, and not a flex item: Chromium then lays out only this box for
+          the new text each second, and not the whole board. */}
+      <span className="h-6 w-[6ch]">
+        <span ref={box} className="block size-full [contain:strict]" />
+      </span>
+    </span>
+  );
+}
+
+export const KdsCard = memo(function KdsCard(props: KdsCardProps) {
+  const { card, order, station, highlighted } = props;
   const { t } = useTranslation();
-  const elapsed = elapsedOf(card.timestamp, now);
-  const TimeIcon =
-    elapsed.urgency === "red" ? Flame : elapsed.urgency === "amber" ? AlertTriangle : Clock;
+  const urgency = useClock(urgencyOf(card));
   const type = order?.orderType || card.orderType;
   const isDelivery = type === "delivery";
   const bottomName =
@@ -55,10 +98,11 @@ export function KdsCard(props: KdsCardProps) {
   return (
     <article
       data-card-id={card.id}
-      onClick={props.onClick}
+      onClick={() => props.onClear(card)}
       className={cn(
-        "flex flex-col gap-2 rounded-xl border-2 bg-slate-900 p-3 text-slate-100",
-        highlighted ? "animate-pulse border-green-500" : URGENCY_BORDER[elapsed.urgency],
+        // Off screen, a card's new time each second costs no layout until it is scrolled to.
+        "flex flex-col gap-2 rounded-xl border-2 bg-slate-900 p-3 text-slate-100 [contain-intrinsic-size:auto_16rem] [content-visibility:auto]",
+        highlighted ? "animate-pulse border-green-500" : URGENCY_BORDER[urgency],
       )}
     >
       <div className="flex flex-wrap items-center gap-1.5">
@@ -70,23 +114,14 @@ export function KdsCard(props: KdsCardProps) {
         {highlighted && <Badge variant="success">{t("kds.new_badge", "NEW")}</Badge>}
       </div>
       <div className="flex items-center justify-between">
-        <span
-          className={cn(
-            "flex items-center gap-1 font-mono text-base",
-            elapsed.urgency === "amber" && "text-amber-400",
-            elapsed.urgency === "red" && "text-red-400",
-          )}
-        >
-          <TimeIcon className="size-4" aria-hidden />
-          {elapsed.text}
-        </span>
+        <Elapsed card={card} />
         {props.showQueue && order?.queueNumber && (
           <span className="rounded-lg bg-white px-3 py-1 text-2xl font-black text-slate-900">
             {order.queueNumber}
           </span>
         )}
       </div>
-      <CardBody card={card} order={order} station={station} fadeNow={fadingAt(card, now)} />
+      <CardBody card={card} order={order} station={station} />
       <div className="mt-auto flex items-center justify-between gap-2 border-t border-white/10 pt-2">
         <span className="truncate text-xs text-slate-400">{bottomName}</span>
         <div className="flex gap-1.5">
@@ -98,44 +133,40 @@ export function KdsCard(props: KdsCardProps) {
             loading={props.reprinting}
             onClick={(e) => {
               e.stopPropagation();
-              props.onReprint();
+              props.onReprint(card);
             }}
           >
             <Printer aria-hidden />
           </Button>
           <Button
             size="sm"
-            variant={props.action.kind === "start" ? "default" : "secondary"}
+            variant={props.action === "start" ? "default" : "secondary"}
             onClick={(e) => {
               e.stopPropagation();
-              props.action.run();
+              props.onAction(card, props.action);
             }}
           >
-            {props.action.kind === "start" ? <Play aria-hidden /> : <Check aria-hidden />}
-            {props.action.kind === "start" ? t("kds.start", "Start") : t("kds.ready", "Ready")}
+            {props.action === "start" ? <Play aria-hidden /> : <Check aria-hidden />}
+            {props.action === "start" ? t("kds.start", "Start") : t("kds.ready", "Ready")}
           </Button>
         </div>
       </div>
     </article>
   );
-}
+});
 
-/**
- * Everything below the elapsed time. Memoised: the tick redraws 300 cards each second, and only
- * a card with a fading line needs its body redrawn then.
- */
+/** Everything below the elapsed time; redrawn by the clock only while a removed line fades. */
 const CardBody = memo(function CardBody({
   card,
   order,
   station,
-  fadeNow,
 }: {
   card: KitchenDispatch;
   order: Order | undefined;
   station: string;
-  fadeNow: number;
 }) {
   const { t } = useTranslation();
+  const fadeNow = useClock((now) => fadingAt(card, now));
   const isDelivery = (order?.orderType || card.orderType) === "delivery";
   const phone = order?.customerPhone || order?.customer?.phone;
   const address = order

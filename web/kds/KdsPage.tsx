@@ -1,5 +1,5 @@
 import { ArrowLeft, History, Loader2, RefreshCw, X } from "lucide-react";
-import { useEffect, useMemo, useState, type ReactNode } from "react";
+import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Link, useNavigate } from "react-router";
 import type { Order } from "../pos/orderTypes";
 import { useOrdersStore } from "../pos/useOrdersStore";
@@ -9,9 +9,10 @@ import { usePermission } from "../shell/access/usePermission";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
 import { Button, Select, buttonClass, cn } from "../ui";
 import { PagerBadge } from "./boardBadges";
-import { KdsCard } from "./KdsCard";
+import { useClock } from "./boardClock";
+import { KdsCard, type CardAction } from "./KdsCard";
 import type { KitchenDispatch } from "./kitchenDispatch";
-import { boardColumns, lineSummary } from "./kdsBoard";
+import { boardColumns, lineSummary, type BoardColumns } from "./kdsBoard";
 import { useKdsBoard } from "./useKdsBoard";
 
 export default function KdsPage() {
@@ -53,26 +54,37 @@ function KdsBoard() {
   const orderById = useMemo(() => new Map(orders.map((o) => [o.id, o])), [orders]);
   const orderOf = (card: KitchenDispatch): Order | undefined =>
     card.orderId ? orderById.get(card.orderId) : undefined;
-  const columns = boardColumns(board.dispatches, station, board.now);
+  // Recomputed each second for the 12-hour limit, but drawn again only when a column changes.
+  const columns = useClock((now) => boardColumns(board.dispatches, station, now), sameColumns);
 
-  const renderCard = (card: KitchenDispatch, kind: "start" | "ready") => (
+  const latest = useRef({ board, check, orderOf });
+  latest.current = { board, check, orderOf };
+  const handlers = useMemo(
+    () => ({
+      onClear: (card: KitchenDispatch) => latest.current.board.clearHighlight(card.id),
+      onReprint: (card: KitchenDispatch) => {
+        const { board, check, orderOf } = latest.current;
+        if (check("sales.receipt.reprint")) void board.reprint(card, orderOf(card));
+      },
+      onAction: (card: KitchenDispatch, action: CardAction) => {
+        const { board } = latest.current;
+        void (action === "start" ? board.start(card) : board.ready(card));
+      },
+    }),
+    [],
+  );
+
+  const renderCard = (card: KitchenDispatch, action: CardAction) => (
     <KdsCard
       key={card.id}
       card={card}
       order={orderOf(card)}
       station={station}
-      now={board.now}
       highlighted={board.highlighted.has(card.id)}
       reprinting={board.reprinting.has(card.id)}
       showQueue={showQueue}
-      onClick={() => board.clearHighlight(card.id)}
-      onReprint={() => {
-        if (check("sales.receipt.reprint")) void board.reprint(card, orderOf(card));
-      }}
-      action={{
-        kind,
-        run: () => void (kind === "start" ? board.start(card) : board.ready(card)),
-      }}
+      action={action}
+      {...handlers}
     />
   );
 
@@ -221,6 +233,13 @@ function KdsBoard() {
     </div>
   );
 }
+
+const sameCards = (a: readonly KitchenDispatch[], b: readonly KitchenDispatch[]) =>
+  a.length === b.length && a.every((card, i) => card === b[i]);
+const sameColumns = (a: BoardColumns, b: BoardColumns) =>
+  sameCards(a.fresh, b.fresh) &&
+  sameCards(a.preparing, b.preparing) &&
+  sameCards(a.recall, b.recall);
 
 function Column(props: {
   title: string;

@@ -34,7 +34,6 @@ export function useKdsBoard() {
   const tRef = useRef(t);
   tRef.current = t;
   const dispatches = useKitchenDispatchStore((s) => s.dispatches);
-  const [now, setNow] = useState(() => Date.now());
   const [firstLoad, setFirstLoad] = useState(false);
   const [highlighted, setHighlighted] = useState<ReadonlySet<string>>(new Set());
   const [reprinting, setReprinting] = useState<ReadonlySet<string>>(new Set());
@@ -51,9 +50,9 @@ export function useKdsBoard() {
 
   useEffect(() => {
     let alive = true;
+    // The shell's orders subscription keeps the orders store live; this one only reacts to the
+    // orders whose cards are on the board, from the event's own copy of the order.
     const stops: Promise<() => void>[] = [];
-    stops.push(useOrdersStore.getState().subscribeToOrders());
-    // Registered after the store's listener, so the store already holds the event's order.
     stops.push(
       ordersApi.subscribeToOrders((action: OrderAction, order: Order) => {
         const dispatch = useKitchenDispatchStore.getState();
@@ -92,11 +91,9 @@ export function useKdsBoard() {
           }),
         );
       });
-    const tick = setInterval(() => setNow(Date.now()), 1000);
     const pending = timers.current;
     return () => {
       alive = false;
-      clearInterval(tick);
       for (const timer of pending) clearTimeout(timer);
       endSubscriptions(stops);
     };
@@ -111,7 +108,8 @@ export function useKdsBoard() {
       if (known.has(card.id)) continue;
       known.add(card.id);
       if (card.archived || card.status !== "new") continue;
-      newTicketChime();
+      // After the card is drawn: opening an audio context takes longer than drawing the card.
+      setTimeout(newTicketChime, 0);
       toast({
         title: tRef.current("kds.toast.new_ticket_title", "New Kitchen Ticket"),
         description: tRef.current("kds.toast.new_ticket_desc", "Order #{{num}} dispatched.", {
@@ -227,7 +225,6 @@ export function useKdsBoard() {
 
   return {
     dispatches,
-    now,
     firstLoad,
     highlighted,
     reprinting,

@@ -1,9 +1,10 @@
 import { create } from "zustand";
-import { createJSONStorage, persist } from "zustand/middleware";
+import { persist } from "zustand/middleware";
 import { recordDate } from "../catalogue/recordFields";
 import { useOrdersStore } from "../pos/useOrdersStore";
 import { genPbRecordId } from "../shell/genPbRecordId";
 import type { DispatchLine, KitchenDispatch, KitchenDispatchStatus } from "./kitchenDispatch";
+import { deferredStorage } from "./deferredStorage";
 import { kitchenDispatchesApi } from "./kitchenDispatchesApi";
 import {
   holdsLiveLine,
@@ -224,7 +225,7 @@ export const useKitchenDispatchStore = create<KitchenDispatchState>()(
     },
     {
       name: KITCHEN_DISPATCH_STORAGE_KEY,
-      storage: createJSONStorage(() => localStorage),
+      storage: deferredStorage("[KitchenDispatch]"),
       // The newest cards: the store carries them across page changes within one run.
       partialize: (state) => ({ dispatches: state.dispatches.slice(-KEPT_CARDS) }),
       // Dates come back from storage as texts.

@@ -7,7 +7,6 @@ import { useOrdersStore } from "../pos/useOrdersStore";
 import { toast, toastError } from "../shell/providers/toast";
 import type { PickupAction } from "./PickupCard";
 import { handoffAllOutcome } from "./pickupBoard";
-import { endSubscriptions } from "../shell/sync/safeUnsubscribe";
 
 const key = (action: PickupAction, id: string) => `${action}:${id}`;
 
@@ -28,11 +27,8 @@ export function usePickupBoard() {
     }
   };
 
-  useEffect(() => {
-    void load();
-    const stop = useOrdersStore.getState().subscribeToOrders();
-    return () => endSubscriptions([stop]);
-  }, []);
+  // The shell's orders subscription keeps the store live while the board shows.
+  useEffect(() => void load(), []);
 
   /** Runs one action of one order at a time; a second press meanwhile is ignored. */
   async function once(action: PickupAction, order: Order, run: () => Promise<void>) {

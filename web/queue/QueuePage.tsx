@@ -1,7 +1,6 @@
 import { format } from "date-fns";
 import { ChefHat, CheckCircle2, Volume2 } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import { ordersApi } from "../pos/ordersApi";
 import type { Order } from "../pos/orderTypes";
 import { useOrdersStore } from "../pos/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -9,7 +8,6 @@ import { isRightToLeft, useTranslation } from "../shell/i18n";
 import { cn } from "../ui";
 import { announceReady } from "./announce";
 import { CallKeys, preparingOrders, readyOrders, tileFontPx, tileNumber } from "./queueBoard";
-import { endSubscriptions } from "../shell/sync/safeUnsubscribe";
 
 export default function QueuePage() {
   const { language } = useTranslation();
@@ -20,27 +18,21 @@ export default function QueuePage() {
   const keys = useRef<CallKeys | null>(null);
   keys.current ??= new CallKeys(Date.now());
 
+  // The shell's orders subscription keeps the list live; the board reads only the list.
   useEffect(() => {
     useOrdersStore
       .getState()
       .syncOrders()
       .catch(() => {});
-    const stops = [
-      useOrdersStore.getState().subscribeToOrders(),
-      ordersApi.subscribeToOrders((action, order) => {
-        const seen = action === "delete" ? { ...order, status: "deleted" } : order;
-        if (keys.current!.onEvent(seen) && useSettingsStore.getState().enablePickupSound)
-          announceReady(order.queueNumber ?? "");
-      }),
-    ];
     const tick = setInterval(() => setNow(Date.now()), 1000);
-    return () => {
-      clearInterval(tick);
-      endSubscriptions(stops);
-    };
+    return () => clearInterval(tick);
   }, []);
 
-  useEffect(() => keys.current!.onList(orders), [orders]);
+  useEffect(() => {
+    const due = keys.current!.onList(orders);
+    if (!useSettingsStore.getState().enablePickupSound) return;
+    for (const order of due) announceReady(order.queueNumber ?? "");
+  }, [orders]);
 
   const at = now ?? Date.now();
   const preparing = preparingOrders(orders, at);

@@ -16,31 +16,46 @@ const order = (fields: Partial<QueueOrder>): QueueOrder => ({
 });
 
 describe("call keys", () => {
-  it("orders found ready are silent; a new call of one is announced, a repeat is not", () => {
+  const ids = (due: QueueOrder[]) => due.map((o) => o.id);
+
+  it("orders found ready are silent; each later call is announced once", () => {
     const keys = new CallKeys(NOW);
-    const known = order({});
-    keys.onList([known]);
-    expect(keys.onEvent(known)).toBe(false);
-    const calledAgain = order({ queueCalledAt: new Date(NOW), callCount: 1 });
-    expect(keys.onEvent(calledAgain)).toBe(true);
-    expect(keys.onEvent(calledAgain)).toBe(false);
-    expect(keys.onEvent(order({ queueCalledAt: new Date(NOW + 5000), callCount: 2 }))).toBe(true);
+    expect(ids(keys.onList([order({})]))).toEqual([]);
+    expect(ids(keys.onList([order({})]))).toEqual([]);
+    const calledAgain = order({ queueCalledAt: new Date(NOW + 1000), callCount: 1 });
+    expect(ids(keys.onList([calledAgain]))).toEqual(["o1"]);
+    expect(ids(keys.onList([calledAgain]))).toEqual([]);
+    expect(
+      ids(keys.onList([order({ queueCalledAt: new Date(NOW + 5000), callCount: 2 })])),
+    ).toEqual(["o1"]);
   });
 
-  it("a call after the board opened is announced even when the list shows it first", () => {
+  it("a call after the board opened is announced the first time the list shows it", () => {
     const keys = new CallKeys(NOW);
-    const fresh = order({ queueCalledAt: new Date(NOW + 2000) });
-    keys.onList([fresh]);
-    expect(keys.onEvent(fresh)).toBe(true);
+    const other = order({ id: "o2", status: "in_preparation" });
+    expect(ids(keys.onList([other]))).toEqual([]);
+    expect(ids(keys.onList([order({ queueCalledAt: new Date(NOW + 2000) }), other]))).toEqual([
+      "o1",
+    ]);
   });
 
-  it("an order without a queue number is never announced; another status forgets the key", () => {
+  it("an older copy of a called order from a slow reload is not a new call", () => {
     const keys = new CallKeys(NOW);
-    expect(keys.onEvent(order({ id: "o2", queueNumber: "" }))).toBe(false);
-    const ready = order({});
-    expect(keys.onEvent(ready)).toBe(true);
-    expect(keys.onEvent(order({ status: "in_preparation" }))).toBe(false);
-    expect(keys.onEvent(ready)).toBe(true);
+    const second = order({ queueCalledAt: new Date(NOW + 9000), callCount: 1 });
+    expect(ids(keys.onList([second]))).toEqual(["o1"]);
+    expect(ids(keys.onList([order({ queueCalledAt: new Date(NOW + 2000) })]))).toEqual([]);
+    expect(ids(keys.onList([second]))).toEqual([]);
+  });
+
+  it("an order without a queue number is never announced; another status forgets the call", () => {
+    const keys = new CallKeys(NOW);
+    const later = new Date(NOW + 1000);
+    expect(ids(keys.onList([order({ queueNumber: "", queueCalledAt: later })]))).toEqual([]);
+    expect(ids(keys.onList([order({ queueNumber: "", queueCalledAt: later })]))).toEqual([]);
+    const ready = order({ id: "o2", queueCalledAt: later });
+    expect(ids(keys.onList([ready]))).toEqual(["o2"]);
+    expect(ids(keys.onList([order({ id: "o2", status: "in_preparation" })]))).toEqual([]);
+    expect(ids(keys.onList([ready]))).toEqual(["o2"]);
   });
 });
 

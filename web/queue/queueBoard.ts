@@ -12,9 +12,6 @@ const PREPARING = ["sent_to_kitchen", "in_preparation"];
 const calledMs = (o: QueueOrder) =>
   o.queueCalledAt ? new Date(o.queueCalledAt).getTime() || 0 : 0;
 
-/** Changes with every call of an order: the ready stamp and each Call Again. */
-export const callKey = (o: QueueOrder) => `${calledMs(o)}|${o.callCount || 0}`;
-
 export const tileNumber = (o: QueueOrder) => o.queueNumber || getDisplayOrderNumber(o);
 
 export function preparingOrders<T extends QueueOrder>(orders: readonly T[], now: number): T[] {
@@ -43,33 +40,50 @@ export function tileFontPx(baseRem: number, characters: number, tileWidth: numbe
   return Math.min(baseRem * remPx, (tileWidth * percent) / 100);
 }
 
+/** What changes with every call of an order: the ready stamp and each Call Again. */
+interface Call {
+  at: number;
+  count: number;
+}
+
+const callOf = (o: QueueOrder): Call => ({
+  at: calledMs(o),
+  count: o.callCount || 0,
+});
+
+/** A later stamp or a higher count: an older copy of the order from a slow reload is not a call. */
+const isLater = (call: Call, kept: Call) =>
+  call.at > kept.at || (call.at === kept.at && call.count > kept.count);
+
 /**
- * Keeps the last call key seen per order. An order is announced when an event brings it ready
- * with a queue number and a key not seen before. Orders the list shows ready from a call made
- * before the board opened are taken as known without a sound; a later call is left to its event,
- * which may reach the board after the list already holds it.
+ * Keeps the last call seen per order and tells which orders to announce, from the orders list
+ * alone: a realtime event missed while the connection was down still reaches the list through
+ * the reload that follows, and must still be announced. Orders the list shows ready from a call
+ * made before the board opened are taken as known without a sound; another status forgets the
+ * order's call, so its next ready is announced again.
  */
 export class CallKeys {
-  private keys = new Map<string, string>();
+  private calls = new Map<string, Call>();
 
   constructor(private readonly openedAt: number) {}
 
-  /** Whether this event's order is to be announced. */
-  onEvent(order: QueueOrder): boolean {
-    if (order.status !== "ready") {
-      this.keys.delete(order.id);
-      return false;
+  /** The ready orders with a queue number whose call is new since the last list. */
+  onList<T extends QueueOrder>(orders: readonly T[]): T[] {
+    const due: T[] = [];
+    for (const o of orders) {
+      if (o.status !== "ready") {
+        this.calls.delete(o.id);
+        continue;
+      }
+      const call = callOf(o);
+      const kept = this.calls.get(o.id);
+      if (kept ? !isLater(call, kept) : call.at <= this.openedAt) {
+        if (!kept) this.calls.set(o.id, call);
+        continue;
+      }
+      this.calls.set(o.id, call);
+      if (o.queueNumber) due.push(o);
     }
-    if (!order.queueNumber) return false;
-    const key = callKey(order);
-    if (this.keys.get(order.id) === key) return false;
-    this.keys.set(order.id, key);
-    return true;
-  }
-
-  onList(orders: readonly QueueOrder[]): void {
-    for (const o of orders)
-      if (o.status === "ready" && !this.keys.has(o.id) && calledMs(o) <= this.openedAt)
-        this.keys.set(o.id, callKey(o));
+    return due;
   }
 }

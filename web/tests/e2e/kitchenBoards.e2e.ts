@@ -1,7 +1,7 @@
 // An order followed from the kitchen to the hand-over across terminals, each page in its own
 // browser context against our own data server: the kitchen display, the queue board and the
-// pickup board. The till's Send is not built yet, so the "till" here is a signed-in SDK client
-// writing the order and its kitchen card as the Send will.
+// pickup board. The "till" here is a signed-in SDK client writing the order and its kitchen
+// card as the till's Send does.
 import type { Browser, Page } from "playwright-core";
 import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
