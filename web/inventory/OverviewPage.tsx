@@ -69,6 +69,7 @@ function Overview() {
         <Figure
           title={t("inventory.dash.consumption", "Consumption")}
           value={movements ? fmt(consumption) : null}
+          testId="overview-consumption"
         />
         <Figure title={t("inventory.dash.waste", "Waste")} value={movements ? fmt(waste) : null} />
       </div>
@@ -182,9 +183,19 @@ function Overview() {
   );
 }
 
-function Figure({ title, value, note }: { title: string; value: string | null; note?: string }) {
+function Figure({
+  title,
+  value,
+  note,
+  testId,
+}: {
+  title: string;
+  value: string | null;
+  note?: string;
+  testId?: string;
+}) {
   return (
-    <Card>
+    <Card data-testid={testId}>
       <CardContent className="p-4">
         <p className="text-sm text-muted-foreground">{title}</p>
         {value === null ? (
