@@ -391,6 +391,56 @@ describe("consumption by sales", () => {
     expect(await stockOf(patty)).toBe(200 - sold);
   });
 
+  it("takes stock once when two tills check out the same order", async () => {
+    const dough = await ingredient("Dough", 50);
+    const pizza = await product();
+    await recipe(pizza, [
+      { ownerType: "product", ownerId: pizza, ingredientId: dough, qty: 0.25 },
+    ]);
+    const items = [{ id: pizza, name: "Pizza", quantity: 2, basePrice: 8 }];
+    const order = await admin
+      .collection("orders")
+      .create({ status: "pending", total: 16, items, source: "POS" });
+    const checkout = (pb: PocketBase, n: number) =>
+      post(pb, "/api/pos/checkout", {
+        checkoutId: `stockcheckout0${n}`,
+        orderId: order.id,
+        create: false,
+        order: {
+          items,
+          order_type: "takeaway",
+          status: "completed",
+          subtotal: 16,
+          total: 16,
+          source: "POS",
+          updatedBy: `Olga:till-${n}`,
+        },
+        tenders: [{ method: "cash", amount: 16, registerId }],
+        tip: 0,
+        term: false,
+        dueDate: "",
+        registerId,
+        customerId: "",
+        promotionIds: [],
+        sessionId: `till-${n}`,
+        texts: {
+          pos_order_desc: "POS Order #{{orderNumber}}",
+          pos_payment_note: "POS Payment for Order #{{orderNumber}}",
+          current_user: "Current User",
+        },
+      });
+    const answers = await Promise.all([
+      checkout(manager, 1),
+      checkout(managerTwin, 2),
+    ]);
+    expect(answers.some((a) => a.status === 200)).toBe(true);
+    const consumed = await admin
+      .collection("stock_movements")
+      .getFullList({ filter: `ref_type = "order" && ref_id = "${order.id}"` });
+    expect(consumed.map((m) => [m.type, m.qty])).toEqual([["consume", 0.5]]);
+    expect(await stockOf(dough)).toBe(49.5);
+  });
+
   it("replaces a recipe whole, refuses a bad line without touching the old ones, drops it with its product", async () => {
     const salt = await ingredient("Sea salt");
     const soup = await product(false);
@@ -461,6 +511,31 @@ describe("receiving and supplier money", () => {
       );
       expect([out.status, out.body.data.code]).toEqual([400, code]);
       expect(await stockOf(id)).toBe(0);
+    },
+  );
+
+  it.each([
+    ["supplier", { supplierId: "missing" }, "unknown_supplier"],
+    ["register", { registerId: "missing" }, "unknown_register"],
+  ])(
+    "refuses a receipt naming an unknown %s, writing nothing",
+    async (_name, receipt, code) => {
+      const id = await ingredient("Thyme " + code);
+      const receiptsBefore = (
+        await admin.collection("stock_receipts").getList(1, 1)
+      ).totalItems;
+      const body = receiveBody("bad-" + code, "", [
+        { ingredientId: id, qty: 2, unitCost: 1 },
+      ]);
+      const out = await post(manager, "/api/inventory/receive", {
+        ...body,
+        receipt: { ...body.receipt, ...receipt },
+      });
+      expect([out.status, out.body.data.code]).toEqual([400, code]);
+      expect(await stockOf(id)).toBe(0);
+      expect(
+        (await admin.collection("stock_receipts").getList(1, 1)).totalItems,
+      ).toBe(receiptsBefore);
     },
   );
 
