@@ -147,6 +147,33 @@ describe("the ledger", () => {
     ]).toEqual([40, 7, 8, sup]);
   });
 
+  it("sums a period's consumption and waste for the overview, for those who may see stock", async () => {
+    const from = new Date(Date.now() - 60_000).toISOString();
+    const id = await ingredient("Saffron", 100, 3);
+    await waste(manager, id, 2);
+    await waste(managerTwin, id, 1);
+    const to = new Date(Date.now() + 60_000).toISOString();
+    const out = await post(manager, "/api/inventory/overview", { from, to });
+    expect(out.status).toBe(200);
+    expect(out.body.waste).toBeGreaterThanOrEqual(9);
+    expect(out.body.recent.length).toBeLessThanOrEqual(8);
+    expect(
+      out.body.recent.slice(0, 2).map((m: { qty: number }) => m.qty),
+    ).toEqual([1, 2]);
+    const later = await post(manager, "/api/inventory/overview", {
+      from: to,
+      to: new Date(Date.now() + 120_000).toISOString(),
+    });
+    expect([later.body.waste, later.body.recent]).toEqual([0, []]);
+    expect(
+      (await post(cashier, "/api/inventory/overview", { from, to })).status,
+    ).toBe(403);
+    expect(
+      (await post(manager, "/api/inventory/overview", { from: "soon", to }))
+        .status,
+    ).toBe(400);
+  });
+
   it("refuses a second opening entry and what a page may not write", async () => {
     const id = await ingredient("Rice", 3);
     const again = await failure(
