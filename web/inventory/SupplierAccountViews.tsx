@@ -203,6 +203,18 @@ export function AccountOverview({
   );
 }
 
+/** Column heads, and an empty one over the row buttons when there are any. */
+function HeadRow({ labels, action }: { labels: string[]; action: boolean }) {
+  return (
+    <TableRow>
+      {labels.map((label, at) => (
+        <TableHead key={at}>{label}</TableHead>
+      ))}
+      {action ? <TableHead /> : null}
+    </TableRow>
+  );
+}
+
 export interface PurchaseRow {
   entry: LedgerEntry;
   paid: number;
@@ -225,19 +237,21 @@ export function PurchaseHistory({
   return (
     <Table>
       <TableHeader>
-        <TableRow>
-          <TableHead>{t("inventory.supdetail.date", "Date")}</TableHead>
-          <TableHead>{t("inventory.supdetail.reference", "Reference")}</TableHead>
-          <TableHead>{t("inventory.supdetail.created_by", "Created By")}</TableHead>
-          <TableHead>{t("inventory.supdetail.register", "Cash Register")}</TableHead>
-          <TableHead>{t("inventory.supdetail.method", "Method")}</TableHead>
-          <TableHead>{t("inventory.supdetail.total", "Total")}</TableHead>
-          <TableHead>{t("inventory.supdetail.paid", "Paid")}</TableHead>
-          <TableHead>{t("inventory.supdetail.balance", "Balance")}</TableHead>
-          <TableHead>{t("inventory.recv.due_date", "Due Date")}</TableHead>
-          <TableHead>{t("inventory.supdetail.status", "Status")}</TableHead>
-          {onPrint ? <TableHead /> : null}
-        </TableRow>
+        <HeadRow
+          labels={[
+            t("inventory.supdetail.date", "Date"),
+            t("inventory.supdetail.reference", "Reference"),
+            t("inventory.supdetail.created_by", "Created By"),
+            t("inventory.supdetail.register", "Cash Register"),
+            t("inventory.supdetail.method", "Method"),
+            t("inventory.supdetail.total", "Total"),
+            t("inventory.supdetail.paid", "Paid"),
+            t("inventory.supdetail.balance", "Balance"),
+            t("inventory.recv.due_date", "Due Date"),
+            t("inventory.supdetail.status", "Status"),
+          ]}
+          action={!!onPrint}
+        />
       </TableHeader>
       <TableBody>
         {rows.map((row) => {
@@ -294,17 +308,19 @@ export function FinancialHistory({
   return (
     <Table>
       <TableHeader>
-        <TableRow>
-          <TableHead>{t("inventory.supdetail.date", "Date")}</TableHead>
-          <TableHead>{t("inventory.supdetail.reference", "Reference")}</TableHead>
-          <TableHead>{t("inventory.supdetail.user", "User")}</TableHead>
-          <TableHead>{t("inventory.supdetail.register", "Cash Register")}</TableHead>
-          <TableHead>{t("inventory.supdetail.method", "Method")}</TableHead>
-          <TableHead>{t("inventory.supdetail.debit", "Debit")}</TableHead>
-          <TableHead>{t("inventory.supdetail.credit", "Credit")}</TableHead>
-          <TableHead>{t("inventory.supdetail.balance", "Balance")}</TableHead>
-          {onVoid ? <TableHead /> : null}
-        </TableRow>
+        <HeadRow
+          labels={[
+            t("inventory.supdetail.date", "Date"),
+            t("inventory.supdetail.reference", "Reference"),
+            t("inventory.supdetail.user", "User"),
+            t("inventory.supdetail.register", "Cash Register"),
+            t("inventory.supdetail.method", "Method"),
+            t("inventory.supdetail.debit", "Debit"),
+            t("inventory.supdetail.credit", "Credit"),
+            t("inventory.supdetail.balance", "Balance"),
+          ]}
+          action={!!onVoid}
+        />
       </TableHeader>
       <TableBody>
         {entries.map((e) => (
