@@ -93,13 +93,13 @@ void consume(db::HookContext& hc) {
     if (sold > 0) add_recipe(hc.ctx.conn, product_id, line, sold, used);
   }
   for (const auto& [ingredient_id, qty] : used) {
-    auto ingredient = find(hc.ctx.conn, *hc.store, "ingredients", ingredient_id);
-    if (!ingredient || !(qty > 0)) continue;
+    auto cost = ingredient_cost(hc.ctx.conn, ingredient_id);
+    if (!cost || !(qty > 0)) continue;
     Movement m = movement(ingredient_id, "consume", "out", qty);
     m.ref_type = "order";
     m.ref_id = order_id;
     m.reason = "sale";
-    m.unit_cost = number(*ingredient, "cost");
+    m.unit_cost = *cost;
     write_movement(hc.ctx, *hc.store, m);
   }
 }

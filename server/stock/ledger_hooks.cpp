@@ -66,8 +66,8 @@ void before_movement_create(db::HookContext& hc) {
     throw coded_error(400, "invalid_direction", "The direction must be in or out.", "direction");
   m["direction"] = direction;
   std::string ingredient_id = text_field(m, "ingredient_id");
-  auto ingredient = find(hc.ctx.conn, *hc.store, "ingredients", ingredient_id);
-  if (!ingredient)
+  auto cost_now = ingredient_cost(hc.ctx.conn, ingredient_id);
+  if (!cost_now)
     throw coded_error(400, "unknown_ingredient", "No such ingredient.", "ingredient_id");
 
   if (!hc.superuser()) {
@@ -75,7 +75,7 @@ void before_movement_create(db::HookContext& hc) {
     if (type == "waste") {
       require_right(hc, "inventory.waste.manage", "Recording waste needs inventory.waste.manage.");
       // Waste is valued at the cost the server holds, not at what a page believed it to be.
-      double cost = number(*ingredient, "cost");
+      double cost = *cost_now;
       m["direction"] = "out";
       m["unit_cost"] = cost;
       m["value"] = round_cents(qty * cost);
@@ -100,29 +100,33 @@ void after_movement_create(db::HookContext& hc) {
   double qty = number(m, "qty");
   bool in = text_field(m, "direction") == "in";
   double unit_cost = number(m, "unit_cost");
-  std::string now = now_datetime();
+  bool priced_receive = text_field(m, "type") == "receive" && unit_cost > 0;
+  std::string supplier;
+  if (priced_receive) {
+    auto st = hc.ctx.conn.prepare("SELECT supplier_id FROM stock_receipts WHERE id = ?");
+    st.bind(1, text_field(m, "ref_id"));
+    if (st.step()) supplier = st.text(0);
+  }
   // SQLite computes every SET from the row as it was, so the average uses the stock before the
-  // movement; a purchase into empty or negative stock takes its own cost.
-  hc.ctx.conn.run(
+  // movement; a purchase into empty or negative stock takes its own cost. One statement per
+  // movement: a sale of many tracked lines writes one per ingredient.
+  auto st = hc.ctx.conn.prepare(
       "UPDATE ingredients SET "
       "cost = CASE WHEN ?1 = 1 AND ?2 > 0 THEN CASE WHEN stock <= 0 THEN ?2 "
       "ELSE round((stock * cost + ?3 * ?2) / (stock + ?3), 6) END ELSE cost END, "
-      "stock = round(stock + ?4, 6), updated = ?5 WHERE id = ?6",
-      {int64_t(in ? 1 : 0), unit_cost, qty, in ? qty : -qty, now, id});
-  if (text_field(m, "type") == "receive" && unit_cost > 0) {
-    std::string supplier;
-    if (auto receipt = find(hc.ctx.conn, *hc.store, "stock_receipts", text_field(m, "ref_id")))
-      supplier = text_field(*receipt, "supplier_id");
-    hc.ctx.conn.run(
-        "UPDATE ingredients SET last_cost = ?, last_cost_date = ?, last_supplier_id = ? "
-        "WHERE id = ?",
-        {unit_cost, now, supplier, id});
-  }
-  if (auto changed = find(hc.ctx.conn, *hc.store, "ingredients", id)) {
+      "stock = round(stock + ?4, 6), updated = ?5, "
+      "last_cost = CASE WHEN ?7 = 1 THEN ?2 ELSE last_cost END, "
+      "last_cost_date = CASE WHEN ?7 = 1 THEN ?5 ELSE last_cost_date END, "
+      "last_supplier_id = CASE WHEN ?7 = 1 THEN ?8 ELSE last_supplier_id END "
+      "WHERE id = ?6 RETURNING *");
+  st.bind_all({int64_t(in ? 1 : 0), unit_cost, qty, in ? qty : -qty, now_datetime(), id,
+               int64_t(priced_receive ? 1 : 0), supplier});
+  if (st.step()) {
     const db::Store* store = hc.store;
-    hc.ctx.after_commit([store, record = *changed] {
-      store->publish({"update", "ingredients", record});
-    });
+    hc.ctx.after_commit(
+        [store, record = records::row_to_json(collection(*store, "ingredients"), st)] {
+          store->publish({"update", "ingredients", record});
+        });
   }
 }
 

@@ -15,5 +15,6 @@ void add_correction_routes(api::Routes& routes);
 void add_receipt_routes(api::Routes& routes);
 void add_supplier_payment_routes(api::Routes& routes);
 void add_recipe_routes(api::Routes& routes);
+void add_overview_routes(api::Routes& routes);
 
 }  // namespace qz::stock

@@ -16,6 +16,7 @@ void add_routes(api::Routes& routes) {
   add_receipt_routes(routes);
   add_supplier_payment_routes(routes);
   add_recipe_routes(routes);
+  add_overview_routes(routes);
 }
 
 }  // namespace qz::stock

@@ -48,6 +48,14 @@ std::optional<json> find(db::Connection& conn, const db::Store& store, const cha
   return records::find_record(conn, collection(store, name), id);
 }
 
+std::optional<double> ingredient_cost(db::Connection& conn, const std::string& id) {
+  if (id.empty()) return std::nullopt;
+  auto st = conn.prepare("SELECT cost FROM ingredients WHERE id = ?");
+  st.bind(1, id);
+  if (!st.step()) return std::nullopt;
+  return st.real(0);
+}
+
 void require(api::RouteContext& rc, const char* right) {
   if (!orders::may(rc, right))
     throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");

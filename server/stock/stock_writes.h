@@ -26,6 +26,9 @@ double round_cents(double amount);
 const schema::Collection& collection(const db::Store& store, const char* name);
 std::optional<json> find(db::Connection& conn, const db::Store& store, const char* name,
                          const std::string& id);
+// An ingredient's average cost, none when there is no such ingredient: one column, for the
+// movement hooks that run once per line.
+std::optional<double> ingredient_cost(db::Connection& conn, const std::string& id);
 
 // A superuser, or a member holding the right; else 403 `forbidden`.
 void require(api::RouteContext& rc, const char* right);

@@ -4,8 +4,7 @@ import { defaultDateRange, type DateRange } from "../shell/dateRanges";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { Badge, Card, CardContent, CardHeader, CardTitle, DateRangePicker, Skeleton } from "../ui";
-import { stockMovementsApi } from "./inventoryApi";
-import type { StockMovement } from "./inventoryRecords";
+import { stockMovementsApi, type MovementOverview } from "./inventoryApi";
 import { InventoryShell } from "./InventoryShell";
 import { movementLabel, rangeBounds, signedQty } from "./pageParts";
 import { stockStatus } from "./stockStatus";
@@ -24,17 +23,17 @@ function Overview() {
   const { fmt } = useCurrency();
   const ingredients = useInventoryStore((s) => s.ingredients);
   const [range, setRange] = useState<DateRange | undefined>(defaultDateRange);
-  const [movements, setMovements] = useState<StockMovement[] | null>(null);
+  const [figures, setFigures] = useState<MovementOverview | null>(null);
 
   useEffect(() => {
     const bounds = rangeBounds(range);
     if (!bounds) return;
     let current = true;
-    setMovements(null);
+    setFigures(null);
     stockMovementsApi
-      .getByRange(bounds.from, bounds.to)
-      .catch(() => [])
-      .then((list) => current && setMovements(list));
+      .overview(bounds.from, bounds.to)
+      .catch(() => ({ consumption: 0, waste: 0, topConsumed: [], recent: [] }))
+      .then((answer) => current && setFigures(answer));
     return () => {
       current = false;
     };
@@ -44,14 +43,10 @@ function Overview() {
   const stockValue = ingredients.reduce((s, i) => s + i.stock * i.cost, 0);
   const counts = { low_stock: 0, out_of_stock: 0, negative: 0, in_stock: 0 };
   for (const i of ingredients) counts[stockStatus(i)]++;
-  const list = movements ?? [];
-  const consumed = list.filter((m) => m.type === "consume" && m.direction === "out");
-  const consumption = consumed.reduce((s, m) => s + m.value, 0);
-  const waste = list.filter((m) => m.type === "waste").reduce((s, m) => s + m.value, 0);
-  const perIngredient = new Map<string, number>();
-  for (const m of consumed)
-    perIngredient.set(m.ingredientId, (perIngredient.get(m.ingredientId) ?? 0) + m.value);
-  const top = [...perIngredient].sort((a, b) => b[1] - a[1]).slice(0, 5);
+  const list = figures?.recent ?? [];
+  const consumption = figures?.consumption ?? 0;
+  const waste = figures?.waste ?? 0;
+  const top = (figures?.topConsumed ?? []).map((r) => [r.ingredientId, r.value] as const);
   const first = top[0]?.[1] ?? 0;
   const healthy = !counts.low_stock && !counts.out_of_stock && !counts.negative;
 
@@ -68,9 +63,10 @@ function Overview() {
         />
         <Figure
           title={t("inventory.dash.consumption", "Consumption")}
-          value={movements ? fmt(consumption) : null}
+          value={figures ? fmt(consumption) : null}
+          testId="overview-consumption"
         />
-        <Figure title={t("inventory.dash.waste", "Waste")} value={movements ? fmt(waste) : null} />
+        <Figure title={t("inventory.dash.waste", "Waste")} value={figures ? fmt(waste) : null} />
       </div>
       <Card>
         <CardHeader>
@@ -122,7 +118,7 @@ function Overview() {
             <CardTitle>{t("inventory.dash.top_consumed", "Top Consumed")}</CardTitle>
           </CardHeader>
           <CardContent className="flex flex-col gap-2">
-            {!movements ? (
+            {!figures ? (
               Array.from({ length: 4 }, (_, i) => <Skeleton key={i} className="h-6" />)
             ) : !top.length ? (
               <p className="text-muted-foreground">
@@ -152,7 +148,7 @@ function Overview() {
             </Link>
           </CardHeader>
           <CardContent className="flex flex-col gap-2">
-            {!movements ? (
+            {!figures ? (
               Array.from({ length: 5 }, (_, i) => <Skeleton key={i} className="h-8" />)
             ) : !list.length ? (
               <p className="text-muted-foreground">
@@ -182,9 +178,19 @@ function Overview() {
   );
 }
 
-function Figure({ title, value, note }: { title: string; value: string | null; note?: string }) {
+function Figure({
+  title,
+  value,
+  note,
+  testId,
+}: {
+  title: string;
+  value: string | null;
+  note?: string;
+  testId?: string;
+}) {
   return (
-    <Card>
+    <Card data-testid={testId}>
       <CardContent className="p-4">
         <p className="text-sm text-muted-foreground">{title}</p>
         {value === null ? (

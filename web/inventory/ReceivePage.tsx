@@ -1,4 +1,3 @@
-import { Trash2 } from "lucide-react";
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { statusOf, recordDate } from "../catalogue/recordFields";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
@@ -20,6 +19,8 @@ import { stockReceiptsApi } from "./inventoryApi";
 import { InventoryShell, RightGate } from "./InventoryShell";
 import { showError } from "./pageParts";
 import { printReceipt } from "./receiptPrint";
+import { ReceiveLines } from "./ReceiveLines";
+import { typingTarget } from "./receiveKeys";
 import { RecentReceipts, type ReceiptRow } from "./RecentReceipts";
 import {
   buildBody,
@@ -31,7 +32,6 @@ import {
   isEmptyDraft,
   lineKey,
   linesToSave,
-  lineTotal,
   newIdempotencyKey,
   PREFS_KEY,
   readDraft,
@@ -67,7 +67,6 @@ const readPrefs = () => {
     return {};
   }
 };
-const isDecimal = (text: string) => /^\d*\.?\d*$/.test(text);
 
 function Receive() {
   const { t, language } = useTranslation();
@@ -80,7 +79,6 @@ function Receive() {
   const [checkout, setCheckout] = useState(false);
   const [summary, setSummary] = useState({ balance: 0, lastPurchase: "" });
   const [prefs, setPrefs] = useState(readPrefs);
-  const [query, setQuery] = useState("");
   const [reload, setReload] = useState(0);
   const quickRef = useRef<HTMLInputElement>(null);
   const set = (patch: Partial<ReceiveForm>) => setForm((f) => ({ ...f, ...patch }));
@@ -183,51 +181,6 @@ function Receive() {
   }
 
   const byId = useMemo(() => new Map(ingredients.map((i) => [i.id, i])), [ingredients]);
-  const defaultCost = (id: string) => {
-    const i = byId.get(id);
-    return i && i.lastCost > 0 ? String(i.lastCost) : i && i.cost > 0 ? String(i.cost) : "";
-  };
-  const pick = (id: string, scanned: boolean) => {
-    setQuery("");
-    setForm((f) => {
-      const at = f.lines.findIndex((l) => l.ingredientId === id);
-      if (at >= 0)
-        return scanned
-          ? {
-              ...f,
-              lines: f.lines.map((l, i) =>
-                i === at ? { ...l, qty: String(typedNumber(l.qty) + 1) } : l,
-              ),
-            }
-          : f;
-      return {
-        ...f,
-        lines: [
-          ...f.lines,
-          { key: lineKey(), ingredientId: id, qty: "", unitCost: defaultCost(id) },
-        ],
-      };
-    });
-  };
-  const q = query.trim().toLowerCase();
-  const matches = q
-    ? ingredients
-        .filter(
-          (i) => i.isActive && [i.name, i.sku, i.barcode].some((v) => v.toLowerCase().includes(q)),
-        )
-        .slice(0, 50)
-    : [];
-  const quickEnter = () => {
-    if (!q) return;
-    const exact = ingredients.find(
-      (i) => i.barcode.toLowerCase() === q || i.sku.toLowerCase() === q,
-    );
-    if (exact) pick(exact.id, true);
-    else if (matches[0]) pick(matches[0].id, false);
-  };
-  const changeLine = (key: string, patch: Partial<FormLine>) =>
-    set({ lines: form.lines.map((l) => (l.key === key ? { ...l, ...patch } : l)) });
-
   const saved = linesToSave(form.lines);
   const total = saved.reduce((s, l) => s + l.qty * l.unitCost, 0);
   const totalQty = saved.reduce((s, l) => s + l.qty, 0);
@@ -356,13 +309,17 @@ function Receive() {
 
   useEffect(() => {
     const keys = (e: KeyboardEvent) => {
-      if (checkout) return;
+      // The checkout and the receipt view own the keyboard while open.
+      if (checkout || document.querySelector('[role="dialog"]')) return;
       const mod = e.ctrlKey || e.metaKey;
       if (mod && e.key === "Enter") {
         e.preventDefault();
         if (editing) void update();
         else openCheckout();
       } else if (mod && e.key.toLowerCase() === "k") {
+        e.preventDefault();
+        quickRef.current?.focus();
+      } else if (e.key === "/" && !mod && !e.altKey && !typingTarget(document.activeElement)) {
         e.preventDefault();
         quickRef.current?.focus();
       }
@@ -492,161 +449,13 @@ function Receive() {
             </p>
           </CardHeader>
           <CardContent className="flex flex-col gap-2">
-            <div className="relative">
-              <Input
-                ref={quickRef}
-                data-testid="quick-add"
-                value={query}
-                placeholder={t(
-                  "inventory.recv.quick_add_placeholder",
-                  "Scan or type to add an ingredient…",
-                )}
-                onChange={(e) => setQuery(e.target.value)}
-                onKeyDown={(e) => {
-                  if (e.key === "Enter") quickEnter();
-                  if (e.key === "Escape") setQuery("");
-                }}
-              />
-              {q ? (
-                <div
-                  className="absolute z-10 mt-1 w-full rounded-md border bg-background shadow"
-                  role="listbox"
-                >
-                  {matches.length ? (
-                    matches.map((i) => (
-                      <button
-                        key={i.id}
-                        type="button"
-                        role="option"
-                        aria-selected={false}
-                        className="flex w-full justify-between px-2 py-1 text-start hover:bg-muted"
-                        onClick={() => pick(i.id, false)}
-                      >
-                        <span>
-                          {i.name} {i.unit ? `(${i.unit})` : ""}{" "}
-                          <span className="text-xs text-muted-foreground">
-                            {i.sku || i.barcode}
-                          </span>
-                        </span>
-                        {i.lastCost > 0 ? <span>{fmt(i.lastCost)}</span> : null}
-                      </button>
-                    ))
-                  ) : (
-                    <p className="px-2 py-1 text-sm text-muted-foreground">
-                      {t("inventory.recv.quick_add_empty", "No matching ingredient")}
-                    </p>
-                  )}
-                </div>
-              ) : null}
-            </div>
-            {!form.lines.length ? (
-              <p className="text-sm text-muted-foreground">
-                {t("inventory.recv.quick_add_hint", "Search above to add your first line")}
-              </p>
-            ) : null}
-            {form.lines.map((l) => {
-              const ing = byId.get(l.ingredientId);
-              const check = flaggedOf(l);
-              return (
-                <div
-                  key={l.key}
-                  className="grid grid-cols-[2fr_1fr_1fr_1fr_auto] items-start gap-2"
-                  data-testid="receive-line"
-                >
-                  <SearchableSelect
-                    value={l.ingredientId}
-                    onValueChange={(id) =>
-                      changeLine(l.key, {
-                        ingredientId: id,
-                        unitCost: l.unitCost || defaultCost(id),
-                      })
-                    }
-                    placeholder={t("inventory.recv.select_ingredient", "Select ingredient")}
-                    emptyText={t("inventory.ing.empty_title", "No ingredients yet")}
-                    options={ingredients.map((i) => ({
-                      value: i.id,
-                      label: `${i.name}${i.unit ? ` (${i.unit})` : ""}`,
-                      keywords: [i.sku, i.barcode],
-                    }))}
-                  />
-                  <Input
-                    data-testid="line-qty"
-                    aria-label={t("inventory.recv.qty", "Quantity")}
-                    inputMode="decimal"
-                    value={l.qty}
-                    onFocus={(e) => e.target.select()}
-                    onChange={(e) =>
-                      isDecimal(e.target.value) && changeLine(l.key, { qty: e.target.value })
-                    }
-                  />
-                  <div>
-                    <Input
-                      data-testid="line-cost"
-                      aria-label={t("inventory.recv.unit_cost", "Unit Cost")}
-                      inputMode="decimal"
-                      value={l.unitCost}
-                      className={check?.flagged ? "border-warning" : undefined}
-                      onFocus={(e) => e.target.select()}
-                      onChange={(e) =>
-                        isDecimal(e.target.value) && changeLine(l.key, { unitCost: e.target.value })
-                      }
-                    />
-                    {check?.flagged && ing ? (
-                      <p className="text-xs text-warning">
-                        {check.above
-                          ? "▲ " +
-                            t("inventory.recv.price_above", "{{pct}}% above last", {
-                              pct: check.pct,
-                            })
-                          : "▼ " +
-                            t("inventory.recv.price_below", "{{pct}}% below last", {
-                              pct: check.pct,
-                            })}{" "}
-                        <button
-                          type="button"
-                          className="underline"
-                          onClick={() => changeLine(l.key, { unitCost: String(ing.lastCost) })}
-                        >
-                          {t("inventory.recv.use_last_cost", "Use last")} ({fmt(ing.lastCost)})
-                        </button>
-                      </p>
-                    ) : ing && ing.lastCost > 0 ? (
-                      <p className="text-xs text-muted-foreground">
-                        {t("inventory.recv.last_paid", "Last paid {{price}} · {{date}}", {
-                          price: fmt(ing.lastCost),
-                          date: ing.lastCostDate
-                            ? fmtDate(recordDate(ing.lastCostDate)!, "MMM d", language)
-                            : "—",
-                        })}
-                      </p>
-                    ) : null}
-                  </div>
-                  <p className="pt-2 text-end">{lineTotal(l) ? fmt(lineTotal(l)) : "—"}</p>
-                  <Button
-                    size="icon"
-                    variant="ghost"
-                    aria-label={t("inventory.common.delete", "Delete")}
-                    onClick={() => set({ lines: form.lines.filter((x) => x.key !== l.key) })}
-                  >
-                    <Trash2 aria-hidden="true" />
-                  </Button>
-                </div>
-              );
-            })}
-            <Button
-              variant="outline"
-              className="self-start"
-              onClick={() =>
-                set({
-                  lines: [
-                    ...form.lines,
-                    { key: lineKey(), ingredientId: "", qty: "", unitCost: "" },
-                  ],
-                })
-              }
-            >
-              {t("inventory.recv.add_empty_row", "Add empty row")}
-            </Button>
+            <ReceiveLines
+              lines={form.lines}
+              onLinesChange={(lines) => set({ lines })}
+              ingredients={ingredients}
+              byId={byId}
+              quickRef={quickRef}
+            />
           </CardContent>
         </Card>
       </div>

@@ -4,19 +4,12 @@ import { Link, useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
 import { useDeleteGuard } from "../shell/deleteGuard/useDeleteGuard";
 import { BottomNav } from "../shell/header/BottomNav";
+import { useIsMobile } from "../shell/header/useIsMobile";
 import { useCurrency } from "../shell/format";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
-import { toast } from "../shell/providers/toast";
 import {
   Badge,
   Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  Input,
   SearchInput,
   Select,
   Skeleton,
@@ -30,18 +23,11 @@ import {
 import { readAll } from "./inventoryApi";
 import type { Supplier } from "./inventoryRecords";
 import { InventoryAccessGate, useInventoryLive } from "./InventoryShell";
-import { showError } from "./pageParts";
-import { supplierBalances, typedNumber } from "./stockMath";
+import { supplierBalances } from "./stockMath";
+import { PAYMENT_TERMS, SupplierDialog } from "./SupplierDialog";
+import { accountPath, SupplierCards } from "./SupplierCards";
 import { useInventoryStore } from "./useInventoryStore";
 
-export const PAYMENT_TERMS = [
-  ["cash", 0, "Cash"],
-  ["net7", 7, "Net 7"],
-  ["net15", 15, "Net 15"],
-  ["net30", 30, "Net 30"],
-  ["net60", 60, "Net 60"],
-] as const;
-export const dueDaysOf = (terms: string) => PAYMENT_TERMS.find(([v]) => v === terms)?.[1] ?? 0;
 const PAGE = 10;
 
 export default function SuppliersPage() {
@@ -73,6 +59,7 @@ function Suppliers() {
   const [page, setPage] = useState(1);
   const [editing, setEditing] = useState<Supplier | "new" | null>(null);
   const { attempt, dialog } = useDeleteGuard();
+  const mobile = useIsMobile();
 
   useEffect(() => {
     const rows = (collection: string, fields: string) =>
@@ -174,6 +161,15 @@ function Suppliers() {
         <p className="text-muted-foreground">
           {t("inventory.sup.empty_title", "No suppliers yet")}
         </p>
+      ) : mobile ? (
+        <SupplierCards
+          suppliers={shown}
+          balances={balances}
+          terms={terms}
+          manage={manage}
+          onEdit={setEditing}
+          onDelete={remove}
+        />
       ) : (
         <Table>
           <TableHeader>
@@ -194,10 +190,7 @@ function Suppliers() {
                   <Truck className="size-5" aria-hidden="true" />
                 </TableCell>
                 <TableCell>
-                  <Link
-                    className="font-medium underline"
-                    to={`/inventory/suppliers/view?id=${encodeURIComponent(s.id)}`}
-                  >
+                  <Link className="font-medium underline" to={accountPath(s)}>
                     {s.name}
                   </Link>
                   {s.contactPerson ? (
@@ -222,10 +215,7 @@ function Suppliers() {
                 <TableCell>{terms(s.paymentTerms)}</TableCell>
                 <TableCell>
                   <div className="flex gap-1">
-                    <Link
-                      className="text-sm underline"
-                      to={`/inventory/suppliers/view?id=${encodeURIComponent(s.id)}`}
-                    >
+                    <Link className="text-sm underline" to={accountPath(s)}>
                       {t("inventory.sup.view_details", "View Details")}
                     </Link>
                     {manage ? (
@@ -256,12 +246,18 @@ function Suppliers() {
         </Table>
       )}
       <div className="flex items-center justify-between text-sm">
-        <span>
-          {t("customers.pagination.showing", "Showing {{start}} to {{end}} of {{total}} entries", {
-            start: list.length ? (page - 1) * PAGE + 1 : 0,
-            end: Math.min(page * PAGE, list.length),
-            total: list.length,
-          })}
+        <span data-testid="suppliers-count">
+          {mobile
+            ? `${list.length} ${t("inventory.sup.title", "Suppliers")}`
+            : t(
+                "customers.pagination.showing",
+                "Showing {{start}} to {{end}} of {{total}} entries",
+                {
+                  start: list.length ? (page - 1) * PAGE + 1 : 0,
+                  end: Math.min(page * PAGE, list.length),
+                  total: list.length,
+                },
+              )}
         </span>
         <div className="flex items-center gap-2">
           <Button
@@ -288,131 +284,5 @@ function Suppliers() {
       <SupplierDialog supplier={editing} onClose={() => setEditing(null)} />
       {dialog}
     </div>
-  );
-}
-
-function SupplierDialog({
-  supplier,
-  onClose,
-}: {
-  supplier: Supplier | "new" | null;
-  onClose: () => void;
-}) {
-  const { t } = useTranslation();
-  const empty = {
-    name: "",
-    phone: "",
-    email: "",
-    contactPerson: "",
-    address: "",
-    note: "",
-    paymentTerms: "cash",
-    creditLimit: "",
-    openingBalance: "",
-  };
-  const [form, setForm] = useState(empty);
-  const [saving, setSaving] = useState(false);
-  useEffect(() => {
-    if (!supplier) return;
-    setForm(
-      supplier === "new"
-        ? empty
-        : {
-            name: supplier.name,
-            phone: supplier.phone,
-            email: supplier.email,
-            contactPerson: supplier.contactPerson,
-            address: supplier.address,
-            note: supplier.note,
-            paymentTerms: supplier.paymentTerms || "cash",
-            creditLimit: supplier.creditLimit ? String(supplier.creditLimit) : "",
-            openingBalance: supplier.openingBalance ? String(supplier.openingBalance) : "",
-          },
-    );
-    // A new opening fills the form again.
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [supplier]);
-  const set = (patch: Partial<typeof empty>) => setForm((f) => ({ ...f, ...patch }));
-  const save = async () => {
-    if (!form.name.trim() || saving || !supplier) return;
-    setSaving(true);
-    const fields = {
-      name: form.name.trim(),
-      phone: form.phone.trim(),
-      email: form.email.trim(),
-      contactPerson: form.contactPerson.trim(),
-      address: form.address.trim(),
-      note: form.note.trim(),
-      paymentTerms: form.paymentTerms,
-      paymentDueDays: dueDaysOf(form.paymentTerms),
-      creditLimit: typedNumber(form.creditLimit),
-      openingBalance: typedNumber(form.openingBalance),
-    };
-    try {
-      const store = useInventoryStore.getState();
-      if (supplier === "new") await store.addSupplier(fields);
-      else await store.updateSupplier(supplier.id, fields);
-      toast({ title: t("inventory.sup.saved", "Supplier saved.") });
-      onClose();
-    } catch (error) {
-      showError(t, error);
-    } finally {
-      setSaving(false);
-    }
-  };
-  const text = (key: keyof typeof empty, label: string, testId?: string) => (
-    <Field label={label} required={key === "name"}>
-      <Input
-        data-testid={testId}
-        value={form[key]}
-        onChange={(e) => set({ [key]: e.target.value })}
-      />
-    </Field>
-  );
-  return (
-    <Dialog open={!!supplier} onOpenChange={(o) => !o && onClose()}>
-      <DialogContent aria-describedby={undefined} data-testid="supplier-dialog">
-        <DialogHeader>
-          <DialogTitle>
-            {supplier === "new"
-              ? t("inventory.sup.add", "Add Supplier")
-              : t("inventory.sup.edit", "Edit Supplier")}
-          </DialogTitle>
-        </DialogHeader>
-        <div className="grid gap-3 sm:grid-cols-2">
-          {text("name", t("inventory.sup.name", "Name"), "supplier-name")}
-          {text("phone", t("inventory.sup.phone", "Phone"))}
-          {text("email", t("inventory.sup.email", "Email"))}
-          {text("contactPerson", t("inventory.sup.contact", "Contact Person"))}
-          {text("address", t("inventory.sup.address", "Address"))}
-          {text("note", t("inventory.sup.notes", "Notes"))}
-          <Field label={t("inventory.sup.terms", "Payment Terms")}>
-            <Select
-              value={form.paymentTerms}
-              onValueChange={(paymentTerms) => set({ paymentTerms })}
-              options={PAYMENT_TERMS.map(([v, , label]) => ({
-                value: v,
-                label: t(`inventory.sup.terms.${v}`, label),
-              }))}
-            />
-          </Field>
-          {text("creditLimit", t("inventory.sup.credit_limit", "Credit Limit"))}
-          {text("openingBalance", t("inventory.sup.opening_balance", "Opening Balance"))}
-        </div>
-        <DialogFooter>
-          <Button variant="outline" onClick={onClose}>
-            {t("inventory.common.cancel", "Cancel")}
-          </Button>
-          <Button
-            data-testid="supplier-save"
-            loading={saving}
-            disabled={!form.name.trim()}
-            onClick={() => void save()}
-          >
-            {t("inventory.common.save", "Save")}
-          </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
   );
 }

@@ -108,6 +108,13 @@ export interface MovementInput {
   note?: string;
 }
 
+export interface MovementOverview {
+  consumption: number;
+  waste: number;
+  topConsumed: { ingredientId: string; value: number }[];
+  recent: StockMovement[];
+}
+
 export const stockMovementsApi = {
   getRecent: async (limit = 200) =>
     (
@@ -141,6 +148,22 @@ export const stockMovementsApi = {
         filter: rangeFilter("created", from, to),
       })
     ).map(movementOf),
+  /** The overview's sums for a period, added up by the data server rather than read row by row. */
+  overview: async (from: string, to: string): Promise<MovementOverview> => {
+    const answer = await pb.send("/api/inventory/overview", {
+      method: "POST",
+      body: { from, to },
+    });
+    return {
+      consumption: Number(answer.consumption) || 0,
+      waste: Number(answer.waste) || 0,
+      topConsumed: (answer.topConsumed ?? []).map((r: { ingredientId: string; value: number }) => ({
+        ingredientId: String(r.ingredientId),
+        value: Number(r.value) || 0,
+      })),
+      recent: (answer.recent ?? []).map(movementOf),
+    };
+  },
   /** The pages write waste and opening entries only; the server stamps the member and time. */
   create: async (m: MovementInput) =>
     movementOf(

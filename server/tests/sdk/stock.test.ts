@@ -147,6 +147,33 @@ describe("the ledger", () => {
     ]).toEqual([40, 7, 8, sup]);
   });
 
+  it("sums a period's consumption and waste for the overview, for those who may see stock", async () => {
+    const from = new Date(Date.now() - 60_000).toISOString();
+    const id = await ingredient("Saffron", 100, 3);
+    await waste(manager, id, 2);
+    await waste(managerTwin, id, 1);
+    const to = new Date(Date.now() + 60_000).toISOString();
+    const out = await post(manager, "/api/inventory/overview", { from, to });
+    expect(out.status).toBe(200);
+    expect(out.body.waste).toBeGreaterThanOrEqual(9);
+    expect(out.body.recent.length).toBeLessThanOrEqual(8);
+    expect(
+      out.body.recent.slice(0, 2).map((m: { qty: number }) => m.qty),
+    ).toEqual([1, 2]);
+    const later = await post(manager, "/api/inventory/overview", {
+      from: to,
+      to: new Date(Date.now() + 120_000).toISOString(),
+    });
+    expect([later.body.waste, later.body.recent]).toEqual([0, []]);
+    expect(
+      (await post(cashier, "/api/inventory/overview", { from, to })).status,
+    ).toBe(403);
+    expect(
+      (await post(manager, "/api/inventory/overview", { from: "soon", to }))
+        .status,
+    ).toBe(400);
+  });
+
   it("refuses a second opening entry and what a page may not write", async () => {
     const id = await ingredient("Rice", 3);
     const again = await failure(
@@ -391,6 +418,56 @@ describe("consumption by sales", () => {
     expect(await stockOf(patty)).toBe(200 - sold);
   });
 
+  it("takes stock once when two tills check out the same order", async () => {
+    const dough = await ingredient("Dough", 50);
+    const pizza = await product();
+    await recipe(pizza, [
+      { ownerType: "product", ownerId: pizza, ingredientId: dough, qty: 0.25 },
+    ]);
+    const items = [{ id: pizza, name: "Pizza", quantity: 2, basePrice: 8 }];
+    const order = await admin
+      .collection("orders")
+      .create({ status: "pending", total: 16, items, source: "POS" });
+    const checkout = (pb: PocketBase, n: number) =>
+      post(pb, "/api/pos/checkout", {
+        checkoutId: `stockcheckout0${n}`,
+        orderId: order.id,
+        create: false,
+        order: {
+          items,
+          order_type: "takeaway",
+          status: "completed",
+          subtotal: 16,
+          total: 16,
+          source: "POS",
+          updatedBy: `Olga:till-${n}`,
+        },
+        tenders: [{ method: "cash", amount: 16, registerId }],
+        tip: 0,
+        term: false,
+        dueDate: "",
+        registerId,
+        customerId: "",
+        promotionIds: [],
+        sessionId: `till-${n}`,
+        texts: {
+          pos_order_desc: "POS Order #{{orderNumber}}",
+          pos_payment_note: "POS Payment for Order #{{orderNumber}}",
+          current_user: "Current User",
+        },
+      });
+    const answers = await Promise.all([
+      checkout(manager, 1),
+      checkout(managerTwin, 2),
+    ]);
+    expect(answers.some((a) => a.status === 200)).toBe(true);
+    const consumed = await admin
+      .collection("stock_movements")
+      .getFullList({ filter: `ref_type = "order" && ref_id = "${order.id}"` });
+    expect(consumed.map((m) => [m.type, m.qty])).toEqual([["consume", 0.5]]);
+    expect(await stockOf(dough)).toBe(49.5);
+  });
+
   it("replaces a recipe whole, refuses a bad line without touching the old ones, drops it with its product", async () => {
     const salt = await ingredient("Sea salt");
     const soup = await product(false);
@@ -461,6 +538,31 @@ describe("receiving and supplier money", () => {
       );
       expect([out.status, out.body.data.code]).toEqual([400, code]);
       expect(await stockOf(id)).toBe(0);
+    },
+  );
+
+  it.each([
+    ["supplier", { supplierId: "missing" }, "unknown_supplier"],
+    ["register", { registerId: "missing" }, "unknown_register"],
+  ])(
+    "refuses a receipt naming an unknown %s, writing nothing",
+    async (_name, receipt, code) => {
+      const id = await ingredient("Thyme " + code);
+      const receiptsBefore = (
+        await admin.collection("stock_receipts").getList(1, 1)
+      ).totalItems;
+      const body = receiveBody("bad-" + code, "", [
+        { ingredientId: id, qty: 2, unitCost: 1 },
+      ]);
+      const out = await post(manager, "/api/inventory/receive", {
+        ...body,
+        receipt: { ...body.receipt, ...receipt },
+      });
+      expect([out.status, out.body.data.code]).toEqual([400, code]);
+      expect(await stockOf(id)).toBe(0);
+      expect(
+        (await admin.collection("stock_receipts").getList(1, 1)).totalItems,
+      ).toBe(receiptsBefore);
     },
   );
 

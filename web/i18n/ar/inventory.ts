@@ -341,6 +341,8 @@ export default {
     "supdetail.method": "الطريقة",
     "supdetail.created_by": "أنشأه",
     "supdetail.all_users": "كل المستخدمين",
+    "supdetail.all_registers": "كل الصناديق",
+    "supdetail.all_methods": "كل الطرق",
     "supdetail.clear_filters": "مسح",
     "supdetail.filters": "عوامل التصفية",
     "supdetail.last_tx_user": "آخر عملية بواسطة",

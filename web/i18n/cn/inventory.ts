@@ -340,6 +340,8 @@ export default {
     "supdetail.method": "方式",
     "supdetail.created_by": "创建人",
     "supdetail.all_users": "所有用户",
+    "supdetail.all_registers": "所有收银机",
+    "supdetail.all_methods": "所有方式",
     "supdetail.clear_filters": "清除",
     "supdetail.filters": "筛选",
     "supdetail.last_tx_user": "最后操作人",

@@ -351,6 +351,8 @@ export default {
     "supdetail.method": "Method",
     "supdetail.created_by": "Created By",
     "supdetail.all_users": "All Users",
+    "supdetail.all_registers": "All Registers",
+    "supdetail.all_methods": "All Methods",
     "supdetail.clear_filters": "Clear",
     "supdetail.filters": "Filters",
     "supdetail.last_tx_user": "Last transaction by",

@@ -353,6 +353,8 @@ export default {
     "supdetail.method": "Método",
     "supdetail.created_by": "Creado por",
     "supdetail.all_users": "Todos los usuarios",
+    "supdetail.all_registers": "Todas las cajas",
+    "supdetail.all_methods": "Todos los métodos",
     "supdetail.clear_filters": "Borrar",
     "supdetail.filters": "Filtros",
     "supdetail.last_tx_user": "Última operación de",

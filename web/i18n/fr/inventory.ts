@@ -353,6 +353,8 @@ export default {
     "supdetail.method": "Mode",
     "supdetail.created_by": "Créé par",
     "supdetail.all_users": "Tous les utilisateurs",
+    "supdetail.all_registers": "Toutes les caisses",
+    "supdetail.all_methods": "Tous les modes",
     "supdetail.clear_filters": "Effacer",
     "supdetail.filters": "Filtres",
     "supdetail.last_tx_user": "Dernière opération par",

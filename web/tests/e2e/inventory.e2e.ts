@@ -1,7 +1,8 @@
 // The stock screens in a plain browser against our own data server: an administrator creates an
 // ingredient with opening stock, corrects it, wastes some, counts it, exports a report, receives
 // from a new supplier with a payment, cancels the receipt, and pays and voids on the supplier's
-// account; the register and the stock stay exact throughout.
+// account; the register and the stock stay exact throughout. A dish with a recipe sold at the
+// till takes its ingredients once.
 import { readFile } from "node:fs/promises";
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
@@ -140,10 +141,24 @@ describe("inventory", () => {
       await shown('[data-testid="receive-page"]');
       await page.locator("#receive-supplier").click();
       await page.getByRole("option", { name: "Ben Ali" }).click();
-      await page.getByTestId("quick-add").fill("Flour");
-      await page.getByTestId("quick-add").press("Enter");
-      await page.getByTestId("line-qty").fill("10");
-      await page.getByTestId("line-cost").fill("2");
+      // Keyed in without the mouse: "/" to the search, Enter to the quantity, Enter to the cost.
+      await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+      await page.keyboard.press("/");
+      expect(
+        await page.getByTestId("quick-add").evaluate((el) => el === document.activeElement),
+      ).toBe(true);
+      await page.keyboard.type("Flour");
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("10");
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("2");
+      expect(await page.getByTestId("line-qty").inputValue()).toBe("10");
+      expect(await page.getByTestId("line-cost").inputValue()).toBe("2");
+      // Ctrl+Delete takes a line away; the focus falls back to the search.
+      await page.getByRole("button", { name: "Add empty row" }).click();
+      await page.getByTestId("line-qty").nth(1).focus();
+      await page.keyboard.press("Control+Delete");
+      expect(await page.getByTestId("receive-line").count()).toBe(1);
       await page.getByTestId("receive-checkout-open").click();
       await shown('[data-testid="receive-checkout"]');
       await page.getByTestId("checkout-amount").fill("15");
@@ -189,9 +204,108 @@ describe("inventory", () => {
         485,
       );
 
+      // The filters narrow every tab: nothing was bought or paid by card.
+      await page.getByRole("combobox", { name: "Method" }).click();
+      await page.getByRole("option", { name: "Card" }).click();
+      await page.getByText("No activity yet.").first().waitFor();
+      expect(await page.getByTestId("ledger-row").count()).toBe(0);
+      await page.getByRole("button", { name: "Clear", exact: true }).click();
+      expect(await page.getByTestId("ledger-row").count()).toBe(3);
+      await page.getByRole("tab", { name: "Overview" }).click();
+      await page.getByTestId("payments-by-register").getByText("Front").waitFor();
+      expect(await page.getByTestId("activity-row").count()).toBe(3);
+
       const download = page.waitForEvent("download");
       await page.getByTestId("statement-export").click();
       expect((await download).suggestedFilename()).toBe("supplier_Ben_Ali.csv");
+      await page.close();
+    },
+    WALK_MS,
+  );
+
+  it(
+    "moves a recipe's ingredients once when the till sells the product",
+    async () => {
+      const cheese = await root.collection("ingredients").create({ name: "Cheddar", unit: "kg" });
+      await root.collection("stock_movements").create({
+        ingredient_id: cheese.id,
+        type: "adjustment",
+        direction: "in",
+        qty: 5,
+        unit_cost: 8,
+        ref_type: "opening",
+      });
+      const snacks = await root
+        .collection("categories")
+        .create({ name: "Snacks", is_active: true });
+      const toastie = await root.collection("products").create({
+        name: "Toastie",
+        price: 6,
+        category: snacks.id,
+        is_active: true,
+        track_inventory: true,
+      });
+      await root.collection("recipe_links").create({
+        owner_type: "product",
+        owner_id: toastie.id,
+        product_id: toastie.id,
+        ingredient_id: cheese.id,
+        qty: 0.05,
+      });
+
+      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+      await goto("/pos");
+      await shown('[data-testid="till-product"] >> nth=0');
+      await page.locator('[data-testid="till-product"]', { hasText: "Toastie" }).click();
+      await page.getByTestId("cart-line").filter({ hasText: "Toastie" }).first().waitFor();
+      await page.getByTestId("cart-pay").click();
+      const dialog = page.getByRole("dialog");
+      for (const key of ["1", "0"])
+        await dialog.getByRole("button", { name: key, exact: true }).click();
+      await dialog.getByRole("button", { name: /^Finalize/ }).click();
+      await page.getByText("Cart is empty").waitFor();
+
+      const order = await root
+        .collection("orders")
+        .getFirstListItem(root.filter("status = 'completed' && total = 6"));
+      const consumed = await root.collection("stock_movements").getFullList({
+        filter: root.filter("ref_type = 'order' && ref_id = {:id}", { id: order.id }),
+      });
+      expect(consumed.map((m) => [m.type, m.direction, m.qty, m.value])).toEqual([
+        ["consume", "out", 0.05, 0.4],
+      ]);
+      expect((await root.collection("ingredients").getOne(cheese.id)).stock).toBe(4.95);
+      await page.close();
+    },
+    WALK_MS,
+  );
+
+  it(
+    "lists suppliers as cards on a narrow screen",
+    async () => {
+      await root.collection("suppliers").create({ name: "Narrow Foods", is_active: true });
+      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN, {
+        width: 390,
+        height: 800,
+      });
+      await goto("/inventory/suppliers");
+      await shown('[data-testid="suppliers-page"]');
+      await page
+        .getByTestId("supplier-card")
+        .first()
+        // The narrow layout follows the window once the page has measured it.
+        .waitFor({ timeout: 30_000 });
+      expect(await page.getByTestId("supplier-row").count()).toBe(0);
+      await page
+        .getByTestId("suppliers-count")
+        .getByText(/Suppliers$/)
+        .waitFor();
+      await page
+        .getByTestId("supplier-card")
+        .filter({ hasText: "Narrow Foods" })
+        .getByText("Narrow Foods")
+        .click();
+      await shown('[data-testid="supplier-account"]');
       await page.close();
     },
     WALK_MS,
