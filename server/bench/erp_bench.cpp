@@ -13,6 +13,7 @@
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
+#include "server/erp/erp_records.h"
 #include "server/ext/extensions.h"
 #include "server/http/server.h"
 #include "server/records/records.h"
@@ -65,6 +66,8 @@ void fill_catalogue(qz::db::Store& store) {
       b.step();
       b.reset();
     }
+    // Written past the hooks, so the workspace's rows are built the way a first start does.
+    qz::erp::rebuild_catalog_rows(ctx.conn);
   });
 }
 
