@@ -18,33 +18,23 @@ using nlohmann::json;
 // never runs across two of them.
 constexpr const char* kSep = "char(31)";
 
-// {v}, {b} and {p} take the filters of the variants, barcodes and products (empty for all);
-// ?2 is a moment the row's `rollup_updated` is at least (a delete leaves no newer record).
-std::string rows_sql(const std::string& v, const std::string& b, const std::string& p) {
-  return std::string(R"(
-WITH v AS (
-  SELECT product_id, COUNT(*) AS vc, SUM(stock) AS ts, MIN(price) AS minp, MAX(price) AS maxp,
-         SUM(CASE WHEN stock > 0 THEN stock * avg_cost ELSE 0 END) AS sv,
-         SUM(CASE WHEN stock > 0 THEN stock ELSE 0 END) AS held, AVG(avg_cost) AS ac,
-         SUM(CASE WHEN stock <= 0 THEN 1 ELSE 0 END) AS oos,
-         SUM(CASE WHEN stock > 0 AND stock <= reorder_point THEN 1 ELSE 0 END) AS low,
-         MAX(updated) AS vu, MIN(unit) AS umin, MAX(unit) AS umax
-  FROM erp_variants )") +
-         v + R"( GROUP BY product_id),
-b AS (
-  SELECT ev.product_id AS product_id, COUNT(*) AS bc, MAX(eb.updated) AS bu,
-         group_concat(eb.barcode, )" +
-         kSep + R"() AS codes
-  FROM erp_barcodes eb JOIN erp_variants ev ON ev.id = eb.variant_id )" +
-         b + R"( GROUP BY ev.product_id)
+// The rows of one product (?1), or of every product; ?2 is a moment the row's `rollup_updated`
+// is at least (a delete leaves no newer record behind). One product's figures are plain
+// aggregates, without grouping, so its refresh stays a few index lookups.
+std::string rows_sql(bool one) {
+  std::string v = one ? "WHERE product_id = ?1" : "GROUP BY product_id";
+  std::string b = one ? "WHERE ev.product_id = ?1" : "GROUP BY ev.product_id";
+  std::string join_v = one ? "true" : "v.product_id = p.id";
+  std::string join_b = one ? "true" : "b.product_id = p.id";
+  return R"(
 INSERT INTO erp_catalog_rows (id, name, status, type, category_id, brand_id, product_created,
   has_images, search_text, variant_count, barcode_count, total_stock, min_price, max_price,
   stock_value, avg_unit_cost, out_variants, low_variants, rollup_updated, unit, unit_mixed)
 SELECT p.id, p.name, p.status, p.type, p.category_id, p.brand_id, p.created,
        COALESCE(p.images, '') NOT IN ('', '[]'),
        p.name || )" +
-         kSep + " || p.short_name || " + kSep + " || p.sku || " + kSep + " || p.internal_code || " +
-         kSep + " || p.item_number || COALESCE(" + kSep +
+         std::string(kSep) + " || p.short_name || " + kSep + " || p.sku || " + kSep +
+         " || p.internal_code || " + kSep + " || p.item_number || COALESCE(" + kSep +
          R"( || b.codes, ''),
        COALESCE(v.vc, 0), COALESCE(b.bc, 0), COALESCE(v.ts, 0), COALESCE(v.minp, 0),
        COALESCE(v.maxp, 0), ROUND(COALESCE(v.sv, 0), 2),
@@ -53,13 +43,26 @@ SELECT p.id, p.name, p.status, p.type, p.category_id, p.brand_id, p.created,
        MAX(p.updated, COALESCE(v.vu, ''), COALESCE(b.bu, ''), ?2),
        CASE WHEN COALESCE(v.umin, '') = COALESCE(v.umax, '') THEN COALESCE(v.umin, '') ELSE '' END,
        COALESCE(v.umin, '') != COALESCE(v.umax, '')
-FROM erp_products p LEFT JOIN v ON v.product_id = p.id LEFT JOIN b ON b.product_id = p.id )" +
-         p;
+FROM erp_products p
+LEFT JOIN (
+  SELECT product_id, COUNT(*) AS vc, SUM(stock) AS ts, MIN(price) AS minp, MAX(price) AS maxp,
+         SUM(CASE WHEN stock > 0 THEN stock * avg_cost ELSE 0 END) AS sv,
+         SUM(CASE WHEN stock > 0 THEN stock ELSE 0 END) AS held, AVG(avg_cost) AS ac,
+         SUM(CASE WHEN stock <= 0 THEN 1 ELSE 0 END) AS oos,
+         SUM(CASE WHEN stock > 0 AND stock <= reorder_point THEN 1 ELSE 0 END) AS low,
+         MAX(updated) AS vu, MIN(unit) AS umin, MAX(unit) AS umax
+  FROM erp_variants )" +
+         v + ") v ON " + join_v + R"(
+LEFT JOIN (
+  SELECT ev.product_id AS product_id, COUNT(*) AS bc, MAX(eb.updated) AS bu,
+         group_concat(eb.barcode, )" +
+         kSep + R"() AS codes
+  FROM erp_barcodes eb JOIN erp_variants ev ON ev.id = eb.variant_id )" +
+         b + ") b ON " + join_b + (one ? " WHERE p.id = ?1" : " WHERE true");
 }
 
 const std::string& one_row_sql() {
-  static const std::string sql =
-      rows_sql("WHERE product_id = ?1", "WHERE ev.product_id = ?1", "WHERE p.id = ?1");
+  static const std::string sql = rows_sql(true);
   return sql;
 }
 
@@ -90,7 +93,7 @@ void refresh_catalog_row(db::Connection& conn, const std::string& product_id,
 
 void rebuild_catalog_rows(db::Connection& conn) {
   conn.exec("DELETE FROM erp_catalog_rows");
-  conn.run(rows_sql("", "", "WHERE true"), {std::string(), std::string()});
+  conn.run(rows_sql(false), {std::string(), std::string()});
 }
 
 void add_catalog_row_hooks(db::Hooks& hooks) {

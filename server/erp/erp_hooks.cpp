@@ -132,17 +132,22 @@ void apply_movement(db::HookContext& hc) {
   if (!(qty > 0)) return;
   bool in = text_field(hc.record, "direction") == "in";
   std::string variant_id = text_field(hc.record, "variant_id");
-  const auto& variants = collection(*hc.store, "erp_variants");
-  auto variant = records::find_record(hc.ctx.conn, variants, variant_id);
-  if (!variant) return;
+  // Only the two figures are needed; the whole record is read once, by the update below.
+  double stock = 0, avg = 0;
+  {
+    auto st = hc.ctx.conn.prepare("SELECT stock, avg_cost FROM erp_variants WHERE id = ?");
+    st.bind(1, variant_id);
+    if (!st.step()) return;
+    stock = st.real(0);
+    avg = st.real(1);
+  }
   json change = {{in ? "stock+" : "stock-", qty}};
   double unit_cost = number_field(hc.record, "unit_cost");
   if (in && unit_cost > 0) {
-    double stock = number_field(*variant, "stock");
-    double avg = number_field(*variant, "avg_cost");
     double held = stock > 0 ? stock : 0;
     change["avg_cost"] = (held * avg + qty * unit_cost) / (held + qty);
   }
+  const auto& variants = collection(*hc.store, "erp_variants");
   auto s = hc.store->schema();
   records::update_record(hc.ctx, *hc.store, *s, variants, variant_id, change,
                          records::server_requester());
