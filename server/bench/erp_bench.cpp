@@ -177,6 +177,17 @@ int main(int argc, char** argv) {
                                         {"lines", lines},
                                         {"tenders", {{{"method", "cash"}, {"amount", total}}}}});
     });
+    // What the till's index load asks of the server: every barcode, 1,000 a page.
+    auto index_walk = timed(3, [&](int) {
+      for (int page = 1; page <= kBarcodes / 1000; ++page) {
+        auto res = conn.send(bhttp::verb::get,
+                             "/api/collections/erp_barcodes/records?page=" + std::to_string(page) +
+                                 "&perPage=1000&skipTotal=1",
+                             "", token);
+        if (res.result_int() != 200) return static_cast<int>(res.result_int());
+      }
+      return 200;
+    });
     server.stop();
     serving.join();
 
@@ -190,6 +201,7 @@ int main(int argc, char** argv) {
     line("catalog later page", later, "< 200 ms");
     line("facets", facets, "< 200 ms");
     line("50-line checkout", checkouts, "< 50 ms");
+    line("every barcode, 1,000 a page", index_walk, "the index load < 3 s");
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);
