@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "../e2e/dataServer";
 import { launchBrowser } from "../e2e/harness";
 import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import { report } from "./benchFigures";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "shopkeeper", password: "shop-password-1" };
@@ -21,21 +22,6 @@ const MEASURED_SCANS = 60;
 
 const id = (prefix: string, n: number) => prefix + String(n).padStart(14, "0");
 const barcodeOf = (n: number) => String(4_000_000_000_000 + n);
-
-function percentile(sorted: readonly number[], p: number): number {
-  const rank = Math.ceil((p / 100) * sorted.length) - 1;
-  return sorted[Math.min(sorted.length - 1, Math.max(0, rank))];
-}
-
-function report(label: string, times: number[], goalMs: number): void {
-  const sorted = [...times].sort((a, b) => a - b);
-  const p50 = percentile(sorted, 50);
-  const p95 = percentile(sorted, 95);
-  console.log(
-    `[bench] ${label}, ${sorted.length} runs: p50 ${p50.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms ` +
-      `(goal p95 < ${goalMs} ms: ${p95 < goalMs ? "met" : "NOT met"}); max ${sorted.at(-1)!.toFixed(1)} ms`,
-  );
-}
 
 /** Creates `count` records made by `make`, in batches, a few batches in flight. */
 async function seed(
