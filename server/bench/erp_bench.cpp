@@ -13,6 +13,7 @@
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
+#include "server/erp/erp_records.h"
 #include "server/ext/extensions.h"
 #include "server/http/server.h"
 #include "server/records/records.h"
@@ -65,6 +66,8 @@ void fill_catalogue(qz::db::Store& store) {
       b.step();
       b.reset();
     }
+    // Written past the hooks, so the workspace's rows are built the way a first start does.
+    qz::erp::rebuild_catalog_rows(ctx.conn);
   });
 }
 
@@ -124,6 +127,13 @@ int main(int argc, char** argv) {
               .record;
     });
     std::string token = qz::api::issue_token(store, *su, admin);
+    // The installation's own admin member: lists as the till's staff see them, through the rules.
+    json member;
+    qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
+      auto st = ctx.conn.prepare("SELECT id FROM users WHERE name = 'admin'");
+      if (st.step()) member = *qz::records::find_record(ctx.conn, *s->find("users"), st.text(0));
+    });
+    std::string staff_token = qz::api::issue_token(store, *s->find("users"), member);
     qz::http::Router router;
     qz::api::add_all_routes(router, store);
     qz::api::Routes routes(router, store);
@@ -174,6 +184,19 @@ int main(int argc, char** argv) {
                                         {"lines", lines},
                                         {"tenders", {{{"method", "cash"}, {"amount", total}}}}});
     });
+    // What the till's index load asks of the server: every barcode, 1,000 a page.
+    auto walk = [&](const std::string& who) {
+      for (int page = 1; page <= kBarcodes / 1000; ++page) {
+        auto res = conn.send(bhttp::verb::get,
+                             "/api/collections/erp_barcodes/records?page=" + std::to_string(page) +
+                                 "&perPage=1000&skipTotal=1",
+                             "", who);
+        if (res.result_int() != 200) return static_cast<int>(res.result_int());
+      }
+      return 200;
+    };
+    auto index_walk = timed(3, [&](int) { return walk(token); });
+    auto staff_walk = timed(3, [&](int) { return walk(staff_token); });
     server.stop();
     serving.join();
 
@@ -187,6 +210,8 @@ int main(int argc, char** argv) {
     line("catalog later page", later, "< 200 ms");
     line("facets", facets, "< 200 ms");
     line("50-line checkout", checkouts, "< 50 ms");
+    line("every barcode, 1,000 a page, as a superuser", index_walk, "the index load < 3 s");
+    line("every barcode, 1,000 a page, as a member", staff_walk, "the index load < 3 s");
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -21,33 +21,9 @@ using Value = db::Value;
 
 constexpr int kMaxPerPage = 200;
 
-// Per product: its variants' figures and its barcodes' count. `updated` is the newest of the
-// product, its variants and its barcodes, so a row changes whenever a figure does.
-constexpr const char* kRollup = R"(
-WITH v AS (
-  SELECT product_id, COUNT(*) AS vc, SUM(stock) AS ts, MIN(price) AS minp, MAX(price) AS maxp,
-         SUM(CASE WHEN stock > 0 THEN stock * avg_cost ELSE 0 END) AS sv,
-         SUM(CASE WHEN stock > 0 THEN stock ELSE 0 END) AS held, AVG(avg_cost) AS ac,
-         SUM(CASE WHEN stock <= 0 THEN 1 ELSE 0 END) AS oos,
-         SUM(CASE WHEN stock > 0 AND stock <= reorder_point THEN 1 ELSE 0 END) AS low,
-         MAX(updated) AS vu, MIN(unit) AS umin, MAX(unit) AS umax
-  FROM erp_variants GROUP BY product_id),
-b AS (
-  SELECT ev.product_id AS product_id, COUNT(*) AS bc, MAX(eb.updated) AS bu
-  FROM erp_barcodes eb JOIN erp_variants ev ON ev.id = eb.variant_id GROUP BY ev.product_id),
-r AS (
-  SELECT p.id AS id, p.name AS name, p.type AS type, p.status AS status, p.created AS created,
-         p.category_id AS category_id, p.brand_id AS brand_id, p.images AS images,
-         COALESCE(v.vc, 0) AS vc, COALESCE(b.bc, 0) AS bc, COALESCE(v.ts, 0) AS ts,
-         COALESCE(v.minp, 0) AS minp, COALESCE(v.maxp, 0) AS maxp, COALESCE(v.sv, 0) AS sv,
-         CASE WHEN COALESCE(v.held, 0) > 0 THEN v.sv / v.held ELSE COALESCE(v.ac, 0) END AS auc,
-         COALESCE(v.oos, 0) AS oos, COALESCE(v.low, 0) AS low,
-         MAX(p.updated, COALESCE(v.vu, ''), COALESCE(b.bu, '')) AS ru,
-         COALESCE(v.umin, '') AS umin, COALESCE(v.umax, '') AS umax,
-         p.short_name AS short_name, p.sku AS sku, p.internal_code AS internal_code,
-         p.item_number AS item_number
-  FROM erp_products p LEFT JOIN v ON v.product_id = p.id LEFT JOIN b ON b.product_id = p.id)
-)";
+// The rows the hooks keep (`erp_catalog_rows`), read as `r`: one per product with its
+// figures, so a page is one indexed walk of one table.
+constexpr const char* kRows = " FROM erp_catalog_rows r";
 
 struct Where {
   std::vector<std::string> parts;
@@ -88,8 +64,8 @@ std::string like(const std::string& term) {
   return out + "%";
 }
 
-const char* kStockOut = "r.type = 'stock' AND r.ts <= 0";
-const char* kStockLow = "r.type = 'stock' AND r.ts > 0 AND r.low > 0";
+const char* kStockOut = "r.type = 'stock' AND r.total_stock <= 0";
+const char* kStockLow = "r.type = 'stock' AND r.total_stock > 0 AND r.low_variants > 0";
 
 // The four filters the facets follow too; without a status the archive is left out.
 void scope(Where& w, const json& filters, bool archive_chip) {
@@ -105,11 +81,11 @@ void scope(Where& w, const json& filters, bool archive_chip) {
 void chip_condition(Where& w, const std::string& chip, const std::string& since) {
   if (chip == "low_stock") w.add(kStockLow);
   if (chip == "out_of_stock") w.add(kStockOut);
-  if (chip == "no_barcode") w.add("r.bc = 0");
+  if (chip == "no_barcode") w.add("r.barcode_count = 0");
   if (chip == "draft") w.add("r.status = 'draft'");
   if (chip == "archived") w.add("r.status IN ('archived', 'discontinued')");
-  if (chip == "recently_added") w.add("r.created >= ?", since);
-  if (chip == "recently_updated") w.add("r.ru >= ?", since);
+  if (chip == "recently_added") w.add("r.product_created >= ?", since);
+  if (chip == "recently_updated") w.add("r.rollup_updated >= ?", since);
 }
 
 Where list_where(const json& body) {
@@ -122,30 +98,20 @@ Where list_where(const json& body) {
   scope(w, filters, chip == "archived");
   chip_condition(w, chip, since);
   std::string stock = text_field(filters, "stockStatus");
-  if (stock == "in_stock") w.add("r.type = 'stock' AND r.ts > 0 AND r.low = 0");
+  if (stock == "in_stock") w.add("r.type = 'stock' AND r.total_stock > 0 AND r.low_variants = 0");
   if (stock == "low") w.add(kStockLow);
   if (stock == "out") w.add(kStockOut);
-  if (auto min = number(filters, "priceMin")) w.add("r.minp >= ?", *min);
-  if (auto max = number(filters, "priceMax")) w.add("r.minp <= ?", *max);
-  if (auto v = flag(filters, "hasVariants")) w.add(*v ? "r.vc > 0" : "r.vc = 0");
-  if (auto b = flag(filters, "hasBarcode")) w.add(*b ? "r.bc > 0" : "r.bc = 0");
-  if (auto i = flag(filters, "hasImages"))
-    w.add(*i ? "COALESCE(r.images, '') NOT IN ('', '[]')" : "COALESCE(r.images, '') IN ('', '[]')");
-  if (auto a = text_field(body, "asOf"); !a.empty()) w.add("r.created <= ?", a);
-  std::string term = text_field(body, "search");
-  while (!term.empty() && std::isspace(static_cast<unsigned char>(term.back()))) term.pop_back();
-  while (!term.empty() && std::isspace(static_cast<unsigned char>(term.front()))) term.erase(0, 1);
-  if (!term.empty()) {
-    std::string pattern = like(term);
-    std::string sql;
-    for (const char* column :
-         {"r.name", "r.short_name", "r.sku", "r.internal_code", "r.item_number"})
-      sql += std::string(sql.empty() ? "" : " OR ") + column + " LIKE ? ESCAPE '\\'";
-    sql +=
-        " OR EXISTS (SELECT 1 FROM erp_barcodes eb JOIN erp_variants ev ON ev.id = eb.variant_id "
-        "WHERE ev.product_id = r.id AND eb.barcode LIKE ? ESCAPE '\\')";
-    w.add(sql, pattern, pattern, pattern, pattern, pattern, pattern);
-  }
+  if (auto min = number(filters, "priceMin")) w.add("r.min_price >= ?", *min);
+  if (auto max = number(filters, "priceMax")) w.add("r.min_price <= ?", *max);
+  if (auto v = flag(filters, "hasVariants"))
+    w.add(*v ? "r.variant_count > 0" : "r.variant_count = 0");
+  if (auto b = flag(filters, "hasBarcode"))
+    w.add(*b ? "r.barcode_count > 0" : "r.barcode_count = 0");
+  if (auto i = flag(filters, "hasImages")) w.add(*i ? "r.has_images = 1" : "r.has_images = 0");
+  if (auto a = text_field(body, "asOf"); !a.empty()) w.add("r.product_created <= ?", a);
+  // Names, codes, the item number and the barcodes, all in one text per product.
+  if (std::string term = trimmed(text_field(body, "search")); !term.empty())
+    w.add("r.search_text LIKE ? ESCAPE '\\'", like(term));
   return w;
 }
 
@@ -154,13 +120,14 @@ std::string order_by(const json& body) {
       {"name", "r.name COLLATE NOCASE"},
       {"brand", "(SELECT name FROM erp_brands WHERE id = r.brand_id) COLLATE NOCASE"},
       {"category", "(SELECT name FROM erp_categories WHERE id = r.category_id) COLLATE NOCASE"},
-      {"price", "r.minp"},
-      {"cost", "r.auc"},
-      {"margin", "CASE WHEN r.minp > 0 THEN (r.minp - r.auc) / r.minp ELSE NULL END"},
-      {"stock", "r.ts"},
-      {"variants", "r.vc"},
-      {"barcodes", "r.bc"},
-      {"updated", "r.ru"},
+      {"price", "r.min_price"},
+      {"cost", "r.avg_unit_cost"},
+      {"margin",
+       "CASE WHEN r.min_price > 0 THEN (r.min_price - r.avg_unit_cost) / r.min_price END"},
+      {"stock", "r.total_stock"},
+      {"variants", "r.variant_count"},
+      {"barcodes", "r.barcode_count"},
+      {"updated", "r.rollup_updated"},
   };
   json sort = body.value("sort", json::object());
   std::string key = sort.is_object() ? text_field(sort, "key") : "";
@@ -173,10 +140,10 @@ std::string order_by(const json& body) {
 json rows_for(RouteContext& rc, const std::string& where_sql, const std::vector<Value>& params,
               const std::string& tail) {
   auto st = rc.conn.prepare(
-      std::string(kRollup) +
-      "SELECT r.id, r.vc, r.bc, r.ts, r.minp, r.maxp, r.sv, r.auc, r.oos, r.low, r.ru, r.umin, "
-      "r.umax FROM r" +
-      where_sql + tail);
+      "SELECT r.id, r.variant_count, r.barcode_count, r.total_stock, r.min_price, r.max_price, "
+      "r.stock_value, r.avg_unit_cost, r.out_variants, r.low_variants, r.rollup_updated, r.unit, "
+      "r.unit_mixed" +
+      std::string(kRows) + where_sql + tail);
   st.bind_all(params);
   const auto& products = collection(rc.store, "erp_products");
   auto who = rc.requester();
@@ -190,14 +157,13 @@ json rows_for(RouteContext& rc, const std::string& where_sql, const std::vector<
     row["totalStock"] = st.real(3);
     row["minPrice"] = st.real(4);
     row["maxPrice"] = st.real(5);
-    row["stockValue"] = orders::cents(st.real(6));
+    row["stockValue"] = st.real(6);
     row["avgUnitCost"] = st.real(7);
     row["outOfStockVariants"] = st.integer(8);
     row["lowStockVariants"] = st.integer(9);
     row["updated"] = st.text(10);
-    std::string umin = st.text(11), umax = st.text(12);
-    row["unit"] = umin == umax ? umin : "";
-    row["unitMixed"] = umin != umax;
+    row["unit"] = st.text(11);
+    row["unitMixed"] = st.integer(12) != 0;
     rows.push_back(std::move(row));
   }
   return rows;
@@ -236,7 +202,7 @@ Response page(RouteContext& rc) {
                  {"page", page},
                  {"perPage", per_page}};
   if (body.value("withCount", false) == true) {
-    auto st = rc.conn.prepare(std::string(kRollup) + "SELECT COUNT(*) FROM r" + w.sql());
+    auto st = rc.conn.prepare("SELECT COUNT(*)" + std::string(kRows) + w.sql());
     st.bind_all(w.params);
     st.step();
     answer["total"] = st.integer(0);
@@ -254,21 +220,22 @@ Response facets(RouteContext& rc) {
   Where archive;
   scope(archive, filters, true);
   // One pass for the chips of the default scope; the archive chip has a scope of its own.
-  std::string sql = std::string(kRollup) +
-                    "SELECT COUNT(*), "
-                    "SUM(CASE WHEN " +
-                    std::string(kStockLow) +
-                    " THEN 1 ELSE 0 END), "
-                    "SUM(CASE WHEN " +
-                    kStockOut +
-                    " THEN 1 ELSE 0 END), "
-                    "SUM(CASE WHEN r.bc = 0 THEN 1 ELSE 0 END), "
-                    "SUM(CASE WHEN r.status = 'draft' THEN 1 ELSE 0 END), "
-                    "SUM(CASE WHEN r.created >= ? THEN 1 ELSE 0 END), "
-                    "SUM(CASE WHEN r.ru >= ? THEN 1 ELSE 0 END), "
-                    "SUM(CASE WHEN r.status = 'active' THEN 1 ELSE 0 END), "
-                    "SUM(r.vc), SUM(CASE WHEN r.type = 'stock' THEN r.sv ELSE 0 END) FROM r" +
-                    base.sql();
+  std::string sql =
+      "SELECT COUNT(*), "
+      "SUM(CASE WHEN " +
+      std::string(kStockLow) +
+      " THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN " +
+      kStockOut +
+      " THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN r.barcode_count = 0 THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN r.status = 'draft' THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN r.product_created >= ? THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN r.rollup_updated >= ? THEN 1 ELSE 0 END), "
+      "SUM(CASE WHEN r.status = 'active' THEN 1 ELSE 0 END), "
+      "SUM(r.variant_count), SUM(CASE WHEN r.type = 'stock' THEN r.stock_value "
+      "ELSE 0 END)" +
+      std::string(kRows) + base.sql();
   std::vector<Value> params;
   params.emplace_back(std::in_place_type<std::string>, since);
   params.emplace_back(std::in_place_type<std::string>, since);
@@ -278,7 +245,7 @@ Response facets(RouteContext& rc) {
   st.step();
   Where archived = archive;
   archived.add("r.status IN ('archived', 'discontinued')");
-  auto arch = rc.conn.prepare(std::string(kRollup) + "SELECT COUNT(*) FROM r" + archived.sql());
+  auto arch = rc.conn.prepare("SELECT COUNT(*)" + std::string(kRows) + archived.sql());
   arch.bind_all(archived.params);
   arch.step();
   json chips = {{"all", st.integer(0)},

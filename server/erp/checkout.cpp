@@ -8,6 +8,7 @@
 
 #include "server/access/members.h"
 #include "server/core/api_error.h"
+#include "server/core/ids.h"
 #include "server/erp/erp.h"
 #include "server/erp/erp_money.h"
 #include "server/erp/erp_records.h"
@@ -242,6 +243,13 @@ Response checkout(RouteContext& rc) {
   }
 
   long long number = next_counter(*rc.write, rc.store, "sale_number");
+  // The sale's id is known before it is written, so its stored answer goes in the same write.
+  std::string sale_id = resume_id.empty() ? random_id() : resume_id;
+  json result = {{"saleId", sale_id},
+                 {"saleNumber", number},
+                 {"total", to_amount(totals.grand_total)},
+                 {"amountPaid", to_amount(paid)},
+                 {"change", to_amount(change)}};
   json fields = {{"status", "completed"},
                  {"client_key", client_key},
                  {"sale_number", number},
@@ -257,12 +265,14 @@ Response checkout(RouteContext& rc) {
                  {"register_id", register_id},
                  {"cashier_id", text_field(rc.auth, "id")},
                  {"cashier_name", text_field(rc.auth, "name")},
-                 {"request_digest", body_digest}};
-  json sale =
-      resume_id.empty()
-          ? records::create_record(*rc.write, rc.store, *s, sales, fields, root).record
-          : records::update_record(*rc.write, rc.store, *s, sales, resume_id, fields, root).record;
-  std::string sale_id = text_field(sale, "id");
+                 {"request_digest", body_digest},
+                 {"answer", result}};
+  if (resume_id.empty()) {
+    fields["id"] = sale_id;
+    records::create_record(*rc.write, rc.store, *s, sales, fields, root);
+  } else {
+    records::update_record(*rc.write, rc.store, *s, sales, resume_id, fields, root);
+  }
   std::string label = "Retail sale #" + std::to_string(number);
 
   for (const auto& l : lines) {
@@ -298,12 +308,6 @@ Response checkout(RouteContext& rc) {
                            root);
   }
 
-  json result = {{"saleId", sale_id},
-                 {"saleNumber", number},
-                 {"total", to_amount(totals.grand_total)},
-                 {"amountPaid", to_amount(paid)},
-                 {"change", to_amount(change)}};
-  records::update_record(*rc.write, rc.store, *s, sales, sale_id, {{"answer", result}}, root);
   return Response::json(200, result);
 }
 

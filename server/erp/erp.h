@@ -19,5 +19,7 @@ void add_checkout_routes(api::Routes& routes);
 // Sales and movements are emptied by a rollover, the catalogue is carried, and the quantities
 // on hand reopen as one opening movement per variant.
 void add_exercise_steps(exercise::Registry& registry);
+// Fills the workspace's per-product rows once, when their table is first made.
+void add_migration_steps();
 
 }  // namespace qz::erp

@@ -9,8 +9,8 @@ using nlohmann::json;
 void add_exercise_steps(exercise::Registry& registry) {
   registry.reset("erp_sales");
   registry.reset("erp_stock_movements");
-  for (const char* c :
-       {"erp_categories", "erp_brands", "erp_products", "erp_variants", "erp_barcodes"})
+  for (const char* c : {"erp_categories", "erp_brands", "erp_products", "erp_variants",
+                        "erp_barcodes", "erp_catalog_rows"})
     registry.carry("products", c);
   // The ledger starts empty, so what is on hand reopens as one opening row per variant (or
   // nothing, and stock 0, when the quantities are not carried).

@@ -1,3 +1,4 @@
+#include <boost/algorithm/string/trim.hpp>
 #include <cctype>
 #include <set>
 
@@ -33,6 +34,10 @@ long long next_counter(db::WriteContext& ctx, const db::Store& store, const std:
   std::string id = st.text(0);
   json after = records::update_record(ctx, store, *s, counters, id, {{"value+", 1}}, root).record;
   return static_cast<long long>(number_field(after, "value"));
+}
+
+std::string trimmed(std::string_view text) {
+  return boost::algorithm::trim_copy(std::string(text));
 }
 
 json write_movement(db::WriteContext& ctx, const db::Store& store, const Movement& m) {
@@ -99,13 +104,6 @@ void check_product_update(db::HookContext& hc) {
     throw coded_error(403, "forbidden", "This needs the right erp.products.edit.");
 }
 
-std::string trimmed(const std::string& s) {
-  std::size_t a = 0, b = s.size();
-  while (a < b && std::isspace(static_cast<unsigned char>(s[a]))) ++a;
-  while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1]))) --b;
-  return s.substr(a, b - a);
-}
-
 std::string barcode_type_of(const std::string& code) {
   bool digits = !code.empty();
   for (char c : code) digits = digits && std::isdigit(static_cast<unsigned char>(c));
@@ -134,17 +132,22 @@ void apply_movement(db::HookContext& hc) {
   if (!(qty > 0)) return;
   bool in = text_field(hc.record, "direction") == "in";
   std::string variant_id = text_field(hc.record, "variant_id");
-  const auto& variants = collection(*hc.store, "erp_variants");
-  auto variant = records::find_record(hc.ctx.conn, variants, variant_id);
-  if (!variant) return;
+  // Only the two figures are needed; the whole record is read once, by the update below.
+  double stock = 0, avg = 0;
+  {
+    auto st = hc.ctx.conn.prepare("SELECT stock, avg_cost FROM erp_variants WHERE id = ?");
+    st.bind(1, variant_id);
+    if (!st.step()) return;
+    stock = st.real(0);
+    avg = st.real(1);
+  }
   json change = {{in ? "stock+" : "stock-", qty}};
   double unit_cost = number_field(hc.record, "unit_cost");
   if (in && unit_cost > 0) {
-    double stock = number_field(*variant, "stock");
-    double avg = number_field(*variant, "avg_cost");
     double held = stock > 0 ? stock : 0;
     change["avg_cost"] = (held * avg + qty * unit_cost) / (held + qty);
   }
+  const auto& variants = collection(*hc.store, "erp_variants");
   auto s = hc.store->schema();
   records::update_record(hc.ctx, *hc.store, *s, variants, variant_id, change,
                          records::server_requester());
@@ -159,6 +162,7 @@ void refuse_in_use(db::HookContext& hc, const char* sql, const char* by) {
 
 void add_hooks(db::Hooks& hooks) {
   using db::HookEvent;
+  add_catalog_row_hooks(hooks);
 
   hooks.on("erp_products", HookEvent::BeforeCreate, [](db::HookContext& hc) {
     if (!hc.superuser() || text_field(hc.record, "item_number").empty())

@@ -4,7 +4,9 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
+#include "server/db/hooks.h"
 #include "server/db/store.h"
 #include "server/db/writer.h"
 #include "server/records/records.h"
@@ -27,5 +29,17 @@ struct Movement {
 
 // Writes one ledger row as the server; its hooks move the variant's stock and average cost.
 nlohmann::json write_movement(db::WriteContext& ctx, const db::Store& store, const Movement& m);
+
+// The workspace's row of one product (`erp_catalog_rows`), rewritten from its variants and
+// barcodes, or dropped when the product is gone; its `rollup_updated` is at least `at_least`.
+void refresh_catalog_row(db::Connection& conn, const std::string& product_id,
+                         const std::string& at_least = "");
+// Every product's row, rewritten in one statement.
+void rebuild_catalog_rows(db::Connection& conn);
+// Keeps the rows in step with every write of a product, variant or barcode.
+void add_catalog_row_hooks(db::Hooks& hooks);
+
+// Text without the blanks around it.
+std::string trimmed(std::string_view text);
 
 }  // namespace qz::erp

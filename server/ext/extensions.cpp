@@ -83,7 +83,10 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   });
 }
 
-void add_migration_steps() { access::add_migration_steps(); }
+void add_migration_steps() {
+  access::add_migration_steps();
+  erp::add_migration_steps();
+}
 
 void add_jobs(jobs::Scheduler& jobs) { loyalty::add_jobs(jobs); }
 

@@ -1,4 +1,5 @@
 // The retail catalogue's data access: every filter value goes through the client's binding.
+import type { RecordModel } from "pocketbase";
 import { pb } from "../shell/pb";
 import {
   toBarcode,
@@ -294,11 +295,37 @@ export async function recordOpeningStock(
   });
 }
 
+const INDEX_PAGE = 1000;
+// A few pages in flight at once: a large catalogue arrives in a fraction of the time one page
+// after the other takes, without a burst of hundreds of requests.
+const INDEX_PAGES_IN_FLIGHT = 6;
+
+/** Every record of a collection: the first page tells how many there are, the rest come together. */
+async function everyRecord(
+  collection: ReturnType<typeof pb.collection>,
+  sort?: string,
+): Promise<RecordModel[]> {
+  const options = { requestKey: null, ...(sort ? { sort } : {}) };
+  const first = await collection.getList<RecordModel>(1, INDEX_PAGE, options);
+  const pages: RecordModel[][] = [first.items];
+  let next = 2;
+  const worker = async () => {
+    while (next <= first.totalPages) {
+      const page = next++;
+      pages[page - 1] = (
+        await collection.getList<RecordModel>(page, INDEX_PAGE, { ...options, skipTotal: true })
+      ).items;
+    }
+  };
+  await Promise.all(Array.from({ length: INDEX_PAGES_IN_FLIGHT }, worker));
+  return pages.flat();
+}
+
 export async function loadCatalogIndex(): Promise<CatalogIndex> {
   const [p, v, b] = await Promise.all([
-    products().getFullList({ sort: "name", batch: 1000 }),
-    variants().getFullList({ batch: 1000 }),
-    barcodes().getFullList({ batch: 1000 }),
+    everyRecord(products(), "name"),
+    everyRecord(variants()),
+    everyRecord(barcodes()),
   ]);
   return { products: p.map(toProduct), variants: v.map(toVariant), barcodes: b.map(toBarcode) };
 }

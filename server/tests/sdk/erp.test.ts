@@ -303,6 +303,70 @@ describe("catalogue routes", () => {
     expect(facets.body.chips.archived).toBeGreaterThanOrEqual(1);
     expect(facets.body.summary.totalProducts).toBe(facets.body.chips.all);
   });
+
+  it("follows every later write of a product, its variants and its barcodes", async () => {
+    const { product: a, variant: v } = await product("Follow sandal", 8, 4, 2);
+    const { product: b } = await product("Follow clog", 30);
+    const code = await owner
+      .collection("erp_barcodes")
+      .create({ barcode: "FOLLOW-77", variant_id: v.id });
+    const rows = async (body: Record<string, unknown>) =>
+      (
+        await post(owner, "/api/erp/catalog/page", {
+          filters: {},
+          withCount: true,
+          ...body,
+        })
+      ).body;
+    const row = async (id: string) => (await rows({ ids: [id] })).rows[0];
+    expect(
+      (await rows({ search: "follow-77" })).rows.map((r: any) => r.id),
+    ).toEqual([a.id]);
+    const before = await row(a.id);
+
+    await owner.collection("erp_stock_movements").create({
+      variant_id: v.id,
+      type: "receive",
+      qty: 6,
+      direction: "in",
+      unit_cost: 2,
+      value: 12,
+      ref_type: "opening",
+    });
+    await owner
+      .collection("erp_products")
+      .update(a.id, { name: "Follow sandal II" });
+    expect(await row(a.id)).toMatchObject({
+      name: "Follow sandal II",
+      totalStock: 10,
+    });
+
+    await owner.collection("erp_barcodes").delete(code.id);
+    const after = await row(a.id);
+    expect(after.barcodeCount).toBe(0);
+    expect(after.updated > before.updated).toBe(true);
+    expect((await rows({ search: "follow-77" })).total).toBe(0);
+
+    // A variant moved to another product leaves the first one's figures.
+    await owner.collection("erp_variants").update(v.id, { product_id: b.id });
+    expect(await row(a.id)).toMatchObject({ variantCount: 0, totalStock: 0 });
+    expect(await row(b.id)).toMatchObject({
+      variantCount: 2,
+      totalStock: 10,
+      minPrice: 8,
+    });
+    expect(
+      (
+        await rows({
+          search: "follow",
+          sort: { key: "stock", direction: "desc" },
+        })
+      ).rows.map((r: any) => r.id),
+    ).toEqual([b.id, a.id]);
+
+    await admin.collection("erp_products").delete(a.id);
+    expect((await rows({ ids: [a.id] })).rows).toEqual([]);
+  });
 });
 
 describe("checkout", () => {

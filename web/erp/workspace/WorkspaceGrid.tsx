@@ -1,5 +1,5 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { ArrowDown, ArrowUp, MoreHorizontal } from "lucide-react";
+import { MoreHorizontal } from "lucide-react";
 import { memo, useEffect, useRef } from "react";
 import { PLACEHOLDER_IMAGE } from "../../catalogue/picture";
 import { recordDate } from "../../catalogue/recordFields";
@@ -16,6 +16,7 @@ import {
   cn,
 } from "../../ui";
 import { isEditable, thumbUrl } from "../erpRecords";
+import { GridHeader } from "./GridHeader";
 import { useProductWorkspaceStore } from "./useProductWorkspaceStore";
 import { columnOf, ROW_HEIGHTS, stockState, type ColumnKey, type Row } from "./workspaceModel";
 
@@ -284,82 +285,13 @@ export function WorkspaceGrid({
     return row ? ws.isSelected(row.product.id) : false;
   });
 
-  const startResize = (key: ColumnKey, event: React.PointerEvent) => {
-    event.preventDefault();
-    event.stopPropagation();
-    const start = event.clientX;
-    const base =
-      prefs.columnWidths[key] ??
-      (parseInt(columnOf(key)!.width.replace(/^minmax\(/, ""), 10) || 120);
-    const move = (e: PointerEvent) =>
-      ws.setColumnWidth(key, base + (e.clientX - start) * (document.dir === "rtl" ? -1 : 1));
-    const up = () => {
-      window.removeEventListener("pointermove", move);
-      window.removeEventListener("pointerup", up);
-    };
-    window.addEventListener("pointermove", move);
-    window.addEventListener("pointerup", up);
-  };
-
   return (
     <div
       ref={scrollRef}
       className="h-[calc(100vh-20rem)] overflow-auto rounded-xl border border-border"
       data-testid="workspace-grid"
     >
-      <div
-        className="sticky top-0 z-10 grid min-w-max items-center gap-2 border-b border-border bg-muted px-2 py-2 text-xs font-medium"
-        style={{ gridTemplateColumns: template }}
-      >
-        {columns.map((key, position) => {
-          const c = columnOf(key)!;
-          if (key === "image")
-            return (
-              <Checkbox
-                key={key}
-                checked={allSelected ? true : anyRendered ? "indeterminate" : false}
-                onCheckedChange={() => ws.selectAllMatching()}
-                aria-label={t("erp.ws.select_all", "Select all")}
-              />
-            );
-          const sorted = prefs.sort.key === key;
-          return (
-            <div
-              key={key}
-              draggable
-              onDragStart={(e) => e.dataTransfer.setData("text/plain", key)}
-              onDragOver={(e) => e.preventDefault()}
-              onDrop={(e) => {
-                const dragged = e.dataTransfer.getData("text/plain") as ColumnKey;
-                if (dragged && dragged !== key && dragged !== "image")
-                  ws.moveColumn(dragged, position);
-              }}
-              className={cn("relative flex items-center gap-1", c.align === "end" && "justify-end")}
-            >
-              <button
-                type="button"
-                disabled={!c.sortable}
-                onClick={() => ws.setSort(key)}
-                className="truncate text-start disabled:cursor-default"
-              >
-                {t(c.labelKey, c.label)}
-              </button>
-              {sorted &&
-                (prefs.sort.direction === "asc" ? (
-                  <ArrowUp className="size-3" aria-hidden="true" />
-                ) : (
-                  <ArrowDown className="size-3" aria-hidden="true" />
-                ))}
-              <span
-                role="separator"
-                aria-label={t("erp.ws.resize_column", "Resize column")}
-                onPointerDown={(e) => startResize(key, e)}
-                className="absolute -end-1 top-0 h-full w-2 cursor-col-resize"
-              />
-            </div>
-          );
-        })}
-      </div>
+      <GridHeader template={template} allSelected={allSelected} anyRendered={anyRendered} t={t} />
       <div className="relative min-w-max" style={{ height: virtualizer.getTotalSize() }}>
         {items.map((item) => {
           const row = ws.rowAt(item.index);

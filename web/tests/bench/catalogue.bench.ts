@@ -8,6 +8,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "../e2e/dataServer";
 import { launchBrowser } from "../e2e/harness";
 import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import { report } from "./benchFigures";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "chef", password: "chef-password-1" };
@@ -19,23 +20,6 @@ const REORDER_RUNS = 20;
 const REORDER_WARM_UP = 3;
 
 const DISHES = ["Chicken tagine", "Lamb couscous", "Chickpea soup", "Grilled fish", "Mint tea"];
-
-function percentile(sorted: readonly number[], p: number): number {
-  const rank = Math.ceil((p / 100) * sorted.length) - 1;
-  return sorted[Math.min(sorted.length - 1, Math.max(0, rank))];
-}
-
-function report(label: string, times: number[], goalMs: number): number {
-  const sorted = [...times].sort((a, b) => a - b);
-  const p50 = percentile(sorted, 50);
-  const p95 = percentile(sorted, 95);
-  console.log(
-    `[bench] ${label}, ${sorted.length} runs: p50 ${p50.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms ` +
-      `(goal p95 < ${goalMs} ms: ${p95 < goalMs ? "met" : "NOT met"}); ` +
-      `min ${sorted[0].toFixed(1)} ms, max ${sorted.at(-1)!.toFixed(1)} ms`,
-  );
-  return p95;
-}
 
 let server: DataServer;
 let root: PocketBase;

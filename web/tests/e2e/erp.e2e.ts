@@ -117,6 +117,30 @@ describe("retail catalogue and till", () => {
       await page.locator('[data-testid="workspace-row"]', { hasText: "Trail shoe" }).waitFor();
       await page.getByTestId("workspace-shown").filter({ hasText: "1 shown" }).waitFor();
 
+      // A header dragged onto another takes its place, and the order is kept for the member.
+      const headers = () =>
+        page
+          .getByTestId("workspace-header")
+          .evaluateAll((els) => els.map((e) => e.getAttribute("data-column")));
+      const order = await headers();
+      const header = (key: string) =>
+        page.locator(`[data-testid="workspace-header"][data-column="${key}"]`).boundingBox();
+      const from = (await header("price"))!;
+      const to = (await header("sku"))!;
+      await page.mouse.move(from.x + from.width / 2, from.y + from.height / 2);
+      await page.mouse.down();
+      await page.mouse.move(to.x + to.width / 2, to.y + to.height / 2, { steps: 12 });
+      await page.mouse.up();
+      const visible = ["image", ...order];
+      const moved = visible.filter((k) => k !== "price");
+      moved.splice(visible.indexOf("sku"), 0, "price");
+      expect(await headers()).toEqual(moved.slice(1));
+      const prefs = await until(
+        () => root.collection("erp_user_prefs").getFullList({ filter: 'key = "products.view"' }),
+        (list) => list[0]?.value?.visibleColumns?.indexOf("price") === moved.indexOf("price"),
+      );
+      expect(prefs[0].value.visibleColumns).toEqual(moved);
+
       await goto("/erp/pos");
       await shown('[data-testid="retail-till"]');
       await scan(page, "TS-001");

@@ -1,0 +1,19 @@
+// How the browser benchmarks print their figures: p50 and p95 against a goal, with the extremes.
+
+/** The value at percentile `p` (0-100) of an ascending list, by the nearest rank. */
+export function percentile(sorted: readonly number[], p: number): number {
+  const rank = Math.ceil((p / 100) * sorted.length) - 1;
+  return sorted[Math.min(sorted.length - 1, Math.max(0, rank))];
+}
+
+export function report(label: string, times: number[], goalMs: number): number {
+  const sorted = [...times].sort((a, b) => a - b);
+  const p50 = percentile(sorted, 50);
+  const p95 = percentile(sorted, 95);
+  console.log(
+    `[bench] ${label}, ${sorted.length} runs: p50 ${p50.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms ` +
+      `(goal p95 < ${goalMs} ms: ${p95 < goalMs ? "met" : "NOT met"}); ` +
+      `min ${sorted[0].toFixed(1)} ms, max ${sorted.at(-1)!.toFixed(1)} ms`,
+  );
+  return p95;
+}

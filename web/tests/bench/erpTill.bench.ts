@@ -1,0 +1,168 @@
+// The retail till in Chromium against our own data server with 50,000 products, 75,000 variants
+// and 100,000 barcodes: how long opening the till takes until its catalogue index answers a scan
+// (goal < 3 s), and how long a scan takes from Enter to its cart row, with 100 lines already in
+// the cart (goal p95 < 16 ms, one frame). Prints the figures; run with `npm run bench`.
+import type { Browser, Page } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "../e2e/dataServer";
+import { launchBrowser } from "../e2e/harness";
+import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import { report } from "./benchFigures";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const ADMIN = { name: "shopkeeper", password: "shop-password-1" };
+const PRODUCTS = 50_000;
+const VARIANTS = 75_000;
+const BARCODES = 100_000;
+const BATCH = 50; // the data server's limit per batch request
+const IN_FLIGHT = 4;
+const CART_LINES = 100;
+const MEASURED_SCANS = 60;
+
+const id = (prefix: string, n: number) => prefix + String(n).padStart(14, "0");
+const barcodeOf = (n: number) => String(4_000_000_000_000 + n);
+
+/** Creates `count` records made by `make`, in batches, a few batches in flight. */
+async function seed(
+  root: PocketBase,
+  collection: string,
+  count: number,
+  make: (n: number) => Record<string, unknown>,
+): Promise<void> {
+  let next = 0;
+  const worker = async () => {
+    while (next < count) {
+      const start = next;
+      next = Math.min(count, next + BATCH);
+      const batch = root.createBatch();
+      for (let n = start; n < next; n++) batch.collection(collection).create(make(n));
+      await batch.send();
+    }
+  };
+  await Promise.all(Array.from({ length: IN_FLIGHT }, worker));
+}
+
+let server: DataServer;
+let root: PocketBase;
+let browser: Browser;
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, ADMIN);
+  const settings = (await root.collection("settings").getFullList())[0];
+  await root.collection("settings").update(settings.id, { erpEnabled: true });
+  await root
+    .collection("cash_registers")
+    .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash"] });
+  const started = Date.now();
+  await seed(root, "erp_products", PRODUCTS, (n) => ({
+    id: id("p", n),
+    name: `Product ${n} ${["shoe", "sock", "hat", "coat"][n % 4]}`,
+    sku: `SKU-${n}`,
+  }));
+  await seed(root, "erp_variants", VARIANTS, (n) => ({
+    id: id("v", n),
+    product_id: id("p", n % PRODUCTS),
+    name: n < PRODUCTS ? "Default" : "Large",
+    price: 1 + (n % 50),
+  }));
+  await seed(root, "erp_barcodes", BARCODES, (n) => ({
+    barcode: barcodeOf(n),
+    variant_id: id("v", n % VARIANTS),
+  }));
+  console.log(
+    `[bench] seeded the retail catalogue in ${((Date.now() - started) / 1000).toFixed(0)} s`,
+  );
+  browser = await launchBrowser();
+}, 600_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+/**
+ * Scans each code the way a scanner does (the text, then Enter) and times it from Enter to the
+ * new cart row rendered and laid out, that is the work that must fit in one frame; the wait for the frame
+ * itself is timed apart, since it also holds the time left until the next vertical sync.
+ */
+function scans(page: Page, codes: string[]): Promise<{ laidOut: number[]; framed: number[] }> {
+  return page.evaluate(async (list) => {
+    const input = document.querySelector<HTMLInputElement>('[data-testid="scan-field"]')!;
+    const rows = () => document.querySelectorAll('[data-testid="cart-line"]');
+    const frame = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
+    const laidOut: number[] = [];
+    const framed: number[] = [];
+    for (const code of list) {
+      await frame();
+      const before = rows().length;
+      const start = window.performance.now();
+      input.value = code;
+      input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+      // React renders a key's update in a microtask queued during the event.
+      for (let i = 0; i < 100 && rows().length === before; i++) await Promise.resolve();
+      const row = rows();
+      if (row.length !== before + 1) throw new Error(`no new cart row for ${code}`);
+      row[row.length - 1].getBoundingClientRect();
+      laidOut.push(window.performance.now() - start);
+      await frame();
+      framed.push(window.performance.now() - start);
+    }
+    return { laidOut, framed };
+  }, codes);
+}
+
+describe(`the retail till over ${PRODUCTS} products`, () => {
+  it("opens with the index loaded, then scans into a cart of 100 lines", async () => {
+    const { page, goto, shown } = await signInOnDashboard(browser, server.url, ADMIN, {
+      width: 1600,
+      height: 900,
+    });
+    // The index's list requests: when the first left and the last came back.
+    const lists = { count: 0, first: Infinity, last: 0 };
+    page.on("requestfinished", (request) => {
+      if (!/\/api\/collections\/erp_(products|variants|barcodes)\/records/.test(request.url()))
+        return;
+      lists.count++;
+      lists.first = Math.min(lists.first, Date.now());
+      lists.last = Math.max(lists.last, Date.now());
+    });
+    const opened = Date.now();
+    await goto("/erp/pos");
+    await shown('[data-testid="retail-till"]');
+    // Until the index is in, a scan finds nothing; the first one that adds a line marks it.
+    const ready = await page.evaluate(
+      async (code) => {
+        const input = document.querySelector<HTMLInputElement>('[data-testid="scan-field"]')!;
+        while (!document.querySelector('[data-testid="cart-line"]')) {
+          input.value = code;
+          input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
+          await new Promise((r) => setTimeout(r, 25));
+        }
+        return Date.now();
+      },
+      barcodeOf(BARCODES - 1),
+    );
+    const load = ready - opened;
+    console.log(
+      `[bench] till opened to its first scan over the index: ${load} ms ` +
+        `(goal < 3000 ms: ${load < 3000 ? "met" : "NOT met"}); ${lists.count} list requests ` +
+        `answered from ${lists.first - opened} ms to ${lists.last - opened} ms`,
+    );
+
+    await page.keyboard.press("Escape");
+    await page.getByTestId("cart-empty").waitFor();
+    // Codes spread over the catalogue, each a line of its own.
+    const codes = Array.from({ length: CART_LINES + MEASURED_SCANS }, (_, i) =>
+      barcodeOf((i * 7919) % BARCODES),
+    );
+    await scans(page, codes.slice(0, CART_LINES));
+    const { laidOut, framed } = await scans(page, codes.slice(CART_LINES));
+    report(`scan Enter to cart row laid out, ${CART_LINES}+ lines`, laidOut, 16);
+    report(`scan Enter to the next frame, ${CART_LINES}+ lines`, framed, 33);
+    expect(await page.getByTestId("cart-line").count()).toBe(CART_LINES + MEASURED_SCANS);
+    await page.context().close();
+  }, 300_000);
+});
