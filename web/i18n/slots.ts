@@ -124,6 +124,11 @@ import cnInventory from "./cn/inventory";
 import enInventory from "./en/inventory";
 import esInventory from "./es/inventory";
 import frInventory from "./fr/inventory";
+import enWaiters from "./en/waiters";
+import frWaiters from "./fr/waiters";
+import arWaiters from "./ar/waiters";
+import cnWaiters from "./cn/waiters";
+import esWaiters from "./es/waiters";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -179,6 +184,7 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [enCustomers],
     erp: [enErp],
     inventory: [enInventory],
+    waiters: [enWaiters],
   },
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
@@ -198,6 +204,7 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [frCustomers],
     erp: [frErp],
     inventory: [frInventory],
+    waiters: [frWaiters],
   },
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
@@ -217,6 +224,7 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [arCustomers],
     erp: [arErp],
     inventory: [arInventory],
+    waiters: [arWaiters],
   },
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
@@ -236,6 +244,7 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [cnCustomers],
     erp: [cnErp],
     inventory: [cnInventory],
+    waiters: [cnWaiters],
   },
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
@@ -255,6 +264,7 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [esCustomers],
     erp: [esErp],
     inventory: [esInventory],
+    waiters: [esWaiters],
   },
 };
 

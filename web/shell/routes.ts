@@ -72,6 +72,6 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/staff", page: lazy(() => import("../staff/StaffPage")) },
   { path: "/supplements", page: lazy(() => import("../catalogue/supplements/SupplementsPage")) },
   { path: "/tables" },
-  { path: "/waiters" },
-  { path: "/waiters/view" },
+  { path: "/waiters", page: lazy(() => import("../waiters/WaitersPage")) },
+  { path: "/waiters/view", page: lazy(() => import("../waiters/WaiterViewPage")) },
 ];
