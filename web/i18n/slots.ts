@@ -129,6 +129,11 @@ import frWaiters from "./fr/waiters";
 import arWaiters from "./ar/waiters";
 import cnWaiters from "./cn/waiters";
 import esWaiters from "./es/waiters";
+import enLivreurs from "./en/livreurs";
+import frLivreurs from "./fr/livreurs";
+import arLivreurs from "./ar/livreurs";
+import cnLivreurs from "./cn/livreurs";
+import esLivreurs from "./es/livreurs";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -185,6 +190,7 @@ export const slots: Record<Language, LanguageSlots> = {
     erp: [enErp],
     inventory: [enInventory],
     waiters: [enWaiters],
+    livreurs: [enLivreurs],
   },
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
@@ -205,6 +211,7 @@ export const slots: Record<Language, LanguageSlots> = {
     erp: [frErp],
     inventory: [frInventory],
     waiters: [frWaiters],
+    livreurs: [frLivreurs],
   },
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
@@ -225,6 +232,7 @@ export const slots: Record<Language, LanguageSlots> = {
     erp: [arErp],
     inventory: [arInventory],
     waiters: [arWaiters],
+    livreurs: [arLivreurs],
   },
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
@@ -245,6 +253,7 @@ export const slots: Record<Language, LanguageSlots> = {
     erp: [cnErp],
     inventory: [cnInventory],
     waiters: [cnWaiters],
+    livreurs: [cnLivreurs],
   },
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
@@ -265,6 +274,7 @@ export const slots: Record<Language, LanguageSlots> = {
     erp: [esErp],
     inventory: [esInventory],
     waiters: [esWaiters],
+    livreurs: [esLivreurs],
   },
 };
 

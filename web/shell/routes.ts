@@ -46,7 +46,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/invoices/buying", page: lazy(() => import("../invoices/buying/BuyingInvoicePage")) },
   { path: "/kds", page: lazy(() => import("../kds/KdsPage")) },
   { path: "/kiosk" },
-  { path: "/livreurs" },
+  { path: "/livreurs", page: lazy(() => import("../livreurs/DeliveryDashboard")) },
   { path: "/orders" },
   { path: "/orders/view" },
   {
