@@ -134,6 +134,11 @@ import frLivreurs from "./fr/livreurs";
 import arLivreurs from "./ar/livreurs";
 import cnLivreurs from "./cn/livreurs";
 import esLivreurs from "./es/livreurs";
+import enTables from "./en/tables";
+import frTables from "./fr/tables";
+import arTables from "./ar/tables";
+import cnTables from "./cn/tables";
+import esTables from "./es/tables";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -190,6 +195,7 @@ export const slots: Record<Language, LanguageSlots> = {
     erp: [enErp],
     inventory: [enInventory],
     waiters: [enWaiters],
+    tables: [enTables],
     livreurs: [enLivreurs],
   },
   fr: {
@@ -211,6 +217,7 @@ export const slots: Record<Language, LanguageSlots> = {
     erp: [frErp],
     inventory: [frInventory],
     waiters: [frWaiters],
+    tables: [frTables],
     livreurs: [frLivreurs],
   },
   ar: {
@@ -232,6 +239,7 @@ export const slots: Record<Language, LanguageSlots> = {
     erp: [arErp],
     inventory: [arInventory],
     waiters: [arWaiters],
+    tables: [arTables],
     livreurs: [arLivreurs],
   },
   cn: {
@@ -253,6 +261,7 @@ export const slots: Record<Language, LanguageSlots> = {
     erp: [cnErp],
     inventory: [cnInventory],
     waiters: [cnWaiters],
+    tables: [cnTables],
     livreurs: [cnLivreurs],
   },
   es: {
@@ -274,6 +283,7 @@ export const slots: Record<Language, LanguageSlots> = {
     erp: [esErp],
     inventory: [esInventory],
     waiters: [esWaiters],
+    tables: [esTables],
     livreurs: [esLivreurs],
   },
 };

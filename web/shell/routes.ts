@@ -71,7 +71,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/settings/pos", page: lazy(() => import("../settings/PosSettingsPage")) },
   { path: "/staff", page: lazy(() => import("../staff/StaffPage")) },
   { path: "/supplements", page: lazy(() => import("../catalogue/supplements/SupplementsPage")) },
-  { path: "/tables" },
+  { path: "/tables", page: lazy(() => import("../tables/FloorPlanPage")) },
   { path: "/waiters", page: lazy(() => import("../waiters/WaitersPage")) },
   { path: "/waiters/view", page: lazy(() => import("../waiters/WaiterViewPage")) },
 ];

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { flatten, type Namespaces } from "../i18n/dictionary";
 import { buildDictionary, LANGUAGES, slots } from "../i18n/slots";
 import enLivreurs from "../i18n/en/livreurs";
+import enTables from "../i18n/en/tables";
 import en from "../i18n/en/waiters";
 
 // Every text of the service floor's screens exists in each language, and none is left blank.
@@ -21,5 +22,9 @@ describe("service floor texts", () => {
 
   it("the delivery board's texts exist in the five languages", () => {
     expectComplete(enLivreurs, ["common.unknown", "common.access_denied", "dashboard.goBack"]);
+  });
+
+  it("the floor plan's texts exist in the five languages", () => {
+    expectComplete(enTables, ["common.cancel", "common.save_changes", "common.success", "minutes_short"]);
   });
 });
