@@ -74,9 +74,9 @@ export const TablePlanCard = memo(function TablePlanCard(props: PlanCardProps) {
         touchAction: "none",
         direction: "ltr",
       }}
-      {...(draggable ? listeners : {})}
-      {...attributes}
+      {...(draggable ? { ...listeners, ...attributes } : {})}
       role="button"
+      tabIndex={0}
       onClick={() => props.onPress(card)}
     >
       {seats(top)}

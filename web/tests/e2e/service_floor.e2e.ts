@@ -29,7 +29,7 @@ beforeAll(async () => {
   registerId = (
     await root
       .collection("cash_registers")
-      .create({ name: "Front", initial_balance: 0, is_active: true })
+      .create({ name: "Front", initial_balance: 0, accept: "cash,card", is_active: true })
   ).id;
   browser = await launchBrowser();
 });
@@ -43,6 +43,7 @@ async function open(path: string, ready: string): Promise<Page> {
     width: 1400,
     height: 900,
   });
+  page.setDefaultTimeout(15_000);
   await goto(path);
   await shown(ready);
   return page;
