@@ -139,6 +139,11 @@ import frTables from "./fr/tables";
 import arTables from "./ar/tables";
 import cnTables from "./cn/tables";
 import esTables from "./es/tables";
+import enReservations from "./en/reservations";
+import frReservations from "./fr/reservations";
+import arReservations from "./ar/reservations";
+import cnReservations from "./cn/reservations";
+import esReservations from "./es/reservations";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -188,7 +193,7 @@ export const slots: Record<Language, LanguageSlots> = {
     profile: [enProfile],
     supplements: [enSupplements],
     printing: [enPrinting],
-    dashboard: [enDashboard],
+    dashboard: [enDashboard, enReservations],
     reports: [enReports, enReportTickets],
     finance: [enMoney],
     customers: [enCustomers],
@@ -210,7 +215,7 @@ export const slots: Record<Language, LanguageSlots> = {
     profile: [frProfile],
     supplements: [frSupplements],
     printing: [frPrinting],
-    dashboard: [frDashboard],
+    dashboard: [frDashboard, frReservations],
     reports: [frReports, frReportTickets],
     finance: [frMoney],
     customers: [frCustomers],
@@ -232,7 +237,7 @@ export const slots: Record<Language, LanguageSlots> = {
     profile: [arProfile],
     supplements: [arSupplements],
     printing: [arPrinting],
-    dashboard: [arDashboard],
+    dashboard: [arDashboard, arReservations],
     reports: [arReports, arReportTickets],
     finance: [arMoney],
     customers: [arCustomers],
@@ -254,7 +259,7 @@ export const slots: Record<Language, LanguageSlots> = {
     profile: [cnProfile],
     supplements: [cnSupplements],
     printing: [cnPrinting],
-    dashboard: [cnDashboard],
+    dashboard: [cnDashboard, cnReservations],
     reports: [cnReports, cnReportTickets],
     finance: [cnMoney],
     customers: [cnCustomers],
@@ -276,7 +281,7 @@ export const slots: Record<Language, LanguageSlots> = {
     profile: [esProfile],
     supplements: [esSupplements],
     printing: [esPrinting],
-    dashboard: [esDashboard],
+    dashboard: [esDashboard, esReservations],
     reports: [esReports, esReportTickets],
     finance: [esMoney],
     customers: [esCustomers],

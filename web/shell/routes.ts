@@ -64,7 +64,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/queue", page: lazy(() => import("../queue/QueuePage")) },
   { path: "/reports", page: lazy(() => import("../reports/ReportsPage")) },
   { path: "/reports/closures", page: lazy(() => import("../reports/ClosuresPage")) },
-  { path: "/reservations" },
+  { path: "/reservations", page: lazy(() => import("../reservations/ReservationsPage")) },
   { path: "/settings", page: lazy(() => import("../settings/SettingsIndexPage")) },
   { path: "/settings/engine" },
   { path: "/settings/erp", page: lazy(() => import("../erp/ErpSettingsPage")) },

@@ -2,6 +2,7 @@ import { describe, expect, it } from "vitest";
 import { flatten, type Namespaces } from "../i18n/dictionary";
 import { buildDictionary, LANGUAGES, slots } from "../i18n/slots";
 import enLivreurs from "../i18n/en/livreurs";
+import enReservations from "../i18n/en/reservations";
 import enTables from "../i18n/en/tables";
 import en from "../i18n/en/waiters";
 
@@ -25,6 +26,20 @@ describe("service floor texts", () => {
   });
 
   it("the floor plan's texts exist in the five languages", () => {
-    expectComplete(enTables, ["common.cancel", "common.save_changes", "common.success", "minutes_short"]);
+    expectComplete(enTables, [
+      "common.cancel",
+      "common.save_changes",
+      "common.success",
+      "minutes_short",
+    ]);
+  });
+
+  it("the reservations page's texts exist in the five languages", () => {
+    expectComplete(enReservations, [
+      "common.all_status",
+      "common.rollback_success",
+      "common.unassigned",
+      "common.go_back",
+    ]);
   });
 });
