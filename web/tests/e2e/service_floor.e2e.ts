@@ -176,3 +176,53 @@ describe("floor plan", () => {
     expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
   });
 });
+
+describe("reservations", () => {
+  it("adds a booking, assigns a table, seats the guests and cancels another, right to left in Arabic", async () => {
+    await root.collection("tables").create({ name: "R1", capacity: 2, status: "available" });
+    const page = await open("/reservations", "text=Manage restaurant bookings");
+    await page.getByRole("button", { name: "Add New" }).click();
+    const form = page.getByTestId("reservation-form");
+    await form.getByRole("textbox").first().fill("Lina");
+    await form.getByPlaceholder("06XXXXXXXX").fill("06 12 34 56 78");
+    await form.getByRole("button", { name: "Register Reservation" }).click();
+    const row = page.getByTestId("reservation-row").filter({ hasText: "Lina" });
+    await row.waitFor();
+
+    await row.getByRole("button", { name: "Assign", exact: true }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "Table", exact: true }).click();
+    await page.getByRole("option", { name: /^R1 ·/ }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "Confirm" }).click();
+    await row.getByText("Table Assigned").waitFor();
+    await row.getByRole("button", { name: "Mark as Seated" }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "Confirm" }).click();
+    await expect
+      .poll(
+        async () =>
+          (await root.collection("reservations").getFirstListItem('customer_name = "Lina"')).status,
+      )
+      .toBe("completed");
+
+    await root.collection("reservations").create({
+      customer_name: "Omar",
+      date: new Date().toISOString().slice(0, 10),
+      time: "21:00",
+      status: "pending",
+    });
+    const other = page.getByTestId("reservation-row").filter({ hasText: "Omar" });
+    await other.waitFor();
+    await other.getByRole("button", { name: "More" }).click();
+    await page.getByRole("menuitem", { name: "Cancel Reservation" }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "Confirm" }).click();
+    await expect
+      .poll(async () => {
+        const r = await root.collection("reservations").getFirstListItem('customer_name = "Omar"');
+        return [r.status, r.cancel_reason];
+      })
+      .toEqual(["cancelled", "No Show"]);
+
+    await switchLanguage(page, "ar");
+    await page.getByText("إدارة حجوزات المطعم").waitFor();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+  });
+});
