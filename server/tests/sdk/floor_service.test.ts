@@ -232,12 +232,10 @@ describe("collecting a delivery", () => {
   const balanceOf = async (id: string) =>
     (await admin.collection("cash_registers").getOne(id)).current_balance;
   const movementsOf = (orderId: string) =>
-    admin
-      .collection("cash_transactions")
-      .getFullList({
-        filter: `related_order_id = "${orderId}"`,
-        sort: "created,id",
-      });
+    admin.collection("cash_transactions").getFullList({
+      filter: `related_order_id = "${orderId}"`,
+      sort: "created,id",
+    });
   const customer = async () =>
     (
       await owner
