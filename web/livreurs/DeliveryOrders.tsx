@@ -74,6 +74,24 @@ function ActionIcons({ order, actions }: { order: Order; actions: OrderActions }
   );
 }
 
+/** The primary action and the cancel button of an order still in delivery. */
+function LiveActions({ order, actions }: { order: Order; actions: OrderActions }) {
+  const { t } = useTranslation();
+  return (
+    <>
+      <PrimaryButton order={order} actions={actions} />
+      <Button
+        size="sm"
+        variant="outline"
+        onClick={() => actions.cancel(order)}
+        aria-label={t("common.cancel", "Cancel")}
+      >
+        <X aria-hidden="true" />
+      </Button>
+    </>
+  );
+}
+
 export function DeliveryCard({
   order,
   customers,
@@ -130,15 +148,7 @@ export function DeliveryCard({
         {cancelled && order.cancelNote && <p className="text-sm italic">“{order.cancelNote}”</p>}
         {!closed && (
           <div className="flex gap-2">
-            <PrimaryButton order={order} actions={actions} />
-            <Button
-              size="sm"
-              variant="outline"
-              onClick={() => actions.cancel(order)}
-              aria-label={t("common.cancel", "Cancel")}
-            >
-              <X aria-hidden="true" />
-            </Button>
+            <LiveActions order={order} actions={actions} />
           </div>
         )}
         {cancelled && (
@@ -183,19 +193,7 @@ export function DeliveryTableRow({
       </td>
       <td className="flex items-center gap-1 p-2">
         <ActionIcons order={order} actions={actions} />
-        {!closed && (
-          <>
-            <PrimaryButton order={order} actions={actions} />
-            <Button
-              size="sm"
-              variant="outline"
-              onClick={() => actions.cancel(order)}
-              aria-label={t("common.cancel", "Cancel")}
-            >
-              <X aria-hidden="true" />
-            </Button>
-          </>
-        )}
+        {!closed && <LiveActions order={order} actions={actions} />}
       </td>
     </tr>
   );
