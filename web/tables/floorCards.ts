@@ -68,10 +68,18 @@ export function floorCards(
   unsaved: Readonly<Record<string, { x: number; y: number }>>,
   now: number,
 ): TableCard[] {
+  // Open orders by table, in the store's order, so each card reads only its own.
+  const byTable = new Map<string, Order[]>();
+  for (const o of pendingOrders) {
+    if (!o.tableId) continue;
+    const list = byTable.get(o.tableId);
+    if (list) list.push(o);
+    else byTable.set(o.tableId, [o]);
+  }
   return tables
     .filter((t) => floorId !== undefined && t.floorId === floorId)
     .map((t) => {
-      const open = pendingOrders.filter((o) => o.tableId === t.id);
+      const open = byTable.get(t.id) ?? [];
       const first = open[0];
       const guests = open.reduce((sum, o) => sum + (o.guests || 0), 0);
       const word = statusOf(t.id);
