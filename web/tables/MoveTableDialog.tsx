@@ -1,5 +1,7 @@
 import { useEffect, useState } from "react";
 import { usePosStore } from "../pos/usePosStore";
+import { useCurrency } from "../shell/format";
+import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../shell/i18n";
 import {
   Badge,
@@ -38,7 +40,12 @@ export function MoveTableDialog({
   const [floorId, setFloorId] = useState("");
   const [target, setTarget] = useState<string | null>(null);
   const [search, setSearch] = useState("");
+  // Narrow screens confirm in a second step that shows what moves where.
+  const [confirming, setConfirming] = useState(false);
+  const narrow = useIsMobile();
+  const { fmt } = useCurrency();
   useEffect(() => {
+    setConfirming(false);
     setFloorId(source?.floorId || floors[0]?.id || "");
     setTarget(null);
     setSearch("");
@@ -55,6 +62,61 @@ export function MoveTableDialog({
           cleaning: t("tables.cleaning", "Cleaning"),
           available: t("tables.available", "Available"),
         }[word(id)];
+  const targetTable = tables.find((x) => x.id === target);
+  const confirm = async () => {
+    if (!target) return;
+    await usePosStore.getState().swapTable(move.tableId, target, move.orderId);
+    onDone();
+  };
+  if (narrow && confirming && targetTable)
+    return (
+      <Dialog open onOpenChange={(o) => !o && onClose()}>
+        <DialogContent size="xl" aria-describedby={undefined} data-testid="move-dialog">
+          <DialogHeader>
+            <DialogTitle>{t("tables.transfer_confirm_title", "Confirm Transfer")}</DialogTitle>
+          </DialogHeader>
+          <div className="grid grid-cols-2 gap-2 text-sm">
+            {[
+              [t("tables.transfer_from", "From"), source],
+              [t("tables.transfer_to", "To"), targetTable],
+            ].map(([caption, x]) =>
+              typeof x === "object" && x ? (
+                <div key={String(caption)} className="rounded-lg border border-border p-2">
+                  <div className="text-muted-foreground">{String(caption)}</div>
+                  <div className="font-semibold">{x.label}</div>
+                  <div>
+                    {x.seats} {t("tables.seats", "Seats")}
+                  </div>
+                </div>
+              ) : null,
+            )}
+          </div>
+          <div className="text-sm">
+            <div className="font-medium">{t("tables.order_information", "Order Information")}</div>
+            <div>
+              {t("tables.order_no", "Order No.")}: #{order?.orderNumber || "—"}
+            </div>
+            <div>
+              {t("tables.customer", "Customer")}:{" "}
+              {order?.customerName || t("tables.walk_in_customer", "Walk-in Customer")}
+            </div>
+            <div>
+              {t("tables.waiter", "Waiter")}: {order?.waiterName || "—"}
+            </div>
+            <div>
+              {t("tables.amount", "Amount")}: {fmt(Math.max(0, order?.total ?? 0))} ·{" "}
+              {order?.items.length ?? 0} {t("tables.items", "items")}
+            </div>
+          </div>
+          <DialogFooter>
+            <Button variant="outline" onClick={() => setConfirming(false)}>
+              {t("tables.transfer_back", "Back")}
+            </Button>
+            <Button onClick={confirm}>{t("tables.transfer_confirm", "Confirm Transfer")}</Button>
+          </DialogFooter>
+        </DialogContent>
+      </Dialog>
+    );
   const shown = tables.filter(
     (x) => x.floorId === floorId && x.label.toLowerCase().includes(search.toLowerCase()),
   );
@@ -128,14 +190,7 @@ export function MoveTableDialog({
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
-          <Button
-            disabled={!target}
-            onClick={async () => {
-              if (!target) return;
-              await usePosStore.getState().swapTable(move.tableId, target, move.orderId);
-              onDone();
-            }}
-          >
+          <Button disabled={!target} onClick={() => (narrow ? setConfirming(true) : confirm())}>
             {t("tables.transfer_confirm", "Confirm Transfer")}
           </Button>
         </DialogFooter>

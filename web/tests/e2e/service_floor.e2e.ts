@@ -145,10 +145,13 @@ describe("floor plan", () => {
     for (let i = 1; i <= 10; i++) await page.mouse.move(box.x + 20 + i * 15, box.y + 40 + i * 6);
     await page.mouse.up();
     await page.getByRole("button", { name: "Save", exact: true }).click();
-    await page.getByText("Layout Saved").first().waitFor();
+    await expect
+      .poll(async () => {
+        const [stored] = await root.collection("tables").getFullList();
+        return stored!.position_x > 100 && stored!.position_y > 50;
+      })
+      .toBe(true);
     const [table] = await root.collection("tables").getFullList();
-    expect(table!.position_x).toBeGreaterThan(100);
-    expect(table!.position_y).toBeGreaterThan(50);
 
     await page.getByRole("button", { name: "mode" }).click();
     await card.click();
@@ -174,6 +177,50 @@ describe("floor plan", () => {
 
     await switchLanguage(page, "ar");
     expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+  });
+});
+
+describe("table move", () => {
+  it("moves an open order from its table to a free one of the floor", async () => {
+    const [floor] = await root.collection("floors").getFullList();
+    const from = await root.collection("tables").create({
+      name: "M-1",
+      capacity: 4,
+      floor_id: floor!.id,
+      status: "occupied",
+      position_x: 600,
+      position_y: 400,
+    });
+    const to = await root.collection("tables").create({
+      name: "M-2",
+      capacity: 2,
+      floor_id: floor!.id,
+      status: "available",
+      position_x: 800,
+      position_y: 400,
+    });
+    const order = await root.collection("orders").create({
+      table_id: from.id,
+      table_name: "M-1",
+      order_type: "dine-in",
+      status: "pending",
+      payment_status: "unpaid",
+      items: [{ id: "p", name: "Tea", quantity: 1, basePrice: 3, totalPrice: 3 }],
+      total: 3,
+      timestamp: new Date().toISOString(),
+    });
+    const page = await open("/tables?mode=order", '[data-testid="floor-canvas"]');
+    await page.locator('[data-testid="table-card"][data-table="M-1"]').click();
+    const actions = page.getByTestId("table-actions");
+    await actions.getByRole("button", { name: "Change Table" }).click();
+    const dialog = page.getByTestId("move-dialog");
+    await dialog.getByTestId("move-target").filter({ hasText: "M-2" }).click();
+    await dialog.getByRole("button", { name: "Confirm Transfer" }).click();
+    await expect
+      .poll(async () => (await root.collection("orders").getOne(order.id)).table_id)
+      .toBe(to.id);
+    expect((await root.collection("tables").getOne(to.id)).status).toBe("occupied");
+    expect((await root.collection("tables").getOne(from.id)).status).toBe("available");
   });
 });
 
