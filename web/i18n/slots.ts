@@ -124,6 +124,26 @@ import cnInventory from "./cn/inventory";
 import enInventory from "./en/inventory";
 import esInventory from "./es/inventory";
 import frInventory from "./fr/inventory";
+import enWaiters from "./en/waiters";
+import frWaiters from "./fr/waiters";
+import arWaiters from "./ar/waiters";
+import cnWaiters from "./cn/waiters";
+import esWaiters from "./es/waiters";
+import enLivreurs from "./en/livreurs";
+import frLivreurs from "./fr/livreurs";
+import arLivreurs from "./ar/livreurs";
+import cnLivreurs from "./cn/livreurs";
+import esLivreurs from "./es/livreurs";
+import enTables from "./en/tables";
+import frTables from "./fr/tables";
+import arTables from "./ar/tables";
+import cnTables from "./cn/tables";
+import esTables from "./es/tables";
+import enReservations from "./en/reservations";
+import frReservations from "./fr/reservations";
+import arReservations from "./ar/reservations";
+import cnReservations from "./cn/reservations";
+import esReservations from "./es/reservations";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -173,12 +193,15 @@ export const slots: Record<Language, LanguageSlots> = {
     profile: [enProfile],
     supplements: [enSupplements],
     printing: [enPrinting],
-    dashboard: [enDashboard],
+    dashboard: [enDashboard, enReservations],
     reports: [enReports, enReportTickets],
     finance: [enMoney],
     customers: [enCustomers],
     erp: [enErp],
     inventory: [enInventory],
+    waiters: [enWaiters],
+    tables: [enTables],
+    livreurs: [enLivreurs],
   },
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
@@ -192,12 +215,15 @@ export const slots: Record<Language, LanguageSlots> = {
     profile: [frProfile],
     supplements: [frSupplements],
     printing: [frPrinting],
-    dashboard: [frDashboard],
+    dashboard: [frDashboard, frReservations],
     reports: [frReports, frReportTickets],
     finance: [frMoney],
     customers: [frCustomers],
     erp: [frErp],
     inventory: [frInventory],
+    waiters: [frWaiters],
+    tables: [frTables],
+    livreurs: [frLivreurs],
   },
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
@@ -211,12 +237,15 @@ export const slots: Record<Language, LanguageSlots> = {
     profile: [arProfile],
     supplements: [arSupplements],
     printing: [arPrinting],
-    dashboard: [arDashboard],
+    dashboard: [arDashboard, arReservations],
     reports: [arReports, arReportTickets],
     finance: [arMoney],
     customers: [arCustomers],
     erp: [arErp],
     inventory: [arInventory],
+    waiters: [arWaiters],
+    tables: [arTables],
+    livreurs: [arLivreurs],
   },
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
@@ -230,12 +259,15 @@ export const slots: Record<Language, LanguageSlots> = {
     profile: [cnProfile],
     supplements: [cnSupplements],
     printing: [cnPrinting],
-    dashboard: [cnDashboard],
+    dashboard: [cnDashboard, cnReservations],
     reports: [cnReports, cnReportTickets],
     finance: [cnMoney],
     customers: [cnCustomers],
     erp: [cnErp],
     inventory: [cnInventory],
+    waiters: [cnWaiters],
+    tables: [cnTables],
+    livreurs: [cnLivreurs],
   },
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
@@ -249,12 +281,15 @@ export const slots: Record<Language, LanguageSlots> = {
     profile: [esProfile],
     supplements: [esSupplements],
     printing: [esPrinting],
-    dashboard: [esDashboard],
+    dashboard: [esDashboard, esReservations],
     reports: [esReports, esReportTickets],
     finance: [esMoney],
     customers: [esCustomers],
     erp: [esErp],
     inventory: [esInventory],
+    waiters: [esWaiters],
+    tables: [esTables],
+    livreurs: [esLivreurs],
   },
 };
 
