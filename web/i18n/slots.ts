@@ -124,6 +124,26 @@ import cnInventory from "./cn/inventory";
 import enInventory from "./en/inventory";
 import esInventory from "./es/inventory";
 import frInventory from "./fr/inventory";
+import enTillPanels from "./en/tillPanels";
+import enTillNeighbours from "./en/tillNeighbours";
+import enTillKiosk from "./en/tillKiosk";
+import enKiosk from "./en/kiosk";
+import frTillPanels from "./fr/tillPanels";
+import frTillNeighbours from "./fr/tillNeighbours";
+import frTillKiosk from "./fr/tillKiosk";
+import frKiosk from "./fr/kiosk";
+import arTillPanels from "./ar/tillPanels";
+import arTillNeighbours from "./ar/tillNeighbours";
+import arTillKiosk from "./ar/tillKiosk";
+import arKiosk from "./ar/kiosk";
+import cnTillPanels from "./cn/tillPanels";
+import cnTillNeighbours from "./cn/tillNeighbours";
+import cnTillKiosk from "./cn/tillKiosk";
+import cnKiosk from "./cn/kiosk";
+import esTillPanels from "./es/tillPanels";
+import esTillNeighbours from "./es/tillNeighbours";
+import esTillKiosk from "./es/tillKiosk";
+import esKiosk from "./es/kiosk";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -165,7 +185,8 @@ export const slots: Record<Language, LanguageSlots> = {
     shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket],
     home: [enHome, enReportViews, enSetup],
     orders: [enKitchenRouting],
-    till: [enTill],
+    till: [enTill, enTillPanels, enTillNeighbours, enTillKiosk],
+    kiosk: [enKiosk],
     products: [enProducts],
     staff: [enStaff],
     purchases: [enPurchases],
@@ -184,7 +205,8 @@ export const slots: Record<Language, LanguageSlots> = {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
     home: [frHome, frReportViews, frSetup],
     orders: [frKitchenRouting],
-    till: [frTill],
+    till: [frTill, frTillPanels, frTillNeighbours, frTillKiosk],
+    kiosk: [frKiosk],
     products: [frProducts],
     staff: [frStaff],
     purchases: [frPurchases],
@@ -203,7 +225,8 @@ export const slots: Record<Language, LanguageSlots> = {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
     home: [arHome, arReportViews, arSetup],
     orders: [arKitchenRouting],
-    till: [arTill],
+    till: [arTill, arTillPanels, arTillNeighbours, arTillKiosk],
+    kiosk: [arKiosk],
     products: [arProducts],
     staff: [arStaff],
     purchases: [arPurchases],
@@ -222,7 +245,8 @@ export const slots: Record<Language, LanguageSlots> = {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
     home: [cnHome, cnReportViews, cnSetup],
     orders: [cnKitchenRouting],
-    till: [cnTill],
+    till: [cnTill, cnTillPanels, cnTillNeighbours, cnTillKiosk],
+    kiosk: [cnKiosk],
     products: [cnProducts],
     staff: [cnStaff],
     purchases: [cnPurchases],
@@ -241,7 +265,8 @@ export const slots: Record<Language, LanguageSlots> = {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
     home: [esHome, esReportViews, esSetup],
     orders: [esKitchenRouting],
-    till: [esTill],
+    till: [esTill, esTillPanels, esTillNeighbours, esTillKiosk],
+    kiosk: [esKiosk],
     products: [esProducts],
     staff: [esStaff],
     purchases: [esPurchases],
