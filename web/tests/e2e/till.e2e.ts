@@ -11,7 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
-import { createAdministrator, createMember, signInOnDashboard, type Account } from "./session";
+import { createAdministrator, signInOnDashboard, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
@@ -49,7 +49,16 @@ beforeAll(async () => {
       .collection("cash_registers")
       .create({ name: "Front", initial_balance: 0, is_active: true })
   ).id;
-  await createMember(root, COOK, "kitchen");
+  // The kitchen's predefined role, which holds no till right.
+  await root.collection("users").create({
+    name: COOK.name,
+    email: `${COOK.name}@staff.quenzo.local`,
+    password: COOK.password,
+    passwordConfirm: COOK.password,
+    role: "custom",
+    role_key: "kitchen",
+    is_active: true,
+  });
   await root
     .collection("customers")
     .create({ name: "Amina Benali", phone: "0555123456", is_active: true });
@@ -266,8 +275,10 @@ describe("till", () => {
     expect([...receipt.subarray(0, 2)]).toEqual([0x1b, 0x40]);
     const text = receipt.toString("latin1");
     for (const shown of ["Margherita", "Large", "Cheese", "15.50"]) expect(text).toContain(shown);
-    // The job ends with a cut (GS V), followed at most by its argument bytes.
-    expect(receipt.subarray(-4).includes(0x1d) && text.slice(-4).includes("V")).toBe(true);
+    // The job ends with a cut (GS V and its one or two argument bytes).
+    const cut = receipt.lastIndexOf(Buffer.from([0x1d, 0x56]));
+    expect(cut).toBeGreaterThan(0);
+    expect(receipt.length - cut).toBeLessThanOrEqual(4);
 
     const orders = await root.collection("orders").getFullList({ sort: "-created" });
     expect(orders[0]).toMatchObject({ status: "completed", total: 15.5, tip: 0 });
