@@ -144,6 +144,11 @@ import esTillPanels from "./es/tillPanels";
 import esTillNeighbours from "./es/tillNeighbours";
 import esTillKiosk from "./es/tillKiosk";
 import esKiosk from "./es/kiosk";
+import enPromotions from "./en/promotions";
+import frPromotions from "./fr/promotions";
+import arPromotions from "./ar/promotions";
+import cnPromotions from "./cn/promotions";
+import esPromotions from "./es/promotions";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -182,7 +187,7 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
   en: {
-    shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket],
+    shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket, enPromotions],
     home: [enHome, enReportViews, enSetup],
     orders: [enKitchenRouting],
     till: [enTill, enTillPanels, enTillNeighbours, enTillKiosk],
@@ -202,7 +207,7 @@ export const slots: Record<Language, LanguageSlots> = {
     inventory: [enInventory],
   },
   fr: {
-    shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
+    shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket, frPromotions],
     home: [frHome, frReportViews, frSetup],
     orders: [frKitchenRouting],
     till: [frTill, frTillPanels, frTillNeighbours, frTillKiosk],
@@ -222,7 +227,7 @@ export const slots: Record<Language, LanguageSlots> = {
     inventory: [frInventory],
   },
   ar: {
-    shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
+    shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket, arPromotions],
     home: [arHome, arReportViews, arSetup],
     orders: [arKitchenRouting],
     till: [arTill, arTillPanels, arTillNeighbours, arTillKiosk],
@@ -242,7 +247,7 @@ export const slots: Record<Language, LanguageSlots> = {
     inventory: [arInventory],
   },
   cn: {
-    shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
+    shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket, cnPromotions],
     home: [cnHome, cnReportViews, cnSetup],
     orders: [cnKitchenRouting],
     till: [cnTill, cnTillPanels, cnTillNeighbours, cnTillKiosk],
@@ -262,7 +267,7 @@ export const slots: Record<Language, LanguageSlots> = {
     inventory: [cnInventory],
   },
   es: {
-    shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
+    shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket, esPromotions],
     home: [esHome, esReportViews, esSetup],
     orders: [esKitchenRouting],
     till: [esTill, esTillPanels, esTillNeighbours, esTillKiosk],

@@ -2,13 +2,26 @@ import { describe, expect, it } from "vitest";
 import { translate } from "../shell/i18n";
 import { flatten } from "./dictionary";
 import { LANGUAGES, slots } from "./slots";
+import arPromotions from "./ar/promotions";
+import cnPromotions from "./cn/promotions";
+import enPromotions from "./en/promotions";
+import esPromotions from "./es/promotions";
+import frPromotions from "./fr/promotions";
 
 const placeholders = (text: string) => [...text.matchAll(/\{\{(\w+)\}\}/g)].map((m) => m[1]).sort();
-const slotOf = (language: (typeof LANGUAGES)[number], name: "till" | "kiosk") =>
-  flatten(slots[language][name] ?? []);
+// The promotions editor's texts sit in the shell's slot, beside the shell's own.
+const PROMOTIONS = {
+  en: enPromotions,
+  fr: frPromotions,
+  ar: arPromotions,
+  cn: cnPromotions,
+  es: esPromotions,
+};
+const slotOf = (language: (typeof LANGUAGES)[number], name: "till" | "kiosk" | "promotions") =>
+  flatten(name === "promotions" ? [PROMOTIONS[language]] : (slots[language][name] ?? []));
 
 describe("till and kiosk dictionaries", () => {
-  it.each(["till", "kiosk"] as const)(
+  it.each(["till", "kiosk", "promotions"] as const)(
     "the %s slot holds the same keys in all five languages, none empty, with equal placeholders",
     (name) => {
       const english = slotOf("en", name);
@@ -31,6 +44,7 @@ describe("till and kiosk dictionaries", () => {
       "Please wait while we prepare your token.",
     );
     expect(translate("en", "pos.all_categories")).toBe("All");
+    expect(translate("fr", "dine_in")).toBe(flatten(slots.fr.till ?? [])["dine_in"]);
   });
 
   it.each([
