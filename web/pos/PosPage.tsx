@@ -220,7 +220,8 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
         )}
         <div
           className={cn(
-            "border-s border-border",
+            // A layout boundary: a new cart row never lays the catalogue's cards out again.
+            "border-s border-border [contain:strict]",
             "max-md:fixed max-md:inset-y-0 max-md:end-0 max-md:z-overlay max-md:w-[min(88vw,340px)] max-md:transition-transform max-md:landscape:w-[min(65vw,320px)]",
             cartOpen
               ? "max-md:translate-x-0"
