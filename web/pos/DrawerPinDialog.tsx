@@ -1,4 +1,4 @@
-import { Check, Delete, Lock } from "lucide-react";
+import { Check, Lock } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -29,10 +29,10 @@ import {
   retryAfterOf,
 } from "./drawerOpening";
 import { signedInUser } from "./signedInUser";
+import { TillNumberPad } from "./TillNumberPad";
 
 type Phase = "input" | "submitting" | "success" | "error";
 const CLOSE_AFTER_MS = 1_300;
-const KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "backspace", "0", "confirm"] as const;
 
 /** Opens the drawer after the server has checked the cashier's own PIN and logged the attempt. */
 export function DrawerPinDialog({
@@ -229,41 +229,15 @@ export function DrawerPinDialog({
                   {error}
                 </FormMessage>
               )}
-              <div className="grid w-full grid-cols-3 gap-2" dir="ltr">
-                {KEYS.map((key) =>
-                  key === "confirm" ? (
-                    <Button
-                      key={key}
-                      data-testid="drawer-pin-confirm"
-                      disabled={!canConfirm}
-                      loading={phase === "submitting"}
-                      aria-label={t("common.confirm", "Confirm")}
-                      onClick={() => void confirm()}
-                    >
-                      <Lock className="size-4" aria-hidden="true" />
-                    </Button>
-                  ) : key === "backspace" ? (
-                    <Button
-                      key={key}
-                      variant="outline"
-                      disabled={pin.length === 0}
-                      aria-label={t("common.backspace", "Backspace")}
-                      onClick={() => press(key)}
-                    >
-                      <Delete className="size-4" aria-hidden="true" />
-                    </Button>
-                  ) : (
-                    <Button
-                      key={key}
-                      variant="outline"
-                      data-testid={`drawer-pin-key-${key}`}
-                      onClick={() => press(key)}
-                    >
-                      {key}
-                    </Button>
-                  ),
-                )}
-              </div>
+              <TillNumberPad
+                testIdPrefix="drawer-pin"
+                onKey={press}
+                onConfirm={() => void confirm()}
+                confirmDisabled={!canConfirm}
+                confirming={phase === "submitting"}
+                backspaceDisabled={pin.length === 0}
+                confirmIcon={Lock}
+              />
             </div>
           </div>
         )}

@@ -1,4 +1,4 @@
-import { BellRing, Check, Delete } from "lucide-react";
+import { BellRing, Check } from "lucide-react";
 import { useEffect, useState } from "react";
 import { messageOf } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
@@ -15,11 +15,11 @@ import {
 } from "../ui";
 import type { Order } from "./orderTypes";
 import { pagerAfter } from "./pagerEntry";
+import { TillNumberPad } from "./TillNumberPad";
 import { useOrdersStore } from "./useOrdersStore";
 
 type Phase = "input" | "submitting" | "success" | "error" | "conflict";
 const CLOSE_AFTER_MS = 900;
-const KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "backspace", "0", "confirm"] as const;
 
 /** Hands a numbered guest pager to the order, moves it from another order, or calls it back. */
 export function PagerDialog({
@@ -175,40 +175,13 @@ export function PagerDialog({
               </Callout>
             )}
             {error && <FormMessage tone="error">{error}</FormMessage>}
-            <div className="grid grid-cols-3 gap-2" dir="ltr">
-              {KEYS.map((key) =>
-                key === "confirm" ? (
-                  <Button
-                    key={key}
-                    data-testid="pager-confirm"
-                    disabled={!number.trim() || busy}
-                    loading={phase === "submitting"}
-                    aria-label={t("common.confirm", "Confirm")}
-                    onClick={confirm}
-                  >
-                    <Check className="size-4" aria-hidden="true" />
-                  </Button>
-                ) : key === "backspace" ? (
-                  <Button
-                    key={key}
-                    variant="outline"
-                    aria-label={t("common.backspace", "Backspace")}
-                    onClick={() => press(key)}
-                  >
-                    <Delete className="size-4" aria-hidden="true" />
-                  </Button>
-                ) : (
-                  <Button
-                    key={key}
-                    variant="outline"
-                    data-testid={`pager-key-${key}`}
-                    onClick={() => press(key)}
-                  >
-                    {key}
-                  </Button>
-                ),
-              )}
-            </div>
+            <TillNumberPad
+              testIdPrefix="pager"
+              onKey={press}
+              onConfirm={confirm}
+              confirmDisabled={!number.trim() || busy}
+              confirming={phase === "submitting"}
+            />
           </div>
         )}
       </DialogContent>

@@ -13,6 +13,7 @@ import { sentQuantityOf, type CartLine } from "./cartLines";
 import { holdCurrentOrder } from "./holdOrder";
 import { toMajor, toMinor } from "./minorUnits";
 import type { Order } from "./orderTypes";
+import { cartTable } from "./posTables";
 import { printReceiptCounted } from "./printReceiptCounted";
 import { useOrdersStore } from "./useOrdersStore";
 import {
@@ -60,15 +61,7 @@ type PosSnapshot = ReturnType<typeof usePosStore.getState>;
 
 /** The customer invoice printed after a send: the whole cart as it was when the send began. */
 export function invoiceOfCart(pos: PosSnapshot, t: Translate, pagerNumber?: string): Order {
-  const table = pos.selectedTable
-    ? {
-        id: pos.selectedTable,
-        name:
-          pos.tables.find((tb) => tb.id === pos.selectedTable)?.label ??
-          pos.selectedTableName ??
-          "",
-      }
-    : null;
+  const table = cartTable(pos);
   return {
     id: pos.liveOrderId ?? "",
     orderNumber: pos.currentOrderNumber || "0000",
@@ -119,8 +112,7 @@ export async function handleSendToKitchen(automatic = false): Promise<void> {
             useOrdersStore.getState().orders.find((o) => o.id === pos.liveOrderId)?.pagerNumber,
           )
         : null;
-    const table = pos.tables.find((tb) => tb.id === pos.selectedTable);
-    const tableName = table?.label ?? pos.selectedTableName ?? "";
+    const tableName = cartTable(pos)?.name ?? "";
     if (routable.length === 0) {
       toast({
         title: t("all_sent", "All Sent"),

@@ -11,7 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
-import { createAdministrator, signInOnDashboard, type Account } from "./session";
+import { createAdministrator, signInOnDashboard, signInOnForm, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
@@ -142,12 +142,7 @@ async function printingTerminal(account: Account): Promise<WatchedPage> {
   await context.exposeBinding("__sendEscposTcp", (_source, args) => sendTcp(args));
   await context.addInitScript(forwardPrinterCommand);
   await goto("/");
-  await shown('[data-testid="signin-form"]');
-  await page.locator("#signin-user").click();
-  await page.locator('[role="option"]', { hasText: account.name }).locator("button").click();
-  await page.getByPlaceholder("Enter password").fill(account.password);
-  await page.getByRole("button", { name: "Login", exact: true }).click();
-  await page.waitForURL(/\/dashboard$/, { timeout: 10_000 });
+  await signInOnForm(watched, account);
   await goto("/pos");
   await shown('[data-testid="till-product"] >> nth=0');
   return watched;
@@ -168,25 +163,31 @@ async function openTill(): Promise<Page> {
   return page;
 }
 
+/** Margherita in its Large variant (14.00), then Cheese through Extra (15.50). */
+async function addLargeMargheritaWithCheese(page: Page) {
+  await page.locator('[data-testid="till-product"]', { hasText: "Margherita" }).click();
+  const options = page.getByTestId("product-modal");
+  await options.getByRole("button", { name: /Large/ }).click();
+  expect(await options.getByTestId("product-modal-total").textContent()).toMatch(/^\D*14\.00$/);
+  await page.getByTestId("product-modal-add").click();
+  const line = page.getByTestId("cart-line");
+  await line.filter({ hasText: "Large" }).waitFor();
+  expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^14\.00\s*DA$/);
+
+  await line.getByTestId("cart-line-extra").click();
+  const supplements = page.getByTestId("supplements-modal");
+  await supplements.getByTestId("supplement-option").filter({ hasText: "Cheese" }).click();
+  await supplements.getByRole("button", { name: "Done" }).click();
+  await supplements.waitFor({ state: "detached" });
+  await line.filter({ hasText: "+ Cheese" }).waitFor();
+  expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^15\.50\s*DA$/);
+  return line;
+}
+
 describe("till", () => {
   it("sells two of a product with a variant and a supplement for 50 in cash", async () => {
     const page = await openTill();
-    await page.locator('[data-testid="till-product"]', { hasText: "Margherita" }).click();
-    const options = page.getByTestId("product-modal");
-    await options.getByRole("button", { name: /Large/ }).click();
-    expect(await options.getByTestId("product-modal-total").textContent()).toMatch(/^\D*14\.00$/);
-    await page.getByTestId("product-modal-add").click();
-    const line = page.getByTestId("cart-line");
-    await line.filter({ hasText: "Large" }).waitFor();
-    expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^14\.00\s*DA$/);
-
-    await line.getByTestId("cart-line-extra").click();
-    const supplements = page.getByTestId("supplements-modal");
-    await supplements.getByTestId("supplement-option").filter({ hasText: "Cheese" }).click();
-    await supplements.getByRole("button", { name: "Done" }).click();
-    await supplements.waitFor({ state: "detached" });
-    await line.filter({ hasText: "+ Cheese" }).waitFor();
-    expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^15\.50\s*DA$/);
+    const line = await addLargeMargheritaWithCheese(page);
 
     // Two of them, through the line editor: the first key replaces the quantity.
     await line.getByText("Margherita").click();
@@ -253,16 +254,7 @@ describe("till", () => {
   it("prints the paid sale on the network printer by itself", async () => {
     const { page } = await printingTerminal(CASHIER);
     const before = printer.jobs.length;
-    await page.locator('[data-testid="till-product"]', { hasText: "Margherita" }).click();
-    const options = page.getByTestId("product-modal");
-    await options.getByRole("button", { name: /Large/ }).click();
-    await page.getByTestId("product-modal-add").click();
-    const line = page.getByTestId("cart-line");
-    await line.getByTestId("cart-line-extra").click();
-    const supplements = page.getByTestId("supplements-modal");
-    await supplements.getByTestId("supplement-option").filter({ hasText: "Cheese" }).click();
-    await supplements.getByRole("button", { name: "Done" }).click();
-    await line.filter({ hasText: "+ Cheese" }).waitFor();
+    await addLargeMargheritaWithCheese(page);
 
     await page.getByTestId("cart-pay").click();
     const dialog = page.getByRole("dialog");
