@@ -149,6 +149,21 @@ import frPromotions from "./fr/promotions";
 import arPromotions from "./ar/promotions";
 import cnPromotions from "./cn/promotions";
 import esPromotions from "./es/promotions";
+import enWaiters from "./en/waiters";
+import frWaiters from "./fr/waiters";
+import arWaiters from "./ar/waiters";
+import cnWaiters from "./cn/waiters";
+import esWaiters from "./es/waiters";
+import enLivreurs from "./en/livreurs";
+import frLivreurs from "./fr/livreurs";
+import arLivreurs from "./ar/livreurs";
+import cnLivreurs from "./cn/livreurs";
+import esLivreurs from "./es/livreurs";
+import enTables from "./en/tables";
+import frTables from "./fr/tables";
+import arTables from "./ar/tables";
+import cnTables from "./cn/tables";
+import esTables from "./es/tables";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -205,6 +220,9 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [enCustomers],
     erp: [enErp],
     inventory: [enInventory],
+    waiters: [enWaiters],
+    tables: [enTables],
+    livreurs: [enLivreurs],
   },
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket, frPromotions],
@@ -225,6 +243,9 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [frCustomers],
     erp: [frErp],
     inventory: [frInventory],
+    waiters: [frWaiters],
+    tables: [frTables],
+    livreurs: [frLivreurs],
   },
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket, arPromotions],
@@ -245,6 +266,9 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [arCustomers],
     erp: [arErp],
     inventory: [arInventory],
+    waiters: [arWaiters],
+    tables: [arTables],
+    livreurs: [arLivreurs],
   },
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket, cnPromotions],
@@ -265,6 +289,9 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [cnCustomers],
     erp: [cnErp],
     inventory: [cnInventory],
+    waiters: [cnWaiters],
+    tables: [cnTables],
+    livreurs: [cnLivreurs],
   },
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket, esPromotions],
@@ -285,6 +312,9 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [esCustomers],
     erp: [esErp],
     inventory: [esInventory],
+    waiters: [esWaiters],
+    tables: [esTables],
+    livreurs: [esLivreurs],
   },
 };
 

@@ -46,7 +46,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/invoices/buying", page: lazy(() => import("../invoices/buying/BuyingInvoicePage")) },
   { path: "/kds", page: lazy(() => import("../kds/KdsPage")) },
   { path: "/kiosk" },
-  { path: "/livreurs" },
+  { path: "/livreurs", page: lazy(() => import("../livreurs/DeliveryDashboard")) },
   { path: "/orders" },
   { path: "/orders/view" },
   {
@@ -71,7 +71,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/settings/pos", page: lazy(() => import("../settings/PosSettingsPage")) },
   { path: "/staff", page: lazy(() => import("../staff/StaffPage")) },
   { path: "/supplements", page: lazy(() => import("../catalogue/supplements/SupplementsPage")) },
-  { path: "/tables" },
-  { path: "/waiters" },
-  { path: "/waiters/view" },
+  { path: "/tables", page: lazy(() => import("../tables/FloorPlanPage")) },
+  { path: "/waiters", page: lazy(() => import("../waiters/WaitersPage")) },
+  { path: "/waiters/view", page: lazy(() => import("../waiters/WaiterViewPage")) },
 ];

@@ -8,6 +8,7 @@ import { AboutDialog, WarrantyDialog } from "./AboutDialogs";
 import { HeaderDialog } from "./HeaderDialog";
 import { AppMenu, LanguageMenu, type BackupAction } from "./HeaderMenus";
 import { UserBlock } from "./UserBlock";
+import { ReservationBadge } from "../../reservations/ReservationBadge";
 
 function Divider() {
   return <span className="h-6 w-px bg-border" aria-hidden="true" />;
@@ -33,20 +34,13 @@ function BackupDialog({ action, onClose }: { action: BackupAction | null; onClos
   );
 }
 
-/**
- * The management screens' top bar. `children` replaces the wordmark.
- *
- * Today's reservations badge reads the reservations store, which has not landed yet: once it
- * exists, fetch today's records on mount, subscribe, and render the badge from
- * `reservationSummary` of ./reservationSummary.ts where `badge` stands below.
- */
+/** The management screens' top bar, with today's bookings. `children` replaces the wordmark. */
 export function AppHeader({ children }: { children?: ReactNode }) {
   const { check } = usePermission();
   const [aboutOpen, setAboutOpen] = useState(false);
   const [warrantyOpen, setWarrantyOpen] = useState(false);
   const [backupAction, setBackupAction] = useState<BackupAction | null>(null);
   const backupAllowed = isDesktopHost && check("settings.backup.create");
-  const badge: ReactNode = null;
 
   return (
     <header
@@ -67,7 +61,7 @@ export function AppHeader({ children }: { children?: ReactNode }) {
         )}
       </div>
       <div className="flex shrink-0 items-center gap-2">
-        {badge}
+        <ReservationBadge />
         <AppMenu
           backupAllowed={backupAllowed}
           onAbout={() => setAboutOpen(true)}

@@ -29,6 +29,7 @@ import {
 } from "./syncRegistry";
 import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
 import { loadExpenseCategories, loadExpenses } from "../../expenses/expenseSync";
+import { useReservationStore } from "../../reservations/useReservationStore";
 
 registerSyncLoad("customers", () => useCustomerStore.getState().syncCustomers());
 registerSyncLoad("registers", () => useCashRegisterStore.getState().syncRegisters());
@@ -74,3 +75,8 @@ registerCloudParticipant({
 });
 registerSyncLoad("expenseCategories", loadExpenseCategories);
 registerSyncLoad("expenses", loadExpenses);
+registerCloudParticipant({
+  name: "cloud reservations",
+  open: () => useReservationStore.getState().subscribeToCloudReservations(),
+  warning: "[PocketBaseInit] cloud reservations sub failed:",
+});

@@ -1,0 +1,145 @@
+import { useEffect, useState } from "react";
+import { usePosStore } from "../pos/usePosStore";
+import { useTranslation } from "../shell/i18n";
+import {
+  Badge,
+  Button,
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogFooter,
+  DialogHeader,
+  DialogTitle,
+  SearchInput,
+  cn,
+} from "../ui";
+
+export interface Move {
+  tableId: string;
+  orderId: string;
+}
+
+/** Choosing the free table an open order moves to; occupied, reserved and cleaning ones are refused. */
+export function MoveTableDialog({
+  move,
+  onClose,
+  onDone,
+}: {
+  move: Move | null;
+  onClose(): void;
+  onDone(): void;
+}) {
+  const { t } = useTranslation();
+  const floors = usePosStore((s) => s.floors);
+  const tables = usePosStore((s) => s.tables);
+  const statuses = usePosStore((s) => s.tableStatuses);
+  const pending = usePosStore((s) => s.pendingOrders);
+  const source = tables.find((x) => x.id === move?.tableId);
+  const [floorId, setFloorId] = useState("");
+  const [target, setTarget] = useState<string | null>(null);
+  const [search, setSearch] = useState("");
+  useEffect(() => {
+    setFloorId(source?.floorId || floors[0]?.id || "");
+    setTarget(null);
+    setSearch("");
+  }, [move?.orderId, move?.tableId]); // eslint-disable-line react-hooks/exhaustive-deps
+  if (!move) return null;
+  const order = pending.find((o) => o.id === move.orderId);
+  const word = (id: string) => statuses[id] ?? "available";
+  const label = (id: string) =>
+    id === move.tableId
+      ? t("tables.transfer_current", "Current")
+      : {
+          "dine-in": t("tables.occupied", "Occupied"),
+          reserved: t("tables.reserved", "Reserved"),
+          cleaning: t("tables.cleaning", "Cleaning"),
+          available: t("tables.available", "Available"),
+        }[word(id)];
+  const shown = tables.filter(
+    (x) => x.floorId === floorId && x.label.toLowerCase().includes(search.toLowerCase()),
+  );
+
+  return (
+    <Dialog open onOpenChange={(o) => !o && onClose()}>
+      <DialogContent size="xl" data-testid="move-dialog">
+        <DialogHeader>
+          <DialogTitle>{t("tables.transfer_title", "Change Table")}</DialogTitle>
+          <DialogDescription>
+            {t("tables.transfer_move_from", "Move Order from {{label}}", {
+              label: source?.label ?? "",
+            })}
+            {order &&
+              ` · ${t("tables.transfer_moving_order", "Moving Order #{{number}}", { number: order.orderNumber })}`}
+          </DialogDescription>
+        </DialogHeader>
+        <div className="grid gap-4 sm:grid-cols-[10rem_1fr]">
+          <div className="flex flex-col gap-2">
+            <span className="text-sm font-medium">{t("tables.transfer_floors", "Floors")}</span>
+            {floors.map((f) => (
+              <Button
+                key={f.id}
+                size="sm"
+                variant={f.id === floorId ? "default" : "outline"}
+                onClick={() => setFloorId(f.id)}
+              >
+                {f.name}
+              </Button>
+            ))}
+          </div>
+          <div className="flex flex-col gap-2">
+            <p className="text-sm text-muted-foreground">
+              {t("tables.transfer_select_desc", "Select an available table to transfer the order")}
+            </p>
+            <SearchInput
+              value={search}
+              onChange={(e) => setSearch(e.target.value)}
+              placeholder={t("tables.transfer_search_table", "Search tables...")}
+            />
+            {shown.length === 0 && (
+              <p className="text-sm">{t("tables.transfer_no_tables", "No tables on this floor")}</p>
+            )}
+            <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
+              {shown.map((x) => {
+                const free = x.id !== move.tableId && word(x.id) === "available";
+                return (
+                  <button
+                    key={x.id}
+                    type="button"
+                    disabled={!free}
+                    data-testid="move-target"
+                    onClick={() => setTarget(x.id)}
+                    className={cn(
+                      "flex flex-col items-start gap-1 rounded-lg border p-2 text-start disabled:opacity-50",
+                      target === x.id ? "border-primary bg-primary/10" : "border-border",
+                    )}
+                  >
+                    <span className="font-semibold">{x.label}</span>
+                    <span className="text-xs">
+                      {x.seats} {t("tables.seats", "Seats")}
+                    </span>
+                    <Badge variant={free ? "success" : "secondary"}>{label(x.id)}</Badge>
+                  </button>
+                );
+              })}
+            </div>
+          </div>
+        </div>
+        <DialogFooter>
+          <Button variant="outline" onClick={onClose}>
+            {t("common.cancel", "Cancel")}
+          </Button>
+          <Button
+            disabled={!target}
+            onClick={async () => {
+              if (!target) return;
+              await usePosStore.getState().swapTable(move.tableId, target, move.orderId);
+              onDone();
+            }}
+          >
+            {t("tables.transfer_confirm", "Confirm Transfer")}
+          </Button>
+        </DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

@@ -1,0 +1,177 @@
+// The service floor in a plain browser against our own data server: waiters added with a photo
+// and viewed, a delivery assigned, sent out and collected through the server, and the floor
+// plan laid out (floor, table, drag, save) and a free table seated, which ends on the till.
+// Each screen also in Arabic, right to left.
+import type { Browser, Page } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser, switchLanguage } from "./harness";
+import { createAdministrator, signInOnDashboard } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const BOSS = { name: "boss", password: "boss-password-1" };
+// The smallest PNG: one transparent pixel.
+const PIXEL = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAQAAAC1HAwCAAAAC0lEQVR42mNkYAAAAAYAAjCB0C8AAAAASUVORK5CYII=",
+  "base64",
+);
+
+let browser: Browser;
+let server: DataServer | undefined;
+let root: PocketBase;
+let registerId: string;
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, BOSS);
+  registerId = (
+    await root
+      .collection("cash_registers")
+      .create({ name: "Front", initial_balance: 0, is_active: true })
+  ).id;
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function open(path: string, ready: string): Promise<Page> {
+  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, BOSS, {
+    width: 1400,
+    height: 900,
+  });
+  await goto(path);
+  await shown(ready);
+  return page;
+}
+
+describe("waiters", () => {
+  it("adds a waiter with a photo and opens the waiter's page, right to left in Arabic", async () => {
+    const page = await open("/waiters", "text=Waiter Management");
+    await page.getByRole("button", { name: "Add Waiter" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog
+      .getByTestId("photo-input")
+      .setInputFiles({ name: "nour.png", mimeType: "image/png", buffer: PIXEL });
+    await dialog.getByPlaceholder("e.g. Sarah Benali").fill("Nour Haddad");
+    await dialog.getByRole("button", { name: "Create Waiter" }).click();
+    await page.getByTestId("waiter-card").filter({ hasText: "Nour Haddad" }).waitFor();
+    const [stored] = await root.collection("waiters").getFullList();
+    expect([stored!.name, stored!.is_active, Boolean(stored!.avatar)]).toEqual([
+      "Nour Haddad",
+      true,
+      true,
+    ]);
+
+    await page.getByRole("button", { name: "View Waiter Details" }).click();
+    await page.getByText("Staff Profile & Session History").waitFor();
+    expect(await page.getByTestId("waiter-figure").first().textContent()).toBe("0");
+
+    await switchLanguage(page, "ar");
+    await page.getByText("الملف الشخصي وسجل الخدمة").waitFor();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+  });
+});
+
+describe("delivery board", () => {
+  it("assigns a driver, sends the order out and collects it once through the server", async () => {
+    await root
+      .collection("livreurs")
+      .create({ name: "Ali", phone: "213555123456", status: "active" });
+    const order = await root.collection("orders").create({
+      order_type: "delivery",
+      status: "ready",
+      payment_status: "unpaid",
+      customer_name: "Sam",
+      items: [{ id: "p", name: "Tagine", quantity: 1, basePrice: 25, totalPrice: 25 }],
+      subtotal: 25,
+      total: 25,
+      timestamp: new Date().toISOString(),
+    });
+    const page = await open("/livreurs", "text=Delivery Dashboard");
+    const card = page.getByTestId("delivery-card").filter({ hasText: `#${order.order_number}` });
+    await card.getByRole("button", { name: "Assign Driver" }).click();
+    await page.getByRole("dialog").getByText("Ali").click();
+    await card.getByRole("button", { name: "Out for Delivery" }).click();
+    await card.getByText("Out for Delivery").first().waitFor();
+    await expect
+      .poll(async () => (await root.collection("orders").getOne(order.id)).status)
+      .toBe("out_for_delivery");
+
+    await card.getByRole("button", { name: /^Complete/ }).click();
+    const dialog = page.getByRole("dialog");
+    for (const key of ["2", "5"])
+      await dialog.getByRole("button", { name: key, exact: true }).click();
+    await dialog.getByRole("button", { name: /^Finalize/ }).click();
+    await card.waitFor({ state: "detached" });
+
+    const stored = await root.collection("orders").getOne(order.id);
+    expect([stored.status, stored.payment_status, stored.amount_paid, stored.livreur_name]).toEqual(
+      ["completed", "paid", 25, "Ali"],
+    );
+    const movements = await root
+      .collection("cash_transactions")
+      .getFullList({ filter: `related_order_id = "${order.id}"` });
+    expect(movements.map((m) => [m.category, m.amount, m.register_id])).toEqual([
+      ["Vente Delivery", 25, registerId],
+    ]);
+
+    await switchLanguage(page, "ar");
+    await page.getByText("لوحة التوصيل").waitFor();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+  });
+});
+
+describe("floor plan", () => {
+  it("adds a floor and a table, drags and saves it, then seats it and lands on the till", async () => {
+    const page = await open("/tables", '[data-testid="floor-canvas"]');
+    await page.getByRole("button", { name: "Add Floor" }).click();
+    await page.getByRole("dialog").getByRole("textbox").fill("Terrace");
+    await page.getByRole("button", { name: "Create Floor" }).click();
+    await page.getByRole("button", { name: "Table", exact: true }).click();
+    const edit = page.getByTestId("table-edit");
+    await edit.waitFor();
+    await edit.getByRole("button", { name: "Save" }).click();
+    await edit.waitFor({ state: "detached" });
+
+    const card = page.locator('[data-testid="table-card"][data-table="T-1"]');
+    const box = (await card.boundingBox())!;
+    await page.mouse.move(box.x + 20, box.y + 40);
+    await page.mouse.down();
+    for (let i = 1; i <= 10; i++) await page.mouse.move(box.x + 20 + i * 15, box.y + 40 + i * 6);
+    await page.mouse.up();
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    await page.getByText("Layout Saved").first().waitFor();
+    const [table] = await root.collection("tables").getFullList();
+    expect(table!.position_x).toBeGreaterThan(100);
+    expect(table!.position_y).toBeGreaterThan(50);
+
+    await page.getByRole("button", { name: "mode" }).click();
+    await card.click();
+    const panel = page.getByTestId("table-panel");
+    await panel.getByRole("button", { name: "plus" }).click();
+    await panel.getByTestId("assign-start").click();
+    await page.waitForURL(/\/pos$/);
+    expect((await root.collection("tables").getOne(table!.id)).status).toBe("occupied");
+  });
+
+  it("a table another terminal seated meanwhile answers Table Taken", async () => {
+    const page = await open("/tables?mode=order", '[data-testid="floor-canvas"]');
+    const [table] = await root.collection("tables").getFullList();
+    await root.collection("tables").update(table!.id, { status: "available", order_id: "" });
+    await page.reload();
+    const card = page.locator('[data-testid="table-card"][data-table="T-1"]');
+    await card.waitFor();
+    await card.click();
+    await root.collection("tables").update(table!.id, { status: "occupied" });
+    await page.getByTestId("table-panel").getByTestId("assign-start").click();
+    await page.getByText("Another waiter just seated this table!").first().waitFor();
+    expect(page.url()).toMatch(/\/tables/);
+
+    await switchLanguage(page, "ar");
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+  });
+});
