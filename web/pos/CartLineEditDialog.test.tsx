@@ -51,7 +51,7 @@ describe("line editor keypad", () => {
       expect(screen.queryAllByTestId("line-edit-keypad")).toHaveLength(shown);
       if (!narrow) return;
       const pad = screen.getByTestId("line-edit-keypad");
-      fireEvent.click(within(pad).getByRole("button", { name: "3", exact: true }));
+      fireEvent.click(within(pad).getByRole("button", { name: "3" }));
       fireEvent.click(within(pad).getByTestId("line-edit-keypad-done"));
       expect(screen.queryByTestId("line-edit-keypad")).toBeNull();
       fireEvent.click(screen.getByTestId("line-edit-save"));
