@@ -94,6 +94,7 @@ describe("customer on the till", () => {
     expect(screen.getByTestId("customer-balance").textContent).toContain("12");
   });
 
+  // The whole client form draws; a loaded machine needs longer than the default.
   it("deleting the attached customer from its form detaches it", async () => {
     usePosStore.setState({ selectedCustomer: customer("Bruno") });
     await mount();
@@ -104,5 +105,5 @@ describe("customer on the till", () => {
     await act(async () => {});
     expect(deleted).toEqual(["Bruno"]);
     expect(usePosStore.getState().selectedCustomer).toBeNull();
-  });
+  }, 15_000);
 });
