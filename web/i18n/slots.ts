@@ -124,6 +124,31 @@ import cnInventory from "./cn/inventory";
 import enInventory from "./en/inventory";
 import esInventory from "./es/inventory";
 import frInventory from "./fr/inventory";
+import enTillPanels from "./en/tillPanels";
+import enTillNeighbours from "./en/tillNeighbours";
+import enTillKiosk from "./en/tillKiosk";
+import enKiosk from "./en/kiosk";
+import frTillPanels from "./fr/tillPanels";
+import frTillNeighbours from "./fr/tillNeighbours";
+import frTillKiosk from "./fr/tillKiosk";
+import frKiosk from "./fr/kiosk";
+import arTillPanels from "./ar/tillPanels";
+import arTillNeighbours from "./ar/tillNeighbours";
+import arTillKiosk from "./ar/tillKiosk";
+import arKiosk from "./ar/kiosk";
+import cnTillPanels from "./cn/tillPanels";
+import cnTillNeighbours from "./cn/tillNeighbours";
+import cnTillKiosk from "./cn/tillKiosk";
+import cnKiosk from "./cn/kiosk";
+import esTillPanels from "./es/tillPanels";
+import esTillNeighbours from "./es/tillNeighbours";
+import esTillKiosk from "./es/tillKiosk";
+import esKiosk from "./es/kiosk";
+import enPromotions from "./en/promotions";
+import frPromotions from "./fr/promotions";
+import arPromotions from "./ar/promotions";
+import cnPromotions from "./cn/promotions";
+import esPromotions from "./es/promotions";
 import enWaiters from "./en/waiters";
 import frWaiters from "./fr/waiters";
 import arWaiters from "./ar/waiters";
@@ -182,10 +207,11 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
   en: {
-    shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket],
+    shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket, enPromotions],
     home: [enHome, enReportViews, enSetup],
     orders: [enKitchenRouting],
-    till: [enTill],
+    till: [enTill, enTillPanels, enTillNeighbours, enTillKiosk],
+    kiosk: [enKiosk],
     products: [enProducts],
     staff: [enStaff],
     purchases: [enPurchases],
@@ -204,10 +230,11 @@ export const slots: Record<Language, LanguageSlots> = {
     livreurs: [enLivreurs],
   },
   fr: {
-    shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
+    shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket, frPromotions],
     home: [frHome, frReportViews, frSetup],
     orders: [frKitchenRouting],
-    till: [frTill],
+    till: [frTill, frTillPanels, frTillNeighbours, frTillKiosk],
+    kiosk: [frKiosk],
     products: [frProducts],
     staff: [frStaff],
     purchases: [frPurchases],
@@ -226,10 +253,11 @@ export const slots: Record<Language, LanguageSlots> = {
     livreurs: [frLivreurs],
   },
   ar: {
-    shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
+    shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket, arPromotions],
     home: [arHome, arReportViews, arSetup],
     orders: [arKitchenRouting],
-    till: [arTill],
+    till: [arTill, arTillPanels, arTillNeighbours, arTillKiosk],
+    kiosk: [arKiosk],
     products: [arProducts],
     staff: [arStaff],
     purchases: [arPurchases],
@@ -248,10 +276,11 @@ export const slots: Record<Language, LanguageSlots> = {
     livreurs: [arLivreurs],
   },
   cn: {
-    shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
+    shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket, cnPromotions],
     home: [cnHome, cnReportViews, cnSetup],
     orders: [cnKitchenRouting],
-    till: [cnTill],
+    till: [cnTill, cnTillPanels, cnTillNeighbours, cnTillKiosk],
+    kiosk: [cnKiosk],
     products: [cnProducts],
     staff: [cnStaff],
     purchases: [cnPurchases],
@@ -270,10 +299,11 @@ export const slots: Record<Language, LanguageSlots> = {
     livreurs: [cnLivreurs],
   },
   es: {
-    shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
+    shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket, esPromotions],
     home: [esHome, esReportViews, esSetup],
     orders: [esKitchenRouting],
-    till: [esTill],
+    till: [esTill, esTillPanels, esTillNeighbours, esTillKiosk],
+    kiosk: [esKiosk],
     products: [esProducts],
     staff: [esStaff],
     purchases: [esPurchases],

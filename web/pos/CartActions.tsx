@@ -1,5 +1,5 @@
 import { Check, ChefHat, Lock, Pause, Percent, Trash2 } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type ComponentType } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useCurrency } from "../shell/format";
@@ -7,6 +7,8 @@ import { useTranslation } from "../shell/i18n";
 import { toastError } from "../shell/providers/toast";
 import { Button, ConfirmDialog, Spinner, Tooltip, cn } from "../ui";
 import { DiscountDialog } from "./DiscountDialog";
+import { DrawerButton } from "./DrawerButton";
+import { LockOr } from "./LockOr";
 import { heldOrdersCount, holdCurrentOrder } from "./holdOrder";
 import { handleSendToKitchen, useKitchenSendStore } from "./kitchenSend";
 import { useTillGuard } from "./tillRights";
@@ -29,17 +31,14 @@ function useJustSent(sending: boolean): boolean {
   return justSent;
 }
 
-/** A button's own icon, or a lock when the user lacks its right. */
-function LockOr({ icon: Icon, locked }: { icon: typeof Lock; locked: boolean }) {
-  const Shown = locked ? Lock : Icon;
-  return <Shown className="size-4" aria-hidden="true" />;
-}
-
 /** The cart's action grid (discount, kitchen, hold, clear) and its pay buttons. */
 export function CartActions({
   setPaymentModalOpen,
+  DeliveryActions,
 }: {
   setPaymentModalOpen(open: boolean, quick: boolean): void;
+  /** Drawn in place of the pay buttons while the order is a delivery. */
+  DeliveryActions?: ComponentType;
 }) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
@@ -150,39 +149,44 @@ export function CartActions({
           <LockOr icon={Trash2} locked={locked("pos_clear_cart")} />
           {t("clear", "Clear")}
         </Button>
+        <DrawerButton />
       </div>
 
-      <div className={cn("grid gap-2", autoCheckout ? "grid-cols-2" : "grid-cols-1")}>
-        <Button
-          size="lg"
-          disabled={empty}
-          onClick={() => pay(false)}
-          data-testid="cart-pay"
-          className="flex-col gap-0"
-        >
-          {mayPay ? (
-            <>
-              <span>{t("pay_now", "Pay Now")}</span>
-              <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(pos.total)}`}</span>
-            </>
-          ) : (
-            <Lock className="size-5" aria-label={t("pay_now", "Pay Now")} />
-          )}
-        </Button>
-        {autoCheckout && (
+      {DeliveryActions && orderType === "delivery" ? (
+        <DeliveryActions />
+      ) : (
+        <div className={cn("grid gap-2", autoCheckout ? "grid-cols-2" : "grid-cols-1")}>
           <Button
             size="lg"
-            variant="secondary"
             disabled={empty}
-            onClick={() => pay(true)}
-            data-testid="cart-quick-pay"
+            onClick={() => pay(false)}
+            data-testid="cart-pay"
             className="flex-col gap-0"
           >
-            <span>{t("quick_pay", "Fast Cash")}</span>
-            <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(pos.total)}`}</span>
+            {mayPay ? (
+              <>
+                <span>{t("pay_now", "Pay Now")}</span>
+                <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(pos.total)}`}</span>
+              </>
+            ) : (
+              <Lock className="size-5" aria-label={t("pay_now", "Pay Now")} />
+            )}
           </Button>
-        )}
-      </div>
+          {autoCheckout && (
+            <Button
+              size="lg"
+              variant="secondary"
+              disabled={empty}
+              onClick={() => pay(true)}
+              data-testid="cart-quick-pay"
+              className="flex-col gap-0"
+            >
+              <span>{t("quick_pay", "Fast Cash")}</span>
+              <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(pos.total)}`}</span>
+            </Button>
+          )}
+        </div>
+      )}
 
       {showDiscount && <DiscountDialog open={discountOpen} onOpenChange={setDiscountOpen} />}
       <ConfirmDialog

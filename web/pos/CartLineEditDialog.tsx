@@ -1,6 +1,7 @@
 import { Lock, ShoppingBag, Trash2, X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useCurrency } from "../shell/format";
+import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../shell/i18n";
 import {
   Button,
@@ -51,6 +52,9 @@ export function CartLineEditDialog({
   const [field, setField] = useState<LineField | null>(null);
   const [note, setNote] = useState("");
   const [takeaway, setTakeaway] = useState(false);
+  // Below 768 px the keypad would push the rest off screen; it opens over the editor instead.
+  const narrow = useIsMobile();
+  const [compact, setCompact] = useState(false);
   // The add-ons as the store has them now: a removal here applies at once.
   const addons = usePosStore(
     (s) => s.orderItems.find((l) => l.cartId === item?.cartId)?.selectedAddons ?? NO_ADDONS,
@@ -68,6 +72,7 @@ export function CartLineEditDialog({
     setField(first);
     setNote(item.note ?? "");
     setTakeaway(item.isTakeaway === true);
+    setCompact(false);
     // Only an opening resets the editor.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [isOpen, item?.cartId]);
@@ -77,7 +82,19 @@ export function CartLineEditDialog({
     if (!allowed(FIELD_RIGHT[next])) return;
     setField(next);
     (next === "quantity" ? setQuantity : setPrice)((e) => ({ ...e, fresh: true }));
+    if (narrow) setCompact(true);
   };
+  const keypad = (
+    <Keypad
+      value={field === "price" ? price.text : quantity.text}
+      decimals={field === "quantity" ? 0 : 2}
+      disabled={field === null}
+      onKey={(key) => {
+        if (field === "quantity") setQuantity((e) => pressLineKey("quantity", e, key));
+        if (field === "price") setPrice((e) => pressLineKey("price", e, key));
+      }}
+    />
+  );
   const figures = savedLineFigures(quantity.text, price.text);
   const total = toMajor(
     (toMinor(figures.basePrice) + toMinor(addonSum(addons))) * figures.quantity,
@@ -115,15 +132,7 @@ export function CartLineEditDialog({
               {fieldBox("quantity", t("quantity", "Quantity"), quantity)}
               {fieldBox("price", t("main_price", "Main Price"), price)}
             </div>
-            <Keypad
-              value={field === "price" ? price.text : quantity.text}
-              decimals={field === "quantity" ? 0 : 2}
-              disabled={field === null}
-              onKey={(key) => {
-                if (field === "quantity") setQuantity((e) => pressLineKey("quantity", e, key));
-                if (field === "price") setPrice((e) => pressLineKey("price", e, key));
-              }}
-            />
+            {!narrow && keypad}
           </div>
           <div className="flex flex-col gap-3">
             <div className="flex flex-col gap-1">
@@ -194,6 +203,22 @@ export function CartLineEditDialog({
             {t("save_changes", "Save Changes")}
           </Button>
         </DialogFooter>
+        <Dialog open={compact && field !== null} onOpenChange={setCompact}>
+          <DialogContent size="sm" data-testid="line-edit-keypad" aria-describedby={undefined}>
+            <DialogHeader>
+              <DialogTitle>
+                {field === "price" ? t("main_price", "Main Price") : t("quantity", "Quantity")}
+              </DialogTitle>
+            </DialogHeader>
+            <span dir="ltr" className="text-center text-3xl font-semibold tabular-nums">
+              {field === "price" ? price.text : quantity.text}
+            </span>
+            {keypad}
+            <Button data-testid="line-edit-keypad-done" onClick={() => setCompact(false)}>
+              {t("done", "Done")}
+            </Button>
+          </DialogContent>
+        </Dialog>
       </DialogContent>
     </Dialog>
   );

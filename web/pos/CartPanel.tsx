@@ -7,6 +7,11 @@ import { pb } from "../shell/pb";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { Button } from "../ui";
 import { CartActions } from "./CartActions";
+import { CustomerDetails } from "./CartCustomer";
+import { CartHeader } from "./CartHeader";
+import { CouponBlock } from "./CouponBlock";
+import { LoyaltyBlock } from "./LoyaltyBlock";
+import type { TillSlots } from "./tillSlots";
 import { CartLineEditDialog } from "./CartLineEditDialog";
 import { CartLineRow } from "./CartLineRow";
 import { addonSum } from "./cartLines";
@@ -17,6 +22,10 @@ import { liveCollaborators, updatedByName } from "./cartPanel";
 import { selectManualDiscount, usePosStore } from "./usePosStore";
 
 export interface CartPanelProps {
+  /** The panels plugged into the till; their header buttons show only when present. */
+  slots: TillSlots;
+  openHeldOrders(): void;
+  openKioskOrders(): void;
   /** Opens the payment dialog, or pays at once with Fast Cash. */
   setPaymentModalOpen(open: boolean, quick: boolean): void;
   setSupplementsModalOpen(open: boolean, cartId: string | null): void;
@@ -29,6 +38,9 @@ const twoDigits = (n: number) => String(n).padStart(2, "0");
 
 /** The order being built: its lines, its deductions and the way to payment. */
 export function CartPanel({
+  slots,
+  openHeldOrders,
+  openKioskOrders,
   setPaymentModalOpen,
   setSupplementsModalOpen,
   onClose,
@@ -58,6 +70,7 @@ export function CartPanel({
   const [messageFor, setMessageFor] = useState<string | null>(null);
   const messageLine = pos.orderItems.find((l) => l.cartId === messageFor);
   const products = useSettingsStore((s) => s.products);
+  const promotionsEnabled = useSettingsStore((s) => s.promotionsEnabled);
   const withSupplements = useMemo(
     () => new Set(products.filter((p) => p.supplementIds.length > 0).map((p) => p.id)),
     [products],
@@ -101,6 +114,9 @@ export function CartPanel({
           <X className="size-4" aria-hidden="true" />
         </Button>
       </div>
+
+      <CartHeader slots={slots} openHeldOrders={openHeldOrders} openKioskOrders={openKioskOrders} />
+      <CustomerDetails />
 
       <div className="flex flex-col gap-1 rounded-lg bg-muted px-3 py-2 text-sm">
         <div className="flex justify-between">
@@ -187,9 +203,14 @@ export function CartPanel({
             </button>
           </div>
         ))}
+        {promotionsEnabled && !empty && <CouponBlock />}
+        {!empty && <LoyaltyBlock />}
       </div>
 
-      <CartActions setPaymentModalOpen={setPaymentModalOpen} />
+      <CartActions
+        setPaymentModalOpen={setPaymentModalOpen}
+        DeliveryActions={slots.DeliveryActions}
+      />
       <MessageModal
         open={messageLine !== undefined}
         onOpenChange={(open) => !open && setMessageFor(null)}

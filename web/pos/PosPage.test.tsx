@@ -10,6 +10,7 @@ import { testMember } from "../shell/access/testing/member";
 import { useUserStore } from "../shell/access/userStore";
 import { useToastStore } from "../shell/providers/toast";
 import type { ProductTileProps } from "./ProductCard";
+import { useWaiterStore } from "../waiters/useWaiterStore";
 import { usePosStore } from "./usePosStore";
 
 // Each drawing of a card, counted through the memoised card itself.
@@ -65,6 +66,7 @@ beforeEach(() => {
     _schedulePersist: () => {},
   });
   useCustomerStore.setState({ syncCustomers: async () => {} });
+  useWaiterStore.setState({ fetchWaiters: async () => {} });
   useCashRegisterStore.setState({ registers: [{ id: "r1" } as never] });
   useSettingsStore.setState({
     posViewMode: "grid",

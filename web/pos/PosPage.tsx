@@ -6,6 +6,7 @@ import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import { loadCustomerDisplayManager } from "../settings/deviceManagers";
 import { useSettingsStore, type Product } from "../settings/useSettingsStore";
+import { useCloudStore } from "../shell/cloud/useCloudStore";
 import { useTranslation } from "../shell/i18n";
 import { cn } from "../ui";
 import { CartPanel } from "./CartPanel";
@@ -23,6 +24,7 @@ import {
   ALL_CATEGORIES,
 } from "./tillCatalogue";
 import { SupplementsModal } from "./SupplementsModal";
+import { tillSlots, type TillSlots } from "./tillSlots";
 import { useTillGuard } from "./tillRights";
 import { selectTotal, usePosStore } from "./usePosStore";
 import { WeightInputModal } from "./WeightInputModal";
@@ -79,7 +81,50 @@ function useTillStartup() {
   }, []);
 }
 
-export default function PosPage() {
+/** Mounts the panels plugged into the till and the kiosk scan listener for the page's life. */
+function useSlotDialogs(slots: TillSlots) {
+  const [heldOpen, setHeldOpen] = useState(false);
+  const [kioskOpen, setKioskOpen] = useState(false);
+  const [kioskFocus, setKioskFocus] = useState<string | null>(null);
+  const onlineOpen = useCloudStore((s) => s.onlineOrdersModalOpen);
+  const { installScanListener } = slots;
+  useEffect(() => {
+    if (!installScanListener) return;
+    return installScanListener((id) => {
+      setKioskFocus(id);
+      setKioskOpen(true);
+    });
+  }, [installScanListener]);
+  const { HeldOrdersDialog, KioskOrdersDialog, OnlineOrdersDialog } = slots;
+  const dialogs = (
+    <>
+      {HeldOrdersDialog && <HeldOrdersDialog open={heldOpen} onOpenChange={setHeldOpen} />}
+      {KioskOrdersDialog && (
+        <KioskOrdersDialog
+          open={kioskOpen}
+          focusOrderId={kioskFocus}
+          onOpenChange={(open) => {
+            setKioskOpen(open);
+            if (!open) setKioskFocus(null);
+          }}
+        />
+      )}
+      {OnlineOrdersDialog && (
+        <OnlineOrdersDialog
+          open={onlineOpen}
+          onOpenChange={useCloudStore.getState().setOnlineOrdersModalOpen}
+        />
+      )}
+    </>
+  );
+  return {
+    dialogs,
+    openHeldOrders: useCallback(() => setHeldOpen(true), []),
+    openKioskOrders: useCallback(() => setKioskOpen(true), []),
+  };
+}
+
+export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
   const { t } = useTranslation();
   const { allowed } = useTillGuard();
   const { categories, products, viewMode, weightSystem } = useSettingsStore(
@@ -114,6 +159,7 @@ export default function PosPage() {
   const [cartOpen, setCartOpen] = useState(false);
 
   useTillStartup();
+  const { dialogs, openHeldOrders, openKioskOrders } = useSlotDialogs(slots);
   usePoleDisplay(paying);
   useEffect(() => {
     const timer = setTimeout(() => setDebouncedSearch(search), SEARCH_DEBOUNCE_MS);
@@ -174,7 +220,8 @@ export default function PosPage() {
         )}
         <div
           className={cn(
-            "border-s border-border",
+            // A layout boundary: a new cart row never lays the catalogue's cards out again.
+            "border-s border-border [contain:strict]",
             "max-md:fixed max-md:inset-y-0 max-md:end-0 max-md:z-overlay max-md:w-[min(88vw,340px)] max-md:transition-transform max-md:landscape:w-[min(65vw,320px)]",
             cartOpen
               ? "max-md:translate-x-0"
@@ -183,6 +230,9 @@ export default function PosPage() {
           )}
         >
           <CartPanel
+            slots={slots}
+            openHeldOrders={openHeldOrders}
+            openKioskOrders={openKioskOrders}
             setPaymentModalOpen={setPaymentModalOpen}
             setSupplementsModalOpen={setSupplementsModalOpen}
             onClose={() => setCartOpen(false)}
@@ -231,6 +281,7 @@ export default function PosPage() {
           setWeighedProduct(null);
         }}
       />
+      {dialogs}
       <PaymentModal
         open={paying}
         onOpenChange={(open) => setPaymentModalOpen(open, false)}

@@ -4,10 +4,13 @@ import { useUserStore } from "../shell/access/userStore";
 import { SignOutButton } from "../shell/header/SignOutButton";
 import { useTranslation } from "../shell/i18n";
 import { Button, SearchInput } from "../ui";
+import { DriverPicker } from "./DriverPicker";
 import { OrderTypeSelector } from "./OrderTypeSelector";
+import { PagerSelector } from "./PagerSelector";
 import { TableSelector } from "./TableSelector";
 import { usePosStore } from "./usePosStore";
 import { ViewModeToggle } from "./ViewModeToggle";
+import { WaiterPicker } from "./WaiterPicker";
 
 export interface PosTopBarProps {
   search: string;
@@ -32,7 +35,15 @@ export function PosTopBar({ search, onSearchChange }: PosTopBarProps) {
         <ArrowLeft className="size-4 rtl:rotate-180" aria-hidden="true" />
       </Button>
       <OrderTypeSelector />
-      {!delivery && <TableSelector />}
+      {delivery ? (
+        <DriverPicker />
+      ) : (
+        <>
+          <WaiterPicker />
+          <TableSelector />
+          <PagerSelector />
+        </>
+      )}
       <SearchInput
         data-testid="till-search"
         className="min-w-0 max-w-xs flex-1"

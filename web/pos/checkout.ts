@@ -22,6 +22,7 @@ import { toMajor, toMinor } from "./minorUnits";
 import type { Order, OrderInput } from "./orderTypes";
 import type { Tender } from "./paymentMath";
 import { perfFlag } from "./perfFlag";
+import { cartTable } from "./posTables";
 import { printReceiptCounted } from "./printReceiptCounted";
 import { signedInUser } from "./signedInUser";
 import { listedOrder, useOrdersStore } from "./useOrdersStore";
@@ -76,15 +77,7 @@ function finalOrder(t: Translate, tip: number, isTerm: boolean, dueDate: Date | 
     : undefined;
   const status = live?.status || pos.orderStatus;
   const customer = pos.selectedCustomer;
-  const table = pos.selectedTable
-    ? {
-        id: pos.selectedTable,
-        name:
-          pos.tables.find((tb) => tb.id === pos.selectedTable)?.label ??
-          pos.selectedTableName ??
-          "",
-      }
-    : null;
+  const table = cartTable(pos);
   const order: OrderInput = {
     timestamp: new Date(),
     items: pos.orderItems,

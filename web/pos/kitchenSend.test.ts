@@ -12,10 +12,21 @@ const fake = vi.hoisted(() => ({
   toasts: [] as string[],
   statuses: [] as string[],
   holds: 0,
+  invoices: [] as { order: { items: unknown[]; total: number }; holdsBefore: number }[],
 }));
 
 vi.mock("./usePosStore", () => ({
   usePosStore: { getState: () => fake.pos },
+  selectSubtotal: () => 20,
+  selectDiscountAmount: () => 0,
+  selectTaxAmount: () => 0,
+  selectTotal: () => 20,
+}));
+vi.mock("./printReceiptCounted", () => ({
+  printReceiptCounted: async (order: { items: unknown[]; total: number }) => {
+    fake.invoices.push({ order, holdsBefore: fake.holds });
+    return { ok: true, ordinal: 1, copies: 1 };
+  },
 }));
 vi.mock("./useOrdersStore", () => ({
   useOrdersStore: {
@@ -73,7 +84,10 @@ function cart(lines: CartLine[]) {
     currentOrderSource: "POS",
     orderNote: "",
     markItemsAsSent: (ids: string[]) => void fake.marked.push(ids),
-    holdOrder: () => void (fake.holds += 1),
+    holdOrder: () => {
+      fake.holds += 1;
+      (fake.pos as { orderItems: CartLine[] }).orderItems = [];
+    },
   };
 }
 
@@ -87,8 +101,10 @@ beforeEach(() => {
     toasts: [],
     statuses: [],
     holds: 0,
+    invoices: [],
   });
   useSettingsStore.setState({
+    autoPrintInvoiceAfterSendToKitchen: false,
     categories: [],
     kitchenStations: [],
     kitchenPrinters: [{ id: "p1", name: "Hot", isEnabled: true }] as never,
@@ -155,5 +171,24 @@ describe("sending to the kitchen", () => {
     await Promise.all([handleSendToKitchen(), handleSendToKitchen()]);
     expect(fake.cards).toHaveLength(1);
     expect([fake.holds, fake.toasts]).toEqual([1, ["Order on Hold"]]);
+  });
+
+  it("prints the invoice of the cart as it was, after the automatic hold emptied it", async () => {
+    useSettingsStore.setState({
+      autoHoldAfterKitchen: true,
+      autoPrintInvoiceAfterSendToKitchen: true,
+    });
+    cart([line("a"), line("b")]);
+    await handleSendToKitchen();
+    expect(fake.invoices).toHaveLength(1);
+    const [{ order, holdsBefore }] = fake.invoices;
+    expect(holdsBefore).toBe(1);
+    expect(order).toMatchObject({
+      id: "order1",
+      orderNumber: "0007",
+      total: 20,
+      status: "pending",
+    });
+    expect(order.items).toHaveLength(2);
   });
 });

@@ -6,14 +6,23 @@ import { useKitchenDispatchStore } from "../kds/useKitchenDispatchStore";
 import type { KitchenStation } from "../printing/kitchenStationsApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { genPbRecordId } from "../shell/genPbRecordId";
-import { getTranslator, useLanguageStore } from "../shell/i18n";
+import { getTranslator, useLanguageStore, type Translate } from "../shell/i18n";
 import { pmark, pmeasure } from "../shell/perf";
 import { toast, toastError } from "../shell/providers/toast";
 import { sentQuantityOf, type CartLine } from "./cartLines";
 import { holdCurrentOrder } from "./holdOrder";
 import { toMajor, toMinor } from "./minorUnits";
+import type { Order } from "./orderTypes";
+import { cartTable } from "./posTables";
+import { printReceiptCounted } from "./printReceiptCounted";
 import { useOrdersStore } from "./useOrdersStore";
-import { usePosStore } from "./usePosStore";
+import {
+  selectDiscountAmount,
+  selectSubtotal,
+  selectTaxAmount,
+  selectTotal,
+  usePosStore,
+} from "./usePosStore";
 
 export const useKitchenSendStore = create<{ sending: boolean }>(() => ({ sending: false }));
 
@@ -48,6 +57,34 @@ export function kitchenDelta(
   return { pendingIds: pending.map((l) => l.cartId), routable };
 }
 
+type PosSnapshot = ReturnType<typeof usePosStore.getState>;
+
+/** The customer invoice printed after a send: the whole cart as it was when the send began. */
+export function invoiceOfCart(pos: PosSnapshot, t: Translate, pagerNumber?: string): Order {
+  const table = cartTable(pos);
+  return {
+    id: pos.liveOrderId ?? "",
+    orderNumber: pos.currentOrderNumber || "0000",
+    timestamp: new Date(),
+    items: [...pos.orderItems],
+    customer: (pos.selectedCustomer as Order["customer"]) ?? null,
+    customerName: pos.selectedCustomer?.name || t("walk_in_customer", "Walk-in Customer"),
+    table,
+    tableId: table?.id ?? null,
+    tableName: table?.name ?? "",
+    orderType: pos.orderType,
+    subtotal: selectSubtotal(pos),
+    discount: selectDiscountAmount(pos),
+    tax: selectTaxAmount(pos),
+    total: selectTotal(pos),
+    paymentStatus: "unpaid",
+    status: "pending",
+    waiterName: pos.selectedWaiter?.name ?? "",
+    note: pos.orderNote,
+    pagerNumber: pagerNumber ?? "",
+  } as unknown as Order;
+}
+
 /**
  * The Kitchen button. `automatic` (after a delivery is confirmed) skips the page's one-send
  * guard and the hold that may follow.
@@ -67,8 +104,15 @@ export async function handleSendToKitchen(automatic = false): Promise<void> {
       settings.kitchenStations ?? [],
     );
     if (pendingIds.length === 0) return;
-    const table = pos.tables.find((tb) => tb.id === pos.selectedTable);
-    const tableName = table?.label ?? pos.selectedTableName ?? "";
+    const invoice =
+      !automatic && settings.autoPrintInvoiceAfterSendToKitchen
+        ? invoiceOfCart(
+            pos,
+            t,
+            useOrdersStore.getState().orders.find((o) => o.id === pos.liveOrderId)?.pagerNumber,
+          )
+        : null;
+    const tableName = cartTable(pos)?.name ?? "";
     if (routable.length === 0) {
       toast({
         title: t("all_sent", "All Sent"),
@@ -166,6 +210,12 @@ export async function handleSendToKitchen(automatic = false): Promise<void> {
         .updateOrderStatus(liveId, "sent_to_kitchen")
         .catch((error) => console.error("Failed to update status to sent_to_kitchen", error));
     if (!automatic && settings.autoHoldAfterKitchen) holdCurrentOrder(t);
+    // Without a stored order the counted print refuses it, which is what we want.
+    if (invoice)
+      await printReceiptCounted(invoice, t, toast, {
+        mode: "original",
+        cashierName: invoice.waiterName,
+      }).catch((error) => console.error("[POS] Auto-invoice print failed:", error));
   } finally {
     if (!automatic) useKitchenSendStore.setState({ sending: false });
   }

@@ -39,6 +39,15 @@ export interface TableActions {
 type Get = () => PosState;
 type Set = (partial: Partial<PosState> | ((s: PosState) => Partial<PosState>)) => void;
 
+/** The cart's table as an order names it: its id and its label (else the name kept with it). */
+export function cartTable(
+  pos: Pick<PosState, "selectedTable" | "selectedTableName" | "tables">,
+): { id: string; name: string } | null {
+  if (!pos.selectedTable) return null;
+  const label = pos.tables.find((tb) => tb.id === pos.selectedTable)?.label;
+  return { id: pos.selectedTable, name: label ?? pos.selectedTableName ?? "" };
+}
+
 export function createTableActions(get: Get, set: Set): TableActions {
   // Only the answer of the newest load is kept; an older one arriving late changes nothing.
   let loads = 0;

@@ -27,6 +27,15 @@ const REFUSALS: Record<string, [key: string, english: string]> = {
     "You do not have permission to access payment.",
   ],
   pos_select_table: ["no_permission_select_table", "You do not have permission to select tables."],
+  pos_select_customer: [
+    "no_permission_select_customer",
+    "You do not have permission to select/edit customers.",
+  ],
+  pos_open_drawer: [
+    "no_permission_open_drawer",
+    "You don't have permission to open the cash drawer.",
+  ],
+  livreur_assign: ["no_permission_assign_driver", "You do not have permission to assign a driver."],
 };
 
 /**

@@ -38,11 +38,16 @@ export async function signInOnDashboard(
   await shown('[data-testid="connect-dialog"]');
   await page.getByLabel("Backend Server Address").fill(serverUrl);
   await page.getByRole("button", { name: "Connect", exact: true }).click();
+  await signInOnForm(watched, account);
+  return watched;
+}
+
+/** From the sign-in form to the dashboard: the member picked from the list, then the password. */
+export async function signInOnForm({ page, shown }: WatchedPage, account: Account): Promise<void> {
   await shown('[data-testid="signin-form"]');
   await page.locator("#signin-user").click();
   await page.locator('[role="option"]', { hasText: account.name }).locator("button").click();
   await page.getByPlaceholder("Enter password").fill(account.password);
   await page.getByRole("button", { name: "Login", exact: true }).click();
   await page.waitForURL(/\/dashboard$/, { timeout: 10_000 });
-  return watched;
 }

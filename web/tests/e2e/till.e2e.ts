@@ -1,15 +1,22 @@
 // The till in a plain browser against our own data server: a cashier builds an order with a
 // variant through the options dialog, a supplement, a second one in the line editor and a note, and
-// pays it in cash; the sale is stored whole. Then the screen in Arabic, right to left.
+// pays it in cash; the sale is stored whole. Then the screen in Arabic, right to left. On a
+// terminal with a host stand-in and a network receipt printer listening on loopback, the paid
+// sale prints itself and the drawer opens behind the cashier's PIN; a kitchen member may not sell.
+import { createServer as createTcpServer, connect, type AddressInfo, type Server } from "node:net";
 import type { Browser, Page } from "playwright-core";
+import PocketBaseClient from "pocketbase";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
+import { installHostStandIn } from "./hostStandIn";
+import { createAdministrator, signInOnDashboard, signInOnForm, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
+const COOK = { name: "cook", password: "cook-password-1" };
+const DRAWER_PIN = "2468";
 
 let browser: Browser;
 let server: DataServer | undefined;
@@ -42,12 +49,112 @@ beforeAll(async () => {
       .collection("cash_registers")
       .create({ name: "Front", initial_balance: 0, is_active: true })
   ).id;
+  // The kitchen's predefined role, which holds no till right.
+  await root.collection("users").create({
+    name: COOK.name,
+    email: `${COOK.name}@staff.quenzo.local`,
+    password: COOK.password,
+    passwordConfirm: COOK.password,
+    role: "custom",
+    role_key: "kitchen",
+    is_active: true,
+  });
+  await root
+    .collection("customers")
+    .create({ name: "Amina Benali", phone: "0555123456", is_active: true });
+  const cashier = new PocketBaseClient(server.url);
+  await cashier
+    .collection("users")
+    .authWithPassword(`${CASHIER.name}@staff.quenzo.local`, CASHIER.password);
+  await cashier.send("/api/cash-drawer/set-pin", { method: "POST", body: { pin: DRAWER_PIN } });
+  printer = await listenAsPrinter();
   browser = await launchBrowser();
 });
 afterAll(async () => {
   await browser?.close();
   await server?.stop();
+  printer?.server.close();
 });
+
+/** A receipt printer on loopback: every connection is one job, kept as it arrived. */
+let printer: { server: Server; port: number; jobs: Buffer[] };
+async function listenAsPrinter() {
+  const jobs: Buffer[] = [];
+  const tcp = createTcpServer((socket) => {
+    const chunks: Buffer[] = [];
+    socket.on("data", (chunk: Buffer) => chunks.push(chunk));
+    socket.on("end", () => jobs.push(Buffer.concat(chunks)));
+  });
+  await new Promise<void>((resolve) => tcp.listen(0, "127.0.0.1", resolve));
+  return { server: tcp, port: (tcp.address() as AddressInfo).port, jobs };
+}
+
+/** What the host's send_escpos_tcp does: one connection per call, the bytes as they came. */
+function sendTcp(args: { host: string; port: number; data: number[] }): Promise<null> {
+  return new Promise((resolve, reject) => {
+    const socket = connect(args.port, args.host, () => {
+      socket.end(Buffer.from(args.data), () => resolve(null));
+    });
+    socket.on("error", reject);
+  });
+}
+
+// Runs after the stand-in's own script: the printer command goes out to the test's socket.
+function forwardPrinterCommand() {
+  const host = (
+    window as unknown as { __QUENZO__: { invoke: (c: string, a?: unknown) => unknown } }
+  ).__QUENZO__;
+  const answer = host.invoke;
+  host.invoke = (command, args) =>
+    command === "send_escpos_tcp"
+      ? (window as unknown as { __sendEscposTcp: (a: unknown) => Promise<null> }).__sendEscposTcp(
+          args,
+        )
+      : answer(command, args);
+}
+
+/** A client terminal with a network receipt printer, automatic receipts and a PIN drawer. */
+async function printingTerminal(account: Account): Promise<WatchedPage> {
+  const watched = await openPage(browser);
+  const { page, goto, shown } = watched;
+  await page.setViewportSize({ width: 1280, height: 900 });
+  const context = page.context();
+  await installHostStandIn(context, {
+    printers: "[]",
+    seed: {
+      app_mode: JSON.stringify("client"),
+      quenzo_mode_setup_completed: "true",
+      pb_server_url: JSON.stringify(server!.url),
+      quenzo_local_settings: JSON.stringify({
+        escposPrinterType: "network",
+        networkPrinterHost: "127.0.0.1",
+        networkPrinterPort: printer.port,
+        cashDrawerEnabled: true,
+        cashDrawerConnectionType: "network",
+        cashDrawerPrinterHost: "127.0.0.1",
+        cashDrawerPrinterPort: printer.port,
+        cashDrawerRequirePin: true,
+        cashDrawerOpenCondition: "never",
+      }),
+      quenzo_default_printer: JSON.stringify({ autoPrintAfterPayment: true }),
+    },
+  });
+  await context.exposeBinding("__sendEscposTcp", (_source, args) => sendTcp(args));
+  await context.addInitScript(forwardPrinterCommand);
+  await goto("/");
+  await signInOnForm(watched, account);
+  await goto("/pos");
+  await shown('[data-testid="till-product"] >> nth=0');
+  return watched;
+}
+
+/** Waits until the printer has received `count` jobs. */
+async function jobs(count: number): Promise<Buffer[]> {
+  for (let waited = 0; printer.jobs.length < count && waited < 10_000; waited += 100)
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  expect(printer.jobs.length).toBeGreaterThanOrEqual(count);
+  return printer.jobs;
+}
 
 async function openTill(): Promise<Page> {
   const { page, goto, shown } = await signInOnDashboard(browser, server!.url, CASHIER);
@@ -56,25 +163,31 @@ async function openTill(): Promise<Page> {
   return page;
 }
 
+/** Margherita in its Large variant (14.00), then Cheese through Extra (15.50). */
+async function addLargeMargheritaWithCheese(page: Page) {
+  await page.locator('[data-testid="till-product"]', { hasText: "Margherita" }).click();
+  const options = page.getByTestId("product-modal");
+  await options.getByRole("button", { name: /Large/ }).click();
+  expect(await options.getByTestId("product-modal-total").textContent()).toMatch(/^\D*14\.00$/);
+  await page.getByTestId("product-modal-add").click();
+  const line = page.getByTestId("cart-line");
+  await line.filter({ hasText: "Large" }).waitFor();
+  expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^14\.00\s*DA$/);
+
+  await line.getByTestId("cart-line-extra").click();
+  const supplements = page.getByTestId("supplements-modal");
+  await supplements.getByTestId("supplement-option").filter({ hasText: "Cheese" }).click();
+  await supplements.getByRole("button", { name: "Done" }).click();
+  await supplements.waitFor({ state: "detached" });
+  await line.filter({ hasText: "+ Cheese" }).waitFor();
+  expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^15\.50\s*DA$/);
+  return line;
+}
+
 describe("till", () => {
   it("sells two of a product with a variant and a supplement for 50 in cash", async () => {
     const page = await openTill();
-    await page.locator('[data-testid="till-product"]', { hasText: "Margherita" }).click();
-    const options = page.getByTestId("product-modal");
-    await options.getByRole("button", { name: /Large/ }).click();
-    expect(await options.getByTestId("product-modal-total").textContent()).toMatch(/^\D*14\.00$/);
-    await page.getByTestId("product-modal-add").click();
-    const line = page.getByTestId("cart-line");
-    await line.filter({ hasText: "Large" }).waitFor();
-    expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^14\.00\s*DA$/);
-
-    await line.getByTestId("cart-line-extra").click();
-    const supplements = page.getByTestId("supplements-modal");
-    await supplements.getByTestId("supplement-option").filter({ hasText: "Cheese" }).click();
-    await supplements.getByRole("button", { name: "Done" }).click();
-    await supplements.waitFor({ state: "detached" });
-    await line.filter({ hasText: "+ Cheese" }).waitFor();
-    expect(await line.getByTestId("cart-line-total").textContent()).toMatch(/^15\.50\s*DA$/);
+    const line = await addLargeMargheritaWithCheese(page);
 
     // Two of them, through the line editor: the first key replaces the quantity.
     await line.getByText("Margherita").click();
@@ -135,6 +248,69 @@ describe("till", () => {
     const cart = await page.getByTestId("cart-panel").boundingBox();
     const product = await page.getByTestId("till-product").first().boundingBox();
     expect(cart!.x).toBeLessThan(product!.x);
+    await page.close();
+  }, 60_000);
+
+  it("prints the paid sale on the network printer by itself", async () => {
+    const { page } = await printingTerminal(CASHIER);
+    const before = printer.jobs.length;
+    await addLargeMargheritaWithCheese(page);
+
+    await page.getByTestId("cart-pay").click();
+    const dialog = page.getByRole("dialog");
+    for (const key of ["5", "0"])
+      await dialog.getByRole("button", { name: key, exact: true }).click();
+    await dialog.getByRole("button", { name: /^Finalize/ }).click();
+    await page.getByText("Cart is empty").waitFor();
+
+    const receipt = (await jobs(before + 1))[before];
+    expect([...receipt.subarray(0, 2)]).toEqual([0x1b, 0x40]);
+    const text = receipt.toString("latin1");
+    for (const shown of ["Margherita", "Large", "Cheese", "15.50"]) expect(text).toContain(shown);
+    // The job ends with a cut (GS V and its one or two argument bytes).
+    const cut = receipt.lastIndexOf(Buffer.from([0x1d, 0x56]));
+    expect(cut).toBeGreaterThan(0);
+    expect(receipt.length - cut).toBeLessThanOrEqual(4);
+
+    const orders = await root.collection("orders").getFullList({ sort: "-created" });
+    expect(orders[0]).toMatchObject({ status: "completed", total: 15.5, tip: 0 });
+    await page.close();
+  }, 90_000);
+
+  it("attaches a customer and opens the drawer behind the cashier's PIN", async () => {
+    const { page } = await printingTerminal(CASHIER);
+    await page.getByTestId("cart-customer").click();
+    const picker = page.getByTestId("customer-picker");
+    await picker.getByTestId("customer-search").fill("12345");
+    await picker.getByTestId("customer-option").filter({ hasText: "Amina Benali" }).click();
+    await page.getByTestId("cart-customer-name").filter({ hasText: "Amina Benali" }).waitFor();
+
+    const before = printer.jobs.length;
+    await page.getByTestId("cart-drawer").click();
+    const pin = page.getByTestId("drawer-pin-dialog");
+    await pin.getByTestId("drawer-reason-cash_count").click();
+    for (const digit of "1111") await pin.getByTestId(`drawer-pin-key-${digit}`).click();
+    await pin.getByTestId("drawer-pin-confirm").click();
+    await pin.getByText("Incorrect PIN. Please try again.").waitFor();
+    for (const digit of DRAWER_PIN) await pin.getByTestId(`drawer-pin-key-${digit}`).click();
+    await pin.getByTestId("drawer-pin-confirm").click();
+    await pin.getByText("Cash Drawer Opened").waitFor();
+    const pulse = (await jobs(before + 1))[before];
+    expect([...pulse.subarray(0, 2)]).toEqual([0x1b, 0x70]);
+
+    const logs = await root.collection("drawer_open_logs").getFullList({ sort: "created" });
+    expect(logs.map((l) => [l.result, l.reason])).toEqual([
+      ["denied_pin", "Cash Count"],
+      ["success", "Cash Count"],
+    ]);
+    await page.close();
+  }, 90_000);
+
+  it("refuses a member without the right to add items", async () => {
+    const { page } = await printingTerminal(COOK);
+    await page.getByTestId("till-product").first().click();
+    await page.getByText("Access Denied").waitFor();
+    expect(await page.getByTestId("cart-line").count()).toBe(0);
     await page.close();
   }, 60_000);
 });
