@@ -47,7 +47,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/kds", page: lazy(() => import("../kds/KdsPage")) },
   { path: "/kiosk" },
   { path: "/livreurs" },
-  { path: "/orders" },
+  { path: "/orders", page: lazy(() => import("../orders/OrderDeskPage")) },
   { path: "/orders/view" },
   {
     path: "/owner-analytics",
