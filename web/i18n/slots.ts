@@ -1,4 +1,9 @@
 import { flatten, type Dictionary, type Namespaces } from "./dictionary";
+import enOrderDesk from "./en/orderDesk";
+import frOrderDesk from "./fr/orderDesk";
+import arOrderDesk from "./ar/orderDesk";
+import cnOrderDesk from "./cn/orderDesk";
+import esOrderDesk from "./es/orderDesk";
 import arBackup from "./ar/backup";
 import arHome from "./ar/home";
 import arKitchenRouting from "./ar/kitchenRouting";
@@ -164,7 +169,7 @@ export const slots: Record<Language, LanguageSlots> = {
   en: {
     shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket],
     home: [enHome, enReportViews, enSetup],
-    orders: [enKitchenRouting],
+    orders: [enKitchenRouting, enOrderDesk],
     till: [enTill],
     products: [enProducts],
     staff: [enStaff],
@@ -183,7 +188,7 @@ export const slots: Record<Language, LanguageSlots> = {
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
     home: [frHome, frReportViews, frSetup],
-    orders: [frKitchenRouting],
+    orders: [frKitchenRouting, frOrderDesk],
     till: [frTill],
     products: [frProducts],
     staff: [frStaff],
@@ -202,7 +207,7 @@ export const slots: Record<Language, LanguageSlots> = {
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
     home: [arHome, arReportViews, arSetup],
-    orders: [arKitchenRouting],
+    orders: [arKitchenRouting, arOrderDesk],
     till: [arTill],
     products: [arProducts],
     staff: [arStaff],
@@ -221,7 +226,7 @@ export const slots: Record<Language, LanguageSlots> = {
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
     home: [cnHome, cnReportViews, cnSetup],
-    orders: [cnKitchenRouting],
+    orders: [cnKitchenRouting, cnOrderDesk],
     till: [cnTill],
     products: [cnProducts],
     staff: [cnStaff],
@@ -240,7 +245,7 @@ export const slots: Record<Language, LanguageSlots> = {
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
     home: [esHome, esReportViews, esSetup],
-    orders: [esKitchenRouting],
+    orders: [esKitchenRouting, esOrderDesk],
     till: [esTill],
     products: [esProducts],
     staff: [esStaff],
