@@ -288,7 +288,7 @@ export default function OrderDeskPage() {
     desk.to.toDateString() === desk.from.toDateString();
 
   return (
-    <div className="flex min-h-screen flex-col bg-background pb-24">
+    <div className="flex min-h-screen flex-col bg-background pb-24" data-testid="orders-page">
       <PageHeader
         title={t("orders.title", "Orders")}
         onBack={() => navigate("/dashboard")}
