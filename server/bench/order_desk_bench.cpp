@@ -1,0 +1,233 @@
+// The order desk over 100,000 stored orders, over loopback HTTP:
+//  (a) the desk's seven requests (a page of 25 and the six counts) for today, sent together as
+//      the pages do (goal < 20 ms),
+//  (b) the same over a month with a search text (goal < 150 ms),
+//  (c) an order update that changes its lines, with the trail entry written in its write
+//      (goal < 5 ms).
+// Prints p50/p99; never part of the test run.
+#include <algorithm>
+#include <boost/asio/io_context.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <chrono>
+#include <cstdio>
+#include <future>
+#include <thread>
+
+#include "server/api/context.h"
+#include "server/api/routes.h"
+#include "server/bench/bench_support.h"
+#include "server/core/clock.h"
+#include "server/core/ids.h"
+#include "server/db/store.h"
+#include "server/ext/extensions.h"
+#include "server/http/server.h"
+#include "server/orders/numbers.h"
+#include "server/records/records.h"
+#include "server/schema/migrations.h"
+
+namespace asio = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = beast::http;
+using asio::ip::tcp;
+using Clock = std::chrono::steady_clock;
+using nlohmann::json;
+
+namespace {
+
+constexpr int kOrders = 100000;
+constexpr int kPerDay = 1000;
+constexpr int kRounds = 100;
+constexpr int kUpdates = 500;
+const char* const kNames[] = {"Nadia", "Karim", "Ana", "Yacine", "Lina", "Omar", "Sara", "Malik"};
+
+// 100 days of 1,000 orders, the last one today's.
+void fill_orders(qz::db::Store& store) {
+  qz::api::write_now(store, [](qz::db::WriteContext& ctx) {
+    auto st = ctx.conn.prepare(
+        "INSERT INTO orders (id, order_number, status, payment_status, payment_method, source, "
+        "total, items, customer_name, table_name, waiter_name, timestamp, created, updated) "
+        "VALUES (?, ?, ?, ?, ?, 'POS', ?, '[]', ?, ?, ?, ?, ?, ?)");
+    static const char* kStatus[] = {"completed", "completed", "pending", "cancelled", "ready"};
+    auto today = std::chrono::system_clock::now();
+    for (int i = 0; i < kOrders; ++i) {
+      int day = kOrders / kPerDay - 1 - i / kPerDay;
+      auto when = today - std::chrono::hours(24 * day) + std::chrono::seconds(i % kPerDay);
+      std::time_t t = std::chrono::system_clock::to_time_t(when);
+      std::tm local{};
+      localtime_r(&t, &local);
+      char stamp[8];
+      std::strftime(stamp, sizeof stamp, "%y%m%d", &local);
+      std::string at = qz::format_datetime(when);
+      st.bind(1, qz::random_id())
+          .bind(2, qz::orders::format_number(stamp, qz::orders::Source::Pos, i % kPerDay + 1))
+          .bind(3, std::string(kStatus[i % 5]))
+          .bind(4, std::string(i % 7 ? "paid" : "unpaid"));
+      st.bind(5, std::string(i % 11 ? "cash" : "term")).bind(6, double(10 + i % 50));
+      st.bind(7, std::string(kNames[i % 8]) + " " + std::to_string(i % 97));
+      st.bind(8, "T" + std::to_string(i % 20)).bind(9, std::string(kNames[(i + 3) % 8]));
+      st.bind(10, at).bind(11, at).bind(12, at);
+      st.step();
+      st.reset();
+    }
+  });
+}
+
+std::string superuser_token(qz::db::Store& store) {
+  auto s = store.schema();
+  const auto* su = s->find(qz::schema::kSuperusers);
+  json record;
+  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
+    record =
+        qz::records::create_record(ctx, store, *s, *su,
+                                   {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}},
+                                   qz::records::server_requester())
+            .record;
+  });
+  return qz::api::issue_token(store, *su, record);
+}
+
+struct Client {
+  qz::bench::HttpConnection conn;
+  std::string token;
+
+  unsigned send(bhttp::verb verb, const std::string& target, const std::string& body = "") {
+    return conn.send(verb, target, body, token).result_int();
+  }
+};
+
+double percentile(std::vector<double> ms, double p) {
+  std::sort(ms.begin(), ms.end());
+  return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
+}
+
+// The desk's page of 25 and its six counts over `base`, as the pages send them: all at once.
+std::vector<std::string> desk_requests(const std::string& base) {
+  const std::string fields =
+      "id,order_number,order_type,customer_name,customer_id,customer_phone,table_id,table_name,"
+      "waiter_name,livreur_name,timestamp,total,amount_paid,status,payment_status,payment_method,"
+      "source,updatedBy,is_edited";
+  const std::string list = "/api/collections/orders/records?page=1&perPage=";
+  std::vector<std::string> out = {list + "25&sort=-timestamp,-id&fields=" + fields +
+                                  "&filter=" + qz::bench::url_encode(base)};
+  for (const std::string& extra :
+       {std::string(), std::string(" && status = \"pending\""),
+        std::string(" && status = \"completed\" && (payment_method != \"term\" || "
+                    "payment_status = \"paid\")"),
+        std::string(" && status = \"cancelled\""),
+        std::string(" && (payment_status = \"unpaid\" || payment_status = \"\")"),
+        std::string(" && payment_method = \"term\" && payment_status != \"paid\"")})
+    out.push_back(list + "1&fields=id&filter=" + qz::bench::url_encode(base + extra));
+  return out;
+}
+
+std::vector<double> time_desk(std::vector<std::unique_ptr<Client>>& clients,
+                              const std::vector<std::string>& requests) {
+  std::vector<double> ms;
+  for (int round = 0; round < kRounds; ++round) {
+    auto t0 = Clock::now();
+    std::vector<std::thread> sent;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      sent.emplace_back([&, i] {
+        if (clients[i]->send(bhttp::verb::get, requests[i]) != 200)
+          throw std::runtime_error("a desk request failed");
+      });
+    for (auto& t : sent) t.join();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  return ms;
+}
+
+std::string range_filter(int days) {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now - std::chrono::hours(24 * days));
+  std::tm local{};
+  localtime_r(&t, &local);
+  local.tm_hour = local.tm_min = local.tm_sec = 0;
+  local.tm_isdst = -1;
+  std::string from =
+      qz::format_datetime(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+  return "timestamp >= \"" + from + "\" && timestamp <= \"" +
+         qz::format_datetime(now + std::chrono::hours(24)) + "\"";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::filesystem::path migrations = argc > 1 ? argv[1] : QZ_MIGRATIONS_DIR;
+  auto dir = std::filesystem::temp_directory_path() / ("qz-desk-bench-" + qz::random_hex(6));
+  {
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    qz::db::Store store(dir / "pb");
+    qz::add_migration_steps();
+    qz::schema::apply_migrations(store, migrations);
+    fill_orders(store);
+    std::string token = superuser_token(store);
+    qz::http::Router router;
+    qz::api::add_all_routes(router, store);
+    qz::api::Routes routes(router, store);
+    qz::add_extensions(routes, store.hooks());
+    qz::http::Server server(router);
+    unsigned short port = server.listen("127.0.0.1", 0);
+    std::thread serving([&] { server.run(); });
+    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 7; ++i) {
+      clients.push_back(std::make_unique<Client>());
+      clients.back()->conn.sock.connect(ep);
+      clients.back()->token = token;
+    }
+
+    auto day = time_desk(clients, desk_requests(range_filter(0)));
+    std::string search =
+        "(order_number ~ \"ana 4\" || customer_name ~ \"ana 4\" || "
+        "customer_phone ~ \"ana 4\" || table_name ~ \"ana 4\" || waiter_name "
+        "~ \"ana 4\" || livreur_name ~ \"ana 4\")";
+    auto month = time_desk(clients, desk_requests(range_filter(30) + " && " + search));
+
+    // Today's orders, each updated once: a line added, so the trail writes an entry.
+    std::vector<std::string> ids;
+    {
+      auto st = store.reader().prepare("SELECT id FROM orders ORDER BY timestamp DESC LIMIT ?");
+      st.bind(1, kUpdates);
+      while (st.step()) ids.push_back(st.text(0));
+    }
+    std::vector<double> update_ms;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      json body = {{"items", json::array({{{"id", "p1"}, {"name", "Soup"}, {"quantity", 2}}})},
+                   {"total", 20 + static_cast<int>(i % 7)},
+                   {"updatedBy", "Bench:term-1:order_edit"}};
+      auto t0 = Clock::now();
+      unsigned status = clients[0]->send(bhttp::verb::patch,
+                                         "/api/collections/orders/records/" + ids[i], body.dump());
+      update_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (status != 200) throw std::runtime_error("an order update failed");
+    }
+    long long entries = 0;
+    {
+      auto st = store.reader().prepare(
+          "SELECT COUNT(*) FROM order_audit_logs WHERE action_type = 'items_modified'");
+      st.step();
+      entries = st.integer(0);
+    }
+    server.stop();
+    serving.join();
+
+    std::printf("%d stored orders, journal WAL, synchronous FULL, %u hardware threads\n", kOrders,
+                std::thread::hardware_concurrency());
+    std::printf(
+        "(a) desk page and six counts, today, %d rounds: p50 %.1f ms, p99 %.1f ms (goal < 20 ms)\n",
+        kRounds, percentile(day, 0.5), percentile(day, 0.99));
+    std::printf(
+        "(b) the same, a month with a search, %d rounds: p50 %.1f ms, p99 %.1f ms (goal < 150 "
+        "ms)\n",
+        kRounds, percentile(month, 0.5), percentile(month, 0.99));
+    std::printf(
+        "(c) order update with its trail entry, %zu updates (%lld entries): p50 %.2f ms, p99 %.2f "
+        "ms (goal < 5 ms)\n",
+        update_ms.size(), entries, percentile(update_ms, 0.5), percentile(update_ms, 0.99));
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  return 0;
+}
