@@ -11,6 +11,7 @@
 #include "server/catalogue/exercise_carry.h"
 #include "server/catalogue/reorder.h"
 #include "server/customers/customers.h"
+#include "server/deliveries/deliveries.h"
 #include "server/erp/erp.h"
 #include "server/exercise/exercise_routes.h"
 #include "server/expenses/expenses.h"
@@ -23,9 +24,12 @@
 #include "server/printing/printing_hooks.h"
 #include "server/promotions/claim_usage.h"
 #include "server/reports/reports.h"
+#include "server/reservations/reservations.h"
 #include "server/settings/business_lists.h"
 #include "server/settings/settings_rules.h"
 #include "server/stock/stock.h"
+#include "server/tables/tables.h"
+#include "server/waiters/waiters.h"
 
 namespace qz {
 
@@ -68,6 +72,11 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   settings::add_business_list_hooks(hooks);
   stock::add_hooks(hooks);
   stock::add_routes(routes);
+  tables::add_routes(routes);
+  waiters::add_routes(routes);
+  waiters::add_hooks(hooks);
+  deliveries::add_routes(routes);
+  reservations::add_hooks(hooks);
 
   // The rollover's registry is the process's; tests start several servers in one process.
   static std::once_flag exercise_steps;

@@ -129,6 +129,16 @@ import cnInventory from "./cn/inventory";
 import enInventory from "./en/inventory";
 import esInventory from "./es/inventory";
 import frInventory from "./fr/inventory";
+import enWaiters from "./en/waiters";
+import frWaiters from "./fr/waiters";
+import arWaiters from "./ar/waiters";
+import cnWaiters from "./cn/waiters";
+import esWaiters from "./es/waiters";
+import enLivreurs from "./en/livreurs";
+import frLivreurs from "./fr/livreurs";
+import arLivreurs from "./ar/livreurs";
+import cnLivreurs from "./cn/livreurs";
+import esLivreurs from "./es/livreurs";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -184,6 +194,8 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [enCustomers],
     erp: [enErp],
     inventory: [enInventory],
+    waiters: [enWaiters],
+    livreurs: [enLivreurs],
   },
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
@@ -203,6 +215,8 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [frCustomers],
     erp: [frErp],
     inventory: [frInventory],
+    waiters: [frWaiters],
+    livreurs: [frLivreurs],
   },
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
@@ -222,6 +236,8 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [arCustomers],
     erp: [arErp],
     inventory: [arInventory],
+    waiters: [arWaiters],
+    livreurs: [arLivreurs],
   },
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
@@ -241,6 +257,8 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [cnCustomers],
     erp: [cnErp],
     inventory: [cnInventory],
+    waiters: [cnWaiters],
+    livreurs: [cnLivreurs],
   },
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
@@ -260,6 +278,8 @@ export const slots: Record<Language, LanguageSlots> = {
     customers: [esCustomers],
     erp: [esErp],
     inventory: [esInventory],
+    waiters: [esWaiters],
+    livreurs: [esLivreurs],
   },
 };
 

@@ -46,7 +46,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/invoices/buying", page: lazy(() => import("../invoices/buying/BuyingInvoicePage")) },
   { path: "/kds", page: lazy(() => import("../kds/KdsPage")) },
   { path: "/kiosk" },
-  { path: "/livreurs" },
+  { path: "/livreurs", page: lazy(() => import("../livreurs/DeliveryDashboard")) },
   { path: "/orders", page: lazy(() => import("../orders/OrderDeskPage")) },
   { path: "/orders/view" },
   {
@@ -72,6 +72,6 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/staff", page: lazy(() => import("../staff/StaffPage")) },
   { path: "/supplements", page: lazy(() => import("../catalogue/supplements/SupplementsPage")) },
   { path: "/tables" },
-  { path: "/waiters" },
-  { path: "/waiters/view" },
+  { path: "/waiters", page: lazy(() => import("../waiters/WaitersPage")) },
+  { path: "/waiters/view", page: lazy(() => import("../waiters/WaiterViewPage")) },
 ];

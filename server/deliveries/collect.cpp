@@ -1,0 +1,214 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "server/cash/ledger.h"
+#include "server/core/api_error.h"
+#include "server/core/clock.h"
+#include "server/customers/customers.h"
+#include "server/deliveries/deliveries.h"
+#include "server/orders/orders.h"
+#include "server/orders/route_answers.h"
+#include "server/records/records.h"
+
+namespace qz::deliveries {
+
+namespace {
+
+using access::text_field;
+using api::RouteContext;
+using http::Response;
+using nlohmann::json;
+using orders::body_text;
+
+constexpr int64_t kMaxCents = 100000000000;  // 10^9 in major units
+
+struct Tender {
+  std::string method;
+  int64_t cents = 0;
+  std::string register_id;
+};
+
+const json& member(const json& object, const char* key) {
+  static const json none;
+  auto it = object.is_object() ? object.find(key) : object.end();
+  return it == object.end() ? none : *it;
+}
+
+const schema::Collection& collection(const RouteContext& rc, const char* name) {
+  const schema::Collection* c = rc.store.schema()->find(name);
+  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
+  return *c;
+}
+
+int64_t amount_cents(const json& value, const char* field) {
+  auto cents = value.is_null() || value.is_number() ? cash::to_cents(value) : std::nullopt;
+  if (!cents || *cents < 0 || *cents > kMaxCents)
+    throw coded_error(400, "invalid_amount", "An amount must be a number of at least 0.", field);
+  return *cents;
+}
+
+int64_t stored_cents(const json& order, const char* field) {
+  return cash::to_cents(member(order, field)).value_or(0);
+}
+
+std::vector<Tender> read_tenders(const json& body, const std::string& chosen_register) {
+  const json& list = member(body, "tenders");
+  if (list.is_null()) return {};
+  if (!list.is_array()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
+  std::vector<Tender> out;
+  for (const json& item : list) {
+    if (!item.is_object()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
+    Tender t{body_text(item, "method"), amount_cents(member(item, "amount"), "tenders"),
+             body_text(item, "registerId")};
+    if (t.method != "cash" && t.method != "card" && t.method != "ewallet")
+      throw coded_error(400, "invalid_method", "A method is cash, card or ewallet.", "tenders");
+    if (t.register_id.empty()) t.register_id = chosen_register;
+    if (t.cents > 0) out.push_back(std::move(t));
+  }
+  return out;
+}
+
+void check_registers(RouteContext& rc, const std::string& chosen,
+                     const std::vector<Tender>& tenders) {
+  const auto& registers = collection(rc, "cash_registers");
+  if (!records::find_record(rc.conn, registers, chosen))
+    throw coded_error(400, "register_not_found", "No such cash register.", "registerId");
+  for (const auto& t : tenders)
+    if (t.register_id != chosen && !records::find_record(rc.conn, registers, t.register_id))
+      throw coded_error(400, "register_not_found", "No such cash register.", "tenders");
+}
+
+json write_money(RouteContext& rc, const char* name, const json& fields) {
+  auto s = rc.store.schema();
+  return records::create_record(*rc.write, rc.store, *s, collection(rc, name), fields,
+                                records::server_requester())
+      .record;
+}
+
+bool has_payments(RouteContext& rc, const std::string& order_id) {
+  auto st = rc.conn.prepare("SELECT 1 FROM payments WHERE order_id = ? LIMIT 1");
+  st.bind(1, order_id);
+  return st.step();
+}
+
+Response collect(RouteContext& rc) {
+  if (!orders::may(rc, "sales.complete_sale"))
+    throw coded_error(403, "forbidden", "Collecting needs the right sales.complete_sale.");
+  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  std::string order_id = body_text(rc.body, "orderId");
+  if (order_id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "orderId");
+  const json& expected = member(rc.body, "expectedAmountPaid");
+  if (!expected.is_number())
+    throw coded_error(400, "invalid_request", "Must be a number.", "expectedAmountPaid");
+
+  const auto& orders_c = collection(rc, "orders");
+  auto order = records::find_record(rc.conn, orders_c, order_id);
+  if (!order) throw coded_error(404, "order_not_found", "The order does not exist.", "orderId");
+  std::string payment_status = text_field(*order, "payment_status");
+  std::string status = text_field(*order, "status");
+  if (payment_status == "paid" || payment_status == "refunded" || status == "cancelled" ||
+      status == "refunded")
+    throw coded_error(409, "not_collectable", "This order cannot be collected.", "orderId");
+  // Another terminal collected since the page read the order.
+  if (cash::to_cents(expected).value_or(-1) != stored_cents(*order, "amount_paid"))
+    throw coded_error(409, "stale_order", "The order changed meanwhile; reload it.", "orderId");
+
+  std::string chosen = body_text(rc.body, "registerId");
+  if (chosen.empty())
+    throw coded_error(400, "register_required", "Choose a cash register.", "registerId");
+  std::vector<Tender> tenders = read_tenders(rc.body, chosen);
+  check_registers(rc, chosen, tenders);
+  bool term = member(rc.body, "term") == true;
+  std::string due_date = body_text(rc.body, "dueDate");
+  if (!term && tenders.empty())
+    throw coded_error(400, "no_payment_amount", "Enter a payment amount.", "tenders");
+  if (term && due_date.empty())
+    throw coded_error(400, "due_date_required", "A term payment needs a due date.", "dueDate");
+
+  int64_t now_paid = 0;
+  for (const auto& t : tenders) now_paid += t.cents;
+  int64_t total = stored_cents(*order, "total");
+  int64_t tip_before = stored_cents(*order, "tip");
+  int64_t paid_before = stored_cents(*order, "amount_paid");
+  int64_t tip = tip_before + amount_cents(member(rc.body, "tip"), "tip");
+  int64_t paid = paid_before + now_paid;
+  int64_t due = total + tip;
+
+  json fields = {{"payment_status", paid >= due ? "paid"
+                                    : paid > 0  ? "partial"
+                                                : "unpaid"},
+                 {"status", term ? "pending" : "completed"},
+                 {"payment_method", term                 ? "term"
+                                    : tenders.size() > 1 ? "Split"
+                                    : tenders.empty()    ? "cash"
+                                                         : tenders.front().method},
+                 {"amount_paid", cash::from_cents(paid)},
+                 {"balance", cash::from_cents(std::max<int64_t>(0, due - paid))},
+                 {"tip", cash::from_cents(tip)},
+                 {"is_term_payment", term},
+                 {"due_date", term ? json(due_date) : json("")}};
+  if (!term) fields["completed_at"] = now_datetime();
+  auto s = rc.store.schema();
+  json saved =
+      records::update_record(*rc.write, rc.store, *s, orders_c, order_id, fields, rc.requester())
+          .record;
+
+  std::string number = text_field(saved, "order_number");
+  std::string customer_id = text_field(saved, "customer_id");
+  std::optional<json> customer;
+  if (!customer_id.empty())
+    customer = records::find_record(rc.conn, collection(rc, "customers"), customer_id);
+  std::string customer_name = customer ? text_field(*customer, "name") : "";
+  if (customer_name.empty()) customer_name = text_field(saved, "customer_name");
+  std::string driver = text_field(saved, "livreur_name");
+  if (driver.empty()) driver = "N/A";
+
+  for (const auto& t : tenders)
+    write_money(rc, "cash_transactions",
+                {{"register_id", t.register_id},
+                 {"type", cash::kIn},
+                 {"operation_type", "sale"},
+                 {"amount", cash::from_cents(t.cents)},
+                 {"description", "Delivery Order #" + number + " - " + customer_name + " (" +
+                                     t.method + " via Driver: " + driver + ")"},
+                 {"category", "Vente Delivery"},
+                 {"created_by", "System"},
+                 {"related_order_id", order_id},
+                 {"related_invoice_ref", "ORD-" + number},
+                 {"payment_method", t.method},
+                 {"is_system_generated", true}});
+
+  if (customer) {
+    bool earlier_payments = has_payments(rc, order_id);
+    for (const auto& t : tenders)
+      write_money(rc, "payments",
+                  {{"customer_id", customer_id},
+                   {"order_id", order_id},
+                   {"amount", cash::from_cents(t.cents)},
+                   {"method", t.method},
+                   {"status", "completed"},
+                   {"notes", "COD Payment collected for Order #" + number},
+                   {"reference", t.register_id}});
+    if (earlier_payments) orders::recalc_order_payments(*rc.write, rc.store, order_id);
+    // A sale step (checkout, an earlier collection, a term) already put the order's rest on the
+    // account; only the change of that rest moves it again.
+    bool on_account = !text_field(*order, "checkout_id").empty() || paid_before > 0 ||
+                      member(*order, "is_term_payment") == true;
+    int64_t rest_before = on_account ? total + tip_before - paid_before : 0;
+    int64_t delta = (due - paid) - rest_before;
+    if (delta != 0) customers::move_balance(*rc.write, rc.store, customer_id, delta);
+  }
+
+  auto stored = records::find_record(rc.conn, orders_c, order_id);
+  return Response::json(200, {{"order", records::public_record(orders_c, *stored, rc.requester())},
+                              {"paymentStatus", text_field(*stored, "payment_status")}});
+}
+
+}  // namespace
+
+void add_routes(api::Routes& routes) {
+  routes.add("POST", "/api/deliveries/collect", api::TxMode::Write, collect);
+}
+
+}  // namespace qz::deliveries

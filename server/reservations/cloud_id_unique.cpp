@@ -1,0 +1,33 @@
+#include "server/access/members.h"
+#include "server/core/api_error.h"
+#include "server/reservations/reservations.h"
+
+namespace qz::reservations {
+
+namespace {
+
+using access::text_field;
+using nlohmann::json;
+
+void refuse_taken_cloud_id(db::HookContext& hc) {
+  std::string cloud_id = text_field(hc.record, "cloud_reservation_id");
+  if (cloud_id.empty()) return;
+  auto st = hc.ctx.conn.prepare(
+      "SELECT 1 FROM reservations WHERE cloud_reservation_id = ? AND id != ? LIMIT 1");
+  st.bind(1, cloud_id);
+  st.bind(2, text_field(hc.record, "id"));
+  if (!st.step()) return;
+  throw bad_request(
+      hc.current.is_null() ? "Failed to create record." : "Failed to update record.",
+      {{"cloud_reservation_id",
+        field_error("validation_not_unique", "This online booking is already taken in.")}});
+}
+
+}  // namespace
+
+void add_hooks(db::Hooks& hooks) {
+  hooks.on("reservations", db::HookEvent::BeforeCreate, refuse_taken_cloud_id);
+  hooks.on("reservations", db::HookEvent::BeforeUpdate, refuse_taken_cloud_id);
+}
+
+}  // namespace qz::reservations

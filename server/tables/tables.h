@@ -1,0 +1,14 @@
+// Seating and freeing tables, each in one write transaction so two terminals never seat one
+// free table twice nor free a table another terminal just filled:
+//   POST /api/tables/occupy      {tableId, orderId?} -> {id, status, orderId}
+//                                refused with `table_taken` and the stored `tableStatus`
+//   POST /api/tables/release-idle {tableIds} -> {released}
+#pragma once
+
+#include "server/api/routes.h"
+
+namespace qz::tables {
+
+void add_routes(api::Routes& routes);
+
+}  // namespace qz::tables

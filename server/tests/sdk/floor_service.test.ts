@@ -1,0 +1,504 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type PocketBase from "pocketbase";
+import {
+  failure,
+  newMember,
+  post,
+  startServer,
+  type TestServer,
+} from "./server";
+
+// Seating, freeing tables, removing waiters, collecting deliveries and taking online bookings
+// in: each in one server transaction, so two terminals at once never seat a free table twice,
+// collect one delivery twice or take one booking in twice.
+let server: TestServer;
+let admin: PocketBase;
+let owner: PocketBase;
+let cashier: PocketBase;
+let cashier2: PocketBase;
+let waiter: PocketBase;
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await server.admin();
+  const role = (role_key: string, name: string) => ({
+    name,
+    role: "custom",
+    role_key,
+  });
+  owner = await newMember(
+    server,
+    admin,
+    "owner@quenzo.test",
+    role("owner", "Olga"),
+  );
+  cashier = await newMember(
+    server,
+    admin,
+    "cashier@quenzo.test",
+    role("cashier", "Carl"),
+  );
+  cashier2 = await newMember(
+    server,
+    admin,
+    "cashier2@quenzo.test",
+    role("cashier", "Cora"),
+  );
+  waiter = await newMember(
+    server,
+    admin,
+    "waiter@quenzo.test",
+    role("waiter", "Walt"),
+  );
+});
+
+afterAll(async () => {
+  expect(await server.stop()).toBe(0);
+});
+
+const table = async (fields: Record<string, unknown> = {}) =>
+  (
+    await admin
+      .collection("tables")
+      .create({ name: "T", status: "available", ...fields })
+  ).id;
+const order = async (fields: Record<string, unknown>) =>
+  await admin
+    .collection("orders")
+    .create({ status: "pending", payment_status: "unpaid", ...fields });
+
+describe("seating a table", () => {
+  it("two terminals seating one free table at once: one seats it, the other gets table_taken", async () => {
+    const id = await table();
+    const answers = await Promise.all([
+      post(cashier, "/api/tables/occupy", {
+        tableId: id,
+        orderId: "ordera000000001",
+      }),
+      post(waiter, "/api/tables/occupy", {
+        tableId: id,
+        orderId: "orderb000000001",
+      }),
+    ]);
+    const statuses = answers.map((a) => a.status).sort();
+    expect(statuses).toEqual([200, 409]);
+    const refused = answers.find((a) => a.status === 409)!;
+    expect(refused.body.data.error).toBe("table_taken");
+    expect(refused.body.data.tableStatus).toBe("occupied");
+    const won = answers.find((a) => a.status === 200)!;
+    const stored = await admin.collection("tables").getOne(id);
+    expect(stored.status).toBe("occupied");
+    expect(stored.order_id).toBe(won.body.orderId);
+  });
+
+  it.each([
+    ["reserved", 409],
+    ["cleaning", 409],
+    ["", 200],
+  ])("a table stored %s answers %i", async (status, expected) => {
+    const id = await table({ status });
+    const answer = await post(cashier, "/api/tables/occupy", { tableId: id });
+    expect(answer.status).toBe(expected);
+    if (expected === 409) expect(answer.body.data.tableStatus).toBe(status);
+  });
+
+  it("the same order claiming its table again passes; a missing table is 404; no right is 403", async () => {
+    const id = await table();
+    const claim = { tableId: id, orderId: "orderc000000001" };
+    expect((await post(cashier, "/api/tables/occupy", claim)).status).toBe(200);
+    expect((await post(cashier, "/api/tables/occupy", claim)).status).toBe(200);
+    expect(
+      (
+        await post(cashier, "/api/tables/occupy", {
+          tableId: "nosuchtable0000",
+        })
+      ).status,
+    ).toBe(404);
+    const kitchen = await newMember(server, admin, "cook@quenzo.test", {
+      name: "Cook",
+      role: "custom",
+      role_key: "kitchen",
+    });
+    expect(
+      (await post(kitchen, "/api/tables/occupy", { tableId: id })).status,
+    ).toBe(403);
+  });
+});
+
+describe("freeing idle tables", () => {
+  it("frees only occupied tables that no server order keeps", async () => {
+    const idle = await table({
+      status: "occupied",
+      order_id: "gone00000000001",
+    });
+    const served = await table({ status: "occupied" });
+    await order({
+      table_id: served,
+      status: "sent_to_kitchen",
+      payment_status: "paid",
+    });
+    const withLines = await table({ status: "occupied" });
+    await order({
+      table_id: withLines,
+      items: [{ id: "p", name: "Tea", quantity: 1 }],
+      status: "served",
+    });
+    const emptyOpen = await table({ status: "occupied" });
+    await order({ table_id: emptyOpen, items: [], status: "served" });
+    const reserved = await table({ status: "reserved" });
+    const answer = await post(waiter, "/api/tables/release-idle", {
+      tableIds: [
+        idle,
+        served,
+        withLines,
+        emptyOpen,
+        reserved,
+        "nosuchtable0000",
+      ],
+    });
+    expect(answer.status).toBe(200);
+    expect(answer.body.released.sort()).toEqual([idle, emptyOpen].sort());
+    const after = await admin.collection("tables").getOne(idle);
+    expect([after.status, after.order_id]).toEqual(["available", ""]);
+    expect((await admin.collection("tables").getOne(served)).status).toBe(
+      "occupied",
+    );
+    expect((await admin.collection("tables").getOne(reserved)).status).toBe(
+      "reserved",
+    );
+  });
+});
+
+describe("removing a waiter", () => {
+  it("deletes a waiter no order names; deactivates one that orders name and refuses its plain delete", async () => {
+    const free = await owner
+      .collection("waiters")
+      .create({ name: "Nour", is_active: true });
+    const named = await owner
+      .collection("waiters")
+      .create({ name: "Sami", is_active: true });
+    await order({ waiter_id: named.id, waiter_name: "Sami" });
+
+    const refused = await failure(owner.collection("waiters").delete(named.id));
+    expect(refused.status).toBe(400);
+    expect(
+      (await post(waiter, "/api/waiters/remove", { id: free.id })).status,
+    ).toBe(403);
+
+    expect(
+      (await post(owner, "/api/waiters/remove", { id: free.id })).body,
+    ).toEqual({ result: "deleted" });
+    expect(
+      (await post(owner, "/api/waiters/remove", { id: named.id })).body,
+    ).toEqual({
+      result: "deactivated",
+    });
+    expect((await admin.collection("waiters").getOne(named.id)).is_active).toBe(
+      false,
+    );
+    expect(
+      await failure(admin.collection("waiters").getOne(free.id)),
+    ).toMatchObject({ status: 404 });
+  });
+
+  it("any member lists waiters and drivers; writing them needs their rights", async () => {
+    await owner
+      .collection("livreurs")
+      .create({ name: "Ali", status: "active" });
+    expect(
+      (await waiter.collection("livreurs").getFullList()).length,
+    ).toBeGreaterThan(0);
+    expect(
+      (await waiter.collection("waiters").getFullList()).length,
+    ).toBeGreaterThan(0);
+    expect(
+      (await failure(waiter.collection("livreurs").create({ name: "X" })))
+        .status,
+    ).toBe(400);
+    expect(
+      (await failure(waiter.collection("waiters").create({ name: "X" })))
+        .status,
+    ).toBe(400);
+  });
+});
+
+describe("collecting a delivery", () => {
+  const register = async (initial = 100) =>
+    (
+      await owner
+        .collection("cash_registers")
+        .create({ name: "Till " + Math.random(), initial_balance: initial })
+    ).id;
+  const balanceOf = async (id: string) =>
+    (await admin.collection("cash_registers").getOne(id)).current_balance;
+  const movementsOf = (orderId: string) =>
+    admin
+      .collection("cash_transactions")
+      .getFullList({
+        filter: `related_order_id = "${orderId}"`,
+        sort: "created,id",
+      });
+  const customer = async () =>
+    (
+      await owner
+        .collection("customers")
+        .create({ name: "Sam", phone: String(Math.random()).slice(2, 12) })
+    ).id;
+  const delivery = (fields: Record<string, unknown>) =>
+    order({
+      order_type: "delivery",
+      customer_name: "Sam",
+      livreur_id: "livreur00000001",
+      livreur_name: "Ali",
+      ...fields,
+    });
+  const collect = (pb: PocketBase, body: Record<string, unknown>) =>
+    post(pb, "/api/deliveries/collect", body);
+
+  it.each([
+    ["walk-in 25 collected 30 with tip 5", 25, 0, [30], 5, "paid", 30, 0],
+    ["walk-in 25 collected 20 with tip 5", 25, 0, [20], 5, "partial", 20, 10],
+    ["10 paid of 25, then 15 collected", 25, 10, [15], 0, "paid", 25, 0],
+  ])(
+    "%s",
+    async (_, total, paidBefore, amounts, tip, status, paid, balance) => {
+      const till = await register();
+      const o = await delivery({
+        total,
+        amount_paid: paidBefore,
+        payment_status: paidBefore ? "partial" : "unpaid",
+      });
+      const answer = await collect(cashier, {
+        orderId: o.id,
+        registerId: till,
+        tenders: amounts.map((amount) => ({ method: "cash", amount })),
+        tip,
+        expectedAmountPaid: paidBefore,
+      });
+      expect(answer.status).toBe(200);
+      expect(answer.body.paymentStatus).toBe(status);
+      const stored = await admin.collection("orders").getOne(o.id);
+      expect([
+        stored.payment_status,
+        stored.amount_paid,
+        stored.balance,
+        stored.status,
+      ]).toEqual([status, paid, balance, "completed"]);
+      const movements = await movementsOf(o.id);
+      expect(
+        movements.map((m) => [
+          m.description,
+          m.category,
+          m.created_by,
+          m.related_invoice_ref,
+        ]),
+      ).toEqual([
+        [
+          `Delivery Order #${stored.order_number} - Sam (cash via Driver: Ali)`,
+          "Vente Delivery",
+          "System",
+          "ORD-" + stored.order_number,
+        ],
+      ]);
+      expect(await balanceOf(till)).toBe(100 + amounts[0]!);
+    },
+  );
+
+  it("a customer's unpaid 25 collected 20: one payment, order balance 5, account +5 = computed balance", async () => {
+    const till = await register();
+    const who = await customer();
+    const o = await delivery({ total: 25, customer_id: who });
+    const answer = await collect(cashier, {
+      orderId: o.id,
+      registerId: till,
+      tenders: [{ method: "cash", amount: 20 }],
+      expectedAmountPaid: 0,
+    });
+    expect(answer.status).toBe(200);
+    const stored = await admin.collection("orders").getOne(o.id);
+    expect([stored.payment_status, stored.amount_paid, stored.balance]).toEqual(
+      ["partial", 20, 5],
+    );
+    const payments = await admin
+      .collection("payments")
+      .getFullList({ filter: `order_id = "${o.id}"` });
+    expect(payments.map((p) => [p.amount, p.notes])).toEqual([
+      [20, "COD Payment collected for Order #" + stored.order_number],
+    ]);
+    // Opening balance + the customer's orders not cancelled − the customer's payments.
+    const account = await admin.collection("customers").getOne(who);
+    expect(account.current_balance).toBe(
+      (account.opening_balance || 0) + 25 - 20,
+    );
+  });
+
+  it("cash 10 + card 15 store Split with two rows on their registers", async () => {
+    const drawer = await register(0);
+    const terminal = await register(0);
+    const o = await delivery({ total: 25 });
+    const answer = await collect(cashier, {
+      orderId: o.id,
+      registerId: drawer,
+      tenders: [
+        { method: "cash", amount: 10 },
+        { method: "card", amount: 15, registerId: terminal },
+      ],
+      expectedAmountPaid: 0,
+    });
+    expect(answer.status).toBe(200);
+    expect((await admin.collection("orders").getOne(o.id)).payment_method).toBe(
+      "Split",
+    );
+    expect(
+      (await movementsOf(o.id)).map((m) => [m.register_id, m.amount]),
+    ).toEqual([
+      [drawer, 10],
+      [terminal, 15],
+    ]);
+    expect([await balanceOf(drawer), await balanceOf(terminal)]).toEqual([
+      10, 15,
+    ]);
+  });
+
+  it("two terminals collecting with one expectedAmountPaid: one collects, the other gets stale_order", async () => {
+    const till = await register(50);
+    const o = await delivery({ total: 25 });
+    const body = {
+      orderId: o.id,
+      registerId: till,
+      tenders: [{ method: "cash", amount: 10 }],
+      expectedAmountPaid: 0,
+    };
+    const answers = await Promise.all([
+      collect(cashier, body),
+      collect(cashier2, body),
+    ]);
+    expect(answers.map((a) => a.status).sort()).toEqual([200, 409]);
+    expect(answers.find((a) => a.status === 409)!.body.data.error).toBe(
+      "stale_order",
+    );
+    // The register holds its opening plus exactly one movement.
+    expect(await balanceOf(till)).toBe(60);
+    expect((await movementsOf(o.id)).length).toBe(1);
+    const stored = await admin.collection("orders").getOne(o.id);
+    expect([stored.amount_paid, stored.balance]).toEqual([10, 15]);
+  });
+
+  it.each([
+    ["paid", { payment_status: "paid" }],
+    ["cancelled", { status: "cancelled" }],
+    ["refunded", { payment_status: "refunded" }],
+  ])("a %s order is not collectable", async (_, fields) => {
+    const till = await register();
+    const o = await delivery({ total: 25, ...fields });
+    const answer = await collect(cashier, {
+      orderId: o.id,
+      registerId: till,
+      tenders: [{ method: "cash", amount: 25 }],
+      expectedAmountPaid: 0,
+    });
+    expect([answer.status, answer.body.data.error]).toEqual([
+      409,
+      "not_collectable",
+    ]);
+    expect((await movementsOf(o.id)).length).toBe(0);
+  });
+
+  it("refuses a collection without amount, a term without due date, and a member without the right", async () => {
+    const till = await register();
+    const o = await delivery({ total: 25 });
+    const base = { orderId: o.id, registerId: till, expectedAmountPaid: 0 };
+    expect(
+      (await collect(cashier, { ...base, tenders: [] })).body.data.error,
+    ).toBe("no_payment_amount");
+    expect(
+      (await collect(cashier, { ...base, term: true })).body.data.error,
+    ).toBe("due_date_required");
+    expect(
+      (
+        await collect(waiter, {
+          ...base,
+          tenders: [{ method: "cash", amount: 1 }],
+        })
+      ).status,
+    ).toBe(403);
+    const term = await collect(cashier, {
+      ...base,
+      term: true,
+      dueDate: "2026-12-31",
+    });
+    expect(term.status).toBe(200);
+    const stored = await admin.collection("orders").getOne(o.id);
+    expect([
+      stored.status,
+      stored.payment_status,
+      stored.payment_method,
+    ]).toEqual(["pending", "unpaid", "term"]);
+  });
+});
+
+describe("reservations", () => {
+  it("one online booking taken in twice at once is stored once", async () => {
+    const booking = {
+      customer_name: "Lina",
+      date: "2026-03-02",
+      time: "20:00",
+      cloud_reservation_id: "cloud-77",
+    };
+    const answers = await Promise.allSettled([
+      owner.collection("reservations").create(booking),
+      cashier.collection("reservations").create(booking),
+    ]);
+    const refused = answers.filter(
+      (a) => a.status === "rejected",
+    ) as PromiseRejectedResult[];
+    expect(refused.length).toBe(1);
+    expect(refused[0]!.reason.response.data.cloud_reservation_id.code).toBe(
+      "validation_not_unique",
+    );
+    const stored = await admin
+      .collection("reservations")
+      .getFullList({ filter: 'cloud_reservation_id = "cloud-77"' });
+    expect(stored.length).toBe(1);
+    expect(stored[0]!.date.slice(0, 10)).toBe("2026-03-02");
+    // Bookings entered locally carry no online id and never collide.
+    await owner
+      .collection("reservations")
+      .create({ customer_name: "A", date: "2026-03-02" });
+    await owner
+      .collection("reservations")
+      .create({ customer_name: "B", date: "2026-03-02" });
+  });
+
+  it("a cancellation needs the cancel right; a delete needs edit and cancel", async () => {
+    const r = await owner
+      .collection("reservations")
+      .create({ customer_name: "Omar", status: "pending" });
+    expect(await waiter.collection("reservations").getFullList()).toEqual([]);
+    const noCancel = await newMember(server, admin, "host@quenzo.test", {
+      name: "Host",
+      role: "custom",
+      role_key: "waiter",
+      permission_overrides: {
+        grant: ["reservations.view", "reservations.edit"],
+      },
+    });
+    await noCancel.collection("reservations").update(r.id, { time: "19:00" });
+    expect(
+      (
+        await failure(
+          noCancel
+            .collection("reservations")
+            .update(r.id, { status: "cancelled" }),
+        )
+      ).status,
+    ).toBe(404);
+    expect(
+      (await failure(noCancel.collection("reservations").delete(r.id))).status,
+    ).toBe(404);
+    await owner
+      .collection("reservations")
+      .update(r.id, { status: "cancelled", cancel_reason: "No Show" });
+    await owner.collection("reservations").delete(r.id);
+  });
+});
