@@ -29,6 +29,7 @@ import {
   cn,
 } from "../ui";
 import { BatchActions } from "./BatchActions";
+import { DeskFilters, useDeskLists } from "./DeskFilters";
 import { DeskFooter } from "./DeskFooter";
 import { OrderDeskTable } from "./OrderDeskTable";
 import { RefundDialog } from "./RefundDialog";
@@ -37,6 +38,7 @@ import {
   REALTIME_QUIET_MS,
   SORT_FIELDS,
   addressQuery,
+  advancedActive,
   defaultDeskState,
   deskFilter,
   ordersCsv,
@@ -81,7 +83,9 @@ export default function OrderDeskPage() {
   const [refunding, setRefunding] = useState<OrderListRow | null>(null);
   const [deleting, setDeleting] = useState<OrderListRow | null>(null);
   const [exporting, setExporting] = useState(false);
+  const [filtersOpen, setFiltersOpen] = useState(false);
   const loadSeq = useRef(0);
+  useDeskLists();
 
   const filter = useMemo(() => deskFilter(desk), [desk]);
   const change = (patch: Partial<DeskState>) => {
@@ -223,6 +227,13 @@ export default function OrderDeskPage() {
     }
   }
 
+  const clearAll = () => {
+    setDesk(defaultDeskState(new Date()));
+    setSearchText("");
+    setOrderType("all");
+    setPage(1);
+  };
+
   if (!isMounted) return null;
   if (!check("invoice_view"))
     return (
@@ -349,31 +360,14 @@ export default function OrderDeskPage() {
             {chipLabel(s)}
           </Button>
         ))}
-        <Select
-          value={orderType}
-          onValueChange={(v) => {
-            setOrderType(v);
-            setPage(1);
-          }}
-          aria-label={t("orders.dash.order_type", "Order type")}
-          options={[
-            { value: "all", label: t("orders.dash.all_types", "All types") },
-            { value: "dine-in", label: t("dine_in", "Dine In") },
-            { value: "takeaway", label: t("takeaway", "Takeaway") },
-            { value: "delivery", label: t("delivery", "Delivery") },
-          ]}
-          className="w-36"
-        />
-        <Select
-          value={desk.paymentStatus}
-          onValueChange={(v) => change({ paymentStatus: v })}
-          aria-label={t("orders.filters.payment_status", "Payment Status")}
-          options={[
-            { value: "all", label: t("orders.filters.all_payments", "All Payments") },
-            ...["paid", "partial", "unpaid"].map((v) => ({ value: v, label: t(`status.${v}`, v) })),
-          ]}
-          className="w-36"
-        />
+        <Button
+          variant="outline"
+          onClick={() => setFiltersOpen(true)}
+          data-testid="desk-filters-open"
+        >
+          {t("orders.dash.filters", "Filters")}
+          {advancedActive(desk, orderType) ? " •" : ""}
+        </Button>
         <div className="ms-auto flex items-center gap-2">
           <Select
             value={sortField}
@@ -422,15 +416,7 @@ export default function OrderDeskPage() {
               "No orders match your filters. Try a wider date range or clear filters.",
             )}
             action={
-              <Button
-                variant="outline"
-                onClick={() => {
-                  setDesk(defaultDeskState(new Date()));
-                  setSearchText("");
-                  setOrderType("all");
-                  setPage(1);
-                }}
-              >
+              <Button variant="outline" onClick={clearAll}>
                 {t("orders.dash.clear_all", "Clear all")}
               </Button>
             }
@@ -458,6 +444,18 @@ export default function OrderDeskPage() {
           }}
         />
       </div>
+      <DeskFilters
+        open={filtersOpen}
+        onOpenChange={setFiltersOpen}
+        desk={desk}
+        orderType={orderType}
+        onChange={change}
+        onOrderType={(type) => {
+          setOrderType(type);
+          setPage(1);
+        }}
+        onClearAll={clearAll}
+      />
       <RefundDialog order={refunding} onClose={() => setRefunding(null)} onDone={reload} />
       <ConfirmDialog
         open={deleting !== null}
