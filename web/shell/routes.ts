@@ -48,7 +48,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/kiosk" },
   { path: "/livreurs", page: lazy(() => import("../livreurs/DeliveryDashboard")) },
   { path: "/orders", page: lazy(() => import("../orders/OrderDeskPage")) },
-  { path: "/orders/view" },
+  { path: "/orders/view", page: lazy(() => import("../orders/OrderViewPage")) },
   {
     path: "/owner-analytics",
     page: lazy(() => import("../owner-analytics/OwnerAnalyticsPage")),

@@ -184,6 +184,55 @@ describe("the order desk", () => {
   }, 60_000);
 });
 
+describe("the order page", () => {
+  it("offers the payment edit with the rest and shows the trail", async () => {
+    const order = await chef.collection("orders").create({
+      items: [{ id: "p1", name: "Couscous", quantity: 2, basePrice: 50, totalPrice: 100 }],
+      subtotal: 100,
+      total: 100,
+      status: "served",
+      payment_status: "unpaid",
+      source: "POS",
+      order_type: "dine-in",
+      timestamp: new Date().toISOString(),
+    });
+    await chef.send("/api/orders/edit-payment", {
+      method: "POST",
+      body: {
+        orderId: order.id,
+        payments: [{ method: "cash", amount: 40, registerId: registers.Sales }],
+        tip: 0,
+        isTerm: false,
+        dueDate: "",
+        expectedAmountPaid: 0,
+        pin: "",
+      },
+    });
+    await page.goto(new URL(`/orders/view?id=${order.id}`, page.url()).toString());
+    await page.getByTestId("order-view").waitFor();
+    const pay = page.getByTestId("pay-button");
+    await pay.filter({ hasText: /EDIT PAYMENT · 60[.,]00/ }).waitFor();
+    await pay.click();
+    const pin = page.getByTestId("payment-pin-dialog");
+    const next = pin.getByRole("button", { name: "Continue" });
+    expect(await next.isDisabled()).toBe(true);
+    await pin.getByPlaceholder("Security PIN").fill("2468");
+    await next.click();
+    await page.getByRole("dialog").filter({ hasNotText: "Confirm payment edit" }).first().waitFor();
+    await page.keyboard.press("Escape");
+
+    await page.getByRole("tab", { name: "Audit History" }).click();
+    const entries = page.getByTestId("audit-entry");
+    await entries.filter({ hasText: "Payment Edited" }).waitFor();
+    await entries.filter({ hasText: "Order Created" }).waitFor();
+    await entries.filter({ hasText: "Payment Edited" }).click();
+    await page
+      .getByTestId("audit-detail")
+      .filter({ hasText: /Amount paid: .*0.* → .*40/ })
+      .waitFor();
+  }, 60_000);
+});
+
 describe("in Arabic", () => {
   it("draws the desk right to left", async () => {
     await switchLanguage(page, "ar");
