@@ -1,4 +1,9 @@
 import { flatten, type Dictionary, type Namespaces } from "./dictionary";
+import enOrderAudit from "./en/orderAudit";
+import frOrderAudit from "./fr/orderAudit";
+import arOrderAudit from "./ar/orderAudit";
+import cnOrderAudit from "./cn/orderAudit";
+import esOrderAudit from "./es/orderAudit";
 import enOrderDesk from "./en/orderDesk";
 import frOrderDesk from "./fr/orderDesk";
 import arOrderDesk from "./ar/orderDesk";
@@ -180,6 +185,7 @@ export const slots: Record<Language, LanguageSlots> = {
     shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket],
     home: [enHome, enReportViews, enSetup],
     orders: [enKitchenRouting, enOrderDesk],
+    audit: [enOrderAudit],
     till: [enTill],
     products: [enProducts],
     staff: [enStaff],
@@ -201,6 +207,7 @@ export const slots: Record<Language, LanguageSlots> = {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket],
     home: [frHome, frReportViews, frSetup],
     orders: [frKitchenRouting, frOrderDesk],
+    audit: [frOrderAudit],
     till: [frTill],
     products: [frProducts],
     staff: [frStaff],
@@ -222,6 +229,7 @@ export const slots: Record<Language, LanguageSlots> = {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket],
     home: [arHome, arReportViews, arSetup],
     orders: [arKitchenRouting, arOrderDesk],
+    audit: [arOrderAudit],
     till: [arTill],
     products: [arProducts],
     staff: [arStaff],
@@ -243,6 +251,7 @@ export const slots: Record<Language, LanguageSlots> = {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket],
     home: [cnHome, cnReportViews, cnSetup],
     orders: [cnKitchenRouting, cnOrderDesk],
+    audit: [cnOrderAudit],
     till: [cnTill],
     products: [cnProducts],
     staff: [cnStaff],
@@ -264,6 +273,7 @@ export const slots: Record<Language, LanguageSlots> = {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket],
     home: [esHome, esReportViews, esSetup],
     orders: [esKitchenRouting, esOrderDesk],
+    audit: [esOrderAudit],
     till: [esTill],
     products: [esProducts],
     staff: [esStaff],
