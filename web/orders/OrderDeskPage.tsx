@@ -32,6 +32,7 @@ import { BatchActions } from "./BatchActions";
 import { DeskFilters, useDeskLists } from "./DeskFilters";
 import { DeskFooter } from "./DeskFooter";
 import { OrderDeskTable } from "./OrderDeskTable";
+import { RecoveryWizard } from "./RecoveryWizard";
 import { RefundDialog } from "./RefundDialog";
 import {
   SEARCH_QUIET_MS,
@@ -84,6 +85,7 @@ export default function OrderDeskPage() {
   const [deleting, setDeleting] = useState<OrderListRow | null>(null);
   const [exporting, setExporting] = useState(false);
   const [filtersOpen, setFiltersOpen] = useState(false);
+  const [recovering, setRecovering] = useState(false);
   const loadSeq = useRef(0);
   useDeskLists();
 
@@ -397,6 +399,15 @@ export default function OrderDeskPage() {
           <Button variant="outline" disabled={exporting} onClick={() => void exportCsv()}>
             <Download /> {t("orders.filters.export_csv", "Export CSV")}
           </Button>
+          {check("orders.recover_held") && (
+            <Button
+              variant="outline"
+              onClick={() => setRecovering(true)}
+              data-testid="recovery-open"
+            >
+              {t("orders.recover.button", "Recover Held Orders")}
+            </Button>
+          )}
         </div>
       </div>
       {desk.search && isToday && (
@@ -456,6 +467,7 @@ export default function OrderDeskPage() {
         }}
         onClearAll={clearAll}
       />
+      <RecoveryWizard open={recovering} onClose={() => setRecovering(false)} onDone={reload} />
       <RefundDialog order={refunding} onClose={() => setRefunding(null)} onDone={reload} />
       <ConfirmDialog
         open={deleting !== null}
