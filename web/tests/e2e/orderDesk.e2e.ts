@@ -233,6 +233,44 @@ describe("the order page", () => {
   }, 60_000);
 });
 
+describe("the held-order recovery", () => {
+  it("completes every held order into the chosen register", async () => {
+    await open();
+    await page.getByTestId("recovery-open").click();
+    const wizard = page.getByTestId("recovery-wizard");
+    const held = await root.collection("orders").getList(1, 1, {
+      filter:
+        'payment_status != "paid" && status != "cancelled" && status != "refunded" && is_term_payment != true',
+    });
+    await wizard
+      .getByTestId("recovery-summary")
+      .filter({ hasText: String(held.totalItems) })
+      .waitFor();
+    await wizard.getByRole("button", { name: "Next" }).click();
+    await wizard.getByText("Complete all held orders").click();
+    await wizard.getByRole("button", { name: "Next" }).click();
+    await wizard.getByRole("button", { name: /^Sales/ }).click();
+    await wizard.getByRole("button", { name: "Next" }).click();
+    for (const digit of "1111")
+      await wizard.getByRole("button", { name: digit, exact: true }).click();
+    await wizard.getByRole("button", { name: "Execute" }).click();
+    await wizard.getByTestId("recovery-error").filter({ hasText: "Incorrect PIN." }).waitFor();
+    for (const digit of "2468")
+      await wizard.getByRole("button", { name: digit, exact: true }).click();
+    await wizard.getByRole("button", { name: "Execute" }).click();
+    await wizard
+      .getByTestId("recovery-done")
+      .filter({ hasText: `${held.totalItems} processed, 0 failed` })
+      .waitFor({ timeout: 30_000 });
+    const left = await root.collection("orders").getList(1, 1, {
+      filter:
+        'payment_status != "paid" && status != "cancelled" && status != "refunded" && is_term_payment != true',
+    });
+    expect(left.totalItems).toBe(0);
+    await wizard.getByRole("button", { name: "Close" }).first().click();
+  }, 90_000);
+});
+
 describe("in Arabic", () => {
   it("draws the desk right to left", async () => {
     await switchLanguage(page, "ar");
