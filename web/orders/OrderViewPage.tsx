@@ -20,8 +20,11 @@ import {
   TabsTrigger,
 } from "../ui";
 import { AuditHistory } from "./AuditHistory";
+import { GuestBadge } from "./GuestBadge";
 import { OrderPayment } from "./OrderPayment";
+import { SaveGuestAsCustomerButton } from "./SaveGuestAsCustomerButton";
 import { statusBadge } from "./orderDesk";
+import { isGuestOrder } from "../pos/guestContact";
 
 /** The /orders/view screen: one order, its payment and its trail. */
 export default function OrderViewPage() {
@@ -95,8 +98,10 @@ export default function OrderViewPage() {
           <div className="grid gap-4 md:grid-cols-[1fr_20rem]">
             <Card>
               <CardContent className="flex flex-col gap-2 pt-6">
-                <div className="font-medium">
+                <div className="flex flex-wrap items-center gap-2 font-medium">
                   {order.customerName || t("orders.table.walk_in", "Walk-in Customer")}
+                  {isGuestOrder({ ...order }) && <GuestBadge />}
+                  <SaveGuestAsCustomerButton order={{ ...order }} onLinked={() => void reload()} />
                 </div>
                 {order.items.map((line, i) => (
                   <div key={i} className="flex justify-between text-sm" data-testid="order-line">
