@@ -4,7 +4,9 @@
 
 #include "server/access/members.h"
 #include "server/access/pin.h"
+#include "server/cash/ledger.h"
 #include "server/core/ids.h"
+#include "server/orders/fields.h"
 
 namespace qz::orders {
 
@@ -71,6 +73,16 @@ bool open_recovery_run(db::Connection& conn, const std::string& user_id, const s
   st.bind(1, user_id);
   st.bind(2, sha256_hex(token));
   return st.step();
+}
+
+const schema::Collection& collection(const db::Store& store, const char* name) {
+  const schema::Collection* c = store.schema()->find(name);
+  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
+  return *c;
+}
+
+int64_t cents_of(const json& record, const char* key) {
+  return cash::to_cents(json(number_field(record, key))).value_or(0);
 }
 
 std::string caller_name(const api::RouteContext& rc, const char* fallback) {

@@ -10,12 +10,14 @@
 //   POST /api/orders/recover-held/finish    {..., startAuditId, runToken, aborted}
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 
 #include "server/api/routes.h"
 #include "server/orders/route_answers.h"
+#include "server/schema/collection.h"
 
 namespace qz::orders {
 
@@ -40,6 +42,12 @@ bool open_recovery_run(db::Connection& conn, const std::string& user_id, const s
 
 // SHA-256 of the text, in hexadecimal.
 std::string sha256_hex(const std::string& text);
+
+// A stored money field in cents (0 when absent or not a number).
+int64_t cents_of(const nlohmann::json& record, const char* key);
+
+// A collection of the shipped schema; a missing one is a server fault.
+const schema::Collection& collection(const db::Store& store, const char* name);
 
 // The signed-in member's name for cash rows and edit marks.
 std::string caller_name(const api::RouteContext& rc, const char* fallback);

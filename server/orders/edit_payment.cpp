@@ -30,16 +30,6 @@ struct Tender {
   std::string register_id;
 };
 
-const schema::Collection& collection(const db::Store& store, const char* name) {
-  const schema::Collection* c = store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
-}
-
-int64_t cents_of(const json& record, const char* key) {
-  return cash::to_cents(json(number_field(record, key))).value_or(0);
-}
-
 int64_t amount_cents(const json& value, const char* field) {
   auto c = value.is_null() || value.is_number() ? cash::to_cents(value) : std::nullopt;
   if (!c || *c < 0 || *c > kMaxCents)

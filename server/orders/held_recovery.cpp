@@ -72,12 +72,6 @@ json run_details(const json& body) {
           {"note", body_text(body, "note").substr(0, 200)}};
 }
 
-const schema::Collection& collection(const db::Store& store, const char* name) {
-  const schema::Collection* c = store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
-}
-
 Response start(RouteContext& rc) {
   if (!may(rc, "orders.recover_held"))
     return refusal(403, "forbidden", "The recovery needs the right orders.recover_held.");

@@ -20,10 +20,6 @@ using api::RouteContext;
 using http::Response;
 using nlohmann::json;
 
-int64_t cents_of(const json& record, const char* key) {
-  return cash::to_cents(json(number_field(record, key))).value_or(0);
-}
-
 bool refunded(db::Connection& conn, const json& order) {
   if (text_field(order, "status") == "refunded" ||
       text_field(order, "payment_status") == "refunded")
@@ -41,12 +37,6 @@ std::optional<Response> refuse_order(db::Connection& conn, const std::optional<j
   if (text_field(*order, "status") != "completed")
     return refusal(409, "not_refundable", "Only a completed order can be refunded.");
   return std::nullopt;
-}
-
-const schema::Collection& collection(const db::Store& store, const char* name) {
-  const schema::Collection* c = store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
 }
 
 Response refund(RouteContext& rc) {
