@@ -63,13 +63,11 @@ afterAll(async () => {
 
 const register = async (initial: number) =>
   (
-    await owner
-      .collection("cash_registers")
-      .create({
-        name: "Till " + id15(),
-        initial_balance: initial,
-        is_active: true,
-      })
+    await owner.collection("cash_registers").create({
+      name: "Till " + id15(),
+      initial_balance: initial,
+      is_active: true,
+    })
   ).id;
 
 /** A register's stored balance must be its opening plus its movements. */
