@@ -1,11 +1,16 @@
-import { ChevronDown, ChevronRight, Download } from "lucide-react";
+import { ChevronDown, ChevronRight, Download, Printer } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
+import { escposSettings } from "../customers/statements/ticketKit";
+import { resolveReportEscposTarget, sendEscPos } from "../printing/escposTransport";
 import { downloadBlob } from "../printing/pdfDocuments";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { useUserStore } from "../shell/access/userStore";
 import { usePermission } from "../shell/access/usePermission";
-import { toastError } from "../shell/providers/toast";
+import { toast, toastError } from "../shell/providers/toast";
 import { Badge, Button, Skeleton } from "../ui";
 import { auditApi, type OrderAuditEntry } from "./auditApi";
 import { safeFormat } from "./auditLabels";
+import { buildAuditTicket } from "./auditTicket";
 import {
   auditCsv,
   auditCsvName,
@@ -78,6 +83,75 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
     }
   }
 
+  async function printTicket() {
+    const target = resolveReportEscposTarget(escposSettings());
+    if (!target) {
+      toast({
+        title: ctx.at("orders.audit.print", "Print"),
+        description: ctx.at(
+          "analytics.no_printer",
+          "No receipt printer configured. Set one in Settings → Printer.",
+        ),
+      });
+      return;
+    }
+    setBusy(true);
+    try {
+      const all = await auditApi.fetchAllAudit(filter);
+      const info = useSettingsStore.getState().restaurantInfo;
+      const arrow = ctx.rtl ? "←" : "→";
+      const rows = all.map((entry) => {
+        const view = renderAuditEntry(entry, ctx);
+        return {
+          actionLabel: badgeLabel(entry.actionType, ctx),
+          date: safeFormat(entry.created, "MM/dd HH:mm"),
+          details: [headlineText(view), ...view.lines.map((l) => formatAuditLine(l, arrow))].filter(
+            Boolean,
+          ),
+          actorName: view.actor.source === "empty" ? "" : view.actor.label,
+          financialDelta: entry.financialDelta,
+        };
+      });
+      const bytes = await buildAuditTicket(rows, {
+        restaurant: {
+          name: info?.name ?? "",
+          address: info?.address ?? "",
+          phone: info?.phone ?? "",
+          logoUrl: typeof info?.logoUrl === "string" ? info.logoUrl : "",
+        },
+        orderLabel: orderNumber || orderId,
+        filterLabel: "",
+        widthPx: target.widthPx,
+        userName: useUserStore.getState().currentUser?.name ?? "",
+        now: safeFormat(new Date(), "PPp"),
+        fmt: ctx.fmt,
+        texts: {
+          title: ctx.at("orders.audit.title", "Audit History"),
+          orderId: ctx.at("orders.table.id", "Order ID"),
+          empty: ctx.at("orders.audit.empty", "No audit history for this order yet."),
+          user: ctx.at("orders.audit.user", "User"),
+          entries: ctx.at("orders.audit.total", "Entries"),
+          commonUser: ctx.at("common.user", "User"),
+          unknown: ctx.at("common.unknown", "Unknown"),
+          truncated: (shown, count) =>
+            ctx.at("orders.audit.print_truncated", "Showing first {{shown}} of {{total}}", {
+              shown,
+              total: count,
+            }),
+        },
+      });
+      await sendEscPos(bytes, target);
+    } catch (error) {
+      console.error("[AuditHistory] print failed:", error);
+      toastError(
+        ctx.at("common.error", "Error"),
+        ctx.at("orders.audit.print_failed", "Print failed."),
+      );
+    } finally {
+      setBusy(false);
+    }
+  }
+
   return (
     <div className="flex flex-col gap-3" data-testid="audit-history">
       <div className="flex items-center gap-2">
@@ -94,6 +168,16 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
             onClick={() => void exportCsv()}
           >
             <Download /> {ctx.at("orders.audit.export", "Export")}
+          </Button>
+        )}
+        {check("reports.order_audit.print") && (
+          <Button
+            size="sm"
+            variant="outline"
+            disabled={busy || entries.length === 0}
+            onClick={() => void printTicket()}
+          >
+            <Printer /> {ctx.at("orders.audit.print", "Print")}
           </Button>
         )}
       </div>
