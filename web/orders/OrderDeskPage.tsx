@@ -29,6 +29,7 @@ import {
   cn,
 } from "../ui";
 import { BatchActions } from "./BatchActions";
+import { DeskCounters, StatusChips } from "./DeskCounters";
 import { DeskFilters, useDeskLists } from "./DeskFilters";
 import { DeskFooter } from "./DeskFooter";
 import { OrderDeskTable } from "./OrderDeskTable";
@@ -56,7 +57,6 @@ const NO_COUNTS: OrderCounts = {
   unpaid: 0,
   on_account: 0,
 };
-const CHIPS = ["all", "pending", "completed", "cancelled", "on_account", "tables"] as const;
 
 /** The /orders screen: every order of every source, filtered, paged and exported. */
 export default function OrderDeskPage() {
@@ -249,52 +249,6 @@ export default function OrderDeskPage() {
       </div>
     );
 
-  const tiles: { key: keyof OrderCounts; label: string; active: boolean; pick: () => void }[] = [
-    {
-      key: "all",
-      label: t("orders.tabs.all", "All"),
-      active: desk.status === "all" && desk.paymentStatus === "all",
-      pick: () => change({ status: "all", paymentStatus: "all" }),
-    },
-    {
-      key: "pending",
-      label: t("status.pending", "Pending"),
-      active: desk.status === "pending",
-      pick: () => change({ status: "pending" }),
-    },
-    {
-      key: "completed",
-      label: t("status.completed", "Completed"),
-      active: desk.status === "completed",
-      pick: () => change({ status: "completed" }),
-    },
-    {
-      key: "cancelled",
-      label: t("status.cancelled", "Cancelled"),
-      active: desk.status === "cancelled",
-      pick: () => change({ status: "cancelled" }),
-    },
-    {
-      key: "unpaid",
-      label: t("orders.dash.kpi_unpaid", "Unpaid"),
-      active: desk.paymentStatus === "unpaid",
-      pick: () => change({ paymentStatus: desk.paymentStatus === "unpaid" ? "all" : "unpaid" }),
-    },
-    {
-      key: "on_account",
-      label: t("orders.tabs.on_account", "On account"),
-      active: desk.status === "on_account",
-      pick: () => change({ status: "on_account" }),
-    },
-  ];
-  const chipLabel = (s: string) =>
-    s === "all"
-      ? t("orders.tabs.all", "All")
-      : s === "on_account"
-        ? t("orders.tabs.on_account", "On account")
-        : s === "tables"
-          ? t("orders.tabs.tables", "Tables")
-          : t(`status.${s}`, s);
   const isToday =
     desk.to !== undefined &&
     desk.from.toDateString() === new Date().toDateString() &&
@@ -334,34 +288,9 @@ export default function OrderDeskPage() {
           </div>
         }
       />
-      <div className="grid grid-cols-3 gap-3 px-gutter pt-4 md:grid-cols-6">
-        {tiles.map((tile) => (
-          <button
-            key={tile.key}
-            type="button"
-            onClick={tile.pick}
-            data-testid={`count-${tile.key}`}
-            className={cn(
-              "rounded-xl border bg-card p-3 text-start shadow-sm",
-              tile.active && "border-brand bg-brand-soft",
-            )}
-          >
-            <div className="text-xs text-muted-foreground">{tile.label}</div>
-            <div className="text-2xl font-semibold">{counts[tile.key]}</div>
-          </button>
-        ))}
-      </div>
+      <DeskCounters counts={counts} desk={desk} onChange={change} />
       <div className="flex flex-wrap items-center gap-2 px-gutter pt-4">
-        {CHIPS.map((s) => (
-          <Button
-            key={s}
-            size="sm"
-            variant={desk.status === s ? "default" : "outline"}
-            onClick={() => change({ status: s })}
-          >
-            {chipLabel(s)}
-          </Button>
-        ))}
+        <StatusChips desk={desk} onChange={change} />
         <Button
           variant="outline"
           onClick={() => setFiltersOpen(true)}
