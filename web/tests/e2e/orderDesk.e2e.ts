@@ -131,6 +131,9 @@ describe("the order desk", () => {
   }, 60_000);
 
   it("refunds an order after the negative balance is confirmed, once", async () => {
+    // Today's orders share one time: the sale is found by its tile, not by its page.
+    await page.getByTestId("count-completed").click();
+    await showing("Showing 1 to 1 of 1 entries");
     const row = page.getByTestId("order-row").filter({ hasText: refundable });
     await row.getByRole("button", { name: "Actions" }).click();
     await page.getByRole("menuitem", { name: "Refund" }).click();
@@ -156,8 +159,11 @@ describe("the order desk", () => {
 
   it("validates the selected orders once the code is typed back", async () => {
     await page.getByTestId("count-pending").click();
+    // The selection outlives the search that finds each order.
     for (const id of pending) {
       const number = (await root.collection("orders").getOne(id)).order_number;
+      await page.getByPlaceholder(/Search order/).fill(number);
+      await showing("Showing 1 to 1 of 1 entries");
       await page.getByTestId("order-row").filter({ hasText: number }).getByRole("checkbox").click();
     }
     const bar = page.getByTestId("batch-bar");
