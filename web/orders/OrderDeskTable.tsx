@@ -1,4 +1,5 @@
-import { Eye, MoreVertical } from "lucide-react";
+import { ChevronDown, Eye, MoreVertical } from "lucide-react";
+import { Fragment, useState } from "react";
 import { isGuestOrder } from "../pos/guestContact";
 import type { OrderListRow } from "../pos/orderTypes";
 import { usePermission } from "../shell/access/usePermission";
@@ -23,6 +24,7 @@ import {
   TableRow,
 } from "../ui";
 import { GuestBadge } from "./GuestBadge";
+import { QuickView } from "./QuickView";
 import { statusBadge, type Tone } from "./orderDesk";
 
 const TONE_CLASS: Record<Tone, string> = {
@@ -67,6 +69,7 @@ export function OrderDeskTable({
   const { fmt } = useCurrency();
   const { formatDate, formatTime } = useFormatters();
   const { check } = usePermission();
+  const [expanded, setExpanded] = useState<string | null>(null);
   const shownIds = rows.map((r) => r.id);
   const allShown = shownIds.length > 0 && shownIds.every((id) => selected.includes(id));
 
@@ -110,133 +113,152 @@ export function OrderDeskTable({
             ))
           : rows.map((row) => {
               const badge = statusBadge(row);
+              const open = expanded === row.id;
               return (
-                <TableRow key={row.id} data-testid="order-row" data-order={row.orderNumber}>
-                  <TableCell>
-                    <Checkbox
-                      checked={selected.includes(row.id)}
-                      onCheckedChange={() => toggle(row.id)}
-                      aria-label={`#${row.orderNumber}`}
-                    />
-                  </TableCell>
-                  <TableCell>
-                    <div className="flex flex-wrap items-center gap-1 font-medium">
-                      <Badge variant="outline">
-                        {t(`orders.source.${row.sourceType}`, row.sourceType)}
-                      </Badge>
-                      <span>#{row.orderNumber}</span>
-                      {row.pagerStatus === "assigned" && row.pagerNumber && (
-                        <Badge variant="secondary">
-                          {t("pager_short", "PGR")} #{row.pagerNumber}
+                <Fragment key={row.id}>
+                  <TableRow
+                    data-testid="order-row"
+                    data-order={row.orderNumber}
+                    className="cursor-pointer"
+                    onClick={() => setExpanded(open ? null : row.id)}
+                  >
+                    <TableCell onClick={(e) => e.stopPropagation()}>
+                      <Checkbox
+                        checked={selected.includes(row.id)}
+                        onCheckedChange={() => toggle(row.id)}
+                        aria-label={`#${row.orderNumber}`}
+                      />
+                    </TableCell>
+                    <TableCell>
+                      <div className="flex flex-wrap items-center gap-1 font-medium">
+                        <Badge variant="outline">
+                          {t(`orders.source.${row.sourceType}`, row.sourceType)}
                         </Badge>
-                      )}
-                      {row.isEdited && (
-                        <Badge
-                          variant="warning"
-                          title={t("orders.edited.tooltip", "Edited after creation")}
-                        >
-                          {t("orders.edited.badge", "Edited")}
-                        </Badge>
-                      )}
-                    </div>
-                    <div className="text-xs capitalize text-muted-foreground">
-                      {row.orderType.replace("-", " ")}
-                    </div>
-                  </TableCell>
-                  <TableCell>
-                    <div className="flex items-center gap-1">
-                      <span>
-                        {row.customerName || t("orders.table.walk_in", "Walk-in Customer")}
-                      </span>
-                      {isGuestOrder({ ...row }) && <GuestBadge />}
-                    </div>
-                    <div className="text-xs text-muted-foreground">
-                      {[
-                        row.customerPhone,
-                        row.tableName
-                          ? `${t("orders.table.table_prefix", "Table: ")}${row.tableName}`
-                          : row.tableId
-                            ? t("orders.table.deleted_table", "Deleted Table")
-                            : "",
-                        row.waiterName,
-                        row.orderType === "delivery" ? row.livreurName : "",
-                      ]
-                        .filter(Boolean)
-                        .join(" · ")}
-                    </div>
-                  </TableCell>
-                  <TableCell className="hidden md:table-cell">
-                    <div>{row.timestamp ? formatDate(row.timestamp) : "—"}</div>
-                    <div className="text-xs text-muted-foreground">
-                      {row.timestamp ? formatTime(row.timestamp) : ""}
-                    </div>
-                  </TableCell>
-                  <TableCell className="hidden lg:table-cell">{row.userName || "—"}</TableCell>
-                  <TableCell>
-                    <span
-                      className={cn(
-                        "rounded-md px-2 py-0.5 text-xs font-medium",
-                        TONE_CLASS[badge.tone],
-                      )}
-                    >
-                      {t(badge.key, badge.fallback)}
-                    </span>
-                    <div
-                      className={cn(
-                        "text-xs",
-                        PAYMENT_CLASS[row.paymentStatus] ?? "text-destructive",
-                      )}
-                    >
-                      {t(`status.${row.paymentStatus}`, row.paymentStatus)}
-                    </div>
-                  </TableCell>
-                  <TableCell align="end">
-                    <div className="font-semibold">{fmt(row.total)}</div>
-                    <div className="text-xs text-muted-foreground">
-                      {row.paymentMethod ?? ""} {row.hasPromotions ? "Promo" : ""}
-                    </div>
-                  </TableCell>
-                  <TableCell align="end">
-                    <div className="flex justify-end gap-1">
-                      <Button
-                        size="icon"
-                        variant="ghost"
-                        aria-label={t("livreurs.orders.view_details", "View details")}
-                        onClick={() => onView(row, false)}
-                      >
-                        <Eye />
-                      </Button>
-                      <DropdownMenu>
-                        <DropdownMenuTrigger asChild>
-                          <Button
-                            size="icon"
-                            variant="ghost"
-                            aria-label={t("orders.table.actions", "Actions")}
+                        <span>#{row.orderNumber}</span>
+                        {row.pagerStatus === "assigned" && row.pagerNumber && (
+                          <Badge variant="secondary">
+                            {t("pager_short", "PGR")} #{row.pagerNumber}
+                          </Badge>
+                        )}
+                        {row.isEdited && (
+                          <Badge
+                            variant="warning"
+                            title={t("orders.edited.tooltip", "Edited after creation")}
                           >
-                            <MoreVertical />
-                          </Button>
-                        </DropdownMenuTrigger>
-                        <DropdownMenuContent>
-                          {check("invoice_edit") && (
-                            <DropdownMenuItem onSelect={() => onView(row, true)}>
-                              {t("common.edit", "Edit")}
-                            </DropdownMenuItem>
-                          )}
-                          {check("sales.refund") && row.status === "completed" && (
-                            <DropdownMenuItem onSelect={() => onRefund(row)}>
-                              {t("orders.modal.refund_action", "Refund")}
-                            </DropdownMenuItem>
-                          )}
-                          {check("invoice_delete") && (
-                            <DropdownMenuItem destructive onSelect={() => onDelete(row)}>
-                              {t("common.delete", "Delete")}
-                            </DropdownMenuItem>
-                          )}
-                        </DropdownMenuContent>
-                      </DropdownMenu>
-                    </div>
-                  </TableCell>
-                </TableRow>
+                            {t("orders.edited.badge", "Edited")}
+                          </Badge>
+                        )}
+                      </div>
+                      <div className="text-xs capitalize text-muted-foreground">
+                        {row.orderType.replace("-", " ")}
+                      </div>
+                    </TableCell>
+                    <TableCell>
+                      <div className="flex items-center gap-1">
+                        <span>
+                          {row.customerName || t("orders.table.walk_in", "Walk-in Customer")}
+                        </span>
+                        {isGuestOrder({ ...row }) && <GuestBadge />}
+                      </div>
+                      <div className="text-xs text-muted-foreground">
+                        {[
+                          row.customerPhone,
+                          row.tableName
+                            ? `${t("orders.table.table_prefix", "Table: ")}${row.tableName}`
+                            : row.tableId
+                              ? t("orders.table.deleted_table", "Deleted Table")
+                              : "",
+                          row.waiterName,
+                          row.orderType === "delivery" ? row.livreurName : "",
+                        ]
+                          .filter(Boolean)
+                          .join(" · ")}
+                      </div>
+                    </TableCell>
+                    <TableCell className="hidden md:table-cell">
+                      <div>{row.timestamp ? formatDate(row.timestamp) : "—"}</div>
+                      <div className="text-xs text-muted-foreground">
+                        {row.timestamp ? formatTime(row.timestamp) : ""}
+                      </div>
+                    </TableCell>
+                    <TableCell className="hidden lg:table-cell">{row.userName || "—"}</TableCell>
+                    <TableCell>
+                      <span
+                        className={cn(
+                          "rounded-md px-2 py-0.5 text-xs font-medium",
+                          TONE_CLASS[badge.tone],
+                        )}
+                      >
+                        {t(badge.key, badge.fallback)}
+                      </span>
+                      <div
+                        className={cn(
+                          "text-xs",
+                          PAYMENT_CLASS[row.paymentStatus] ?? "text-destructive",
+                        )}
+                      >
+                        {t(`status.${row.paymentStatus}`, row.paymentStatus)}
+                      </div>
+                    </TableCell>
+                    <TableCell align="end">
+                      <div className="font-semibold">{fmt(row.total)}</div>
+                      <div className="text-xs text-muted-foreground">
+                        {row.paymentMethod ?? ""} {row.hasPromotions ? "Promo" : ""}
+                      </div>
+                    </TableCell>
+                    <TableCell align="end" onClick={(e) => e.stopPropagation()}>
+                      <div className="flex items-center justify-end gap-1">
+                        <Button
+                          size="icon"
+                          variant="ghost"
+                          aria-label={t("livreurs.orders.view_details", "View details")}
+                          onClick={() => onView(row, false)}
+                        >
+                          <Eye />
+                        </Button>
+                        <DropdownMenu>
+                          <DropdownMenuTrigger asChild>
+                            <Button
+                              size="icon"
+                              variant="ghost"
+                              aria-label={t("orders.table.actions", "Actions")}
+                            >
+                              <MoreVertical />
+                            </Button>
+                          </DropdownMenuTrigger>
+                          <DropdownMenuContent>
+                            {check("invoice_edit") && (
+                              <DropdownMenuItem onSelect={() => onView(row, true)}>
+                                {t("common.edit", "Edit")}
+                              </DropdownMenuItem>
+                            )}
+                            {check("sales.refund") && row.status === "completed" && (
+                              <DropdownMenuItem onSelect={() => onRefund(row)}>
+                                {t("orders.modal.refund_action", "Refund")}
+                              </DropdownMenuItem>
+                            )}
+                            {check("invoice_delete") && (
+                              <DropdownMenuItem destructive onSelect={() => onDelete(row)}>
+                                {t("common.delete", "Delete")}
+                              </DropdownMenuItem>
+                            )}
+                          </DropdownMenuContent>
+                        </DropdownMenu>
+                        <ChevronDown
+                          aria-hidden
+                          className={cn("size-4 transition-transform", open && "rotate-180")}
+                        />
+                      </div>
+                    </TableCell>
+                  </TableRow>
+                  {open && (
+                    <TableRow>
+                      <TableCell colSpan={8} className="bg-muted/40">
+                        <QuickView orderId={row.id} />
+                      </TableCell>
+                    </TableRow>
+                  )}
+                </Fragment>
               );
             })}
       </TableBody>

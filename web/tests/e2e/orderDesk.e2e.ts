@@ -126,6 +126,8 @@ describe("the order desk", () => {
       /^"[^"]+","Jo""e","","","",".+",".+","5","pending","unpaid","","POS"$/,
     );
     await toast("Export ready — 1 orders.");
+    await page.getByTestId("order-row").filter({ hasText: 'Jo"e' }).click();
+    await page.getByTestId("quick-view").filter({ hasText: "Items (1)" }).waitFor();
     await page.getByPlaceholder(/Search order/).fill("");
     await showing("of 30 entries");
   }, 60_000);
