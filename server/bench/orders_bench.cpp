@@ -1,6 +1,10 @@
-// Order numbers and the order desk's counts over 100,000 stored orders, over loopback HTTP:
+// Order numbers, the order desk and the order trail over 100,000 stored orders, over loopback
+// HTTP:
 //  (a) p50/p95 of POST /api/orders/allocate-number, one request at a time (goal p95 < 10 ms),
-//  (b) the six counts of the order desk sent together, as the pages do (goal < 300 ms).
+//  (b) the six counts of the order desk sent together, as the pages do (goal < 300 ms),
+//  (c) the desk's seven requests (a page of 25 and the six counts) for today (goal < 20 ms),
+//  (d) the same over a month with a search text (goal < 150 ms),
+//  (e) an order update that changes its lines, with its trail entry (goal < 5 ms).
 // Prints the figures; never part of the test run.
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
@@ -36,14 +40,17 @@ constexpr int kOrders = 100000;
 constexpr int kPerDay = 1000;
 constexpr int kAllocations = 1000;
 constexpr int kCountRounds = 50;
+constexpr int kRounds = 100;
+constexpr int kUpdates = 500;
+const char* const kNames[] = {"Nadia", "Karim", "Ana", "Yacine", "Lina", "Omar", "Sara", "Malik"};
 
 // 100 days of 1,000 orders, the last one today's.
 void fill_orders(qz::db::Store& store) {
   qz::api::write_now(store, [](qz::db::WriteContext& ctx) {
     auto st = ctx.conn.prepare(
         "INSERT INTO orders (id, order_number, status, payment_status, payment_method, source, "
-        "total, items, timestamp, created, updated) VALUES (?, ?, ?, ?, ?, 'POS', ?, '[]', ?, ?, "
-        "?)");
+        "total, items, customer_name, table_name, waiter_name, timestamp, created, updated) "
+        "VALUES (?, ?, ?, ?, ?, 'POS', ?, '[]', ?, ?, ?, ?, ?, ?)");
     static const char* kStatus[] = {"completed", "completed", "pending", "cancelled", "ready"};
     auto today = std::chrono::system_clock::now();
     for (int i = 0; i < kOrders; ++i) {
@@ -60,7 +67,9 @@ void fill_orders(qz::db::Store& store) {
           .bind(3, std::string(kStatus[i % 5]))
           .bind(4, std::string(i % 7 ? "paid" : "unpaid"));
       st.bind(5, std::string(i % 11 ? "cash" : "term")).bind(6, double(10 + i % 50));
-      st.bind(7, at).bind(8, at).bind(9, at);
+      st.bind(7, std::string(kNames[i % 8]) + " " + std::to_string(i % 97));
+      st.bind(8, "T" + std::to_string(i % 20)).bind(9, std::string(kNames[(i + 3) % 8]));
+      st.bind(10, at).bind(11, at).bind(12, at);
       st.step();
       st.reset();
     }
@@ -95,6 +104,56 @@ double percentile(std::vector<double> ms, double p) {
   return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
 }
 
+// The desk's page of 25 and its six counts over `base`, as the pages send them: all at once.
+std::vector<std::string> desk_requests(const std::string& base) {
+  const std::string fields =
+      "id,order_number,order_type,customer_name,customer_id,customer_phone,table_id,table_name,"
+      "waiter_name,livreur_name,timestamp,total,amount_paid,status,payment_status,payment_method,"
+      "source,updatedBy,is_edited";
+  const std::string list = "/api/collections/orders/records?page=1&perPage=";
+  std::vector<std::string> out = {list + "25&sort=-timestamp,-id&fields=" + fields +
+                                  "&filter=" + qz::bench::url_encode(base)};
+  for (const std::string& extra :
+       {std::string(), std::string(" && status = \"pending\""),
+        std::string(" && status = \"completed\" && (payment_method != \"term\" || "
+                    "payment_status = \"paid\")"),
+        std::string(" && status = \"cancelled\""),
+        std::string(" && (payment_status = \"unpaid\" || payment_status = \"\")"),
+        std::string(" && payment_method = \"term\" && payment_status != \"paid\"")})
+    out.push_back(list + "1&fields=id&filter=" + qz::bench::url_encode(base + extra));
+  return out;
+}
+
+std::vector<double> time_desk(std::vector<std::unique_ptr<Client>>& clients,
+                              const std::vector<std::string>& requests) {
+  std::vector<double> ms;
+  for (int round = 0; round < kRounds; ++round) {
+    auto t0 = Clock::now();
+    std::vector<std::thread> sent;
+    for (std::size_t i = 0; i < requests.size(); ++i)
+      sent.emplace_back([&, i] {
+        if (clients[i]->send(bhttp::verb::get, requests[i]) != 200)
+          throw std::runtime_error("a desk request failed");
+      });
+    for (auto& t : sent) t.join();
+    ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+  }
+  return ms;
+}
+
+std::string range_filter(int days) {
+  auto now = std::chrono::system_clock::now();
+  std::time_t t = std::chrono::system_clock::to_time_t(now - std::chrono::hours(24 * days));
+  std::tm local{};
+  localtime_r(&t, &local);
+  local.tm_hour = local.tm_min = local.tm_sec = 0;
+  local.tm_isdst = -1;
+  std::string from =
+      qz::format_datetime(std::chrono::system_clock::from_time_t(std::mktime(&local)));
+  return "timestamp >= \"" + from + "\" && timestamp <= \"" +
+         qz::format_datetime(now + std::chrono::hours(24)) + "\"";
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -119,7 +178,7 @@ int main(int argc, char** argv) {
 
     std::string stamp = qz::orders::today_stamp();
     std::vector<std::unique_ptr<Client>> clients;
-    for (int i = 0; i < 6; ++i) {
+    for (int i = 0; i < 7; ++i) {
       clients.push_back(std::make_unique<Client>());
       clients.back()->conn.sock.connect(ep);
       clients.back()->token = token;
@@ -160,6 +219,38 @@ int main(int argc, char** argv) {
       for (auto& t : sent) t.join();
       count_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
+    auto day = time_desk(clients, desk_requests(range_filter(0)));
+    std::string search =
+        "(order_number ~ \"ana 4\" || customer_name ~ \"ana 4\" || "
+        "customer_phone ~ \"ana 4\" || table_name ~ \"ana 4\" || waiter_name "
+        "~ \"ana 4\" || livreur_name ~ \"ana 4\")";
+    auto month = time_desk(clients, desk_requests(range_filter(30) + " && " + search));
+
+    // Today's orders, each updated once: a line added, so the trail writes an entry.
+    std::vector<std::string> ids;
+    {
+      auto st = store.reader().prepare("SELECT id FROM orders ORDER BY timestamp DESC LIMIT ?");
+      st.bind(1, kUpdates);
+      while (st.step()) ids.push_back(st.text(0));
+    }
+    std::vector<double> update_ms;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+      json body = {{"items", json::array({{{"id", "p1"}, {"name", "Soup"}, {"quantity", 2}}})},
+                   {"total", 20 + static_cast<int>(i % 7)},
+                   {"updatedBy", "Bench:term-1:order_edit"}};
+      auto t0 = Clock::now();
+      unsigned status = clients[0]->send(bhttp::verb::patch,
+                                         "/api/collections/orders/records/" + ids[i], body.dump());
+      update_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+      if (status != 200) throw std::runtime_error("an order update failed");
+    }
+    long long entries = 0;
+    {
+      auto st = store.reader().prepare(
+          "SELECT COUNT(*) FROM order_audit_logs WHERE action_type = 'items_modified'");
+      st.step();
+      entries = st.integer(0);
+    }
     server.stop();
     serving.join();
 
@@ -169,6 +260,17 @@ int main(int argc, char** argv) {
                 kAllocations, percentile(alloc_ms, 0.5), percentile(alloc_ms, 0.95));
     std::printf("(b) six counts together, %d rounds: p50 %.1f ms, p95 %.1f ms (goal < 300 ms)\n",
                 kCountRounds, percentile(count_ms, 0.5), percentile(count_ms, 0.95));
+    std::printf(
+        "(c) desk page and six counts, today, %d rounds: p50 %.1f ms, p99 %.1f ms (goal < 20 ms)\n",
+        kRounds, percentile(day, 0.5), percentile(day, 0.99));
+    std::printf(
+        "(d) the same, a month with a search, %d rounds: p50 %.1f ms, p99 %.1f ms (goal < 150 "
+        "ms)\n",
+        kRounds, percentile(month, 0.5), percentile(month, 0.99));
+    std::printf(
+        "(e) order update with its trail entry, %zu updates (%lld entries): p50 %.2f ms, p99 %.2f "
+        "ms (goal < 5 ms)\n",
+        update_ms.size(), entries, percentile(update_ms, 0.5), percentile(update_ms, 0.99));
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -17,6 +17,8 @@
 #include "server/expenses/expenses.h"
 #include "server/kitchen/kitchen.h"
 #include "server/loyalty/loyalty.h"
+#include "server/orders/desk_routes.h"
+#include "server/orders/order_audit.h"
 #include "server/orders/orders.h"
 #include "server/pos/checkout.h"
 #include "server/printing/printing_hooks.h"
@@ -52,6 +54,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   orders::add_hooks(hooks);
   orders::add_cash_routes(routes);
   orders::add_cash_hooks(hooks);
+  orders::add_desk_routes(routes);
+  orders::add_audit_hooks(hooks);
   loyalty::add_routes(routes);
   loyalty::add_hooks(hooks);
   kitchen::add_hooks(hooks);

@@ -54,8 +54,15 @@ std::optional<json> order_of(RouteContext& rc) {
   return records::find_record(rc.conn, *rc.store.schema()->find("orders"), id);
 }
 
+// The held-order recovery cancels orders left unpaid: it may take their cash back too.
+bool recovered_cancel(RouteContext& rc, const json& order) {
+  return text_field(order, "payment_status") != "paid" &&
+         order.value("is_term_payment", json(false)) != json(true) &&
+         may(rc, "orders.recover_held");
+}
+
 Response remove_route(RouteContext& rc) {
-  if (!may(rc, "orders.cancel"))
+  if (!may(rc, "orders.cancel") && !may(rc, "orders.recover_held"))
     return refusal(403, "forbidden", "Removing an order's cash needs orders.cancel.");
   if (!rc.body.is_object() || text_field(rc.body, "orderId").empty())
     return refusal(400, "invalid_request", "orderId is missing.");
@@ -63,6 +70,8 @@ Response remove_route(RouteContext& rc) {
   if (!order) return refusal(404, "order_not_found", "The order does not exist.");
   if (text_field(*order, "status") != "cancelled")
     return refusal(409, "order_not_cancelled", "Only a cancelled order's cash is removed.");
+  if (!may(rc, "orders.cancel") && !recovered_cancel(rc, *order))
+    return refusal(403, "forbidden", "Removing an order's cash needs orders.cancel.");
   std::size_t removed = remove_movements(*rc.write, rc.store, text_field(*order, "id"));
   return Response::json(200, {{"removed", removed}});
 }

@@ -7,7 +7,8 @@ namespace qz::orders {
 
 void add_exercise_steps(exercise::Registry& registry) {
   for (const char* c :
-       {"orders", "payments", "receipt_prints", "pager_events", "kiosk_orders", "drawer_open_logs"})
+       {"orders", "payments", "receipt_prints", "pager_events", "kiosk_orders", "drawer_open_logs",
+        "order_audit_logs", "order_refunds", "held_recovery_runs"})
     registry.reset(c);
   registry.blocker({"heldOrders",
                     "orders",

@@ -58,8 +58,41 @@ bool has_products(const db::Store& store) { return store.schema()->find("product
 void refuse_cancel_without_right(db::HookContext& hc, const json& before) {
   if (hc.superuser() || text_field(hc.record, "status") != "cancelled") return;
   if (text_field(before, "status") == "cancelled") return;
-  if (!access::holds(hc.ctx.conn, hc.auth, "orders.cancel"))
-    throw access::refused("forbidden", "Cancelling an order needs the right orders.cancel.");
+  if (access::holds(hc.ctx.conn, hc.auth, "orders.cancel")) return;
+  // The held-order recovery cancels what it selects, and nothing else.
+  if (before.is_object() && is_held(before) &&
+      access::holds(hc.ctx.conn, hc.auth, "orders.recover_held"))
+    return;
+  throw access::refused("forbidden", "Cancelling an order needs the right orders.cancel.");
+}
+
+// A refund moves cash, points and stock back; only the refund route, as the server, sets it.
+void refuse_refunded_by_hand(db::HookContext& hc, const json& before) {
+  if (hc.superuser()) return;
+  for (const char* field : {"status", "payment_status"})
+    if (text_field(hc.record, field) == "refunded" && text_field(before, field) != "refunded")
+      throw access::refused("forbidden", "An order is refunded through the refund only.");
+}
+
+// A closed order's lines and money are the sale's record: changing them is an invoice edit.
+void refuse_closed_edit_without_right(db::HookContext& hc) {
+  if (hc.superuser()) return;
+  std::string was = text_field(hc.current, "status");
+  if (was != "completed" && was != "cancelled" && was != "refunded") return;
+  bool changed = list_field(hc.record, "items") != list_field(hc.current, "items");
+  for (const char* field : {"subtotal", "tax", "discount", "discount_value", "total", "tip"})
+    changed =
+        changed || cents(number_field(hc.record, field)) != cents(number_field(hc.current, field));
+  changed =
+      changed || text_field(hc.record, "discount_type") != text_field(hc.current, "discount_type");
+  if (changed && !access::holds(hc.ctx.conn, hc.auth, "sales.invoices.edit"))
+    throw access::refused("forbidden",
+                          "Changing a closed order's lines or amounts needs sales.invoices.edit.");
+}
+
+void stamp_completed_at(json& record) {
+  if (text_field(record, "status") == "completed" && text_field(record, "completed_at").empty())
+    record["completed_at"] = now_datetime();
 }
 
 // The pickup board's writes: handing a ready order over, sending it back to the kitchen, or
@@ -90,6 +123,8 @@ void give_queue_number(db::HookContext& hc) {
 
 void before_create(const db::Store& store, db::HookContext& hc) {
   refuse_cancel_without_right(hc, json::object());
+  refuse_refunded_by_hand(hc, json::object());
+  stamp_completed_at(hc.record);
   if (!hc.superuser()) {
     for (const char* field : kServerFields) hc.record.erase(field);
     hc.record["created_by"] = text_field(hc.auth, "id");
@@ -107,7 +142,10 @@ void before_create(const db::Store& store, db::HookContext& hc) {
 
 void before_update(const db::Store& store, db::HookContext& hc) {
   refuse_cancel_without_right(hc, hc.current);
+  refuse_refunded_by_hand(hc, hc.current);
+  refuse_closed_edit_without_right(hc);
   refuse_pickup_write_without_right(hc);
+  stamp_completed_at(hc.record);
   if (!hc.superuser()) {
     // The number is fixed at creation.
     hc.record["order_number"] = hc.current.value("order_number", json(""));
@@ -149,6 +187,12 @@ void stamp_user(db::HookContext& hc) {
 }
 
 }  // namespace
+
+bool is_held(const json& order) {
+  std::string status = text_field(order, "status");
+  return text_field(order, "payment_status") != "paid" && status != "cancelled" &&
+         status != "refunded" && order.value("is_term_payment", json(false)) != json(true);
+}
 
 std::string next_queue_number(db::Connection& conn) {
   auto st = conn.prepare(

@@ -35,6 +35,9 @@ std::optional<nlohmann::json> recalc_order_payments(db::WriteContext& write, con
 // Both numbers' digits, the last nine compared when both have at least nine, else all of them.
 bool phones_match(const std::string& a, const std::string& b);
 
+// What the held-order recovery selects: not paid, not cancelled or refunded, not on account.
+bool is_held(const nlohmann::json& order);
+
 // The next queue number ("001", ...) of the server's local day.
 std::string next_queue_number(db::Connection& conn);
 

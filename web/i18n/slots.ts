@@ -1,4 +1,14 @@
 import { flatten, type Dictionary, type Namespaces } from "./dictionary";
+import enOrderAudit from "./en/orderAudit";
+import frOrderAudit from "./fr/orderAudit";
+import arOrderAudit from "./ar/orderAudit";
+import cnOrderAudit from "./cn/orderAudit";
+import esOrderAudit from "./es/orderAudit";
+import enOrderDesk from "./en/orderDesk";
+import frOrderDesk from "./fr/orderDesk";
+import arOrderDesk from "./ar/orderDesk";
+import cnOrderDesk from "./cn/orderDesk";
+import esOrderDesk from "./es/orderDesk";
 import arBackup from "./ar/backup";
 import arHome from "./ar/home";
 import arKitchenRouting from "./ar/kitchenRouting";
@@ -209,7 +219,8 @@ export const slots: Record<Language, LanguageSlots> = {
   en: {
     shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket, enPromotions],
     home: [enHome, enReportViews, enSetup],
-    orders: [enKitchenRouting],
+    orders: [enKitchenRouting, enOrderDesk],
+    audit: [enOrderAudit],
     till: [enTill, enTillPanels, enTillNeighbours, enTillKiosk],
     kiosk: [enKiosk],
     products: [enProducts],
@@ -232,7 +243,8 @@ export const slots: Record<Language, LanguageSlots> = {
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket, frPromotions],
     home: [frHome, frReportViews, frSetup],
-    orders: [frKitchenRouting],
+    orders: [frKitchenRouting, frOrderDesk],
+    audit: [frOrderAudit],
     till: [frTill, frTillPanels, frTillNeighbours, frTillKiosk],
     kiosk: [frKiosk],
     products: [frProducts],
@@ -255,7 +267,8 @@ export const slots: Record<Language, LanguageSlots> = {
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket, arPromotions],
     home: [arHome, arReportViews, arSetup],
-    orders: [arKitchenRouting],
+    orders: [arKitchenRouting, arOrderDesk],
+    audit: [arOrderAudit],
     till: [arTill, arTillPanels, arTillNeighbours, arTillKiosk],
     kiosk: [arKiosk],
     products: [arProducts],
@@ -278,7 +291,8 @@ export const slots: Record<Language, LanguageSlots> = {
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket, cnPromotions],
     home: [cnHome, cnReportViews, cnSetup],
-    orders: [cnKitchenRouting],
+    orders: [cnKitchenRouting, cnOrderDesk],
+    audit: [cnOrderAudit],
     till: [cnTill, cnTillPanels, cnTillNeighbours, cnTillKiosk],
     kiosk: [cnKiosk],
     products: [cnProducts],
@@ -301,7 +315,8 @@ export const slots: Record<Language, LanguageSlots> = {
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket, esPromotions],
     home: [esHome, esReportViews, esSetup],
-    orders: [esKitchenRouting],
+    orders: [esKitchenRouting, esOrderDesk],
+    audit: [esOrderAudit],
     till: [esTill, esTillPanels, esTillNeighbours, esTillKiosk],
     kiosk: [esKiosk],
     products: [esProducts],

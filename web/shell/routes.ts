@@ -47,8 +47,8 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/kds", page: lazy(() => import("../kds/KdsPage")) },
   { path: "/kiosk" },
   { path: "/livreurs", page: lazy(() => import("../livreurs/DeliveryDashboard")) },
-  { path: "/orders" },
-  { path: "/orders/view" },
+  { path: "/orders", page: lazy(() => import("../orders/OrderDeskPage")) },
+  { path: "/orders/view", page: lazy(() => import("../orders/OrderViewPage")) },
   {
     path: "/owner-analytics",
     page: lazy(() => import("../owner-analytics/OwnerAnalyticsPage")),

@@ -1,0 +1,147 @@
+// A completed order's refund, whole: the cash paid leaves the chosen register, the order turns
+// refunded (the loyalty and stock hooks reverse its points and consumption on that change), the
+// customer's account drops what the order still owed, and a refund record and an audit entry
+// are kept, all in one transaction.
+#include "server/access/members.h"
+#include "server/access/permissions.h"
+#include "server/cash/ledger.h"
+#include "server/customers/customers.h"
+#include "server/orders/desk_routes.h"
+#include "server/orders/fields.h"
+#include "server/orders/order_audit.h"
+#include "server/records/records.h"
+
+namespace qz::orders {
+
+namespace {
+
+using access::text_field;
+using api::RouteContext;
+using http::Response;
+using nlohmann::json;
+
+bool refunded(db::Connection& conn, const json& order) {
+  if (text_field(order, "status") == "refunded" ||
+      text_field(order, "payment_status") == "refunded")
+    return true;
+  auto st = conn.prepare("SELECT 1 FROM order_refunds WHERE order_id = ? LIMIT 1");
+  st.bind(1, text_field(order, "id"));
+  return st.step();
+}
+
+// The refusal the order's state calls for, if any.
+std::optional<Response> refuse_order(db::Connection& conn, const std::optional<json>& order) {
+  if (!order) return refusal(404, "order_not_found", "The order does not exist.");
+  if (refunded(conn, *order))
+    return refusal(409, "already_refunded", "This order has already been refunded.");
+  if (text_field(*order, "status") != "completed")
+    return refusal(409, "not_refundable", "Only a completed order can be refunded.");
+  return std::nullopt;
+}
+
+Response refund(RouteContext& rc) {
+  if (!may(rc, "sales.refund"))
+    return refusal(403, "forbidden", "Refunding an order needs the right sales.refund.");
+  if (!rc.body.is_object()) return refusal(400, "invalid_request", "The body is not JSON.");
+  std::string order_id = body_text(rc.body, "orderId");
+  std::string register_id = body_text(rc.body, "registerId");
+  std::string reason = body_text(rc.body, "reason").substr(0, 1000);
+  std::string pin = body_text(rc.body, "pin");
+  bool confirm_negative = rc.body.value("confirmNegative", json(false)) == json(true);
+  if (order_id.empty()) return refusal(400, "invalid_request", "orderId is missing.");
+  if (register_id.empty()) return refusal(400, "register_required", "Choose a cash register.");
+
+  const auto& orders = collection(rc.store, "orders");
+  if (auto refused = refuse_order(rc.conn, records::find_record(rc.conn, orders, order_id)))
+    return *refused;
+  if (auto refused = refuse_pin(rc, pin, "pin_not_set")) return *refused;
+
+  json auth = rc.auth;
+  std::string author = caller_name(rc, "System");
+  return write_or_refuse(rc.store, [&](db::WriteContext& ctx) -> Response {
+    auto s = rc.store.schema();
+    // Read again in the write: another terminal may have refunded it meanwhile.
+    auto order = records::find_record(ctx.conn, orders, order_id);
+    if (auto refused = refuse_order(ctx.conn, order)) return *refused;
+    auto till = records::find_record(ctx.conn, collection(rc.store, "cash_registers"), register_id);
+    if (!till) return refusal(400, "register_not_found", "No such cash register.");
+
+    int64_t paid = std::max<int64_t>(0, cents_of(*order, "amount_paid"));
+    int64_t balance = cents_of(*till, "current_balance");
+    if (balance - paid < 0 && !confirm_negative)
+      return Response::json(200, {{"needsConfirmation", true},
+                                  {"currentBalance", cash::from_cents(balance)},
+                                  {"refundAmount", cash::from_cents(paid)},
+                                  {"resultingBalance", cash::from_cents(balance - paid)}});
+
+    std::string number = text_field(*order, "order_number");
+    RouteAudit audited;
+    json movement = nullptr;
+    if (paid > 0)
+      movement =
+          records::create_record(ctx, rc.store, *s, collection(rc.store, "cash_transactions"),
+                                 {{"register_id", register_id},
+                                  {"type", "decaissement"},
+                                  {"operation_type", "refund"},
+                                  {"amount", cash::from_cents(paid)},
+                                  {"description", "Refund Order #" + number},
+                                  {"category", "Remboursement"},
+                                  {"reason", reason},
+                                  {"created_by", author},
+                                  {"related_order_id", order_id},
+                                  {"related_invoice_ref", "ORD-" + number},
+                                  {"payment_method", text_field(*order, "payment_method")},
+                                  {"is_system_generated", true}},
+                                 records::server_requester())
+              .record;
+    auto after = records::update_record(ctx, rc.store, *s, orders, order_id,
+                                        {{"status", "refunded"}, {"payment_status", "refunded"}},
+                                        records::server_requester())
+                     .record;
+
+    // What the customer still owed for this order is no longer owed.
+    int64_t owed = cents_of(*order, "total") + cents_of(*order, "tip") - paid;
+    std::string customer_id = text_field(*order, "customer_id");
+    int64_t account_change = 0;
+    if (!customer_id.empty() && owed > 0 &&
+        customers::move_balance(ctx, rc.store, customer_id, -owed))
+      account_change = -owed;
+
+    records::create_record(ctx, rc.store, *s, collection(rc.store, "order_refunds"),
+                           {{"order_id", order_id},
+                            {"order_number", number},
+                            {"register_id", register_id},
+                            {"amount", cash::from_cents(paid)},
+                            {"reason", reason},
+                            {"actor_id", text_field(auth, "id")},
+                            {"actor_name", author}},
+                           records::server_requester());
+
+    AuditEntry e;
+    e.order_id = order_id;
+    e.order_number = number;
+    e.action_type = "order_voided";
+    e.summary = "Order #" + number + " refunded" + (reason.empty() ? "" : ": " + reason);
+    e.financial_delta = -cash::from_cents(paid).get<double>();
+    e.before = audit_snapshot(*order);
+    e.snapshot = audit_snapshot(after);
+    e.customer_balance_change = static_cast<double>(account_change) / 100;
+    e.register_changes =
+        json::array({{{"registerId", register_id},
+                      {"movementId", movement.is_object() ? text_field(movement, "id") : ""},
+                      {"amount", -cash::from_cents(paid).get<double>()}}});
+    e.metadata = {{"reason", reason}, {"confirmNegative", confirm_negative}};
+    write_audit(ctx, rc.store, auth, e);
+    return Response::json(200, {{"cashRefunded", cash::from_cents(paid)},
+                                {"orderId", order_id},
+                                {"paymentStatus", "refunded"}});
+  });
+}
+
+}  // namespace
+
+void add_refund_route(api::Routes& routes) {
+  routes.add("POST", "/api/refund/order", api::TxMode::None, refund);
+}
+
+}  // namespace qz::orders

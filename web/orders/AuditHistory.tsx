@@ -1,0 +1,265 @@
+import { ChevronDown, ChevronRight, Download, Printer } from "lucide-react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { escposSettings } from "../customers/statements/ticketKit";
+import { resolveReportEscposTarget, sendEscPos } from "../printing/escposTransport";
+import { downloadBlob } from "../printing/pdfDocuments";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { useUserStore } from "../shell/access/userStore";
+import { usePermission } from "../shell/access/usePermission";
+import { toast, toastError } from "../shell/providers/toast";
+import { Badge, Button, Skeleton } from "../ui";
+import { auditApi, type OrderAuditEntry } from "./auditApi";
+import { safeFormat } from "./auditLabels";
+import { buildAuditTicket } from "./auditTicket";
+import {
+  auditCsv,
+  auditCsvName,
+  badgeLabel,
+  formatAuditLine,
+  headlineText,
+  renderAuditEntry,
+} from "./auditView";
+import { useAuditCtx } from "./useAuditCtx";
+
+interface Props {
+  orderId: string;
+  orderNumber: string;
+}
+
+/** The order's trail, newest first, 25 at a time. */
+export function AuditHistory({ orderId, orderNumber }: Props) {
+  const ctx = useAuditCtx();
+  const { check } = usePermission();
+  const [entries, setEntries] = useState<OrderAuditEntry[]>([]);
+  const [total, setTotal] = useState(0);
+  const [page, setPage] = useState(1);
+  const [loading, setLoading] = useState(true);
+  const [expanded, setExpanded] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
+  const seq = useRef(0);
+  const filter = { orderId, action: "all", actor: "all", search: "" };
+
+  const load = useCallback(
+    async (wanted: number) => {
+      // Only the newest load changes the list.
+      const mine = ++seq.current;
+      setLoading(true);
+      try {
+        const r = await auditApi.fetchAuditPage(
+          { orderId, action: "all", actor: "all", search: "" },
+          wanted,
+        );
+        if (mine !== seq.current) return;
+        setEntries((list) => (wanted === 1 ? r.items : [...list, ...r.items]));
+        setTotal(r.totalItems);
+        setPage(wanted);
+      } catch (error) {
+        console.error("[AuditHistory] load failed:", error);
+      } finally {
+        if (mine === seq.current) setLoading(false);
+      }
+    },
+    [orderId],
+  );
+  useEffect(() => void load(1), [load]);
+
+  async function exportCsv() {
+    setBusy(true);
+    try {
+      const all = await auditApi.fetchAllAudit(filter);
+      const text = auditCsv(all, ctx, (created) => safeFormat(created, "yyyy MMM dd HH:mm"));
+      downloadBlob(
+        new Blob([text], { type: "text/csv;charset=utf-8;" }),
+        auditCsvName(orderNumber, orderId),
+      );
+    } catch (error) {
+      console.error("[AuditHistory] export failed:", error);
+      toastError(
+        ctx.at("common.error", "Error"),
+        ctx.at("orders.audit.export_failed", "Export failed."),
+      );
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  async function printTicket() {
+    const target = resolveReportEscposTarget(escposSettings());
+    if (!target) {
+      toast({
+        title: ctx.at("orders.audit.print", "Print"),
+        description: ctx.at(
+          "analytics.no_printer",
+          "No receipt printer configured. Set one in Settings → Printer.",
+        ),
+      });
+      return;
+    }
+    setBusy(true);
+    try {
+      const all = await auditApi.fetchAllAudit(filter);
+      const info = useSettingsStore.getState().restaurantInfo;
+      const arrow = ctx.rtl ? "←" : "→";
+      const rows = all.map((entry) => {
+        const view = renderAuditEntry(entry, ctx);
+        return {
+          actionLabel: badgeLabel(entry.actionType, ctx),
+          date: safeFormat(entry.created, "MM/dd HH:mm"),
+          details: [headlineText(view), ...view.lines.map((l) => formatAuditLine(l, arrow))].filter(
+            Boolean,
+          ),
+          actorName: view.actor.source === "empty" ? "" : view.actor.label,
+          financialDelta: entry.financialDelta,
+        };
+      });
+      const bytes = await buildAuditTicket(rows, {
+        restaurant: {
+          name: info?.name ?? "",
+          address: info?.address ?? "",
+          phone: info?.phone ?? "",
+          logoUrl: typeof info?.logoUrl === "string" ? info.logoUrl : "",
+        },
+        orderLabel: orderNumber || orderId,
+        filterLabel: "",
+        widthPx: target.widthPx,
+        userName: useUserStore.getState().currentUser?.name ?? "",
+        now: safeFormat(new Date(), "PPp"),
+        fmt: ctx.fmt,
+        texts: {
+          title: ctx.at("orders.audit.title", "Audit History"),
+          orderId: ctx.at("orders.table.id", "Order ID"),
+          empty: ctx.at("orders.audit.empty", "No audit history for this order yet."),
+          user: ctx.at("orders.audit.user", "User"),
+          entries: ctx.at("orders.audit.total", "Entries"),
+          commonUser: ctx.at("common.user", "User"),
+          unknown: ctx.at("common.unknown", "Unknown"),
+          truncated: (shown, count) =>
+            ctx.at("orders.audit.print_truncated", "Showing first {{shown}} of {{total}}", {
+              shown,
+              total: count,
+            }),
+        },
+      });
+      await sendEscPos(bytes, target);
+    } catch (error) {
+      console.error("[AuditHistory] print failed:", error);
+      toastError(
+        ctx.at("common.error", "Error"),
+        ctx.at("orders.audit.print_failed", "Print failed."),
+      );
+    } finally {
+      setBusy(false);
+    }
+  }
+
+  return (
+    <div className="flex flex-col gap-3" data-testid="audit-history">
+      <div className="flex items-center gap-2">
+        <h2 className="text-lg font-semibold">
+          {ctx.at("orders.audit.title", "Audit History")}
+          {total > 0 ? ` (${total})` : ""}
+        </h2>
+        {check("reports.order_audit.export") && (
+          <Button
+            size="sm"
+            variant="outline"
+            className="ms-auto"
+            disabled={busy || entries.length === 0}
+            onClick={() => void exportCsv()}
+          >
+            <Download /> {ctx.at("orders.audit.export", "Export")}
+          </Button>
+        )}
+        {check("reports.order_audit.print") && (
+          <Button
+            size="sm"
+            variant="outline"
+            disabled={busy || entries.length === 0}
+            onClick={() => void printTicket()}
+          >
+            <Printer /> {ctx.at("orders.audit.print", "Print")}
+          </Button>
+        )}
+      </div>
+      {loading && entries.length === 0 ? (
+        Array.from({ length: 3 }, (_, i) => <Skeleton key={i} className="h-12 w-full" />)
+      ) : entries.length === 0 ? (
+        <p className="text-sm text-muted-foreground">
+          {ctx.at("orders.audit.empty", "No audit history for this order yet.")}
+        </p>
+      ) : (
+        entries.map((entry) => {
+          const view = renderAuditEntry(entry, ctx);
+          const others = view.lines.filter((l) => l.key !== view.headlineFromLineKey);
+          const open = expanded === entry.id;
+          const delta = view.financialDelta;
+          return (
+            <div key={entry.id} className="rounded-lg border bg-card p-3" data-testid="audit-entry">
+              <button
+                type="button"
+                className="flex w-full items-start gap-2 text-start"
+                onClick={() => setExpanded(open ? null : entry.id)}
+              >
+                {open ? (
+                  <ChevronDown className="size-4" />
+                ) : (
+                  <ChevronRight className="size-4 rtl:rotate-180" />
+                )}
+                <div className="min-w-0 flex-1">
+                  <div className="flex flex-wrap items-center gap-2 text-sm">
+                    <Badge variant="secondary">{badgeLabel(view.actionType, ctx)}</Badge>
+                    <span className="text-muted-foreground">
+                      {safeFormat(entry.created, "MMM d, HH:mm")}
+                    </span>
+                    {view.actor.source !== "empty" && (
+                      <span title={view.actor.id}>· {view.actor.label}</span>
+                    )}
+                    {delta !== 0 && (
+                      <span className={delta > 0 ? "text-success" : "text-destructive"}>
+                        {delta > 0 ? "+" : ""}
+                        {ctx.fmt(delta)}
+                      </span>
+                    )}
+                  </div>
+                  <div className="truncate font-medium" title={headlineText(view)}>
+                    {headlineText(view)}
+                  </div>
+                  {others.length > 0 && (
+                    <div className="truncate text-xs text-muted-foreground">
+                      {others
+                        .slice(0, 3)
+                        .map((l) => formatAuditLine(l, "→"))
+                        .join(" · ")}
+                      {others.length > 3 ? " …" : ""}
+                    </div>
+                  )}
+                </div>
+              </button>
+              {open && (
+                <div className="mt-2 flex flex-col gap-1 ps-6 text-sm" data-testid="audit-detail">
+                  {view.terminal.raw && (
+                    <div title={view.terminal.raw}>
+                      {ctx.at("print.history.col_terminal", "Terminal")}: {view.terminal.label}
+                    </div>
+                  )}
+                  {view.lines.length === 0 ? (
+                    <div className="text-muted-foreground">
+                      {ctx.at("orders.audit.no_field_changes", "No field-level changes recorded.")}
+                    </div>
+                  ) : (
+                    view.lines.map((l) => <div key={l.key}>{formatAuditLine(l, "→")}</div>)
+                  )}
+                </div>
+              )}
+            </div>
+          );
+        })
+      )}
+      {entries.length < total && (
+        <Button variant="outline" disabled={loading} onClick={() => void load(page + 1)}>
+          {ctx.at("orders.audit.load_more", "Load more")}
+        </Button>
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,267 @@
+import { ChevronDown, Eye, MoreVertical } from "lucide-react";
+import { Fragment, useState } from "react";
+import { isGuestOrder } from "../pos/guestContact";
+import type { OrderListRow } from "../pos/orderTypes";
+import { usePermission } from "../shell/access/usePermission";
+import { useCurrency } from "../shell/format";
+import { useFormatters } from "../shell/format/formatters";
+import { useTranslation } from "../shell/i18n";
+import {
+  Badge,
+  Button,
+  Checkbox,
+  cn,
+  DropdownMenu,
+  DropdownMenuContent,
+  DropdownMenuItem,
+  DropdownMenuTrigger,
+  Skeleton,
+  Table,
+  TableBody,
+  TableCell,
+  TableHead,
+  TableHeader,
+  TableRow,
+} from "../ui";
+import { GuestBadge } from "./GuestBadge";
+import { QuickView } from "./QuickView";
+import { statusBadge, type Tone } from "./orderDesk";
+
+const TONE_CLASS: Record<Tone, string> = {
+  yellow: "bg-warning-soft text-warning",
+  amber: "bg-warning-soft text-warning",
+  orange: "bg-brand-soft text-brand",
+  blue: "bg-primary/10 text-primary",
+  sky: "bg-primary/10 text-primary",
+  teal: "bg-success-soft text-success",
+  green: "bg-success-soft text-success",
+  red: "bg-destructive-soft text-destructive",
+  slate: "bg-muted text-muted-foreground",
+  indigo: "bg-primary/15 text-primary",
+};
+
+const PAYMENT_CLASS: Record<string, string> = {
+  paid: "text-success",
+  partial: "text-warning",
+};
+
+interface Props {
+  rows: OrderListRow[];
+  loading: boolean;
+  selected: readonly string[];
+  onSelect: (ids: string[]) => void;
+  onView: (row: OrderListRow, edit: boolean) => void;
+  onRefund: (row: OrderListRow) => void;
+  onDelete: (row: OrderListRow) => void;
+}
+
+/** One page of the desk's orders, with selection and each row's actions. */
+export function OrderDeskTable({
+  rows,
+  loading,
+  selected,
+  onSelect,
+  onView,
+  onRefund,
+  onDelete,
+}: Props) {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const { formatDate, formatTime } = useFormatters();
+  const { check } = usePermission();
+  const [expanded, setExpanded] = useState<string | null>(null);
+  const shownIds = rows.map((r) => r.id);
+  const allShown = shownIds.length > 0 && shownIds.every((id) => selected.includes(id));
+
+  function toggleAll() {
+    // Selections of other pages stay.
+    onSelect(
+      allShown
+        ? selected.filter((id) => !shownIds.includes(id))
+        : [...selected, ...shownIds.filter((id) => !selected.includes(id))],
+    );
+  }
+  const toggle = (id: string) =>
+    onSelect(selected.includes(id) ? selected.filter((s) => s !== id) : [...selected, id]);
+
+  return (
+    <Table data-testid="orders-table">
+      <TableHeader>
+        <TableRow>
+          <TableHead className="w-10">
+            <Checkbox checked={allShown} onCheckedChange={toggleAll} aria-label="select all" />
+          </TableHead>
+          <TableHead>{t("orders.table.id", "Order ID")}</TableHead>
+          <TableHead>{t("orders.table.customer", "Customer")}</TableHead>
+          <TableHead className="hidden md:table-cell">
+            {t("orders.table.date_time", "Date/Time")}
+          </TableHead>
+          <TableHead className="hidden lg:table-cell">{t("orders.table.user", "User")}</TableHead>
+          <TableHead>{t("orders.table.status", "Status")}</TableHead>
+          <TableHead align="end">{t("orders.table.total", "Total")}</TableHead>
+          <TableHead align="end">{t("orders.table.actions", "Actions")}</TableHead>
+        </TableRow>
+      </TableHeader>
+      <TableBody>
+        {loading && rows.length === 0
+          ? Array.from({ length: 8 }, (_, i) => (
+              <TableRow key={i}>
+                <TableCell colSpan={8}>
+                  <Skeleton className="h-6 w-full" />
+                </TableCell>
+              </TableRow>
+            ))
+          : rows.map((row) => {
+              const badge = statusBadge(row);
+              const open = expanded === row.id;
+              return (
+                <Fragment key={row.id}>
+                  <TableRow
+                    data-testid="order-row"
+                    data-order={row.orderNumber}
+                    className="cursor-pointer"
+                    onClick={() => setExpanded(open ? null : row.id)}
+                  >
+                    <TableCell onClick={(e) => e.stopPropagation()}>
+                      <Checkbox
+                        checked={selected.includes(row.id)}
+                        onCheckedChange={() => toggle(row.id)}
+                        aria-label={`#${row.orderNumber}`}
+                      />
+                    </TableCell>
+                    <TableCell>
+                      <div className="flex flex-wrap items-center gap-1 font-medium">
+                        <Badge variant="outline">
+                          {t(`orders.source.${row.sourceType}`, row.sourceType)}
+                        </Badge>
+                        <span>#{row.orderNumber}</span>
+                        {row.pagerStatus === "assigned" && row.pagerNumber && (
+                          <Badge variant="secondary">
+                            {t("pager_short", "PGR")} #{row.pagerNumber}
+                          </Badge>
+                        )}
+                        {row.isEdited && (
+                          <Badge
+                            variant="warning"
+                            title={t("orders.edited.tooltip", "Edited after creation")}
+                          >
+                            {t("orders.edited.badge", "Edited")}
+                          </Badge>
+                        )}
+                      </div>
+                      <div className="text-xs capitalize text-muted-foreground">
+                        {row.orderType.replace("-", " ")}
+                      </div>
+                    </TableCell>
+                    <TableCell>
+                      <div className="flex items-center gap-1">
+                        <span>
+                          {row.customerName || t("orders.table.walk_in", "Walk-in Customer")}
+                        </span>
+                        {isGuestOrder({ ...row }) && <GuestBadge />}
+                      </div>
+                      <div className="text-xs text-muted-foreground">
+                        {[
+                          row.customerPhone,
+                          row.tableName
+                            ? `${t("orders.table.table_prefix", "Table: ")}${row.tableName}`
+                            : row.tableId
+                              ? t("orders.table.deleted_table", "Deleted Table")
+                              : "",
+                          row.waiterName,
+                          row.orderType === "delivery" ? row.livreurName : "",
+                        ]
+                          .filter(Boolean)
+                          .join(" · ")}
+                      </div>
+                    </TableCell>
+                    <TableCell className="hidden md:table-cell">
+                      <div>{row.timestamp ? formatDate(row.timestamp) : "—"}</div>
+                      <div className="text-xs text-muted-foreground">
+                        {row.timestamp ? formatTime(row.timestamp) : ""}
+                      </div>
+                    </TableCell>
+                    <TableCell className="hidden lg:table-cell">{row.userName || "—"}</TableCell>
+                    <TableCell>
+                      <span
+                        className={cn(
+                          "rounded-md px-2 py-0.5 text-xs font-medium",
+                          TONE_CLASS[badge.tone],
+                        )}
+                      >
+                        {t(badge.key, badge.fallback)}
+                      </span>
+                      <div
+                        className={cn(
+                          "text-xs",
+                          PAYMENT_CLASS[row.paymentStatus] ?? "text-destructive",
+                        )}
+                      >
+                        {t(`status.${row.paymentStatus}`, row.paymentStatus)}
+                      </div>
+                    </TableCell>
+                    <TableCell align="end">
+                      <div className="font-semibold">{fmt(row.total)}</div>
+                      <div className="text-xs text-muted-foreground">
+                        {row.paymentMethod ?? ""} {row.hasPromotions ? "Promo" : ""}
+                      </div>
+                    </TableCell>
+                    <TableCell align="end" onClick={(e) => e.stopPropagation()}>
+                      <div className="flex items-center justify-end gap-1">
+                        <Button
+                          size="icon"
+                          variant="ghost"
+                          aria-label={t("livreurs.orders.view_details", "View details")}
+                          onClick={() => onView(row, false)}
+                        >
+                          <Eye />
+                        </Button>
+                        <DropdownMenu>
+                          <DropdownMenuTrigger asChild>
+                            <Button
+                              size="icon"
+                              variant="ghost"
+                              aria-label={t("orders.table.actions", "Actions")}
+                            >
+                              <MoreVertical />
+                            </Button>
+                          </DropdownMenuTrigger>
+                          <DropdownMenuContent>
+                            {check("invoice_edit") && (
+                              <DropdownMenuItem onSelect={() => onView(row, true)}>
+                                {t("common.edit", "Edit")}
+                              </DropdownMenuItem>
+                            )}
+                            {check("sales.refund") && row.status === "completed" && (
+                              <DropdownMenuItem onSelect={() => onRefund(row)}>
+                                {t("orders.modal.refund_action", "Refund")}
+                              </DropdownMenuItem>
+                            )}
+                            {check("invoice_delete") && (
+                              <DropdownMenuItem destructive onSelect={() => onDelete(row)}>
+                                {t("common.delete", "Delete")}
+                              </DropdownMenuItem>
+                            )}
+                          </DropdownMenuContent>
+                        </DropdownMenu>
+                        <ChevronDown
+                          aria-hidden
+                          className={cn("size-4 transition-transform", open && "rotate-180")}
+                        />
+                      </div>
+                    </TableCell>
+                  </TableRow>
+                  {open && (
+                    <TableRow>
+                      <TableCell colSpan={8} className="bg-muted/40">
+                        <QuickView orderId={row.id} />
+                      </TableCell>
+                    </TableRow>
+                  )}
+                </Fragment>
+              );
+            })}
+      </TableBody>
+    </Table>
+  );
+}

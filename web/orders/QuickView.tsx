@@ -1,0 +1,94 @@
+import { useEffect, useState } from "react";
+import { ordersApi } from "../pos/ordersApi";
+import type { Order } from "../pos/orderTypes";
+import { useCurrency } from "../shell/format";
+import { useFormatters } from "../shell/format/formatters";
+import { useTranslation } from "../shell/i18n";
+import { Skeleton } from "../ui";
+
+/** The expanded row of the desk: the order's lines, payment and timeline, read once. */
+export function QuickView({ orderId }: { orderId: string }) {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const { formatDate, formatTime } = useFormatters();
+  const [order, setOrder] = useState<Order | null | "failed">(null);
+
+  useEffect(() => {
+    let live = true;
+    ordersApi.getById(orderId).then(
+      (o) => live && setOrder(o),
+      () => live && setOrder("failed"),
+    );
+    return () => {
+      live = false;
+    };
+  }, [orderId]);
+
+  if (order === null)
+    return (
+      <div className="grid gap-2 p-3">
+        <Skeleton className="h-4 w-1/2" />
+        <Skeleton className="h-4 w-1/3" />
+      </div>
+    );
+  if (order === "failed") return <div className="p-3">—</div>;
+  const when = (v: unknown) => (v ? `${formatDate(v)} ${formatTime(v)}` : "—");
+  const owed = order.total + (order.tip ?? 0);
+  const balance = Math.max(0, owed - (order.amountPaid ?? 0));
+  return (
+    <div className="grid gap-4 p-3 text-sm md:grid-cols-3" data-testid="quick-view">
+      <div>
+        <div className="mb-1 font-semibold">
+          {t("orders.dash.items", "Items")} ({order.items.length})
+        </div>
+        {order.items.map((line, i) => (
+          <div key={i} className="flex justify-between gap-2">
+            <span>
+              {line.quantity ?? 1}× {line.name ?? line.productName ?? ""}
+            </span>
+            <span>{fmt(line.totalPrice ?? (line.basePrice ?? 0) * (line.quantity ?? 1))}</span>
+          </div>
+        ))}
+      </div>
+      <div>
+        <div className="mb-1 font-semibold">{t("orders.dash.payment", "Payment")}</div>
+        <div className="flex justify-between">
+          <span>{t("orders.table.total", "Total")}</span>
+          <span>{fmt(order.total)}</span>
+        </div>
+        <div className="flex justify-between">
+          <span>{t("orders.dash.paid", "Paid")}</span>
+          <span>{fmt(order.amountPaid ?? 0)}</span>
+        </div>
+        <div className="flex justify-between">
+          <span>{t("orders.dash.balance", "Balance")}</span>
+          <span className={balance > 0 ? "text-destructive" : "text-success"}>{fmt(balance)}</span>
+        </div>
+        {order.paymentMethod && <div className="text-muted-foreground">{order.paymentMethod}</div>}
+      </div>
+      <div>
+        <div className="mb-1 font-semibold">{t("orders.dash.timeline", "Timeline")}</div>
+        <div>
+          {t("orders.dash.placed", "Placed")}: {when(order.timestamp)}
+        </div>
+        {order.completedAt && (
+          <div>
+            {t("orders.dash.completed_at", "Completed")}: {when(order.completedAt)}
+          </div>
+        )}
+        {order.waiterName && <div>{order.waiterName}</div>}
+        {order.cancelNote && (
+          <div className="text-destructive">
+            {t("status.cancelled", "Cancelled")}: {order.cancelNote}
+          </div>
+        )}
+        {order.note && (
+          <div className="mt-2">
+            <div className="font-semibold">{t("orders.dash.customer_msg", "Customer message")}</div>
+            <div>{order.note}</div>
+          </div>
+        )}
+      </div>
+    </div>
+  );
+}

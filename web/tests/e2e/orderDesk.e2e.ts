@@ -1,0 +1,290 @@
+// The order desk in a plain browser against our own data server: the day's orders filtered,
+// paged, searched and exported; a refund that asks before the register goes negative; a batch
+// validation confirmed by its code; and the desk drawn right to left in Arabic.
+import { readFile } from "node:fs/promises";
+import type { Browser, Page } from "playwright-core";
+import PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser, switchLanguage } from "./harness";
+import { createAdministrator, signInOnDashboard } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const ADMIN = { name: "chef", password: "chef-password-1" };
+
+let browser: Browser;
+let server: DataServer | undefined;
+let root: PocketBase;
+let chef: PocketBase;
+let page: Page;
+const registers: Record<string, string> = {};
+let refundable = "";
+const pending: string[] = [];
+
+const id15 = () =>
+  Array.from(
+    { length: 15 },
+    () => "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
+  ).join("");
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, ADMIN);
+  chef = new PocketBase(server.url);
+  chef.autoCancellation(false);
+  await chef
+    .collection("users")
+    .authWithPassword(`${ADMIN.name}@staff.quenzo.local`, ADMIN.password);
+  await chef.send("/api/cash-drawer/set-pin", { method: "POST", body: { pin: "2468" } });
+  for (const [name, balance] of [
+    ["Front", 10],
+    ["Sales", 0],
+  ] as const) {
+    const r = await root
+      .collection("cash_registers")
+      .create({ name, initial_balance: balance, is_active: true, accept: ["cash"] });
+    registers[name] = r.id;
+  }
+  const now = new Date().toISOString();
+  for (let i = 0; i < 29; i++) {
+    const o = await chef.collection("orders").create({
+      items: [{ id: "p1", name: "Soup", quantity: 1, basePrice: 5 }],
+      subtotal: 5,
+      total: 5,
+      status: "pending",
+      payment_status: "unpaid",
+      source: "POS",
+      order_type: "takeaway",
+      customer_name: i === 0 ? 'Jo"e' : "",
+      timestamp: now,
+    });
+    if (i < 2) pending.push(o.id);
+  }
+  const sale = await chef.send("/api/pos/checkout", {
+    method: "POST",
+    body: {
+      checkoutId: id15(),
+      orderId: id15(),
+      create: true,
+      order: {
+        items: [{ id: "p2", name: "Tagine", quantity: 1, basePrice: 25 }],
+        subtotal: 25,
+        total: 25,
+        status: "completed",
+        source: "POS",
+        order_type: "takeaway",
+        customer_name: "Nadia",
+        timestamp: now,
+      },
+      tenders: [{ method: "cash", amount: 25 }],
+      registerId: registers.Sales,
+      texts: {},
+    },
+  });
+  refundable = sale.order.order_number;
+  browser = await launchBrowser();
+  ({ page } = await signInOnDashboard(browser, server.url, ADMIN));
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+const toast = (text: string | RegExp) =>
+  page.locator('[data-testid="toaster"] [role="status"]', { hasText: text }).first().waitFor();
+const open = async () => {
+  await page.goto(new URL("/orders", page.url()).toString());
+  await page.getByTestId("orders-page").waitFor();
+};
+const showing = (text: string) =>
+  page.getByTestId("desk-showing").filter({ hasText: text }).waitFor();
+
+describe("the order desk", () => {
+  it("pages, filters, searches and exports the day's orders", async () => {
+    await open();
+    await showing("Showing 1 to 25 of 30 entries");
+    await page.getByTestId("count-pending").filter({ hasText: "29" }).waitFor();
+    await page.getByTestId("count-completed").filter({ hasText: "1" }).waitFor();
+    await page.getByRole("button", { name: "2", exact: true }).click();
+    await showing("Showing 26 to 30 of 30 entries");
+
+    await page.getByTestId("count-completed").click();
+    await showing("Showing 1 to 1 of 1 entries");
+    await page.getByTestId("order-row").filter({ hasText: refundable }).waitFor();
+    await page.getByTestId("count-all").click();
+    await page.getByPlaceholder(/Search order/).fill("Jo");
+    await showing("Showing 1 to 1 of 1 entries");
+
+    const download = page.waitForEvent("download");
+    await page.getByRole("button", { name: "Export CSV" }).click();
+    const file = await download;
+    expect(file.suggestedFilename()).toMatch(/^orders-\d{8}\.csv$/);
+    const lines = (await readFile((await file.path())!, "utf8")).split("\n");
+    expect(lines).toHaveLength(2);
+    expect(lines[1]).toMatch(
+      /^"[^"]+","Jo""e","","","",".+",".+","5","pending","unpaid","","POS"$/,
+    );
+    await toast("Export ready — 1 orders.");
+    await page.getByTestId("order-row").filter({ hasText: 'Jo"e' }).click();
+    await page.getByTestId("quick-view").filter({ hasText: "Items (1)" }).waitFor();
+    await page.getByPlaceholder(/Search order/).fill("");
+    await showing("of 30 entries");
+  }, 60_000);
+
+  it("refunds an order after the negative balance is confirmed, once", async () => {
+    // Today's orders share one time: the sale is found by its tile, not by its page.
+    await page.getByTestId("count-completed").click();
+    await showing("Showing 1 to 1 of 1 entries");
+    const row = page.getByTestId("order-row").filter({ hasText: refundable });
+    await row.getByRole("button", { name: "Actions" }).click();
+    await page.getByRole("menuitem", { name: "Refund" }).click();
+    const dialog = page.getByTestId("refund-dialog");
+    await dialog.getByTestId("refund-amount").filter({ hasText: "25" }).waitFor();
+    await dialog.getByTestId("refund-pin").fill("24x68");
+    await dialog.getByRole("button", { name: "Confirm Refund" }).click();
+    const ask = page.getByTestId("refund-negative");
+    await ask.getByText(/resulting balance: .*-?15/).waitFor();
+    expect((await root.collection("cash_registers").getOne(registers.Front)).current_balance).toBe(
+      10,
+    );
+    await ask.getByRole("button", { name: "Continue" }).click();
+    await toast(/Refund complete/);
+    const stored = await root
+      .collection("orders")
+      .getFirstListItem(`order_number = "${refundable}"`);
+    expect([stored.status, stored.payment_status]).toEqual(["refunded", "refunded"]);
+    expect((await root.collection("cash_registers").getOne(registers.Front)).current_balance).toBe(
+      -15,
+    );
+  }, 60_000);
+
+  it("validates the selected orders once the code is typed back", async () => {
+    await page.getByTestId("count-pending").click();
+    // The selection outlives the search that finds each order.
+    for (const id of pending) {
+      const number = (await root.collection("orders").getOne(id)).order_number;
+      await page.getByPlaceholder(/Search order/).fill(number);
+      await showing("Showing 1 to 1 of 1 entries");
+      await page.getByTestId("order-row").filter({ hasText: number }).getByRole("checkbox").click();
+    }
+    const bar = page.getByTestId("batch-bar");
+    await bar.getByText("2").first().waitFor();
+    await bar.getByRole("button", { name: "Validate" }).click();
+    const dialog = page.getByTestId("batch-dialog");
+    const code = (await dialog.getByTestId("batch-code").textContent())!.trim();
+    expect(code).toMatch(/^[1-9]\d{3}$/);
+    const confirm = dialog.getByRole("button", { name: "Confirm" });
+    await dialog.getByTestId("batch-code-input").fill("0000");
+    expect(await confirm.isDisabled()).toBe(true);
+    await dialog.getByTestId("batch-code-input").fill(code);
+    await confirm.click();
+    await toast("2 orders marked as completed and paid.");
+    for (const id of pending)
+      expect(await root.collection("orders").getOne(id)).toMatchObject({
+        status: "completed",
+        payment_status: "paid",
+        amount_paid: 5,
+      });
+    expect((await root.collection("cash_registers").getOne(registers.Front)).current_balance).toBe(
+      -5,
+    );
+  }, 60_000);
+});
+
+describe("the order page", () => {
+  it("offers the payment edit with the rest and shows the trail", async () => {
+    const order = await chef.collection("orders").create({
+      items: [{ id: "p1", name: "Couscous", quantity: 2, basePrice: 50, totalPrice: 100 }],
+      subtotal: 100,
+      total: 100,
+      status: "served",
+      payment_status: "unpaid",
+      source: "POS",
+      order_type: "dine-in",
+      timestamp: new Date().toISOString(),
+    });
+    await chef.send("/api/orders/edit-payment", {
+      method: "POST",
+      body: {
+        orderId: order.id,
+        payments: [{ method: "cash", amount: 40, registerId: registers.Sales }],
+        tip: 0,
+        isTerm: false,
+        dueDate: "",
+        expectedAmountPaid: 0,
+        pin: "",
+      },
+    });
+    await page.goto(new URL(`/orders/view?id=${order.id}`, page.url()).toString());
+    await page.getByTestId("order-view").waitFor();
+    const pay = page.getByTestId("pay-button");
+    await pay.filter({ hasText: /EDIT PAYMENT · 60[.,]00/ }).waitFor();
+    await pay.click();
+    const pin = page.getByTestId("payment-pin-dialog");
+    const next = pin.getByRole("button", { name: "Continue" });
+    expect(await next.isDisabled()).toBe(true);
+    await pin.getByPlaceholder("Security PIN").fill("2468");
+    await next.click();
+    await page.getByRole("dialog").filter({ hasNotText: "Confirm payment edit" }).first().waitFor();
+    await page.keyboard.press("Escape");
+
+    await page.getByRole("tab", { name: "Audit History" }).click();
+    const entries = page.getByTestId("audit-entry");
+    await entries.filter({ hasText: "Payment Edited" }).waitFor();
+    await entries.filter({ hasText: "Order Created" }).waitFor();
+    await entries.filter({ hasText: "Payment Edited" }).click();
+    await page
+      .getByTestId("audit-detail")
+      .filter({ hasText: /Amount paid: .*0.* → .*40/ })
+      .waitFor();
+  }, 60_000);
+});
+
+describe("the held-order recovery", () => {
+  it("completes every held order into the chosen register", async () => {
+    await open();
+    await page.getByTestId("recovery-open").click();
+    const wizard = page.getByTestId("recovery-wizard");
+    const held = await root.collection("orders").getList(1, 1, {
+      filter:
+        'payment_status != "paid" && status != "cancelled" && status != "refunded" && is_term_payment != true',
+    });
+    await wizard
+      .getByTestId("recovery-summary")
+      .filter({ hasText: String(held.totalItems) })
+      .waitFor();
+    await wizard.getByRole("button", { name: "Next" }).click();
+    await wizard.getByText("Complete all held orders").click();
+    await wizard.getByRole("button", { name: "Next" }).click();
+    await wizard.getByRole("button", { name: /^Sales/ }).click();
+    await wizard.getByRole("button", { name: "Next" }).click();
+    for (const digit of "1111")
+      await wizard.getByRole("button", { name: digit, exact: true }).click();
+    await wizard.getByRole("button", { name: "Execute" }).click();
+    await wizard.getByTestId("recovery-error").filter({ hasText: "Incorrect PIN." }).waitFor();
+    for (const digit of "2468")
+      await wizard.getByRole("button", { name: digit, exact: true }).click();
+    await wizard.getByRole("button", { name: "Execute" }).click();
+    await wizard
+      .getByTestId("recovery-done")
+      .filter({ hasText: `${held.totalItems} processed, 0 failed` })
+      .waitFor({ timeout: 30_000 });
+    const left = await root.collection("orders").getList(1, 1, {
+      filter:
+        'payment_status != "paid" && status != "cancelled" && status != "refunded" && is_term_payment != true',
+    });
+    expect(left.totalItems).toBe(0);
+    await wizard.getByRole("button", { name: "Close" }).first().click();
+  }, 90_000);
+});
+
+describe("in Arabic", () => {
+  it("draws the desk right to left", async () => {
+    await switchLanguage(page, "ar");
+    await open();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+    await page.getByText("الطلبات").first().waitFor();
+    await page.getByText("تصدير CSV").waitFor();
+  });
+});
