@@ -24,6 +24,8 @@ using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
+using qz::bench::percentile;
+
 namespace {
 
 constexpr int kProducts = 50000;
@@ -83,11 +85,6 @@ std::string prepare(qz::db::Store& store) {
                       .record.value("id", "");
   });
   return register_id;
-}
-
-double percentile(std::vector<double> ms, double p) {
-  std::sort(ms.begin(), ms.end());
-  return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
 }
 
 template <typename Send>

@@ -30,6 +30,8 @@ using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
+using qz::bench::percentile;
+
 namespace {
 
 constexpr int kOrders = 100000;
@@ -89,11 +91,6 @@ struct Client {
     return conn.send(verb, target, body, token).result_int();
   }
 };
-
-double percentile(std::vector<double> ms, double p) {
-  std::sort(ms.begin(), ms.end());
-  return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
-}
 
 }  // namespace
 

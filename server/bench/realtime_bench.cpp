@@ -303,10 +303,7 @@ int main() {
     delivered += static_cast<long long>(s.got.size());
     missing += std::max<long long>(0, created - static_cast<long long>(s.got.size()));
   }
-  std::sort(ms.begin(), ms.end());
-  auto pct = [&](double p) {
-    return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<std::size_t>(ms.size() * p))];
-  };
+  auto pct = [&](double p) { return qz::bench::percentile(ms, p); };
 
   std::printf("loopback, %u hardware threads, %d client threads\n",
               std::thread::hardware_concurrency(), kClientThreads);
@@ -315,7 +312,7 @@ int main() {
               created.load(), errors.load(), write_secs, created / write_secs);
   std::printf("deliveries: %lld, missed: %lld\n", delivered, missing);
   std::printf("commit-to-delivery: p50 %.2f ms, p99 %.2f ms, max %.2f ms (goal p99 < 50 ms)\n",
-              pct(0.50), pct(0.99), ms.empty() ? 0.0 : ms.back());
+              pct(0.50), pct(0.99), pct(1));
   std::printf(
       "server memory: RSS %s with subscribers idle, %s after the writes, peak %s "
       "(goal < 200 MB)\n",

@@ -179,8 +179,7 @@ double p50(const std::function<void()>& run) {
     run();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return qz::bench::percentile(ms, 0.5);
 }
 
 }  // namespace

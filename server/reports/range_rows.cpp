@@ -45,7 +45,7 @@ std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r) {
   auto st = conn.prepare(
       "SELECT id, order_number, timestamp, status, payment_status, payment_method, "
       "is_term_payment, total, amount_paid, tip, waiter_id, waiter_name, guests, customer_id, "
-      "updatedBy, total_cogs, items FROM orders WHERE timestamp >= ? AND timestamp <= ? "
+      "updatedBy, total_cogs FROM orders WHERE timestamp >= ? AND timestamp <= ? "
       "ORDER BY timestamp DESC, id");
   st.bind(1, r.from).bind(2, r.to);
   std::vector<OrderRow> out;
@@ -67,8 +67,6 @@ std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r) {
     o.customer_id = st.text(13);
     o.operator_name = operator_of(st.text(14));
     o.total_cogs = st.real(15);
-    o.items = json::parse(st.text(16), nullptr, false);
-    if (!o.items.is_array()) o.items = json::array();
     o.at = query::parse_datetime(o.timestamp).value_or(SysMillis{});
     out.push_back(std::move(o));
   }
@@ -138,34 +136,6 @@ Purchases purchases_in(db::Connection& conn, const db::Store& store, const Range
   out.purchases = sum("stock_receipts", "total_value", nullptr);
   out.paid = sum("supplier_payments", "amount", "register_id");
   return out;
-}
-
-std::string item_text(const json& item, const char* key) {
-  auto it = item.find(key);
-  if (it == item.end() || it->is_null()) return "";
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number()) return it->dump();
-  return "";
-}
-
-std::string Catalogue::category_of(const std::string& product_id) const {
-  auto p = product_category.find(product_id);
-  if (p == product_category.end() || p->second.empty()) return "Uncategorized";
-  auto c = category_name.find(p->second);
-  return c == category_name.end() ? "Uncategorized" : c->second;
-}
-
-Catalogue read_catalogue(db::Connection& conn, const db::Store& store) {
-  Catalogue cat;
-  if (has(store, "products")) {
-    auto st = conn.prepare("SELECT id, category FROM products");
-    while (st.step()) cat.product_category[st.text(0)] = st.text(1);
-  }
-  if (has(store, "categories")) {
-    auto st = conn.prepare("SELECT id, name FROM categories");
-    while (st.step()) cat.category_name[st.text(0)] = st.text(1);
-  }
-  return cat;
 }
 
 }  // namespace qz::reports
