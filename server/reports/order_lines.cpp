@@ -55,15 +55,18 @@ std::vector<Line> lines_of(db::Connection& conn, const Range& range,
       "i.type = 'object'");
   st.bind(1, range.from).bind(2, range.to);
   std::vector<Line> out;
+  out.reserve(counted.size() * 4);
   while (st.step()) {
     auto it = place.find(st.text(0));
     if (it == place.end()) continue;
     out.push_back({it->second, st.integer(1), text_at(st, 2), text_at(st, 3), text_at(st, 6),
                    number_at(st, 4), number_at(st, 5)});
   }
-  std::sort(out.begin(), out.end(), [](const Line& a, const Line& b) {
+  // The index gives the orders newest first already; only equal times may need reordering.
+  auto before = [](const Line& a, const Line& b) {
     return a.place != b.place ? a.place < b.place : a.index < b.index;
-  });
+  };
+  if (!std::is_sorted(out.begin(), out.end(), before)) std::sort(out.begin(), out.end(), before);
   return out;
 }
 

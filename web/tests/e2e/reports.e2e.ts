@@ -1,8 +1,7 @@
 // The money screens in a plain browser against our own data server: the sales report's cards and
 // trend on a day's fixture, closures saved from two terminals, listed, deleted and printed on a
-// loopback receipt printer, the owner
-// analytics' presets and export, the dashboard's hidden figures, the mask of a cashier and the
-// report drawn right to left in Arabic.
+// loopback receipt printer, the owner analytics' presets and export, the dashboard's hidden
+// figures, the mask of a cashier and the report drawn right to left in Arabic.
 import { connect, createServer as createTcpServer, type AddressInfo } from "node:net";
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
