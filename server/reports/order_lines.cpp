@@ -158,26 +158,30 @@ std::vector<EarningLine> earning_lines(db::Connection& conn, const db::Store& st
       products.push_back(line.id);
     }
   auto catalogue = categories_of(conn, store, products);
+  auto category_of = [&](const Line& line) {
+    if (!line.category.empty() || line.id.empty()) return line.category;
+    auto it = catalogue.find(line.id);
+    return it != catalogue.end() ? it->second.id : std::string();
+  };
   std::vector<std::string> category_ids;
   std::unordered_map<std::string, bool> listed;
-  out.reserve(lines.size());
-  for (const auto& line : lines) {
-    std::string category = line.category;
-    if (category.empty() && !line.id.empty()) {
-      auto it = catalogue.find(line.id);
-      if (it != catalogue.end()) category = it->second.id;
-    }
-    if (!category.empty() && !listed[category]) {
+  for (const auto& line : lines)
+    if (std::string category = category_of(line); !category.empty() && !listed[category]) {
       listed[category] = true;
       category_ids.push_back(category);
     }
-    std::string key = !line.id.empty() ? line.id : line.name;
-    out.push_back({key, line.name.empty() ? key : line.name, category,
-                   line.price * shares[line.place], line.quantity});
-  }
   auto names = category_names(conn, store, category_ids);
-  for (auto& line : out)
-    if (auto it = names.find(line.category); it != names.end()) line.category = it->second;
+  // One line per product and category, summed, in the order first met.
+  std::unordered_map<std::string, std::size_t> at;
+  for (const auto& line : lines) {
+    std::string category = category_of(line);
+    if (auto it = names.find(category); it != names.end()) category = it->second;
+    std::string key = !line.id.empty() ? line.id : line.name;
+    auto [it, fresh] = at.emplace(key + '\0' + category, out.size());
+    if (fresh) out.push_back({key, line.name.empty() ? key : line.name, category, 0, 0});
+    out[it->second].revenue += line.price * shares[line.place];
+    out[it->second].units += line.quantity;
+  }
   return out;
 }
 

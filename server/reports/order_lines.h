@@ -26,11 +26,12 @@ struct SalesLines {
 SalesLines sales_lines(db::Connection& conn, const db::Store& store, const Range& range,
                        const std::vector<const OrderRow*>& counted);
 
-// A line of the owner's figures: its revenue is the line's total times the share of its order
-// that was received (`shares[i]` for `counted[i]`).
+// The lines of the owner's figures summed per product and category, in the order first met: a
+// line's revenue is its total times the share of its order that was received (`shares[i]` for
+// `counted[i]`).
 struct EarningLine {
   std::string key;       // the product id, else its name; empty for neither
-  std::string name;      // the item's name, else the key
+  std::string name;      // the first line's name, else the key
   std::string category;  // the item's own category, else the catalogue product's, by name when
                          // the catalogue knows it; "" for none
   double revenue = 0, units = 0;

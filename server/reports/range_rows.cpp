@@ -49,6 +49,13 @@ std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r) {
       "ORDER BY timestamp DESC, id");
   st.bind(1, r.from).bind(2, r.to);
   std::vector<OrderRow> out;
+  {
+    // A month holds tens of thousands of orders: one allocation rather than moves on growth.
+    auto count =
+        conn.prepare("SELECT COUNT(*) FROM orders WHERE timestamp >= ? AND timestamp <= ?");
+    count.bind(1, r.from).bind(2, r.to);
+    if (count.step()) out.reserve(static_cast<std::size_t>(count.integer(0)));
+  }
   while (st.step()) {
     OrderRow o;
     o.id = st.text(0);
