@@ -2,7 +2,6 @@
 // trend on a day's fixture, closures saved from two terminals, listed, deleted and printed on a
 // loopback receipt printer, the owner analytics' presets and export, the dashboard's hidden
 // figures, the mask of a cashier and the report drawn right to left in Arabic.
-import { connect, createServer as createTcpServer, type AddressInfo } from "node:net";
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { format } from "date-fns";
@@ -10,6 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, switchLanguage } from "./harness";
+import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
 import { createAdministrator, signInOnDashboard, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -68,27 +68,10 @@ async function open(path: string, testId: string, account: Account = ADMIN): Pro
   return page;
 }
 
-// A receipt printer listening on loopback, and the host's send_escpos_tcp standing in on `page`:
-// each call is one connection whose bytes reach the printer as they came.
+// The network receipt printer of `page`: the settings name it, the host's TCP sending stands in.
 async function loopbackPrinter(page: Page) {
-  const jobs: Buffer[] = [];
-  const printer = createTcpServer((socket) => {
-    const chunks: Buffer[] = [];
-    socket.on("data", (chunk: Buffer) => chunks.push(chunk));
-    socket.on("end", () => jobs.push(Buffer.concat(chunks)));
-  });
-  await new Promise<void>((resolve) => printer.listen(0, "127.0.0.1", resolve));
-  const port = (printer.address() as AddressInfo).port;
-  await page.exposeFunction(
-    "sendTcp",
-    (args: { host: string; port: number; data: number[] }) =>
-      new Promise<null>((resolve, reject) => {
-        const socket = connect(args.port, args.host, () =>
-          socket.end(Buffer.from(args.data), () => resolve(null)),
-        );
-        socket.on("error", (error) => reject(error.message));
-      }),
-  );
+  const printer = await startLoopbackPrinter();
+  await page.exposeFunction("sendTcp", sendEscposTcp);
   await page.waitForFunction(() => "__quenzoPrinting" in window);
   await page.evaluate((printerPort) => {
     const w = window as unknown as Record<string, any>;
@@ -106,15 +89,14 @@ async function loopbackPrinter(page: Page) {
       listen: async () => async () => {},
       unlisten: async () => {},
     };
-  }, port);
+  }, printer.port);
   return {
-    /** The texts of the next job, once it has come, and its raw bytes. */
+    /** The next job's bytes and printed texts. */
     async job() {
-      await expect.poll(() => jobs.length, { timeout: 10_000 }).toBeGreaterThan(0);
-      const bytes = jobs.shift()!;
+      const bytes = await printer.nextJob();
       return { bytes, lines: printedTexts(decodeEscPos(bytes)) };
     },
-    close: () => printer.close(),
+    close: printer.close,
   };
 }
 
