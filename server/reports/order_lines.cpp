@@ -12,63 +12,34 @@ bool has(const db::Store& store, const char* collection) {
   return store.schema()->find(collection) != nullptr;
 }
 
-// A member as the pages' loose records are read: a text, or a number written as text.
-std::string text_at(const db::Statement& row, int i) {
-  int type = row.column_type(i);
-  return type == SQLITE_TEXT || type == SQLITE_INTEGER || type == SQLITE_FLOAT ? row.text(i) : "";
-}
-
-// A number, or a text that starts with one; anything else counts 0.
-double number_at(const db::Statement& row, int i) {
-  int type = row.column_type(i);
-  if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return row.real(i);
-  if (type != SQLITE_TEXT) return 0;
-  try {
-    std::size_t used = 0;
-    double v = std::stod(row.text(i), &used);
-    return std::isfinite(v) ? v : 0;
-  } catch (...) {
-    return 0;
-  }
-}
-
 struct Line {
   std::size_t place = 0;
-  long long index = 0;
-  std::string id, name, category;
-  double quantity = 0, price = 0;
+  const ItemLine* item = nullptr;
 };
 
-// The item objects of the counted orders with `members` (four SQL expressions over the item
-// `i.value`: id, name, quantity, price, and a fifth for the category), in report order. Items
-// that are not a list of objects read as none.
-std::vector<Line> lines_of(db::Connection& conn, const Range& range,
-                           const std::vector<const OrderRow*>& counted,
-                           const std::string& members) {
-  std::unordered_map<std::string_view, std::size_t> place;
-  place.reserve(counted.size());
-  for (std::size_t i = 0; i < counted.size(); ++i) place.emplace(counted[i]->id, i);
-  auto st = conn.prepare(
-      "SELECT o.id, i.key, " + members +
-      " FROM orders o, json_each(CASE WHEN json_valid(o.items) AND json_type(o.items) = 'array' "
-      "THEN o.items ELSE '[]' END) i WHERE o.timestamp >= ?1 AND o.timestamp <= ?2 AND "
-      "i.type = 'object'");
-  st.bind(1, range.from).bind(2, range.to);
+// The lines of the counted orders, in report order: `place[i]` is the place of order i of the
+// range among the counted ones, kNotCounted when it is not.
+std::vector<Line> counted_lines(const std::vector<ItemLine>& lines,
+                                const std::vector<std::size_t>& place) {
   std::vector<Line> out;
-  out.reserve(counted.size() * 4);
-  while (st.step()) {
-    auto it = place.find(st.text(0));
-    if (it == place.end()) continue;
-    out.push_back({it->second, st.integer(1), text_at(st, 2), text_at(st, 3), text_at(st, 6),
-                   number_at(st, 4), number_at(st, 5)});
-  }
-  // The index gives the orders newest first already; only equal times may need reordering.
-  auto before = [](const Line& a, const Line& b) {
-    return a.place != b.place ? a.place < b.place : a.index < b.index;
-  };
-  if (!std::is_sorted(out.begin(), out.end(), before)) std::sort(out.begin(), out.end(), before);
+  out.reserve(lines.size());
+  for (const auto& item : lines)
+    if (place[item.order] != kNotCounted) out.push_back({place[item.order], &item});
   return out;
 }
+
+}  // namespace
+
+const char* const kSalesMembers =
+    "i.value ->> '$.id', i.value ->> '$.name', i.value ->> '$.quantity', "
+    "i.value ->> '$.basePrice', NULL";
+const char* const kEarningMembers =
+    "COALESCE(NULLIF(i.value ->> '$.id', ''), i.value ->> '$.productId'), "
+    "COALESCE(NULLIF(i.value ->> '$.name', ''), i.value ->> '$.productName'), "
+    "i.value ->> '$.quantity', i.value ->> '$.totalPrice', "
+    "COALESCE(NULLIF(i.value ->> '$.categoryId', ''), i.value ->> '$.category_id')";
+
+namespace {
 
 // The catalogue's category of each product asked: its id, and its name when it exists.
 struct ProductCategory {
@@ -106,16 +77,13 @@ std::unordered_map<std::string, std::string> category_names(db::Connection& conn
 
 }  // namespace
 
-SalesLines sales_lines(db::Connection& conn, const db::Store& store, const Range& range,
-                       const std::vector<const OrderRow*>& counted) {
+SalesLines sales_lines(db::Connection& conn, const db::Store& store,
+                       const std::vector<ItemLine>& items, const std::vector<std::size_t>& place) {
   SalesLines out;
-  if (counted.empty()) return out;
-  auto lines = lines_of(conn, range, counted,
-                        "i.value ->> '$.id', i.value ->> '$.name', i.value ->> '$.quantity', "
-                        "i.value ->> '$.basePrice', NULL");
   std::unordered_map<std::string, std::size_t> at;
   std::vector<std::string> ids;
-  for (const auto& line : lines) {
+  for (const auto& [order_place, item] : counted_lines(items, place)) {
+    const ItemLine& line = *item;
     out.total_items += line.quantity;
     if (line.id.empty() || line.name.empty()) continue;
     auto [it, fresh] = at.emplace(line.id, out.products.size());
@@ -138,48 +106,43 @@ SalesLines sales_lines(db::Connection& conn, const db::Store& store, const Range
 }
 
 std::vector<EarningLine> earning_lines(db::Connection& conn, const db::Store& store,
-                                       const Range& range,
-                                       const std::vector<const OrderRow*>& counted,
+                                       const std::vector<ItemLine>& items,
+                                       const std::vector<std::size_t>& place,
                                        const std::vector<double>& shares) {
   std::vector<EarningLine> out;
-  if (counted.empty()) return out;
-  auto lines = lines_of(conn, range, counted,
-                        "COALESCE(NULLIF(i.value ->> '$.id', ''), i.value ->> '$.productId'), "
-                        "COALESCE(NULLIF(i.value ->> '$.name', ''), i.value ->> '$.productName'), "
-                        "i.value ->> '$.quantity', i.value ->> '$.totalPrice', "
-                        "COALESCE(NULLIF(i.value ->> '$.categoryId', ''), "
-                        "i.value ->> '$.category_id')");
+  auto counted = counted_lines(items, place);
   // Lines without a category of their own take their product's from the catalogue.
   std::vector<std::string> products;
   std::unordered_map<std::string, bool> asked;
-  for (const auto& line : lines)
-    if (line.category.empty() && !line.id.empty() && !asked[line.id]) {
-      asked[line.id] = true;
-      products.push_back(line.id);
+  for (const auto& [order_place, line] : counted)
+    if (line->category.empty() && !line->id.empty() && !asked[line->id]) {
+      asked[line->id] = true;
+      products.push_back(line->id);
     }
   auto catalogue = categories_of(conn, store, products);
-  auto category_of = [&](const Line& line) {
+  auto category_of = [&](const ItemLine& line) {
     if (!line.category.empty() || line.id.empty()) return line.category;
     auto it = catalogue.find(line.id);
     return it != catalogue.end() ? it->second.id : std::string();
   };
   std::vector<std::string> category_ids;
   std::unordered_map<std::string, bool> listed;
-  for (const auto& line : lines)
-    if (std::string category = category_of(line); !category.empty() && !listed[category]) {
+  for (const auto& [order_place, line] : counted)
+    if (std::string category = category_of(*line); !category.empty() && !listed[category]) {
       listed[category] = true;
       category_ids.push_back(category);
     }
   auto names = category_names(conn, store, category_ids);
   // One line per product and category, summed, in the order first met.
   std::unordered_map<std::string, std::size_t> at;
-  for (const auto& line : lines) {
+  for (const auto& [order_place, item] : counted) {
+    const ItemLine& line = *item;
     std::string category = category_of(line);
     if (auto it = names.find(category); it != names.end()) category = it->second;
     std::string key = !line.id.empty() ? line.id : line.name;
     auto [it, fresh] = at.emplace(key + '\0' + category, out.size());
     if (fresh) out.push_back({key, line.name.empty() ? key : line.name, category, 0, 0});
-    out[it->second].revenue += line.price * shares[line.place];
+    out[it->second].revenue += line.price * shares[order_place];
     out[it->second].units += line.quantity;
   }
   return out;

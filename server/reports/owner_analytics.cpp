@@ -47,7 +47,8 @@ OwnerQuery read_owner_query(const json& body) {
 }
 
 json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQuery& q) {
-  auto all_orders = orders_in(conn, q.range);
+  std::vector<ItemLine> items;
+  auto all_orders = orders_in(conn, q.range, kEarningMembers, &items);
   auto tx = cash_rows_in(conn, store, q.range);
   auto expenses = expenses_in(conn, store, q.range);
   double waste = waste_in(conn, store, q.range);
@@ -89,7 +90,7 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
   Stats products, categories, waiters;
   std::vector<std::pair<std::string, double>> cashiers;
   std::unordered_map<std::string, std::size_t> cashier_index;
-  std::vector<const OrderRow*> earning;
+  std::vector<std::size_t> place(all_orders.size(), kNotCounted);
   std::vector<double> shares;
 
   for (const auto& o : all_orders) {
@@ -126,7 +127,7 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
       if (fresh) cashiers.push_back({o.operator_name, 0});
       cashiers[it->second].second += received;
     }
-    earning.push_back(&o);
+    place[static_cast<std::size_t>(&o - all_orders.data())] = shares.size();
     shares.push_back(o.total > 0 ? received / o.total : received > 0 ? 1 : 0);
     std::string waiter_key = !o.waiter_id.empty() ? o.waiter_id : o.waiter_name;
     if (!waiter_key.empty()) {
@@ -136,7 +137,7 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
     }
   }
 
-  for (const auto& line : earning_lines(conn, store, q.range, earning, shares)) {
+  for (const auto& line : earning_lines(conn, store, items, place, shares)) {
     items_sold += line.units;
     if (!line.key.empty()) {
       Stat& p = products.at(line.key, line.name);

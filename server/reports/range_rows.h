@@ -46,8 +46,21 @@ struct ExpenseRow {
   double amount = 0;
 };
 
-// Orders whose `timestamp` lies in the range, newest first, then by id.
-std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r);
+// An item object of an order, with the members a report reads.
+struct ItemLine {
+  std::size_t order = 0;  // the order's place in the answer of `orders_in`
+  long long index = 0;    // the item's place in its order
+  std::string id, name, category;
+  double quantity = 0, price = 0;
+};
+
+// Orders whose `timestamp` lies in the range, newest first, then by id. Given `members` (five SQL
+// expressions over the item `i.value`: id, name, quantity, price, category), SQLite also walks
+// each order's items with json_each in the same pass and `lines` receives them in that order;
+// items that are not a list of objects read as none.
+std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r,
+                                const std::string& members = "",
+                                std::vector<ItemLine>* lines = nullptr);
 // Cash movements created in the range, newest first.
 std::vector<CashRow> cash_rows_in(db::Connection& conn, const db::Store& store, const Range& r);
 // Expenses dated in the range, newest first, with their category's name.

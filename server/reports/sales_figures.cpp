@@ -81,7 +81,8 @@ SalesQuery read_sales_query(const json& body) {
 }
 
 json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuery& q) {
-  auto all_orders = orders_in(conn, q.range);
+  std::vector<ItemLine> items;
+  auto all_orders = orders_in(conn, q.range, kSalesMembers, &items);
   auto cash = cash_rows_in(conn, store, q.range);
   auto all_expenses = expenses_in(conn, store, q.range);
 
@@ -126,6 +127,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
 
   std::set<std::string> methods(q.methods.begin(), q.methods.end());
   std::vector<const OrderRow*> counted;
+  std::vector<std::size_t> place(all_orders.size(), kNotCounted);
   for (const auto& o : all_orders) {
     if (!q.user_name.empty() && o.operator_name != q.user_name) continue;
     if (o.status == "cancelled") continue;
@@ -133,6 +135,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
         !methods.count(o.payment_method.empty() ? "__empty__" : o.payment_method))
       continue;
     if (has_register && !scope_orders.count(o.id)) continue;
+    place[static_cast<std::size_t>(&o - all_orders.data())] = counted.size();
     counted.push_back(&o);
   }
 
@@ -181,7 +184,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
 
   // Products sorted by quantity and categories by value, highest first; ties keep the order
   // first met.
-  SalesLines lines = sales_lines(conn, store, q.range, counted);
+  SalesLines lines = sales_lines(conn, store, items, place);
   std::vector<const SoldProduct*> by_qty;
   std::vector<std::pair<std::string, double>> category_value;
   std::unordered_map<std::string, std::size_t> category_at;
