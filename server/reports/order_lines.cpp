@@ -1,7 +1,6 @@
 #include "server/reports/order_lines.h"
 
 #include <algorithm>
-#include <cmath>
 #include <unordered_map>
 
 namespace qz::reports {
