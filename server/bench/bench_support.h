@@ -2,6 +2,7 @@
 // connection and a keep-alive load of many connections.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
@@ -22,6 +23,14 @@
 #include <vector>
 
 namespace qz::bench {
+
+// The p quantile (0 to 1) of some timings, by the nearest rank; 0 for none.
+inline double percentile(std::vector<double> ms, double p) {
+  if (ms.empty()) return 0;
+  std::sort(ms.begin(), ms.end());
+  auto rank = static_cast<std::size_t>(p * static_cast<double>(ms.size() - 1) + 0.5);
+  return ms[std::min(rank, ms.size() - 1)];
+}
 
 // A query value with every byte but letters and digits percent-encoded.
 inline std::string url_encode(const std::string& s) {

@@ -136,12 +136,11 @@ struct Client {
   }
 };
 
-void report(const char* what, std::vector<double> ms, double goal) {
-  std::sort(ms.begin(), ms.end());
-  double p95 = ms[ms.size() * 95 / 100];
+void report(const char* what, const std::vector<double>& ms, double goal) {
+  double p95 = qz::bench::percentile(ms, 0.95);
   std::printf("%s: %zu requests, p50 %.2f ms, p95 %.2f ms, max %.2f ms (goal %s %.0f ms)\n", what,
-              ms.size(), ms[ms.size() / 2], p95, ms.back(), p95 < goal ? "met, under" : "MISSED,",
-              goal);
+              ms.size(), qz::bench::percentile(ms, 0.5), p95, qz::bench::percentile(ms, 1),
+              p95 < goal ? "met, under" : "MISSED,", goal);
 }
 
 }  // namespace

@@ -26,6 +26,8 @@ using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
+using qz::bench::percentile;
+
 namespace {
 
 constexpr int kOrders = 100000;
@@ -152,11 +154,6 @@ std::string checkout_body(const Fixture& f, int i) {
         {"pos_payment_note", "POS Payment for Order #{{orderNumber}}"},
         {"current_user", "Current User"}}}};
   return body.dump();
-}
-
-double percentile(std::vector<double> ms, double p) {
-  std::sort(ms.begin(), ms.end());
-  return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
 }
 
 }  // namespace

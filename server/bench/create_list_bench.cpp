@@ -128,9 +128,8 @@ struct Latency {
   double p50 = 0, p99 = 0;
 };
 
-Latency percentiles(std::vector<double> ms) {
-  std::sort(ms.begin(), ms.end());
-  return {ms[ms.size() / 2], ms[ms.size() * 99 / 100]};
+Latency percentiles(const std::vector<double>& ms) {
+  return {qz::bench::percentile(ms, 0.5), qz::bench::percentile(ms, 0.99)};
 }
 
 Latency list_over_http(tcp::endpoint ep, const std::string& token) {

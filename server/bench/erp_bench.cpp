@@ -25,6 +25,8 @@ using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
+using qz::bench::percentile;
+
 namespace {
 
 constexpr int kProducts = 50000;
@@ -86,11 +88,6 @@ std::string prepare(qz::db::Store& store) {
                       .record.value("id", "");
   });
   return register_id;
-}
-
-double percentile(std::vector<double> ms, double p) {
-  std::sort(ms.begin(), ms.end());
-  return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
 }
 
 template <typename Send>

@@ -34,6 +34,8 @@ using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
+using qz::bench::percentile;
+
 namespace {
 
 constexpr int kOrders = 100000;
@@ -99,6 +101,7 @@ struct Client {
   }
 };
 
+<<<<<<< HEAD
 double percentile(std::vector<double> ms, double p) {
   std::sort(ms.begin(), ms.end());
   return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
@@ -154,6 +157,8 @@ std::string range_filter(int days) {
          qz::format_datetime(now + std::chrono::hours(24)) + "\"";
 }
 
+=======
+>>>>>>> i41-reports
 }  // namespace
 
 int main(int argc, char** argv) {

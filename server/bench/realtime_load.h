@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "server/api/routes.h"
+#include "server/bench/bench_support.h"
 #include "server/db/store.h"
 #include "server/schema/ddl.h"
 
@@ -242,16 +243,12 @@ FanOutResult fan_out(boost::asio::ip::tcp::endpoint ep, const FanOut& load,
     out.delivered += static_cast<long long>(s.got.size());
     out.missed += std::max<long long>(0, created - static_cast<long long>(s.got.size()));
   }
-  std::sort(ms.begin(), ms.end());
-  auto pct = [&](double p) {
-    return ms.empty() ? 0.0 : ms[std::min(ms.size() - 1, static_cast<std::size_t>(ms.size() * p))];
-  };
   out.connected = ready;
   out.created = created;
   out.errors = errors;
-  out.p50 = pct(0.50);
-  out.p99 = pct(0.99);
-  out.max = ms.empty() ? 0.0 : ms.back();
+  out.p50 = percentile(ms, 0.50);
+  out.p99 = percentile(ms, 0.99);
+  out.max = percentile(ms, 1);
   return out;
 }
 

@@ -37,6 +37,10 @@ constexpr int kPerDay = kOrders / kDays;
 constexpr int kProducts = 60;
 constexpr int kRegisters = 3;
 constexpr int kRuns = 20;
+// One client at a time: a small pool of workers, each warmed (its own SQLite connection and
+// statement cache) before the timed runs, so that the figures are the steady state's.
+constexpr unsigned kWorkers = 4;
+constexpr int kWarmRuns = 3 * kWorkers;
 
 // A fixed pseudo-random sequence, so that every run seeds the same data.
 struct Lcg {
@@ -172,15 +176,14 @@ void direct_aggregate(qz::db::Connection& conn, const std::string& from, const s
 }
 
 double p50(const std::function<void()>& run) {
-  run();  // warm
+  for (int i = 0; i < kWarmRuns; ++i) run();
   std::vector<double> ms;
   for (int i = 0; i < kRuns; ++i) {
     auto t0 = Clock::now();
     run();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
-  std::sort(ms.begin(), ms.end());
-  return ms[ms.size() / 2];
+  return qz::bench::percentile(ms, 0.5);
 }
 
 }  // namespace
@@ -200,7 +203,9 @@ int main() {
     qz::api::add_all_routes(router, store);
     qz::api::Routes routes(router, store);
     qz::add_extensions(routes, store.hooks());
-    qz::http::Server server(router);
+    qz::http::Limits limits;
+    limits.workers = kWorkers;
+    qz::http::Server server(router, limits);
     unsigned short port = server.listen("127.0.0.1", 0);
     std::thread serving([&] { server.run(); });
     qz::bench::HttpConnection http;

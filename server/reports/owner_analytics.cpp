@@ -6,13 +6,13 @@
 #include "server/core/api_error.h"
 #include "server/orders/fields.h"
 #include "server/orders/route_answers.h"
+#include "server/reports/order_lines.h"
 
 namespace qz::reports {
 
 namespace {
 
 using orders::body_text;
-using orders::number_field;
 
 // Statistics keyed by a text, in the order first met: ties go to the first.
 struct Stat {
@@ -31,7 +31,7 @@ struct Stats {
   const Stat* top() const {
     const Stat* best = nullptr;
     for (const auto& s : rows)
-      if (!best || s.revenue > best->revenue) best = &s;
+      if (!best || to_cents(s.revenue) > to_cents(best->revenue)) best = &s;
     return best && best->revenue > 0 ? best : nullptr;
   }
 };
@@ -47,12 +47,12 @@ OwnerQuery read_owner_query(const json& body) {
 }
 
 json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQuery& q) {
-  auto all_orders = orders_in(conn, q.range);
+  std::vector<ItemLine> items;
+  auto all_orders = orders_in(conn, q.range, kEarningMembers, &items);
   auto tx = cash_rows_in(conn, store, q.range);
   auto expenses = expenses_in(conn, store, q.range);
   double waste = waste_in(conn, store, q.range);
 
-  Catalogue catalogue = read_catalogue(conn, store);
   std::unordered_map<std::string, std::string> register_name;
   std::unordered_map<std::string, double> register_opening;
   double active_opening = 0;
@@ -90,6 +90,8 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
   Stats products, categories, waiters;
   std::vector<std::pair<std::string, double>> cashiers;
   std::unordered_map<std::string, std::size_t> cashier_index;
+  std::vector<std::size_t> place(all_orders.size(), kNotCounted);
+  std::vector<double> shares;
 
   for (const auto& o : all_orders) {
     if (o.status == "cancelled") continue;
@@ -125,43 +127,26 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
       if (fresh) cashiers.push_back({o.operator_name, 0});
       cashiers[it->second].second += received;
     }
-    double share = o.total > 0 ? received / o.total : received > 0 ? 1 : 0;
-    for (const auto& item : o.items) {
-      if (!item.is_object()) continue;
-      double quantity = number_field(item, "quantity");
-      items_sold += quantity;
-      double item_revenue = number_field(item, "totalPrice") * share;
-      std::string id = item_text(item, "id");
-      if (id.empty()) id = item_text(item, "productId");
-      std::string name = item_text(item, "name");
-      if (name.empty()) name = item_text(item, "productName");
-      std::string key = !id.empty() ? id : name;
-      if (!key.empty()) {
-        Stat& p = products.at(key, name.empty() ? key : name);
-        p.revenue += item_revenue;
-        p.units += quantity;
-      }
-      std::string category = item_text(item, "categoryId");
-      if (category.empty()) category = item_text(item, "category_id");
-      if (category.empty() && !id.empty()) {
-        auto it = catalogue.product_category.find(id);
-        if (it != catalogue.product_category.end()) category = it->second;
-      }
-      std::string cname;
-      if (!category.empty()) {
-        auto it = catalogue.category_name.find(category);
-        cname = it != catalogue.category_name.end() ? it->second : category;
-      }
-      Stat& c = categories.at(cname.empty() ? "__uncat__" : cname, cname);
-      c.revenue += item_revenue;
-      c.units += quantity;
-    }
+    place[static_cast<std::size_t>(&o - all_orders.data())] = shares.size();
+    shares.push_back(o.total > 0 ? received / o.total : received > 0 ? 1 : 0);
     std::string waiter_key = !o.waiter_id.empty() ? o.waiter_id : o.waiter_name;
     if (!waiter_key.empty()) {
       Stat& w = waiters.at(waiter_key, o.waiter_name.empty() ? waiter_key : o.waiter_name);
       w.revenue += received;
       ++w.orders;
     }
+  }
+
+  for (const auto& line : earning_lines(conn, store, items, place, shares)) {
+    items_sold += line.units;
+    if (!line.key.empty()) {
+      Stat& p = products.at(line.key, line.name);
+      p.revenue += line.revenue;
+      p.units += line.units;
+    }
+    Stat& c = categories.at(line.category.empty() ? "__uncat__" : line.category, line.category);
+    c.revenue += line.revenue;
+    c.units += line.units;
   }
 
   // Movements: what came in and went out, per register and per method.

@@ -1,5 +1,7 @@
 #include "server/reports/range_rows.h"
 
+#include <algorithm>
+
 #include "server/core/api_error.h"
 
 namespace qz::reports {
@@ -41,38 +43,109 @@ std::string operator_of(const std::string& updated_by) {
   return name.substr(first, name.find_last_not_of(" \t") - first + 1);
 }
 
-std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r) {
-  auto st = conn.prepare(
-      "SELECT id, order_number, timestamp, status, payment_status, payment_method, "
-      "is_term_payment, total, amount_paid, tip, waiter_id, waiter_name, guests, customer_id, "
-      "updatedBy, total_cogs, items FROM orders WHERE timestamp >= ? AND timestamp <= ? "
-      "ORDER BY timestamp DESC, id");
-  st.bind(1, r.from).bind(2, r.to);
-  std::vector<OrderRow> out;
-  while (st.step()) {
-    OrderRow o;
-    o.id = st.text(0);
-    o.order_number = st.text(1);
-    o.timestamp = st.text(2);
-    o.status = st.text(3);
-    o.payment_status = st.text(4).empty() ? "unpaid" : st.text(4);
-    o.payment_method = st.text(5);
-    o.is_term_payment = st.integer(6) == 1;
-    o.total = st.real(7);
-    o.amount_paid = st.real(8);
-    o.tip = st.real(9);
-    o.waiter_id = st.text(10);
-    o.waiter_name = st.text(11);
-    o.guests = st.real(12);
-    o.customer_id = st.text(13);
-    o.operator_name = operator_of(st.text(14));
-    o.total_cogs = st.real(15);
-    o.items = json::parse(st.text(16), nullptr, false);
-    if (!o.items.is_array()) o.items = json::array();
-    o.at = query::parse_datetime(o.timestamp).value_or(SysMillis{});
-    out.push_back(std::move(o));
+namespace {
+
+// A member as the pages' loose records are read: a text, or a number written as text.
+std::string text_at(const db::Statement& row, int i) {
+  int type = row.column_type(i);
+  return type == SQLITE_TEXT || type == SQLITE_INTEGER || type == SQLITE_FLOAT ? row.text(i) : "";
+}
+
+// A number, or a text that starts with one; anything else counts 0.
+double number_at(const db::Statement& row, int i) {
+  int type = row.column_type(i);
+  if (type == SQLITE_INTEGER || type == SQLITE_FLOAT) return row.real(i);
+  if (type != SQLITE_TEXT) return 0;
+  try {
+    std::size_t used = 0;
+    double v = std::stod(row.text(i), &used);
+    return std::isfinite(v) ? v : 0;
+  } catch (...) {
+    return 0;
   }
-  return out;
+}
+
+OrderRow order_at(const db::Statement& st) {
+  OrderRow o;
+  o.id = st.text(0);
+  o.order_number = st.text(1);
+  o.timestamp = st.text(2);
+  o.status = st.text(3);
+  o.payment_status = st.text(4).empty() ? "unpaid" : st.text(4);
+  o.payment_method = st.text(5);
+  o.is_term_payment = st.integer(6) == 1;
+  o.total = st.real(7);
+  o.amount_paid = st.real(8);
+  o.tip = st.real(9);
+  o.waiter_id = st.text(10);
+  o.waiter_name = st.text(11);
+  o.guests = st.real(12);
+  o.customer_id = st.text(13);
+  o.operator_name = operator_of(st.text(14));
+  o.total_cogs = st.real(15);
+  o.at = query::parse_datetime(o.timestamp).value_or(SysMillis{});
+  return o;
+}
+
+constexpr const char* kOrderColumns =
+    "o.id, o.order_number, o.timestamp, o.status, o.payment_status, o.payment_method, "
+    "o.is_term_payment, o.total, o.amount_paid, o.tip, o.waiter_id, o.waiter_name, o.guests, "
+    "o.customer_id, o.updatedBy, o.total_cogs";
+
+}  // namespace
+
+std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r, const std::string& members,
+                                std::vector<ItemLine>* lines) {
+  std::vector<OrderRow> out;
+  {
+    // A month holds tens of thousands of orders: one allocation rather than moves on growth.
+    auto count =
+        conn.prepare("SELECT COUNT(*) FROM orders WHERE timestamp >= ? AND timestamp <= ?");
+    count.bind(1, r.from).bind(2, r.to);
+    if (count.step()) out.reserve(static_cast<std::size_t>(count.integer(0)));
+  }
+  if (!lines) {
+    auto st = conn.prepare(std::string("SELECT ") + kOrderColumns +
+                           " FROM orders o WHERE o.timestamp >= ? AND o.timestamp <= ? "
+                           "ORDER BY o.timestamp DESC, o.id");
+    st.bind(1, r.from).bind(2, r.to);
+    while (st.step()) out.push_back(order_at(st));
+    return out;
+  }
+  // An order's rows come one after the other, one per item (one with no item when it has none).
+  auto st = conn.prepare(
+      std::string("SELECT ") + kOrderColumns + ", i.key, " + members +
+      " FROM orders o LEFT JOIN json_each(CASE WHEN json_valid(o.items) AND "
+      "json_type(o.items) = 'array' THEN o.items ELSE '[]' END) i ON i.type = 'object' "
+      "WHERE o.timestamp >= ? AND o.timestamp <= ?");
+  st.bind(1, r.from).bind(2, r.to);
+  lines->clear();
+  lines->reserve(out.capacity() * 4);
+  while (st.step()) {
+    if (out.empty() || st.text(0) != out.back().id) out.push_back(order_at(st));
+    if (st.column_type(16) == SQLITE_NULL) continue;
+    lines->push_back({out.size() - 1, st.integer(16), text_at(st, 17), text_at(st, 18),
+                      text_at(st, 21), number_at(st, 19), number_at(st, 20)});
+  }
+  // The index gives the newest first already; orders of the same time still go by id.
+  auto before = [](const OrderRow& a, const OrderRow& b) {
+    return a.timestamp != b.timestamp ? a.timestamp > b.timestamp : a.id < b.id;
+  };
+  if (std::is_sorted(out.begin(), out.end(), before)) return out;
+  std::vector<std::size_t> order(out.size()), place(out.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](std::size_t a, std::size_t b) { return before(out[a], out[b]); });
+  std::vector<OrderRow> sorted;
+  sorted.reserve(out.size());
+  for (std::size_t i = 0; i < order.size(); ++i) {
+    place[order[i]] = i;
+    sorted.push_back(std::move(out[order[i]]));
+  }
+  for (auto& line : *lines) line.order = place[line.order];
+  std::stable_sort(lines->begin(), lines->end(),
+                   [](const ItemLine& a, const ItemLine& b) { return a.order < b.order; });
+  return sorted;
 }
 
 std::vector<CashRow> cash_rows_in(db::Connection& conn, const db::Store& store, const Range& r) {
@@ -138,34 +211,6 @@ Purchases purchases_in(db::Connection& conn, const db::Store& store, const Range
   out.purchases = sum("stock_receipts", "total_value", nullptr);
   out.paid = sum("supplier_payments", "amount", "register_id");
   return out;
-}
-
-std::string item_text(const json& item, const char* key) {
-  auto it = item.find(key);
-  if (it == item.end() || it->is_null()) return "";
-  if (it->is_string()) return it->get<std::string>();
-  if (it->is_number()) return it->dump();
-  return "";
-}
-
-std::string Catalogue::category_of(const std::string& product_id) const {
-  auto p = product_category.find(product_id);
-  if (p == product_category.end() || p->second.empty()) return "Uncategorized";
-  auto c = category_name.find(p->second);
-  return c == category_name.end() ? "Uncategorized" : c->second;
-}
-
-Catalogue read_catalogue(db::Connection& conn, const db::Store& store) {
-  Catalogue cat;
-  if (has(store, "products")) {
-    auto st = conn.prepare("SELECT id, category FROM products");
-    while (st.step()) cat.product_category[st.text(0)] = st.text(1);
-  }
-  if (has(store, "categories")) {
-    auto st = conn.prepare("SELECT id, name FROM categories");
-    while (st.step()) cat.category_name[st.text(0)] = st.text(1);
-  }
-  return cat;
 }
 
 }  // namespace qz::reports

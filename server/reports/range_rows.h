@@ -6,7 +6,6 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 #include "server/db/sqlite.h"
@@ -35,7 +34,6 @@ struct OrderRow : MoneyOrder {
   std::string id, order_number, timestamp, waiter_id, waiter_name, customer_id, operator_name;
   SysMillis at{};
   double tip = 0, guests = 0, total_cogs = 0;
-  json items;  // always a list
 };
 
 struct CashRow {
@@ -48,8 +46,21 @@ struct ExpenseRow {
   double amount = 0;
 };
 
-// Orders whose `timestamp` lies in the range, newest first, then by id.
-std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r);
+// An item object of an order, with the members a report reads.
+struct ItemLine {
+  std::size_t order = 0;  // the order's place in the answer of `orders_in`
+  long long index = 0;    // the item's place in its order
+  std::string id, name, category;
+  double quantity = 0, price = 0;
+};
+
+// Orders whose `timestamp` lies in the range, newest first, then by id. Given `members` (five SQL
+// expressions over the item `i.value`: id, name, quantity, price, category), SQLite also walks
+// each order's items with json_each in the same pass and `lines` receives them in that order;
+// items that are not a list of objects read as none.
+std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r,
+                                const std::string& members = "",
+                                std::vector<ItemLine>* lines = nullptr);
 // Cash movements created in the range, newest first.
 std::vector<CashRow> cash_rows_in(db::Connection& conn, const db::Store& store, const Range& r);
 // Expenses dated in the range, newest first, with their category's name.
@@ -75,17 +86,5 @@ struct Purchases {
 // given register when one is named; cancelled receipts and payments count for nothing.
 Purchases purchases_in(db::Connection& conn, const db::Store& store, const Range& r,
                        const std::string& register_id);
-
-// The catalogue's products and categories, to place an order line under its category.
-struct Catalogue {
-  std::unordered_map<std::string, std::string> product_category, category_name;
-  // Its category's name; "Uncategorized" when it has none, names a missing one or the product
-  // is unknown.
-  std::string category_of(const std::string& product_id) const;
-};
-Catalogue read_catalogue(db::Connection& conn, const db::Store& store);
-
-// A text or numeric member of a loosely written record (order items): its text, else "".
-std::string item_text(const json& item, const char* key);
 
 }  // namespace qz::reports

@@ -8,13 +8,13 @@
 #include "server/core/api_error.h"
 #include "server/orders/fields.h"
 #include "server/orders/route_answers.h"
+#include "server/reports/order_lines.h"
 
 namespace qz::reports {
 
 namespace {
 
 using orders::body_text;
-using orders::number_field;
 
 const std::set<std::string> kCashMethods = {"cash", "card", "ewallet"};
 
@@ -81,7 +81,8 @@ SalesQuery read_sales_query(const json& body) {
 }
 
 json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuery& q) {
-  auto all_orders = orders_in(conn, q.range);
+  std::vector<ItemLine> items;
+  auto all_orders = orders_in(conn, q.range, kSalesMembers, &items);
   auto cash = cash_rows_in(conn, store, q.range);
   auto all_expenses = expenses_in(conn, store, q.range);
 
@@ -126,6 +127,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
 
   std::set<std::string> methods(q.methods.begin(), q.methods.end());
   std::vector<const OrderRow*> counted;
+  std::vector<std::size_t> place(all_orders.size(), kNotCounted);
   for (const auto& o : all_orders) {
     if (!q.user_name.empty() && o.operator_name != q.user_name) continue;
     if (o.status == "cancelled") continue;
@@ -133,18 +135,16 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
         !methods.count(o.payment_method.empty() ? "__empty__" : o.payment_method))
       continue;
     if (has_register && !scope_orders.count(o.id)) continue;
+    place[static_cast<std::size_t>(&o - all_orders.data())] = counted.size();
     counted.push_back(&o);
   }
 
-  Catalogue catalogue = read_catalogue(conn, store);
   long long gross = 0, refunded = 0, received = 0, term_sales = 0;
   long long collected_sales = 0, pending_amount = 0, partial_remaining = 0, outstanding = 0;
   long long pending_orders = 0, partial_orders = 0, paid_orders = 0;
-  double total_items = 0, guests = 0;
+  double guests = 0;
   std::vector<long long> trend(q.buckets.size(), 0);
-  Tally products, categories, waiters;
-  std::vector<std::string> product_names;
-  std::vector<double> product_qty, product_amount, category_value;
+  Tally waiters;
   std::vector<std::string> waiter_names;
   std::vector<long long> waiter_orders, waiter_sales, waiter_tips;
 
@@ -180,27 +180,25 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
     ++waiter_orders[w];
     waiter_sales[w] += c_cents;
     waiter_tips[w] += to_cents(o->tip);
-
-    for (const auto& item : o->items) {
-      if (!item.is_object()) continue;
-      double quantity = number_field(item, "quantity");
-      total_items += quantity;
-      std::string id = item_text(item, "id"), name = item_text(item, "name");
-      if (id.empty() || name.empty()) continue;
-      double qty = quantity == 0 ? 1 : quantity;
-      double amount = number_field(item, "basePrice") * qty;
-      std::size_t i = products.at(id);
-      if (i == product_names.size()) {
-        product_names.emplace_back(), product_qty.push_back(0), product_amount.push_back(0);
-      }
-      product_names[i] = name;
-      product_qty[i] += qty;
-      product_amount[i] += amount;
-      std::size_t k = categories.at(catalogue.category_of(id));
-      if (k == category_value.size()) category_value.push_back(0);
-      category_value[k] += amount;
-    }
   }
+
+  // Products sorted by quantity and categories by value, highest first; ties keep the order
+  // first met.
+  SalesLines lines = sales_lines(conn, store, items, place);
+  std::vector<const SoldProduct*> by_qty;
+  std::vector<std::pair<std::string, double>> category_value;
+  std::unordered_map<std::string, std::size_t> category_at;
+  for (const auto& p : lines.products) {
+    by_qty.push_back(&p);
+    auto [it, fresh] = category_at.emplace(p.category, category_value.size());
+    if (fresh) category_value.push_back({p.category, 0});
+    category_value[it->second].second += p.amount;
+  }
+  std::stable_sort(by_qty.begin(), by_qty.end(),
+                   [](const SoldProduct* a, const SoldProduct* b) { return a->qty > b->qty; });
+  std::stable_sort(category_value.begin(), category_value.end(), [](const auto& a, const auto& b) {
+    return to_cents(a.second) > to_cents(b.second);
+  });
 
   long long total_sales = has_register ? scope_sales : gross;
   long long refunds = has_register ? scope_refunds : refunded;
@@ -229,13 +227,10 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
     return order;
   };
   json all_items = json::array(), top_categories = json::array(), waiters_json = json::array();
-  for (auto i : ranked(product_names.size(), [&](std::size_t i) { return product_qty[i]; }))
-    all_items.push_back({{"name", product_names[i]},
-                         {"qty", product_qty[i]},
-                         {"amount", orders::cents(product_amount[i])}});
-  for (auto i : ranked(categories.keys.size(), [&](std::size_t i) { return category_value[i]; }))
-    top_categories.push_back(
-        {{"name", categories.keys[i]}, {"value", orders::cents(category_value[i])}});
+  for (const SoldProduct* p : by_qty)
+    all_items.push_back({{"name", p->name}, {"qty", p->qty}, {"amount", orders::cents(p->amount)}});
+  for (const auto& [name, value] : category_value)
+    top_categories.push_back({{"name", name}, {"value", orders::cents(value)}});
   for (auto i : ranked(waiter_names.size(), [&](std::size_t i) { return waiter_sales[i]; })) {
     json w = {{"name", waiter_names[i]},
               {"orders", waiter_orders[i]},
@@ -271,7 +266,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
       {"totalExpenses", money(expenses_total)},
       {"totalDecaissement", money(out_supplier + expenses_total + out_other)},
       {"totalTransactions", n},
-      {"totalItems", total_items},
+      {"totalItems", lines.total_items},
       {"avgTicket", n ? orders::cents(from_cents(total_sales) / n) : 0.0},
       {"totalGuests", guests},
       {"salesTrend", sales_trend},

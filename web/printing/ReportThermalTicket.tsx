@@ -2,7 +2,6 @@
 // and label-and-value rows, each with its quantity and unit price below it.
 import type { Translate } from "../shell/i18n";
 import { hasArabic } from "../shell/textScript";
-import type { PrintableOrder, PrintItem } from "./printedOrder";
 import {
   EndOfReport,
   REPORT_DATE_PATTERN,
@@ -13,17 +12,17 @@ import {
   ValueRow,
   type ReportTicketSettings,
 } from "./reportTicketParts";
-import { moneyText } from "./ticketFigures";
+import {
+  isHeader,
+  PICTURE_DETAIL,
+  reportLineTexts,
+  reportTitle,
+  type ReportTicketOrder,
+} from "./reportTicketOrder";
 import { Ltr, TicketRoot } from "./ticketParts";
 import { asText, fixedDateTime } from "./ticketText";
 
 export const REPORT_TICKET_ID = "report-thermal-ticket";
-
-/** The report screens' pseudo-order: rows named "---…" are section headers. */
-export interface ReportTicketOrder extends PrintableOrder {
-  items: PrintItem[];
-  cashierName?: string;
-}
 
 export interface ReportThermalTicketProps {
   order: ReportTicketOrder;
@@ -31,42 +30,6 @@ export interface ReportThermalTicketProps {
   t: Translate;
   language: string;
   width?: number;
-}
-
-const DETAIL_SEPARATOR = "   \u00b7   ";
-
-export const isReportSection = (item: PrintItem): boolean =>
-  asText(item.name).trim().startsWith("---");
-
-const present = (value: unknown): boolean => value != null && value !== "";
-
-/** The quantity when it is a number; null for an absent, blank or non-numeric one. */
-function quantityOf(item: PrintItem): number | null {
-  if (!present(item.quantity)) return null;
-  const n = Number(item.quantity);
-  return Number.isFinite(n) ? n : null;
-}
-
-/** The row's value and the detail line below it. */
-export function reportRowTexts(item: PrintItem, symbol: string): { value: string; detail: string } {
-  const quantity = quantityOf(item);
-  const note = asText(item.note);
-  let value = "";
-  let noteIsValue = false;
-  if (item.totalPrice != null) value = moneyText(item.totalPrice, symbol);
-  else if (note) {
-    value = note;
-    noteIsValue = true;
-  } else if (quantity !== null) value = String(quantity);
-
-  const parts: string[] = [];
-  if (quantity !== null && present(item.basePrice)) {
-    parts.push(`${quantity} \u00d7 ${moneyText(item.basePrice, symbol)}`);
-  } else if (quantity !== null && item.totalPrice != null) {
-    parts.push(`\u00d7 ${quantity}`);
-  }
-  if (note && !noteIsValue) parts.push(note);
-  return { value, detail: parts.join(DETAIL_SEPARATOR) };
 }
 
 export function isRightToLeftReport(
@@ -80,16 +43,6 @@ export function isRightToLeftReport(
       hasArabic(asText(text)),
     ) ||
     order.items.some((item) => hasArabic(asText(item.name)) || hasArabic(asText(item.note)))
-  );
-}
-
-export function reportTitleOf(order: ReportTicketOrder, t: Translate): string {
-  const orderType = asText(order.orderType);
-  return (
-    asText(order.reportTitle) ||
-    (orderType !== "report" ? orderType : "") ||
-    asText(order.orderNumber) ||
-    t("zreport.title_z", "REPORT")
   );
 }
 
@@ -107,7 +60,7 @@ export function ReportThermalTicket({
   return (
     <TicketRoot id={REPORT_TICKET_ID} rtl={rtl} width={width}>
       <ReportHeader settings={settings} width={width} px={px} />
-      <TitleBox px={px}>{reportTitleOf(order, t)}</TitleBox>
+      <TitleBox px={px}>{reportTitle(order, t("zreport.title_z", "REPORT"))}</TitleBox>
       <ValueRow
         label={t("zreport.printed", "Printed")}
         value={fixedDateTime(order.timestamp || new Date(), REPORT_DATE_PATTERN)}
@@ -122,7 +75,7 @@ export function ReportThermalTicket({
         const separator = i > 0 && (
           <div style={{ borderTop: "1px dashed #bbb", margin: "4px 0" }} />
         );
-        if (isReportSection(item)) {
+        if (isHeader(item)) {
           return (
             <div key={i}>
               {separator}
@@ -130,7 +83,7 @@ export function ReportThermalTicket({
             </div>
           );
         }
-        const { value, detail } = reportRowTexts(item, symbol);
+        const { value, detail } = reportLineTexts(item, symbol, PICTURE_DETAIL);
         return (
           <div key={i}>
             {separator}

@@ -1,7 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { getTranslator } from "../shell/i18n";
 import { couponCode, couponHeadline, type CouponPromotion } from "./CouponThermalTicket";
-import { isRightToLeftReport, reportRowTexts, reportTitleOf } from "./ReportThermalTicket";
+import { isRightToLeftReport } from "./ReportThermalTicket";
+import {
+  ESCPOS_DETAIL,
+  PICTURE_DETAIL,
+  reportLineTexts,
+  reportTitle,
+  type ReportLine,
+  type ReportTicketOrder,
+} from "./reportTicketOrder";
 import { reportRenderWidth } from "./reportTickets";
 import { isRightToLeftZReport } from "./ZReportTicket";
 
@@ -20,25 +28,48 @@ describe("report render width", () => {
   });
 });
 
+const row = (fields: Partial<ReportLine>): ReportLine => ({
+  name: "Row",
+  quantity: "",
+  basePrice: null,
+  totalPrice: null,
+  ...fields,
+});
+const report = (fields: Partial<ReportTicketOrder>): ReportTicketOrder => ({
+  id: "r",
+  orderType: "report",
+  status: "completed",
+  timestamp: new Date(0),
+  cashierName: "",
+  items: [],
+  ...fields,
+});
+
 describe("report rows", () => {
-  it.each([
-    [{ quantity: 3, basePrice: 4.1667, totalPrice: 12.5 }, "12.50 DA", "3 × 4.17 DA"],
-    [{ quantity: 2, totalPrice: 10, note: "cash" }, "10.00 DA", "× 2   ·   cash"],
-    [{ quantity: 1, totalPrice: null, note: "••••" }, "••••", ""],
-    [{ quantity: 7 }, "7", ""],
-    [{ quantity: "" }, "", ""],
-    [{ quantity: "n/a", basePrice: 2 }, "", ""],
-  ])("%j shows %j above %j", (item, value, detail) => {
-    expect(reportRowTexts({ name: "Row", ...item }, "DA")).toEqual({ value, detail });
+  it.each<[Partial<ReportLine>, string, string, string]>([
+    [
+      { quantity: 3, basePrice: 4.1667, totalPrice: 12.5 },
+      "12.50 DA",
+      "3 × 4.17 DA",
+      "3 x 4.17 DA",
+    ],
+    [{ quantity: 2, totalPrice: 10, note: "cash" }, "10.00 DA", "× 2   ·   cash", "x 2   -   cash"],
+    [{ quantity: 1, note: "••••" }, "••••", "", ""],
+    [{ quantity: 7 }, "7", "", ""],
+    [{ quantity: "" }, "", "", ""],
+    [{ quantity: "", basePrice: 2 }, "", "", ""],
+  ])("%j shows %j above %j on a picture, %j on paper", (fields, value, picture, paper) => {
+    expect(reportLineTexts(row(fields), "DA", PICTURE_DETAIL)).toEqual({ value, detail: picture });
+    expect(reportLineTexts(row(fields), "DA", ESCPOS_DETAIL)).toEqual({ value, detail: paper });
   });
 
-  it.each([
+  it.each<[Partial<ReportTicketOrder>, string]>([
     [{ reportTitle: "Daily Sales", orderType: "x", orderNumber: "n" }, "Daily Sales"],
     [{ orderType: "report", orderNumber: "Z-REPORT" }, "Z-REPORT"],
     [{ orderType: "Closures" }, "Closures"],
     [{ orderType: "report" }, "Z REPORT"],
   ])("title of %j is %j", (order, title) => {
-    expect(reportTitleOf({ items: [], ...order }, t)).toBe(title);
+    expect(reportTitle(report(order), t("zreport.title_z", "REPORT"))).toBe(title);
   });
 });
 
@@ -89,11 +120,11 @@ describe("right to left", () => {
     expect(isRightToLeftZReport({ ...z, ...data }, settings, language)).toBe(rtl);
   });
 
-  it.each([
-    ["an Arabic item note", { items: [{ name: "Tea", note: "بدون سكر" }] }, true],
-    ["an Arabic title", { items: [], reportTitle: "تقرير" }, true],
-    ["Latin texts", { items: [{ name: "Tea", note: "no sugar" }] }, false],
+  it.each<[string, Partial<ReportTicketOrder>, boolean]>([
+    ["an Arabic item note", { items: [row({ name: "Tea", note: "بدون سكر" })] }, true],
+    ["an Arabic title", { reportTitle: "تقرير" }, true],
+    ["Latin texts", { items: [row({ name: "Tea", note: "no sugar" })] }, false],
   ])("a report with %s", (_name, order, rtl) => {
-    expect(isRightToLeftReport(order, {}, "en")).toBe(rtl);
+    expect(isRightToLeftReport(report(order), {}, "en")).toBe(rtl);
   });
 });

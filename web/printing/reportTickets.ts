@@ -15,11 +15,8 @@ import { printBlob } from "./printBlob";
 import { normalizePrintConfigs } from "./printConfig";
 import type { PrintItem } from "./printedOrder";
 import type { PrintResult } from "./printResult";
-import {
-  REPORT_TICKET_ID,
-  ReportThermalTicket,
-  type ReportTicketOrder,
-} from "./ReportThermalTicket";
+import { REPORT_TICKET_ID, ReportThermalTicket } from "./ReportThermalTicket";
+import type { ReportTicketOrder } from "./reportTicketOrder";
 import type { ReportTicketSettings } from "./reportTicketParts";
 import { toNumber } from "./ticketFigures";
 import { inlineLogo } from "./ticketPicture";

@@ -11,7 +11,7 @@ import { messageOf } from "../shell/errorMessage";
 import { getTranslator, useLanguageStore } from "../shell/i18n";
 import { toastError } from "../shell/providers/toast";
 import { buildReportTicketEscPos } from "./reportTicketEscPos";
-import type { ReportTicketOrder } from "./reportTicketOrder";
+import type { ReportTicketOrder } from "../printing/reportTicketOrder";
 import { printReportTicket } from "../printing/reportTickets";
 
 export type ReportLogPrefix = "[Reports]" | "[Closures]";

@@ -10,7 +10,7 @@ import {
 import { withCashInputs, type ServerFigures } from "./reportsApi";
 import { buildSalesCsv, salesCsvName } from "./salesCsv";
 import { Z_MASK } from "../printing/zReport";
-import type { ReportTicketOrder } from "./reportTicketOrder";
+import type { ReportTicketOrder } from "../printing/reportTicketOrder";
 import { toSnapshot } from "./zreportSnapshotsApi";
 
 const t = (_key: string, fallback?: string, vars?: Record<string, string | number>) =>

@@ -13,7 +13,7 @@ import {
   valueLine,
   type ReportLine,
   type ReportTicketOrder,
-} from "./reportTicketOrder";
+} from "../printing/reportTicketOrder";
 import type { Snapshot } from "./zreportSnapshotsApi";
 
 /** Whether the printing user holds `reports.z_report.<section>`. */

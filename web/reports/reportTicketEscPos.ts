@@ -6,11 +6,12 @@ import { wrapText } from "../printing/ticketHelpers";
 import type { Translate } from "../shell/i18n";
 import { format } from "date-fns";
 import {
+  ESCPOS_DETAIL,
   isHeader,
+  reportLineTexts,
   reportTitle,
-  type ReportLine,
   type ReportTicketOrder,
-} from "./reportTicketOrder";
+} from "../printing/reportTicketOrder";
 
 export interface ReportTicketOptions {
   restaurantInfo: { name?: string; address?: string; phone?: string; logoUrl?: string };
@@ -20,37 +21,6 @@ export interface ReportTicketOptions {
   widthPx: number;
   lineChars: number;
   showLogo: boolean;
-}
-
-const DETAIL_JOIN = "   -   ";
-
-/** Two decimals, a blank and the symbol after it, whatever the screens' currency position. */
-export function ticketMoney(amount: number | null | undefined, symbol: string): string {
-  const n = Number(amount);
-  return `${(Number.isFinite(n) ? n : 0).toFixed(2)} ${symbol}`.trim();
-}
-
-const numeric = (q: ReportLine["quantity"]): q is number =>
-  typeof q === "number" && Number.isFinite(q);
-
-/** What the line shows at the right: money, else its note, else its count. */
-export function valueColumn(line: ReportLine, symbol: string): string {
-  if (line.totalPrice !== null && line.totalPrice !== undefined)
-    return ticketMoney(line.totalPrice, symbol);
-  if (line.note) return line.note;
-  return numeric(line.quantity) ? String(line.quantity) : "";
-}
-
-/** The line under it: quantity times unit price, and the note when the value is not it. */
-export function detailText(line: ReportLine, symbol: string): string {
-  const parts: string[] = [];
-  const q = line.quantity;
-  if (numeric(q) && line.basePrice !== null && line.basePrice !== undefined)
-    parts.push(`${q} x ${ticketMoney(line.basePrice, symbol)}`);
-  else if (numeric(q) && line.totalPrice !== null && line.totalPrice !== undefined)
-    parts.push(`x ${q}`);
-  if (line.note && line.note !== valueColumn(line, symbol)) parts.push(line.note);
-  return parts.join(DETAIL_JOIN);
 }
 
 /** Every hyphen removed, upper-cased, cut to the line and centred (the odd blank on the right). */
@@ -113,8 +83,7 @@ export async function buildReportTicketEscPos(
       else doc.bold(true).reverse(true).ln(headerText(line.name, c)).reverse(false).bold(false);
       continue;
     }
-    const value = valueColumn(line, o.currencySymbol);
-    const detail = detailText(line, o.currencySymbol);
+    const { value, detail } = reportLineTexts(line, o.currencySymbol, ESCPOS_DETAIL);
     if (hasArabic(line.name) || hasArabic(value) || hasArabic(detail)) {
       const special = Boolean(line.isSpecial);
       doc.push(

@@ -362,6 +362,51 @@ describe("the sales report", () => {
   });
 });
 
+describe("orders of the same time", () => {
+  // Created in the reverse of their ids, so that only the report's own order puts them right.
+  const TIE = "2026-03-07 12:00:00.000Z";
+  const tieRange = {
+    from: "2026-03-07T00:00:00.000Z",
+    to: "2026-03-07T23:59:00.000Z",
+  };
+  beforeAll(async () => {
+    for (const [id, item] of [
+      [
+        "ordtiezzzzzzzz1",
+        { id: "plum", name: "Plum", basePrice: 2, quantity: 1, totalPrice: 2 },
+      ],
+      [
+        "ordtieaaaaaaaa1",
+        { id: "pear", name: "Pear", basePrice: 2, quantity: 1, totalPrice: 2 },
+      ],
+    ] as const)
+      await order({
+        id,
+        timestamp: TIE,
+        total: 2,
+        amount_paid: 2,
+        items: [item],
+      });
+  });
+
+  it("go by id: equal figures keep the first of them", async () => {
+    const { body } = await sales({ ...tieRange, lines: true });
+    expect(body.allItems.map((i: { name: string }) => i.name)).toEqual([
+      "Pear",
+      "Plum",
+    ]);
+    expect(body.lines.orders.map((o: { id: string }) => o.id)).toEqual([
+      "ordtieaaaaaaaa1",
+      "ordtiezzzzzzzz1",
+    ]);
+    const { body: owner } = await post(manager, "/api/analytics/owner", {
+      start: tieRange.from,
+      end: tieRange.to,
+    });
+    expect(owner.topPerformers.topProduct.name).toBe("Pear");
+  });
+});
+
 describe("the owner analytics", () => {
   const owner = (body: Record<string, unknown>, who = manager) =>
     post(who, "/api/analytics/owner", {

@@ -1,13 +1,15 @@
 // The money screens in a plain browser against our own data server: the sales report's cards and
-// trend on a day's fixture, closures saved from two terminals, listed and deleted, the owner
-// analytics' presets and export, the dashboard's hidden figures, the mask of a cashier and the
-// report drawn right to left in Arabic.
+// trend on a day's fixture, closures saved from two terminals, listed, deleted and printed on a
+// loopback receipt printer, the owner analytics' presets and export, the dashboard's hidden
+// figures, the mask of a cashier and the report drawn right to left in Arabic.
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { format } from "date-fns";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, switchLanguage } from "./harness";
+import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
 import { createAdministrator, signInOnDashboard, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -66,6 +68,51 @@ async function open(path: string, testId: string, account: Account = ADMIN): Pro
   return page;
 }
 
+// The network receipt printer of `page`: the settings name it, the host's TCP sending stands in.
+async function loopbackPrinter(page: Page) {
+  const printer = await startLoopbackPrinter();
+  await page.exposeFunction("sendTcp", sendEscposTcp);
+  await page.waitForFunction(() => "__quenzoPrinting" in window);
+  await page.evaluate((printerPort) => {
+    const w = window as unknown as Record<string, any>;
+    w.__quenzoPrinting.useSettingsStore.setState({
+      escposPrinterType: "network",
+      networkPrinterHost: "127.0.0.1",
+      networkPrinterPort: printerPort,
+      currencySymbol: "$",
+    });
+    w.__QUENZO__ = {
+      invoke: (command: string, args: unknown) =>
+        command === "send_escpos_tcp"
+          ? w.sendTcp(args)
+          : Promise.reject(`unknown command ${command}`),
+      listen: async () => async () => {},
+      unlisten: async () => {},
+    };
+  }, printer.port);
+  return {
+    /** The next job's bytes and printed texts. */
+    async job() {
+      const bytes = await printer.nextJob();
+      return { bytes, lines: printedTexts(decodeEscPos(bytes)) };
+    },
+    close: printer.close,
+  };
+}
+
+/** Signed in with the print entries on the window, on `path` in `language`. */
+async function openPrinting(path: string, testId: string, language: string): Promise<Page> {
+  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+  await page.evaluate(() => localStorage.setItem("quenzo_test_hooks", "1"));
+  await switchLanguage(page, language);
+  await goto(path);
+  await shown(`[data-testid="${testId}"]`);
+  return page;
+}
+
+const ESC_INIT = [0x1b, 0x40];
+const CUT = [0x1d, 0x56];
+
 const closures = () => root.collection("zreport_snapshots").getFullList();
 
 async function saveClosure(page: Page): Promise<void> {
@@ -110,6 +157,33 @@ describe("sales report and closures", () => {
     await page.getByTestId("print-closure").click();
     await page.locator('[data-testid="toaster"]', { hasText: "Print" }).waitFor();
   });
+
+  it("prints the Z report and a closure on a network receipt printer", async () => {
+    const page = await openPrinting("/reports", "reports-page", "en");
+    const printer = await loopbackPrinter(page);
+    await page.getByTestId("card-total-sales").getByText("20.00").waitFor();
+    await page.getByTestId("print-z").click();
+    const z = await printer.job();
+    expect(Array.from(z.bytes.subarray(0, 2))).toEqual(ESC_INIT);
+    expect(Array.from(z.bytes.subarray(-4, -2))).toEqual(CUT);
+    const tea = z.lines.indexOf(z.lines.find((l) => /^Tea \.+ 20\.00 \$$/.test(l))!);
+    expect(tea).toBeGreaterThan(0);
+    expect(z.lines[tea + 1]).toBe("2 x 10.00 $");
+    expect(z.lines.some((l) => /^Total Guests \.+ 0$/.test(l))).toBe(true);
+    printer.close();
+
+    if ((await closures()).length === 0)
+      await root.collection("zreport_snapshots").create({ gross_sales: 20, net_sales: 20 });
+    const closuresPage = await openPrinting("/reports/closures", "closures-page", "fr");
+    const drawer = await loopbackPrinter(closuresPage);
+    await closuresPage.getByTestId("print-closure").first().click();
+    const closure = await drawer.job();
+    expect(Array.from(closure.bytes.subarray(0, 2))).toEqual(ESC_INIT);
+    expect(Array.from(closure.bytes.subarray(-4, -2))).toEqual(CUT);
+    expect(closure.lines).toContain("TIROIRCAISSE");
+    expect(closure.lines.some((l) => /20\.00 \$$/.test(l))).toBe(true);
+    drawer.close();
+  }, 120_000);
 
   it("masks the cash figures of a cashier, who holds no payment-methods right", async () => {
     const page = await open("/reports", "reports-page", CASHIER);

@@ -1,7 +1,8 @@
 // A report printed as an order whose items are the report's lines: the ESC/POS builder and the
 // PDF pipeline both take this one shape.
 import { format } from "date-fns";
-import { Z_MASK } from "../printing/zReport";
+import { moneyText } from "./ticketFigures";
+import { Z_MASK } from "./zReport";
 
 export type ReportLine = {
   name: string;
@@ -73,8 +74,43 @@ export function isHeader(line: ReportLine): boolean {
 }
 
 /** The printout's title, by the first of its fields that names one. */
-export function reportTitle(order: ReportTicketOrder, zTitle: string): string {
+export function reportTitle(
+  order: Pick<ReportTicketOrder, "reportTitle" | "orderType" | "orderNumber">,
+  zTitle: string,
+): string {
   if (order.reportTitle) return order.reportTitle;
   if (order.orderType && order.orderType !== "report") return order.orderType;
   return order.orderNumber || zTitle || "REPORT";
+}
+
+/** The glyphs between a line's detail parts: plain ASCII for the printer's code page. */
+export type DetailStyle = { times: string; join: string };
+export const ESCPOS_DETAIL: DetailStyle = { times: "x", join: "   -   " };
+export const PICTURE_DETAIL: DetailStyle = { times: "\u00d7", join: "   \u00b7   " };
+
+const numeric = (q: ReportLine["quantity"]): q is number =>
+  typeof q === "number" && Number.isFinite(q);
+const present = (v: number | null | undefined): v is number => v !== null && v !== undefined;
+
+/**
+ * What a line shows at the right (money, else its note, else its count) and the detail below
+ * it: quantity times unit price, and the note when it is not already the value.
+ */
+export function reportLineTexts(
+  line: ReportLine,
+  symbol: string,
+  style: DetailStyle,
+): { value: string; detail: string } {
+  const q = line.quantity;
+  const note = line.note ?? "";
+  let value = "";
+  if (present(line.totalPrice)) value = moneyText(line.totalPrice, symbol);
+  else if (note) value = note;
+  else if (numeric(q)) value = String(q);
+  const parts: string[] = [];
+  if (numeric(q) && present(line.basePrice))
+    parts.push(`${q} ${style.times} ${moneyText(line.basePrice, symbol)}`);
+  else if (numeric(q) && present(line.totalPrice)) parts.push(`${style.times} ${q}`);
+  if (note && note !== value) parts.push(note);
+  return { value, detail: parts.join(style.join) };
 }

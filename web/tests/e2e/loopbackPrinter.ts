@@ -1,0 +1,41 @@
+// A network receipt printer on loopback, and the host's send_escpos_tcp standing in for the
+// pages: one connection per call, the bytes written as they came.
+import { connect, createServer, type AddressInfo } from "node:net";
+import { expect } from "vitest";
+
+export interface LoopbackPrinter {
+  port: number;
+  /** Every job received so far, oldest first. */
+  jobs: Buffer[];
+  /** The next job, once it has come. */
+  nextJob(): Promise<Buffer>;
+  close(): void;
+}
+
+export async function startLoopbackPrinter(): Promise<LoopbackPrinter> {
+  const jobs: Buffer[] = [];
+  const printer = createServer((socket) => {
+    const chunks: Buffer[] = [];
+    socket.on("data", (chunk: Buffer) => chunks.push(chunk));
+    socket.on("end", () => jobs.push(Buffer.concat(chunks)));
+  });
+  await new Promise<void>((resolve) => printer.listen(0, "127.0.0.1", resolve));
+  return {
+    port: (printer.address() as AddressInfo).port,
+    jobs,
+    async nextJob() {
+      await expect.poll(() => jobs.length, { timeout: 10_000 }).toBeGreaterThan(0);
+      return jobs.shift()!;
+    },
+    close: () => printer.close(),
+  };
+}
+
+export function sendEscposTcp(args: { host: string; port: number; data: number[] }) {
+  return new Promise<null>((resolve, reject) => {
+    const socket = connect(args.port, args.host, () =>
+      socket.end(Buffer.from(args.data), () => resolve(null)),
+    );
+    socket.on("error", (error) => reject(error.message));
+  });
+}
