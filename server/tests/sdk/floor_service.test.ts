@@ -347,8 +347,11 @@ describe("collecting a delivery", () => {
     expect((await admin.collection("orders").getOne(o.id)).payment_method).toBe(
       "Split",
     );
+    // Both rows share one timestamp, so they are compared by amount, not in stored order.
     expect(
-      (await movementsOf(o.id)).map((m) => [m.register_id, m.amount]),
+      (await movementsOf(o.id))
+        .map((m) => [m.register_id, m.amount])
+        .sort((a, b) => a[1] - b[1]),
     ).toEqual([
       [drawer, 10],
       [terminal, 15],
