@@ -69,7 +69,7 @@ describe("sync behind the root layout", () => {
       predicate: (m) => m.text().startsWith("[Sync] Tier 2 sync initiated"),
       timeout: 10_000,
     });
-    await goto("/orders");
+    await goto("/no-such-screen");
     await shown('[data-testid="not-found-page"]');
     await synced;
     expect(await page.locator('[data-testid="sync-banner"]').count()).toBe(0);
@@ -79,7 +79,7 @@ describe("sync behind the root layout", () => {
     const [record] = await admin.collection("settings").getFullList();
     await admin.collection("settings").delete(record.id);
     const { page, goto } = await signedInPage();
-    await goto("/orders");
+    await goto("/no-such-screen");
     const banner = page.locator('[data-testid="sync-banner"]');
     await banner.waitFor({ timeout: 10_000 });
     expect(await page.getByTestId("sync-banner-message").textContent()).toBe(
