@@ -24,7 +24,7 @@ import {
 } from "../ui";
 import { activeOrders, popularDishes, todaysOrders, totalPersons } from "./dashboardFigures";
 import { FirstTimeSetupGate } from "../settings/setup/FirstTimeSetupGate";
-import { useOptionalReservations } from "./optionalStores";
+import { useDashboardReservations } from "./dashboardReservations";
 
 const GATE_WAIT_MS = 3000;
 const CLOCK_MS = 60_000;
@@ -80,7 +80,7 @@ function Dashboard() {
   const orders = useOrdersStore((s) => s.orders);
   const userName = useUserStore((s) => s.currentUser?.name);
   const openMoreModal = useModalStore((s) => s.openMoreModal);
-  const { reservations, reload } = useOptionalReservations();
+  const { reservations, reload } = useDashboardReservations();
   const [now, setNow] = useState(() => new Date());
   const [syncing, setSyncing] = useState(true);
   const [shown, setShown] = useState(false);
