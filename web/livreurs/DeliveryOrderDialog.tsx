@@ -2,6 +2,7 @@ import { Minus, Plus, Trash2, X } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import { GuestBadge } from "../orders/GuestBadge";
+import { SaveGuestAsCustomerButton } from "../orders/SaveGuestAsCustomerButton";
 import { resolveOrderCustomer } from "../pos/guestContact";
 import type { Order, OrderInput } from "../pos/orderTypes";
 import { ProductModal } from "../pos/ProductModal";
@@ -200,6 +201,13 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
                     <div>{[who.address, who.zone, who.city].filter(Boolean).join(", ")}</div>
                   )}
                   {who.notes && <div className="text-muted-foreground">{who.notes}</div>}
+                  {who.kind === "guest" && (
+                    <SaveGuestAsCustomerButton
+                      order={shown as OrderInput & { id: string }}
+                      className="mt-2"
+                      onLinked={() => void useOrdersStore.getState().syncOrders()}
+                    />
+                  )}
                 </div>
               )}
             </div>
