@@ -266,6 +266,10 @@ describe("reservations", () => {
     await form.getByRole("button", { name: "Register Reservation" }).click();
     const row = page.getByTestId("reservation-row").filter({ hasText: "Lina" });
     await row.waitFor();
+    await row.getByText("Lina").click();
+    await form.getByRole("button", { name: "Save as Customer" }).waitFor();
+    await form.getByRole("button", { name: "Cancel" }).click();
+    await form.waitFor({ state: "detached" });
 
     await row.getByRole("button", { name: "Assign", exact: true }).click();
     await page.getByRole("dialog").getByRole("button", { name: "Table", exact: true }).click();
