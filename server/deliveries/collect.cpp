@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "server/cash/ledger.h"
+#include "server/cash/tenders.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/customers/customers.h"
@@ -21,14 +22,6 @@ using http::Response;
 using nlohmann::json;
 using orders::body_text;
 
-constexpr int64_t kMaxCents = 100000000000;  // 10^9 in major units
-
-struct Tender {
-  std::string method;
-  int64_t cents = 0;
-  std::string register_id;
-};
-
 const json& member(const json& object, const char* key) {
   static const json none;
   auto it = object.is_object() ? object.find(key) : object.end();
@@ -41,42 +34,8 @@ const schema::Collection& collection(const RouteContext& rc, const char* name) {
   return *c;
 }
 
-int64_t amount_cents(const json& value, const char* field) {
-  auto cents = value.is_null() || value.is_number() ? cash::to_cents(value) : std::nullopt;
-  if (!cents || *cents < 0 || *cents > kMaxCents)
-    throw coded_error(400, "invalid_amount", "An amount must be a number of at least 0.", field);
-  return *cents;
-}
-
 int64_t stored_cents(const json& order, const char* field) {
   return cash::to_cents(member(order, field)).value_or(0);
-}
-
-std::vector<Tender> read_tenders(const json& body, const std::string& chosen_register) {
-  const json& list = member(body, "tenders");
-  if (list.is_null()) return {};
-  if (!list.is_array()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
-  std::vector<Tender> out;
-  for (const json& item : list) {
-    if (!item.is_object()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
-    Tender t{body_text(item, "method"), amount_cents(member(item, "amount"), "tenders"),
-             body_text(item, "registerId")};
-    if (t.method != "cash" && t.method != "card" && t.method != "ewallet")
-      throw coded_error(400, "invalid_method", "A method is cash, card or ewallet.", "tenders");
-    if (t.register_id.empty()) t.register_id = chosen_register;
-    if (t.cents > 0) out.push_back(std::move(t));
-  }
-  return out;
-}
-
-void check_registers(RouteContext& rc, const std::string& chosen,
-                     const std::vector<Tender>& tenders) {
-  const auto& registers = collection(rc, "cash_registers");
-  if (!records::find_record(rc.conn, registers, chosen))
-    throw coded_error(400, "register_not_found", "No such cash register.", "registerId");
-  for (const auto& t : tenders)
-    if (t.register_id != chosen && !records::find_record(rc.conn, registers, t.register_id))
-      throw coded_error(400, "register_not_found", "No such cash register.", "tenders");
 }
 
 json write_money(RouteContext& rc, const char* name, const json& fields) {
@@ -117,8 +76,10 @@ Response collect(RouteContext& rc) {
   std::string chosen = body_text(rc.body, "registerId");
   if (chosen.empty())
     throw coded_error(400, "register_required", "Choose a cash register.", "registerId");
-  std::vector<Tender> tenders = read_tenders(rc.body, chosen);
-  check_registers(rc, chosen, tenders);
+  std::vector<cash::Tender> tenders = cash::read_tenders(rc.body, chosen);
+  // A zero tender moves nothing and does not make the payment a split.
+  std::erase_if(tenders, [](const cash::Tender& t) { return t.cents == 0; });
+  cash::check_registers(rc, chosen, tenders);
   bool term = member(rc.body, "term") == true;
   std::string due_date = body_text(rc.body, "dueDate");
   if (!term && tenders.empty())
@@ -131,18 +92,13 @@ Response collect(RouteContext& rc) {
   int64_t total = stored_cents(*order, "total");
   int64_t tip_before = stored_cents(*order, "tip");
   int64_t paid_before = stored_cents(*order, "amount_paid");
-  int64_t tip = tip_before + amount_cents(member(rc.body, "tip"), "tip");
+  int64_t tip = tip_before + cash::amount_cents(member(rc.body, "tip"), "tip");
   int64_t paid = paid_before + now_paid;
   int64_t due = total + tip;
 
-  json fields = {{"payment_status", paid >= due ? "paid"
-                                    : paid > 0  ? "partial"
-                                                : "unpaid"},
+  json fields = {{"payment_status", cash::payment_status(paid, due)},
                  {"status", term ? "pending" : "completed"},
-                 {"payment_method", term                 ? "term"
-                                    : tenders.size() > 1 ? "Split"
-                                    : tenders.empty()    ? "cash"
-                                                         : tenders.front().method},
+                 {"payment_method", cash::payment_method(term, tenders)},
                  {"amount_paid", cash::from_cents(paid)},
                  {"balance", cash::from_cents(std::max<int64_t>(0, due - paid))},
                  {"tip", cash::from_cents(tip)},

@@ -5,6 +5,7 @@
 
 #include "server/access/members.h"
 #include "server/cash/ledger.h"
+#include "server/cash/tenders.h"
 #include "server/core/api_error.h"
 #include "server/core/ids.h"
 #include "server/core/log.h"
@@ -39,49 +40,16 @@ constexpr const char* kDerived[] = {"id",
                                     "created",
                                     "updated"};
 
-constexpr int64_t kMaxCents = 100000000000;  // 10^9 in major units
-
-struct Tender {
-  std::string method;
-  int64_t cents = 0;
-  std::string register_id;
-};
-
 const schema::Collection& collection(const RouteContext& rc, const char* name) {
   const schema::Collection* c = rc.store.schema()->find(name);
   if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
   return *c;
 }
 
-// A finite amount of at least 0, in cents; absent or null is 0.
-int64_t amount_cents(const json& value, const char* field) {
-  auto cents = value.is_null() || value.is_number() ? cash::to_cents(value) : std::nullopt;
-  if (!cents || *cents < 0 || *cents > kMaxCents)
-    throw coded_error(400, "invalid_amount", "An amount must be a number of at least 0.", field);
-  return *cents;
-}
-
 const json& member(const json& object, const char* key) {
   static const json none;
   auto it = object.find(key);
   return it == object.end() ? none : *it;
-}
-
-std::vector<Tender> read_tenders(const json& body, const std::string& chosen_register) {
-  const json& list = member(body, "tenders");
-  if (list.is_null()) return {};
-  if (!list.is_array()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
-  std::vector<Tender> out;
-  for (const json& item : list) {
-    if (!item.is_object()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
-    Tender t{body_text(item, "method"), amount_cents(member(item, "amount"), "tenders"),
-             body_text(item, "registerId")};
-    if (t.method != "cash" && t.method != "card" && t.method != "ewallet")
-      throw coded_error(400, "invalid_method", "A method is cash, card or ewallet.", "tenders");
-    if (t.register_id.empty()) t.register_id = chosen_register;
-    out.push_back(std::move(t));
-  }
-  return out;
 }
 
 bool flag(const json& body, const char* key) {
@@ -199,17 +167,11 @@ Response checkout(RouteContext& rc) {
   std::string chosen_register = body_text(rc.body, "registerId");
   if (chosen_register.empty())
     throw coded_error(400, "register_required", "Choose a cash register.", "registerId");
-  std::vector<Tender> tenders = read_tenders(rc.body, chosen_register);
-  const auto& registers = collection(rc, "cash_registers");
-  if (!records::find_record(rc.conn, registers, chosen_register))
-    throw coded_error(400, "register_not_found", "No such cash register.", "registerId");
-  for (const auto& t : tenders)
-    if (t.register_id != chosen_register &&
-        !records::find_record(rc.conn, registers, t.register_id))
-      throw coded_error(400, "register_not_found", "No such cash register.", "tenders");
+  std::vector<cash::Tender> tenders = cash::read_tenders(rc.body, chosen_register);
+  cash::check_registers(rc, chosen_register, tenders);
 
-  int64_t tip = amount_cents(member(rc.body, "tip"), "tip");
-  int64_t total = amount_cents(member(sent, "total"), "total");
+  int64_t tip = cash::amount_cents(member(rc.body, "tip"), "tip");
+  int64_t total = cash::amount_cents(member(sent, "total"), "total");
   bool term = flag(rc.body, "term");
   std::string due_date = body_text(rc.body, "dueDate");
   std::string customer_id = body_text(rc.body, "customerId");
@@ -236,11 +198,8 @@ Response checkout(RouteContext& rc) {
   fields["tip"] = cash::from_cents(tip);
   fields["amount_paid"] = cash::from_cents(paid);
   fields["balance"] = cash::from_cents(rest);
-  fields["payment_status"] = paid >= total + tip ? "paid" : paid > 0 ? "partial" : "unpaid";
-  fields["payment_method"] = term                 ? "term"
-                             : tenders.size() > 1 ? "Split"
-                             : tenders.empty()    ? "cash"
-                                                  : tenders.front().method;
+  fields["payment_status"] = cash::payment_status(paid, total + tip);
+  fields["payment_method"] = cash::payment_method(term, tenders);
   fields["is_term_payment"] = term;
   fields["due_date"] = term ? json(due_date) : json("");
   fields["checkout_id"] = checkout_id;

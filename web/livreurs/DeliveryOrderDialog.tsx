@@ -1,7 +1,8 @@
-import { Minus, Plus, Trash2, X } from "lucide-react";
+import { Plus } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import { GuestBadge } from "../orders/GuestBadge";
+import { SaveGuestAsCustomerButton } from "../orders/SaveGuestAsCustomerButton";
 import { resolveOrderCustomer } from "../pos/guestContact";
 import type { Order, OrderInput } from "../pos/orderTypes";
 import { ProductModal } from "../pos/ProductModal";
@@ -32,15 +33,14 @@ import {
 } from "../ui";
 import {
   addAddon,
-  changeLine,
   newLine,
   numberOr0,
   paymentBadge,
-  removeAddon,
   sameOrder,
   withTotals,
   type EditLine,
 } from "./deliveryOrderEdit";
+import { DeliveryOrderLines } from "./DeliveryOrderLines";
 import { statusText } from "./DeliveryOrders";
 
 const STATUSES = ["pending", "preparing", "ready", "completed", "cancelled"];
@@ -200,6 +200,13 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
                     <div>{[who.address, who.zone, who.city].filter(Boolean).join(", ")}</div>
                   )}
                   {who.notes && <div className="text-muted-foreground">{who.notes}</div>}
+                  {who.kind === "guest" && (
+                    <SaveGuestAsCustomerButton
+                      order={shown as OrderInput & { id: string }}
+                      className="mt-2"
+                      onLinked={() => void useOrdersStore.getState().syncOrders()}
+                    />
+                  )}
                 </div>
               )}
             </div>
@@ -239,121 +246,12 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
               </Button>
             )}
           </div>
-          <div className="flex flex-col divide-y divide-border rounded-lg border border-border">
-            {visible.map((line, index) => (
-              <div
-                key={line.cartId ?? index}
-                className="flex flex-wrap items-center gap-3 p-2 text-sm"
-                data-testid="delivery-line"
-              >
-                <div className="min-w-40 flex-1">
-                  <div className="font-medium">{line.name}</div>
-                  {line.selectedVariant?.name && (
-                    <div className="text-xs">Variant: {line.selectedVariant.name}</div>
-                  )}
-                  <div className="flex flex-wrap gap-1">
-                    {(line.selectedAddons ?? []).map((a, i) => (
-                      <Badge key={a.id + i} variant="secondary">
-                        {a.name}
-                        {editing && (
-                          <button
-                            type="button"
-                            aria-label="remove"
-                            onClick={() => setLine(index, removeAddon(line, i))}
-                          >
-                            <X className="h-3 w-3" aria-hidden="true" />
-                          </button>
-                        )}
-                      </Badge>
-                    ))}
-                    {editing && (
-                      <Button
-                        size="icon"
-                        variant="ghost"
-                        aria-label="add supplement"
-                        onClick={() => setSupplementLine(index)}
-                      >
-                        <Plus aria-hidden="true" />
-                      </Button>
-                    )}
-                  </div>
-                  {editing ? (
-                    <Input
-                      size="sm"
-                      value={line.note ?? ""}
-                      placeholder={t("orders.view.item_note_placeholder", "Note")}
-                      onChange={(e) => setLine(index, changeLine(line, { note: e.target.value }))}
-                    />
-                  ) : (
-                    line.note && (
-                      <div className="text-xs text-muted-foreground">Note: {line.note}</div>
-                    )
-                  )}
-                </div>
-                <div className="flex items-center gap-1">
-                  {editing ? (
-                    <>
-                      <Button
-                        size="icon"
-                        variant="outline"
-                        aria-label="minus"
-                        onClick={() =>
-                          setLine(
-                            index,
-                            changeLine(line, { quantity: numberOr0(line.quantity) - 1 }),
-                          )
-                        }
-                      >
-                        <Minus aria-hidden="true" />
-                      </Button>
-                      <span className="w-8 text-center" data-testid="line-quantity">
-                        {line.quantity}
-                      </span>
-                      <Button
-                        size="icon"
-                        variant="outline"
-                        aria-label="plus"
-                        onClick={() =>
-                          setLine(
-                            index,
-                            changeLine(line, { quantity: numberOr0(line.quantity) + 1 }),
-                          )
-                        }
-                      >
-                        <Plus aria-hidden="true" />
-                      </Button>
-                    </>
-                  ) : (
-                    <span>× {line.quantity}</span>
-                  )}
-                </div>
-                <div className="w-24">
-                  {editing ? (
-                    <NumberInput
-                      size="sm"
-                      value={numberOr0(line.basePrice)}
-                      onValueChange={(v) => setLine(index, changeLine(line, { basePrice: v ?? 0 }))}
-                    />
-                  ) : (
-                    fmt(line.basePrice)
-                  )}
-                </div>
-                <div className="w-24 text-end font-medium" data-testid="line-total">
-                  {fmt(line.totalPrice)}
-                </div>
-                {editing && (
-                  <Button
-                    size="icon"
-                    variant="ghost"
-                    aria-label="remove line"
-                    onClick={() => setLine(index, null)}
-                  >
-                    <Trash2 aria-hidden="true" />
-                  </Button>
-                )}
-              </div>
-            ))}
-          </div>
+          <DeliveryOrderLines
+            lines={visible}
+            editing={editing}
+            onChange={setLine}
+            onSupplements={setSupplementLine}
+          />
           {lines.length > SHOWN_LINES && (
             <Button variant="link" onClick={() => setAllLines((v) => !v)}>
               {allLines ? "Show Less" : `Show ${lines.length - SHOWN_LINES} more items`}

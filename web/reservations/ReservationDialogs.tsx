@@ -1,5 +1,6 @@
 import { Minus, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
+import { SaveGuestAsCustomerButton } from "../orders/SaveGuestAsCustomerButton";
 import { usePosStore } from "../pos/usePosStore";
 import { useTranslation } from "../shell/i18n";
 import {
@@ -141,6 +142,15 @@ export function ReservationForm({
               onChange={(e) => set({ customerPhone: e.target.value })}
             />
           </Field>
+          {booking && form.customerPhone?.trim() && (
+            <SaveGuestAsCustomerButton
+              className="self-start"
+              guest={{
+                name: (form.customerName ?? "").trim(),
+                phone: form.customerPhone.trim(),
+              }}
+            />
+          )}
           <div className="grid grid-cols-2 gap-3">
             <Field label={t("reservations.form.date", "Date")}>
               <DatePicker

@@ -7,6 +7,8 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { pb } from "../../../web/shell/pb";
+import { customersApi } from "../../../web/customers/customersApi";
 
 // Seating, freeing tables, removing waiters, collecting deliveries and taking online bookings
 // in: each in one server transaction, so two terminals at once never seat a free table twice,
@@ -50,6 +52,11 @@ beforeAll(async () => {
     "waiter@quenzo.test",
     role("waiter", "Walt"),
   );
+  // The pages' own client, so the account is checked against what the pages compute.
+  pb.baseURL = server.url;
+  await pb
+    .collection("users")
+    .authWithPassword("owner@quenzo.test", "password-123");
 });
 
 afterAll(async () => {
@@ -302,33 +309,45 @@ describe("collecting a delivery", () => {
     },
   );
 
-  it("a customer's unpaid 25 collected 20: one payment, order balance 5, account +5 = computed balance", async () => {
-    const till = await register();
-    const who = await customer();
-    const o = await delivery({ total: 25, customer_id: who });
-    const answer = await collect(cashier, {
-      orderId: o.id,
-      registerId: till,
-      tenders: [{ method: "cash", amount: 20 }],
-      expectedAmountPaid: 0,
-    });
-    expect(answer.status).toBe(200);
-    const stored = await admin.collection("orders").getOne(o.id);
-    expect([stored.payment_status, stored.amount_paid, stored.balance]).toEqual(
-      ["partial", 20, 5],
-    );
-    const payments = await admin
-      .collection("payments")
-      .getFullList({ filter: `order_id = "${o.id}"` });
-    expect(payments.map((p) => [p.amount, p.notes])).toEqual([
-      [20, "COD Payment collected for Order #" + stored.order_number],
-    ]);
-    // Opening balance + the customer's orders not cancelled − the customer's payments.
-    const account = await admin.collection("customers").getOne(who);
-    expect(account.current_balance).toBe(
-      (account.opening_balance || 0) + 25 - 20,
-    );
-  });
+  it.each([
+    ["unpaid 25 collected 20", 0, [20], "partial", 5],
+    ["unpaid 25 collected 30 with tip 5", 5, [30], "paid", 0],
+    ["unpaid 25 collected 20 with tip 5", 5, [20], "partial", 10],
+  ])(
+    "a customer's %s: one payment, order balance and account equal to the computed balance",
+    async (_, tip, amounts, status, balance) => {
+      const till = await register();
+      const who = await customer();
+      const o = await delivery({ total: 25, customer_id: who });
+      const answer = await collect(cashier, {
+        orderId: o.id,
+        registerId: till,
+        tenders: amounts.map((amount) => ({ method: "cash", amount })),
+        tip,
+        expectedAmountPaid: 0,
+      });
+      expect(answer.status).toBe(200);
+      const stored = await admin.collection("orders").getOne(o.id);
+      expect([
+        stored.payment_status,
+        stored.amount_paid,
+        stored.tip,
+        stored.balance,
+      ]).toEqual([status, amounts[0], tip, balance]);
+      const payments = await admin
+        .collection("payments")
+        .getFullList({ filter: `order_id = "${o.id}"` });
+      expect(payments.map((p) => [p.amount, p.notes])).toEqual([
+        [amounts[0], "COD Payment collected for Order #" + stored.order_number],
+      ]);
+      // Owed is total + tip of every order not cancelled, less the customer's payments.
+      const account = await admin.collection("customers").getOne(who);
+      expect(account.current_balance).toBe(balance);
+      expect(account.current_balance).toBe(
+        await customersApi.calculateBalance(who),
+      );
+    },
+  );
 
   it("cash 10 + card 15 store Split with two rows on their registers", async () => {
     const drawer = await register(0);

@@ -124,6 +124,37 @@ describe("delivery board", () => {
     await page.getByText("لوحة التوصيل").waitFor();
     expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
   });
+
+  it("shows a guest delivery's lines as a table, offers keeping the guest, and saves an edit", async () => {
+    const order = await root.collection("orders").create({
+      order_type: "delivery",
+      status: "ready",
+      payment_status: "unpaid",
+      customer_name: "Yara",
+      customer_phone: "0550112233",
+      items: [{ id: "p", name: "Couscous", quantity: 1, basePrice: 18, totalPrice: 18 }],
+      subtotal: 18,
+      total: 18,
+      timestamp: new Date().toISOString(),
+    });
+    const page = await open("/livreurs", "text=Delivery Dashboard");
+    const card = page.getByTestId("delivery-card").filter({ hasText: `#${order.order_number}` });
+    await card.getByRole("button", { name: "View Details" }).click();
+    const dialog = page.getByTestId("delivery-order-dialog");
+    await dialog.getByRole("columnheader", { name: "Price" }).waitFor();
+    await dialog.getByRole("button", { name: "Save as Customer" }).waitFor();
+
+    await dialog.getByRole("button", { name: "Edit" }).click();
+    await dialog.getByRole("button", { name: "plus" }).click();
+    expect(await dialog.getByTestId("line-quantity").textContent()).toBe("2");
+    await dialog.getByRole("button", { name: "Save Changes" }).click();
+    await expect
+      .poll(async () => {
+        const stored = await root.collection("orders").getOne(order.id);
+        return [stored.items[0].quantity, stored.total];
+      })
+      .toEqual([2, 36]);
+  });
 });
 
 describe("floor plan", () => {
@@ -235,6 +266,10 @@ describe("reservations", () => {
     await form.getByRole("button", { name: "Register Reservation" }).click();
     const row = page.getByTestId("reservation-row").filter({ hasText: "Lina" });
     await row.waitFor();
+    await row.getByText("Lina").click();
+    await form.getByRole("button", { name: "Save as Customer" }).waitFor();
+    await form.getByRole("button", { name: "Cancel" }).click();
+    await form.waitFor({ state: "detached" });
 
     await row.getByRole("button", { name: "Assign", exact: true }).click();
     await page.getByRole("dialog").getByRole("button", { name: "Table", exact: true }).click();

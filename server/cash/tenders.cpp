@@ -1,0 +1,68 @@
+#include "server/cash/tenders.h"
+
+#include "server/cash/ledger.h"
+#include "server/core/api_error.h"
+#include "server/orders/route_answers.h"
+#include "server/records/records.h"
+
+namespace qz::cash {
+
+namespace {
+
+constexpr int64_t kMaxCents = 100000000000;  // 10^9 in major units
+
+const json& member(const json& object, const char* key) {
+  static const json none;
+  auto it = object.is_object() ? object.find(key) : object.end();
+  return it == object.end() ? none : *it;
+}
+
+}  // namespace
+
+int64_t amount_cents(const json& value, const char* field) {
+  auto cents = value.is_null() || value.is_number() ? to_cents(value) : std::nullopt;
+  if (!cents || *cents < 0 || *cents > kMaxCents)
+    throw coded_error(400, "invalid_amount", "An amount must be a number of at least 0.", field);
+  return *cents;
+}
+
+std::vector<Tender> read_tenders(const json& body, const std::string& chosen_register) {
+  const json& list = member(body, "tenders");
+  if (list.is_null()) return {};
+  if (!list.is_array()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
+  std::vector<Tender> out;
+  for (const json& item : list) {
+    if (!item.is_object()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
+    Tender t{orders::body_text(item, "method"), amount_cents(member(item, "amount"), "tenders"),
+             orders::body_text(item, "registerId")};
+    if (t.method != "cash" && t.method != "card" && t.method != "ewallet")
+      throw coded_error(400, "invalid_method", "A method is cash, card or ewallet.", "tenders");
+    if (t.register_id.empty()) t.register_id = chosen_register;
+    out.push_back(std::move(t));
+  }
+  return out;
+}
+
+void check_registers(api::RouteContext& rc, const std::string& chosen_register,
+                     const std::vector<Tender>& tenders) {
+  const schema::Collection* registers = rc.store.schema()->find("cash_registers");
+  if (!registers) throw ApiError(500, "The collection cash_registers is missing.");
+  if (!records::find_record(rc.conn, *registers, chosen_register))
+    throw coded_error(400, "register_not_found", "No such cash register.", "registerId");
+  for (const auto& t : tenders)
+    if (t.register_id != chosen_register &&
+        !records::find_record(rc.conn, *registers, t.register_id))
+      throw coded_error(400, "register_not_found", "No such cash register.", "tenders");
+}
+
+const char* payment_status(int64_t paid, int64_t due) {
+  return paid >= due ? "paid" : paid > 0 ? "partial" : "unpaid";
+}
+
+std::string payment_method(bool term, const std::vector<Tender>& tenders) {
+  if (term) return "term";
+  if (tenders.size() > 1) return "Split";
+  return tenders.empty() ? "cash" : tenders.front().method;
+}
+
+}  // namespace qz::cash
