@@ -1,5 +1,5 @@
 // The report routes over 100,000 orders of 100 days (1-5 items each, one or two payments with
-// their cash movement, daily expenses), over loopback HTTP, p50 of 20 warm runs of:
+// their cash movement, daily expenses and waste), over loopback HTTP, p50 of 20 warm runs of:
 //  (a) the same sums in plain SQL on a connection of its own (a day and a 28-day month),
 //  (b) POST /api/reports/sales for one day, (c) POST /api/analytics/owner for the month,
 //  (d) for the record, the month's raw rows loaded page by page as the pages once did.
@@ -36,6 +36,7 @@ constexpr int kDays = 100;
 constexpr int kPerDay = kOrders / kDays;
 constexpr int kProducts = 60;
 constexpr int kRegisters = 3;
+constexpr int kWastePerDay = 4;
 constexpr int kRuns = 20;
 // One client at a time: a small pool of workers, each warmed (its own SQLite connection and
 // statement cache) before the timed runs, so that the figures are the steady state's.
@@ -87,6 +88,10 @@ void seed(qz::db::Store& store, SysClock::time_point first_day) {
     auto expense = conn.prepare(
         "INSERT INTO expenses (id, category, amount, description, date, payment_method, "
         "source_id, created, updated) VALUES (?, 'exp', ?, 'Daily', ?, 'cash', ?, ?, ?)");
+    auto waste = conn.prepare(
+        "INSERT INTO stock_movements (id, ingredient_id, type, qty, direction, unit, unit_cost, "
+        "value, reason, created, updated) VALUES (?, ?, 'waste', ?, 'out', 'kg', 3, ?, 'spoiled', "
+        "?, ?)");
     static const char* kMethods[] = {"cash", "card", "ewallet"};
     Lcg rng;
     for (int i = 0; i < kOrders; ++i) {
@@ -130,6 +135,14 @@ void seed(qz::db::Store& store, SysClock::time_point first_day) {
         expense.step();
         expense.reset();
       }
+      // A few spoiled ingredients a day, spread over its hours.
+      if (i % (kPerDay / kWastePerDay) == 0) {
+        double qty = 1 + rng.next(4);
+        waste.bind(1, qz::random_id()).bind(2, "ing" + std::to_string(rng.next(20)));
+        waste.bind(3, qty).bind(4, 3 * qty).bind(5, stamp).bind(6, stamp);
+        waste.step();
+        waste.reset();
+      }
     }
   });
 }
@@ -149,7 +162,7 @@ std::string superuser_token(qz::db::Store& store) {
 }
 
 // The sums of both routes in plain SQL: orders, collected, cost, per product, category and
-// waiter through json_each, cash per register and method, expenses.
+// waiter through json_each, cash per register and method, expenses, waste.
 void direct_aggregate(qz::db::Connection& conn, const std::string& from, const std::string& to) {
   const char* queries[] = {
       "SELECT COUNT(*), SUM(total), SUM(CASE WHEN payment_status = 'paid' THEN amount_paid ELSE "
@@ -166,6 +179,8 @@ void direct_aggregate(qz::db::Connection& conn, const std::string& from, const s
       "SELECT register_id, payment_method, SUM(amount) FROM cash_transactions WHERE created >= "
       "?1 AND created <= ?2 GROUP BY 1, 2",
       "SELECT SUM(amount) FROM expenses WHERE date >= ?1 AND date <= ?2",
+      "SELECT SUM(value) FROM stock_movements WHERE type = 'waste' AND created >= ?1 AND "
+      "created <= ?2",
   };
   for (const char* sql : queries) {
     auto st = conn.prepare(sql);
@@ -258,6 +273,7 @@ int main() {
             "payment_method,payment_status,is_term_payment,updatedBy,items");
       pages("cash_transactions", "created", "");
       pages("expenses", "date", "");
+      pages("stock_movements", "created", "");
     });
     server.stop();
     serving.join();

@@ -33,7 +33,7 @@ describe("the owner analytics CSV", () => {
     expect(rows.slice(0, 4)).toEqual([
       '"Owner Analytics",""',
       '"Period","05/03/2026 00:00 — 05/03/2026 23:59"',
-      `"${t("reports.filters", "Data Filters")}","Cash Register: Front; Bar"`,
+      '"Data Filters","Cash Register: Front; Bar"',
       '"",""',
     ]);
     expect(rows).toContain('"Revenue","12.00"');
@@ -63,6 +63,10 @@ describe("the owner analytics ticket", () => {
     expect(after("Payment Methods")).toBe("No data");
     expect(lines.some((l) => /^Opening Cash \.+ 50\.00 \$$/.test(l))).toBe(true);
     expect(lines.some((l) => /^Top Category \.+  - 12\.00 \$$/.test(l))).toBe(true);
+    for (const performer of ["Top Selling Item", "Best Cashier", "Best Waiter"])
+      expect(lines).toContainEqual(
+        expect.stringMatching(new RegExp(`^${performer} \\.+ No data$`)),
+      );
     expect(Array.from(bytes.subarray(0, 2))).toEqual([0x1b, 0x40]);
   });
 });

@@ -3,13 +3,13 @@
 // with a receipt, and keeps a customer (the form's checks, a payment, the export, the statement
 // preview); the expenses screen is then drawn right to left in Arabic.
 import { readFile } from "node:fs/promises";
-import { connect, createServer as createTcpServer, type AddressInfo } from "node:net";
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, switchLanguage } from "./harness";
+import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
 import { png } from "./pictures";
 import { createAdministrator, signInOnDashboard } from "./session";
 
@@ -101,25 +101,8 @@ describe("cash management", () => {
   }, 60_000);
 
   it("prints the register's movements on a loopback receipt printer", async () => {
-    const jobs: Buffer[] = [];
-    const printer = createTcpServer((socket) => {
-      const chunks: Buffer[] = [];
-      socket.on("data", (chunk: Buffer) => chunks.push(chunk));
-      socket.on("end", () => jobs.push(Buffer.concat(chunks)));
-    });
-    await new Promise<void>((resolve) => printer.listen(0, "127.0.0.1", resolve));
-    const port = (printer.address() as AddressInfo).port;
-    // The host's send_escpos_tcp, standing in: the bytes go to the printer as they came.
-    await page.exposeFunction(
-      "sendTcp",
-      (args: { host: string; port: number; data: number[] }) =>
-        new Promise<null>((resolve, reject) => {
-          const socket = connect(args.port, args.host, () =>
-            socket.end(Buffer.from(args.data), () => resolve(null)),
-          );
-          socket.on("error", (error) => reject(error.message));
-        }),
-    );
+    const printer = await startLoopbackPrinter();
+    await page.exposeFunction("sendTcp", sendEscposTcp);
     await page.evaluate(() => localStorage.setItem("quenzo_test_hooks", "1"));
     await open("/cash-management", "cash-page");
     await page.waitForFunction(() => "__quenzoPrinting" in window);
@@ -137,13 +120,13 @@ describe("cash management", () => {
         listen: async () => async () => {},
         unlisten: async () => {},
       };
-    }, port);
+    }, printer.port);
     await page.getByTestId("register-row").filter({ hasText: "Back" }).click();
     await page.getByTestId("movement-badge").filter({ hasText: "Transfert In" }).waitFor();
     await page.getByTestId("cash-print").click();
-    await expect.poll(() => jobs.length, { timeout: 10_000 }).toBe(1);
+    const job = await printer.nextJob();
     printer.close();
-    const lines = printedTexts(decodeEscPos(jobs[0]));
+    const lines = printedTexts(decodeEscPos(job));
     expect(lines).toContain("Back");
     expect(lines.some((l) => / Transfer \.+ \+\D*20\.00\D*$/.test(l))).toBe(true);
     expect(lines.some((l) => /^Count \.+ 1$/.test(l))).toBe(true);

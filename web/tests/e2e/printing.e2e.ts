@@ -1,5 +1,4 @@
 import { mkdtemp, rm } from "node:fs/promises";
-import { createServer as createTcpServer, connect, type AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
@@ -7,6 +6,7 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { bundleEntryPage } from "./bundledPage";
 import { launchBrowser, openPage } from "./harness";
+import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
 import { serveStatic, type StaticServer } from "./staticServer";
 
 // The printing modules are on no route yet, so they are bundled here the way the pages are
@@ -284,32 +284,12 @@ describe("images", () => {
   });
 });
 
-// Stands in for the host's send_escpos_tcp: one connection per call, the bytes written as
-// they came, to a printer listening on loopback.
-function sendTcp(args: { host: string; port: number; data: number[] }): Promise<null> {
-  return new Promise((resolve, reject) => {
-    const socket = connect(args.port, args.host, () => {
-      socket.end(Buffer.from(args.data), () => resolve(null));
-    });
-    socket.on("error", (error) =>
-      reject(`TCP connect to ${args.host}:${args.port} failed: ${error.message}`),
-    );
-  });
-}
-
 describe("a sample receipt over TCP", () => {
   it("reaches a loopback printer byte for byte, once per copy", async () => {
-    const jobs: Buffer[] = [];
-    const printer = createTcpServer((socket) => {
-      const chunks: Buffer[] = [];
-      socket.on("data", (chunk: Buffer) => chunks.push(chunk));
-      socket.on("end", () => jobs.push(Buffer.concat(chunks)));
-    });
-    await new Promise<void>((resolve) => printer.listen(0, "127.0.0.1", resolve));
-    const port = (printer.address() as AddressInfo).port;
+    const printer = await startLoopbackPrinter();
     await page.exposeFunction("hostInvoke", (command: string, args: Record<string, unknown>) => {
       if (command !== "send_escpos_tcp") return Promise.reject(`unknown command ${command}`);
-      return sendTcp(args as { host: string; port: number; data: number[] });
+      return sendEscposTcp(args as { host: string; port: number; data: number[] });
     });
 
     const built = await page.evaluate(async (printerPort) => {
@@ -346,10 +326,10 @@ describe("a sample receipt over TCP", () => {
       const invoke: InvokeFn = (command, args) => hostInvoke(command, args);
       await transport.sendEscPos(bytes, target, { invoke });
       return Array.from(bytes);
-    }, port);
+    }, printer.port);
+    await expect.poll(() => printer.jobs.length).toBe(2);
     printer.close();
-
-    expect(jobs).toHaveLength(2);
+    const { jobs } = printer;
     expect(jobs.map((job) => Array.from(job))).toEqual([built, built]);
     const job = jobs[0];
     expect(Array.from(job.subarray(0, 5))).toEqual([0x1b, 0x40, 0x1b, 0x74, 0x13]);
