@@ -1,16 +1,24 @@
 // An order followed from the kitchen to the hand-over across terminals, each page in its own
 // browser context against our own data server: the kitchen display, the queue board and the
-// pickup board. The "till" here is a signed-in SDK client writing the order and its kitchen
-// card as the till's Send does.
+// pickup board. The order starts at a till terminal with the queue system on: a cashier rings
+// up a takeaway and sends it to the kitchen.
 import type { Browser, Page } from "playwright-core";
-import PocketBase from "pocketbase";
+import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
-import { createAdministrator, createMember, signInOnDashboard, type Account } from "./session";
+import { launchBrowser, openPage, switchLanguage } from "./harness";
+import { installHostStandIn } from "./hostStandIn";
+import {
+  createAdministrator,
+  createMember,
+  signInOnDashboard,
+  signInOnForm,
+  type Account,
+} from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CHEF: Account = { name: "chef", password: "chef-password-1" };
+const CASHIER: Account = { name: "cashier", password: "cashier-password-1" };
 const WAITER: Account = { name: "waiter", password: "waiter-password-1" };
 
 let browser: Browser;
@@ -42,6 +50,30 @@ async function openBoard(account: Account, path: string, selector: string): Prom
   return page;
 }
 
+/** A till terminal whose own settings give orders sent to the kitchen a queue number. */
+async function openTill(): Promise<Page> {
+  const watched = await openPage(browser);
+  const { page, goto, shown } = watched;
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await installHostStandIn(page.context(), {
+    printers: "[]",
+    seed: {
+      app_mode: JSON.stringify("client"),
+      quenzo_mode_setup_completed: "true",
+      pb_server_url: JSON.stringify(server!.url),
+      quenzo_local_settings: JSON.stringify({
+        enableQueueSystem: true,
+        autoAssignQueueNumber: true,
+      }),
+    },
+  });
+  await goto("/");
+  await signInOnForm(watched, CASHIER);
+  await goto("/pos");
+  await shown('[data-testid="till-product"] >> nth=0');
+  return page;
+}
+
 const chimes = (page: Page) =>
   page.evaluate(() => (window as unknown as { __chimes: number }).__chimes);
 const spoken = (page: Page) =>
@@ -53,7 +85,17 @@ beforeAll(async () => {
   server = await startDataServer({ superuser: SUPERUSER });
   root = await server.superuserClient();
   await createAdministrator(root, CHEF);
+  await createAdministrator(root, CASHIER);
   await createMember(root, WAITER, "waiter");
+  const wraps = await root
+    .collection("categories")
+    .create({ name: "Wraps", icon: "Sandwich", is_active: true, sort_order: 0 });
+  await root
+    .collection("products")
+    .create({ name: "Falafel Wrap", price: 4.5, category: wraps.id, is_active: true });
+  await root
+    .collection("kitchen_stations")
+    .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
   browser = await launchBrowser();
 });
 afterAll(async () => {
@@ -67,33 +109,27 @@ describe("kitchen, queue and pickup boards", () => {
     const queue = await openBoard(CHEF, "/queue", '[data-testid="queue-ready"]');
     const pickup = await openBoard(CHEF, "/pickup", "text=Pickup Station");
 
-    const till = new PocketBase(server!.url);
-    await till
-      .collection("users")
-      .authWithPassword(`${CHEF.name}@staff.quenzo.local`, CHEF.password);
-    const order = await till.collection("orders").create({
-      status: "sent_to_kitchen",
-      order_type: "takeaway",
-      source: "POS",
-      payment_status: "paid",
-      total: 9,
-      amount_paid: 9,
-      queue_number: "auto",
-      timestamp: new Date().toISOString(),
-      items: [{ cartId: "c1", name: "Falafel Wrap", quantity: 2 }],
-    });
+    const till = await openTill();
+    await till.getByTestId("order-type").click();
+    await till.getByRole("button", { name: /Takeaway/ }).click();
+    const wrap = till.locator('[data-testid="till-product"]', { hasText: "Falafel Wrap" });
+    await wrap.click();
+    await till.getByTestId("cart-line").filter({ hasText: "Falafel Wrap" }).waitFor();
+    // The cart is on the data server once it shows its order number.
+    await till.getByTestId("cart-order-number").filter({ hasText: /\d/ }).waitFor();
+    await till.getByTestId("cart-kitchen").click();
+    await till.getByTestId("cart-kitchen").filter({ hasText: "All Sent" }).waitFor();
+
+    // The status (and with it the queue number) is written just after the lines count as sent.
+    await expect
+      .poll(async () => (await root.collection("orders").getFullList())[0]?.status)
+      .toBe("sent_to_kitchen");
+    const [order] = await root.collection("orders").getFullList();
+    expect(order).toMatchObject({ status: "sent_to_kitchen", order_type: "takeaway" });
+    expect(order.items).toMatchObject([{ name: "Falafel Wrap", quantity: 1 }]);
     expect(order.queue_number).toMatch(/^\d{3}$/);
-    await till.collection("kitchen_dispatches").create({
-      dispatch_batch_id: `DSP-${Date.now()}-abcdef`,
-      order_id: order.id,
-      order_number: order.order_number,
-      order_type: "takeaway",
-      items: [{ cartId: "c1", name: "Falafel Wrap", quantity: 2 }],
-      status: "new",
-      source: "POS",
-      archived: false,
-      timestamp: new Date().toISOString(),
-    });
+    const [dispatch] = await root.collection("kitchen_dispatches").getFullList();
+    expect(dispatch).toMatchObject({ order_id: order.id, status: "new" });
 
     const newColumn = kds.getByTestId("kds-new");
     await newColumn.getByText(`#${order.order_number}`).waitFor();
@@ -114,6 +150,8 @@ describe("kitchen, queue and pickup boards", () => {
 
     const card = pickup.locator(`[data-order-id="${order.id}"]`);
     await card.getByRole("button", { name: "Handoff", exact: true }).click();
+    // Nothing was paid at the till yet: the station asks before handing it over.
+    await pickup.getByRole("button", { name: "Continue Pickup" }).click();
     await toastShown(pickup, "Pickup Confirmed");
     await card.waitFor({ state: "detached" });
     expect((await root.collection("orders").getOne(order.id)).status).toBe("completed");
