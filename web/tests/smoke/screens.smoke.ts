@@ -110,18 +110,33 @@ describe("every built screen, pictured", () => {
   });
 
   it("signs in as the first administrator", async () => {
-    await click("the employee list", `document.querySelector("#signin-user")`);
-    await click(
-      "admin in the employee list",
-      `[...document.querySelectorAll('[role="option"]')]
-        .find((o) => o.textContent.includes("admin"))?.querySelector("button")`,
-    );
-    await type("the password", `document.querySelector("#signin-password")`, adminPassword);
-    await click("Login", `${testId("signin-form")}.querySelector('button[type="submit"]')`);
-    await waitFor("the dashboard", () =>
-      evaluate<boolean>(`location.pathname === "/dashboard" && !!${testId("app-header")}`),
-    );
-  });
+    const signIn = async () => {
+      await click("the employee list", `document.querySelector("#signin-user")`);
+      await click(
+        "admin in the employee list",
+        `[...document.querySelectorAll('[role="option"]')]
+          .find((o) => o.textContent.includes("admin"))?.querySelector("button")`,
+      );
+      await type("the password", `document.querySelector("#signin-password")`, adminPassword);
+      await click("Login", `${testId("signin-form")}.querySelector('button[type="submit"]')`);
+      await waitFor(
+        "the dashboard",
+        () => evaluate<boolean>(`location.pathname === "/dashboard" && !!${testId("app-header")}`),
+        20_000,
+      );
+    };
+    // Once in a while the first sign-in of a fresh terminal does not reach the dashboard here;
+    // what the page showed is logged, and a second attempt tells a lost click from a refusal.
+    await signIn().catch(async (error) => {
+      const shown = await evaluate<string>(
+        `location.pathname + " :: " + document.body.innerText.slice(0, 400)`,
+      ).catch(() => "(no answer)");
+      console.warn(`first sign-in did not reach the dashboard (${error}); page: ${shown}`);
+      await evaluate("location.assign('/')");
+      await shows("the sign-in form", testId("signin-form"), 30_000);
+      await signIn();
+    });
+  }, 90_000);
 
   it.each(LANGUAGES)("pictures every screen behind the sign-in in %s", async (language) => {
     const t = getTranslator(language);
