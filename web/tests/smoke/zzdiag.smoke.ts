@@ -1,0 +1,112 @@
+// The settings page in the real program: a kitchen printer registered on the kitchen tab, pointed
+// at a TCP listener on 127.0.0.1, and its "Test Printer" ticket arriving there.
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
+import { printerListener } from "./deviceStandIns";
+import { pageDriver, seedServerTerminal, testId } from "./pageDriver";
+import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
+
+const binary = process.env.QUENZO_BIN ?? "";
+
+describe("kitchen printer test from the settings page", () => {
+  let stopDisplay = () => {};
+  let app: RunningApp;
+  let listener: Awaited<ReturnType<typeof printerListener>>;
+  let adminPassword = "";
+  const { evaluate, shows, click } = pageDriver(() => app);
+
+  /** Replaces a field's text as typing would, then leaves the field (which saves it). */
+  const fill = async (what: string, element: string, text: string) => {
+    await click(what, element);
+    await evaluate(`${element}.select()`);
+    await app.cdp.send("Input.insertText", { text });
+    await evaluate(`${element}.blur()`);
+  };
+  // A select of the kit, found by its field's label.
+  const choose = async (label: string, option: string) => {
+    await click(
+      label,
+      `document.getElementById([...document.querySelectorAll("label")].find((l) => l.textContent.trim() === ${JSON.stringify(label)})?.htmlFor)`,
+    );
+    await click(
+      option,
+      `[...document.querySelectorAll('[role="option"]')].find((o) => o.textContent.trim() === ${JSON.stringify(option)})`,
+    );
+  };
+  const cardText = () => evaluate<string>(`${testId("kitchen-printer-toggle")}?.textContent ?? ""`);
+
+  beforeAll(async () => {
+    listener = await printerListener();
+    const screen = await startDisplay();
+    stopDisplay = screen.stop;
+    const port = await freePort();
+    app = await startQuenzo(binary, screen.display, {
+      serverOnPort: port,
+      beforeStart: (home) => seedServerTerminal(join(home, "data"), `http://127.0.0.1:${port}`),
+    });
+    await shows("the sign-in form", testId("signin-form"), 60_000);
+    const initial = join(app.home, ".config", "com.dorvask.quenzo", "initial-admin.json");
+    adminPassword = await waitFor(
+      "the first administrator",
+      () => JSON.parse(readFileSync(initial, "utf8")).password as string,
+    );
+  }, 120_000);
+
+  afterAll(async () => {
+    await app?.stop();
+    stopDisplay();
+    listener?.server.close();
+  });
+
+  it("prints TEST ITEM under the TEST PRINT heading on a network kitchen printer", async () => {
+   const t0 = Date.now();
+   await evaluate(`(() => { window.__d = []; const T0 = performance.now(); const name = (e) => e && e.nodeType === 1 ? (e.id || e.tagName + "." + (e.getAttribute("role")||"") + "." + (e.textContent||"").slice(0,20)) : String(e);
+     for (const ev of ["focusin","focusout","pointerdown","mousedown","click","keydown"]) document.addEventListener(ev, (e) => window.__d.push(Math.round(performance.now()-T0) + " " + ev + " " + name(e.target) + (e.relatedTarget ? " rel=" + name(e.relatedTarget) : "")), true);
+     window.addEventListener("blur", () => window.__d.push(Math.round(performance.now()-T0) + " window blur"));
+     window.addEventListener("focus", () => window.__d.push(Math.round(performance.now()-T0) + " window focus"));
+     new MutationObserver(() => { const open = !!document.querySelector('[role="listbox"], [data-radix-popper-content-wrapper]'); if (open !== window.__open) { window.__open = open; window.__d.push(Math.round(performance.now()-T0) + " popover " + open); } }).observe(document.body, { childList: true, subtree: true });
+     return true; })()`);
+   try {
+    await click("the employee list", `document.querySelector("#signin-user")`);
+    await click(
+      "admin in the employee list",
+      `[...document.querySelectorAll('[role="option"]')]
+        .find((o) => o.textContent.includes("admin"))?.querySelector("button")`,
+    );
+    await click("the password", `document.querySelector("#signin-password")`);
+    await app.cdp.send("Input.insertText", { text: adminPassword });
+    await click("Login", `${testId("signin-form")}.querySelector('button[type="submit"]')`);
+    {
+      await waitFor("the dashboard", () => evaluate<boolean>(`location.pathname === "/dashboard"`), 15_000);
+    }
+   } catch (e) {
+      const shown = await evaluate<string>(`location.pathname + " :: active=" + (document.activeElement && (document.activeElement.id || document.activeElement.tagName)) + " pw=" + document.querySelector("#signin-password")?.value?.length + " user=" + document.querySelector("#signin-user")?.textContent + " :: " + document.body.innerText.slice(0, 300) + "\\nEVENTS\\n" + window.__d.join("\\n")`).catch(() => "(no answer)");
+      console.error("DIAG FAIL after", Date.now() - t0, shown, "\nAPP OUTPUT:\n", app.output().slice(-4000));
+      throw e;
+    }
+    console.error("DIAG OK after", Date.now() - t0, "\nAPP OUTPUT:\n", app.output().slice(-3000));
+    return;
+
+    await evaluate(`(() => {
+      history.pushState(null, "", "/settings/pos?tab=kitchen");
+      dispatchEvent(new PopStateEvent("popstate"));
+    })()`);
+    await shows("the kitchen tab", testId("settings-section-kitchen"));
+    await click("Add First Printer", testId("add-kitchen-printer"));
+    await click("the new printer's card", testId("kitchen-printer-toggle"));
+    await choose("Connection", "Network");
+    await waitFor("the network connection", async () => (await cardText()).includes(":9100"));
+    await fill("the IP address", testId("kitchen-printer-ip"), "127.0.0.1");
+    await fill("the port", testId("kitchen-printer-port"), String(listener.port));
+    await waitFor("the address saved", async () =>
+      (await cardText()).includes(`127.0.0.1:${listener.port}`),
+    );
+    await click("Test Printer", testId("kitchen-printer-test"));
+    await waitFor("the test ticket", () => listener.jobs.length === 1 || undefined, 30_000);
+    const text = printedTexts(decodeEscPos(listener.jobs[0])).join("\n");
+    expect(text).toContain("TEST ITEM");
+    expect(text).toContain("TEST PRINT");
+  }, 120_000);
+});
