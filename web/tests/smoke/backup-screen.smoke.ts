@@ -54,11 +54,7 @@ describe("the backup screen in the real program", () => {
     renameSync(`${answersFile}.tmp`, answersFile);
   };
 
-  const { evaluate, shows, click, type } = pageDriver(() => app);
-  const button = (text: string) =>
-    `[...document.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(
-      text,
-    )})`;
+  const { evaluate, shows, click, type, signIn } = pageDriver(() => app);
   const textOf = (element: string) =>
     evaluate<string | null>(`(${element})?.textContent.trim() ?? null`);
 
@@ -85,24 +81,7 @@ describe("the backup screen in the real program", () => {
   };
 
   // Signs admin in through the sign-in screen; answers the names its employee list showed.
-  const signIn = async () => {
-    await shows("the sign-in form", testId("signin-form"), 60_000);
-    await click("the employee list", `document.querySelector("#signin-user")`);
-    const adminOption = `[...document.querySelectorAll('[role="option"] button')]
-      .find((b) => b.querySelector("span:not(.access-avatar)")?.textContent.trim() === "admin")`;
-    await shows("admin in the employee list", adminOption);
-    const names = await evaluate<string[]>(
-      `[...document.querySelectorAll('[role="option"] button > span:not(.access-avatar)')]
-        .map((s) => s.textContent.trim())`,
-    );
-    await click("admin", adminOption);
-    await type("the password", `document.querySelector("#signin-password")`, admin.password);
-    await click("Login", button("Login"));
-    await waitFor("the dashboard", () =>
-      evaluate<boolean>(`location.pathname === "/dashboard" && !!${testId("app-header")}`),
-    );
-    return names;
-  };
+  const signInAdmin = () => signIn(admin.password);
   const openFromMenu = async (item: "Backup" | "Restore") => {
     await click(
       "the menu",
@@ -169,7 +148,7 @@ describe("the backup screen in the real program", () => {
   });
 
   it("backs up from the header's menu into the folder the picker answers", async () => {
-    await signIn();
+    await signInAdmin();
     const folder = join(app.home, "usb");
     mkdirSync(folder);
     answer(folder);
@@ -227,7 +206,7 @@ describe("the backup screen in the real program", () => {
   }, 90_000);
 
   it("shows the record as it was backed up after signing in again", async () => {
-    const names = await signIn();
+    const names = await signInAdmin();
     expect(names).toContain(MEMBER);
     expect(names).not.toContain(CHANGED);
     await signInAsSuperuser();

@@ -61,9 +61,60 @@ export function pageDriver(app: () => RunningApp) {
       });
     }
   };
-  const type = async (what: string, element: string, text: string) => {
+  // Text goes to whatever holds the focus, and a popup that just closed hands the focus back to
+  // its opener a moment later: the text is typed only once the field itself has it.
+  const focus = async (what: string, element: string) => {
     await click(what, element);
+    await waitFor(`${what} to take the focus`, async () => {
+      if (await evaluate<boolean>(`document.activeElement === ${element}`)) return true;
+      await click(what, element);
+      return undefined;
+    });
+  };
+  const type = async (what: string, element: string, text: string) => {
+    await focus(what, element);
     await app().cdp.send("Input.insertText", { text });
+  };
+
+  /**
+   * Signs `name` in on the sign-in form, each step once the page shows the one before took: a
+   * click on a page still busy starting can be lost. Answers the names the employee list showed.
+   */
+  const signIn = async (password: string, name = "admin") => {
+    const picker = `document.querySelector("#signin-user")`;
+    const option = `[...document.querySelectorAll('[role="option"] button')]
+      .find((b) => b.querySelector("span:not(.access-avatar)")?.textContent.trim() === ${JSON.stringify(name)})`;
+    await shows("the sign-in form", testId("signin-form"), 60_000);
+    await waitFor(`${name} in the employee list`, async () => {
+      if (await evaluate<boolean>(`!!(${option})`)) return true;
+      if (!(await evaluate<boolean>(`${picker}?.getAttribute("aria-expanded") === "true"`)))
+        await click("the employee list", picker);
+      return undefined;
+    });
+    const names = await evaluate<string[]>(
+      `[...document.querySelectorAll('[role="option"] button > span:not(.access-avatar)')]
+        .map((s) => s.textContent.trim())`,
+    );
+    await click(name, option);
+    await waitFor(`${name} chosen`, () =>
+      evaluate<boolean>(
+        `${picker}.getAttribute("aria-expanded") === "false" && ${picker}.textContent.includes(${JSON.stringify(name)})`,
+      ),
+    );
+    const field = `document.querySelector("#signin-password")`;
+    // Typed again over what is there until the field holds it whole.
+    await waitFor("the password typed", async () => {
+      if (await evaluate<boolean>(`${field}.value === ${JSON.stringify(password)}`)) return true;
+      await focus("the password", field);
+      await evaluate(`${field}.select()`);
+      await app().cdp.send("Input.insertText", { text: password });
+      return undefined;
+    });
+    await click("Login", `${testId("signin-form")}.querySelector('button[type="submit"]')`);
+    await waitFor("the dashboard", () =>
+      evaluate<boolean>(`location.pathname === "/dashboard" && !!${testId("app-header")}`),
+    );
+    return names;
   };
   const pressEscape = async () => {
     for (const type of ["keyDown", "keyUp"]) {
@@ -75,5 +126,5 @@ export function pageDriver(app: () => RunningApp) {
       });
     }
   };
-  return { evaluate, shows, click, type, pressEscape };
+  return { evaluate, shows, click, type, pressEscape, signIn };
 }

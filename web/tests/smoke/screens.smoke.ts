@@ -26,7 +26,7 @@ describe("every built screen, pictured", () => {
   let stopDisplay = () => {};
   let app: RunningApp;
   let adminPassword = "";
-  const { evaluate, shows, click, type, pressEscape } = pageDriver(() => app);
+  const { evaluate, shows, click, pressEscape, signIn } = pageDriver(() => app);
 
   // Moves within the page as a link would, so the session stays as it is.
   const visit = async (path: string, screen: string) => {
@@ -110,32 +110,7 @@ describe("every built screen, pictured", () => {
   });
 
   it("signs in as the first administrator", async () => {
-    const signIn = async () => {
-      await click("the employee list", `document.querySelector("#signin-user")`);
-      await click(
-        "admin in the employee list",
-        `[...document.querySelectorAll('[role="option"]')]
-          .find((o) => o.textContent.includes("admin"))?.querySelector("button")`,
-      );
-      await type("the password", `document.querySelector("#signin-password")`, adminPassword);
-      await click("Login", `${testId("signin-form")}.querySelector('button[type="submit"]')`);
-      await waitFor(
-        "the dashboard",
-        () => evaluate<boolean>(`location.pathname === "/dashboard" && !!${testId("app-header")}`),
-        20_000,
-      );
-    };
-    // Once in a while the first sign-in of a fresh terminal does not reach the dashboard here;
-    // what the page showed is logged, and a second attempt tells a lost click from a refusal.
-    await signIn().catch(async (error) => {
-      const shown = await evaluate<string>(
-        `location.pathname + " :: " + document.body.innerText.slice(0, 400)`,
-      ).catch(() => "(no answer)");
-      console.warn(`first sign-in did not reach the dashboard (${error}); page: ${shown}`);
-      await evaluate("location.assign('/')");
-      await shows("the sign-in form", testId("signin-form"), 30_000);
-      await signIn();
-    });
+    await signIn(adminPassword);
   }, 90_000);
 
   it.each(LANGUAGES)("pictures every screen behind the sign-in in %s", async (language) => {

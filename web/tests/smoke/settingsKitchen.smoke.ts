@@ -15,7 +15,7 @@ describe("kitchen printer test from the settings page", () => {
   let app: RunningApp;
   let listener: Awaited<ReturnType<typeof printerListener>>;
   let adminPassword = "";
-  const { evaluate, shows, click } = pageDriver(() => app);
+  const { evaluate, shows, click, signIn } = pageDriver(() => app);
 
   /** Replaces a field's text as typing would, then leaves the field (which saves it). */
   const fill = async (what: string, element: string, text: string) => {
@@ -61,16 +61,7 @@ describe("kitchen printer test from the settings page", () => {
   });
 
   it("prints TEST ITEM under the TEST PRINT heading on a network kitchen printer", async () => {
-    await click("the employee list", `document.querySelector("#signin-user")`);
-    await click(
-      "admin in the employee list",
-      `[...document.querySelectorAll('[role="option"]')]
-        .find((o) => o.textContent.includes("admin"))?.querySelector("button")`,
-    );
-    await click("the password", `document.querySelector("#signin-password")`);
-    await app.cdp.send("Input.insertText", { text: adminPassword });
-    await click("Login", `${testId("signin-form")}.querySelector('button[type="submit"]')`);
-    await waitFor("the dashboard", () => evaluate<boolean>(`location.pathname === "/dashboard"`));
+    await signIn(adminPassword);
 
     await evaluate(`(() => {
       history.pushState(null, "", "/settings/pos?tab=kitchen");
