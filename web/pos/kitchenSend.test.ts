@@ -6,6 +6,7 @@ const fake = vi.hoisted(() => ({
   pos: {} as Record<string, unknown>,
   marked: [] as string[][],
   cards: [] as unknown[][],
+  cardOrders: [] as unknown[],
   cardId: "card" as string | null,
   printed: 1,
   printCalls: 0,
@@ -39,8 +40,9 @@ vi.mock("./useOrdersStore", () => ({
 vi.mock("../kds/useKitchenDispatchStore", () => ({
   useKitchenDispatchStore: {
     getState: () => ({
-      createDispatch: async (lines: unknown[]) => {
+      createDispatch: async (lines: unknown[], meta: { orderId: unknown }) => {
         fake.cards.push(lines);
+        fake.cardOrders.push(meta.orderId);
         return fake.cardId;
       },
     }),
@@ -84,6 +86,7 @@ function cart(lines: CartLine[]) {
     currentOrderSource: "POS",
     orderNote: "",
     markItemsAsSent: (ids: string[]) => void fake.marked.push(ids),
+    _flushPersist: async () => {},
     holdOrder: () => {
       fake.holds += 1;
       (fake.pos as { orderItems: CartLine[] }).orderItems = [];
@@ -95,6 +98,7 @@ beforeEach(() => {
   Object.assign(fake, {
     marked: [],
     cards: [],
+    cardOrders: [],
     cardId: "card",
     printed: 1,
     printCalls: 0,
@@ -137,6 +141,17 @@ describe("sending to the kitchen", () => {
     expect(fake.cards).toHaveLength(1);
     expect(fake.printCalls).toBe(1);
     expect(fake.marked).toEqual([["a", "b"]]);
+    expect(fake.statuses).toEqual(["sent_to_kitchen"]);
+  });
+
+  it("waits for a new order's first save, so the card and the status carry its id", async () => {
+    cart([line("a")]);
+    Object.assign(fake.pos, {
+      liveOrderId: null,
+      _flushPersist: async () => void (fake.pos.liveOrderId = "order9"),
+    });
+    await handleSendToKitchen();
+    expect(fake.cardOrders).toEqual(["order9"]);
     expect(fake.statuses).toEqual(["sent_to_kitchen"]);
   });
 

@@ -96,6 +96,11 @@ export async function handleSendToKitchen(automatic = false): Promise<void> {
   }
   const t = getTranslator(useLanguageStore.getState().language);
   try {
+    // A new order's first save may still be on its way: the card and the status need its id.
+    await usePosStore
+      .getState()
+      ._flushPersist()
+      .catch((error) => console.error("[POS] Saving the order before the kitchen failed:", error));
     const settings = useSettingsStore.getState();
     const pos = usePosStore.getState();
     const { pendingIds, routable } = kitchenDelta(
