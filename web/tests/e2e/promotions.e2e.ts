@@ -93,6 +93,10 @@ describe("promotions screen", () => {
     const card = page.getByTestId("promo-card").filter({ hasText: "Welcome back" });
     await card.getByText("SAVE20").waitFor();
     await card.getByTestId("promo-usage").filter({ hasText: "0 / 10" }).waitFor();
+    // The coupon's ticket goes to the printer without opening the dialog.
+    await card.getByTestId("promo-print").click();
+    await toast(page, "Sending to");
+    expect(await modal.count()).toBe(0);
 
     // One use at the till: a usage row and the count, which the editor never writes.
     await chef.send("/api/promotions/claim-usage", {
