@@ -1,5 +1,5 @@
 import { Percent } from "lucide-react";
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useState, type ComponentProps, type ReactNode } from "react";
 import type { PromotionValues } from "../pos/promotionsApi";
 import { PROMOTION_TYPES, type Promotion, type PromotionType } from "../pos/promotionTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -32,6 +32,9 @@ import {
   type PromotionDraft,
 } from "./promotionEditor";
 import { TYPE_LABELS } from "./promotionTypeStyle";
+
+type TextKey =
+  "name" | "priority" | "usageLimit" | "usagePerCustomer" | "buyQty" | "getQty" | "minOrderAmount";
 
 export interface PromotionModalProps {
   isOpen: boolean;
@@ -104,6 +107,26 @@ export function PromotionModal({ isOpen, onClose, promotion, onSave }: Promotion
 
   const set = (patch: Partial<PromotionDraft>) => setDraft((d) => ({ ...d, ...patch }));
 
+  /** A text field of the draft; numbers are read when saving. */
+  const entry = (
+    key: TextKey,
+    label: string,
+    testId: string,
+    props: ComponentProps<typeof Input> = {},
+  ) => (
+    <Field label={label}>
+      <Input
+        data-testid={testId}
+        value={draft[key]}
+        onChange={(e) => set({ [key]: e.target.value })}
+        {...props}
+      />
+    </Field>
+  );
+  const whole = { inputMode: "numeric" } as const;
+  const amount = { inputMode: "decimal", placeholder: "0.00" } as const;
+  const limit = { ...whole, placeholder: t("promotions.unlimited_desc", "0 for unlimited") };
+
   const save = async () => {
     if (!canSave(draft) || saving) return;
     setSaving(true);
@@ -128,9 +151,8 @@ export function PromotionModal({ isOpen, onClose, promotion, onSave }: Promotion
   const valueInput = (label: string) => (
     <Field label={label}>
       <Input
+        {...amount}
         data-testid="promo-value"
-        inputMode="decimal"
-        placeholder="0.00"
         value={draft.value}
         onChange={(e) => setDraft((d) => withValue(d, e.target.value))}
       />
@@ -227,22 +249,8 @@ export function PromotionModal({ isOpen, onClose, promotion, onSave }: Promotion
         <>
           <p className="text-sm font-medium">{t("bxgy_config", "Buy X Get Y Config")}</p>
           <div className="grid grid-cols-2 gap-3">
-            <Field label={t("buy_quantity", "Buy (X)")}>
-              <Input
-                data-testid="promo-buy-qty"
-                inputMode="numeric"
-                value={draft.buyQty}
-                onChange={(e) => set({ buyQty: e.target.value })}
-              />
-            </Field>
-            <Field label={t("get_quantity", "Get (Y)")}>
-              <Input
-                data-testid="promo-get-qty"
-                inputMode="numeric"
-                value={draft.getQty}
-                onChange={(e) => set({ getQty: e.target.value })}
-              />
-            </Field>
+            {entry("buyQty", t("buy_quantity", "Buy (X)"), "promo-buy-qty", whole)}
+            {entry("getQty", t("get_quantity", "Get (Y)"), "promo-get-qty", whole)}
           </div>
           {productChips(t("products_eligible", "Eligible Products"))}
           <p className="text-xs text-muted-foreground">
@@ -284,14 +292,9 @@ export function PromotionModal({ isOpen, onClose, promotion, onSave }: Promotion
 
         <div className="flex flex-col gap-4">
           <div className="grid items-end gap-3 sm:grid-cols-[1fr_auto]">
-            <Field label={t("promotion_name", "Campaign Name")}>
-              <Input
-                data-testid="promo-name"
-                placeholder={t("promo_name_placeholder", "e.g. Summer Special 2024")}
-                value={draft.name}
-                onChange={(e) => set({ name: e.target.value })}
-              />
-            </Field>
+            {entry("name", t("promotion_name", "Campaign Name"), "promo-name", {
+              placeholder: t("promo_name_placeholder", "e.g. Summer Special 2024"),
+            })}
             <Switch
               data-testid="promo-active"
               label={t("status", "Status")}
@@ -307,29 +310,19 @@ export function PromotionModal({ isOpen, onClose, promotion, onSave }: Promotion
                 options={typeOptions}
               />
             </Field>
-            <Field label={t("priority", "Priority")}>
-              <Input
-                data-testid="promo-priority"
-                inputMode="numeric"
-                value={draft.priority}
-                onChange={(e) => set({ priority: e.target.value })}
-              />
-            </Field>
+            {entry("priority", t("priority", "Priority"), "promo-priority", whole)}
           </div>
 
           <Section title={t("configuration", "Configuration")}>{configuration}</Section>
 
           <Section title={t("rules_conditions", "Activation Rules")}>
             <div className="grid gap-3 sm:grid-cols-2">
-              <Field label={t("min_order_amount", "Min. Order Amount")}>
-                <Input
-                  data-testid="promo-min-order"
-                  inputMode="decimal"
-                  placeholder="0.00"
-                  value={draft.minOrderAmount}
-                  onChange={(e) => set({ minOrderAmount: e.target.value })}
-                />
-              </Field>
+              {entry(
+                "minOrderAmount",
+                t("min_order_amount", "Min. Order Amount"),
+                "promo-min-order",
+                amount,
+              )}
               <Field label={t("order_type", "Order Type")}>
                 <Select
                   value={draft.orderType}
@@ -337,24 +330,18 @@ export function PromotionModal({ isOpen, onClose, promotion, onSave }: Promotion
                   options={orderTypeOptions}
                 />
               </Field>
-              <Field label={t("promotions.usage_limit_global", "Usage Limit (Global)")}>
-                <Input
-                  data-testid="promo-usage-limit"
-                  inputMode="numeric"
-                  placeholder={t("promotions.unlimited_desc", "0 for unlimited")}
-                  value={draft.usageLimit}
-                  onChange={(e) => set({ usageLimit: e.target.value })}
-                />
-              </Field>
-              <Field label={t("promotions.usage_limit_customer", "Usage Per Customer")}>
-                <Input
-                  data-testid="promo-usage-customer"
-                  inputMode="numeric"
-                  placeholder={t("promotions.unlimited_desc", "0 for unlimited")}
-                  value={draft.usagePerCustomer}
-                  onChange={(e) => set({ usagePerCustomer: e.target.value })}
-                />
-              </Field>
+              {entry(
+                "usageLimit",
+                t("promotions.usage_limit_global", "Usage Limit (Global)"),
+                "promo-usage-limit",
+                limit,
+              )}
+              {entry(
+                "usagePerCustomer",
+                t("promotions.usage_limit_customer", "Usage Per Customer"),
+                "promo-usage-customer",
+                limit,
+              )}
               <div className="flex flex-col gap-2">
                 <Label>{t("start_date", "Start Date")}</Label>
                 <DatePicker
