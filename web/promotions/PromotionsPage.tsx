@@ -1,4 +1,5 @@
 import {
+  Activity,
   Filter,
   LayoutGrid,
   List,
@@ -512,7 +513,7 @@ export default function PromotionsPage() {
             value={stats.total}
             icon={Tags}
           />
-          <Stat label={t("stats.active_now", "Active Now")} value={stats.active} icon={RefreshCw} />
+          <Stat label={t("stats.active_now", "Active Now")} value={stats.active} icon={Activity} />
           <Stat
             label={t("stats.coupons", "Coupons")}
             value={stats.coupons}
