@@ -20,4 +20,11 @@ describe("print texts", () => {
   ] as const)("%s labels a reprint %j", (language, label) => {
     expect(printTexts(language)["print.receipt.duplicate"]).toBe(label);
   });
+
+  it.each(LANGUAGES)("%s heads the print view with the till's own words", (language) => {
+    const till = flatten(slots[language].till ?? []);
+    expect(printTexts(language)["print.generating_print_layout"]).toBe(
+      till["generating_print_layout"],
+    );
+  });
 });

@@ -10,7 +10,7 @@ function nonEmptyList(value: unknown): unknown[] | null {
   return Array.isArray(value) && value.length > 0 ? value : null;
 }
 
-function parseInstant(text: unknown): Date | null {
+export function parseInstant(text: unknown): Date | null {
   if (typeof text !== "string" || text.trim() === "") return null;
   // A bare calendar day is that local day, not midnight UTC.
   const day = /^(\d{4})-(\d{2})-(\d{2})$/.exec(text.trim());

@@ -6,6 +6,9 @@ import {
   promotionsFilter,
   toPromotion,
 } from "./promotionsApi";
+import { format } from "date-fns";
+import { describeInZones } from "../shell/testing/timeZones";
+import { isRuleMet } from "./promotionRules";
 
 interface SentRequest {
   method: string;
@@ -89,19 +92,63 @@ describe("promotionsFilter", () => {
     ["no filters", {}, ""],
     ["type and active", { type: "coupon", isActive: true }, 'type = "coupon" && isActive = true'],
     ["quotes never reach the filter", { type: 'x" || id != "' }, 'type = "x || id != "'],
-    [
-      "expired",
-      { isExpired: true },
-      '(rules.endDate != "" && rules.endDate < "2026-12-15 03:30:00.000Z")',
-    ],
-    [
-      "not expired is one condition",
-      { isExpired: false, isUsed: false },
-      '(rules.endDate = "" || rules.endDate >= "2026-12-15 03:30:00.000Z") && usage_count = 0',
-    ],
     ["used, inactive", { isUsed: true, isActive: false }, "isActive = false && usage_count > 0"],
   ])("%s", (_name, filters, expected) => {
     expect(promotionsFilter(filters, now)).toBe(expected);
+  });
+});
+
+describeInZones("promotionsFilter expiry", (zone) => {
+  // 04:30 on the 15th in Paris, 22:30 on the 14th in New York.
+  const now = new Date("2026-12-15T03:30:00.000Z");
+  const [start, day] =
+    zone === "Europe/Paris"
+      ? ["2026-12-14T23:00:00.000Z", "2026-12-15"]
+      : ["2026-12-14T05:00:00.000Z", "2026-12-14"];
+
+  it("compares the end with the start of the local day", () => {
+    expect(promotionsFilter({ isExpired: true }, now)).toBe(
+      `(rules.endDate != "" && rules.endDate < "${start}" && rules.endDate < "${day}")`,
+    );
+    expect(promotionsFilter({ isExpired: false, isUsed: false }, now)).toBe(
+      `(rules.endDate = "" || rules.endDate >= "${start}" || rules.endDate >= "${day}") && usage_count = 0`,
+    );
+  });
+
+  // The data server compares the stored text; this is that comparison.
+  const onGoing = (endDate: string, at: Date) => {
+    const [s, d] = [...promotionsFilter({ isExpired: false }, at).matchAll(/>= "([^"]+)"/g)].map(
+      (m) => m[1],
+    );
+    return endDate >= s || endDate >= d;
+  };
+  it.each<[string, (y: number, m: number, d: number) => string, number, boolean]>([
+    ["ending today (editor's midnight)", (y, m, d) => new Date(y, m, d).toISOString(), 0, true],
+    [
+      "ended yesterday (editor's midnight)",
+      (y, m, d) => new Date(y, m, d).toISOString(),
+      -1,
+      false,
+    ],
+    ["ending today (bare day)", (y, m, d) => format(new Date(y, m, d), "yyyy-MM-dd"), 0, true],
+    ["ended yesterday (bare day)", (y, m, d) => format(new Date(y, m, d), "yyyy-MM-dd"), -1, false],
+    ["ending tomorrow", (y, m, d) => new Date(y, m, d).toISOString(), 1, true],
+  ])("%s", (_name, endOf, shift, expected) => {
+    for (const hour of [0, 9, 23]) {
+      const at = new Date(2026, 11, 15, hour, 30);
+      const endDate = endOf(2026, 11, 15 + shift);
+      expect(onGoing(endDate, at), `at ${hour}:30`).toBe(expected);
+      const record = {
+        id: "p",
+        collectionId: "c",
+        collectionName: "promotions",
+        rules: { endDate },
+      };
+      // The engine agrees: what the list calls on-going still applies at the till.
+      expect(isRuleMet(toPromotion(record), { orderItems: [], subtotal: 0, date: at })).toBe(
+        expected,
+      );
+    }
   });
 });
 

@@ -1,7 +1,8 @@
 import type { RecordModel } from "pocketbase";
 import { routeErrorCode } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
-import { createdBound, filterSafe, jsonObject } from "../catalogue/recordFields";
+import { format, startOfDay } from "date-fns";
+import { filterSafe, jsonObject } from "../catalogue/recordFields";
 import { numberOrZero } from "./minorUnits";
 import type { Promotion, PromotionConfig, PromotionRules } from "./promotionTypes";
 
@@ -71,11 +72,15 @@ function toRecordBody(data: Partial<PromotionValues>) {
 }
 
 /**
- * The list filter. Dates are compared as the stored text against now in UTC,
- * written with a blank for the "T" as the data server keeps its times.
+ * The list filter. A promotion runs through its whole last local day (as the engine applies
+ * it), so the expiry filters compare `rules.endDate` with the start of today: the editor's
+ * local midnight in UTC ISO text, or a bare calendar day.
  */
 export function promotionsFilter(filters: PromotionFilters = {}, now: Date = new Date()): string {
-  const nowText = createdBound(now);
+  const bounds = {
+    start: startOfDay(now).toISOString(),
+    day: format(now, "yyyy-MM-dd"),
+  };
   const conditions: string[] = [];
   if (filters.type !== undefined) {
     conditions.push(pb.filter("type = {:type}", { type: filterSafe(filters.type) }));
@@ -85,15 +90,17 @@ export function promotionsFilter(filters: PromotionFilters = {}, now: Date = new
   }
   if (filters.isExpired === true) {
     conditions.push(
-      pb.filter('(rules.endDate != "" && rules.endDate < {:now})', {
-        now: nowText,
-      }),
+      pb.filter(
+        '(rules.endDate != "" && rules.endDate < {:start} && rules.endDate < {:day})',
+        bounds,
+      ),
     );
   } else if (filters.isExpired === false) {
     conditions.push(
-      pb.filter('(rules.endDate = "" || rules.endDate >= {:now})', {
-        now: nowText,
-      }),
+      pb.filter(
+        '(rules.endDate = "" || rules.endDate >= {:start} || rules.endDate >= {:day})',
+        bounds,
+      ),
     );
   }
   if (filters.isUsed === true) conditions.push("usage_count > 0");

@@ -1,0 +1,267 @@
+// The promotions screen and the print view in a plain browser against our own data server: a
+// manager creates, edits, filters and deletes promotions, a cashier is turned away, the screen
+// is drawn in Arabic, and an order prints from /print/view through a stand-in desktop host.
+import type { Browser, Page } from "playwright-core";
+import PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "./dataServer";
+import { fontFaults, launchBrowser, openPage, switchLanguage } from "./harness";
+import { installHostStandIn } from "./hostStandIn";
+import { createAdministrator, createMember, signInOnDashboard, signInOnForm } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const ADMIN = { name: "chef", password: "chef-password-1" };
+const CASHIER = { name: "lina", password: "lina-password-1" };
+
+let browser: Browser;
+let server: DataServer | undefined;
+let root: PocketBase;
+let chef: PocketBase;
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, ADMIN);
+  await createMember(root, CASHIER, "cashier");
+  chef = new PocketBase(server.url);
+  chef.autoCancellation(false);
+  await chef
+    .collection("users")
+    .authWithPassword(`${ADMIN.name}@staff.quenzo.local`, ADMIN.password);
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+async function openPromotions(): Promise<Page> {
+  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+  await goto("/promotions");
+  await shown('[data-testid="promotions-page"]');
+  return page;
+}
+
+const toast = (page: Page, text: string) =>
+  page.locator('[data-testid="toaster"] [role="status"]', { hasText: text }).first().waitFor();
+
+const promotionNamed = (name: string) =>
+  root.collection("promotions").getFirstListItem(root.filter("name = {:name}", { name }));
+
+/** Local midnight of today shifted by `days`, as the editor stores it. */
+const dayStart = (days: number) => {
+  const d = new Date();
+  return new Date(d.getFullYear(), d.getMonth(), d.getDate() + days).toISOString();
+};
+
+describe("promotions screen", () => {
+  it("creates a coupon, edits it, filters by expiry and deletes it with its usage rows", async () => {
+    const page = await openPromotions();
+    await page.getByText("No promotions yet").waitFor();
+
+    await page.getByTestId("promo-new").click();
+    const modal = page.getByTestId("promotion-modal");
+    await modal.getByText("New Campaign").waitFor();
+    // A blank name cannot be saved.
+    await page.getByTestId("promo-name").fill("   ");
+    expect(await page.getByTestId("promo-save").isDisabled()).toBe(true);
+    await page.getByTestId("promo-name").fill("Welcome back");
+    await modal.getByRole("combobox", { name: "Promotion Type" }).click();
+    await page.getByRole("option", { name: "Coupon Code" }).click();
+    await page.getByTestId("promo-coupon-code").fill("save20");
+    await page.getByTestId("promo-value").fill("150");
+    expect(await page.getByTestId("promo-value").inputValue()).toBe("100");
+    await page.getByTestId("promo-discount-fixed").click();
+    await page.getByTestId("promo-value").fill("20");
+    await page.getByTestId("promo-usage-limit").fill("10");
+    await page.getByTestId("promo-save").click();
+    await toast(page, "Promotion created successfully.");
+    await modal.waitFor({ state: "detached" });
+
+    const created = await promotionNamed("Welcome back");
+    expect(created).toMatchObject({
+      type: "coupon",
+      isActive: true,
+      autoApply: true,
+      stackable: true,
+      priority: 1,
+      usage_limit: 10,
+      usage_count: 0,
+      config: { couponCode: "SAVE20", value: 20, discount_type: "fixed" },
+      rules: {},
+    });
+    const card = page.getByTestId("promo-card").filter({ hasText: "Welcome back" });
+    await card.getByText("SAVE20").waitFor();
+    await card.getByTestId("promo-usage").filter({ hasText: "0 / 10" }).waitFor();
+    // The coupon's ticket goes to the printer without opening the dialog.
+    await card.getByTestId("promo-print").click();
+    await toast(page, "Sending to");
+    expect(await modal.count()).toBe(0);
+
+    // One use at the till: a usage row and the count, which the editor never writes.
+    await chef.send("/api/promotions/claim-usage", {
+      method: "POST",
+      body: { promotionId: created.id, orderId: "order-1" },
+    });
+    await page.getByRole("button", { name: "Refresh" }).click();
+    await card.getByTestId("promo-usage").filter({ hasText: "1 / 10" }).waitFor();
+
+    await card.click();
+    await modal.getByText("Edit Promotion").waitFor();
+    expect(await page.getByTestId("promo-coupon-code").inputValue()).toBe("SAVE20");
+    await page.getByTestId("promo-priority").fill("0");
+    await modal.getByRole("combobox", { name: "Promotion Type" }).click();
+    await page.getByRole("option", { name: "Fixed Discount" }).click();
+    await page.getByTestId("promo-save").click();
+    await toast(page, "Promotion updated successfully.");
+    const edited = await root.collection("promotions").getOne(created.id);
+    expect(edited).toMatchObject({
+      type: "discount_fixed",
+      priority: 1,
+      usage_count: 1,
+      config: { couponCode: "SAVE20", value: 20, discount_type: "fixed" },
+    });
+
+    // Ending today is on-going; ending yesterday is expired.
+    for (const [name, days] of [
+      ["Ends today", 0],
+      ["Ended yesterday", -1],
+    ] as const)
+      await root.collection("promotions").create({
+        name,
+        type: "discount_percent",
+        isActive: true,
+        config: { value: 5 },
+        rules: { endDate: dayStart(days) },
+      });
+    await page.getByTestId("promo-filters-toggle").click();
+    await page.getByRole("combobox", { name: "Expiration" }).click();
+    await page.getByRole("option", { name: "On-going" }).click();
+    await page.getByTestId("promo-card").filter({ hasText: "Ends today" }).waitFor();
+    const names = () =>
+      page.getByTestId("promo-card").evaluateAll((cards) => cards.map((c) => c.dataset.name));
+    await expect.poll(names).toEqual(["Welcome back", "Ends today"]);
+    await page.getByRole("combobox", { name: "Expiration" }).click();
+    await page.getByRole("option", { name: "Expired" }).click();
+    await expect.poll(names).toEqual(["Ended yesterday"]);
+    // The counters count the loaded list only.
+    expect(await page.getByTestId("promo-stat").first().textContent()).toBe("1");
+    await page.getByRole("button", { name: "Reset Filters" }).click();
+    await expect.poll(async () => (await names()).length).toBe(3);
+
+    // The list view, then the delete from it.
+    await page.getByRole("button", { name: "List View" }).click();
+    const row = page.getByTestId("promo-row").filter({ hasText: "Welcome back" });
+    await row.waitFor();
+    await page
+      .getByRole("row")
+      .filter({ has: row })
+      .getByRole("button", { name: "Delete Welcome back" })
+      .click();
+    await page
+      .getByTestId("promo-confirm-delete")
+      .getByRole("button", { name: "Delete", exact: true })
+      .click();
+    await toast(page, "Promotion deleted successfully.");
+    await row.waitFor({ state: "detached" });
+    await expect(root.collection("promotions").getOne(created.id)).rejects.toMatchObject({
+      status: 404,
+    });
+    expect(
+      await root
+        .collection("promotion_usages")
+        .getFullList({ filter: root.filter("promotion_id = {:id}", { id: created.id }) }),
+    ).toEqual([]);
+    await page.close();
+  }, 90_000);
+
+  it("sends a member without the right to the till", async () => {
+    const { page, goto } = await signInOnDashboard(browser, server!.url, CASHIER);
+    await goto("/promotions");
+    await page.waitForURL(/\/pos$/);
+    await page.close();
+  }, 60_000);
+
+  it("is drawn right to left in Arabic", async () => {
+    const page = await openPromotions();
+    await switchLanguage(page, "ar");
+    await page.getByRole("heading", { name: "العروض الترويجية" }).waitFor();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+    // The back arrow sits at the start, which is the right in Arabic.
+    const back = await page
+      .getByTestId("promotions-page")
+      .locator("header button")
+      .first()
+      .boundingBox();
+    expect(back!.x).toBeGreaterThan(640);
+    expect(await fontFaults(page)).toEqual([]);
+    await page.close();
+  }, 60_000);
+});
+
+// Records what the stand-in host was asked to write and print.
+function recordHostCalls() {
+  const w = window as unknown as {
+    __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
+    __hostCalls: { command: string; head?: number[] }[];
+  };
+  w.__hostCalls = [];
+  const answer = w.__QUENZO__.invoke;
+  w.__QUENZO__.invoke = (command, args) => {
+    const data = (args as { data?: number[] } | undefined)?.data;
+    w.__hostCalls.push({ command, head: Array.isArray(data) ? data.slice(0, 5) : undefined });
+    return answer(command, args);
+  };
+}
+
+describe("print view", () => {
+  it("prints the order's receipt as a PDF through the host, then returns to the till", async () => {
+    const order = await chef.collection("orders").create({
+      items: [
+        { id: "p1", name: "Soup", quantity: 2, basePrice: 5, selectedAddons: [] },
+        { id: "p2", name: "Tea", quantity: 1, basePrice: 2 },
+      ],
+      subtotal: 12,
+      total: 12,
+      status: "completed",
+      payment_status: "paid",
+      source: "POS",
+      order_type: "takeaway",
+      timestamp: new Date().toISOString(),
+    });
+    const watched = await openPage(browser);
+    const { page, goto, shown } = watched;
+    await page.setViewportSize({ width: 1280, height: 900 });
+    await installHostStandIn(page.context(), {
+      printers: "[]",
+      seed: {
+        app_mode: JSON.stringify("client"),
+        quenzo_mode_setup_completed: "true",
+        pb_server_url: JSON.stringify(server!.url),
+      },
+    });
+    await page.context().addInitScript(recordHostCalls);
+    await goto("/");
+    await signInOnForm(watched, ADMIN);
+
+    await goto("/print/view");
+    await page.getByText("Order not found or loading...").waitFor();
+
+    await goto(`/print/view?orderId=${order.id}`);
+    await shown("#print-iframe");
+    expect(await page.locator("#print-iframe").getAttribute("height")).toBe("400");
+    expect(await page.locator("#print-iframe").getAttribute("src")).toMatch(
+      /^blob:.*#zoom=page-width&toolbar=0&navpanes=0&scrollbar=0$/,
+    );
+    await page.waitForURL(/\/pos$/, { timeout: 15_000 });
+    const calls = await page.evaluate(
+      () =>
+        (window as unknown as { __hostCalls: { command: string; head?: number[] }[] }).__hostCalls,
+    );
+    const written = calls.filter((c) => c.command === "plugin:fs|write_file");
+    // Exactly one document, and it is a PDF.
+    expect(written.map((c) => String.fromCharCode(...c.head!))).toEqual(["%PDF-"]);
+    expect(calls.filter((c) => c.command === "plugin:printer|print_pdf")).toHaveLength(1);
+    await page.close();
+  }, 60_000);
+});
