@@ -241,6 +241,64 @@ describe("the order page", () => {
   }, 60_000);
 });
 
+describe("the order page's edit mode", () => {
+  it("writes each line change at once and the order fields on Save", async () => {
+    const order = await chef.collection("orders").create({
+      items: [
+        {
+          cartId: "c1",
+          id: "p1",
+          name: "Couscous",
+          quantity: 1,
+          basePrice: 20,
+          totalPrice: 20,
+          kitchenStatus: "sent",
+          sentQuantity: 1,
+        },
+        { cartId: "c2", id: "p2", name: "Tea", quantity: 1, basePrice: 5, totalPrice: 5 },
+      ],
+      subtotal: 25,
+      total: 25,
+      status: "served",
+      payment_status: "unpaid",
+      source: "POS",
+      order_type: "dine-in",
+      timestamp: new Date().toISOString(),
+    });
+    const stored = () => root.collection("orders").getOne(order.id);
+    const until = async (check: (o: Record<string, unknown>) => boolean) => {
+      for (let i = 0; i < 50 && !check(await stored()); i++)
+        await new Promise((r) => setTimeout(r, 100));
+      expect(check(await stored())).toBe(true);
+    };
+    await page.goto(new URL(`/orders/view?id=${order.id}`, page.url()).toString());
+    await page.getByTestId("print-history").getByText("No prints recorded").waitFor();
+    await page.getByTestId("edit-order").click();
+    await page.getByTestId("invoice-preview").waitFor({ state: "detached" });
+
+    const lines = page.getByTestId("order-line");
+    await lines.filter({ hasText: "Couscous" }).getByTestId("line-plus").click();
+    await until((o) => (o.items as { quantity: number }[])[0].quantity === 2);
+    // Tea is a line of one: its minus is the bin.
+    await lines.filter({ hasText: "Tea" }).getByTestId("line-minus").click();
+    await until((o) => (o.items as unknown[]).length === 1 && o.subtotal === 40);
+    expect((await stored()).updatedBy).toMatch(/^chef:[^:]+:order_edit$/);
+
+    await page.getByTestId("edit-discount").fill("5");
+    await page.getByTestId("edit-tax").fill("2");
+    await page.getByTestId("edit-tip").fill("1");
+    await page
+      .getByTestId("summary-total")
+      .filter({ hasText: /37[.,]00/ })
+      .waitFor();
+    expect((await stored()).total).toBe(40);
+    await page.getByTestId("edit-save").click();
+    await toast("Order updated successfully");
+    await page.getByTestId("orders-page").waitFor();
+    expect(await stored()).toMatchObject({ subtotal: 40, discount: 5, tax: 2, tip: 1, total: 37 });
+  }, 60_000);
+});
+
 describe("the held-order recovery", () => {
   it("completes every held order into the chosen register", async () => {
     await open();
