@@ -75,6 +75,12 @@ export default {
     "terminal.unknown": "جهاز غير معروف",
   },
   orders: {
+    "audit.all_actions": "كل الإجراءات",
+    "audit.all_dates": "كل التواريخ",
+    "audit.all_users": "كل المستخدمين",
+    "audit.date_range": "النطاق الزمني",
+    "audit.filters": "عوامل التصفية",
+    "audit.search_ph": "ابحث في الملخص أو المستخدم…",
     "audit.action.discount_changed": "تم تغيير الخصم",
     "audit.action.items_modified": "تم تعديل العناصر",
     "audit.action.order_created": "تم إنشاء الطلب",

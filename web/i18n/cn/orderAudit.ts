@@ -75,6 +75,12 @@ export default {
     "terminal.unknown": "未知设备",
   },
   orders: {
+    "audit.all_actions": "全部操作",
+    "audit.all_dates": "全部日期",
+    "audit.all_users": "全部用户",
+    "audit.date_range": "日期范围",
+    "audit.filters": "筛选",
+    "audit.search_ph": "搜索摘要或用户…",
     "audit.action.discount_changed": "折扣已更改",
     "audit.action.items_modified": "商品已修改",
     "audit.action.order_created": "订单已创建",

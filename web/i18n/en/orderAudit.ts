@@ -75,6 +75,12 @@ export default {
     "terminal.unknown": "Unknown device",
   },
   orders: {
+    "audit.all_actions": "All actions",
+    "audit.all_dates": "All dates",
+    "audit.all_users": "All users",
+    "audit.date_range": "Date range",
+    "audit.filters": "Filters",
+    "audit.search_ph": "Search summary or user…",
     "audit.action.discount_changed": "Discount Changed",
     "audit.action.items_modified": "Items Modified",
     "audit.action.order_created": "Order Created",

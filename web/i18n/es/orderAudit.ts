@@ -75,6 +75,12 @@ export default {
     "terminal.unknown": "Dispositivo desconocido",
   },
   orders: {
+    "audit.all_actions": "Todas las acciones",
+    "audit.all_dates": "Todas las fechas",
+    "audit.all_users": "Todos los usuarios",
+    "audit.date_range": "Rango de fechas",
+    "audit.filters": "Filtros",
+    "audit.search_ph": "Buscar resumen o usuario…",
     "audit.action.discount_changed": "Descuento cambiado",
     "audit.action.items_modified": "Artículos modificados",
     "audit.action.order_created": "Pedido creado",

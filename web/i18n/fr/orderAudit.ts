@@ -75,6 +75,12 @@ export default {
     "terminal.unknown": "Appareil inconnu",
   },
   orders: {
+    "audit.all_actions": "Toutes les actions",
+    "audit.all_dates": "Toutes les dates",
+    "audit.all_users": "Tous les utilisateurs",
+    "audit.date_range": "Période",
+    "audit.filters": "Filtres",
+    "audit.search_ph": "Rechercher un résumé ou un utilisateur…",
     "audit.action.discount_changed": "Remise modifiée",
     "audit.action.items_modified": "Articles modifiés",
     "audit.action.order_created": "Commande créée",

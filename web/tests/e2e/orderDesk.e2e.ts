@@ -238,6 +238,14 @@ describe("the order page", () => {
       .getByTestId("audit-detail")
       .filter({ hasText: /Amount paid: .*0.* → .*40/ })
       .waitFor();
+
+    await page.getByTestId("audit-filters").click();
+    await page.getByRole("combobox", { name: "Action" }).click();
+    await page.getByRole("option", { name: "Payment Edited" }).click();
+    await entries.filter({ hasText: "Order Created" }).waitFor({ state: "detached" });
+    await entries.filter({ hasText: "Payment Edited" }).waitFor();
+    await page.getByTestId("audit-search").fill("no such summary");
+    await page.getByText("No audit history for this order yet.").waitFor();
   }, 60_000);
 });
 
