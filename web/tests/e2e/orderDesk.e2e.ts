@@ -83,6 +83,8 @@ beforeAll(async () => {
     },
   });
   refundable = sale.order.order_number;
+  // The settings store reads the catalogue at sign-in: Add Item offers this product.
+  await root.collection("products").create({ name: "Harira", price: 4, availability: "active" });
   browser = await launchBrowser();
   ({ page } = await signInOnDashboard(browser, server.url, ADMIN));
 });
@@ -285,6 +287,13 @@ describe("the order page's edit mode", () => {
     await page.getByTestId("invoice-preview").waitFor({ state: "detached" });
 
     const lines = page.getByTestId("order-line");
+    await page.getByTestId("add-item").click();
+    await page.getByTestId("add-item-dialog").getByPlaceholder("Search products...").fill("har");
+    await page.getByTestId("add-item-product").filter({ hasText: "Harira" }).click();
+    await toast("Harira added and synced.");
+    await until((o) => (o.items as { isNew?: boolean }[])[2]?.isNew === true);
+    await lines.filter({ hasText: "Harira" }).getByTestId("line-minus").click();
+    await until((o) => (o.items as unknown[]).length === 2);
     await lines.filter({ hasText: "Couscous" }).getByTestId("line-plus").click();
     await until((o) => (o.items as { quantity: number }[])[0].quantity === 2);
     // Tea is a line of one: its minus is the bin.
