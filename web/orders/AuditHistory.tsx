@@ -22,6 +22,7 @@ import {
   headlineText,
   renderAuditEntry,
 } from "./auditView";
+import { AuditEntryDetail } from "./AuditEntryDetail";
 import { useAuditCtx } from "./useAuditCtx";
 
 const AUDIT_SEARCH_QUIET_MS = 300;
@@ -40,6 +41,9 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
   const [page, setPage] = useState(1);
   const [loading, setLoading] = useState(true);
   const [expanded, setExpanded] = useState<string | null>(null);
+  const [detail, setDetail] = useState<OrderAuditEntry | "loading" | "failed" | null>(null);
+  const expanding = useRef<string | null>(null);
+  expanding.current = expanded;
   const [busy, setBusy] = useState(false);
   const seq = useRef(0);
   const [panelOpen, setPanelOpen] = useState(false);
@@ -89,6 +93,25 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
     [filter],
   );
   useEffect(() => void load(1), [load]);
+
+  // Every expansion reads the whole entry again; the list holds only what the rows show.
+  async function toggle(id: string) {
+    if (expanded === id) return setExpanded(null);
+    setExpanded(id);
+    setDetail("loading");
+    try {
+      const full = await auditApi.fetchAuditEntry(id);
+      if (expanding.current === id) setDetail(full);
+    } catch (error) {
+      console.error("[AuditHistory] expand failed:", error);
+      if (expanding.current !== id) return;
+      setDetail("failed");
+      toastError(
+        ctx.at("common.error", "Error"),
+        ctx.at("orders.audit.expand_failed", "Failed to load details."),
+      );
+    }
+  }
 
   async function exportCsv() {
     setBusy(true);
@@ -285,7 +308,7 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
               <button
                 type="button"
                 className="flex w-full items-start gap-2 text-start"
-                onClick={() => setExpanded(open ? null : entry.id)}
+                onClick={() => void toggle(entry.id)}
               >
                 {open ? (
                   <ChevronDown className="size-4" />
@@ -324,17 +347,17 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
               </button>
               {open && (
                 <div className="mt-2 flex flex-col gap-1 ps-6 text-sm" data-testid="audit-detail">
-                  {view.terminal.raw && (
-                    <div title={view.terminal.raw}>
-                      {ctx.at("print.history.col_terminal", "Terminal")}: {view.terminal.label}
-                    </div>
-                  )}
-                  {view.lines.length === 0 ? (
-                    <div className="text-muted-foreground">
-                      {ctx.at("orders.audit.no_field_changes", "No field-level changes recorded.")}
+                  {detail === "loading" ? (
+                    <>
+                      <Skeleton className="h-4 w-2/3" />
+                      <Skeleton className="h-4 w-1/2" />
+                    </>
+                  ) : detail === "failed" ? (
+                    <div className="text-destructive">
+                      {ctx.at("orders.audit.expand_failed", "Failed to load details.")}
                     </div>
                   ) : (
-                    view.lines.map((l) => <div key={l.key}>{formatAuditLine(l, "→")}</div>)
+                    <AuditEntryDetail entry={detail ?? entry} ctx={ctx} />
                   )}
                 </div>
               )}

@@ -237,8 +237,8 @@ describe("the order page", () => {
     await entries.filter({ hasText: "Order Created" }).waitFor();
     await entries.filter({ hasText: "Payment Edited" }).click();
     await page
-      .getByTestId("audit-detail")
-      .filter({ hasText: /Amount paid: .*0.* → .*40/ })
+      .getByTestId("audit-field")
+      .filter({ hasText: /Amount paid.*0[.,]00.*→ .*40[.,]00/ })
       .waitFor();
 
     await page.getByTestId("audit-filters").click();
