@@ -16,6 +16,7 @@ import { useOrdersStore } from "../pos/useOrdersStore";
 import { generateWhatsAppInvoiceUrl, openWhatsAppLink } from "../pos/whatsappInvoice";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
+import { useIsMobile } from "../shell/header/useIsMobile";
 import { lri, useCurrency, useFormatters } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
@@ -30,7 +31,10 @@ import {
   EmptyState,
   NumberInput,
   PageHeader,
+  DialogTitle,
   Select,
+  Sheet,
+  SheetContent,
   Spinner,
   Tabs,
   TabsContent,
@@ -94,6 +98,8 @@ export default function OrderViewPage() {
   const [adding, setAdding] = useState(false);
   const [choosing, setChoosing] = useState(false);
   const [deleting, setDeleting] = useState(false);
+  const [summaryOpen, setSummaryOpen] = useState(false);
+  const narrow = useIsMobile();
   const customers = useCustomerStore((s) => s.customers);
   const whatsappOn = useSettingsStore((s) => s.enableWhatsAppDriverInvoices);
   const currencySymbol = useSettingsStore((s) => s.currencySymbol);
@@ -506,7 +512,7 @@ export default function OrderViewPage() {
               />
               <PrintHistoryCard prints={prints} />
             </div>
-            <div className="flex min-w-0 flex-col gap-4">{summary}</div>
+            {!narrow && <div className="flex min-w-0 flex-col gap-4">{summary}</div>}
           </div>
         </TabsContent>
         {tab === "audit" && (
@@ -515,6 +521,26 @@ export default function OrderViewPage() {
           </TabsContent>
         )}
       </Tabs>
+      {narrow && (
+        <>
+          <div className="sticky bottom-0 z-10 flex items-center justify-between gap-3 border-t bg-background px-gutter py-3">
+            <span className="font-semibold" data-testid="summary-bar-total">
+              {t("orders.view.total", "Total")}: {fmt(shown.total)}
+            </span>
+            <Button size="sm" onClick={() => setSummaryOpen(true)} data-testid="summary-open">
+              {t("orders.view.summary_title", "Order Summary")}
+            </Button>
+          </div>
+          <Sheet open={summaryOpen} onOpenChange={setSummaryOpen}>
+            <SheetContent side="bottom" className="overflow-y-auto" aria-describedby={undefined}>
+              <DialogTitle className="sr-only">
+                {t("orders.view.summary_title", "Order Summary")}
+              </DialogTitle>
+              {summary}
+            </SheetContent>
+          </Sheet>
+        </>
+      )}
       <AddItemDialog
         open={adding}
         onOpenChange={setAdding}

@@ -314,6 +314,33 @@ describe("the order page's edit mode", () => {
     await page.getByTestId("orders-page").waitFor();
     expect(await stored()).toMatchObject({ subtotal: 40, discount: 5, tax: 2, tip: 1, total: 37 });
   }, 60_000);
+
+  it("folds the summary into a sheet on a narrow screen", async () => {
+    const order = await chef.collection("orders").create({
+      items: [{ cartId: "c1", id: "p1", name: "Soup", quantity: 1, basePrice: 7, totalPrice: 7 }],
+      subtotal: 7,
+      total: 7,
+      status: "pending",
+      source: "POS",
+      timestamp: new Date().toISOString(),
+    });
+    const wide = page.viewportSize();
+    await page.setViewportSize({ width: 390, height: 800 });
+    try {
+      await page.goto(new URL(`/orders/view?id=${order.id}`, page.url()).toString());
+      await page
+        .getByTestId("summary-bar-total")
+        .filter({ hasText: /7[.,]00/ })
+        .waitFor();
+      expect(await page.getByTestId("order-summary").count()).toBe(0);
+      await page.getByTestId("summary-open").click();
+      await page.getByTestId("order-summary").waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByTestId("order-summary").waitFor({ state: "detached" });
+    } finally {
+      if (wide) await page.setViewportSize(wide);
+    }
+  }, 60_000);
 });
 
 describe("the held-order recovery", () => {
