@@ -119,7 +119,7 @@ describe("auditFilterLabel", () => {
   it.each([
     ["nothing set", base, ""],
     [
-      "every part",
+      "every filter set",
       {
         ...base,
         action: "payment_edited",
