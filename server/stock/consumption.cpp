@@ -1,8 +1,10 @@
 // Sales consume stock: when an order first becomes "completed", inside that write, each line of a
 // tracked product takes its recipe (base, the chosen variant's and each add-on's lines) times the
-// quantity sold, summed per ingredient into one "consume" movement. Once per order, never undone.
+// quantity sold, summed per ingredient into one "consume" movement, once per order. A refund puts
+// back, in its own write, exactly what the sale took, once.
 #include <map>
 #include <string>
+#include <vector>
 
 #include "server/access/members.h"
 #include "server/stock/parts.h"
@@ -104,11 +106,47 @@ void consume(db::HookContext& hc) {
   }
 }
 
+// The sale's own movements are reversed, not its recipe read again: a recipe changed since the
+// sale must not change what comes back.
+void restore(db::HookContext& hc) {
+  if (text_field(hc.record, "status") != "refunded") return;
+  if (hc.current.is_object() && text_field(hc.current, "status") == "refunded") return;
+  std::string order_id = text_field(hc.record, "id");
+  {
+    auto done = hc.ctx.conn.prepare(
+        "SELECT 1 FROM stock_movements WHERE ref_type = 'order' AND ref_id = ? AND "
+        "direction = 'in' AND reason = 'refund' LIMIT 1");
+    done.bind(1, order_id);
+    if (done.step()) return;
+  }
+  struct Taken {
+    std::string ingredient_id;
+    double qty = 0, unit_cost = 0;
+  };
+  std::vector<Taken> taken;
+  auto st = hc.ctx.conn.prepare(
+      "SELECT ingredient_id, SUM(qty), MAX(unit_cost) FROM stock_movements WHERE ref_type = "
+      "'order' AND ref_id = ? AND type = 'consume' AND direction = 'out' GROUP BY ingredient_id "
+      "ORDER BY ingredient_id");
+  st.bind(1, order_id);
+  while (st.step()) taken.push_back({st.text(0), st.real(1), st.real(2)});
+  for (const auto& t : taken) {
+    if (!(t.qty > 0) || !ingredient_cost(hc.ctx.conn, t.ingredient_id)) continue;
+    Movement m = movement(t.ingredient_id, "consume", "in", t.qty);
+    m.ref_type = "order";
+    m.ref_id = order_id;
+    m.reason = "refund";
+    m.unit_cost = t.unit_cost;
+    write_movement(hc.ctx, *hc.store, m);
+  }
+}
+
 }  // namespace
 
 void add_consumption_hooks(db::Hooks& hooks) {
   hooks.on("orders", db::HookEvent::AfterCreate, consume);
   hooks.on("orders", db::HookEvent::AfterUpdate, consume);
+  hooks.on("orders", db::HookEvent::AfterUpdate, restore);
 }
 
 }  // namespace qz::stock

@@ -1,5 +1,5 @@
-import { ChevronDown, ChevronRight, Download, Printer } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { ChevronDown, ChevronRight, Download, Filter, Printer } from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { escposSettings } from "../customers/statements/ticketKit";
 import { resolveReportEscposTarget, sendEscPos } from "../printing/escposTransport";
 import { downloadBlob } from "../printing/pdfDocuments";
@@ -7,19 +7,25 @@ import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { usePermission } from "../shell/access/usePermission";
 import { toast, toastError } from "../shell/providers/toast";
-import { Badge, Button, Skeleton } from "../ui";
-import { auditApi, type OrderAuditEntry } from "./auditApi";
+import type { DateRange } from "../shell/dateRanges";
+import { Badge, Button, DateRangePicker, Input, Select, Skeleton } from "../ui";
+import { auditApi, type AuditFilter, type OrderAuditEntry } from "./auditApi";
 import { safeFormat } from "./auditLabels";
 import { buildAuditTicket } from "./auditTicket";
 import {
   auditCsv,
+  ACTIONS,
   auditCsvName,
+  auditFilterLabel,
   badgeLabel,
   formatAuditLine,
   headlineText,
   renderAuditEntry,
 } from "./auditView";
+import { AuditEntryDetail } from "./AuditEntryDetail";
 import { useAuditCtx } from "./useAuditCtx";
+
+const AUDIT_SEARCH_QUIET_MS = 300;
 
 interface Props {
   orderId: string;
@@ -35,20 +41,45 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
   const [page, setPage] = useState(1);
   const [loading, setLoading] = useState(true);
   const [expanded, setExpanded] = useState<string | null>(null);
+  const [detail, setDetail] = useState<OrderAuditEntry | "loading" | "failed" | null>(null);
+  const expanding = useRef<string | null>(null);
+  expanding.current = expanded;
   const [busy, setBusy] = useState(false);
   const seq = useRef(0);
-  const filter = { orderId, action: "all", actor: "all", search: "" };
+  const [panelOpen, setPanelOpen] = useState(false);
+  const [action, setAction] = useState("all");
+  const [actor, setActor] = useState("all");
+  const [range, setRange] = useState<DateRange | undefined>();
+  const [searchText, setSearchText] = useState("");
+  const [search, setSearch] = useState("");
+  const [actors, setActors] = useState<string[]>([]);
+  const filter = useMemo<AuditFilter>(
+    () => ({ orderId, action, actor, from: range?.from, to: range?.to, search: search.trim() }),
+    [orderId, action, actor, range, search],
+  );
+
+  // The search applies once typing pauses.
+  useEffect(() => {
+    const timer = setTimeout(() => setSearch(searchText), AUDIT_SEARCH_QUIET_MS);
+    return () => clearTimeout(timer);
+  }, [searchText]);
+
+  useEffect(() => {
+    setActors([]);
+    auditApi
+      .fetchAuditActors(orderId)
+      .then(setActors)
+      .catch(() => setActors([]));
+  }, [orderId]);
 
   const load = useCallback(
     async (wanted: number) => {
       // Only the newest load changes the list.
       const mine = ++seq.current;
       setLoading(true);
+      if (wanted === 1) setEntries([]);
       try {
-        const r = await auditApi.fetchAuditPage(
-          { orderId, action: "all", actor: "all", search: "" },
-          wanted,
-        );
+        const r = await auditApi.fetchAuditPage(filter, wanted);
         if (mine !== seq.current) return;
         setEntries((list) => (wanted === 1 ? r.items : [...list, ...r.items]));
         setTotal(r.totalItems);
@@ -59,9 +90,28 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
         if (mine === seq.current) setLoading(false);
       }
     },
-    [orderId],
+    [filter],
   );
   useEffect(() => void load(1), [load]);
+
+  // Every expansion reads the whole entry again; the list holds only what the rows show.
+  async function toggle(id: string) {
+    if (expanded === id) return setExpanded(null);
+    setExpanded(id);
+    setDetail("loading");
+    try {
+      const full = await auditApi.fetchAuditEntry(id);
+      if (expanding.current === id) setDetail(full);
+    } catch (error) {
+      console.error("[AuditHistory] expand failed:", error);
+      if (expanding.current !== id) return;
+      setDetail("failed");
+      toastError(
+        ctx.at("common.error", "Error"),
+        ctx.at("orders.audit.expand_failed", "Failed to load details."),
+      );
+    }
+  }
 
   async function exportCsv() {
     setBusy(true);
@@ -120,7 +170,7 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
           logoUrl: typeof info?.logoUrl === "string" ? info.logoUrl : "",
         },
         orderLabel: orderNumber || orderId,
-        filterLabel: "",
+        filterLabel: auditFilterLabel(filter, ctx),
         widthPx: target.widthPx,
         userName: useUserStore.getState().currentUser?.name ?? "",
         now: safeFormat(new Date(), "PPp"),
@@ -159,11 +209,19 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
           {ctx.at("orders.audit.title", "Audit History")}
           {total > 0 ? ` (${total})` : ""}
         </h2>
+        <Button
+          size="sm"
+          variant={panelOpen ? "secondary" : "outline"}
+          className="ms-auto"
+          onClick={() => setPanelOpen((o) => !o)}
+          data-testid="audit-filters"
+        >
+          <Filter /> {ctx.at("orders.audit.filters", "Filters")}
+        </Button>
         {check("reports.order_audit.export") && (
           <Button
             size="sm"
             variant="outline"
-            className="ms-auto"
             disabled={busy || entries.length === 0}
             onClick={() => void exportCsv()}
           >
@@ -181,6 +239,58 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
           </Button>
         )}
       </div>
+      {panelOpen && (
+        <div
+          className="grid gap-3 rounded-lg border bg-card p-3 sm:grid-cols-2 lg:grid-cols-4"
+          data-testid="audit-filter-panel"
+        >
+          <label className="flex flex-col gap-1 text-sm">
+            {ctx.at("orders.audit.col_action", "Action")}
+            <Select
+              value={action}
+              onValueChange={setAction}
+              aria-label={ctx.at("orders.audit.col_action", "Action")}
+              options={[
+                { value: "all", label: ctx.at("orders.audit.all_actions", "All actions") },
+                ...Object.keys(ACTIONS).map((type) => ({
+                  value: type,
+                  label: badgeLabel(type, ctx),
+                })),
+              ]}
+            />
+          </label>
+          <label className="flex flex-col gap-1 text-sm">
+            {ctx.at("orders.audit.user", "User")}
+            <Select
+              value={actor}
+              onValueChange={setActor}
+              aria-label={ctx.at("orders.audit.user", "User")}
+              options={[
+                { value: "all", label: ctx.at("orders.audit.all_users", "All users") },
+                ...actors.map((name) => ({ value: name, label: name })),
+              ]}
+            />
+          </label>
+          <div className="flex flex-col gap-1 text-sm">
+            {ctx.at("orders.audit.date_range", "Date range")}
+            <DateRangePicker
+              value={range}
+              onChange={setRange}
+              clearable
+              placeholder={ctx.at("orders.audit.all_dates", "All dates")}
+            />
+          </div>
+          <label className="flex flex-col gap-1 text-sm">
+            {ctx.at("common.search", "Search")}
+            <Input
+              value={searchText}
+              onChange={(e) => setSearchText(e.target.value)}
+              placeholder={ctx.at("orders.audit.search_ph", "Search summary or user…")}
+              data-testid="audit-search"
+            />
+          </label>
+        </div>
+      )}
       {loading && entries.length === 0 ? (
         Array.from({ length: 3 }, (_, i) => <Skeleton key={i} className="h-12 w-full" />)
       ) : entries.length === 0 ? (
@@ -198,7 +308,7 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
               <button
                 type="button"
                 className="flex w-full items-start gap-2 text-start"
-                onClick={() => setExpanded(open ? null : entry.id)}
+                onClick={() => void toggle(entry.id)}
               >
                 {open ? (
                   <ChevronDown className="size-4" />
@@ -237,17 +347,17 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
               </button>
               {open && (
                 <div className="mt-2 flex flex-col gap-1 ps-6 text-sm" data-testid="audit-detail">
-                  {view.terminal.raw && (
-                    <div title={view.terminal.raw}>
-                      {ctx.at("print.history.col_terminal", "Terminal")}: {view.terminal.label}
-                    </div>
-                  )}
-                  {view.lines.length === 0 ? (
-                    <div className="text-muted-foreground">
-                      {ctx.at("orders.audit.no_field_changes", "No field-level changes recorded.")}
+                  {detail === "loading" ? (
+                    <>
+                      <Skeleton className="h-4 w-2/3" />
+                      <Skeleton className="h-4 w-1/2" />
+                    </>
+                  ) : detail === "failed" ? (
+                    <div className="text-destructive">
+                      {ctx.at("orders.audit.expand_failed", "Failed to load details.")}
                     </div>
                   ) : (
-                    view.lines.map((l) => <div key={l.key}>{formatAuditLine(l, "→")}</div>)
+                    <AuditEntryDetail entry={detail ?? entry} ctx={ctx} />
                   )}
                 </div>
               )}

@@ -1,7 +1,7 @@
 import type { OrderCounts } from "../pos/orderTypes";
-import { useTranslation } from "../shell/i18n";
-import { Button, cn } from "../ui";
-import type { DeskState } from "./orderDesk";
+import { useTranslation, type Translate } from "../shell/i18n";
+import { Button, Select, cn } from "../ui";
+import { STATUS_TABS, type DeskState } from "./orderDesk";
 
 const CHIPS = ["all", "pending", "completed", "cancelled", "on_account", "tables"] as const;
 
@@ -73,17 +73,18 @@ export function DeskCounters({ counts, desk, onChange: change }: Props) {
   );
 }
 
+/** A status tab's text: the two list views by their names, else the status word. */
+export function statusTabLabel(s: string, t: Translate): string {
+  if (s === "all") return t("orders.tabs.all", "All");
+  if (s === "on_account") return t("orders.tabs.on_account", "On account");
+  if (s === "tables") return t("orders.tabs.tables", "Tables");
+  return t(`status.${s}`, s);
+}
+
 /** The status chips of the toolbar. */
 export function StatusChips({ desk, onChange: change }: Omit<Props, "counts">) {
   const { t } = useTranslation();
-  const chipLabel = (s: string) =>
-    s === "all"
-      ? t("orders.tabs.all", "All")
-      : s === "on_account"
-        ? t("orders.tabs.on_account", "On account")
-        : s === "tables"
-          ? t("orders.tabs.tables", "Tables")
-          : t(`status.${s}`, s);
+  const chipLabel = (s: string) => statusTabLabel(s, t);
   return (
     <>
       {CHIPS.map((s) => (
@@ -91,11 +92,20 @@ export function StatusChips({ desk, onChange: change }: Omit<Props, "counts">) {
           key={s}
           size="sm"
           variant={desk.status === s ? "default" : "outline"}
+          className="hidden md:inline-flex"
           onClick={() => change({ status: s })}
         >
           {chipLabel(s)}
         </Button>
       ))}
+      {/* Narrow screens pick among every status instead of the chips. */}
+      <Select
+        className="w-44 md:hidden"
+        value={desk.status}
+        onValueChange={(status) => change({ status })}
+        aria-label={t("orders.dash.status", "Status")}
+        options={STATUS_TABS.map((s) => ({ value: s, label: chipLabel(s) }))}
+      />
     </>
   );
 }

@@ -11,6 +11,7 @@ import { usePosStore } from "../pos/usePosStore";
 import { useWaiterStore } from "../waiters/useWaiterStore";
 import { useTranslation } from "../shell/i18n";
 import { Button, DialogHeader, DialogTitle, Field, Select, Sheet, SheetContent } from "../ui";
+import { statusTabLabel } from "./DeskCounters";
 import { STATUS_TABS, type DeskState } from "./orderDesk";
 
 interface Props {
@@ -89,17 +90,7 @@ export function DeskFilters({
           t("orders.dash.status", "Status"),
           desk.status,
           (v) => onChange({ status: v }),
-          STATUS_TABS.map((s) => ({
-            value: s,
-            label:
-              s === "all"
-                ? t("orders.tabs.all", "All")
-                : s === "on_account"
-                  ? t("orders.tabs.on_account", "On account")
-                  : s === "tables"
-                    ? t("orders.tabs.tables", "Tables")
-                    : t(`status.${s}`, s),
-          })),
+          STATUS_TABS.map((s) => ({ value: s, label: statusTabLabel(s, t) })),
         )}
         {select(
           t("orders.filters.payment_method", "Payment Method"),

@@ -52,9 +52,15 @@ export function DeskFooter({ total, page, pages, pageSize, onPage, onPageSize }:
       <div className="ms-auto flex items-center gap-1">
         {nav("first", 1, page <= 1, <ChevronsLeft />)}
         {nav("previous", page - 1, page <= 1, <ChevronLeft />)}
+        <span className="px-2 md:hidden" data-testid="desk-page-of">
+          {t("customers.pagination.page", "Page {{current}} of {{total}}", {
+            current: formatNumber(page),
+            total: formatNumber(Math.max(1, pages)),
+          })}
+        </span>
         {pageNumbers(page, pages).map((p, i) =>
           p === "…" ? (
-            <span key={`gap-${i}`} className="px-1">
+            <span key={`gap-${i}`} className="hidden px-1 md:inline">
               …
             </span>
           ) : (
@@ -62,6 +68,7 @@ export function DeskFooter({ total, page, pages, pageSize, onPage, onPageSize }:
               key={p}
               size="sm"
               variant={p === page ? "default" : "outline"}
+              className="hidden md:inline-flex"
               onClick={() => onPage(p)}
             >
               {p}

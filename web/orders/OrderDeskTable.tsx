@@ -1,6 +1,10 @@
 import { ChevronDown, Eye, MoreVertical } from "lucide-react";
 import { Fragment, useState } from "react";
 import { isGuestOrder } from "../pos/guestContact";
+import { ordersApi } from "../pos/ordersApi";
+import { generateWhatsAppInvoiceUrl, openWhatsAppLink } from "../pos/whatsappInvoice";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { toastError } from "../shell/providers/toast";
 import type { OrderListRow } from "../pos/orderTypes";
 import { usePermission } from "../shell/access/usePermission";
 import { useCurrency } from "../shell/format";
@@ -70,6 +74,20 @@ export function OrderDeskTable({
   const { formatDate, formatTime } = useFormatters();
   const { check } = usePermission();
   const [expanded, setExpanded] = useState<string | null>(null);
+  const whatsappOn = useSettingsStore((s) => s.enableWhatsAppDriverInvoices);
+
+  // The list row lacks the lines: the invoice text is made from the full order.
+  async function sendToDriver(row: OrderListRow) {
+    try {
+      const order = await ordersApi.getById(row.id);
+      if (!order) throw new Error("order not found");
+      const symbol = useSettingsStore.getState().currencySymbol;
+      await openWhatsAppLink(generateWhatsAppInvoiceUrl(order as never, row.livreurPhone, symbol));
+    } catch (error) {
+      console.error("[OrderDesk] WhatsApp invoice failed:", error);
+      toastError(t("common.error", "Error"), t("common.error_occurred", "An error occurred"));
+    }
+  }
   const shownIds = rows.map((r) => r.id);
   const allShown = shownIds.length > 0 && shownIds.every((id) => selected.includes(id));
 
@@ -230,6 +248,11 @@ export function OrderDeskTable({
                             {check("invoice_edit") && (
                               <DropdownMenuItem onSelect={() => onView(row, true)}>
                                 {t("common.edit", "Edit")}
+                              </DropdownMenuItem>
+                            )}
+                            {whatsappOn && row.orderType === "delivery" && row.livreurPhone && (
+                              <DropdownMenuItem onSelect={() => void sendToDriver(row)}>
+                                {t("send_whatsapp", "Send to Driver via WhatsApp")}
                               </DropdownMenuItem>
                             )}
                             {check("sales.refund") && row.status === "completed" && (

@@ -116,9 +116,11 @@ export const auditApi = {
   async fetchAuditActors(orderId: string): Promise<string[]> {
     const r = await logs().getList(1, 200, {
       filter: `order_id = ${quoted(orderId)}`,
+      sort: "-created",
       fields: "actor_name",
       requestKey: null,
     });
-    return [...new Set(r.items.map((i) => text(i.actor_name)).filter(Boolean))].sort();
+    // Newest first, each name where it first appears.
+    return [...new Set(r.items.map((i) => text(i.actor_name).trim()).filter(Boolean))];
   },
 };

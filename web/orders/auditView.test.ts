@@ -4,6 +4,7 @@ import { makeAt, type AuditCtx } from "./auditLabels";
 import {
   auditCsv,
   auditCsvName,
+  auditFilterLabel,
   formatAuditLine,
   headlineText,
   renderAuditEntry,
@@ -110,5 +111,26 @@ describe("the trail's CSV", () => {
     );
     expect(lines[2]).toContain(`"'=HYPERLINK()"`);
     expect(auditCsvName("", "o1")).toBe("order-o1-audit.csv");
+  });
+});
+
+describe("auditFilterLabel", () => {
+  const base = { orderId: "o1", action: "all", actor: "all", search: "" };
+  it.each([
+    ["nothing set", base, ""],
+    [
+      "every filter set",
+      {
+        ...base,
+        action: "payment_edited",
+        actor: "Ana",
+        from: new Date(2026, 2, 5),
+        search: " tip ",
+      },
+      'Payment Edited  ·  Ana  ·  2026-03-05 → …  ·  "tip"',
+    ],
+    ["an open start", { ...base, to: new Date(2026, 2, 9) }, "… → 2026-03-09"],
+  ])("%s", (_, filter, label) => {
+    expect(auditFilterLabel(filter, ctx)).toBe(label);
   });
 });

@@ -1,7 +1,8 @@
 // An audit entry made readable: its headline, its change lines, its actor and terminal, and the
 // trail's CSV export.
+import { format } from "date-fns";
 import { csvField } from "../shell/format/csv";
-import type { OrderAuditEntry } from "./auditApi";
+import type { AuditFilter, OrderAuditEntry } from "./auditApi";
 import { classifyItemChange, diffOrderItems, type ItemChange } from "./auditItems";
 import {
   ENUM_FIELD_LABELLERS,
@@ -352,3 +353,14 @@ export function auditCsv(
 
 export const auditCsvName = (orderNumber: string, orderId: string) =>
   `order-${orderNumber || orderId}-audit.csv`;
+
+/** The printed ticket's filter line: the parts that are set, "  ·  " between them. */
+export function auditFilterLabel(f: AuditFilter, ctx: Pick<AuditCtx, "at">): string {
+  const day = (d: Date | undefined) => (d ? format(d, "yyyy-MM-dd") : "…");
+  const parts: string[] = [];
+  if (f.action && f.action !== "all") parts.push(badgeLabel(f.action, ctx));
+  if (f.actor && f.actor !== "all") parts.push(f.actor);
+  if (f.from || f.to) parts.push(`${day(f.from)} → ${day(f.to)}`);
+  if (f.search.trim()) parts.push(`"${f.search.trim()}"`);
+  return parts.join("  ·  ");
+}

@@ -5,8 +5,13 @@ import {
   editedForResend,
   quantityStep,
   sendPendingPlan,
+  newLineOf,
+  pickableProducts,
   sentCountOf,
   serialWriter,
+  weighedLine,
+  weighedLineWasSent,
+  withTotals,
 } from "./orderEdit";
 
 const line = (fields: Partial<CartLine> & Record<string, unknown> = {}): CartLine => ({
@@ -116,14 +121,87 @@ describe("serialWriter", () => {
     expect(started).toEqual([1, 3]);
   });
 
-  it("goes on after a failed write", async () => {
+  it("goes on after a failed write, and tells each caller how its value fared", async () => {
     const done: number[] = [];
+    let release: () => void = () => {};
     const write = serialWriter<number>(async (v) => {
-      if (v === 1) throw new Error("offline");
+      if (v === 1) {
+        await new Promise<void>((r) => (release = r));
+        throw new Error("offline");
+      }
       done.push(v);
     });
-    void write(1);
-    await write(2);
-    expect(done).toEqual([2]);
+    const first = write(1);
+    // 2 is overtaken by 3 while 1 is in flight: both learn of 3's write.
+    const second = write(2);
+    const third = write(3);
+    release();
+    await expect(first).rejects.toThrow("offline");
+    await expect(second).resolves.toBeUndefined();
+    await expect(third).resolves.toBeUndefined();
+    expect(done).toEqual([3]);
+  });
+});
+
+describe("totals of the working copy", () => {
+  it("keeps the tip out of the total and leaves the amount paid alone", () => {
+    const order = { items: [{ totalPrice: 25 }, { totalPrice: 15 }], discount: 5, tax: 2, tip: 1 };
+    expect(withTotals({ ...order, amountPaid: 10 })).toMatchObject({
+      subtotal: 40,
+      total: 37,
+      tip: 1,
+      amountPaid: 10,
+    });
+    expect(withTotals({ items: [{ totalPrice: 0.1 }, { totalPrice: 0.2 }] }).total).toBe(0.3);
+  });
+});
+
+describe("Add Item", () => {
+  const products = [
+    { id: "a", name: "Harira", price: 4, categoryId: "soup", availability: "active" },
+    { id: "b", name: "Chorba", price: 5, categoryId: "soup", availability: "inactive" },
+    { id: "c", name: "Kefta", price: 9, categoryId: "grill", availability: "active" },
+  ];
+  it.each([
+    [null, "", ["a", "c"]],
+    ["soup", "", ["a"]],
+    [null, "KEF", ["c"]],
+    ["grill", "har", []],
+  ])("category %s, search %j", (category, search, ids) => {
+    expect(pickableProducts(products, category, search).map((p) => p.id)).toEqual(ids);
+  });
+
+  it("adds one pending unit at the product's price", () => {
+    expect(newLineOf({ ...products[2], isWeight: true, weightUnit: "kg" }, "x1")).toMatchObject({
+      cartId: "x1",
+      quantity: 1,
+      basePrice: 9,
+      totalPrice: 9,
+      isNew: true,
+      kitchenStatus: "pending",
+      weight: 0,
+      selectedAddons: [],
+    });
+  });
+});
+
+describe("weight entry", () => {
+  it("prices by weight and marks the line to be sent again", () => {
+    const weighed = line({ quantity: 1, isWeight: true, basePrice: 12, sentQuantity: 1 });
+    expect(weighedLine(weighed, 0.5)).toMatchObject({
+      weight: 0.5,
+      totalPrice: 6,
+      sentQuantity: 0,
+      kitchenStatus: "pending",
+    });
+  });
+
+  it.each([
+    [{ kitchenStatus: "sent" }, true],
+    [{ kitchenStatus: undefined }, true],
+    [{ kitchenStatus: undefined, isNew: true }, false],
+    [{ kitchenStatus: "pending" }, false],
+  ])("%j was sent: %s", (fields, sent) => {
+    expect(weighedLineWasSent(line(fields as Partial<CartLine>))).toBe(sent);
   });
 });

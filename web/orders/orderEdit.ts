@@ -74,25 +74,107 @@ export function editedForResend(line: CartLine, changes: { basePrice?: number; n
   return { ...next, totalPrice: toMajor(toMinor(per * numberOrZero(next.basePrice))) };
 }
 
-/** Writes one at a time: while one is in flight only the newest waiting write is kept. */
+/**
+ * Writes one at a time: while one is in flight only the newest waiting write is kept. Each call
+ * settles with the write that stored its value or a newer one, so a caller learns whether its
+ * change reached the server.
+ */
 export function serialWriter<T>(write: (value: T) => Promise<void>) {
-  let running: Promise<void> | null = null;
-  let queued: { value: T } | null = null;
+  type Waiter = { resolve: () => void; reject: (error: unknown) => void };
+  let running = false;
+  let queued: { value: T; waiters: Waiter[] } | null = null;
   const drain = async () => {
+    running = true;
     while (queued) {
-      const { value } = queued;
+      const { value, waiters } = queued;
       queued = null;
       try {
         await write(value);
-      } catch {
-        // the caller's write reports its own failure; the queue goes on
+        waiters.forEach((w) => w.resolve());
+      } catch (error) {
+        waiters.forEach((w) => w.reject(error));
       }
     }
-    running = null;
+    running = false;
   };
-  return (value: T): Promise<void> => {
-    queued = { value };
-    if (!running) running = drain();
-    return running;
+  return (value: T): Promise<void> =>
+    new Promise<void>((resolve, reject) => {
+      const waiters = [...(queued?.waiters ?? []), { resolve, reject }];
+      queued = { value, waiters };
+      if (!running) void drain();
+    });
+}
+
+/** Subtotal from the lines; the total before the tip, as the order record keeps it. */
+export function withTotals<O extends { items: unknown[]; discount?: number; tax?: number }>(
+  order: O,
+): O & { subtotal: number; total: number } {
+  const lines = order.items as { totalPrice?: unknown }[];
+  const subtotal = lines.reduce((sum, l) => sum + toMinor(numberOrZero(l.totalPrice)), 0);
+  const total = subtotal - toMinor(numberOrZero(order.discount)) + toMinor(numberOrZero(order.tax));
+  return { ...order, subtotal: toMajor(subtotal), total: toMajor(total) };
+}
+
+/** `updatedBy` of this page's writes: user, terminal, origin; the till reads the first two. */
+export const editStamp = (userName: string | undefined, terminal: string): string =>
+  `${userName || "User"}:${terminal}:order_edit`;
+
+export interface PickableProduct {
+  id: string;
+  name: string;
+  price: number;
+  categoryId: string;
+  availability: string;
+  kitchenPrinterId?: string;
+  isWeight?: boolean;
+  weightUnit?: string;
+}
+
+/** Add Item's list: active products of the chosen category whose name holds the search. */
+export function pickableProducts<P extends PickableProduct>(
+  products: readonly P[],
+  categoryId: string | null,
+  search: string,
+): P[] {
+  const needle = search.trim().toLowerCase();
+  return products.filter(
+    (p) =>
+      p.availability === "active" &&
+      (!categoryId || p.categoryId === categoryId) &&
+      p.name.toLowerCase().includes(needle),
+  );
+}
+
+/** A product added on this page: one unit, not yet at the kitchen, no variant or add-ons. */
+export function newLineOf(product: PickableProduct, cartId: string): CartLine {
+  return {
+    cartId,
+    id: product.id,
+    name: product.name,
+    quantity: 1,
+    basePrice: product.price,
+    totalPrice: product.price,
+    selectedAddons: [],
+    kitchenStatus: "pending",
+    isNew: true,
+    kitchenPrinterId: product.kitchenPrinterId,
+    isWeight: product.isWeight,
+    weightUnit: product.weightUnit,
+    weight: 0,
   };
 }
+
+/** A weighed line after its weight is entered: priced by weight and to be sent again. */
+export function weighedLine(line: CartLine, weight: number): CartLine {
+  return {
+    ...line,
+    weight,
+    totalPrice: toMajor(toMinor(weight * numberOrZero(line.basePrice))),
+    sentQuantity: 0,
+    kitchenStatus: "pending",
+  };
+}
+
+/** A weighed line goes to the kitchen again once weighed when the kitchen already had it. */
+export const weighedLineWasSent = (line: CartLine): boolean =>
+  line.kitchenStatus === "sent" || (line.kitchenStatus == null && !line.isNew);

@@ -110,13 +110,16 @@ async function sale(
   paid: number,
   till: string,
   customerId = "",
+  items: unknown[] = [
+    { id: "p1", name: "Tagine", quantity: 1, basePrice: total },
+  ],
 ) {
   const res = await post(owner, "/api/pos/checkout", {
     checkoutId: id15(),
     orderId: id15(),
     create: true,
     order: {
-      items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: total }],
+      items,
       order_type: "takeaway",
       subtotal: total,
       total,
@@ -347,6 +350,68 @@ describe("a refund", () => {
     expect(
       (await admin.collection("customers").getOne(nadia)).current_balance,
     ).toBe(0);
+    expect(await expectLedgerHolds(till)).toBe(100);
+  });
+});
+
+describe("a refund's stock", () => {
+  it("puts back what the sale consumed, once", async () => {
+    const rice = (
+      await admin
+        .collection("ingredients")
+        .create({ name: "Rice " + id15(), unit: "kg" })
+    ).id;
+    await admin.collection("stock_movements").create({
+      ingredient_id: rice,
+      type: "adjustment",
+      direction: "in",
+      qty: 10,
+      unit_cost: 2,
+      ref_type: "opening",
+    });
+    const dish = (
+      await admin
+        .collection("products")
+        .create({ name: "Paella", price: 12, track_inventory: true })
+    ).id;
+    expect(
+      (
+        await post(owner, "/api/recipes/replace", {
+          productId: dish,
+          links: [
+            {
+              ownerType: "product",
+              ownerId: dish,
+              ingredientId: rice,
+              qty: 0.5,
+            },
+          ],
+        })
+      ).status,
+    ).toBe(200);
+    const stock = async () =>
+      (await admin.collection("ingredients").getOne(rice)).stock;
+    const till = await register(100);
+    const order = await sale(24, 24, till, "", [
+      { id: dish, name: "Paella", quantity: 2, basePrice: 12 },
+    ]);
+    expect(await stock()).toBe(9);
+
+    const body = { orderId: order.id, registerId: till, pin: "2468" };
+    const refunds = await Promise.all([
+      post(owner, "/api/refund/order", body),
+      post(owner2, "/api/refund/order", body),
+    ]);
+    expect(refunds.map((r) => r.status).sort()).toEqual([200, 409]);
+    expect(await stock()).toBe(10);
+    const moves = await admin.collection("stock_movements").getFullList({
+      filter: `ref_type = "order" && ref_id = "${order.id}"`,
+      sort: "created",
+    });
+    expect(moves.map((m) => [m.type, m.direction, m.qty, m.reason])).toEqual([
+      ["consume", "out", 1, "sale"],
+      ["consume", "in", 1, "refund"],
+    ]);
     expect(await expectLedgerHolds(till)).toBe(100);
   });
 });

@@ -83,6 +83,8 @@ beforeAll(async () => {
     },
   });
   refundable = sale.order.order_number;
+  // The settings store reads the catalogue at sign-in: Add Item offers this product.
+  await root.collection("products").create({ name: "Harira", price: 4, availability: "active" });
   browser = await launchBrowser();
   ({ page } = await signInOnDashboard(browser, server.url, ADMIN));
 });
@@ -235,9 +237,109 @@ describe("the order page", () => {
     await entries.filter({ hasText: "Order Created" }).waitFor();
     await entries.filter({ hasText: "Payment Edited" }).click();
     await page
-      .getByTestId("audit-detail")
-      .filter({ hasText: /Amount paid: .*0.* → .*40/ })
+      .getByTestId("audit-field")
+      .filter({ hasText: /Amount paid.*0[.,]00.*→ .*40[.,]00/ })
       .waitFor();
+
+    await page.getByTestId("audit-filters").click();
+    await page.getByRole("combobox", { name: "Action" }).click();
+    await page.getByRole("option", { name: "Payment Edited" }).click();
+    await entries.filter({ hasText: "Order Created" }).waitFor({ state: "detached" });
+    await entries.filter({ hasText: "Payment Edited" }).waitFor();
+    await page.getByTestId("audit-search").fill("no such summary");
+    await page.getByText("No audit history for this order yet.").waitFor();
+  }, 60_000);
+});
+
+describe("the order page's edit mode", () => {
+  it("writes each line change at once and the order fields on Save", async () => {
+    const order = await chef.collection("orders").create({
+      items: [
+        {
+          cartId: "c1",
+          id: "p1",
+          name: "Couscous",
+          quantity: 1,
+          basePrice: 20,
+          totalPrice: 20,
+          kitchenStatus: "sent",
+          sentQuantity: 1,
+        },
+        { cartId: "c2", id: "p2", name: "Tea", quantity: 1, basePrice: 5, totalPrice: 5 },
+      ],
+      subtotal: 25,
+      total: 25,
+      status: "served",
+      payment_status: "unpaid",
+      source: "POS",
+      order_type: "dine-in",
+      timestamp: new Date().toISOString(),
+    });
+    const stored = () => root.collection("orders").getOne(order.id);
+    const until = async (check: (o: Record<string, unknown>) => boolean) => {
+      for (let i = 0; i < 50 && !check(await stored()); i++)
+        await new Promise((r) => setTimeout(r, 100));
+      expect(check(await stored())).toBe(true);
+    };
+    await page.goto(new URL(`/orders/view?id=${order.id}`, page.url()).toString());
+    await page.getByTestId("print-history").getByText("No prints recorded").waitFor();
+    await page.getByTestId("edit-order").click();
+    await page.getByTestId("invoice-preview").waitFor({ state: "detached" });
+
+    const lines = page.getByTestId("order-line");
+    await page.getByTestId("add-item").click();
+    await page.getByTestId("add-item-dialog").getByPlaceholder("Search products...").fill("har");
+    await page.getByTestId("add-item-product").filter({ hasText: "Harira" }).click();
+    await toast("Harira added and synced.");
+    await until((o) => (o.items as { isNew?: boolean }[])[2]?.isNew === true);
+    await lines.filter({ hasText: "Harira" }).getByTestId("line-minus").click();
+    await until((o) => (o.items as unknown[]).length === 2);
+    await lines.filter({ hasText: "Couscous" }).getByTestId("line-plus").click();
+    await until((o) => (o.items as { quantity: number }[])[0].quantity === 2);
+    // Tea is a line of one: its minus is the bin.
+    await lines.filter({ hasText: "Tea" }).getByTestId("line-minus").click();
+    await until((o) => (o.items as unknown[]).length === 1 && o.subtotal === 40);
+    expect((await stored()).updatedBy).toMatch(/^chef:[^:]+:order_edit$/);
+
+    await page.getByTestId("edit-discount").fill("5");
+    await page.getByTestId("edit-tax").fill("2");
+    await page.getByTestId("edit-tip").fill("1");
+    await page
+      .getByTestId("summary-total")
+      .filter({ hasText: /37[.,]00/ })
+      .waitFor();
+    expect((await stored()).total).toBe(40);
+    await page.getByTestId("edit-save").click();
+    await toast("Order updated successfully");
+    await page.getByTestId("orders-page").waitFor();
+    expect(await stored()).toMatchObject({ subtotal: 40, discount: 5, tax: 2, tip: 1, total: 37 });
+  }, 60_000);
+
+  it("folds the summary into a sheet on a narrow screen", async () => {
+    const order = await chef.collection("orders").create({
+      items: [{ cartId: "c1", id: "p1", name: "Soup", quantity: 1, basePrice: 7, totalPrice: 7 }],
+      subtotal: 7,
+      total: 7,
+      status: "pending",
+      source: "POS",
+      timestamp: new Date().toISOString(),
+    });
+    const wide = page.viewportSize();
+    await page.setViewportSize({ width: 390, height: 800 });
+    try {
+      await page.goto(new URL(`/orders/view?id=${order.id}`, page.url()).toString());
+      await page
+        .getByTestId("summary-bar-total")
+        .filter({ hasText: /7[.,]00/ })
+        .waitFor();
+      expect(await page.getByTestId("order-summary").count()).toBe(0);
+      await page.getByTestId("summary-open").click();
+      await page.getByTestId("order-summary").waitFor();
+      await page.keyboard.press("Escape");
+      await page.getByTestId("order-summary").waitFor({ state: "detached" });
+    } finally {
+      if (wide) await page.setViewportSize(wide);
+    }
   }, 60_000);
 });
 

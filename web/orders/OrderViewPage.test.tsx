@@ -1,0 +1,116 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { createElement } from "react";
+import { MemoryRouter } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useCashRegisterStore } from "../cash/useCashRegisterStore";
+import { useCustomerStore } from "../customers/useCustomerStore";
+import type { Order } from "../pos/orderTypes";
+import { useOrdersStore } from "../pos/useOrdersStore";
+import { useUserStore } from "../shell/access/userStore";
+import { testMember } from "../shell/access/testing/member";
+
+const rights = vi.hoisted(() => new Set<string>());
+const stored = vi.hoisted(() => ({ order: null as unknown }));
+vi.mock("../shell/access/usePermission", () => ({
+  usePermission: () => ({
+    check: (x: string) => rights.has(x),
+    checkAny: (xs: string[]) => xs.some((x) => rights.has(x)),
+    isMounted: true,
+  }),
+}));
+vi.mock("../pos/ordersApi", () => ({ ordersApi: { getById: async () => stored.order } }));
+vi.mock("../pos/receiptPrintsApi", () => ({ receiptPrintsApi: { listByOrder: async () => [] } }));
+vi.mock("../pos/usePaymentStore", () => ({
+  usePaymentStore: { getState: () => ({ syncPayments: async () => {} }) },
+}));
+vi.mock("./InvoicePreview", () => ({ InvoicePreview: () => null }));
+vi.mock("./OrderPayment", () => ({ OrderPayment: () => null }));
+
+import OrderViewPage from "./OrderViewPage";
+
+const order = (status: string) =>
+  ({
+    id: "o1",
+    orderNumber: "0042",
+    status,
+    items: [
+      {
+        cartId: "c1",
+        id: "p1",
+        name: "Tajine",
+        quantity: 2,
+        basePrice: 20,
+        totalPrice: 40,
+        selectedAddons: [],
+        kitchenStatus: "pending",
+        sentQuantity: 0,
+      },
+    ],
+    subtotal: 40,
+    discount: 5,
+    tax: 2,
+    tip: 1,
+    total: 37,
+    amountPaid: 0,
+    customer: null,
+    customerName: "",
+    table: null,
+    tableName: "",
+    orderType: "takeaway",
+    sourceType: "POS",
+    appliedPromotions: [],
+    timestamp: new Date(2026, 2, 5),
+  }) as unknown as Order;
+
+const open = (query: string) =>
+  render(
+    createElement(
+      MemoryRouter,
+      { initialEntries: [`/orders/view?${query}`] },
+      createElement(OrderViewPage),
+    ),
+  );
+
+const updateOrder = vi.fn(async (_order: Order) => {});
+
+beforeEach(() => {
+  rights.clear();
+  updateOrder.mockClear();
+  useOrdersStore.setState({ updateOrder, syncOrders: async () => {} } as never);
+  useCustomerStore.setState({ syncCustomers: async () => {} } as never);
+  useCashRegisterStore.setState({ syncRegisters: async () => {} } as never);
+  useUserStore.setState({ currentUser: testMember({ name: "Amina" }) });
+});
+afterEach(() => cleanup());
+
+describe("the order page's edit mode", () => {
+  it("enters with edit=true for the edit right, whatever the status, without offering Edit", async () => {
+    rights.add("sales.invoices.edit");
+    stored.order = order("completed");
+    open("id=o1&edit=true");
+    await screen.findByText("Save Changes");
+    expect(screen.queryByText("Edit Order")).toBeNull();
+  });
+
+  it("stays in view mode without the edit right", async () => {
+    stored.order = order("pending");
+    open("id=o1&edit=true");
+    await screen.findByText("Order Summary");
+    expect(screen.queryByText("Save Changes")).toBeNull();
+    expect(screen.queryByText("Edit Order")).toBeNull();
+  });
+
+  it("writes a step at once with the stamp and the total before the tip", async () => {
+    rights.add("sales.invoices.edit");
+    stored.order = order("pending");
+    open("id=o1");
+    fireEvent.click(await screen.findByText("Edit Order"));
+    fireEvent.click(await screen.findByTestId("line-plus"));
+    await waitFor(() => expect(updateOrder).toHaveBeenCalledTimes(1));
+    const written = updateOrder.mock.calls[0][0];
+    expect(written).toMatchObject({ subtotal: 60, total: 57, tip: 1, amountPaid: 0 });
+    expect(written.updatedBy).toMatch(/^Amina:[^:]+:order_edit$/);
+    expect(written.items[0]).toMatchObject({ quantity: 3, totalPrice: 60, sentQuantity: 0 });
+  });
+});

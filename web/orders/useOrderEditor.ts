@@ -1,0 +1,261 @@
+// The order page's edit mode: one working copy, line changes written at once (one write in
+// flight, the newest queued), order-level changes written with the next write or by Save.
+import { useCallback, useMemo, useRef, useState } from "react";
+import { useCustomerStore } from "../customers/useCustomerStore";
+import type { CartLine } from "../pos/cartLines";
+import { numberOrZero } from "../pos/minorUnits";
+import type { Order } from "../pos/orderTypes";
+import { useOrdersStore } from "../pos/useOrdersStore";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { useUserStore } from "../shell/access/userStore";
+import { clientId } from "../shell/clientId";
+import { useTranslation } from "../shell/i18n";
+import { toast, toastError } from "../shell/providers/toast";
+import { sendLineToKitchen, type LineSend } from "./lineKitchenSend";
+import {
+  afterSend,
+  editStamp,
+  editedForResend,
+  newLineOf,
+  quantityStep,
+  sendPendingPlan,
+  serialWriter,
+  weighedLine,
+  weighedLineWasSent,
+  withTotals,
+  type PickableProduct,
+} from "./orderEdit";
+
+export type OrderChanges = Partial<
+  Pick<
+    Order,
+    | "status"
+    | "discount"
+    | "tax"
+    | "tip"
+    | "note"
+    | "customer"
+    | "customerId"
+    | "customerName"
+    | "customerPhone"
+  >
+>;
+
+const linesOf = (order: Order): CartLine[] => order.items as unknown as CartLine[];
+
+function workingCopy(order: Order): Order {
+  const items = (order.items as Record<string, unknown>[]).map((line) => ({
+    ...line,
+    selectedAddons: Array.isArray(line.selectedAddons) ? [...line.selectedAddons] : [],
+  }));
+  return { ...order, items, customer: order.customer ? { ...order.customer } : null };
+}
+
+/** The payment fields a payment taken in edit mode brings into the working copy. */
+const PAYMENT_FIELDS = [
+  "amountPaid",
+  "balance",
+  "paymentStatus",
+  "paymentMethod",
+  "isTermPayment",
+  "dueDate",
+  "tip",
+] as const;
+
+export function useOrderEditor(loaded: Order | null) {
+  const { t } = useTranslation();
+  const [draft, setDraftState] = useState<Order | null>(null);
+  const [weighing, setWeighing] = useState<string | null>(null);
+  const current = useRef<Order | null>(null);
+
+  const setDraft = useCallback((next: Order | null) => {
+    current.current = next;
+    setDraftState(next);
+  }, []);
+
+  const write = useMemo(
+    () =>
+      serialWriter<Order>((order) =>
+        useOrdersStore.getState().updateOrder({
+          ...order,
+          updatedBy: editStamp(useUserStore.getState().currentUser?.name, clientId),
+        }),
+      ),
+    [],
+  );
+
+  const start = useCallback(() => {
+    if (!loaded) return;
+    setDraft(workingCopy(loaded));
+    useCustomerStore
+      .getState()
+      .syncCustomers()
+      .catch(() => {});
+  }, [loaded, setDraft]);
+
+  const cancel = useCallback(() => setDraft(null), [setDraft]);
+
+  const change = useCallback(
+    (changes: OrderChanges) => {
+      if (current.current) setDraft(withTotals({ ...current.current, ...changes }));
+    },
+    [setDraft],
+  );
+
+  /** A payment taken while editing: its fields come from the order as read again. */
+  const mergePayment = useCallback(
+    (fresh: Order) => {
+      if (!current.current) return;
+      const next = { ...current.current } as Record<string, unknown>;
+      for (const field of PAYMENT_FIELDS) next[field] = fresh[field];
+      setDraft(withTotals(next as unknown as Order));
+    },
+    [setDraft],
+  );
+
+  /** Replaces the working copy's lines and writes the whole copy; resolves once it is stored. */
+  const commit = useCallback(
+    (lines: CartLine[]): Promise<void> => {
+      const base = current.current;
+      if (!base) return Promise.resolve();
+      const next = withTotals({ ...base, items: lines as Order["items"] });
+      setDraft(next);
+      return write(next);
+    },
+    [setDraft, write],
+  );
+
+  const replaceLine = (cartId: string, line: CartLine | null): CartLine[] => {
+    const lines = current.current ? linesOf(current.current) : [];
+    return line
+      ? lines.map((l) => (l.cartId === cartId ? line : l))
+      : lines.filter((l) => l.cartId !== cartId);
+  };
+  const lineOf = (cartId: string) =>
+    (current.current ? linesOf(current.current) : []).find((l) => l.cartId === cartId);
+
+  // Null: no kitchen printers, so nothing to send and the line counts as sent.
+  const send = async (line: CartLine, what: LineSend): Promise<boolean> => {
+    const printed = await sendLineToKitchen(loaded ?? (current.current as Order), line, what);
+    if (printed === 0 && !what.isDeletion)
+      toastError(
+        t("error", "Error"),
+        t(
+          "kitchen_not_received",
+          "The kitchen did not receive these items. They are still pending.",
+        ),
+      );
+    return printed !== 0;
+  };
+
+  const step = async (cartId: string, d: 1 | -1) => {
+    const line = lineOf(cartId);
+    if (!line) return;
+    if (line.isWeight) return setWeighing(cartId);
+    const tickets = useSettingsStore.getState().sendKitchenDeletionTicket === true;
+    let plan = quantityStep(line, d, tickets);
+    if (plan.deletionUnits > 0) await send(line, { units: plan.deletionUnits, isDeletion: true });
+    if (plan.sendUnits > 0)
+      plan = afterSend(line, plan, await send(line, { units: plan.sendUnits }));
+    await commit(replaceLine(cartId, plan.line)).catch((error) =>
+      console.error("[OrderList] Instant sync failed:", error),
+    );
+  };
+
+  const weigh = async (cartId: string, weight: number) => {
+    const line = lineOf(cartId);
+    setWeighing(null);
+    if (!line) return;
+    if (weighedLineWasSent(line)) await send(line, { units: 1, weight });
+    await commit(replaceLine(cartId, weighedLine(line, weight))).catch((error) =>
+      console.error("[OrderList] Weight sync failed:", error),
+    );
+  };
+
+  const add = async (product: PickableProduct) => {
+    if (!current.current) return;
+    const line = newLineOf(product, globalThis.crypto.randomUUID());
+    try {
+      await commit([...linesOf(current.current), line]);
+      toast({
+        title: t("common.success", "Success"),
+        description: `${product.name}${t("orders.view.added_synced", " added and synced.")}`,
+      });
+    } catch {
+      toastError(
+        t("common.error", "Error"),
+        t("orders.view.error_add_sync", "Failed to sync addition."),
+      );
+    }
+    if (product.isWeight) setWeighing(line.cartId);
+  };
+
+  const sendPending = async (cartId: string) => {
+    const line = lineOf(cartId);
+    const plan = line && sendPendingPlan(line);
+    if (!line || !plan) return;
+    if (!(await send(line, { units: plan.units }))) return;
+    try {
+      await commit(replaceLine(cartId, plan.line));
+      toast({
+        title: t("common.success", "Success"),
+        description: `${line.name}${t("orders.view.sent_synced", " sent to kitchen and synced.")}`,
+      });
+    } catch (error) {
+      console.error("[OrderList] Instant sync failed:", error);
+    }
+  };
+
+  const edit = (cartId: string, changes: { basePrice?: number; note?: string }) => {
+    const line = lineOf(cartId);
+    if (!line) return;
+    const next = editedForResend(line, {
+      ...changes,
+      ...(changes.basePrice !== undefined ? { basePrice: numberOrZero(changes.basePrice) } : {}),
+    });
+    void commit(replaceLine(cartId, next)).catch((error) =>
+      console.error("[OrderList] Instant sync failed:", error),
+    );
+  };
+
+  /** Writes the working copy; true once stored (the page then leaves). */
+  const save = useCallback(async (): Promise<boolean> => {
+    if (!current.current) return false;
+    try {
+      await write(current.current);
+      await useOrdersStore
+        .getState()
+        .syncOrders()
+        .catch(() => {});
+      toast({
+        title: t("common.success", "Success"),
+        description: t("orders.view.success_updated", "Order updated successfully"),
+      });
+      return true;
+    } catch {
+      toastError(
+        t("common.error", "Error"),
+        t("orders.view.error_update", "Failed to update order"),
+      );
+      return false;
+    }
+  }, [t, write]);
+
+  const weighingLine = weighing ? (lineOf(weighing) ?? null) : null;
+  return {
+    draft,
+    editing: draft !== null,
+    start,
+    cancel,
+    change,
+    mergePayment,
+    step,
+    weigh,
+    add,
+    sendPending,
+    edit,
+    save,
+    weighingLine,
+    weighLine: setWeighing,
+  };
+}
