@@ -46,6 +46,8 @@ describe("the settings record", () => {
     expect(Object.keys(refused.response.data)).toEqual(["kioskSettings"]);
 
     const kiosk = await newMember(server, admin, "kiosk@quenzo.test", {
+      role: "cashier",
+      role_key: "cashier",
       permission_overrides: { grant: ["kiosk.manage"] },
     });
     const out = await kiosk.collection("settings").update(id, {
