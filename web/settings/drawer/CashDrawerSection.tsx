@@ -1,8 +1,8 @@
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { drawerRegisterName } from "../../pos/drawerOpening";
 import { useTranslation } from "../../shell/i18n";
-import { Badge, Input, Select, type BadgeVariant } from "../../ui";
+import { Badge, Input, type BadgeVariant } from "../../ui";
 import {
   loadCashDrawerManager,
   type CashDrawerManager,
@@ -10,7 +10,7 @@ import {
   type DrawerStatus,
 } from "../deviceManagers";
 import type { LocalSettings } from "../settingsDefaults";
-import { SettingRow, SwitchRow } from "../settingRows";
+import { SelectRow, SettingRow, SwitchRow } from "../settingRows";
 import { Panel, SectionFrame } from "../sections/SectionFrame";
 import { useDeviceDiagnostics } from "../useDeviceDiagnostics";
 import { useSettingsStore } from "../useSettingsStore";
@@ -52,6 +52,7 @@ export default function CashDrawerSection() {
     [],
   );
   const [chosen, setChosen] = useState(s.cashDrawerAssociatedPrinterId);
+  useEffect(() => setChosen(s.cashDrawerAssociatedPrinterId), [s.cashDrawerAssociatedPrinterId]);
   const [entryTest, setEntryTest] = useState<string | null>(null);
   const [results, setResults] = useState<Record<string, "ok" | "fail">>({});
   const [testing, setTesting] = useState(false);
@@ -143,20 +144,21 @@ export default function CashDrawerSection() {
     options: { value: string; label: string }[],
     numeric = false,
   ) => (
-    <SettingRow
-      title={t(`settings.${key}`, title)}
-      description={t(`settings.${key}_desc`, "")}
-      control={
-        <Select
-          className="w-60"
-          aria-label={t(`settings.${key}`, title)}
-          value={String(s[field])}
-          options={options}
-          onValueChange={(v) => save({ [field]: numeric ? Number(v) : v })}
-        />
-      }
+    <SelectRow
+      textKey={`settings.${key}`}
+      title={title}
+      className="w-60"
+      value={String(s[field])}
+      options={options}
+      onValueChange={(v) => save({ [field]: numeric ? Number(v) : v })}
     />
   );
+  const behaviourSwitches = [
+    ["cashDrawerRequirePin", "cash_drawer_require_pin", "Require Security PIN"],
+    ["cashDrawerRequireReason", "cash_drawer_require_reason", "Require a Reason"],
+    ["cashDrawerConfirmBeforeManual", "cash_drawer_confirm_manual", "Confirm Before Manual Open"],
+    ["cashDrawerAutoReconnect", "cash_drawer_auto_reconnect", "Auto-Retry on Failure"],
+  ] as const;
 
   return (
     <SectionFrame
@@ -303,34 +305,16 @@ export default function CashDrawerSection() {
           "Open Delay After Receipt (ms)",
           [0, 10000, 100],
         )}
-        <SwitchRow
-          textKey="settings.cash_drawer_require_pin"
-          title="Require Security PIN"
-          description=""
-          checked={s.cashDrawerRequirePin}
-          onCheckedChange={(on) => save({ cashDrawerRequirePin: on })}
-        />
-        <SwitchRow
-          textKey="settings.cash_drawer_require_reason"
-          title="Require a Reason"
-          description=""
-          checked={s.cashDrawerRequireReason}
-          onCheckedChange={(on) => save({ cashDrawerRequireReason: on })}
-        />
-        <SwitchRow
-          textKey="settings.cash_drawer_confirm_manual"
-          title="Confirm Before Manual Open"
-          description=""
-          checked={s.cashDrawerConfirmBeforeManual}
-          onCheckedChange={(on) => save({ cashDrawerConfirmBeforeManual: on })}
-        />
-        <SwitchRow
-          textKey="settings.cash_drawer_auto_reconnect"
-          title="Auto-Retry on Failure"
-          description=""
-          checked={s.cashDrawerAutoReconnect}
-          onCheckedChange={(on) => save({ cashDrawerAutoReconnect: on })}
-        />
+        {behaviourSwitches.map(([field, key, title]) => (
+          <SwitchRow
+            key={field}
+            textKey={`settings.${key}`}
+            title={title}
+            description=""
+            checked={s[field]}
+            onCheckedChange={(on) => save({ [field]: on })}
+          />
+        ))}
       </Panel>
       <DrawerDiagnostics
         manager={manager}

@@ -14,7 +14,7 @@ import {
   Textarea,
 } from "../../ui";
 import { useSystemPrinters } from "../printerList";
-import { SettingRow, SwitchRow } from "../settingRows";
+import { SelectRow, SettingRow, SwitchRow } from "../settingRows";
 import type { KioskSettings } from "../settingsDefaults";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "../sections/SectionFrame";
@@ -24,7 +24,7 @@ import {
   kioskNumber,
   orderTypeLabel,
   toggleCode,
-  withPrinter,
+  printerChange,
 } from "./kioskEdits";
 import { KioskSlides } from "./KioskSlides";
 
@@ -67,21 +67,13 @@ export default function KioskSection() {
     title: string,
     options: readonly (readonly [string, string, string])[],
   ) => (
-    <SettingRow
+    <SelectRow
       key={member}
-      title={t(`settings.${key}`, title)}
-      description={t(`settings.${key}_desc`, "")}
-      control={
-        <Select
-          aria-label={t(`settings.${key}`, title)}
-          value={String(kiosk[member] ?? "")}
-          options={options.map(([value, k, label]) => ({
-            value,
-            label: t(`settings.${k}`, label),
-          }))}
-          onValueChange={(v) => set({ [member]: v })}
-        />
-      }
+      textKey={`settings.${key}`}
+      title={title}
+      value={String(kiosk[member] ?? "")}
+      options={options.map(([value, k, label]) => ({ value, label: t(`settings.${k}`, label) }))}
+      onValueChange={(v) => set({ [member]: v })}
     />
   );
   const number = (
@@ -341,9 +333,7 @@ export default function KioskSection() {
                   { value: SYSTEM_DEFAULT, label: t("settings.system_default", "System Default") },
                   ...printers.names.map((n) => ({ value: n, label: n })),
                 ]}
-                onValueChange={(v) =>
-                  void setKiosk(withPrinter(kiosk, v === SYSTEM_DEFAULT ? null : v))
-                }
+                onValueChange={(v) => set(printerChange(v === SYSTEM_DEFAULT ? null : v))}
               />
             }
           />,

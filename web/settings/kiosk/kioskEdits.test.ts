@@ -7,7 +7,7 @@ import {
   orderTypeLabel,
   taglineCodes,
   toggleCode,
-  withPrinter,
+  printerChange,
 } from "./kioskEdits";
 
 describe("kiosk number fields", () => {
@@ -42,10 +42,11 @@ describe("kiosk edits", () => {
     expect(taglineCodes([])).toEqual([]);
   });
 
-  it("drops the printer name for the system default", () => {
+  it("drops the printer name for the system default from what is stored", () => {
     const kiosk = { ...defaultKioskSettings(), printerName: "Epson" };
-    expect("printerName" in withPrinter(kiosk, null)).toBe(false);
-    expect(withPrinter(kiosk, "Star").printerName).toBe("Star");
+    const stored = JSON.parse(JSON.stringify({ ...kiosk, ...printerChange(null) }));
+    expect("printerName" in stored).toBe(false);
+    expect(printerChange("Star")).toEqual({ printerName: "Star" });
   });
 
   it("lets the record win member by member, a slideshow without slides replacing the local one", () => {

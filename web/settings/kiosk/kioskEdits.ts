@@ -62,8 +62,10 @@ export function updateSlide(
 export const taglineCodes = (allowed: readonly string[] | undefined) =>
   allowed === undefined ? [...KIOSK_LANGUAGES] : [...allowed];
 
-/** "System Default" leaves the configuration without a printer name. */
-export function withPrinter(kiosk: KioskSettings, name: string | null): KioskSettings {
-  const { printerName: _dropped, ...rest } = kiosk;
-  return (name ? { ...rest, printerName: name } : rest) as KioskSettings;
+/**
+ * The printer change: "System Default" (null) clears the name, which no JSON copy then holds,
+ * so the configuration has no printer name at all.
+ */
+export function printerChange(name: string | null): Pick<KioskSettings, "printerName"> {
+  return { printerName: name || undefined };
 }

@@ -9,7 +9,7 @@ import {
   type DeviceLogEntry,
   type DisplayStatus,
 } from "../deviceManagers";
-import { SettingRow, SwitchRow } from "../settingRows";
+import { SelectRow, SettingRow, SwitchRow } from "../settingRows";
 import { useDeviceDiagnostics } from "../useDeviceDiagnostics";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
@@ -89,18 +89,13 @@ export default function CustomerDisplaySection() {
     options: { value: string; label: string }[],
     numeric = false,
   ) => (
-    <SettingRow
-      title={t(`settings.${key}`, title)}
-      description={t(`settings.${key}_desc`, description)}
-      control={
-        <Select
-          className="w-56"
-          aria-label={t(`settings.${key}`, title)}
-          value={String(value)}
-          options={options}
-          onValueChange={(v) => void save({ [field]: numeric ? Number(v) : v })}
-        />
-      }
+    <SelectRow
+      textKey={`settings.${key}`}
+      title={title}
+      description={description}
+      value={String(value)}
+      options={options}
+      onValueChange={(v) => save({ [field]: numeric ? Number(v) : v })}
     />
   );
   const welcome = (

@@ -99,7 +99,7 @@ describe("device settings tabs", () => {
     await page.getByRole("tab", { name: "Branding" }).click();
     await chooseOption(page, "Theme", "Dark");
     await page.getByRole("button", { name: "Add Slide" }).click();
-    await page.getByTestId("kiosk-slide").waitFor();
+    await page.getByTestId("kiosk-slide").nth(1).waitFor();
     await page.getByRole("tab", { name: "Hardware" }).click();
     await chooseOption(page, "Kiosk Receipt Printer", "POS-80");
     await expect
@@ -153,7 +153,7 @@ describe("device settings tabs", () => {
     const list = page.getByTestId("drawer-printer-list");
     await list.getByTestId("drawer-printer-sys:POS-80").waitFor();
     await page.getByRole("textbox", { name: "Search printers" }).fill("usb");
-    await expect.poll(() => page.getByTestId("drawer-printer-count").textContent()).toContain("0");
+    await expect.poll(() => list.locator('[data-testid^="drawer-printer-sys:"]').count()).toBe(0);
     await page.getByRole("textbox", { name: "Search printers" }).fill("pos");
     await list.getByTestId("drawer-printer-sys:POS-80").click();
     await expect.poll(fieldValue(page, 'input[aria-label="Host"]')).toBe("10.0.0.5");
