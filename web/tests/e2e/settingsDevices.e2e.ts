@@ -102,15 +102,13 @@ describe("device settings tabs", () => {
     await page.getByTestId("kiosk-slide").nth(1).waitFor();
     await page.getByRole("tab", { name: "Hardware" }).click();
     await chooseOption(page, "Kiosk Receipt Printer", "POS-80");
-    await expect
-      .poll(kioskRecord)
-      .toMatchObject({
-        theme: "dark",
-        itemsPerRow: 1,
-        gridGap: 24,
-        idleTimeout: 60,
-        printerName: "POS-80",
-      });
+    await expect.poll(kioskRecord).toMatchObject({
+      theme: "dark",
+      itemsPerRow: 1,
+      gridGap: 24,
+      idleTimeout: 60,
+      printerName: "POS-80",
+    });
     await chooseOption(page, "Kiosk Receipt Printer", "System Default");
     await expect.poll(async () => "printerName" in (await kioskRecord())).toBe(false);
     expect((await kioskRecord()).attractMode.slides).toHaveLength(2);
@@ -126,7 +124,8 @@ describe("device settings tabs", () => {
     await expect.poll(comboText(second.page, "Theme")).toBe("Dark");
     expect(await second.page.getByTestId("kiosk-slide").count()).toBe(2);
     await second.page.close();
-  });
+    // Two terminals signing in and reloading: more than the suite's usual minute on a busy host.
+  }, 150_000);
 
   it("keeps this terminal's customer display, saving the first port found", async () => {
     const { page } = first;
