@@ -8,24 +8,15 @@ import { messageOf } from "../../shell/errorMessage";
 import { useFormatters } from "../../shell/format/formatters";
 import { useTranslation } from "../../shell/i18n";
 import { toast, toastError } from "../../shell/providers/toast";
-import {
-  Button,
-  cn,
-  Input,
-  Popover,
-  PopoverContent,
-  PopoverTrigger,
-  Select,
-  Skeleton,
-} from "../../ui";
+import { Button, cn, Select, Skeleton } from "../../ui";
 import { Panel } from "../sections/SectionFrame";
+import { ALL_USERS, AuditPeriodPicker, AuditUserPicker } from "./DrawerAuditFilters";
 import {
   AUDIT_EXPORT_CAP,
   AUDIT_PAGE_SIZE,
   dayText,
   drawerAuditCsv,
   drawerAuditCsvName,
-  matchingUsers,
   periodBounds,
   registerLabel,
   resultView,
@@ -33,12 +24,6 @@ import {
   type ResultTone,
 } from "./drawerAudit";
 
-const PRESETS: [AuditPeriod, string][] = [
-  ["today", "Today"],
-  ["yesterday", "Yesterday"],
-  ["7d", "Last 7 Days"],
-  ["30d", "Last 30 Days"],
-];
 const RESULT_FILTERS: [string, string, string][] = [
   ["all", "drawer_audit_filter_all", "All results"],
   ["success", "drawer_audit_filter_success", "Opened"],
@@ -46,7 +31,6 @@ const RESULT_FILTERS: [string, string, string][] = [
   ["hardware_error", "drawer_audit_filter_error", "Hardware error"],
   ["pending", "drawer_audit_filter_pending", "Pending"],
 ];
-const ALL_USERS = "";
 const TONES: Record<ResultTone, { dot: string; row: string }> = {
   success: { dot: "bg-success", row: "" },
   pending: { dot: "bg-warning", row: "" },
@@ -58,13 +42,11 @@ const TONES: Record<ResultTone, { dot: string; row: string }> = {
 export function DrawerAuditTrail() {
   const { t } = useTranslation();
   const { formatDate, formatTime } = useFormatters();
-  const users = useUserStore((s) => s.users);
   const syncUsers = useUserStore((s) => s.syncUsers);
   const registers = useCashRegisterStore((s) => s.registers);
   const today = dayText(new Date());
   const [period, setPeriod] = useState<AuditPeriod>("today");
   const [custom, setCustom] = useState({ from: today, to: today });
-  const [draft, setDraft] = useState({ from: today, to: today });
   const [userId, setUserId] = useState(ALL_USERS);
   const [result, setResult] = useState("all");
   const [page, setPage] = useState(1);
@@ -74,9 +56,6 @@ export function DrawerAuditTrail() {
   const [loading, setLoading] = useState(true);
   const [exporting, setExporting] = useState(false);
   const [error, setError] = useState("");
-  const [periodOpen, setPeriodOpen] = useState(false);
-  const [userOpen, setUserOpen] = useState(false);
-  const [userSearch, setUserSearch] = useState("");
 
   useEffect(() => {
     if (useUserStore.getState().users.length === 0) void syncUsers().catch(() => {});
@@ -141,16 +120,6 @@ export function DrawerAuditTrail() {
     }
   };
 
-  const periodLabel =
-    period === "custom"
-      ? `${custom.from || "…"} → ${custom.to || "…"}`
-      : t(`drawer_audit_range_${period}`, PRESETS.find(([p]) => p === period)?.[1] ?? "");
-  const chosenUser = users.find((u) => u.id === userId);
-  const userLabel = !userId
-    ? t("drawer_audit_user_all", "All users")
-    : chosenUser?.name || t("drawer_audit_user_unknown", "Unknown");
-  const shownUsers = matchingUsers(users, userSearch);
-
   return (
     <Panel
       title={t("drawer_audit_title", "Manual Open Audit Trail")}
@@ -179,111 +148,17 @@ export function DrawerAuditTrail() {
     >
       <div className="flex flex-col gap-3 py-3" data-testid="drawer-audit">
         <div className="flex flex-wrap items-center gap-2">
-          <Popover open={periodOpen} onOpenChange={setPeriodOpen}>
-            <PopoverTrigger asChild>
-              <Button size="sm" variant="outline" data-testid="drawer-audit-period">
-                {periodLabel}
-              </Button>
-            </PopoverTrigger>
-            <PopoverContent className="w-64 p-2">
-              {PRESETS.map(([id, text]) => (
-                <button
-                  key={id}
-                  type="button"
-                  className="block w-full rounded px-2 py-1.5 text-start text-sm hover:bg-muted"
-                  onClick={() => {
-                    refilter(() => setPeriod(id));
-                    setPeriodOpen(false);
-                  }}
-                >
-                  {t(`drawer_audit_range_${id}`, text)}
-                </button>
-              ))}
-              <div className="mt-2 flex flex-col gap-2 border-t pt-2">
-                <span className="text-xs font-medium">
-                  {t("drawer_audit_range_custom", "Custom Range")}
-                </span>
-                <Input
-                  type="date"
-                  size="sm"
-                  aria-label={t("drawer_audit_from", "From")}
-                  value={draft.from}
-                  max={draft.to || undefined}
-                  onChange={(e) => setDraft((d) => ({ ...d, from: e.target.value }))}
-                />
-                <Input
-                  type="date"
-                  size="sm"
-                  aria-label={t("drawer_audit_to", "To")}
-                  value={draft.to}
-                  min={draft.from || undefined}
-                  onChange={(e) => setDraft((d) => ({ ...d, to: e.target.value }))}
-                />
-                <Button
-                  size="sm"
-                  disabled={!draft.from || !draft.to}
-                  onClick={() => {
-                    refilter(() => {
-                      setCustom(draft);
-                      setPeriod("custom");
-                    });
-                    setPeriodOpen(false);
-                  }}
-                >
-                  {t("drawer_audit_apply", "Apply")}
-                </Button>
-              </div>
-            </PopoverContent>
-          </Popover>
-          <Popover
-            open={userOpen}
-            onOpenChange={(open) => {
-              setUserOpen(open);
-              if (!open) setUserSearch("");
-            }}
-          >
-            <PopoverTrigger asChild>
-              <Button size="sm" variant="outline" data-testid="drawer-audit-user">
-                {userLabel}
-              </Button>
-            </PopoverTrigger>
-            <PopoverContent className="w-64 p-2">
-              <Input
-                size="sm"
-                autoFocus
-                placeholder={t("drawer_audit_user_search", "Search cashier…")}
-                value={userSearch}
-                onChange={(e) => setUserSearch(e.target.value)}
-              />
-              <div className="mt-2 max-h-60 overflow-auto">
-                {[
-                  { id: ALL_USERS, name: t("drawer_audit_user_all", "All users") },
-                  ...shownUsers,
-                ].map((u) => (
-                  <button
-                    key={u.id || "all"}
-                    type="button"
-                    className={cn(
-                      "block w-full rounded px-2 py-1.5 text-start text-sm hover:bg-muted",
-                      u.id === userId && "font-semibold",
-                    )}
-                    onClick={() => {
-                      refilter(() => setUserId(u.id));
-                      setUserOpen(false);
-                      setUserSearch("");
-                    }}
-                  >
-                    {u.name}
-                  </button>
-                ))}
-                {shownUsers.length === 0 ? (
-                  <p className="px-2 py-1.5 text-sm text-muted-foreground">
-                    {t("drawer_audit_user_none", "No match")}
-                  </p>
-                ) : null}
-              </div>
-            </PopoverContent>
-          </Popover>
+          <AuditPeriodPicker
+            period={period}
+            custom={custom}
+            onChoose={(next, range) =>
+              refilter(() => {
+                if (range) setCustom(range);
+                setPeriod(next);
+              })
+            }
+          />
+          <AuditUserPicker userId={userId} onChoose={(id) => refilter(() => setUserId(id))} />
           <Select
             size="sm"
             className="w-44"
