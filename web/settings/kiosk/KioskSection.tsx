@@ -3,10 +3,8 @@ import { useState, type ReactNode } from "react";
 import { useTranslation } from "../../shell/i18n";
 import {
   Button,
-  Checkbox,
   Input,
   Select,
-  Switch,
   Tabs,
   TabsContent,
   TabsList,
@@ -14,21 +12,14 @@ import {
   Textarea,
 } from "../../ui";
 import { useSystemPrinters } from "../printerList";
-import { SelectRow, SettingRow, SwitchRow } from "../settingRows";
+import { SettingRow } from "../settingRows";
 import type { KioskSettings } from "../settingsDefaults";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "../sections/SectionFrame";
-import {
-  KIOSK_LANGUAGES,
-  KIOSK_ORDER_TYPES,
-  kioskNumber,
-  orderTypeLabel,
-  toggleCode,
-  printerChange,
-} from "./kioskEdits";
+import { KIOSK_LANGUAGES, KIOSK_ORDER_TYPES, orderTypeLabel, printerChange } from "./kioskEdits";
+import { useKioskRows } from "./kioskRows";
 import { KioskSlides } from "./KioskSlides";
 
-type Member = keyof KioskSettings & string;
 const SYSTEM_DEFAULT = "__system_default__";
 
 const SUB_TABS = [
@@ -50,105 +41,7 @@ export default function KioskSection() {
   const printers = useSystemPrinters();
 
   const set = (patch: Partial<KioskSettings>) => void setKiosk(patch);
-  const toggle = (member: Member, key: string, title: string) => (
-    <SwitchRow
-      key={member}
-      textKey={`settings.${key}`}
-      title={title}
-      description=""
-      checked={Boolean(kiosk[member])}
-      onCheckedChange={(on) => set({ [member]: on })}
-      testId={`kiosk-${member}`}
-    />
-  );
-  const choice = (
-    member: Member,
-    key: string,
-    title: string,
-    options: readonly (readonly [string, string, string])[],
-  ) => (
-    <SelectRow
-      key={member}
-      textKey={`settings.${key}`}
-      title={title}
-      value={String(kiosk[member] ?? "")}
-      options={options.map(([value, k, label]) => ({ value, label: t(`settings.${k}`, label) }))}
-      onValueChange={(v) => set({ [member]: v })}
-    />
-  );
-  const number = (
-    member: Member,
-    key: string,
-    title: string,
-    fallback: number,
-    range: [number, number, number],
-    unit?: string,
-  ) => (
-    <SettingRow
-      key={member}
-      title={t(`settings.${key}`, title)}
-      description={t(`settings.${key}_desc`, "")}
-      control={
-        <div className="flex items-center gap-2">
-          <Input
-            type="number"
-            size="sm"
-            className="w-24"
-            min={range[0]}
-            max={range[1]}
-            step={range[2]}
-            aria-label={t(`settings.${key}`, title)}
-            data-testid={`kiosk-${member}`}
-            value={String(kiosk[member] ?? fallback)}
-            onChange={(e) => set({ [member]: kioskNumber(e.target.value, fallback) })}
-          />
-          {unit ? <span className="text-sm text-muted-foreground">{unit}</span> : null}
-        </div>
-      }
-    />
-  );
-  const codes = (
-    member: Member,
-    key: string,
-    title: string,
-    all: readonly string[],
-    label: (c: string) => string,
-  ) => {
-    const list = kiosk[member] as string[] | undefined;
-    return (
-      <SettingRow
-        key={member}
-        title={t(`settings.${key}`, title)}
-        description={t(`settings.${key}_desc`, "")}
-        control={
-          <div className="flex flex-wrap gap-3">
-            {all.map((code) => (
-              <Checkbox
-                key={code}
-                label={label(code)}
-                checked={list?.includes(code) ?? false}
-                onCheckedChange={(on) => set({ [member]: toggleCode(list, code, on === true) })}
-              />
-            ))}
-          </div>
-        }
-      />
-    );
-  };
-  const fixedSwitch = (member: Member, title: string, description: string) => (
-    <SettingRow
-      key={member}
-      title={title}
-      description={description}
-      control={
-        <Switch
-          aria-label={title}
-          checked={Boolean(kiosk[member])}
-          onCheckedChange={(on) => set({ [member]: on })}
-        />
-      }
-    />
-  );
+  const { toggle, choice, number, codes, fixedSwitch } = useKioskRows(kiosk, set);
   const sec = t("settings.sec", "sec");
 
   const groups: Record<string, [string, string, ReactNode[]][]> = {
