@@ -6,15 +6,14 @@ import { Badge, Button, Input, Select, type BadgeVariant } from "../../ui";
 import {
   loadCustomerDisplayManager,
   type CustomerDisplayManager,
-  type DeviceLogEntry,
   type DisplayStatus,
 } from "../deviceManagers";
 import { SelectRow, SettingRow, SwitchRow } from "../settingRows";
 import { useDeviceDiagnostics } from "../useDeviceDiagnostics";
 import { useSettingsStore } from "../useSettingsStore";
+import { DisplayDiagnostics, LINE_MAX } from "./DisplayDiagnostics";
 import { Panel, SectionFrame } from "./SectionFrame";
 
-const LINE_MAX = 20;
 const NO_PORTS = "__none__";
 
 const BAUD_RATES = [2400, 4800, 9600, 19200, 38400, 57600, 115200];
@@ -26,10 +25,6 @@ const STATUS: Record<DisplayStatus, [string, string, BadgeVariant]> = {
   disconnected: ["customer_display_status_disconnected", "Disconnected", "secondary"],
 };
 
-/** "[HH:MM:SS][LEVEL] message", the time of day in UTC. */
-export const displayLogLine = (e: DeviceLogEntry) =>
-  `[${e.timestamp.slice(11, 19)}][${e.level.toUpperCase()}] ${e.message}`;
-
 /** This terminal's pole display: its serial settings, welcome text, a test and diagnostics. */
 export default function CustomerDisplaySection() {
   const { t } = useTranslation();
@@ -37,8 +32,6 @@ export default function CustomerDisplaySection() {
   const save = s.setCustomerDisplaySettings;
   const [ports, setPorts] = useState<string[]>([]);
   const [listing, setListing] = useState(false);
-  const [test1, setTest1] = useState("Hello World");
-  const [test2, setTest2] = useState("Testing Display");
   const { manager, status, logs, setLogs, extra } = useDeviceDiagnostics<
     DisplayStatus,
     CustomerDisplayManager,
@@ -257,94 +250,16 @@ export default function CustomerDisplaySection() {
           "Quenzo POS",
         )}
       </Panel>
-      <Panel title={t("settings.customer_display_test_conn", "Test Connection")}>
-        <div className="flex flex-col gap-3 py-3">
-          <div className="grid gap-3 sm:grid-cols-2">
-            <Input
-              maxLength={LINE_MAX}
-              aria-label={t("settings.customer_display_test_line1", "Line 1 Test")}
-              placeholder={t("settings.customer_display_test_placeholder1", "Test message 1...")}
-              value={test1}
-              onChange={(e) => setTest1(e.target.value.slice(0, LINE_MAX))}
-            />
-            <Input
-              maxLength={LINE_MAX}
-              aria-label={t("settings.customer_display_test_line2", "Line 2 Test")}
-              placeholder={t("settings.customer_display_test_placeholder2", "Test message 2...")}
-              value={test2}
-              onChange={(e) => setTest2(e.target.value.slice(0, LINE_MAX))}
-            />
-          </div>
-          <div className="flex gap-2">
-            <Button
-              disabled={!manager}
-              onClick={() =>
-                void manager
-                  ?.testConnection(config, test1, test2)
-                  .catch((error) => console.error("Failed to send test message:", error))
-              }
-            >
-              {t("settings.customer_display_send_test", "Send Test")}
-            </Button>
-            <Button
-              variant="outline"
-              disabled={!manager}
-              onClick={() => {
-                try {
-                  manager?.clear();
-                } catch (error) {
-                  console.error("Failed to clear display:", error);
-                }
-              }}
-            >
-              {t("settings.customer_display_clear_screen", "Clear Screen")}
-            </Button>
-          </div>
-        </div>
-      </Panel>
-      <Panel
-        title={t("settings.customer_display_diagnostics", "Diagnostics Panel")}
-        actions={
-          <Button
-            size="sm"
-            variant="outline"
-            onClick={() => {
-              manager?.clearLogs();
-              setLogs([]);
-            }}
-          >
-            {t("settings.customer_display_clear_logs", "Clear Logs")}
-          </Button>
-        }
-      >
-        <div className="flex flex-col gap-3 py-3">
-          <div>
-            <div className="text-sm font-medium">
-              {t("settings.customer_display_last_payload", "Last Payload")}
-            </div>
-            <pre
-              className="mt-1 whitespace-pre-wrap rounded bg-muted p-2 font-mono text-xs"
-              data-testid="display-last-payload"
-            >
-              {extra || t("settings.customer_display_no_payload", "No data written yet.")}
-            </pre>
-          </div>
-          <div>
-            <div className="text-sm font-medium">
-              {t("settings.customer_display_logs", "System Event Logs")}
-            </div>
-            <div
-              className="mt-1 max-h-64 overflow-auto rounded bg-muted p-2 font-mono text-xs"
-              dir="ltr"
-              data-testid="display-logs"
-            >
-              {logs.length === 0
-                ? t("settings.customer_display_no_logs", "No event logs recorded.")
-                : logs.map((e, i) => <div key={`${e.timestamp}-${i}`}>{displayLogLine(e)}</div>)}
-            </div>
-          </div>
-        </div>
-      </Panel>
+      <DisplayDiagnostics
+        manager={manager}
+        config={config}
+        logs={logs}
+        lastPayload={extra}
+        onClearLogs={() => {
+          manager?.clearLogs();
+          setLogs([]);
+        }}
+      />
     </SectionFrame>
   );
 }
