@@ -20,6 +20,9 @@ std::string clipped(const json& body, const char* key, std::size_t max) {
   return body.is_object() ? text_field(body, key).substr(0, max) : std::string();
 }
 
+// A settings test pulse is logged like a till opening, under its own source.
+bool is_test(const json& body) { return body.is_object() && text_field(body, "source") == "test"; }
+
 std::string add_log(db::WriteContext& ctx, const db::Store& store, const json& auth,
                     const json& body, const std::string& result, const std::string& message) {
   auto s = store.schema();
@@ -29,7 +32,7 @@ std::string add_log(db::WriteContext& ctx, const db::Store& store, const json& a
               {"reason", clipped(body, "reason", 1000)},
               {"result", result},
               {"error_message", message},
-              {"source", "manual_pin"},
+              {"source", is_test(body) ? "test" : "manual_pin"},
               {"timestamp", now_datetime()}};
   return records::create_record(ctx, store, *s, *s->find("drawer_open_logs"), row,
                                 records::server_requester())
@@ -51,11 +54,17 @@ Response open_request(RouteContext& rc) {
   };
   if (!access::holds(rc.conn, rc.auth, "cash.drawer.open"))
     return refuse(403, {{"error", "denied_permission"}}, "denied_permission");
-  access::PinCheck check =
-      access::check_pin(rc.conn, text_field(rc.auth, "id"), clipped(rc.body, "pin", 64));
-  if (check.outcome != access::PinOutcome::Ok) {
-    auto [status, answer] = access::pin_refusal(check);
-    return refuse(status, answer, "denied_pin");
+  if (is_test(rc.body)) {
+    // Whoever may set up the printing tests the drawer without a PIN.
+    if (!access::holds(rc.conn, rc.auth, "printing.config.edit"))
+      return refuse(403, {{"error", "denied_permission"}}, "denied_permission");
+  } else {
+    access::PinCheck check =
+        access::check_pin(rc.conn, text_field(rc.auth, "id"), clipped(rc.body, "pin", 64));
+    if (check.outcome != access::PinOutcome::Ok) {
+      auto [status, answer] = access::pin_refusal(check);
+      return refuse(status, answer, "denied_pin");
+    }
   }
   std::string id;
   api::write_now(rc.store, [&](db::WriteContext& ctx) {

@@ -14,9 +14,11 @@ namespace {
 
 constexpr const char* kServerOnly = "server";
 constexpr const char* kManage = "settings.manage";
+// Slide pictures travel inside the kiosk configuration; past this it is no configuration.
+constexpr std::size_t kKioskSettingsMaxBytes = 10 * 1024 * 1024;
 
 const std::set<std::string>& operational_fields() {
-  static const std::set<std::string> fields = {"posViewMode", "kioskSettings", "kioskOrdersNum"};
+  static const std::set<std::string> fields = {"posViewMode", "kioskOrdersNum"};
   return fields;
 }
 
@@ -59,6 +61,16 @@ void refuse_unheld(db::HookContext& hc, const json& before) {
   if (!errors.empty()) throw ApiError(403, "You are not allowed to change these settings.", errors);
 }
 
+void refuse_oversized_kiosk(const db::HookContext& hc) {
+  const json& kiosk = member(hc.record, "kioskSettings");
+  if (kiosk.is_null() || kiosk.dump().size() <= kKioskSettingsMaxBytes) return;
+  throw ApiError(
+      400, "The kiosk configuration is too large.",
+      {{"kioskSettings", field_error("validation_json_size_limit",
+                                     "The kiosk configuration may hold at most 10 MiB; use smaller "
+                                     "slide pictures.")}});
+}
+
 void stamp_erp_activation(db::HookContext& hc, const json& before) {
   if (member(hc.record, "erpEnabled") != json(true)) return;
   if (!is_empty(member(before, "erpActivatedAt"))) {
@@ -76,6 +88,7 @@ std::string right_for_field(const std::string& field) {
   // Order numbers are handed out by /api/orders/allocate-number alone.
   if (field == "erpActivatedAt" || field == "orderCounters") return kServerOnly;
   if (field == "erpEnabled") return "erp.settings.manage";
+  if (field == "kioskSettings") return "kiosk.manage";
   if (identity_fields().count(field)) return "settings.company.edit";
   if (field == "invoiceSettings") return "settings.tax.edit";
   if (field.rfind("kitchenPrinter", 0) == 0) return "printing.config.edit";
@@ -85,10 +98,12 @@ std::string right_for_field(const std::string& field) {
 void add_hooks(db::Hooks& hooks) {
   hooks.on("settings", db::HookEvent::BeforeCreate, [](db::HookContext& hc) {
     refuse_unheld(hc, json::object());
+    refuse_oversized_kiosk(hc);
     stamp_erp_activation(hc, json::object());
   });
   hooks.on("settings", db::HookEvent::BeforeUpdate, [](db::HookContext& hc) {
     refuse_unheld(hc, hc.current);
+    refuse_oversized_kiosk(hc);
     stamp_erp_activation(hc, hc.current);
   });
 }

@@ -9,7 +9,7 @@
 namespace qz::settings {
 
 // The right a member needs to change `field`; empty for the operational fields every signed-in
-// member writes (the till's view mode, the kiosk's settings, order counters).
+// member writes (the till's view mode, the kiosk's order count).
 std::string right_for_field(const std::string& field);
 
 void add_hooks(db::Hooks& hooks);

@@ -12,6 +12,7 @@ import {
 import arCustomerForm from "./ar/customerForm";
 import cnCustomerForm from "./cn/customerForm";
 import enCustomerForm from "./en/customerForm";
+import enSettingsDevices from "./en/settingsDevices";
 import esCustomerForm from "./es/customerForm";
 import frCustomerForm from "./fr/customerForm";
 
@@ -78,7 +79,10 @@ const products = (...names: string[][]) =>
   [...PRODUCTS_ENGLISH_ONLY, ...names.flat()].map((n) => `products.${n}`);
 
 const englishKeys = Object.keys(buildDictionary(slots.en));
-const keysWhere = (test: (key: string) => boolean) => englishKeys.filter(test);
+// The device tabs' texts are whole in every language: never a gap.
+const deviceKeys = new Set(Object.keys(flatten([enSettingsDevices])));
+const keysWhere = (test: (key: string) => boolean) =>
+  englishKeys.filter((k) => !deviceKeys.has(k) && test(k));
 const settings = (...names: string[]) => names.map((n) => `settings.${n}`);
 
 // The settings screens' English-only texts, in every other language too.
@@ -293,7 +297,7 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    expect(LANGUAGES.map(settingsCount)).toEqual([990, 926, 811, 634, 990]);
+    expect(LANGUAGES.map(settingsCount)).toEqual([1056, 992, 877, 700, 1056]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(85);

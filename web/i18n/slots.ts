@@ -95,22 +95,27 @@ import frCustomers from "./fr/customers";
 import frRegisters from "./fr/registers";
 import frCustomerForm from "./fr/customerForm";
 import arSettings from "./ar/settings";
+import arSettingsDevices from "./ar/settingsDevices";
 import arSetup from "./ar/setup";
 import arProfile from "./ar/profile";
 import arSettingsShell from "./ar/settingsShell";
 import cnSettings from "./cn/settings";
+import cnSettingsDevices from "./cn/settingsDevices";
 import cnSetup from "./cn/setup";
 import cnProfile from "./cn/profile";
 import cnSettingsShell from "./cn/settingsShell";
 import enSettings from "./en/settings";
+import enSettingsDevices from "./en/settingsDevices";
 import enSetup from "./en/setup";
 import enProfile from "./en/profile";
 import enSettingsShell from "./en/settingsShell";
 import esSettings from "./es/settings";
+import esSettingsDevices from "./es/settingsDevices";
 import esSetup from "./es/setup";
 import esProfile from "./es/profile";
 import esSettingsShell from "./es/settingsShell";
 import frSettings from "./fr/settings";
+import frSettingsDevices from "./fr/settingsDevices";
 import frSetup from "./fr/setup";
 import frProfile from "./fr/profile";
 import frSettingsShell from "./fr/settingsShell";
@@ -226,7 +231,7 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [enProducts],
     staff: [enStaff],
     purchases: [enPurchases],
-    settings: [enBackup, enSettings, enCustomerForm],
+    settings: [enBackup, enSettings, enSettingsDevices, enCustomerForm],
     profile: [enProfile],
     supplements: [enSupplements],
     printing: [enPrinting],
@@ -250,7 +255,7 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [frProducts],
     staff: [frStaff],
     purchases: [frPurchases],
-    settings: [frBackup, frSettings, frCustomerForm],
+    settings: [frBackup, frSettings, frSettingsDevices, frCustomerForm],
     profile: [frProfile],
     supplements: [frSupplements],
     printing: [frPrinting],
@@ -274,7 +279,7 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [arProducts],
     staff: [arStaff],
     purchases: [arPurchases],
-    settings: [arBackup, arSettings, arCustomerForm],
+    settings: [arBackup, arSettings, arSettingsDevices, arCustomerForm],
     profile: [arProfile],
     supplements: [arSupplements],
     printing: [arPrinting],
@@ -298,7 +303,7 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [cnProducts],
     staff: [cnStaff],
     purchases: [cnPurchases],
-    settings: [cnBackup, cnSettings, cnCustomerForm],
+    settings: [cnBackup, cnSettings, cnSettingsDevices, cnCustomerForm],
     profile: [cnProfile],
     supplements: [cnSupplements],
     printing: [cnPrinting],
@@ -322,7 +327,7 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [esProducts],
     staff: [esStaff],
     purchases: [esPurchases],
-    settings: [esBackup, esSettings, esCustomerForm],
+    settings: [esBackup, esSettings, esSettingsDevices, esCustomerForm],
     profile: [esProfile],
     supplements: [esSupplements],
     printing: [esPrinting],

@@ -88,6 +88,19 @@ export const cashDrawerApi = {
     return text(answer?.logId);
   },
 
+  /**
+   * Logs a settings test pulse as a pending row, without a PIN; the server refuses a member who
+   * may not both open the drawer and set up the printing. Answers the row's id; failures raise.
+   */
+  async openTestRequest(cashRegister = ""): Promise<string> {
+    const answer = await pb.send(OPEN_REQUEST_ROUTE, {
+      method: "POST",
+      body: { source: "test", cashRegister },
+      requestKey: null,
+    });
+    return text(answer?.logId);
+  },
+
   /** Closes the log row with the pulse's outcome; never fails. */
   async finalize(logId: string, success: boolean, error?: string): Promise<void> {
     if (!logId) return;

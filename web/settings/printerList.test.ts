@@ -25,6 +25,7 @@ describe("system printer list", () => {
     expect(
       isSilentDiscoveryError("Command plugin:printer|get_usb_printers not allowed by ACL"),
     ).toBe(true);
+    expect(isSilentDiscoveryError("Not allowed by ACL")).toBe(true);
     expect(isSilentDiscoveryError("device busy")).toBe(false);
   });
 });

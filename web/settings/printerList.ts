@@ -69,5 +69,6 @@ export function useSystemPrinters(): {
 
 /** Answers of the host's device discovery that only say it is not there: no message. */
 export function isSilentDiscoveryError(text: string): boolean {
-  return text.includes("supported on mobile") || text.includes("not allowed by ACL");
+  const lower = text.toLowerCase();
+  return lower.includes("supported on mobile") || lower.includes("not allowed by acl");
 }

@@ -1,6 +1,6 @@
 import { useId, type ReactNode } from "react";
 import { useTranslation } from "../shell/i18n";
-import { cn, Input, Switch } from "../ui";
+import { cn, Input, Select, Switch, type SelectItem } from "../ui";
 
 /** Title and description on one side, the control on the other; `dimmed` fades it and takes no pointer. */
 export function SettingRow({
@@ -125,6 +125,43 @@ export function SwitchRow({
           checked={checked}
           onCheckedChange={(on) => void onCheckedChange(on)}
           data-testid={testId}
+        />
+      }
+    />
+  );
+}
+
+/** A row whose control is a selector; its title is `textKey`'s text, its description `textKey_desc`'s. */
+export function SelectRow({
+  textKey,
+  title,
+  description = "",
+  value,
+  options,
+  onValueChange,
+  className = "w-56",
+}: {
+  textKey: string;
+  title: string;
+  description?: string;
+  value: string;
+  options: readonly SelectItem[];
+  onValueChange: (value: string) => unknown;
+  className?: string;
+}) {
+  const { t } = useTranslation();
+  const label = t(textKey, title);
+  return (
+    <SettingRow
+      title={label}
+      description={t(`${textKey}_desc`, description)}
+      control={
+        <Select
+          className={className}
+          aria-label={label}
+          value={value}
+          options={options}
+          onValueChange={(v) => void onValueChange(v)}
         />
       }
     />

@@ -19,6 +19,9 @@ export const SETTINGS_SECTIONS: Readonly<Record<string, Section>> = {
   weight: section(() => import("./sections/WeightSection")),
   reservations: section(() => import("./sections/ReservationsSection")),
   shortcuts: section(() => import("./sections/ShortcutsSection")),
+  kiosk: section(() => import("./kiosk/KioskSection")),
+  "customer-display": section(() => import("./sections/CustomerDisplaySection")),
+  "cash-drawer": section(() => import("./drawer/CashDrawerSection")),
   reports: section(() => import("./sections/ReportsSection")),
   backup: section(() => import("./sections/BackupSection")),
 };

@@ -288,6 +288,25 @@ describe("record-backed switches", () => {
     });
   });
 
+  it("keeps a refused kiosk change on this terminal and says it did not reach the record", async () => {
+    const server = dataServer();
+    server.onSettingsUpdate(() => ({
+      status: 403,
+      body: {
+        status: 403,
+        message: "You are not allowed to change these settings.",
+        data: { kioskSettings: { message: "Changing this setting needs the right kiosk.manage." } },
+      },
+    }));
+    await store().setKioskSettings({ theme: "dark" });
+    expect(store().kiosk.theme).toBe("dark");
+    expect(useToastStore.getState().toasts[0]).toMatchObject({
+      title: "Settings Sync Error",
+      description: "Changing this setting needs the right kiosk.manage.",
+    });
+    expect(server.updates()[0].body).toMatchObject({ kioskSettings: { theme: "dark" } });
+  });
+
   it("rolls the retail switch back when the server drops the field", async () => {
     const server = dataServer();
     server.onSettingsUpdate(() => ({

@@ -699,19 +699,24 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         .update(patch)
         .catch((e) => console.error("[SettingsStore] Failed to sync currency format to cloud:", e));
     },
+    // Each keystroke carries the whole configuration: one write in flight, the newest next.
     async setKioskSettings(partial) {
       const kiosk = { ...get().kiosk, ...partial } as KioskSettings;
       await setLocal({ kiosk });
-      await settingsApi
-        .update({ kioskSettings: kiosk })
-        .catch((e) => console.error("Failed to sync kiosk settings to cloud", e));
+      await get().writeRecordFieldLatest(
+        "kioskSettings",
+        kiosk,
+        "Failed to sync kiosk settings to cloud",
+      );
     },
     async resetKioskSettings() {
       const kiosk = defaultKioskSettings();
       await setLocal({ kiosk });
-      await settingsApi
-        .update({ kioskSettings: kiosk })
-        .catch((e) => console.error("Failed to reset kiosk settings in cloud", e));
+      await get().writeRecordFieldLatest(
+        "kioskSettings",
+        kiosk,
+        "Failed to reset kiosk settings in cloud",
+      );
     },
 
     setAutoHoldAfterKitchen: localSetter("autoHoldAfterKitchen"),

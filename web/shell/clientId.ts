@@ -2,7 +2,7 @@
 // it to recognise its own echoes, and the recovery ticket prints its first eight characters.
 // It is made once per page load and never stored, so every run gets a new one.
 
-function randomId(): string {
+export function randomId(): string {
   const cryptoApi = globalThis.crypto;
   if (cryptoApi?.randomUUID) return cryptoApi.randomUUID();
   const bytes = new Uint8Array(16);

@@ -66,7 +66,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/reports/closures", page: lazy(() => import("../reports/ClosuresPage")) },
   { path: "/reservations", page: lazy(() => import("../reservations/ReservationsPage")) },
   { path: "/settings", page: lazy(() => import("../settings/SettingsIndexPage")) },
-  { path: "/settings/engine" },
+  { path: "/settings/engine", page: lazy(() => import("../settings/engine/LayoutEnginePage")) },
   { path: "/settings/erp", page: lazy(() => import("../erp/ErpSettingsPage")) },
   { path: "/settings/pos", page: lazy(() => import("../settings/PosSettingsPage")) },
   { path: "/staff", page: lazy(() => import("../staff/StaffPage")) },

@@ -125,9 +125,56 @@ describe("open-request and finalize", () => {
     });
   });
 
-  it("shows the log to holders of cash.view only", async () => {
+  it("shows the log to holders of cash.view or printing.config.edit only", async () => {
     expect(await cashier.collection("drawer_open_logs").getFullList()).toHaveLength(0);
     const manager = await newMember(server, admin, "manager@quenzo.test", role("Max", "manager"));
     expect((await manager.collection("drawer_open_logs").getFullList()).length).toBeGreaterThan(0);
+    const setup = await newMember(server, admin, "setup@quenzo.test", {
+      ...role("Sam", "cashier"),
+      permission_overrides: { grant: ["printing.config.edit"] },
+    });
+    expect((await setup.collection("drawer_open_logs").getFullList()).length).toBeGreaterThan(0);
+  });
+});
+
+describe("test pulses from the settings", () => {
+  it("logs a test without a PIN for a member who sets up the printing", async () => {
+    const tester = await newMember(server, admin, "tester@quenzo.test", {
+      ...role("Tess", "cashier"),
+      permission_overrides: { grant: ["printing.config.edit"] },
+    });
+    const out = await post(tester, "/api/cash-drawer/open-request", {
+      source: "test",
+      cashRegister: "Main",
+    });
+    expect(out.status).toBe(200);
+    expect(await admin.collection("drawer_open_logs").getOne(out.body.logId)).toMatchObject({
+      source: "test",
+      result: "pending",
+      user_name: "Tess",
+    });
+    await post(tester, "/api/cash-drawer/finalize", { logId: out.body.logId, success: true });
+    expect((await admin.collection("drawer_open_logs").getOne(out.body.logId)).result).toBe(
+      "success",
+    );
+  });
+
+  it.each([
+    ["opens drawers but sets up no printing", "cid@quenzo.test", role("Cid", "cashier")],
+    [
+      "sets up printing but opens no drawer",
+      "ada@quenzo.test",
+      { ...role("Ada", "kitchen"), permission_overrides: { grant: ["printing.config.edit"] } },
+    ],
+  ])("refuses a member who %s, and logs the refusal", async (_, email, fields) => {
+    const pb = await newMember(server, admin, email, fields);
+    expect(await post(pb, "/api/cash-drawer/open-request", { source: "test" })).toMatchObject({
+      status: 403,
+      body: { error: "denied_permission" },
+    });
+    expect((await rows(pb.authStore.record!.id))[0]).toMatchObject({
+      source: "test",
+      result: "denied_permission",
+    });
   });
 });

@@ -34,13 +34,38 @@ describe("the settings record", () => {
   });
 
   it("lets every member write the operational fields", async () => {
-    const out = await member.collection("settings").update(id, {
-      posViewMode: "list",
-      kioskSettings: { compactCart: true },
+    const out = await member.collection("settings").update(id, { posViewMode: "list" });
+    expect(out).toMatchObject({ posViewMode: "list" });
+  });
+
+  it("keeps the kiosk configuration to members who manage the kiosk, up to 10 MiB", async () => {
+    const refused = await failure(
+      member.collection("settings").update(id, { kioskSettings: { theme: "dark" } }),
+    );
+    expect(refused.status).toBe(403);
+    expect(Object.keys(refused.response.data)).toEqual(["kioskSettings"]);
+
+    const kiosk = await newMember(server, admin, "kiosk@quenzo.test", {
+      role: "cashier",
+      role_key: "cashier",
+      permission_overrides: { grant: ["kiosk.manage"] },
     });
-    expect(out).toMatchObject({
-      posViewMode: "list",
-      kioskSettings: { compactCart: true },
+    const out = await kiosk.collection("settings").update(id, {
+      kioskSettings: { theme: "dark", compactCart: true },
+    });
+    expect(out.kioskSettings).toEqual({ theme: "dark", compactCart: true });
+
+    const picture = "x".repeat(10 * 1024 * 1024);
+    const big = await failure(
+      kiosk.collection("settings").update(id, {
+        kioskSettings: { attractMode: { slides: [{ imageUrl: picture }] } },
+      }),
+    );
+    expect(big.status).toBe(400);
+    expect(Object.keys(big.response.data)).toEqual(["kioskSettings"]);
+    expect((await admin.collection("settings").getOne(id)).kioskSettings).toEqual({
+      theme: "dark",
+      compactCart: true,
     });
   });
 

@@ -9,6 +9,8 @@ export interface StandInOptions {
   seed: Record<string, string>;
   /** What `get_printers` answers. */
   printers: string;
+  /** What `list_serial_ports` answers; none when left out. */
+  serialPorts?: string[];
 }
 
 function install(options: StandInOptions) {
@@ -36,6 +38,7 @@ function install(options: StandInOptions) {
       return key in rows ? [{ value: rows[key] }] : [];
     },
     "plugin:printer|get_printers": () => options.printers,
+    list_serial_ports: () => options.serialPorts ?? [],
     "plugin:printer|get_bluetooth_printers": () => {
       throw "Bluetooth printers only supported on mobile";
     },
