@@ -1,6 +1,4 @@
 import { useEffect, useState } from "react";
-import { usePosStore } from "../pos/usePosStore";
-import { useCurrency } from "../shell/format";
 import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../shell/i18n";
 import {
@@ -15,108 +13,42 @@ import {
   SearchInput,
   cn,
 } from "../ui";
+import { useMoveChoices, type Move } from "./moveChoices";
+import { MoveTableSheet } from "./MoveTableSheet";
 
-export interface Move {
-  tableId: string;
-  orderId: string;
-}
+export type { Move } from "./moveChoices";
 
-/** Choosing the free table an open order moves to; occupied, reserved and cleaning ones are refused. */
-export function MoveTableDialog({
-  move,
-  onClose,
-  onDone,
-}: {
+interface MoveProps {
   move: Move | null;
   onClose(): void;
   onDone(): void;
-}) {
+}
+
+/** Choosing the free table an open order moves to: a dialog, or a full-screen sheet when narrow. */
+export function MoveTableDialog(props: MoveProps) {
+  const narrow = useIsMobile();
+  if (!props.move) return null;
+  return narrow ? <MoveTableSheet {...props} /> : <WideMoveDialog {...props} />;
+}
+
+/** Floors in a column, their tables in four; occupied, reserved and cleaning ones are refused. */
+function WideMoveDialog({ move, onClose, onDone }: MoveProps) {
   const { t } = useTranslation();
-  const floors = usePosStore((s) => s.floors);
-  const tables = usePosStore((s) => s.tables);
-  const statuses = usePosStore((s) => s.tableStatuses);
-  const pending = usePosStore((s) => s.pendingOrders);
-  const source = tables.find((x) => x.id === move?.tableId);
-  const [floorId, setFloorId] = useState("");
+  const { floors, tables, source, order, isFree, badge, confirm } = useMoveChoices(move);
+  const [floorId, setFloorId] = useState(floors[0]?.id ?? "");
   const [target, setTarget] = useState<string | null>(null);
   const [search, setSearch] = useState("");
-  // Narrow screens confirm in a second step that shows what moves where.
-  const [confirming, setConfirming] = useState(false);
-  const narrow = useIsMobile();
-  const { fmt } = useCurrency();
   useEffect(() => {
-    setConfirming(false);
-    setFloorId(source?.floorId || floors[0]?.id || "");
+    setFloorId(floors[0]?.id ?? "");
     setTarget(null);
     setSearch("");
   }, [move?.orderId, move?.tableId]); // eslint-disable-line react-hooks/exhaustive-deps
   if (!move) return null;
-  const order = pending.find((o) => o.id === move.orderId);
-  const word = (id: string) => statuses[id] ?? "available";
-  const label = (id: string) =>
-    id === move.tableId
-      ? t("tables.transfer_current", "Current")
-      : {
-          "dine-in": t("tables.occupied", "Occupied"),
-          reserved: t("tables.reserved", "Reserved"),
-          cleaning: t("tables.cleaning", "Cleaning"),
-          available: t("tables.available", "Available"),
-        }[word(id)];
-  const targetTable = tables.find((x) => x.id === target);
-  const confirm = async () => {
+  const transfer = async () => {
     if (!target) return;
-    await usePosStore.getState().swapTable(move.tableId, target, move.orderId);
+    await confirm(target);
     onDone();
   };
-  if (narrow && confirming && targetTable)
-    return (
-      <Dialog open onOpenChange={(o) => !o && onClose()}>
-        <DialogContent size="xl" aria-describedby={undefined} data-testid="move-dialog">
-          <DialogHeader>
-            <DialogTitle>{t("tables.transfer_confirm_title", "Confirm Transfer")}</DialogTitle>
-          </DialogHeader>
-          <div className="grid grid-cols-2 gap-2 text-sm">
-            {[
-              [t("tables.transfer_from", "From"), source],
-              [t("tables.transfer_to", "To"), targetTable],
-            ].map(([caption, x]) =>
-              typeof x === "object" && x ? (
-                <div key={String(caption)} className="rounded-lg border border-border p-2">
-                  <div className="text-muted-foreground">{String(caption)}</div>
-                  <div className="font-semibold">{x.label}</div>
-                  <div>
-                    {x.seats} {t("tables.seats", "Seats")}
-                  </div>
-                </div>
-              ) : null,
-            )}
-          </div>
-          <div className="text-sm">
-            <div className="font-medium">{t("tables.order_information", "Order Information")}</div>
-            <div>
-              {t("tables.order_no", "Order No.")}: #{order?.orderNumber || "—"}
-            </div>
-            <div>
-              {t("tables.customer", "Customer")}:{" "}
-              {order?.customerName || t("tables.walk_in_customer", "Walk-in Customer")}
-            </div>
-            <div>
-              {t("tables.waiter", "Waiter")}: {order?.waiterName || "—"}
-            </div>
-            <div>
-              {t("tables.amount", "Amount")}: {fmt(Math.max(0, order?.total ?? 0))} ·{" "}
-              {order?.items.length ?? 0} {t("tables.items", "items")}
-            </div>
-          </div>
-          <DialogFooter>
-            <Button variant="outline" onClick={() => setConfirming(false)}>
-              {t("tables.transfer_back", "Back")}
-            </Button>
-            <Button onClick={confirm}>{t("tables.transfer_confirm", "Confirm Transfer")}</Button>
-          </DialogFooter>
-        </DialogContent>
-      </Dialog>
-    );
   const shown = tables.filter(
     (x) => x.floorId === floorId && x.label.toLowerCase().includes(search.toLowerCase()),
   );
@@ -162,7 +94,7 @@ export function MoveTableDialog({
             )}
             <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
               {shown.map((x) => {
-                const free = x.id !== move.tableId && word(x.id) === "available";
+                const free = isFree(x.id);
                 return (
                   <button
                     key={x.id}
@@ -179,7 +111,7 @@ export function MoveTableDialog({
                     <span className="text-xs">
                       {x.seats} {t("tables.seats", "Seats")}
                     </span>
-                    <Badge variant={free ? "success" : "secondary"}>{label(x.id)}</Badge>
+                    <Badge variant={free ? "success" : "secondary"}>{badge(x.id)}</Badge>
                   </button>
                 );
               })}
@@ -190,7 +122,7 @@ export function MoveTableDialog({
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
-          <Button disabled={!target} onClick={() => (narrow ? setConfirming(true) : confirm())}>
+          <Button disabled={!target} onClick={transfer}>
             {t("tables.transfer_confirm", "Confirm Transfer")}
           </Button>
         </DialogFooter>
