@@ -120,14 +120,13 @@ describe(`the retail till over ${PRODUCTS} products`, () => {
       width: 1600,
       height: 900,
     });
-    // The index's list requests: when the first left and the last came back.
-    const lists = { count: 0, first: Infinity, last: 0 };
+    // The index request: when it left and when its answer was in.
+    const index = { sent: 0, answered: 0 };
+    page.on("request", (request) => {
+      if (request.url().includes("/api/erp/catalog/index")) index.sent ||= Date.now();
+    });
     page.on("requestfinished", (request) => {
-      if (!/\/api\/collections\/erp_(products|variants|barcodes)\/records/.test(request.url()))
-        return;
-      lists.count++;
-      lists.first = Math.min(lists.first, Date.now());
-      lists.last = Math.max(lists.last, Date.now());
+      if (request.url().includes("/api/erp/catalog/index")) index.answered = Date.now();
     });
     const opened = Date.now();
     await goto("/erp/pos");
@@ -148,8 +147,8 @@ describe(`the retail till over ${PRODUCTS} products`, () => {
     const load = ready - opened;
     console.log(
       `[bench] till opened to its first scan over the index: ${load} ms ` +
-        `(goal < 3000 ms: ${load < 3000 ? "met" : "NOT met"}); ${lists.count} list requests ` +
-        `answered from ${lists.first - opened} ms to ${lists.last - opened} ms`,
+        `(goal < 3000 ms: ${load < 3000 ? "met" : "NOT met"}); the index request left at ` +
+        `${index.sent - opened} ms, its answer was in at ${index.answered - opened} ms`,
     );
 
     await page.keyboard.press("Escape");
