@@ -1,5 +1,6 @@
 // The till's catalogue index in one answer: every product, variant and barcode with the fields
-// a scan and its cart line read, as rows of values under one list of field names per kind.
+// a scan, the name search and a cart line read (no descriptions, notes or dates), as rows of
+// values under one list of field names per kind.
 // The right is checked once for the whole answer instead of once per record, and the text is
 // written straight from the statements: 225,000 records stay well under a second.
 #include <cmath>
@@ -49,9 +50,7 @@ const std::vector<Table>& tables() {
         {"type"},
         {"status"},
         {"tags", Kind::Json},
-        {"images", Kind::Files},
-        {"created"},
-        {"updated"}}},
+        {"images", Kind::Files}}},
       {"variants",
        "erp_variants",
        "rowid",
@@ -92,7 +91,12 @@ void append_number(std::string& out, const db::Statement& st, int i) {
 
 // A stored JSON value; a list of file names reads as an empty list when it is not one.
 void append_stored_json(std::string& out, std::string_view text, bool files) {
-  json parsed = text.empty() ? json() : json::parse(text, nullptr, false);
+  // Most products have no tags and no pictures: those need no parse.
+  if (text.empty() || text == "null" || text == "[]") {
+    out += files || text == "[]" ? "[]" : "null";
+    return;
+  }
+  json parsed = json::parse(text, nullptr, false);
   if (parsed.is_discarded()) parsed = json();
   if (files && !parsed.is_array()) parsed = json::array();
   out += parsed.dump(-1, ' ', false, json::error_handler_t::replace);

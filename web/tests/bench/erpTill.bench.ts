@@ -91,21 +91,29 @@ afterAll(async () => {
 function scans(page: Page, codes: string[]): Promise<{ laidOut: number[]; framed: number[] }> {
   return page.evaluate(async (list) => {
     const input = document.querySelector<HTMLInputElement>('[data-testid="scan-field"]')!;
-    const rows = () => document.querySelectorAll('[data-testid="cart-line"]');
+    // The cart draws only the rows in view; it tells how many lines it holds.
+    const lines = () =>
+      Number(
+        document.querySelector('[data-testid="till-cart"]')?.getAttribute("aria-rowcount") ?? 1,
+      ) - 1;
+    const rowOf = (code: string) =>
+      [...document.querySelectorAll('[data-testid="cart-line"]')].find((r) =>
+        r.textContent?.includes(code),
+      );
     const frame = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     const laidOut: number[] = [];
     const framed: number[] = [];
     for (const code of list) {
       await frame();
-      const before = rows().length;
+      const before = lines();
       const start = window.performance.now();
       input.value = code;
       input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
       // React renders a key's update in a microtask queued during the event.
-      for (let i = 0; i < 100 && rows().length === before; i++) await Promise.resolve();
-      const row = rows();
-      if (row.length !== before + 1) throw new Error(`no new cart row for ${code}`);
-      row[row.length - 1].getBoundingClientRect();
+      for (let i = 0; i < 100 && lines() === before; i++) await Promise.resolve();
+      const row = rowOf(code);
+      if (lines() !== before + 1 || !row) throw new Error(`no new cart row for ${code}`);
+      row.getBoundingClientRect();
       laidOut.push(window.performance.now() - start);
       await frame();
       framed.push(window.performance.now() - start);
@@ -161,7 +169,9 @@ describe(`the retail till over ${PRODUCTS} products`, () => {
     const { laidOut, framed } = await scans(page, codes.slice(CART_LINES));
     report(`scan Enter to cart row laid out, ${CART_LINES}+ lines`, laidOut, 16);
     report(`scan Enter to the next frame, ${CART_LINES}+ lines`, framed, 33);
-    expect(await page.getByTestId("cart-line").count()).toBe(CART_LINES + MEASURED_SCANS);
+    expect(await page.getByTestId("till-cart").getAttribute("aria-rowcount")).toBe(
+      String(CART_LINES + MEASURED_SCANS + 1),
+    );
     await page.context().close();
   }, 300_000);
 });
