@@ -2,7 +2,6 @@ import { useEffect, useState } from "react";
 import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../shell/i18n";
 import {
-  Badge,
   Button,
   Dialog,
   DialogContent,
@@ -10,11 +9,10 @@ import {
   DialogFooter,
   DialogHeader,
   DialogTitle,
-  SearchInput,
-  cn,
 } from "../ui";
 import { useMoveChoices, type Move } from "./moveChoices";
 import { MoveTableSheet } from "./MoveTableSheet";
+import { MoveTargets } from "./MoveTargets";
 
 export type { Move } from "./moveChoices";
 
@@ -37,11 +35,9 @@ function WideMoveDialog({ move, onClose, onDone }: MoveProps) {
   const { floors, tables, source, order, isFree, badge, confirm } = useMoveChoices(move);
   const [floorId, setFloorId] = useState(floors[0]?.id ?? "");
   const [target, setTarget] = useState<string | null>(null);
-  const [search, setSearch] = useState("");
   useEffect(() => {
     setFloorId(floors[0]?.id ?? "");
     setTarget(null);
-    setSearch("");
   }, [move?.orderId, move?.tableId]); // eslint-disable-line react-hooks/exhaustive-deps
   if (!move) return null;
   const transfer = async () => {
@@ -49,9 +45,7 @@ function WideMoveDialog({ move, onClose, onDone }: MoveProps) {
     await confirm(target);
     onDone();
   };
-  const shown = tables.filter(
-    (x) => x.floorId === floorId && x.label.toLowerCase().includes(search.toLowerCase()),
-  );
+  const onFloor = tables.filter((x) => x.floorId === floorId);
 
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()}>
@@ -84,38 +78,15 @@ function WideMoveDialog({ move, onClose, onDone }: MoveProps) {
             <p className="text-sm text-muted-foreground">
               {t("tables.transfer_select_desc", "Select an available table to transfer the order")}
             </p>
-            <SearchInput
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              placeholder={t("tables.transfer_search_table", "Search tables...")}
+            <MoveTargets
+              key={move.orderId}
+              tables={onFloor}
+              target={target}
+              isFree={isFree}
+              badge={badge}
+              onPick={setTarget}
+              className="grid-cols-2 md:grid-cols-4"
             />
-            {shown.length === 0 && (
-              <p className="text-sm">{t("tables.transfer_no_tables", "No tables on this floor")}</p>
-            )}
-            <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
-              {shown.map((x) => {
-                const free = isFree(x.id);
-                return (
-                  <button
-                    key={x.id}
-                    type="button"
-                    disabled={!free}
-                    data-testid="move-target"
-                    onClick={() => setTarget(x.id)}
-                    className={cn(
-                      "flex flex-col items-start gap-1 rounded-lg border p-2 text-start disabled:opacity-50",
-                      target === x.id ? "border-primary bg-primary/10" : "border-border",
-                    )}
-                  >
-                    <span className="font-semibold">{x.label}</span>
-                    <span className="text-xs">
-                      {x.seats} {t("tables.seats", "Seats")}
-                    </span>
-                    <Badge variant={free ? "success" : "secondary"}>{badge(x.id)}</Badge>
-                  </button>
-                );
-              })}
-            </div>
           </div>
         </div>
         <DialogFooter>

@@ -3,18 +3,9 @@ import { useEffect, useState } from "react";
 import type { PosTable } from "../pos/tablesApi";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
-import {
-  Badge,
-  Button,
-  DialogDescription,
-  DialogTitle,
-  SearchInput,
-  Select,
-  Sheet,
-  SheetContent,
-  cn,
-} from "../ui";
+import { Button, DialogDescription, DialogTitle, Select, Sheet, SheetContent } from "../ui";
 import { useMoveChoices, type Move } from "./moveChoices";
+import { MoveTargets } from "./MoveTargets";
 
 /**
  * The move on a narrow screen, filling it: pick the table, then confirm what moves where. The
@@ -35,20 +26,16 @@ export function MoveTableSheet({
     useMoveChoices(move);
   const [floorId, setFloorId] = useState(startFloor);
   const [target, setTarget] = useState<string | null>(null);
-  const [search, setSearch] = useState("");
   const [confirming, setConfirming] = useState(false);
   useEffect(() => {
     setFloorId(startFloor);
     setTarget(null);
-    setSearch("");
     setConfirming(false);
   }, [move?.orderId, move?.tableId]); // eslint-disable-line react-hooks/exhaustive-deps
   if (!move) return null;
   const targetTable = tables.find((x) => x.id === target);
   const step = confirming && targetTable ? "confirm" : "choose";
-  const shown = tables.filter(
-    (x) => x.floorId === floorId && x.label.toLowerCase().includes(search.trim().toLowerCase()),
-  );
+  const onFloor = tables.filter((x) => x.floorId === floorId);
   const transfer = async () => {
     if (!target) return;
     await confirm(target);
@@ -91,39 +78,15 @@ export function MoveTableSheet({
               options={floors.map((f) => ({ value: f.id, label: f.name }))}
               aria-label={t("tables.transfer_floors", "Floors")}
             />
-            <SearchInput
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              placeholder={t("tables.transfer_search_table", "Search tables...")}
+            <MoveTargets
+              key={move.orderId}
+              tables={onFloor}
+              target={target}
+              isFree={isFree}
+              badge={badge}
+              onPick={setTarget}
+              className="grid-cols-2"
             />
-            {shown.length === 0 ? (
-              <p className="text-sm">{t("tables.transfer_no_tables", "No tables on this floor")}</p>
-            ) : (
-              <div className="grid grid-cols-2 gap-2">
-                {shown.map((x) => {
-                  const free = isFree(x.id);
-                  return (
-                    <button
-                      key={x.id}
-                      type="button"
-                      disabled={!free}
-                      data-testid="move-target"
-                      onClick={() => setTarget(x.id)}
-                      className={cn(
-                        "flex flex-col items-start gap-1 rounded-lg border p-3 text-start disabled:opacity-50",
-                        target === x.id ? "border-primary bg-primary/10" : "border-border",
-                      )}
-                    >
-                      <span className="font-semibold">{x.label}</span>
-                      <span className="text-xs">
-                        {x.seats} {t("tables.seats", "Seats")}
-                      </span>
-                      <Badge variant={free ? "success" : "secondary"}>{badge(x.id)}</Badge>
-                    </button>
-                  );
-                })}
-              </div>
-            )}
             <Button className="mt-auto" disabled={!target} onClick={() => setConfirming(true)}>
               {t("tables.transfer_confirm", "Confirm Transfer")}
             </Button>
