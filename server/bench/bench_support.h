@@ -66,9 +66,11 @@ struct HttpConnection {
     }
     req.prepare_payload();
     bhttp::write(sock, req);
-    bhttp::response<bhttp::string_body> res;
-    bhttp::read(sock, buf, res);
-    return res;
+    // No cap on the answer's size: the till's catalogue index is tens of megabytes.
+    bhttp::response_parser<bhttp::string_body> parser;
+    parser.body_limit(boost::none);
+    bhttp::read(sock, buf, parser);
+    return parser.release();
   }
 };
 

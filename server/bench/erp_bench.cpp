@@ -1,6 +1,7 @@
 // The retail catalogue over 50,000 products, 75,000 variants and 100,000 barcodes, over loopback
 // HTTP: p50/p95 of a fresh first page of the workspace (counted), of a later page, of the facets
-// (goal: each catalogue route < 200 ms) and of a 50-line checkout (goal < 50 ms).
+// (goal: each catalogue route < 200 ms), of a 50-line checkout (goal < 50 ms) and of the till's
+// whole catalogue index in one answer (part of the index load's goal, < 3 s).
 // Prints the figures; never part of the test run.
 #include <algorithm>
 #include <chrono>
@@ -181,19 +182,15 @@ int main(int argc, char** argv) {
                                         {"lines", lines},
                                         {"tenders", {{{"method", "cash"}, {"amount", total}}}}});
     });
-    // What the till's index load asks of the server: every barcode, 1,000 a page.
-    auto walk = [&](const std::string& who) {
-      for (int page = 1; page <= kBarcodes / 1000; ++page) {
-        auto res = conn.send(bhttp::verb::get,
-                             "/api/collections/erp_barcodes/records?page=" + std::to_string(page) +
-                                 "&perPage=1000&skipTotal=1",
-                             "", who);
-        if (res.result_int() != 200) return static_cast<int>(res.result_int());
-      }
-      return 200;
+    // What the till's index load asks of the server: the whole catalogue in one answer.
+    std::size_t index_bytes = 0;
+    auto index = [&](const std::string& who) {
+      auto res = conn.send(bhttp::verb::get, "/api/erp/catalog/index", "", who);
+      index_bytes = res.body().size();
+      return static_cast<int>(res.result_int());
     };
-    auto index_walk = timed(3, [&](int) { return walk(token); });
-    auto staff_walk = timed(3, [&](int) { return walk(staff_token); });
+    auto index_root = timed(5, [&](int) { return index(token); });
+    auto index_staff = timed(5, [&](int) { return index(staff_token); });
     server.stop();
     serving.join();
 
@@ -207,8 +204,9 @@ int main(int argc, char** argv) {
     line("catalog later page", later, "< 200 ms");
     line("facets", facets, "< 200 ms");
     line("50-line checkout", checkouts, "< 50 ms");
-    line("every barcode, 1,000 a page, as a superuser", index_walk, "the index load < 3 s");
-    line("every barcode, 1,000 a page, as a member", staff_walk, "the index load < 3 s");
+    line("the till's catalogue index, as a superuser", index_root, "the index load < 3 s");
+    line("the till's catalogue index, as a member", index_staff, "the index load < 3 s");
+    std::printf("the index answer: %.1f MB\n", index_bytes / 1e6);
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

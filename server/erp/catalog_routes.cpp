@@ -267,6 +267,7 @@ Response facets(RouteContext& rc) {
 void add_catalog_routes(api::Routes& routes) {
   routes.add("POST", "/api/erp/catalog/page", api::TxMode::Read, page);
   routes.add("POST", "/api/erp/catalog/facets", api::TxMode::Read, facets);
+  add_catalog_index_route(routes);
 }
 
 }  // namespace qz::erp

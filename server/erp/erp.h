@@ -12,7 +12,7 @@ namespace qz::erp {
 // Item numbers, barcode rules, the ledger's stock and cost, the delete guards and who may
 // write what of a sale.
 void add_hooks(db::Hooks& hooks);
-// POST /api/erp/catalog/page and /api/erp/catalog/facets.
+// POST /api/erp/catalog/page and /api/erp/catalog/facets, and GET /api/erp/catalog/index.
 void add_catalog_routes(api::Routes& routes);
 // POST /api/erp/checkout.
 void add_checkout_routes(api::Routes& routes);

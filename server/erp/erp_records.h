@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "server/api/routes.h"
 #include "server/db/hooks.h"
 #include "server/db/store.h"
 #include "server/db/writer.h"
@@ -38,6 +39,9 @@ void refresh_catalog_row(db::Connection& conn, const std::string& product_id,
 void rebuild_catalog_rows(db::Connection& conn);
 // Keeps the rows in step with every write of a product, variant or barcode.
 void add_catalog_row_hooks(db::Hooks& hooks);
+
+// GET /api/erp/catalog/index: the till's whole catalogue index in one answer.
+void add_catalog_index_route(api::Routes& routes);
 
 // Text without the blanks around it.
 std::string trimmed(std::string_view text);

@@ -1,5 +1,4 @@
 // The retail catalogue's data access: every filter value goes through the client's binding.
-import type { RecordModel } from "pocketbase";
 import { pb } from "../shell/pb";
 import {
   toBarcode,
@@ -295,37 +294,42 @@ export async function recordOpeningStock(
   });
 }
 
-const INDEX_PAGE = 1000;
-// A few pages in flight at once: a large catalogue arrives in a fraction of the time one page
-// after the other takes, without a burst of hundreds of requests.
-const INDEX_PAGES_IN_FLIGHT = 6;
+export const CATALOG_INDEX_ROUTE = "/api/erp/catalog/index";
 
-/** Every record of a collection: the first page tells how many there are, the rest come together. */
-async function everyRecord(
-  collection: ReturnType<typeof pb.collection>,
-  sort?: string,
-): Promise<RecordModel[]> {
-  const options = { requestKey: null, ...(sort ? { sort } : {}) };
-  const first = await collection.getList<RecordModel>(1, INDEX_PAGE, options);
-  const pages: RecordModel[][] = [first.items];
-  let next = 2;
-  const worker = async () => {
-    while (next <= first.totalPages) {
-      const page = next++;
-      pages[page - 1] = (
-        await collection.getList<RecordModel>(page, INDEX_PAGE, { ...options, skipTotal: true })
-      ).items;
-    }
-  };
-  await Promise.all(Array.from({ length: INDEX_PAGES_IN_FLIGHT }, worker));
-  return pages.flat();
+/** One kind of record as the index route answers it: the field names once, then a row per record. */
+interface IndexTable {
+  fields: string[];
+  rows: unknown[][];
 }
 
+// The rows carry no collection identity; file addresses need it.
+function recordsOf(table: IndexTable | undefined, collection: string): Record<string, unknown>[] {
+  if (!table || !Array.isArray(table.fields) || !Array.isArray(table.rows)) return [];
+  const { fields, rows } = table;
+  return rows.map((row) => {
+    const record: Record<string, unknown> = {
+      collectionId: collection,
+      collectionName: collection,
+    };
+    for (let i = 0; i < fields.length; i++) record[fields[i]] = row[i];
+    return record;
+  });
+}
+
+/**
+ * The whole catalogue in one answer of the data server (products by name, variants and barcodes
+ * in stored order): a large catalogue arrives in one request checked once, not in hundreds of
+ * pages each checked record by record.
+ */
 export async function loadCatalogIndex(): Promise<CatalogIndex> {
-  const [p, v, b] = await Promise.all([
-    everyRecord(products(), "name"),
-    everyRecord(variants()),
-    everyRecord(barcodes()),
-  ]);
-  return { products: p.map(toProduct), variants: v.map(toVariant), barcodes: b.map(toBarcode) };
+  const answer = (await pb.send(CATALOG_INDEX_ROUTE, { method: "GET", requestKey: null })) as {
+    products?: IndexTable;
+    variants?: IndexTable;
+    barcodes?: IndexTable;
+  };
+  return {
+    products: recordsOf(answer.products, "erp_products").map(toProduct),
+    variants: recordsOf(answer.variants, "erp_variants").map(toVariant),
+    barcodes: recordsOf(answer.barcodes, "erp_barcodes").map(toBarcode),
+  };
 }

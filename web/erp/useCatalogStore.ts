@@ -72,6 +72,10 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
     if (loading || (get().hasLoaded && !force)) return;
     loading = true;
     set({ isLoading: true, error: null });
+    // The index is the largest answer: it is asked for with the rest, and taken only once the
+    // categories and brands are in, as if asked for after them.
+    const indexed = api.loadCatalogIndex();
+    indexed.catch(() => undefined);
     try {
       const listed = get().refresh();
       try {
@@ -83,7 +87,7 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
         return;
       }
       await listed;
-      void api.loadCatalogIndex().then(
+      void indexed.then(
         (index) => {
           lookupOf(index);
           set({ index, indexStale: false });

@@ -62,13 +62,8 @@ export default function ReservationsPage() {
   const { check, isMounted } = usePermission();
   const reservations = useReservationStore((s) => s.reservations);
   const loading = useReservationStore((s) => s.isLoading);
-  const whatsappOn = useSettingsStore(
-    (s) =>
-      (s as unknown as { enableReservationWhatsapp?: boolean }).enableReservationWhatsapp === true,
-  );
-  const address = useSettingsStore(
-    (s) => (s as unknown as { whatsappAddress?: string }).whatsappAddress ?? "",
-  );
+  const whatsappOn = useSettingsStore((s) => s.enableReservationWhatsapp);
+  const address = useSettingsStore((s) => s.whatsappAddress);
   const [range, setRange] = useState<DateRange>(() => ({ from: new Date(), to: new Date() }));
   const [statuses, setStatuses] = useState<string[]>(START_STATUSES);
   const [view, setView] = useState<"list" | "grid">("list");

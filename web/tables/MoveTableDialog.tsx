@@ -1,10 +1,7 @@
 import { useEffect, useState } from "react";
-import { usePosStore } from "../pos/usePosStore";
-import { useCurrency } from "../shell/format";
 import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../shell/i18n";
 import {
-  Badge,
   Button,
   Dialog,
   DialogContent,
@@ -12,114 +9,43 @@ import {
   DialogFooter,
   DialogHeader,
   DialogTitle,
-  SearchInput,
-  cn,
 } from "../ui";
+import { useMoveChoices, type Move } from "./moveChoices";
+import { MoveTableSheet } from "./MoveTableSheet";
+import { MoveTargets } from "./MoveTargets";
 
-export interface Move {
-  tableId: string;
-  orderId: string;
-}
+export type { Move } from "./moveChoices";
 
-/** Choosing the free table an open order moves to; occupied, reserved and cleaning ones are refused. */
-export function MoveTableDialog({
-  move,
-  onClose,
-  onDone,
-}: {
+interface MoveProps {
   move: Move | null;
   onClose(): void;
   onDone(): void;
-}) {
-  const { t } = useTranslation();
-  const floors = usePosStore((s) => s.floors);
-  const tables = usePosStore((s) => s.tables);
-  const statuses = usePosStore((s) => s.tableStatuses);
-  const pending = usePosStore((s) => s.pendingOrders);
-  const source = tables.find((x) => x.id === move?.tableId);
-  const [floorId, setFloorId] = useState("");
-  const [target, setTarget] = useState<string | null>(null);
-  const [search, setSearch] = useState("");
-  // Narrow screens confirm in a second step that shows what moves where.
-  const [confirming, setConfirming] = useState(false);
+}
+
+/** Choosing the free table an open order moves to: a dialog, or a full-screen sheet when narrow. */
+export function MoveTableDialog(props: MoveProps) {
   const narrow = useIsMobile();
-  const { fmt } = useCurrency();
+  if (!props.move) return null;
+  return narrow ? <MoveTableSheet {...props} /> : <WideMoveDialog {...props} />;
+}
+
+/** Floors in a column, their tables in four; occupied, reserved and cleaning ones are refused. */
+function WideMoveDialog({ move, onClose, onDone }: MoveProps) {
+  const { t } = useTranslation();
+  const { floors, tables, source, order, isFree, badge, confirm } = useMoveChoices(move);
+  const [floorId, setFloorId] = useState(floors[0]?.id ?? "");
+  const [target, setTarget] = useState<string | null>(null);
   useEffect(() => {
-    setConfirming(false);
-    setFloorId(source?.floorId || floors[0]?.id || "");
+    setFloorId(floors[0]?.id ?? "");
     setTarget(null);
-    setSearch("");
   }, [move?.orderId, move?.tableId]); // eslint-disable-line react-hooks/exhaustive-deps
   if (!move) return null;
-  const order = pending.find((o) => o.id === move.orderId);
-  const word = (id: string) => statuses[id] ?? "available";
-  const label = (id: string) =>
-    id === move.tableId
-      ? t("tables.transfer_current", "Current")
-      : {
-          "dine-in": t("tables.occupied", "Occupied"),
-          reserved: t("tables.reserved", "Reserved"),
-          cleaning: t("tables.cleaning", "Cleaning"),
-          available: t("tables.available", "Available"),
-        }[word(id)];
-  const targetTable = tables.find((x) => x.id === target);
-  const confirm = async () => {
+  const transfer = async () => {
     if (!target) return;
-    await usePosStore.getState().swapTable(move.tableId, target, move.orderId);
+    await confirm(target);
     onDone();
   };
-  if (narrow && confirming && targetTable)
-    return (
-      <Dialog open onOpenChange={(o) => !o && onClose()}>
-        <DialogContent size="xl" aria-describedby={undefined} data-testid="move-dialog">
-          <DialogHeader>
-            <DialogTitle>{t("tables.transfer_confirm_title", "Confirm Transfer")}</DialogTitle>
-          </DialogHeader>
-          <div className="grid grid-cols-2 gap-2 text-sm">
-            {[
-              [t("tables.transfer_from", "From"), source],
-              [t("tables.transfer_to", "To"), targetTable],
-            ].map(([caption, x]) =>
-              typeof x === "object" && x ? (
-                <div key={String(caption)} className="rounded-lg border border-border p-2">
-                  <div className="text-muted-foreground">{String(caption)}</div>
-                  <div className="font-semibold">{x.label}</div>
-                  <div>
-                    {x.seats} {t("tables.seats", "Seats")}
-                  </div>
-                </div>
-              ) : null,
-            )}
-          </div>
-          <div className="text-sm">
-            <div className="font-medium">{t("tables.order_information", "Order Information")}</div>
-            <div>
-              {t("tables.order_no", "Order No.")}: #{order?.orderNumber || "—"}
-            </div>
-            <div>
-              {t("tables.customer", "Customer")}:{" "}
-              {order?.customerName || t("tables.walk_in_customer", "Walk-in Customer")}
-            </div>
-            <div>
-              {t("tables.waiter", "Waiter")}: {order?.waiterName || "—"}
-            </div>
-            <div>
-              {t("tables.amount", "Amount")}: {fmt(Math.max(0, order?.total ?? 0))} ·{" "}
-              {order?.items.length ?? 0} {t("tables.items", "items")}
-            </div>
-          </div>
-          <DialogFooter>
-            <Button variant="outline" onClick={() => setConfirming(false)}>
-              {t("tables.transfer_back", "Back")}
-            </Button>
-            <Button onClick={confirm}>{t("tables.transfer_confirm", "Confirm Transfer")}</Button>
-          </DialogFooter>
-        </DialogContent>
-      </Dialog>
-    );
-  const shown = tables.filter(
-    (x) => x.floorId === floorId && x.label.toLowerCase().includes(search.toLowerCase()),
-  );
+  const onFloor = tables.filter((x) => x.floorId === floorId);
 
   return (
     <Dialog open onOpenChange={(o) => !o && onClose()}>
@@ -152,45 +78,22 @@ export function MoveTableDialog({
             <p className="text-sm text-muted-foreground">
               {t("tables.transfer_select_desc", "Select an available table to transfer the order")}
             </p>
-            <SearchInput
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              placeholder={t("tables.transfer_search_table", "Search tables...")}
+            <MoveTargets
+              key={move.orderId}
+              tables={onFloor}
+              target={target}
+              isFree={isFree}
+              badge={badge}
+              onPick={setTarget}
+              className="grid-cols-2 md:grid-cols-4"
             />
-            {shown.length === 0 && (
-              <p className="text-sm">{t("tables.transfer_no_tables", "No tables on this floor")}</p>
-            )}
-            <div className="grid grid-cols-2 gap-2 md:grid-cols-4">
-              {shown.map((x) => {
-                const free = x.id !== move.tableId && word(x.id) === "available";
-                return (
-                  <button
-                    key={x.id}
-                    type="button"
-                    disabled={!free}
-                    data-testid="move-target"
-                    onClick={() => setTarget(x.id)}
-                    className={cn(
-                      "flex flex-col items-start gap-1 rounded-lg border p-2 text-start disabled:opacity-50",
-                      target === x.id ? "border-primary bg-primary/10" : "border-border",
-                    )}
-                  >
-                    <span className="font-semibold">{x.label}</span>
-                    <span className="text-xs">
-                      {x.seats} {t("tables.seats", "Seats")}
-                    </span>
-                    <Badge variant={free ? "success" : "secondary"}>{label(x.id)}</Badge>
-                  </button>
-                );
-              })}
-            </div>
           </div>
         </div>
         <DialogFooter>
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
-          <Button disabled={!target} onClick={() => (narrow ? setConfirming(true) : confirm())}>
+          <Button disabled={!target} onClick={transfer}>
             {t("tables.transfer_confirm", "Confirm Transfer")}
           </Button>
         </DialogFooter>

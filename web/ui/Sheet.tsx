@@ -13,6 +13,8 @@ const sides = {
   end: "inset-y-0 end-0 h-full w-[min(26rem,90vw)] border-s",
   top: "inset-x-0 top-0 max-h-[85vh] border-b",
   bottom: "inset-x-0 bottom-0 max-h-[85vh] border-t pb-[calc(1.5rem+var(--safe-area-bottom,0px))]",
+  // The whole window, for a narrow screen's task of its own.
+  full: "inset-0 h-full w-full pb-[calc(1.5rem+var(--safe-area-bottom,0px))]",
 } as const;
 
 export type SheetContentProps = ModalPanelProps & { side?: keyof typeof sides };

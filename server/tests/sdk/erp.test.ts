@@ -251,6 +251,70 @@ describe("catalogue records", () => {
 });
 
 describe("catalogue routes", () => {
+  it("answers the till's whole index at once, as the three lists give it, to a seller alone", async () => {
+    const { variant: v } = await product("Index clog", 12);
+    await owner
+      .collection("erp_variants")
+      .create({ product_id: v.product_id, name: "Large", price: 14.5 });
+    await owner.collection("erp_barcodes").create({
+      barcode: "INDEX-24",
+      variant_id: v.id,
+      pack_qty: 24,
+      pack_price: 30,
+    });
+    const seller = await newMember(server, admin, "seller@quenzo.test", {
+      role: "custom",
+      role_key: "cashier",
+      permission_overrides: { grant: ["erp.pos.sell"], revoke: [] },
+    });
+    const index = await seller.send("/api/erp/catalog/index", {
+      method: "GET",
+    });
+    const records = (table: { fields: string[]; rows: unknown[][] }) =>
+      table.rows.map((row) =>
+        Object.fromEntries(table.fields.map((f, i) => [f, row[i]])),
+      );
+    const lists = {
+      products: await admin
+        .collection("erp_products")
+        .getFullList({ sort: "name" }),
+      variants: await admin.collection("erp_variants").getFullList(),
+      barcodes: await admin.collection("erp_barcodes").getFullList(),
+    };
+    for (const kind of ["products", "variants", "barcodes"] as const) {
+      const got = records(index[kind]);
+      expect(got.map((r) => r.id)).toEqual(lists[kind].map((r) => r.id));
+      const fields = index[kind].fields as string[];
+      expect(got).toEqual(
+        lists[kind].map((r) =>
+          Object.fromEntries(fields.map((f) => [f, (r as any)[f]])),
+        ),
+      );
+    }
+    expect(
+      records(index.barcodes).find((b) => b.barcode === "INDEX-24"),
+    ).toMatchObject({
+      pack_qty: 24,
+      pack_price: 30,
+    });
+
+    const stranger = await newMember(server, admin, "stranger@quenzo.test", {
+      role: "custom",
+      role_key: "cashier",
+      permission_overrides: {
+        grant: [],
+        revoke: ["erp.pos.sell", "erp.products.view"],
+      },
+    });
+    expect(
+      (
+        await failure(
+          stranger.send("/api/erp/catalog/index", { method: "GET" }),
+        )
+      ).status,
+    ).toBe(403);
+  });
+
   it("rolls up variants and barcodes, leaves the archive out and counts the chips", async () => {
     const { product: p, variant: v } = await product("Rollup boot", 20, 2, 5);
     await owner.collection("erp_variants").update(v.id, { reorder_point: 3 });

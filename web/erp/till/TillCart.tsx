@@ -1,3 +1,4 @@
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { Pencil, Trash2 } from "lucide-react";
 import { memo, useEffect, useMemo, useRef, type ReactNode } from "react";
 import { useCurrency } from "../../shell/format/currency";
@@ -49,22 +50,23 @@ interface RowActions {
 // with a long basket, redrawing every row would not fit in a frame.
 const CartRow = memo(function CartRow({
   line,
+  index,
   selected,
   actions,
+  measure,
 }: {
   line: CartLine;
+  index: number;
   selected: boolean;
   actions: RowActions;
+  measure(row: HTMLTableRowElement | null): void;
 }) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
-  const ref = useRef<HTMLTableRowElement>(null);
-  useEffect(() => {
-    if (selected) ref.current?.scrollIntoView({ block: "nearest" });
-  }, [selected]);
   return (
     <TableRow
-      ref={ref}
+      ref={measure}
+      data-index={index}
       onClick={() => actions.select(line.key)}
       className={cn("cursor-pointer", selected && "bg-accent")}
       data-testid="cart-line"
@@ -112,7 +114,10 @@ const CartRow = memo(function CartRow({
   );
 });
 
-/** The basket: one row per line, the selected one highlighted and kept in view. */
+/**
+ * The basket: one row per line, the selected one highlighted and kept in view. Only the rows in
+ * view are drawn, so a scan into a long basket lays out a screenful of rows, not every line.
+ */
 export function TillCart({
   lines,
   selectedKey,
@@ -139,6 +144,21 @@ export function TillCart({
     [],
   );
 
+  const scrollRef = useRef<HTMLDivElement>(null);
+  const virtualizer = useVirtualizer({
+    count: lines.length,
+    getScrollElement: () => scrollRef.current,
+    estimateSize: () => 64,
+    overscan: 10,
+  });
+  const selectedIndex = lines.findIndex((l) => l.key === selectedKey);
+  useEffect(() => {
+    if (selectedIndex >= 0) virtualizer.scrollToIndex(selectedIndex, { align: "auto" });
+  }, [selectedIndex, lines.length, virtualizer]);
+  const items = virtualizer.getVirtualItems();
+  const padTop = items.length > 0 ? items[0].start : 0;
+  const padBottom = items.length > 0 ? virtualizer.getTotalSize() - items[items.length - 1].end : 0;
+
   if (lines.length === 0)
     return (
       <p
@@ -149,8 +169,8 @@ export function TillCart({
       </p>
     );
   return (
-    <div className="flex-1 overflow-auto">
-      <Table data-testid="till-cart">
+    <div ref={scrollRef} className="min-h-0 flex-1 overflow-auto">
+      <Table data-testid="till-cart" aria-rowcount={lines.length + 1}>
         <TableHeader>
           <TableRow>
             <TableHead>{t("erp.pos.col_item", "Item")}</TableHead>
@@ -161,14 +181,21 @@ export function TillCart({
           </TableRow>
         </TableHeader>
         <TableBody>
-          {lines.map((line) => (
-            <CartRow
-              key={line.key}
-              line={line}
-              selected={line.key === selectedKey}
-              actions={actions}
-            />
-          ))}
+          {padTop > 0 && <tr aria-hidden="true" style={{ height: padTop }} />}
+          {items.map((item) => {
+            const line = lines[item.index];
+            return (
+              <CartRow
+                key={line.key}
+                line={line}
+                index={item.index}
+                selected={line.key === selectedKey}
+                actions={actions}
+                measure={virtualizer.measureElement}
+              />
+            );
+          })}
+          {padBottom > 0 && <tr aria-hidden="true" style={{ height: padBottom }} />}
         </TableBody>
       </Table>
     </div>

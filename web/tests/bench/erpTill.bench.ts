@@ -91,21 +91,29 @@ afterAll(async () => {
 function scans(page: Page, codes: string[]): Promise<{ laidOut: number[]; framed: number[] }> {
   return page.evaluate(async (list) => {
     const input = document.querySelector<HTMLInputElement>('[data-testid="scan-field"]')!;
-    const rows = () => document.querySelectorAll('[data-testid="cart-line"]');
+    // The cart draws only the rows in view; it tells how many lines it holds.
+    const lines = () =>
+      Number(
+        document.querySelector('[data-testid="till-cart"]')?.getAttribute("aria-rowcount") ?? 1,
+      ) - 1;
+    const rowOf = (code: string) =>
+      [...document.querySelectorAll('[data-testid="cart-line"]')].find((r) =>
+        r.textContent?.includes(code),
+      );
     const frame = () => new Promise<void>((r) => requestAnimationFrame(() => setTimeout(r, 0)));
     const laidOut: number[] = [];
     const framed: number[] = [];
     for (const code of list) {
       await frame();
-      const before = rows().length;
+      const before = lines();
       const start = window.performance.now();
       input.value = code;
       input.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", bubbles: true }));
       // React renders a key's update in a microtask queued during the event.
-      for (let i = 0; i < 100 && rows().length === before; i++) await Promise.resolve();
-      const row = rows();
-      if (row.length !== before + 1) throw new Error(`no new cart row for ${code}`);
-      row[row.length - 1].getBoundingClientRect();
+      for (let i = 0; i < 100 && lines() === before; i++) await Promise.resolve();
+      const row = rowOf(code);
+      if (lines() !== before + 1 || !row) throw new Error(`no new cart row for ${code}`);
+      row.getBoundingClientRect();
       laidOut.push(window.performance.now() - start);
       await frame();
       framed.push(window.performance.now() - start);
@@ -120,14 +128,13 @@ describe(`the retail till over ${PRODUCTS} products`, () => {
       width: 1600,
       height: 900,
     });
-    // The index's list requests: when the first left and the last came back.
-    const lists = { count: 0, first: Infinity, last: 0 };
+    // The index request: when it left and when its answer was in.
+    const index = { sent: 0, answered: 0 };
+    page.on("request", (request) => {
+      if (request.url().includes("/api/erp/catalog/index")) index.sent ||= Date.now();
+    });
     page.on("requestfinished", (request) => {
-      if (!/\/api\/collections\/erp_(products|variants|barcodes)\/records/.test(request.url()))
-        return;
-      lists.count++;
-      lists.first = Math.min(lists.first, Date.now());
-      lists.last = Math.max(lists.last, Date.now());
+      if (request.url().includes("/api/erp/catalog/index")) index.answered = Date.now();
     });
     const opened = Date.now();
     await goto("/erp/pos");
@@ -148,8 +155,8 @@ describe(`the retail till over ${PRODUCTS} products`, () => {
     const load = ready - opened;
     console.log(
       `[bench] till opened to its first scan over the index: ${load} ms ` +
-        `(goal < 3000 ms: ${load < 3000 ? "met" : "NOT met"}); ${lists.count} list requests ` +
-        `answered from ${lists.first - opened} ms to ${lists.last - opened} ms`,
+        `(goal < 3000 ms: ${load < 3000 ? "met" : "NOT met"}); the index request left at ` +
+        `${index.sent - opened} ms, its answer was in at ${index.answered - opened} ms`,
     );
 
     await page.keyboard.press("Escape");
@@ -162,7 +169,9 @@ describe(`the retail till over ${PRODUCTS} products`, () => {
     const { laidOut, framed } = await scans(page, codes.slice(CART_LINES));
     report(`scan Enter to cart row laid out, ${CART_LINES}+ lines`, laidOut, 16);
     report(`scan Enter to the next frame, ${CART_LINES}+ lines`, framed, 33);
-    expect(await page.getByTestId("cart-line").count()).toBe(CART_LINES + MEASURED_SCANS);
+    expect(await page.getByTestId("till-cart").getAttribute("aria-rowcount")).toBe(
+      String(CART_LINES + MEASURED_SCANS + 1),
+    );
     await page.context().close();
   }, 300_000);
 });

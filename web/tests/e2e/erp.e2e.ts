@@ -1,7 +1,7 @@
 // The retail catalogue on its main path in a plain browser against our own data server: the
 // ERP is switched on, a product gets a variant, opening stock and a barcode, the workspace
-// finds it, the till sells it by scan for cash and parks and resumes a basket, a used category
-// keeps itself, and switching the ERP off sends the retail pages back to the restaurant till.
+// finds it, the till sells it by scan for cash (a lost answer, Escape, no printer) and parks and
+// resumes a basket, a used category keeps itself, and switching the ERP off sends the retail pages back to the restaurant till.
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -63,7 +63,7 @@ async function payCash(page: Page) {
 describe("retail catalogue and till", () => {
   it(
     "sells a scanned product once, parks and resumes, and follows the ERP switch",
-    { timeout: 120_000 },
+    { timeout: 180_000 },
     async () => {
       const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
       const register = await root
@@ -141,6 +141,15 @@ describe("retail catalogue and till", () => {
       );
       expect(prefs[0].value.visibleColumns).toEqual(moved);
 
+      // The checkout's keys, and any count of a print written on a sale.
+      const checkoutKeys: string[] = [];
+      const saleUpdates: string[] = [];
+      page.on("request", (request) => {
+        if (request.url().includes("/api/erp/checkout"))
+          checkoutKeys.push(request.postDataJSON().clientKey);
+        if (request.method() === "PATCH" && request.url().includes("/erp_sales/records/"))
+          saleUpdates.push(request.url());
+      });
       await goto("/erp/pos");
       await shown('[data-testid="retail-till"]');
       await scan(page, "TS-001");
@@ -165,6 +174,41 @@ describe("retail catalogue and till", () => {
       expect((await root.collection("cash_registers").getOne(register.id)).current_balance).toBe(
         50,
       );
+      // No receipt printer on this terminal: nothing printed, so nothing counted.
+      const sold = await root.collection("erp_sales").getFirstListItem('status = "completed"');
+      expect(sold.print_count || 0).toBe(0);
+      expect(saleUpdates).toEqual([]);
+
+      // Delete with no line selected leaves the scan field's text alone.
+      const field = page.getByTestId("scan-field");
+      await field.fill("TS-001");
+      await field.press("Home");
+      await field.press("Delete");
+      expect(await field.inputValue()).toBe("TS-001");
+      await field.fill("");
+
+      // A lost answer keeps the sale's key; Escape starts a new sale with a new one.
+      await page.route("**/api/erp/checkout", (route) => route.abort(), { times: 1 });
+      await scan(page, "TS-001");
+      await payCash(page);
+      await toastText(page, "The server did not answer");
+      await page.keyboard.press("Escape");
+      await page.getByRole("dialog").waitFor({ state: "detached" });
+      await page.keyboard.press("Escape");
+      await page.getByTestId("cart-empty").waitFor();
+      await scan(page, "TS-001");
+      await payCash(page);
+      await page.getByTestId("cart-empty").waitFor();
+      expect(checkoutKeys).toHaveLength(3);
+      expect(checkoutKeys[2]).not.toBe(checkoutKeys[1]);
+      expect(
+        (
+          await until(
+            () => root.collection("cash_registers").getOne(register.id),
+            (r) => r.current_balance === 75,
+          )
+        ).current_balance,
+      ).toBe(75);
 
       await scan(page, "TS-001");
       await page.keyboard.press("F8");
@@ -186,7 +230,7 @@ describe("retail catalogue and till", () => {
       );
       expect([held.status, typeof held.sale_number]).toEqual(["completed", "number"]);
       expect((await root.collection("cash_registers").getOne(register.id)).current_balance).toBe(
-        75,
+        100,
       );
 
       await goto("/erp/categories");

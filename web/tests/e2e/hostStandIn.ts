@@ -59,3 +59,19 @@ function install(options: StandInOptions) {
 export function installHostStandIn(context: BrowserContext, options: StandInOptions) {
   return context.addInitScript(install, options);
 }
+
+/**
+ * The `local_settings` rows of a client terminal that has finished its mode setup and talks to
+ * `serverUrl`, with these device-local preferences.
+ */
+export function clientTerminalSeed(
+  serverUrl: string,
+  localSettings: Record<string, unknown>,
+): Record<string, string> {
+  return {
+    app_mode: JSON.stringify("client"),
+    quenzo_mode_setup_completed: "true",
+    pb_server_url: JSON.stringify(serverUrl),
+    quenzo_local_settings: JSON.stringify(localSettings),
+  };
+}

@@ -7,7 +7,7 @@ import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, switchLanguage } from "./harness";
-import { installHostStandIn } from "./hostStandIn";
+import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
 import {
   createAdministrator,
   createMember,
@@ -57,15 +57,10 @@ async function openTill(): Promise<Page> {
   await page.setViewportSize({ width: 1280, height: 900 });
   await installHostStandIn(page.context(), {
     printers: "[]",
-    seed: {
-      app_mode: JSON.stringify("client"),
-      quenzo_mode_setup_completed: "true",
-      pb_server_url: JSON.stringify(server!.url),
-      quenzo_local_settings: JSON.stringify({
-        enableQueueSystem: true,
-        autoAssignQueueNumber: true,
-      }),
-    },
+    seed: clientTerminalSeed(server!.url, {
+      enableQueueSystem: true,
+      autoAssignQueueNumber: true,
+    }),
   });
   await goto("/");
   await signInOnForm(watched, CASHIER);

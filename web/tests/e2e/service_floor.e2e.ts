@@ -38,11 +38,12 @@ afterAll(async () => {
   await server?.stop();
 });
 
-async function open(path: string, ready: string): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, BOSS, {
-    width: 1400,
-    height: 900,
-  });
+const WIDE = { width: 1400, height: 900 };
+// At most 767 px wide: the floor's list, the move sheet and the delivery line cards.
+const PHONE = { width: 390, height: 844 };
+
+async function open(path: string, ready: string, viewport = WIDE): Promise<Page> {
+  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, BOSS, viewport);
   page.setDefaultTimeout(15_000);
   await goto(path);
   await shown(ready);
@@ -155,6 +156,44 @@ describe("delivery board", () => {
       })
       .toEqual([2, 36]);
   });
+
+  it("on a narrow screen shows each line as a card with its variant, add-ons and note", async () => {
+    const order = await root.collection("orders").create({
+      order_type: "delivery",
+      status: "ready",
+      payment_status: "unpaid",
+      customer_name: "Nour",
+      items: [
+        {
+          id: "p",
+          name: "Burger",
+          quantity: 2,
+          basePrice: 9,
+          totalPrice: 20,
+          selectedVariant: { name: "Large", price: 9 },
+          selectedAddons: [{ id: "c", name: "Cheese", price: 1 }],
+          note: "no onions",
+        },
+      ],
+      subtotal: 20,
+      total: 20,
+      timestamp: new Date().toISOString(),
+    });
+    const page = await open("/livreurs", "text=Delivery Dashboard", PHONE);
+    const card = page.getByTestId("delivery-card").filter({ hasText: `#${order.order_number}` });
+    await card.getByRole("button", { name: "View Details" }).click();
+    const dialog = page.getByTestId("delivery-order-dialog");
+    const line = dialog.getByTestId("delivery-line");
+    await line.waitFor();
+    expect(await dialog.getByRole("columnheader").count()).toBe(0);
+    for (const text of ["Burger", "Variant: Large", "Add-on: Cheese", "Note: no onions"])
+      await line.getByText(text, { exact: true }).waitFor();
+    expect(await line.getByText(/^Qty: 2 × /).count()).toBe(1);
+
+    await dialog.getByRole("button", { name: "Edit" }).click();
+    await line.getByRole("button", { name: "plus" }).click();
+    expect(await line.getByTestId("line-quantity").textContent()).toBe("3");
+  });
 });
 
 describe("floor plan", () => {
@@ -253,11 +292,74 @@ describe("table move", () => {
     expect((await root.collection("tables").getOne(to.id)).status).toBe("occupied");
     expect((await root.collection("tables").getOne(from.id)).status).toBe("available");
   });
+
+  it("on a narrow screen moves in a full-screen sheet: pick, confirm, back and transfer", async () => {
+    const floor =
+      (await root.collection("floors").getFullList())[0] ??
+      (await root.collection("floors").create({ name: "Hall" }));
+    const table = (name: string, status: string, x: number) =>
+      root.collection("tables").create({
+        name,
+        capacity: 2,
+        floor_id: floor!.id,
+        status,
+        position_x: x,
+        position_y: 600,
+      });
+    const from = await table("N-1", "occupied", 100);
+    const to = await table("N-2", "available", 300);
+    const order = await root.collection("orders").create({
+      table_id: from.id,
+      table_name: "N-1",
+      order_type: "dine-in",
+      status: "pending",
+      payment_status: "unpaid",
+      customer_name: "Lina",
+      items: [{ id: "p", name: "Mint tea", quantity: 2, basePrice: 2.5, totalPrice: 5 }],
+      total: 5,
+      timestamp: new Date().toISOString(),
+    });
+    // Narrow, the floor is a list of cards (no canvas).
+    const page = await open("/tables?mode=order", "body", PHONE);
+    await page.locator('[data-testid="table-card"][data-table="N-1"]').click();
+    await page.getByTestId("table-actions").getByRole("button", { name: "Change Table" }).click();
+    const sheet = page.getByTestId("move-sheet");
+    await sheet.getByText(`Moving Order #${order.order_number}`).waitFor();
+    await sheet.getByText("From: N-1").waitFor();
+    const box = await sheet.boundingBox();
+    expect([box?.width, box?.height]).toEqual([PHONE.width, PHONE.height]);
+    const current = sheet.getByTestId("move-target").filter({ hasText: "N-1" });
+    expect(await current.textContent()).toContain("Current");
+    expect(await current.isDisabled()).toBe(true);
+    await sheet.getByPlaceholder("Search tables...").fill("zz");
+    await sheet.getByText("No tables on this floor").waitFor();
+    await sheet.getByPlaceholder("Search tables...").fill("n-2");
+    await sheet.getByTestId("move-target").filter({ hasText: "N-2" }).click();
+    await sheet.getByRole("button", { name: "Confirm Transfer" }).click();
+
+    await page.locator('[data-testid="move-sheet"][data-step="confirm"]').waitFor();
+    const info = sheet.getByTestId("move-order");
+    for (const text of [`#${order.order_number}`, "Lina", "1"])
+      await info.getByText(text, { exact: true }).waitFor();
+    await info.getByText(/5\.00/).waitFor();
+    await sheet.getByRole("button", { name: "Back" }).click();
+    await page.locator('[data-testid="move-sheet"][data-step="choose"]').waitFor();
+    await sheet.getByRole("button", { name: "Confirm Transfer" }).click();
+    await sheet.getByRole("button", { name: "Confirm Transfer" }).click();
+    await sheet.waitFor({ state: "detached" });
+    await expect
+      .poll(async () => (await root.collection("orders").getOne(order.id)).table_id)
+      .toBe(to.id);
+  });
 });
 
 describe("reservations", () => {
   it("adds a booking, assigns a table, seats the guests and cancels another, right to left in Arabic", async () => {
     await root.collection("tables").create({ name: "R1", capacity: 2, status: "available" });
+    const settings = (await root.collection("settings").getFullList())[0];
+    await root
+      .collection("settings")
+      .update(settings.id, { enableReservationWhatsapp: true, whatsappAddress: "12 Harbour Road" });
     const page = await open("/reservations", "text=Manage restaurant bookings");
     await page.getByRole("button", { name: "Add New" }).click();
     const form = page.getByTestId("reservation-form");
@@ -270,6 +372,25 @@ describe("reservations", () => {
     await form.getByRole("button", { name: "Save as Customer" }).waitFor();
     await form.getByRole("button", { name: "Cancel" }).click();
     await form.waitFor({ state: "detached" });
+
+    // The WhatsApp menu, on with a telephone number: the reminder ends with the address.
+    await page.evaluate(() => {
+      window.open = (url) => {
+        (window as unknown as { opened: unknown }).opened = String(url);
+        return null;
+      };
+    });
+    await row.getByRole("button", { name: "WhatsApp" }).click();
+    await page.getByRole("menuitem", { name: "Reservation Reminder" }).click();
+    const link = new URL(
+      String(
+        await page
+          .waitForFunction(() => (window as unknown as { opened?: string }).opened)
+          .then((h) => h.jsonValue()),
+      ),
+    );
+    expect(link.origin + link.pathname).toBe("https://wa.me/0612345678");
+    expect(link.searchParams.get("text")).toMatch(/Lina[\s\S]*12 Harbour Road$/);
 
     await row.getByRole("button", { name: "Assign", exact: true }).click();
     await page.getByRole("dialog").getByRole("button", { name: "Table", exact: true }).click();
@@ -303,6 +424,9 @@ describe("reservations", () => {
       })
       .toEqual(["cancelled", "No Show"]);
 
+    await root
+      .collection("settings")
+      .update(settings.id, { enableReservationWhatsapp: false, whatsappAddress: "" });
     await switchLanguage(page, "ar");
     await page.getByText("إدارة حجوزات المطعم").waitFor();
     expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");

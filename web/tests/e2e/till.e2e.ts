@@ -10,7 +10,7 @@ import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
-import { installHostStandIn } from "./hostStandIn";
+import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
 import { createAdministrator, signInOnDashboard, signInOnForm, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -122,10 +122,7 @@ async function printingTerminal(account: Account): Promise<WatchedPage> {
   await installHostStandIn(context, {
     printers: "[]",
     seed: {
-      app_mode: JSON.stringify("client"),
-      quenzo_mode_setup_completed: "true",
-      pb_server_url: JSON.stringify(server!.url),
-      quenzo_local_settings: JSON.stringify({
+      ...clientTerminalSeed(server!.url, {
         escposPrinterType: "network",
         networkPrinterHost: "127.0.0.1",
         networkPrinterPort: printer.port,
