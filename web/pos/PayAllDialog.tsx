@@ -66,7 +66,9 @@ export function PayAllDialog({
       <DialogContent size="sm" hideClose={running} data-testid="pay-all-confirm">
         <DialogHeader>
           <DialogTitle>{t("confirm_pay_all", "Confirm Pay All Now")}</DialogTitle>
-          <DialogDescription className="sr-only">{t("pay_all_now", "Pay All Now")}</DialogDescription>
+          <DialogDescription className="sr-only">
+            {t("pay_all_now", "Pay All Now")}
+          </DialogDescription>
         </DialogHeader>
         <dl className="grid grid-cols-[1fr_auto] gap-x-4 gap-y-1 text-sm">
           <dt>{t("total_orders", "Total Held Orders")}</dt>

@@ -201,7 +201,12 @@ function contactOfDelivery(): GuestContact {
   const captured = useDeliveryStore.getState().captured;
   const online = onlineContact()?.contact;
   const pick = (key: keyof GuestContact) => (captured?.[key] || online?.[key] || "").trim();
-  return { name: pick("name"), phone: pick("phone"), address: pick("address"), notes: pick("notes") };
+  return {
+    name: pick("name"),
+    phone: pick("phone"),
+    address: pick("address"),
+    notes: pick("notes"),
+  };
 }
 
 type Address = { street?: unknown; city?: unknown; notes?: unknown };
@@ -286,10 +291,14 @@ async function afterConfirm(t: Translate, id: string, total: number) {
     .catch((error) => console.warn("[POS] Customer display thanks failed:", error));
   toast({
     title: t("delivery_confirmed", "Delivery Confirmed"),
-    description: t("delivery_confirmed_msg", "Order #{{orderNumber}} assigned to {{driver}} and saved.", {
-      orderNumber: number ?? "",
-      driver: driver || t("driver", "Driver"),
-    }),
+    description: t(
+      "delivery_confirmed_msg",
+      "Order #{{orderNumber}} assigned to {{driver}} and saved.",
+      {
+        orderNumber: number ?? "",
+        driver: driver || t("driver", "Driver"),
+      },
+    ),
   });
 }
 

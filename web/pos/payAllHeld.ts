@@ -42,7 +42,12 @@ export async function payAllHeld(orders: readonly Pick<Order, "id">[]): Promise<
   const outcome: PayAllOutcome = { paid: 0, skipped: 0, failed: 0 };
   for (const { id } of orders) {
     try {
-      const answer = await ordersApi.payHeld({ orderId: id, method, registerId, note: PAY_ALL_NOTE });
+      const answer = await ordersApi.payHeld({
+        orderId: id,
+        method,
+        registerId,
+        note: PAY_ALL_NOTE,
+      });
       keep(answer.order, answer.table);
       outcome.paid += 1;
     } catch (error) {

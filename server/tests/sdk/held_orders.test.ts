@@ -92,7 +92,11 @@ describe("paying a held order", () => {
     const [payment] = await admin
       .collection("payments")
       .getFullList({ filter: `order_id = "${order.id}"` });
-    expect(payment).toMatchObject({ amount: 22, method: "card", notes: "Pay All Now" });
+    expect(payment).toMatchObject({
+      amount: 22,
+      method: "card",
+      notes: "Pay All Now",
+    });
     const [movement] = await admin
       .collection("cash_transactions")
       .getFullList({ filter: `related_order_id = "${order.id}"` });
@@ -108,17 +112,27 @@ describe("paying a held order", () => {
       related_payment_id: payment.id,
     });
     expect(await balanceOf(till)).toBe(122);
-    expect((await admin.collection("tables").getOne(seat)).status).toBe("available");
+    expect((await admin.collection("tables").getOne(seat)).status).toBe(
+      "available",
+    );
   });
 
   it("keeps the table occupied while another open order sits on it", async () => {
     const seat = await table();
     const first = await held({ table_id: seat });
     const second = await held({ table_id: seat });
-    const paid = await post(cashier, PAY_HELD, { orderId: first.id, method: "cash" });
+    const paid = await post(cashier, PAY_HELD, {
+      orderId: first.id,
+      method: "cash",
+    });
     expect(paid.status).toBe(200);
-    expect(paid.body.table).toMatchObject({ status: "dine-in", orderId: second.id });
-    expect((await admin.collection("tables").getOne(seat)).status).toBe("occupied");
+    expect(paid.body.table).toMatchObject({
+      status: "dine-in",
+      orderId: second.id,
+    });
+    expect((await admin.collection("tables").getOne(seat)).status).toBe(
+      "occupied",
+    );
   });
 
   it.each([
@@ -133,24 +147,40 @@ describe("paying a held order", () => {
       method: "cash",
       registerId: till,
     });
-    expect(refused).toMatchObject({ status: 409, body: { error: "already_paid" } });
+    expect(refused).toMatchObject({
+      status: 409,
+      body: { error: "already_paid" },
+    });
     expect(await countOf("payments", `order_id = "${order.id}"`)).toBe(0);
-    expect(await countOf("cash_transactions", `related_order_id = "${order.id}"`)).toBe(0);
+    expect(
+      await countOf("cash_transactions", `related_order_id = "${order.id}"`),
+    ).toBe(0);
     expect(await balanceOf(till)).toBe(50);
   });
 
   it("refuses a member without a sale's rights, and bad bodies", async () => {
     const order = await held();
-    expect((await post(waiter, PAY_HELD, { orderId: order.id })).status).toBe(403);
+    expect((await post(waiter, PAY_HELD, { orderId: order.id })).status).toBe(
+      403,
+    );
     expect(
-      (await post(cashier, PAY_HELD, { orderId: order.id, method: "bitcoin" })).body.error,
+      (await post(cashier, PAY_HELD, { orderId: order.id, method: "bitcoin" }))
+        .body.error,
     ).toBe("invalid_method");
     expect(
-      (await post(cashier, PAY_HELD, { orderId: order.id, registerId: "nosuchregister1" })).body
-        .error,
+      (
+        await post(cashier, PAY_HELD, {
+          orderId: order.id,
+          registerId: "nosuchregister1",
+        })
+      ).body.error,
     ).toBe("register_not_found");
-    expect((await post(cashier, PAY_HELD, { orderId: "nosuchorder0001" })).status).toBe(404);
-    expect((await admin.collection("orders").getOne(order.id)).payment_status).toBe("unpaid");
+    expect(
+      (await post(cashier, PAY_HELD, { orderId: "nosuchorder0001" })).status,
+    ).toBe(404);
+    expect(
+      (await admin.collection("orders").getOne(order.id)).payment_status,
+    ).toBe("unpaid");
   });
 
   it("two tills paying the same 20 orders at once pay each once", async () => {
@@ -160,7 +190,11 @@ describe("paying a held order", () => {
     const payAll = (pb: PocketBase) =>
       Promise.all(
         orders.map((o) =>
-          post(pb, PAY_HELD, { orderId: o.id, method: "cash", registerId: till }),
+          post(pb, PAY_HELD, {
+            orderId: o.id,
+            method: "cash",
+            registerId: till,
+          }),
         ),
       );
     const [a, b] = await Promise.all([payAll(cashier), payAll(cashier2)]);
@@ -169,7 +203,9 @@ describe("paying a held order", () => {
     const sum = orders.reduce((s, o) => s + o.total, 0);
     for (const o of orders) {
       expect(await countOf("payments", `order_id = "${o.id}"`)).toBe(1);
-      expect(await countOf("cash_transactions", `related_order_id = "${o.id}"`)).toBe(1);
+      expect(
+        await countOf("cash_transactions", `related_order_id = "${o.id}"`),
+      ).toBe(1);
     }
     expect(await balanceOf(till)).toBe(100 + sum);
   });
@@ -181,17 +217,30 @@ describe("deleting empty held orders", () => {
     const empty = await held({ items: [], table_id: seat, total: 0 });
     const full = await held();
     const refused = await post(cashier, DELETE_EMPTY, { orderId: full.id });
-    expect(refused).toMatchObject({ status: 409, body: { error: "not_empty" } });
+    expect(refused).toMatchObject({
+      status: 409,
+      body: { error: "not_empty" },
+    });
     const paid = await held({ items: [], total: 0, payment_status: "paid" });
-    expect((await post(cashier, DELETE_EMPTY, { orderId: paid.id })).status).toBe(409);
-    expect(await post(cashier, DELETE_EMPTY, { orderId: empty.id })).toMatchObject({
+    expect(
+      (await post(cashier, DELETE_EMPTY, { orderId: paid.id })).status,
+    ).toBe(409);
+    expect(
+      await post(cashier, DELETE_EMPTY, { orderId: empty.id }),
+    ).toMatchObject({
       status: 200,
       body: { deleted: 1 },
     });
     expect(await countOf("orders", `id = "${empty.id}"`)).toBe(0);
-    expect(await countOf("orders", `id = "${full.id}" || id = "${paid.id}"`)).toBe(2);
-    expect((await admin.collection("tables").getOne(seat)).status).toBe("available");
-    expect((await post(cashier, DELETE_EMPTY, { orderId: empty.id })).status).toBe(404);
+    expect(
+      await countOf("orders", `id = "${full.id}" || id = "${paid.id}"`),
+    ).toBe(2);
+    expect((await admin.collection("tables").getOne(seat)).status).toBe(
+      "available",
+    );
+    expect(
+      (await post(cashier, DELETE_EMPTY, { orderId: empty.id })).status,
+    ).toBe(404);
   });
 
   it("the clean-up frees the deleted orders' tables and logs a held pager's release", async () => {
@@ -208,12 +257,22 @@ describe("deleting empty held orders", () => {
     expect(answer.status).toBe(200);
     expect(answer.body.deleted).toBeGreaterThanOrEqual(1);
     expect(await countOf("orders", `id = "${withPager.id}"`)).toBe(0);
-    expect(await countOf("orders", `id = "${live.id}" || id = "${full.id}"`)).toBe(2);
-    expect((await admin.collection("tables").getOne(seat)).status).toBe("available");
+    expect(
+      await countOf("orders", `id = "${live.id}" || id = "${full.id}"`),
+    ).toBe(2);
+    expect((await admin.collection("tables").getOne(seat)).status).toBe(
+      "available",
+    );
     const [event] = await admin
       .collection("pager_events")
       .getFullList({ filter: `order_id = "${withPager.id}"` });
-    expect(event).toMatchObject({ action: "auto_released", pager_number: "7", user_name: "Olga" });
-    expect((await post(cashier, DELETE_EMPTY_HELD, { excludeId: "" })).status).toBe(403);
+    expect(event).toMatchObject({
+      action: "auto_released",
+      pager_number: "7",
+      user_name: "Olga",
+    });
+    expect(
+      (await post(cashier, DELETE_EMPTY_HELD, { excludeId: "" })).status,
+    ).toBe(403);
   });
 });
