@@ -1,4 +1,3 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
 import {
   Bike,
   Globe,
@@ -9,7 +8,7 @@ import {
   UtensilsCrossed,
   type LucideIcon,
 } from "lucide-react";
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useMemo, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { usePermission } from "../shell/access/usePermission";
 import { useCurrency } from "../shell/format";
@@ -27,7 +26,7 @@ import {
   Tooltip,
 } from "../ui";
 import { setPaymentOpen } from "./checkout";
-import { HeldOrderRow } from "./HeldOrderRow";
+import { HeldOrdersList } from "./HeldOrdersList";
 import { HELD_KINDS, heldOrdersOf, payAllCandidates, sumHeld, type HeldKind } from "./heldOrders";
 import { ordersApi } from "./ordersApi";
 import type { Order } from "./orderTypes";
@@ -47,7 +46,6 @@ const TABS: Record<HeldKind, [icon: LucideIcon, key: string, english: string]> =
   empty: [Inbox, "empty_orders", "Empty Orders"],
 };
 const PAY_NOW_DELAY_MS = 100;
-const ROW_HEIGHT = 116;
 
 // The tab last looked at, for as long as the program runs.
 let lastTab: HeldKind = "dine-in";
@@ -69,22 +67,10 @@ export function HeldOrdersDialog({ open, onOpenChange }: TillDialogProps) {
   const byKind = useMemo(() => heldOrdersOf(pending, liveOrderId), [pending, liveOrderId]);
   const shown = byKind[tab];
   const candidates = useMemo(() => payAllCandidates(byKind), [byKind]);
-  const scroller = useRef<HTMLDivElement>(null);
-  const virtualizer = useVirtualizer({
-    count: shown.length,
-    getScrollElement: () => scroller.current,
-    estimateSize: () => ROW_HEIGHT,
-    overscan: 6,
-  });
-
   const choose = (next: HeldKind) => {
     lastTab = next;
     setTab(next);
   };
-  useEffect(() => {
-    scroller.current?.scrollTo({ top: 0 });
-  }, [tab]);
-
   const print = async (order: Order) => {
     if (printing) return;
     setPrinting(order.id);
@@ -185,42 +171,17 @@ export function HeldOrdersDialog({ open, onOpenChange }: TillDialogProps) {
               );
             })}
           </div>
-          <div
-            ref={scroller}
-            className="h-[min(55vh,520px)] overflow-y-auto"
-            data-testid="held-list"
-          >
-            {shown.length === 0 ? (
-              <p className="py-10 text-center text-sm text-muted-foreground">
-                {t("no_held_orders", "No held orders")}
-              </p>
-            ) : (
-              <div className="relative w-full" style={{ height: virtualizer.getTotalSize() }}>
-                {virtualizer.getVirtualItems().map((row) => {
-                  const order = shown[row.index];
-                  return (
-                    <div
-                      key={order.id}
-                      data-index={row.index}
-                      ref={virtualizer.measureElement}
-                      className="absolute inset-x-0 pb-2"
-                      style={{ transform: `translateY(${row.start}px)` }}
-                    >
-                      <HeldOrderRow
-                        order={order}
-                        emptyTab={tab === "empty"}
-                        printing={printing}
-                        onPrint={print}
-                        onDelete={deleteAndFree}
-                        onPayNow={payNow}
-                        onRestore={restore}
-                      />
-                    </div>
-                  );
-                })}
-              </div>
-            )}
-          </div>
+          <HeldOrdersList
+            key={tab}
+            orders={shown}
+            emptyTab={tab === "empty"}
+            empty={t("no_held_orders", "No held orders")}
+            printing={printing}
+            onPrint={print}
+            onDelete={deleteAndFree}
+            onPayNow={payNow}
+            onRestore={restore}
+          />
           <DialogFooter className="items-center sm:justify-between">
             <span className="text-sm text-muted-foreground" data-testid="held-footer">
               {`${shown.length} · ${label(tab)} · ${fmt(sumHeld(shown))}`}

@@ -86,7 +86,9 @@ export function PayAllDialog({
             ) : null,
           )}
           <dt>{t("destination_register", "Destination Register")}</dt>
-          <dd className="text-end">{register?.name || register?.id || "-"}</dd>
+          <dd className="text-end" data-testid="pay-all-register">
+            {register?.name || register?.id || "-"}
+          </dd>
         </dl>
         <Checkbox
           checked={acknowledged}
