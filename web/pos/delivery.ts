@@ -6,9 +6,9 @@ import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { loadCustomerDisplayManager } from "../settings/deviceManagers";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { messageOf, routeErrorCode } from "../shell/errorMessage";
-import { genPbRecordId } from "../shell/genPbRecordId";
 import { getTranslator, useLanguageStore, type Translate } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
+import { keepListedOrder, saleRequest, validated } from "./checkout";
 import { checkoutApi } from "./checkoutApi";
 import { adoptOnlineGuestContact, type OnlineGuestContact } from "./guestContact";
 import { handleSendToKitchen } from "./kitchenSend";
@@ -17,7 +17,7 @@ import type { Order, OrderInput } from "./orderTypes";
 import type { Tender } from "./paymentMath";
 import { printReceiptCounted } from "./printReceiptCounted";
 import { signedInUser } from "./signedInUser";
-import { listedOrder, useOrdersStore } from "./useOrdersStore";
+import { useOrdersStore } from "./useOrdersStore";
 import {
   selectDiscountAmount,
   selectSubtotal,
@@ -368,40 +368,6 @@ export function deliveryPaymentFields(
   };
 }
 
-function refusedPayment(
-  t: Translate,
-  tenders: readonly Tender[],
-  isTerm: boolean,
-  dueDate: Date | undefined,
-  registerId: string,
-): boolean {
-  const refuse = (key: string, english: string, text: string) => {
-    toastError(t(key, english), t(`${key}_msg`, text));
-    return true;
-  };
-  if (!registerId)
-    return refuse("no_register_selected", "No Register Selected", "Please select a register.");
-  if (!isTerm && !tenders.some((x) => x.amount > 0))
-    return refuse(
-      "no_payment_amount",
-      "No Payment Amount",
-      "Please enter a payment amount before confirming.",
-    );
-  if (isTerm && !usePosStore.getState().selectedCustomer)
-    return refuse(
-      "customer_required",
-      "Customer Required",
-      "Term (pending) payments require a customer to be selected.",
-    );
-  if (isTerm && !dueDate)
-    return refuse(
-      "due_date_required",
-      "Due Date Required",
-      "Please set a due date for the term payment.",
-    );
-  return false;
-}
-
 /**
  * Confirm & Pay's payment dialog: the delivery and its tenders go to the checkout route as one
  * sale, so the order, movements, payments and the customer's account move together, once.
@@ -415,7 +381,7 @@ export async function confirmDeliveryPayment(
 ): Promise<void> {
   if (paying) return;
   const t = currentT();
-  if (refusedPayment(t, tenders, isTerm, dueDate, registerId)) return;
+  if (!validated(t, tenders, isTerm, dueDate, registerId)) return;
   if (saving) return;
   paying = true;
   saving = true;
@@ -434,26 +400,18 @@ export async function confirmDeliveryPayment(
     });
     let saved: Order;
     try {
-      const answer = await checkoutApi.checkout({
-        checkoutId: genPbRecordId(),
-        orderId: liveId ?? genPbRecordId(),
-        create: !liveId,
-        order,
-        tenders,
-        tip,
-        term: isTerm,
-        dueDate,
-        registerId,
-        customerId: order.customerId ?? null,
-        promotionIds: [],
-        sessionId: pos.clientId,
-        texts: {
-          pos_order_desc: t("pos_order_desc"),
-          pos_payment_note: t("pos_payment_note"),
-          current_user: t("current_user"),
-          walk_in_customer: t("walk_in_customer"),
-        },
-      });
+      const answer = await checkoutApi.checkout(
+        saleRequest(t, {
+          liveId,
+          order,
+          tenders,
+          tip,
+          term: isTerm,
+          dueDate,
+          registerId,
+          promotionIds: [],
+        }),
+      );
       saved = answer.order;
     } catch (error) {
       console.error("[POS] Delivery payment failed:", error);
@@ -463,12 +421,7 @@ export async function confirmDeliveryPayment(
       );
       return;
     }
-    const entry = listedOrder(saved);
-    useOrdersStore.setState((s) => ({
-      orders: s.orders.some((o) => o.id === entry.id)
-        ? s.orders.map((o) => (o.id === entry.id ? entry : o))
-        : [entry, ...s.orders],
-    }));
+    keepListedOrder(saved);
     // The registers' balances moved on the server; the till reads them again.
     void useCashRegisterStore
       .getState()

@@ -3,9 +3,9 @@
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { routeErrorCode } from "../shell/errorMessage";
+import { keepListedOrder } from "./checkout";
 import { ordersApi } from "./ordersApi";
 import type { Order } from "./orderTypes";
-import { listedOrder, useOrdersStore } from "./useOrdersStore";
 import { usePosStore } from "./usePosStore";
 
 export const PAY_ALL_NOTE = "Pay All Now";
@@ -20,12 +20,7 @@ export interface PayAllOutcome {
 export const payAllRegister = () => useCashRegisterStore.getState().registers[0] ?? null;
 
 function keep(order: Order, table: { id: string; status: string } | null) {
-  const entry = listedOrder(order);
-  useOrdersStore.setState((s) => ({
-    orders: s.orders.some((o) => o.id === entry.id)
-      ? s.orders.map((o) => (o.id === entry.id ? entry : o))
-      : [entry, ...s.orders],
-  }));
+  keepListedOrder(order);
   usePosStore.setState((s) => ({
     pendingOrders: s.pendingOrders.filter((o) => o.id !== order.id),
     ...(table
