@@ -13,9 +13,9 @@
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
-#include "server/promotions/claim_usage.h"
 #include "server/pos/pay_held.h"
 #include "server/pos/sale_writes.h"
+#include "server/promotions/claim_usage.h"
 #include "server/records/records.h"
 
 namespace qz::pos {
