@@ -6,6 +6,7 @@
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
+#include "server/customers/customers.h"
 #include "server/orders/route_answers.h"
 #include "server/pos/sale_writes.h"
 #include "server/records/records.h"
@@ -59,10 +60,11 @@ Response pay_held(RouteContext& rc) {
   int64_t held = cash::to_cents(member(*order, "amount_paid")).value_or(0);
   int64_t rest = std::max<int64_t>(0, due - held);
   std::string number = text_field(*order, "order_number");
+  std::string customer_id = text_field(*order, "customer_id");
 
   if (rest > 0) {
     json payment = write_money(rc, "payments",
-                               {{"customer_id", text_field(*order, "customer_id")},
+                               {{"customer_id", customer_id},
                                 {"order_id", order_id},
                                 {"amount", cash::from_cents(rest)},
                                 {"method", method},
@@ -86,6 +88,13 @@ Response pay_held(RouteContext& rc) {
                    {"is_system_generated", true}},
                   "movement_failed");
   }
+
+  // A sale on account (a checkout or a term) put the rest on the customer's account: paid now, it
+  // comes off again.
+  bool on_account =
+      !text_field(*order, "checkout_id").empty() || member(*order, "is_term_payment") == json(true);
+  if (rest > 0 && on_account && !customer_id.empty())
+    customers::move_balance(*rc.write, rc.store, customer_id, -rest);
 
   auto s = rc.store.schema();
   json saved = records::update_record(*rc.write, rc.store, *s, orders_c, order_id,

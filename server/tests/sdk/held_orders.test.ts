@@ -117,6 +117,41 @@ describe("paying a held order", () => {
     );
   });
 
+  it("takes a term sale's rest off the customer's account as it pays it", async () => {
+    const till = await register(0);
+    const customer = (
+      await admin.collection("customers").create({
+        name: "Nadia",
+        phone: "0611111111",
+        enable_credit: true,
+        is_unlimited_credit: true,
+      })
+    ).id;
+    const orderId = "termsale0000001";
+    const term = await post(cashier, "/api/pos/checkout", {
+      checkoutId: "termcheckout001",
+      orderId,
+      create: true,
+      order: { items: [LINE], order_type: "takeaway", subtotal: 30, total: 30, source: "POS" },
+      tenders: [],
+      tip: 0,
+      term: true,
+      dueDate: "2030-01-31",
+      registerId: till,
+      customerId: customer,
+      promotionIds: [],
+      sessionId: "c",
+      texts: {},
+    });
+    expect(term.status).toBe(200);
+    const account = async () =>
+      (await admin.collection("customers").getOne(customer)).current_balance;
+    expect(await account()).toBe(30);
+    const paid = await post(cashier, PAY_HELD, { orderId, method: "cash", registerId: till });
+    expect(paid.body.amount).toBe(30);
+    expect(await account()).toBe(0);
+  });
+
   it("keeps the table occupied while another open order sits on it", async () => {
     const seat = await table();
     const first = await held({ table_id: seat });
