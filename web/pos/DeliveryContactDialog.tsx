@@ -1,4 +1,4 @@
-import { Check, Delete } from "lucide-react";
+import { Check } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
 import {
@@ -20,15 +20,11 @@ import {
   SLIDE_MS,
   contactKeyAction,
   matchingCustomer,
-  phoneStatus,
-  phoneValid,
-  pressPhoneKey,
   slideFrom,
-  typedPhone,
   type ContactAction,
   type ContactStep,
 } from "./deliveryContact";
-import { formatCustomerAddress } from "./guestContact";
+import { DeliveryPhoneStep } from "./DeliveryPhoneStep";
 import type { PosCustomer } from "./usePosStore";
 
 export interface DeliveryContactDialogProps {
@@ -38,8 +34,6 @@ export interface DeliveryContactDialogProps {
   customers: readonly PosCustomer[];
   onComplete(result: ContactResult): void;
 }
-
-const KEYPAD = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "+", "0", "delete"];
 
 const reducedMotion = () =>
   typeof window.matchMedia === "function" &&
@@ -142,12 +136,6 @@ export function DeliveryContactDialog({
   };
   const edit = (field: keyof GuestContact, value: string) =>
     setContact((c) => ({ ...c, [field]: value }));
-  const status = phoneStatus(contact.phone);
-  const statusText = {
-    hint: t("delivery_contact.phone_hint", "Enter the customer's phone"),
-    valid: t("delivery_contact.phone_valid", "Valid phone number"),
-    too_short: t("delivery_contact.phone_too_short", "Phone number is too short"),
-  }[status];
   const labels: Record<ContactStep, string> = {
     phone: t("delivery_contact.step_phone", "Phone"),
     address: t("delivery_contact.step_address", "Address"),
@@ -195,73 +183,16 @@ export function DeliveryContactDialog({
         </ol>
         <div ref={stepBox} className="flex flex-col gap-3" data-step={step}>
           {step === "phone" && (
-            <>
-              <Input
-                ref={phoneField}
-                inputMode="none"
-                dir="ltr"
-                size="lg"
-                aria-label={labels.phone}
-                placeholder={t("delivery_contact.phone_ph", "Phone number")}
-                value={contact.phone}
-                onChange={(e) => edit("phone", typedPhone(e.target.value))}
-                data-testid="delivery-contact-phone"
-              />
-              <p
-                className={cn(
-                  "text-sm",
-                  status === "valid" ? "text-success" : "text-muted-foreground",
-                  status === "too_short" && "text-warning",
-                )}
-              >
-                {statusText}
-              </p>
-              {match && (
-                <div className="flex flex-col gap-1 rounded-lg border border-border p-3 text-sm">
-                  <span className="text-xs text-muted-foreground">
-                    {t("delivery_contact.existing_customer", "Existing customer")}
-                  </span>
-                  <span className="font-semibold">{match.name || String(match.phone ?? "")}</span>
-                  <span className="text-muted-foreground">
-                    {formatCustomerAddress(match.address)}
-                  </span>
-                  <Button
-                    size="sm"
-                    onClick={() => onComplete({ type: "customer", customer: match })}
-                    data-testid="delivery-contact-use-customer"
-                  >
-                    {t("delivery_contact.use_customer", "Use {{name}}", {
-                      name: match.name || String(match.phone ?? ""),
-                    })}
-                  </Button>
-                </div>
-              )}
-              <div className="grid grid-cols-3 gap-2" dir="ltr">
-                {KEYPAD.map((key) => (
-                  <Button
-                    key={key}
-                    variant="outline"
-                    size="lg"
-                    aria-label={key === "delete" ? t("common.delete", "Delete") : key}
-                    onClick={() => edit("phone", pressPhoneKey(contact.phone, key))}
-                  >
-                    {key === "delete" ? <Delete className="size-5" aria-hidden="true" /> : key}
-                  </Button>
-                ))}
-              </div>
-              <div className="flex justify-between gap-2">
-                <Button
-                  variant="ghost"
-                  onClick={() => run("skip")}
-                  data-testid="delivery-contact-skip"
-                >
-                  {t("delivery_contact.skip", "Skip")}
-                </Button>
-                <Button disabled={!phoneValid(contact.phone)} onClick={() => go("address")}>
-                  {t("delivery_contact.continue", "Continue")}
-                </Button>
-              </div>
-            </>
+            <DeliveryPhoneStep
+              fieldRef={phoneField}
+              label={labels.phone}
+              phone={contact.phone}
+              onPhone={(phone) => edit("phone", phone)}
+              match={match}
+              onUseCustomer={(customer) => onComplete({ type: "customer", customer })}
+              onSkip={() => run("skip")}
+              onContinue={() => go("address")}
+            />
           )}
           {step === "address" && (
             <>
