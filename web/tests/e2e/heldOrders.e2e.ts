@@ -7,7 +7,7 @@ import type { Browser } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser } from "./harness";
+import { launchBrowser, switchLanguage } from "./harness";
 import { createAdministrator, signInOnDashboard } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -173,6 +173,20 @@ describe("held orders", () => {
       customer_phone: "",
       delivery_address: "",
     });
+    await page.close();
+  }, 90_000);
+
+  it("reads right to left in Arabic", async () => {
+    const page = await openTill();
+    await switchLanguage(page, "ar");
+    await page.getByTestId("cart-held-orders").click();
+    const dialog = page.getByTestId("held-orders");
+    await dialog.getByText("الطلبات المعلقة").waitFor();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+    // The first tab (dine-in) sits at the inline start: on the right in Arabic.
+    const first = await dialog.getByTestId("held-tab-dine-in").boundingBox();
+    const last = await dialog.getByTestId("held-tab-empty").boundingBox();
+    expect(first!.x).toBeGreaterThan(last!.x);
     await page.close();
   }, 90_000);
 });
