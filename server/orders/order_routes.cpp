@@ -1,9 +1,12 @@
+#include <algorithm>
+
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/orders/fields.h"
 #include "server/orders/numbers.h"
 #include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
+#include "server/pos/sale_writes.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
@@ -51,25 +54,79 @@ Response recalc_payments(RouteContext& rc) {
   return answer(200, *figures);
 }
 
+// Held (pending), nothing paid, no line and no payment: nothing is lost with it.
+constexpr const char* kEmptyHeld =
+    "status = 'pending' AND payment_status IN ('', 'unpaid') AND amount_paid = 0 AND items IN "
+    "('', '[]', 'null') AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.order_id = o.id)";
+
+struct EmptyOrder {
+  std::string id, table_id, order_number, pager_number;
+  bool pager_held = false;
+};
+
+std::vector<EmptyOrder> empty_held(RouteContext& rc, const std::string& where,
+                                   const std::string& id) {
+  auto st = rc.conn.prepare(
+      "SELECT id, table_id, order_number, pager_number, pager_status FROM orders o WHERE " +
+      std::string(kEmptyHeld) + " AND " + where);
+  st.bind(1, id);
+  std::vector<EmptyOrder> out;
+  while (st.step())
+    out.push_back({st.text(0), st.text(1), st.text(2), st.text(3), st.text(4) == "assigned"});
+  return out;
+}
+
+// Deletes the orders, frees their tables unless another open order sits there, and logs the
+// release of a pager they held, all in the caller's transaction.
+void delete_and_free(RouteContext& rc, const std::vector<EmptyOrder>& gone) {
+  auto s = rc.store.schema();
+  const auto& orders = *s->find("orders");
+  std::vector<std::string> tables;
+  for (const auto& o : gone) {
+    records::delete_record(*rc.write, rc.store, *s, orders, o.id, records::server_requester());
+    if (!o.table_id.empty()) tables.push_back(o.table_id);
+    if (o.pager_held && !o.pager_number.empty() && s->find("pager_events"))
+      records::create_record(*rc.write, rc.store, *s, *s->find("pager_events"),
+                             {{"action", "auto_released"},
+                              {"pager_number", o.pager_number},
+                              {"order_id", o.id},
+                              {"order_number", o.order_number},
+                              {"user", text_field(rc.auth, "id")},
+                              {"user_name", text_field(rc.auth, "name")}},
+                             records::server_requester());
+  }
+  std::sort(tables.begin(), tables.end());
+  tables.erase(std::unique(tables.begin(), tables.end()), tables.end());
+  for (const auto& table : tables) pos::settle_table(rc, {{"id", ""}, {"table_id", table}});
+}
+
 Response delete_empty_held(RouteContext& rc) {
   if (!signed_in(rc)) return refusal(403, "forbidden", "Sign in first.");
   if (!may(rc, "orders.delete_empty_held"))
     return refusal(403, "forbidden", "Deleting empty held orders needs orders.delete_empty_held.");
   auto keep = body_text(rc.body, "excludeId", false);
   if (!keep) return refusal(400, "invalid_request", "excludeId must be text.");
-  // Held (pending), nothing paid, no line and no payment: nothing is lost with it.
-  auto st = rc.conn.prepare(
-      "SELECT id FROM orders o WHERE status = 'pending' AND payment_status IN ('', 'unpaid') "
-      "AND amount_paid = 0 AND items IN ('', '[]', 'null') AND id != ? AND NOT EXISTS "
-      "(SELECT 1 FROM payments p WHERE p.order_id = o.id)");
-  st.bind(1, *keep);
-  std::vector<std::string> ids;
-  while (st.step()) ids.push_back(st.text(0));
-  auto s = rc.store.schema();
-  for (const auto& id : ids)
-    records::delete_record(*rc.write, rc.store, *s, *s->find("orders"), id,
-                           records::server_requester());
-  return answer(200, {{"deleted", ids.size()}});
+  auto gone = empty_held(rc, "id != ?", *keep);
+  delete_and_free(rc, gone);
+  return answer(200, {{"deleted", gone.size()}});
+}
+
+// One empty held order, for any till user who may hold orders: an order without lines, open and
+// unpaid loses nothing with it. Anything else answers `not_empty` and stays.
+Response delete_empty(RouteContext& rc) {
+  if (!may(rc, "sales.hold_order") && !may(rc, "orders.delete"))
+    return refusal(403, "forbidden", "Deleting a held order needs sales.hold_order.");
+  auto id = body_text(rc.body, "orderId", true);
+  if (!id || id->empty()) return refusal(400, "invalid_request", "orderId is missing.");
+  auto gone = empty_held(rc, "id = ?", *id);
+  if (gone.empty()) {
+    auto s = rc.store.schema();
+    if (!records::find_record(rc.conn, *s->find("orders"), *id))
+      return refusal(404, "order_not_found", "The order does not exist.");
+    return refusal(409, "not_empty", "Only an open, unpaid order without lines can be deleted.");
+  }
+  delete_and_free(rc, gone);
+  return answer(200, {{"deleted", 1}});
 }
 
 }  // namespace
@@ -102,6 +159,7 @@ void add_routes(api::Routes& routes) {
   routes.add("POST", "/api/orders/allocate-number", TxMode::Write, allocate);
   routes.add("POST", "/api/orders/recalc-payments", TxMode::Write, recalc_payments);
   routes.add("POST", "/api/orders/delete-empty-held", TxMode::Write, delete_empty_held);
+  routes.add("POST", "/api/orders/delete-empty", TxMode::Write, delete_empty);
 }
 
 }  // namespace qz::orders

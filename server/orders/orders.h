@@ -2,6 +2,8 @@
 //   POST /api/orders/allocate-number   {source, stamp} -> {orderNumber}
 //   POST /api/orders/recalc-payments   {orderId} -> {amountPaid, balance, paymentStatus}
 //   POST /api/orders/delete-empty-held {excludeId} -> {deleted}
+//   POST /api/orders/delete-empty      {orderId} -> {deleted}
+// (both free the deleted orders' tables and log the release of a pager they held)
 // and the hooks that keep the server's fields: numbers and "auto" queue numbers given inside the
 // write, cost of goods and profit, the creator and the edit marks, the cancel right, a
 // payment's balance, the signed-in user on log rows.

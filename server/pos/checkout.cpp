@@ -13,6 +13,8 @@
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
+#include "server/pos/pay_held.h"
+#include "server/pos/sale_writes.h"
 #include "server/promotions/claim_usage.h"
 #include "server/records/records.h"
 
@@ -40,32 +42,9 @@ constexpr const char* kDerived[] = {"id",
                                     "created",
                                     "updated"};
 
-const schema::Collection& collection(const RouteContext& rc, const char* name) {
-  const schema::Collection* c = rc.store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
-}
-
-const json& member(const json& object, const char* key) {
-  static const json none;
-  auto it = object.find(key);
-  return it == object.end() ? none : *it;
-}
-
 bool flag(const json& body, const char* key) {
   const json& v = member(body, key);
   return v.is_boolean() && v.get<bool>();
-}
-
-// The page's translated text with its {{name}} placeholders, filled here.
-std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& vars) {
-  for (const auto& [name, value] : vars) {
-    std::string mark = "{{" + name + "}}";
-    for (auto at = text.find(mark); at != std::string::npos;
-         at = text.find(mark, at + value.size()))
-      text.replace(at, mark.size(), value);
-  }
-  return text;
 }
 
 std::string text_or(const json& texts, const char* key, const char* fallback) {
@@ -94,41 +73,6 @@ void check_credit(const json& customer, int64_t rest) {
   if (customer.value("enable_credit", false) != true || limit <= 0 || balance + rest > limit)
     throw coded_error(409, "credit_limit_exceeded", "The customer's credit limit is exceeded.",
                       "customerId");
-}
-
-// Writes a money record as the server, refusals answered with `code`.
-json write_money(RouteContext& rc, const char* name, const json& fields, const char* code) {
-  try {
-    auto s = rc.store.schema();
-    return records::create_record(*rc.write, rc.store, *s, collection(rc, name), fields,
-                                  records::server_requester())
-        .record;
-  } catch (const ApiError& e) {
-    json data = e.data.is_object() ? e.data : json::object();
-    data["error"] = data["code"] = code;
-    throw ApiError(e.status, e.what(), data);
-  }
-}
-
-// The table stays with the newest other open order on it, or becomes free.
-json settle_table(RouteContext& rc, const json& order) {
-  std::string table_id = text_field(order, "table_id");
-  const schema::Collection* tables = rc.store.schema()->find("tables");
-  if (table_id.empty() || !tables || !records::find_record(rc.conn, *tables, table_id))
-    return nullptr;
-  auto st = rc.conn.prepare(
-      "SELECT id FROM orders WHERE table_id = ? AND id != ? AND payment_status NOT IN ('paid', "
-      "'refunded') AND status NOT IN ('cancelled', 'refunded') ORDER BY timestamp DESC, created "
-      "DESC, rowid DESC LIMIT 1");
-  st.bind(1, table_id);
-  st.bind(2, text_field(order, "id"));
-  std::string other = st.step() ? st.text(0) : "";
-  records::update_record(
-      *rc.write, rc.store, *rc.store.schema(), *tables, table_id,
-      {{"status", other.empty() ? "available" : "occupied"}, {"order_id", other}},
-      records::server_requester());
-  return {
-      {"id", table_id}, {"status", other.empty() ? "available" : "dine-in"}, {"orderId", other}};
 }
 
 Response answer(RouteContext& rc, const json& order, bool duplicate, json claims, json table) {
@@ -302,6 +246,7 @@ Response checkout(RouteContext& rc) {
 
 void add_routes(api::Routes& routes) {
   routes.add("POST", "/api/pos/checkout", api::TxMode::Write, checkout);
+  add_pay_held_route(routes);
 }
 
 }  // namespace qz::pos

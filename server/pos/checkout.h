@@ -12,6 +12,7 @@
 
 namespace qz::pos {
 
+// The checkout and the held-order payment (pay_held.h).
 void add_routes(api::Routes& routes);
 
 }  // namespace qz::pos

@@ -4,7 +4,7 @@ import { useCloudStore } from "../shell/cloud/useCloudStore";
 import { useTranslation } from "../shell/i18n";
 import { Button, Tooltip, cn } from "../ui";
 import { CustomerButton } from "./CartCustomer";
-import { heldOrdersCount } from "./holdOrder";
+import { heldBadgeCount } from "./heldOrders";
 import type { TillSlots } from "./tillSlots";
 import { usePosStore } from "./usePosStore";
 
@@ -68,7 +68,7 @@ export function CartHeader({ slots, openHeldOrders, openKioskOrders }: CartHeade
   const { t } = useTranslation();
   const pos = usePosStore(
     useShallow((s) => ({
-      held: heldOrdersCount(s.pendingOrders, s.liveOrderId),
+      held: heldBadgeCount(s.pendingOrders, s.liveOrderId),
       kiosk: s.kioskOrders.filter((o) => o.status === "pending").length,
       cloud: s.cloudOrders.filter((o) => o.status === "pending").length,
       delivery: s.orderType === "delivery",

@@ -17,7 +17,7 @@ import { pmark, pmeasure } from "../shell/perf";
 import { toast, toastError } from "../shell/providers/toast";
 import { genPbRecordId } from "../shell/genPbRecordId";
 import { isKitchenState, type CartLine } from "./cartLines";
-import { checkoutApi, type CheckoutAnswer } from "./checkoutApi";
+import { checkoutApi, type CheckoutAnswer, type CheckoutRequest } from "./checkoutApi";
 import { toMajor, toMinor } from "./minorUnits";
 import type { Order, OrderInput } from "./orderTypes";
 import type { Tender } from "./paymentMath";
@@ -44,8 +44,8 @@ export const setPaymentOpen = (paymentOpen: boolean) => useCheckoutStore.setStat
 let running = false;
 const currentT = (): Translate => getTranslator(useLanguageStore.getState().language);
 
-/** The first failing check's toast, in order; true when checkout may go on. */
-function validated(
+/** The first failing check's toast, in order; true when the sale may go on. */
+export function validated(
   t: Translate,
   tenders: readonly Tender[],
   isTerm: boolean,
@@ -117,13 +117,46 @@ function finalOrder(t: Translate, tip: number, isTerm: boolean, dueDate: Date | 
   return order;
 }
 
-function keepAnswer(answer: CheckoutAnswer) {
-  const entry = listedOrder(answer.order);
+/**
+ * One sale as the checkout route takes it, under a new identity; the live order's id when the
+ * till saved one, else a new record.
+ */
+export function saleRequest(
+  t: Translate,
+  sale: Pick<
+    CheckoutRequest,
+    "order" | "tenders" | "tip" | "term" | "dueDate" | "registerId" | "promotionIds"
+  > & { liveId: string | null },
+): CheckoutRequest {
+  const { liveId, ...rest } = sale;
+  return {
+    ...rest,
+    checkoutId: genPbRecordId(),
+    orderId: liveId ?? genPbRecordId(),
+    create: !liveId,
+    customerId: sale.order.customerId ?? null,
+    sessionId: usePosStore.getState().clientId,
+    texts: {
+      pos_order_desc: t("pos_order_desc"),
+      pos_payment_note: t("pos_payment_note"),
+      current_user: t("current_user"),
+      walk_in_customer: t("walk_in_customer"),
+    },
+  };
+}
+
+/** The order a sale route answered, in the orders store's list in place of the one held. */
+export function keepListedOrder(order: Order) {
+  const entry = listedOrder(order);
   useOrdersStore.setState((s) => ({
     orders: s.orders.some((o) => o.id === entry.id)
       ? s.orders.map((o) => (o.id === entry.id ? entry : o))
       : [entry, ...s.orders],
   }));
+}
+
+function keepAnswer(answer: CheckoutAnswer) {
+  keepListedOrder(answer.order);
   const { table } = answer;
   if (table) {
     // The server has written the table; the plan follows without a second write.
@@ -274,26 +307,18 @@ export async function handleConfirmPayment(
       const liveId = usePosStore.getState().liveOrderId;
       const order = finalOrder(t, tip, isTerm, dueDate);
       try {
-        answer = await checkoutApi.checkout({
-          checkoutId: genPbRecordId(),
-          orderId: liveId ?? genPbRecordId(),
-          create: !liveId,
-          order,
-          tenders,
-          tip,
-          term: isTerm,
-          dueDate,
-          registerId,
-          customerId: order.customerId ?? null,
-          promotionIds: pos.appliedPromotions.map((p) => p.promotionId),
-          sessionId: pos.clientId,
-          texts: {
-            pos_order_desc: t("pos_order_desc"),
-            pos_payment_note: t("pos_payment_note"),
-            current_user: t("current_user"),
-            walk_in_customer: t("walk_in_customer"),
-          },
-        });
+        answer = await checkoutApi.checkout(
+          saleRequest(t, {
+            liveId,
+            order,
+            tenders,
+            tip,
+            term: isTerm,
+            dueDate,
+            registerId,
+            promotionIds: pos.appliedPromotions.map((p) => p.promotionId),
+          }),
+        );
       } catch (error) {
         console.error("[POS] Transaction failed:", error);
         const code = routeErrorCode(error);

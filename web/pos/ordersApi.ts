@@ -26,6 +26,16 @@ import type {
 } from "./orderTypes";
 
 export const DELETE_EMPTY_HELD_ROUTE = "/api/orders/delete-empty-held";
+export const DELETE_EMPTY_ROUTE = "/api/orders/delete-empty";
+export const PAY_HELD_ROUTE = "/api/orders/pay-held";
+
+export interface PayHeldAnswer {
+  order: Order;
+  /** What this payment settled: the order's rest, its tip included. */
+  amount: number;
+  /** The order's table, freed ("available") or kept for another open order. */
+  table: { id: string; status: "available" | "dine-in"; orderId: string } | null;
+}
 const EXPAND = "table_id,customer_id";
 const RECENT_LIMIT = 500;
 const EXPORT_PAGE = 200;
@@ -216,6 +226,31 @@ export const ordersApi = {
       requestKey: null,
     });
     return numberOrZero(answer?.deleted);
+  },
+
+  /**
+   * Deletes one held order without lines, open and unpaid, and frees its table, for any till
+   * user who may hold orders; the server refuses any other order with `not_empty`.
+   */
+  async deleteEmpty(id: string): Promise<void> {
+    await pb.send(DELETE_EMPTY_ROUTE, { method: "POST", body: { orderId: id }, requestKey: null });
+  },
+
+  /**
+   * Pays a held order's rest in one server transaction; an order paid or closed meanwhile is
+   * refused with `already_paid`, nothing written.
+   */
+  async payHeld(body: {
+    orderId: string;
+    method: string;
+    registerId: string;
+    note: string;
+  }): Promise<PayHeldAnswer> {
+    const answer = await pb.send<Omit<PayHeldAnswer, "order"> & { order: RecordModel }>(
+      PAY_HELD_ROUTE,
+      { method: "POST", body, requestKey: null },
+    );
+    return { ...answer, order: toOrder(answer.order), amount: numberOrZero(answer.amount) };
   },
 
   async findByCloudOrderId(cloudOrderId: string): Promise<Order | undefined> {

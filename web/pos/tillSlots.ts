@@ -1,4 +1,6 @@
 import type { ComponentType } from "react";
+import { DeliveryButtons } from "./DeliveryButtons";
+import { HeldOrdersDialog } from "./HeldOrdersDialog";
 
 /** A dialog the till opens and closes; it reads and writes the stores itself. */
 export interface TillDialogProps {
@@ -31,4 +33,4 @@ export interface TillSlots {
   installScanListener?: (openKioskOrder: (kioskOrderId: string) => void) => () => void;
 }
 
-export const tillSlots: TillSlots = {};
+export const tillSlots: TillSlots = { HeldOrdersDialog, DeliveryActions: DeliveryButtons };

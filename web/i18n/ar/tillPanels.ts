@@ -125,5 +125,10 @@ export default {
     online_orders: "الطلبات عبر الإنترنت",
     done: "تم",
     edit: "تعديل",
+    order_deleted_msg: "تم حذف الطلب الفارغ وتحرير الطاولة.",
+    kiosk: "الكشك",
+    print: "طباعة",
+    pay_all_skipped: "{{count}} مدفوعة مسبقًا في مكان آخر، تم تخطيها",
+    processing: "جارٍ المعالجة...",
   },
 } satisfies Namespaces;

@@ -125,5 +125,10 @@ export default {
     online_orders: "在线订单",
     done: "完成",
     edit: "编辑",
+    order_deleted_msg: "空订单已删除，餐桌已释放。",
+    kiosk: "自助点餐机",
+    print: "打印",
+    pay_all_skipped: "{{count}} 笔已在别处支付，已跳过",
+    processing: "处理中...",
   },
 } satisfies Namespaces;

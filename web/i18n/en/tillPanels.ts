@@ -126,5 +126,10 @@ export default {
     online_orders: "Online Orders",
     done: "Done",
     edit: "Edit",
+    order_deleted_msg: "Empty order removed and table freed.",
+    kiosk: "Kiosk",
+    print: "Print",
+    pay_all_skipped: "{{count}} already paid elsewhere, skipped",
+    processing: "Processing...",
   },
 } satisfies Namespaces;

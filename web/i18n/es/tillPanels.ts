@@ -130,5 +130,10 @@ export default {
     online_orders: "Pedidos en línea",
     done: "Listo",
     edit: "Editar",
+    order_deleted_msg: "Pedido vacío eliminado y mesa liberada.",
+    kiosk: "Quiosco",
+    print: "Imprimir",
+    pay_all_skipped: "{{count}} ya pagado(s) en otro lugar, omitido(s)",
+    processing: "Procesando...",
   },
 } satisfies Namespaces;

@@ -131,5 +131,10 @@ export default {
     online_orders: "Commandes en ligne",
     done: "Terminé",
     edit: "Modifier",
+    order_deleted_msg: "Commande vide supprimée et table libérée.",
+    kiosk: "Borne",
+    print: "Imprimer",
+    pay_all_skipped: "{{count}} déjà payée(s) ailleurs, ignorée(s)",
+    processing: "Traitement...",
   },
 } satisfies Namespaces;

@@ -1,0 +1,122 @@
+#include "server/pos/pay_held.h"
+
+#include <algorithm>
+
+#include "server/access/members.h"
+#include "server/cash/ledger.h"
+#include "server/core/api_error.h"
+#include "server/core/clock.h"
+#include "server/customers/customers.h"
+#include "server/orders/route_answers.h"
+#include "server/pos/sale_writes.h"
+#include "server/records/records.h"
+
+namespace qz::pos {
+
+namespace {
+
+using access::text_field;
+using api::RouteContext;
+using http::Response;
+using orders::body_text;
+
+constexpr const char* kDefaultNote = "Pay All Now";
+
+bool settled(const json& order) {
+  std::string payment = text_field(order, "payment_status");
+  std::string status = text_field(order, "status");
+  return payment == "paid" || payment == "refunded" || status == "cancelled" ||
+         status == "refunded";
+}
+
+Response pay_held(RouteContext& rc) {
+  // The right a payment's create asks for.
+  if (!orders::may(rc, "sales.complete_sale") && !orders::may(rc, "payments.apply"))
+    throw coded_error(403, "forbidden",
+                      "Paying an order needs the right sales.complete_sale or payments.apply.");
+  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  std::string order_id = body_text(rc.body, "orderId");
+  if (order_id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "orderId");
+  std::string method = body_text(rc.body, "method");
+  if (method.empty()) method = "cash";
+  if (method != "cash" && method != "card" && method != "ewallet")
+    throw coded_error(400, "invalid_method", "A method is cash, card or ewallet.", "method");
+  std::string register_id = body_text(rc.body, "registerId");
+  if (!register_id.empty() &&
+      !records::find_record(rc.conn, collection(rc, "cash_registers"), register_id))
+    throw coded_error(400, "register_not_found", "No such cash register.", "registerId");
+  std::string note = body_text(rc.body, "note").substr(0, 200);
+  if (note.empty()) note = kDefaultNote;
+
+  const auto& orders_c = collection(rc, "orders");
+  auto order = records::find_record(rc.conn, orders_c, order_id);
+  if (!order) throw coded_error(404, "order_not_found", "The order does not exist.", "orderId");
+  if (settled(*order))
+    throw coded_error(409, "already_paid", "This order is already paid or closed.", "orderId");
+
+  // The stored total is before the tip; both are owed.
+  int64_t due = cash::to_cents(member(*order, "total")).value_or(0) +
+                cash::to_cents(member(*order, "tip")).value_or(0);
+  int64_t held = cash::to_cents(member(*order, "amount_paid")).value_or(0);
+  int64_t rest = std::max<int64_t>(0, due - held);
+  std::string number = text_field(*order, "order_number");
+  std::string customer_id = text_field(*order, "customer_id");
+
+  if (rest > 0) {
+    json payment = write_money(rc, "payments",
+                               {{"customer_id", customer_id},
+                                {"order_id", order_id},
+                                {"amount", cash::from_cents(rest)},
+                                {"method", method},
+                                {"status", "completed"},
+                                {"notes", note},
+                                {"reference", register_id}},
+                               "payment_failed");
+    if (!register_id.empty())
+      write_money(rc, "cash_transactions",
+                  {{"register_id", register_id},
+                   {"type", cash::kIn},
+                   {"operation_type", "payment"},
+                   {"amount", cash::from_cents(rest)},
+                   {"description", note + " – Order " + number},
+                   {"created_by", "system"},
+                   {"notes", order_id},
+                   {"related_order_id", order_id},
+                   {"related_payment_id", text_field(payment, "id")},
+                   {"related_invoice_ref", "ORD-" + number},
+                   {"payment_method", method},
+                   {"is_system_generated", true}},
+                  "movement_failed");
+  }
+
+  // A sale on account (a checkout or a term) put the rest on the customer's account: paid now, it
+  // comes off again.
+  bool on_account =
+      !text_field(*order, "checkout_id").empty() || member(*order, "is_term_payment") == json(true);
+  if (rest > 0 && on_account && !customer_id.empty())
+    customers::move_balance(*rc.write, rc.store, customer_id, -rest);
+
+  auto s = rc.store.schema();
+  json saved = records::update_record(*rc.write, rc.store, *s, orders_c, order_id,
+                                      {{"status", "completed"},
+                                       {"payment_status", "paid"},
+                                       {"payment_method", method},
+                                       {"amount_paid", cash::from_cents(held + rest)},
+                                       {"balance", 0},
+                                       {"completed_at", now_datetime()}},
+                                      rc.requester())
+                   .record;
+  json table = settle_table(rc, saved);
+  auto stored = records::find_record(rc.conn, orders_c, order_id);
+  return Response::json(200, {{"order", records::public_record(orders_c, *stored, rc.requester())},
+                              {"amount", cash::from_cents(rest)},
+                              {"table", std::move(table)}});
+}
+
+}  // namespace
+
+void add_pay_held_route(api::Routes& routes) {
+  routes.add("POST", "/api/orders/pay-held", api::TxMode::Write, pay_held);
+}
+
+}  // namespace qz::pos

@@ -1,0 +1,66 @@
+#include "server/pos/sale_writes.h"
+
+#include "server/access/members.h"
+#include "server/core/api_error.h"
+#include "server/records/records.h"
+
+namespace qz::pos {
+
+using access::text_field;
+
+const schema::Collection& collection(const api::RouteContext& rc, const char* name) {
+  const schema::Collection* c = rc.store.schema()->find(name);
+  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
+  return *c;
+}
+
+const json& member(const json& object, const char* key) {
+  static const json none;
+  auto it = object.is_object() ? object.find(key) : object.end();
+  return it == object.end() ? none : *it;
+}
+
+std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& vars) {
+  for (const auto& [name, value] : vars) {
+    std::string mark = "{{" + name + "}}";
+    for (auto at = text.find(mark); at != std::string::npos;
+         at = text.find(mark, at + value.size()))
+      text.replace(at, mark.size(), value);
+  }
+  return text;
+}
+
+json write_money(api::RouteContext& rc, const char* name, const json& fields, const char* code) {
+  try {
+    auto s = rc.store.schema();
+    return records::create_record(*rc.write, rc.store, *s, collection(rc, name), fields,
+                                  records::server_requester())
+        .record;
+  } catch (const ApiError& e) {
+    json data = e.data.is_object() ? e.data : json::object();
+    data["error"] = data["code"] = code;
+    throw ApiError(e.status, e.what(), data);
+  }
+}
+
+json settle_table(api::RouteContext& rc, const json& order) {
+  std::string table_id = text_field(order, "table_id");
+  const schema::Collection* tables = rc.store.schema()->find("tables");
+  if (table_id.empty() || !tables || !records::find_record(rc.conn, *tables, table_id))
+    return nullptr;
+  auto st = rc.conn.prepare(
+      "SELECT id FROM orders WHERE table_id = ? AND id != ? AND payment_status NOT IN ('paid', "
+      "'refunded') AND status NOT IN ('cancelled', 'refunded') ORDER BY timestamp DESC, created "
+      "DESC, rowid DESC LIMIT 1");
+  st.bind(1, table_id);
+  st.bind(2, text_field(order, "id"));
+  std::string other = st.step() ? st.text(0) : "";
+  records::update_record(
+      *rc.write, rc.store, *rc.store.schema(), *tables, table_id,
+      {{"status", other.empty() ? "available" : "occupied"}, {"order_id", other}},
+      records::server_requester());
+  return {
+      {"id", table_id}, {"status", other.empty() ? "available" : "dine-in"}, {"orderId", other}};
+}
+
+}  // namespace qz::pos

@@ -1,0 +1,30 @@
+// What the till's sale routes (checkout, paying a held order) write alike: money records as the
+// server, the movement texts filled from the page's translations, and the table the sale frees.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/api/routes.h"
+
+namespace qz::pos {
+
+using nlohmann::json;
+
+const schema::Collection& collection(const api::RouteContext& rc, const char* name);
+
+const json& member(const json& object, const char* key);
+
+// The page's translated text with its {{name}} placeholders filled.
+std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& vars);
+
+// Writes a money record as the server; a refusal is answered with `code`.
+json write_money(api::RouteContext& rc, const char* name, const json& fields, const char* code);
+
+// The order's table stays with the newest other open order on it, or becomes free. Answers
+// {id, status ("available" or "dine-in"), orderId}, or null when the order has no table.
+json settle_table(api::RouteContext& rc, const json& order);
+
+}  // namespace qz::pos

@@ -1,0 +1,93 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type PocketBase from "pocketbase";
+import { newMember, post, startServer, type TestServer } from "./server";
+
+// Confirm & Pay of a delivery goes through the checkout route: the order "preparing" for its
+// driver, its tenders and the customer's account in one transaction, the account moved once by
+// the unpaid rest whether or not the till had saved a live order first.
+let server: TestServer;
+let admin: PocketBase;
+let cashier: PocketBase;
+
+const id15 = () =>
+  Array.from(
+    { length: 15 },
+    () => "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
+  ).join("");
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await server.admin();
+  cashier = await newMember(server, admin, "cashier@quenzo.test", {
+    name: "Carl",
+    role: "custom",
+    role_key: "cashier",
+  });
+});
+
+afterAll(async () => {
+  expect(await server.stop()).toBe(0);
+});
+
+const ORDER = {
+  items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: 50 }],
+  order_type: "delivery",
+  status: "preparing",
+  subtotal: 50,
+  total: 50,
+  source: "POS",
+  livreur_id: "d1",
+  livreur_name: "Ali",
+};
+
+describe("Confirm & Pay of a delivery", () => {
+  it.each([
+    ["a new order", false],
+    ["the till's live order", true],
+  ])("10 paid on 50 for a customer moves the account by 40 once, on %s", async (_, live) => {
+    const register = (
+      await admin.collection("cash_registers").create({ name: `R ${id15()}`, initial_balance: 0 })
+    ).id;
+    const customer = (
+      await admin.collection("customers").create({ name: "Nadia", phone: id15().slice(0, 9) })
+    ).id;
+    const orderId = id15();
+    if (live)
+      // The live order the till saved while the cart was built: pending, unpaid, no money.
+      await cashier.collection("orders").create({
+        ...ORDER,
+        id: orderId,
+        status: "pending",
+        payment_status: "unpaid",
+        customer_id: customer,
+      });
+    const answer = await post(cashier, "/api/pos/checkout", {
+      checkoutId: id15(),
+      orderId,
+      create: !live,
+      order: { ...ORDER, customer_id: customer },
+      tenders: [{ method: "cash", amount: 10, registerId: register }],
+      tip: 0,
+      term: false,
+      dueDate: "",
+      registerId: register,
+      customerId: customer,
+      promotionIds: [],
+      sessionId: "client-1",
+      texts: {},
+    });
+    expect(answer.status).toBe(200);
+    const stored = await admin.collection("orders").getOne(orderId);
+    expect(stored).toMatchObject({
+      status: "preparing",
+      livreur_name: "Ali",
+      amount_paid: 10,
+      balance: 40,
+      payment_status: "partial",
+    });
+    expect((await admin.collection("customers").getOne(customer)).current_balance).toBe(40);
+    expect(
+      (await admin.collection("cash_registers").getOne(register)).current_balance,
+    ).toBe(10);
+  });
+});
