@@ -52,5 +52,7 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "out/**", "tests/e2e/**"],
     environment: "node",
+    // Dialogs drawn in jsdom take several seconds when the machine is busy building.
+    testTimeout: 20_000,
   },
 });
