@@ -71,7 +71,10 @@ void approve_kiosk_order(db::HookContext& hc) {
   auto st = hc.ctx.conn.prepare(
       "SELECT id, status FROM kiosk_orders WHERE kiosk_order_number = ? LIMIT 1");
   st.bind(1, number);
-  if (!st.step() || st.text(1) != "pending")
+  bool found = st.step();
+  // The server's own writes (imports, restores) may carry a kiosk number with no kiosk order.
+  if (!found && hc.superuser()) return;
+  if (!found || st.text(1) != "pending")
     throw coded_error(409, "kiosk_order_not_pending",
                       "This kiosk order is no longer pending: it was approved or cancelled.",
                       "order_number");
