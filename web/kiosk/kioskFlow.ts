@@ -1,5 +1,11 @@
 // The kiosk session's resets, its idle rule and its one guarded submission.
-import { usePosStore, selectDiscountAmount, selectSubtotal, selectTaxAmount, selectTotal } from "../pos/usePosStore";
+import {
+  usePosStore,
+  selectDiscountAmount,
+  selectSubtotal,
+  selectTaxAmount,
+  selectTotal,
+} from "../pos/usePosStore";
 import type { PosOrderType } from "../pos/usePosStore";
 import { kioskOrdersApi, type KioskOrder } from "../pos/kioskOrdersApi";
 import { useSettingsStore } from "../settings/useSettingsStore";

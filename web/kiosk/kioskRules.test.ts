@@ -101,8 +101,9 @@ describe("the menu grid and the product dialog's price", () => {
 describe("attract slides", () => {
   const slide = { id: "1", imageUrl: "", taglines: { en: "Hello" } };
   it("falls back to the English tagline and the default picture", () => {
-    expect(attractSlides({ attractMode: { showLogo: true, interval: 10, slides: [slide] } }, "fr"))
-      .toEqual([{ image: "/kiosk-attract-bg.jpg", title: "Hello", subtitle: "" }]);
+    expect(
+      attractSlides({ attractMode: { showLogo: true, interval: 10, slides: [slide] } }, "fr"),
+    ).toEqual([{ image: "/kiosk-attract-bg.jpg", title: "Hello", subtitle: "" }]);
   });
 
   it("makes one slide per banner, the first titled with the welcome text", () => {

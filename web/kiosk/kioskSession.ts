@@ -38,7 +38,11 @@ export function newSessionId(): string {
   return `kiosk-${Date.now()}-${Math.random().toString(36).slice(2)}`;
 }
 
-export function freshSession(seq: number, step: KioskStep = "START", attract = false): KioskSession {
+export function freshSession(
+  seq: number,
+  step: KioskStep = "START",
+  attract = false,
+): KioskSession {
   return {
     step,
     lastActivity: Date.now(),
