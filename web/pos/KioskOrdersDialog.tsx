@@ -119,7 +119,7 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
           title: t("order_approved", "Order Approved"),
           description: send
             ? t("order_sent_to_kitchen", "Order has been sent to the kitchen.")
-            : t("order_added_to_list", "Order has been added to the main list."),
+            : "Order has been added to the main list.",
         });
       } catch {
         toastError(t("error", "Error"), t("failed_to_approve_order", "Failed to approve order."));

@@ -1,4 +1,7 @@
 import type { ComponentType } from "react";
+import { KioskOrdersDialog } from "./KioskOrdersDialog";
+import { installKioskScanListener } from "./kioskScanListener";
+import { OnlineOrdersDialog } from "./OnlineOrdersDialog";
 
 /** A dialog the till opens and closes; it reads and writes the stores itself. */
 export interface TillDialogProps {
@@ -31,4 +34,8 @@ export interface TillSlots {
   installScanListener?: (openKioskOrder: (kioskOrderId: string) => void) => () => void;
 }
 
-export const tillSlots: TillSlots = {};
+export const tillSlots: TillSlots = {
+  KioskOrdersDialog,
+  OnlineOrdersDialog,
+  installScanListener: installKioskScanListener,
+};

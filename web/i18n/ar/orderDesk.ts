@@ -6,6 +6,10 @@ export default {
     "orders.view_details": "عرض التفاصيل",
   },
   orders: {
+    "filter.title": "تصفية",
+    "filter.from": "من",
+    "filter.to": "إلى",
+    "filter.today": "اليوم",
     batch_confirm_desc: "أنت على وشك {{action}} {{count}} طلبات. يتطلب هذا الإجراء تأكيدًا.",
     batch_confirm_title: "تأكيد الإجراء الجماعي: {{action}}",
     "dash.advanced": "مرشحات متقدمة",

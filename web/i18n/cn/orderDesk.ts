@@ -6,6 +6,10 @@ export default {
     "orders.view_details": "查看详情",
   },
   orders: {
+    "filter.title": "筛选",
+    "filter.from": "从",
+    "filter.to": "到",
+    "filter.today": "今天",
     batch_confirm_desc: "您即将{{action}} {{count}} 个订单。此操作需要确认。",
     batch_confirm_title: "确认批量{{action}}",
     "dash.advanced": "高级筛选",

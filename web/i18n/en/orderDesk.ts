@@ -6,6 +6,10 @@ export default {
     "orders.view_details": "View details",
   },
   orders: {
+    "filter.title": "Filter",
+    "filter.from": "From",
+    "filter.to": "To",
+    "filter.today": "Today",
     batch_confirm_desc:
       "You are about to {{action}} {{count}} orders. This action requires confirmation.",
     batch_confirm_title: "Confirm Batch {{action}}",

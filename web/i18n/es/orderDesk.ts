@@ -6,6 +6,10 @@ export default {
     "orders.view_details": "Ver detalles",
   },
   orders: {
+    "filter.title": "Filtro",
+    "filter.from": "Desde",
+    "filter.to": "Hasta",
+    "filter.today": "Hoy",
     batch_confirm_desc:
       "Está a punto de {{action}} {{count}} pedidos. Esta acción requiere confirmación.",
     batch_confirm_title: "Confirmar acción en lote: {{action}}",

@@ -6,6 +6,10 @@ export default {
     "orders.view_details": "Voir les détails",
   },
   orders: {
+    "filter.title": "Filtre",
+    "filter.from": "De",
+    "filter.to": "À",
+    "filter.today": "Aujourd'hui",
     batch_confirm_desc:
       "Vous allez {{action}} {{count}} commandes. Cette action doit être confirmée.",
     batch_confirm_title: "Confirmer l'action groupée : {{action}}",
