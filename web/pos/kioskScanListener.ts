@@ -8,6 +8,23 @@ import { usePosStore } from "./usePosStore";
 export const SCAN_KEY_GAP_MS = 100;
 const PREFIX = "KIOSK:";
 
+const findKioskOrder = (ref: string) =>
+  usePosStore.getState().kioskOrders.find((o) => o.id === ref || o.kioskOrderNumber === ref);
+
+// The till hears of new kiosk orders live; one made before it opened is fetched on a miss.
+async function openScanned(ref: string, openKioskOrder: (id: string) => void): Promise<void> {
+  let order = findKioskOrder(ref);
+  if (!order) {
+    await usePosStore.getState().syncKioskOrders();
+    order = findKioskOrder(ref);
+  }
+  if (order) openKioskOrder(order.id);
+  else {
+    const t = getTranslator(useLanguageStore.getState().language);
+    toastError(t("kiosk_order_not_found", "Kiosk order not found"), ref);
+  }
+}
+
 export function installKioskScanListener(
   openKioskOrder: (kioskOrderId: string) => void,
   now: () => number = () => performance.now(),
@@ -27,14 +44,7 @@ export function installKioskScanListener(
       if (!ref) return;
       event.preventDefault();
       event.stopImmediatePropagation();
-      const order = usePosStore
-        .getState()
-        .kioskOrders.find((o) => o.id === ref || o.kioskOrderNumber === ref);
-      if (order) openKioskOrder(order.id);
-      else {
-        const t = getTranslator(useLanguageStore.getState().language);
-        toastError(t("kiosk_order_not_found", "Kiosk order not found"), ref);
-      }
+      void openScanned(ref, openKioskOrder);
       return;
     }
     if (event.key.length !== 1) return;

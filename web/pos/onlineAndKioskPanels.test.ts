@@ -77,6 +77,9 @@ describe("an online order as a till order", () => {
 });
 
 describe("the kiosk scan listener", () => {
+  const until = async (done: () => boolean) => {
+    for (let i = 0; i < 100 && !done(); i++) await new Promise((r) => setTimeout(r, 5));
+  };
   let clock = 0;
   let stop: () => void;
   const opened: string[] = [];
@@ -93,9 +96,9 @@ describe("the kiosk scan listener", () => {
     opened.length = 0;
     shortcuts.length = 0;
     useToastStore.setState({ toasts: [] });
-    usePosStore.setState({
-      kioskOrders: [{ id: "rec1set", kioskOrderNumber: "260305#K0001" } as never],
-    });
+    const kioskOrders = [{ id: "rec1set", kioskOrderNumber: "260305#K0001" } as never];
+    // A miss asks the data server again; here it answers the same list.
+    usePosStore.setState({ kioskOrders, syncKioskOrders: async () => {} });
     stop = installKioskScanListener(
       (id) => opened.push(id),
       () => clock,
@@ -107,15 +110,17 @@ describe("the kiosk scan listener", () => {
     window.removeEventListener("keydown", shortcut);
   });
 
-  it("opens the order of a scanned reference, its keys after the prefix kept from the shortcuts", () => {
+  it("opens the order of a scanned reference, its keys after the prefix kept from the shortcuts", async () => {
     type("KIOSK:rec1set", 10);
+    await until(() => opened.length > 0);
     expect(opened).toEqual(["rec1set"]);
     expect(shortcuts.join("")).toBe("KIOSK:");
   });
 
-  it("finds the order by its kiosk number too, and says when none matches", () => {
+  it("finds the order by its kiosk number too, and says when none matches", async () => {
     type("kiosk: 260305#K0001 ", 10);
     type("KIOSK:nothing", 10);
+    await until(() => useToastStore.getState().toasts.length > 0);
     expect(opened).toEqual(["rec1set"]);
     expect(useToastStore.getState().toasts[0]).toMatchObject({
       title: "Kiosk order not found",
@@ -130,4 +135,3 @@ describe("the kiosk scan listener", () => {
     expect(shortcuts).toContain("Enter");
   });
 });
-

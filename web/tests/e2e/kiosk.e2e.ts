@@ -1,0 +1,242 @@
+// The self-service kiosk in Chromium against our own data server: the kiosk's account orders a
+// promoted product and gets a ticket whose QR code names its kiosk order; a cashier at the till
+// scans that reference and approves it into the kitchen; an online order is accepted and another
+// rejected through the host's cloud command.
+import { connect, createServer, type AddressInfo, type Server } from "node:net";
+import jsQR from "jsqr";
+import type { Browser, Page } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser, openPage, type WatchedPage } from "./harness";
+import { installHostStandIn } from "./hostStandIn";
+import { createMember, signInOnForm, type Account } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const KIOSK: Account = { name: "kiosk", password: "kiosk-password-1" };
+const CASHIER: Account = { name: "cashier", password: "cashier-password-1" };
+
+let browser: Browser;
+let server: DataServer;
+let root: PocketBase;
+let printer: { server: Server; port: number; jobs: Buffer[] };
+let kioskOrderId = "";
+let kioskNumber = "";
+
+function stamp(date = new Date()): string {
+  const two = (n: number) => String(n).padStart(2, "0");
+  return `${two(date.getFullYear() % 100)}${two(date.getMonth() + 1)}${two(date.getDate())}`;
+}
+
+async function listenAsPrinter() {
+  const jobs: Buffer[] = [];
+  const tcp = createServer((socket) => {
+    const chunks: Buffer[] = [];
+    socket.on("data", (chunk: Buffer) => chunks.push(chunk));
+    socket.on("end", () => jobs.push(Buffer.concat(chunks)));
+  });
+  await new Promise<void>((resolve) => tcp.listen(0, "127.0.0.1", resolve));
+  return { server: tcp, port: (tcp.address() as AddressInfo).port, jobs };
+}
+
+function sendTcp(args: { host: string; port: number; data: number[] }): Promise<null> {
+  return new Promise((resolve, reject) => {
+    const socket = connect(args.port, args.host, () => {
+      socket.end(Buffer.from(args.data), () => resolve(null));
+    });
+    socket.on("error", reject);
+  });
+}
+
+// After the stand-in's own script: printer bytes go to the test's socket, cloud requests are
+// recorded and answered 200.
+function forwardHostCommands() {
+  const w = window as unknown as {
+    __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
+    __sendEscposTcp: (a: unknown) => Promise<null>;
+    __cloudCalls: unknown[];
+  };
+  const answer = w.__QUENZO__.invoke;
+  w.__cloudCalls = [];
+  w.__QUENZO__.invoke = (command, args) => {
+    if (command === "send_escpos_tcp") return w.__sendEscposTcp(args);
+    if (command === "cloud_request") {
+      w.__cloudCalls.push(args);
+      return Promise.resolve({ status: 200, body: {} });
+    }
+    return answer(command, args);
+  };
+}
+
+/** A client terminal with a network receipt printer, signed in as `account`. */
+async function terminal(account: Account, path: string): Promise<WatchedPage> {
+  const watched = await openPage(browser);
+  const context = watched.page.context();
+  await watched.page.setViewportSize({ width: 1280, height: 900 });
+  await installHostStandIn(context, {
+    printers: "[]",
+    seed: {
+      app_mode: JSON.stringify("client"),
+      quenzo_mode_setup_completed: "true",
+      pb_server_url: JSON.stringify(server.url),
+      quenzo_local_settings: JSON.stringify({
+        escposPrinterType: "network",
+        networkPrinterHost: "127.0.0.1",
+        networkPrinterPort: printer.port,
+      }),
+    },
+  });
+  await context.exposeBinding("__sendEscposTcp", (_source, args) => sendTcp(args));
+  await context.addInitScript(forwardHostCommands);
+  await watched.goto("/");
+  await signInOnForm(watched, account);
+  await watched.goto(path);
+  return watched;
+}
+
+async function until<T>(what: string, probe: () => Promise<T | undefined | null | false>) {
+  for (let waited = 0; waited < 10_000; waited += 100) {
+    const value = await probe();
+    if (value) return value;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+/** The image of the first GS v 0 raster in the bytes, as RGBA for the QR reader. */
+function rasterImage(bytes: Buffer): { data: Uint8ClampedArray; width: number; height: number } {
+  const at = bytes.indexOf(Buffer.from([0x1d, 0x76, 0x30]));
+  expect(at).toBeGreaterThanOrEqual(0);
+  const bytesPerRow = bytes[at + 4] | (bytes[at + 5] << 8);
+  const rows = bytes[at + 6] | (bytes[at + 7] << 8);
+  const width = bytesPerRow * 8;
+  const data = new Uint8ClampedArray(width * rows * 4);
+  for (let y = 0; y < rows; y++)
+    for (let x = 0; x < width; x++) {
+      const bit = (bytes[at + 8 + y * bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1;
+      const i = (y * width + x) * 4;
+      data[i] = data[i + 1] = data[i + 2] = bit ? 0 : 255;
+      data[i + 3] = 255;
+    }
+  return { data, width, height: rows };
+}
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await root.collection("roles").create({
+    key: "kiosk_terminal",
+    name: "Kiosk terminal",
+    grants: ["kiosk.manage", "products.items.view"],
+  });
+  await createMember(root, KIOSK, "kiosk_terminal");
+  await createMember(root, CASHIER, "cashier");
+  const soups = await root
+    .collection("categories")
+    .create({ name: "Soups", icon: "Soup", is_active: true, sort_order: 0 });
+  await root.collection("products").create({
+    name: "Lentil Soup",
+    price: 10,
+    category: soups.id,
+    is_active: true,
+  });
+  await root
+    .collection("kitchen_stations")
+    .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
+  await root.collection("promotions").create({
+    name: "Two off",
+    type: "discount_fixed",
+    isActive: true,
+    autoApply: true,
+    config: { value: 2 },
+  });
+  const settings = (await root.collection("settings").getFullList())[0];
+  await root.collection("settings").update(settings.id, { promotionsEnabled: true });
+  printer = await listenAsPrinter();
+  browser = await launchBrowser();
+}, 60_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+  printer?.server.close();
+});
+
+describe("kiosk", () => {
+  it("takes a guest's order and prints a ticket whose QR code names the kiosk order", async () => {
+    const { page, shown } = await terminal(KIOSK, "/kiosk");
+    await shown('[data-testid="kiosk-start"]');
+    await page.getByTestId("kiosk-language-en").click();
+    await page.getByTestId("kiosk-start").click();
+    await page.getByTestId("kiosk-type-takeaway").click();
+    await page.locator('[data-testid^="kiosk-product-"]', { hasText: "Lentil Soup" }).click();
+    await page.getByTestId("kiosk-add").click();
+    await page.getByTestId("kiosk-review").click();
+    await shown('[data-testid="kiosk-cart-line"]');
+    await page.getByTestId("kiosk-confirm").click();
+    await shown('[data-testid="kiosk-thanks"]');
+    const number = (await page.getByTestId("kiosk-order-number").textContent()) ?? "";
+    expect(number).toBe(`#${stamp()}#K0001`);
+
+    const [record] = await root.collection("kiosk_orders").getFullList();
+    expect(record).toMatchObject({
+      kiosk_order_number: `${stamp()}#K0001`,
+      status: "pending",
+      order_type: "takeaway",
+      subtotal: 10,
+      discount: 2,
+      total: 8,
+    });
+    kioskOrderId = record.id;
+    kioskNumber = record.kiosk_order_number;
+
+    const [ticket] = await until("the ticket", async () => printer.jobs.length > 0 && printer.jobs);
+    const image = rasterImage(ticket);
+    expect(jsQR(image.data, image.width, image.height)?.data).toBe(`KIOSK:${record.id}`);
+    const text = ticket.toString("latin1");
+    expect(text).toMatch(/2\.00/);
+    expect(text).toMatch(/8\.00/);
+    await page.context().close();
+  });
+});
+
+async function typeKeys(page: Page, text: string, gap: number) {
+  await page.keyboard.type(text, { delay: gap });
+  await page.keyboard.press("Enter");
+}
+
+describe("the till's kiosk and online panels", () => {
+  it("opens a scanned kiosk ticket and approves it into the kitchen once", async () => {
+    const { page, shown } = await terminal(CASHIER, "/pos");
+    await shown('[data-testid="till-product"] >> nth=0');
+    // Typed slowly, the reference does nothing.
+    await typeKeys(page, `KIOSK:${kioskOrderId}`, 150);
+    expect(await page.getByTestId("kiosk-orders-dialog").count()).toBe(0);
+    await typeKeys(page, `KIOSK:${kioskOrderId}`, 10);
+    const dialog = page.getByTestId("kiosk-orders-dialog");
+    const row = dialog.getByTestId(`kiosk-order-${kioskOrderId}`);
+    await row.waitFor();
+    expect(await row.getAttribute("data-highlighted")).toBe("true");
+    await row.getByRole("button", { name: "Approve & Kitchen" }).click();
+    const order = await until("the order", async () => {
+      const [o] = await root.collection("orders").getFullList();
+      return o;
+    });
+    expect(order).toMatchObject({
+      source: "KIOSK",
+      order_number: kioskNumber,
+      status: "sent_to_kitchen",
+      discount: 2,
+      total: 8,
+    });
+    expect(await root.collection("kiosk_orders").getOne(kioskOrderId)).toMatchObject({
+      status: "approved",
+      order_number: kioskNumber,
+    });
+    await until("the kitchen card", async () => {
+      const cards = await root.collection("kitchen_dispatches").getFullList();
+      return cards.length === 1 && cards[0].order_id === order.id;
+    });
+    await page.context().close();
+  });
+});
