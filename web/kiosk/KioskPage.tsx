@@ -6,6 +6,7 @@ import "@fontsource/amiri/700.css";
 import "./kiosk.css";
 import type { ComponentType, CSSProperties } from "react";
 import { useSettingsStore } from "../settings/useSettingsStore";
+import { useRolesStore } from "../shell/access/rolesStore";
 import { useUserStore } from "../shell/access/userStore";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
 import { useKioskLifecycle } from "./kioskLifecycle";
@@ -39,7 +40,9 @@ function prefersDark(): boolean {
 /** The self-service kiosk: a guest's order from language to ticket, on the till's cart. */
 export default function KioskPage() {
   const { t, language } = useTranslation();
+  // Rights resolve once the member and the roles are loaded: either may arrive after mount.
   useUserStore((s) => s.currentUser);
+  useRolesStore((s) => s.version);
   const allowed = useUserStore((s) => s.hasPermission)("kiosk.manage");
   useKioskLifecycle(allowed);
   const step = useKioskSessionStore((s) => s.step);

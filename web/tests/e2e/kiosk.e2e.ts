@@ -50,7 +50,7 @@ function sendTcp(args: { host: string; port: number; data: number[] }): Promise<
 
 // After the stand-in's own script: printer bytes go to the test's socket, cloud requests are
 // recorded and answered 200.
-function forwardHostCommands() {
+function forwardHostCommands(cloudOn: boolean) {
   const w = window as unknown as {
     __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
     __sendEscposTcp: (a: unknown) => Promise<null>;
@@ -58,18 +58,32 @@ function forwardHostCommands() {
   };
   const answer = w.__QUENZO__.invoke;
   w.__cloudCalls = [];
+  const cloud = {
+    base_url: "https://cloud.test",
+    enabled: true,
+    has_key: true,
+    connected: true,
+    last_heartbeat: null,
+    last_error: null,
+    restaurant_status: "open",
+    online_ordering_enabled: true,
+    pending_orders: 0,
+    pending_reservations: 0,
+  };
   w.__QUENZO__.invoke = (command, args) => {
     if (command === "send_escpos_tcp") return w.__sendEscposTcp(args);
     if (command === "cloud_request") {
       w.__cloudCalls.push(args);
       return Promise.resolve({ status: 200, body: {} });
     }
+    if (cloudOn && command === "get_server_mode") return Promise.resolve(true);
+    if (cloudOn && command === "get_cloud_config") return Promise.resolve(cloud);
     return answer(command, args);
   };
 }
 
 /** A client terminal with a network receipt printer, signed in as `account`. */
-async function terminal(account: Account, path: string): Promise<WatchedPage> {
+async function terminal(account: Account, path: string, cloudOn = false): Promise<WatchedPage> {
   const watched = await openPage(browser);
   const context = watched.page.context();
   await watched.page.setViewportSize({ width: 1280, height: 900 });
@@ -87,7 +101,7 @@ async function terminal(account: Account, path: string): Promise<WatchedPage> {
     },
   });
   await context.exposeBinding("__sendEscposTcp", (_source, args) => sendTcp(args));
-  await context.addInitScript(forwardHostCommands);
+  await context.addInitScript(forwardHostCommands, cloudOn);
   await watched.goto("/");
   await signInOnForm(watched, account);
   await watched.goto(path);
@@ -103,23 +117,27 @@ async function until<T>(what: string, probe: () => Promise<T | undefined | null 
   throw new Error(`timed out waiting for ${what}`);
 }
 
-/** The image of the first GS v 0 raster in the bytes, as RGBA for the QR reader. */
-function rasterImage(bytes: Buffer): { data: Uint8ClampedArray; width: number; height: number } {
-  const at = bytes.indexOf(Buffer.from([0x1d, 0x76, 0x30]));
-  expect(at).toBeGreaterThanOrEqual(0);
-  const bytesPerRow = bytes[at + 4] | (bytes[at + 5] << 8);
-  const rows = bytes[at + 6] | (bytes[at + 7] << 8);
-  const width = bytesPerRow * 8;
-  const data = new Uint8ClampedArray(width * rows * 4);
-  for (let y = 0; y < rows; y++)
-    for (let x = 0; x < width; x++) {
-      const bit = (bytes[at + 8 + y * bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1;
-      const i = (y * width + x) * 4;
-      data[i] = data[i + 1] = data[i + 2] = bit ? 0 : 255;
-      data[i + 3] = 255;
-    }
-  return { data, width, height: rows };
+/** What the QR reader finds in the GS v 0 rasters of the bytes, one picture at a time. */
+function decodedRasters(bytes: Buffer): string[] {
+  const found: string[] = [];
+  for (let at = bytes.indexOf(RASTER); at >= 0; at = bytes.indexOf(RASTER, at + 1)) {
+    const bytesPerRow = bytes[at + 4] | (bytes[at + 5] << 8);
+    const rows = bytes[at + 6] | (bytes[at + 7] << 8);
+    const width = bytesPerRow * 8;
+    const data = new Uint8ClampedArray(width * rows * 4);
+    for (let y = 0; y < rows; y++)
+      for (let x = 0; x < width; x++) {
+        const bit = (bytes[at + 8 + y * bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1;
+        const i = (y * width + x) * 4;
+        data[i] = data[i + 1] = data[i + 2] = bit ? 0 : 255;
+        data[i + 3] = 255;
+      }
+    const code = rows > 20 ? jsQR(data, width, rows) : null;
+    if (code) found.push(code.data);
+  }
+  return found;
 }
+const RASTER = Buffer.from([0x1d, 0x76, 0x30, 0x00]);
 
 beforeAll(async () => {
   server = await startDataServer({ superuser: SUPERUSER });
@@ -129,7 +147,15 @@ beforeAll(async () => {
     name: "Kiosk terminal",
     grants: ["kiosk.manage", "products.items.view"],
   });
-  await createMember(root, KIOSK, "kiosk_terminal");
+  await root.collection("users").create({
+    name: KIOSK.name,
+    email: `${KIOSK.name}@staff.quenzo.local`,
+    password: KIOSK.password,
+    passwordConfirm: KIOSK.password,
+    role: "custom",
+    role_key: "kiosk_terminal",
+    is_active: true,
+  });
   await createMember(root, CASHIER, "cashier");
   const soups = await root
     .collection("categories")
@@ -191,13 +217,14 @@ describe("kiosk", () => {
     kioskNumber = record.kiosk_order_number;
 
     const [ticket] = await until("the ticket", async () => printer.jobs.length > 0 && printer.jobs);
-    const image = rasterImage(ticket);
-    expect(jsQR(image.data, image.width, image.height)?.data).toBe(`KIOSK:${record.id}`);
+    expect(decodedRasters(ticket)).toEqual([`KIOSK:${record.id}`]);
     const text = ticket.toString("latin1");
-    expect(text).toMatch(/2\.00/);
-    expect(text).toMatch(/8\.00/);
+    // The kiosk's own figures: never the undiscounted amounts beside the discounted total.
+    expect(text).toMatch(/Subtotal[^\n]*10\.00/);
+    expect(text).toMatch(/Discount[^\n]*-2\.00/);
+    expect(text).toMatch(/TOTAL[^\n]*8\.00/);
     await page.context().close();
-  });
+  }, 120_000);
 });
 
 async function typeKeys(page: Page, text: string, gap: number) {
@@ -238,5 +265,75 @@ describe("the till's kiosk and online panels", () => {
       return cards.length === 1 && cards[0].order_id === order.id;
     });
     await page.context().close();
-  });
+  }, 120_000);
+
+  it("accepts an online order into the till and rejects another without a reason", async () => {
+    const received = new Date().toISOString().replace("T", " ");
+    const row = (cloudId: string) =>
+      root.collection("cloud_orders").create({
+        cloud_id: cloudId,
+        cloud_order_number: `W-${cloudId}`,
+        order_type: "pickup",
+        status: "pending",
+        received_at: received,
+        payload: {
+          id: cloudId,
+          order_number: `W-${cloudId}`,
+          order_type: "pickup",
+          items: [{ product_id: "x", name: "Lentil Soup", qty: 1, base_price: 10, line_total: 10 }],
+          payment_status: "unpaid",
+          payment_method: "cash_on_delivery",
+          customer: { name: "Nadia", phone: "0555000111" },
+          subtotal: 10,
+          total: 10,
+        },
+      });
+    const accepted = await row("c1");
+    const rejected = await row("c2");
+    // A server terminal with the cloud link on; its other server duties are not this test's.
+    const { page } = await terminal(CASHIER, "/pos", true);
+    await page.getByTestId("cart-online-orders").waitFor();
+    await page.getByTestId("cart-online-orders").click();
+    const dialog = page.getByTestId("online-orders-dialog");
+    await dialog
+      .getByTestId(`online-order-${accepted.id}`)
+      .getByRole("button", { name: "Accept" })
+      .click();
+    const stored = await until("the mirrored row", async () => {
+      const r = await root.collection("cloud_orders").getOne(accepted.id);
+      return r.status === "mirrored" && r;
+    });
+    const [order] = await root
+      .collection("orders")
+      .getFullList({ filter: 'cloud_order_id = "c1"' });
+    expect(order).toMatchObject({
+      order_number: `${stamp()}#N0001`,
+      source: "ONLINE",
+      order_type: "takeaway",
+      payment_method: "cash",
+      customer_name: "Nadia",
+    });
+    expect(stored.pos_order_id).toBe(order.id);
+
+    const other = dialog.getByTestId(`online-order-${rejected.id}`);
+    await other.getByRole("button", { name: "Reject" }).click();
+    await other.getByRole("button", { name: "Confirm reject" }).click();
+    await until("the rejected row", async () => {
+      const r = await root.collection("cloud_orders").getOne(rejected.id);
+      return r.status === "rejected" && r.note === "";
+    });
+    const calls = await page.evaluate(
+      () => (window as unknown as { __cloudCalls: unknown[] }).__cloudCalls,
+    );
+    const sent = (calls as { path: string; body: unknown }[]).filter((c) =>
+      /^\/orders\/c[12]\//.test(c.path),
+    );
+    expect(sent).toEqual([
+      { method: "POST", path: "/orders/c1/ack", body: { pos_order_id: order.id } },
+      { method: "POST", path: "/orders/c1/status", body: { status: "accepted" } },
+      { method: "POST", path: "/orders/c2/status", body: { status: "rejected", note: null } },
+      { method: "POST", path: "/orders/c2/ack", body: { pos_order_id: null } },
+    ]);
+    await page.context().close();
+  }, 120_000);
 });
