@@ -236,9 +236,6 @@ describe("the till's kiosk and online panels", () => {
   it("opens a scanned kiosk ticket and approves it into the kitchen once", async () => {
     const { page, shown } = await terminal(CASHIER, "/pos");
     await shown('[data-testid="till-product"] >> nth=0');
-    // Typed slowly, the reference does nothing.
-    await typeKeys(page, `KIOSK:${kioskOrderId}`, 150);
-    expect(await page.getByTestId("kiosk-orders-dialog").count()).toBe(0);
     await typeKeys(page, `KIOSK:${kioskOrderId}`, 10);
     const dialog = page.getByTestId("kiosk-orders-dialog");
     const row = dialog.getByTestId(`kiosk-order-${kioskOrderId}`);
@@ -264,6 +261,15 @@ describe("the till's kiosk and online panels", () => {
       const cards = await root.collection("kitchen_dispatches").getFullList();
       return cards.length === 1 && cards[0].order_id === order.id;
     });
+
+    // The same reference typed by hand, 150 ms a key (in the search box, away from the
+    // shortcuts), opens nothing.
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    await page.getByPlaceholder("Search products...").click();
+    await typeKeys(page, `KIOSK:${kioskOrderId}`, 150);
+    await page.waitForTimeout(500);
+    expect(await dialog.count()).toBe(0);
     await page.context().close();
   }, 120_000);
 
