@@ -58,3 +58,32 @@ export function todayFilter(): DayFilter {
 export function isTodayFilter(f: DayFilter): boolean {
   return !f.from && !f.to && f.date.toDateString() === new Date().toDateString();
 }
+
+/** The filter bound to one `DayFilter` state. */
+export function DayFilterBar({
+  filter,
+  onChange,
+}: {
+  filter: DayFilter;
+  onChange(update: (f: DayFilter) => DayFilter): void;
+}) {
+  return (
+    <DateTimeFilter
+      date={filter.date}
+      from={filter.from}
+      to={filter.to}
+      onDate={(date) => onChange((f) => ({ ...f, date }))}
+      onFrom={(from) => onChange((f) => ({ ...f, from }))}
+      onTo={(to) => onChange((f) => ({ ...f, to }))}
+      onToday={() => onChange(() => todayFilter())}
+      isDefault={isTodayFilter(filter)}
+    />
+  );
+}
+
+/** The last of each id, in first-seen order: a realtime event may list a row twice. */
+export function uniqueById<T extends { id: string }>(rows: readonly T[]): T[] {
+  const seen = new Map<string, T>();
+  for (const r of rows) seen.set(r.id, r);
+  return [...seen.values()];
+}

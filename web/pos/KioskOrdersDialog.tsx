@@ -14,7 +14,7 @@ import {
   TabsTrigger,
 } from "../ui";
 import { useCurrency } from "../shell/format";
-import { DateTimeFilter, isTodayFilter, todayFilter, type DayFilter } from "./DateTimeFilter";
+import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "./dayWindow";
 import { approveKioskOrder } from "./kioskApproval";
 import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
@@ -24,12 +24,6 @@ import { useOrdersStore } from "./useOrdersStore";
 import { usePosStore } from "./usePosStore";
 
 type Tab = "pending" | "approved";
-
-function unique(orders: readonly KioskOrder[]): KioskOrder[] {
-  const seen = new Map<string, KioskOrder>();
-  for (const o of orders) seen.set(o.id, o);
-  return [...seen.values()];
-}
 
 /** Orders placed at the kiosk: approved into the till's list, optionally into the kitchen. */
 export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrdersDialogProps) {
@@ -57,7 +51,7 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
     setOutlined(null);
   }, [open]);
 
-  const all = unique(kioskOrders);
+  const all = uniqueById(kioskOrders);
   const focused = focusOrderId ? all.find((o) => o.id === focusOrderId) : undefined;
   useEffect(() => {
     if (!open || !focused) return;
@@ -156,18 +150,7 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
           onChange={(e) => setSearch(e.target.value)}
           placeholder={t("search_by_order_number", "Search by order number…")}
         />
-        {tab === "approved" && (
-          <DateTimeFilter
-            date={filter.date}
-            from={filter.from}
-            to={filter.to}
-            onDate={(date) => setFilter((f) => ({ ...f, date }))}
-            onFrom={(from) => setFilter((f) => ({ ...f, from }))}
-            onTo={(to) => setFilter((f) => ({ ...f, to }))}
-            onToday={() => setFilter(todayFilter())}
-            isDefault={isTodayFilter(filter)}
-          />
-        )}
+        {tab === "approved" && <DayFilterBar filter={filter} onChange={setFilter} />}
         {shown.length === 0 ? (
           <p className="py-8 text-center text-muted-foreground">
             {t("no_kiosk_orders", "No kiosk orders found.")}

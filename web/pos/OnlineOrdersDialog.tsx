@@ -19,7 +19,7 @@ import {
   TabsTrigger,
 } from "../ui";
 import type { CloudOrderRow } from "./cloudOrdersApi";
-import { DateTimeFilter, isTodayFilter, todayFilter, type DayFilter } from "./DateTimeFilter";
+import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "./dayWindow";
 import { acceptOnlineOrder, rejectOnlineOrder } from "./onlineAccept";
 import type { TillDialogProps } from "./tillSlots";
@@ -30,12 +30,6 @@ type Payload = Record<string, unknown>;
 
 const obj = (v: unknown): Payload => (v && typeof v === "object" ? (v as Payload) : {});
 const str = (v: unknown) => (v === null || v === undefined ? "" : String(v));
-
-function unique(rows: readonly CloudOrderRow[]): CloudOrderRow[] {
-  const seen = new Map<string, CloudOrderRow>();
-  for (const r of rows) seen.set(r.id, r);
-  return [...seen.values()];
-}
 
 /** Orders of the online-ordering service, accepted into the till or rejected. */
 export function OnlineOrdersDialog({ open, onOpenChange }: TillDialogProps) {
@@ -66,7 +60,7 @@ export function OnlineOrdersDialog({ open, onOpenChange }: TillDialogProps) {
     setTab("pending");
   }, [open]);
 
-  const all = unique(rows);
+  const all = uniqueById(rows);
   const pending = all.filter((r) => r.status === "pending");
   const accepted = all.filter((r) => r.status === "mirrored" && inWindow(r.receivedAt, window_));
   const shown = tab === "pending" ? pending : accepted;
@@ -155,18 +149,7 @@ export function OnlineOrdersDialog({ open, onOpenChange }: TillDialogProps) {
             <TabsTrigger value="accepted">Accepted</TabsTrigger>
           </TabsList>
         </Tabs>
-        {tab === "accepted" && (
-          <DateTimeFilter
-            date={filter.date}
-            from={filter.from}
-            to={filter.to}
-            onDate={(date) => setFilter((f) => ({ ...f, date }))}
-            onFrom={(from) => setFilter((f) => ({ ...f, from }))}
-            onTo={(to) => setFilter((f) => ({ ...f, to }))}
-            onToday={() => setFilter(todayFilter())}
-            isDefault={isTodayFilter(filter)}
-          />
-        )}
+        {tab === "accepted" && <DayFilterBar filter={filter} onChange={setFilter} />}
         {shown.length === 0 ? (
           <p className="py-8 text-center text-muted-foreground">No {tab} online orders.</p>
         ) : (

@@ -2,7 +2,6 @@
 // promoted product and gets a ticket whose QR code names its kiosk order; a cashier at the till
 // scans that reference and approves it into the kitchen; an online order is accepted and another
 // rejected through the host's cloud command.
-import { connect, createServer, type AddressInfo, type Server } from "node:net";
 import jsQR from "jsqr";
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
@@ -10,6 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
+import { sendEscposTcp, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
 import { createMember, signInOnForm, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -19,33 +19,13 @@ const CASHIER: Account = { name: "cashier", password: "cashier-password-1" };
 let browser: Browser;
 let server: DataServer;
 let root: PocketBase;
-let printer: { server: Server; port: number; jobs: Buffer[] };
+let printer: LoopbackPrinter;
 let kioskOrderId = "";
 let kioskNumber = "";
 
 function stamp(date = new Date()): string {
   const two = (n: number) => String(n).padStart(2, "0");
   return `${two(date.getFullYear() % 100)}${two(date.getMonth() + 1)}${two(date.getDate())}`;
-}
-
-async function listenAsPrinter() {
-  const jobs: Buffer[] = [];
-  const tcp = createServer((socket) => {
-    const chunks: Buffer[] = [];
-    socket.on("data", (chunk: Buffer) => chunks.push(chunk));
-    socket.on("end", () => jobs.push(Buffer.concat(chunks)));
-  });
-  await new Promise<void>((resolve) => tcp.listen(0, "127.0.0.1", resolve));
-  return { server: tcp, port: (tcp.address() as AddressInfo).port, jobs };
-}
-
-function sendTcp(args: { host: string; port: number; data: number[] }): Promise<null> {
-  return new Promise((resolve, reject) => {
-    const socket = connect(args.port, args.host, () => {
-      socket.end(Buffer.from(args.data), () => resolve(null));
-    });
-    socket.on("error", reject);
-  });
 }
 
 // After the stand-in's own script: printer bytes go to the test's socket, cloud requests are
@@ -100,7 +80,7 @@ async function terminal(account: Account, path: string, cloudOn = false): Promis
       }),
     },
   });
-  await context.exposeBinding("__sendEscposTcp", (_source, args) => sendTcp(args));
+  await context.exposeBinding("__sendEscposTcp", (_source, args) => sendEscposTcp(args));
   await context.addInitScript(forwardHostCommands, cloudOn);
   await watched.goto("/");
   await signInOnForm(watched, account);
@@ -178,14 +158,14 @@ beforeAll(async () => {
   });
   const settings = (await root.collection("settings").getFullList())[0];
   await root.collection("settings").update(settings.id, { promotionsEnabled: true });
-  printer = await listenAsPrinter();
+  printer = await startLoopbackPrinter();
   browser = await launchBrowser();
 }, 60_000);
 
 afterAll(async () => {
   await browser?.close();
   await server?.stop();
-  printer?.server.close();
+  printer?.close();
 });
 
 describe("kiosk", () => {
@@ -216,7 +196,7 @@ describe("kiosk", () => {
     kioskOrderId = record.id;
     kioskNumber = record.kiosk_order_number;
 
-    const [ticket] = await until("the ticket", async () => printer.jobs.length > 0 && printer.jobs);
+    const ticket = await printer.nextJob();
     expect(decodedRasters(ticket)).toEqual([`KIOSK:${record.id}`]);
     const text = ticket.toString("latin1");
     // The kiosk's own figures: never the undiscounted amounts beside the discounted total.
