@@ -207,9 +207,21 @@ describe("kiosk", () => {
   }, 120_000);
 });
 
+// Keys as a scanner sends them: timed inside the page, so the test's own round trips (slow on a
+// busy machine) do not stretch the gaps.
 async function typeKeys(page: Page, text: string, gap: number) {
-  await page.keyboard.type(text, { delay: gap });
-  await page.keyboard.press("Enter");
+  await page.evaluate(
+    async ({ text, gap }) => {
+      for (const key of [...text, "Enter"]) {
+        const target = document.activeElement ?? document.body;
+        target.dispatchEvent(
+          new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }),
+        );
+        await new Promise((resolve) => setTimeout(resolve, gap));
+      }
+    },
+    { text, gap },
+  );
 }
 
 describe("the till's kiosk and online panels", () => {
