@@ -172,7 +172,12 @@ describe("kiosk", () => {
   it("takes a guest's order and prints a ticket whose QR code names the kiosk order", async () => {
     const { page, shown } = await terminal(KIOSK, "/kiosk");
     await shown('[data-testid="kiosk-start"]');
+    // Arabic turns the kiosk right to left; the guest then picks English.
+    await page.getByTestId("kiosk-language-ar").click();
+    expect(await page.getByTestId("kiosk-page").getAttribute("dir")).toBe("rtl");
+    expect(await page.getByTestId("kiosk-start").textContent()).not.toMatch(/Start Your Order/);
     await page.getByTestId("kiosk-language-en").click();
+    expect(await page.getByTestId("kiosk-page").getAttribute("dir")).toBe("ltr");
     await page.getByTestId("kiosk-start").click();
     await page.getByTestId("kiosk-type-takeaway").click();
     await page.locator('[data-testid^="kiosk-product-"]', { hasText: "Lentil Soup" }).click();
