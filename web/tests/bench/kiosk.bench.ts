@@ -109,10 +109,6 @@ describe(`the kiosk menu with ${PRODUCTS} products in ${CATEGORIES} categories`,
       width: 1600,
       height: 900,
     });
-    await page.evaluate(() => {
-      // The kiosk asks for full screen on entry; a benchmark window stays as it is.
-      document.documentElement.requestFullscreen = () => Promise.resolve();
-    });
     await goto("/kiosk");
     await shown('[data-testid="kiosk-start"]');
     await page.getByTestId("kiosk-start").click();
