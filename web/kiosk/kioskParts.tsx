@@ -19,6 +19,9 @@ export function fitPercent(boxWidth: number, textWidth: number): string | null {
 /** One line that never wraps and shrinks to fit its box. */
 export function FitText({ children, className }: { children: ReactNode; className?: string }) {
   const ref = useRef<HTMLSpanElement>(null);
+  // Measured when the text changes and when the box resizes, not at every render of the
+  // screen: a forced layout per label per cart change costs frames on a large menu.
+  const text = typeof children === "string" || typeof children === "number" ? children : null;
   useLayoutEffect(() => {
     const el = ref.current;
     const box = el?.parentElement;
@@ -33,7 +36,7 @@ export function FitText({ children, className }: { children: ReactNode; classNam
     const watcher = new ResizeObserver(fit);
     watcher.observe(box);
     return () => watcher.disconnect();
-  });
+  }, [text]);
   return (
     <span ref={ref} className={cn("inline-block max-w-full whitespace-nowrap", className)}>
       {children}
