@@ -15,6 +15,7 @@
 #include "server/erp/erp.h"
 #include "server/exercise/exercise_routes.h"
 #include "server/expenses/expenses.h"
+#include "server/kiosk/kiosk.h"
 #include "server/kitchen/kitchen.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/desk_routes.h"
@@ -51,6 +52,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   customers::add_routes(routes);
   customers::add_payment_routes(routes);
   orders::add_routes(routes);
+  kiosk::add_hooks(hooks);
   orders::add_hooks(hooks);
   orders::add_cash_routes(routes);
   orders::add_cash_hooks(hooks);

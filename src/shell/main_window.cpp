@@ -4,6 +4,8 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QWebEngineFullScreenRequest>
+#include <QWebEnginePage>
 #include <QWebEngineView>
 #include <memory>
 
@@ -27,6 +29,20 @@ MainWindow::MainWindow(const config::WindowConfig& window, QWidget* parent)
         view_, &QWebEngineView::printFinished, this, [printer](bool) {}, Qt::SingleShotConnection);
     view_->print(printer.get());
   });
+}
+
+void MainWindow::follow_full_screen_requests(QWebEnginePage* page) {
+  connect(page, &QWebEnginePage::fullScreenRequested, this,
+          [this](QWebEngineFullScreenRequest request) {
+            if (request.toggleOn()) {
+              was_full_screen_ = isFullScreen();
+              request.accept();
+              showFullScreen();
+              return;
+            }
+            request.accept();
+            if (!was_full_screen_) showNormal();
+          });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

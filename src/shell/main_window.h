@@ -5,6 +5,7 @@
 #include "src/config/app_config.h"
 
 class QWebEngineView;
+class QWebEnginePage;
 
 namespace quenzo::shell {
 
@@ -13,6 +14,9 @@ class MainWindow : public QMainWindow {
  public:
   MainWindow(const config::WindowConfig& window, QWidget* parent = nullptr);
   QWebEngineView* view() const { return view_; }
+  // A page's full-screen request (the kiosk's) is accepted and the window follows it; leaving
+  // it gives back the window the host configured.
+  void follow_full_screen_requests(QWebEnginePage* page);
 
  signals:
   // The user confirmed the exit (once per process, whatever the number of boxes answered).
@@ -24,6 +28,7 @@ class MainWindow : public QMainWindow {
  private:
   QWebEngineView* view_;
   bool exit_flow_started_ = false;
+  bool was_full_screen_ = false;
 };
 
 }  // namespace quenzo::shell

@@ -90,6 +90,9 @@ void configure_page_settings(QWebEngineSettings* settings) {
   // The kitchen and queue boards run unattended: their chimes and spoken calls cannot wait for
   // a click.
   settings->setAttribute(QWebEngineSettings::PlaybackRequiresUserGesture, false);
+  // The kiosk asks for full screen on entry; the view refuses it unless this is on and the
+  // window accepts the request (MainWindow::follow_full_screen_requests).
+  settings->setAttribute(QWebEngineSettings::FullScreenSupportEnabled, true);
 }
 
 }  // namespace
@@ -157,6 +160,7 @@ int run(int argc, char** argv) {
   auto* page = new AppPage(profile, window.view());
   configure_page_settings(page->settings());
   window.view()->setPage(page);
+  window.follow_full_screen_requests(page);
   install_bridge(page, bridge_host);
 
   QObject::connect(&window, &MainWindow::exitConfirmed, &application, [&bridge_host, &window] {

@@ -4,7 +4,6 @@ import { pb } from "../shell/pb";
 import { list, recordDate, text } from "../catalogue/recordFields";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 import { numberOrZero } from "./minorUnits";
-import { generateOrderNumber } from "./orderNumbers";
 import type { OrderLine } from "./orderTypes";
 
 export interface KioskOrder {
@@ -13,6 +12,10 @@ export interface KioskOrder {
   orderNumber: string;
   items: OrderLine[];
   total: number;
+  /** The cart's figures when the kiosk stored them; null on older records. */
+  subtotal: number | null;
+  discount: number | null;
+  tax: number | null;
   status: string;
   timestamp: Date | undefined;
   orderType: string;
@@ -24,6 +27,11 @@ export type KioskOrderInput = Partial<Omit<KioskOrder, "id" | "timestamp">> & {
   order_type?: string;
 };
 
+// Absent on records made before the kiosk kept its figures: stored as 0 with no subtotal.
+function figure(value: unknown): number | null {
+  return typeof value === "number" && Number.isFinite(value) ? value : null;
+}
+
 export function toKioskOrder(r: RecordModel): KioskOrder {
   return {
     id: r.id,
@@ -32,6 +40,9 @@ export function toKioskOrder(r: RecordModel): KioskOrder {
     orderNumber: text(r.order_number),
     items: list<OrderLine>(r.items),
     total: numberOrZero(r.total),
+    subtotal: figure(r.subtotal),
+    discount: figure(r.discount),
+    tax: figure(r.tax),
     status: text(r.status),
     timestamp: recordDate(r.timestamp) ?? recordDate(r.created),
     orderType: text(r.order_type),
@@ -46,6 +57,10 @@ export function kioskOrderBody(data: KioskOrderInput): Record<string, unknown> {
   if (data.orderNumber) body.order_number = data.orderNumber;
   if (data.items !== undefined) body.items = data.items;
   if (data.total !== undefined) body.total = numberOrZero(data.total);
+  for (const key of ["subtotal", "discount", "tax"] as const) {
+    const value = data[key];
+    if (value !== undefined && value !== null) body[key] = numberOrZero(value);
+  }
   if (data.status) body.status = data.status;
   if (data.timestamp !== undefined) body.timestamp = new Date(data.timestamp).toISOString();
   const orderType = data.orderType ?? data.order_type;
@@ -79,11 +94,9 @@ export const kioskOrdersApi = {
     }
   },
 
+  /** The server numbers the record in the same transaction when no number is given. */
   async create(order: KioskOrderInput): Promise<KioskOrder> {
-    const kioskOrderNumber = order.kioskOrderNumber || (await generateOrderNumber("KIOSK"));
-    const record = await kioskOrders().create(kioskOrderBody({ ...order, kioskOrderNumber }), {
-      requestKey: null,
-    });
+    const record = await kioskOrders().create(kioskOrderBody(order), { requestKey: null });
     return toKioskOrder(record);
   },
 

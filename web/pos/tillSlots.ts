@@ -1,6 +1,9 @@
 import type { ComponentType } from "react";
 import { DeliveryButtons } from "./DeliveryButtons";
 import { HeldOrdersDialog } from "./HeldOrdersDialog";
+import { KioskOrdersDialog } from "./KioskOrdersDialog";
+import { installKioskScanListener } from "./kioskScanListener";
+import { OnlineOrdersDialog } from "./OnlineOrdersDialog";
 
 /** A dialog the till opens and closes; it reads and writes the stores itself. */
 export interface TillDialogProps {
@@ -33,4 +36,10 @@ export interface TillSlots {
   installScanListener?: (openKioskOrder: (kioskOrderId: string) => void) => () => void;
 }
 
-export const tillSlots: TillSlots = { HeldOrdersDialog, DeliveryActions: DeliveryButtons };
+export const tillSlots: TillSlots = {
+  HeldOrdersDialog,
+  DeliveryActions: DeliveryButtons,
+  KioskOrdersDialog,
+  OnlineOrdersDialog,
+  installScanListener: installKioskScanListener,
+};

@@ -45,7 +45,7 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/inventory/waste", page: lazy(() => import("../inventory/WastePage")) },
   { path: "/invoices/buying", page: lazy(() => import("../invoices/buying/BuyingInvoicePage")) },
   { path: "/kds", page: lazy(() => import("../kds/KdsPage")) },
-  { path: "/kiosk" },
+  { path: "/kiosk", page: lazy(() => import("../kiosk/KioskPage")) },
   { path: "/livreurs", page: lazy(() => import("../livreurs/DeliveryDashboard")) },
   { path: "/orders", page: lazy(() => import("../orders/OrderDeskPage")) },
   { path: "/orders/view", page: lazy(() => import("../orders/OrderViewPage")) },

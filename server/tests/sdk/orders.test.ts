@@ -355,7 +355,8 @@ describe("logs and kiosk orders", () => {
       role: "custom",
       role_key: "kitchen",
     });
-    const k = await kitchen.collection("kiosk_orders").create({ total: 9, status: "pending" });
+    // Kiosk orders are the kiosk account's to create (their rules are tested with the kiosk).
+    const k = await admin.collection("kiosk_orders").create({ total: 9, status: "pending" });
     expect(k.kiosk_order_number).toMatch(/^\d{6}#K\d{4}$/);
     expect([403, 404]).toContain(
       (await failure(kitchen.collection("kiosk_orders").delete(k.id))).status,
@@ -365,7 +366,7 @@ describe("logs and kiosk orders", () => {
       .update(k.id, { status: "approved", order_number: "x" });
     expect(approved.status).toBe("approved");
     const dup = await failure(
-      kitchen.collection("kiosk_orders").create({ kiosk_order_number: k.kiosk_order_number }),
+      admin.collection("kiosk_orders").create({ kiosk_order_number: k.kiosk_order_number }),
     );
     expect(dup.status).toBe(400);
   });

@@ -4,9 +4,15 @@ import type { Namespaces } from "../dictionary";
 // kiosk section of the settings.
 export default {
   "": {
+    kiosk_order_not_found: "طلب الكشك غير موجود",
+    search_by_order_number: "ابحث برقم الطلب…",
+    unpaid: "غير مدفوع",
+    pending: "قيد الانتظار",
+    approved: "موافق عليها",
+    weight: "الوزن",
     kiosk_orders: "طلبات الكشك",
     no_kiosk_orders: "لا توجد طلبات من الكشك.",
-    approve_send: "موافقة وإرسال",
+    approve_send: "موافقة وإلى المطبخ",
     order_approved: "تمت الموافقة على الطلب",
     order_sent_to_kitchen: "تم إرسال الطلب إلى المطبخ.",
     failed_to_approve_order: "تعذّرت الموافقة على الطلب.",
@@ -26,6 +32,7 @@ export default {
     clear: "مسح",
   },
   kiosk: {
+    product_description_fallback: "استمتع بمزيج مثالي من المكونات الممتازة والتحضير الحرفي.",
     tagline: "اختر لغتك أدناه لاستكشاف قائمتنا",
     thanks_title: "شكراً لك!",
     order_prepared: "يتم تحضير طلبك",

@@ -4,9 +4,15 @@ import type { Namespaces } from "../dictionary";
 // kiosk section of the settings.
 export default {
   "": {
+    kiosk_order_not_found: "未找到自助点餐订单",
+    search_by_order_number: "按订单号搜索…",
+    unpaid: "未付款",
+    pending: "待处理",
+    approved: "已批准",
+    weight: "重量",
     kiosk_orders: "自助点餐订单",
     no_kiosk_orders: "没有自助点餐订单。",
-    approve_send: "批准并发送",
+    approve_send: "批准并送厨房",
     order_approved: "订单已批准",
     order_sent_to_kitchen: "订单已发送到厨房。",
     failed_to_approve_order: "批准订单失败。",
@@ -26,6 +32,7 @@ export default {
     clear: "清除",
   },
   kiosk: {
+    product_description_fallback: "优质食材与匠心烹制的完美融合。",
     tagline: "请在下方选择语言以浏览菜单",
     thanks_title: "谢谢！",
     order_prepared: "您的订单正在准备中",

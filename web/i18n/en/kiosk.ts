@@ -4,9 +4,15 @@ import type { Namespaces } from "../dictionary";
 // kiosk section of the settings.
 export default {
   "": {
+    kiosk_order_not_found: "Kiosk order not found",
+    search_by_order_number: "Search by order number…",
+    unpaid: "UNPAID",
+    pending: "Pending",
+    approved: "Approved",
+    weight: "Weight",
     kiosk_orders: "Kiosk Orders",
     no_kiosk_orders: "No kiosk orders found.",
-    approve_send: "Approve & Send",
+    approve_send: "Approve & Kitchen",
     order_approved: "Order Approved",
     order_sent_to_kitchen: "Order has been sent to the kitchen.",
     failed_to_approve_order: "Failed to approve order.",
@@ -26,6 +32,8 @@ export default {
     clear: "Clear",
   },
   kiosk: {
+    product_description_fallback:
+      "Savor the perfect blend of premium ingredients and artisanal preparation.",
     tagline: "Choose your language below to explore our menu",
     thanks_title: "Thank You!",
     order_prepared: "Your order is being prepared",

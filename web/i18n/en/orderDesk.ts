@@ -42,6 +42,10 @@ export default {
     "view.variant": "Variant: ",
     "view.view_invoice_pdf": "View Invoice PDF",
     "view.weight": "Weight",
+    "filter.title": "Filter",
+    "filter.from": "From",
+    "filter.to": "To",
+    "filter.today": "Today",
     batch_confirm_desc:
       "You are about to {{action}} {{count}} orders. This action requires confirmation.",
     batch_confirm_title: "Confirm Batch {{action}}",

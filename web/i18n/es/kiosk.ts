@@ -4,9 +4,15 @@ import type { Namespaces } from "../dictionary";
 // kiosk section of the settings.
 export default {
   "": {
+    kiosk_order_not_found: "Pedido de quiosco no encontrado",
+    search_by_order_number: "Buscar por número de pedido…",
+    unpaid: "NO PAGADO",
+    pending: "Pendientes",
+    approved: "Aprobados",
+    weight: "Peso",
     kiosk_orders: "Pedidos del quiosco",
     no_kiosk_orders: "No hay pedidos del quiosco.",
-    approve_send: "Aprobar y enviar",
+    approve_send: "Aprobar y cocina",
     order_approved: "Pedido aprobado",
     order_sent_to_kitchen: "El pedido se envió a la cocina.",
     failed_to_approve_order: "No se pudo aprobar el pedido.",
@@ -26,6 +32,8 @@ export default {
     clear: "Borrar",
   },
   kiosk: {
+    product_description_fallback:
+      "Disfrute de la combinación perfecta de ingredientes de primera y preparación artesanal.",
     tagline: "Elija su idioma abajo para explorar nuestro menú",
     thanks_title: "¡Gracias!",
     order_prepared: "Su pedido se está preparando",

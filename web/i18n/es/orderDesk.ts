@@ -42,6 +42,10 @@ export default {
     "view.variant": "Variante: ",
     "view.view_invoice_pdf": "Ver factura PDF",
     "view.weight": "Peso",
+    "filter.title": "Filtro",
+    "filter.from": "Desde",
+    "filter.to": "Hasta",
+    "filter.today": "Hoy",
     batch_confirm_desc:
       "Está a punto de {{action}} {{count}} pedidos. Esta acción requiere confirmación.",
     batch_confirm_title: "Confirmar acción en lote: {{action}}",

@@ -4,9 +4,15 @@ import type { Namespaces } from "../dictionary";
 // kiosk section of the settings.
 export default {
   "": {
+    kiosk_order_not_found: "Commande borne introuvable",
+    search_by_order_number: "Rechercher par numéro de commande…",
+    unpaid: "NON PAYÉ",
+    pending: "En attente",
+    approved: "Approuvées",
+    weight: "Poids",
     kiosk_orders: "Commandes borne",
     no_kiosk_orders: "Aucune commande borne.",
-    approve_send: "Approuver et envoyer",
+    approve_send: "Approuver et cuisine",
     order_approved: "Commande approuvée",
     order_sent_to_kitchen: "La commande a été envoyée en cuisine.",
     failed_to_approve_order: "Échec de l'approbation de la commande.",
@@ -26,6 +32,8 @@ export default {
     clear: "Effacer",
   },
   kiosk: {
+    product_description_fallback:
+      "Savourez l'alliance parfaite d'ingrédients de qualité et d'une préparation artisanale.",
     tagline: "Choisissez votre langue ci-dessous pour découvrir notre menu",
     thanks_title: "Merci !",
     order_prepared: "Votre commande est en préparation",

@@ -42,6 +42,10 @@ export default {
     "view.variant": "Variante : ",
     "view.view_invoice_pdf": "Voir la facture PDF",
     "view.weight": "Poids",
+    "filter.title": "Filtre",
+    "filter.from": "De",
+    "filter.to": "À",
+    "filter.today": "Aujourd'hui",
     batch_confirm_desc:
       "Vous allez {{action}} {{count}} commandes. Cette action doit être confirmée.",
     batch_confirm_title: "Confirmer l'action groupée : {{action}}",

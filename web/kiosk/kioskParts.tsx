@@ -1,0 +1,134 @@
+import { ChevronLeft } from "lucide-react";
+import {
+  Children,
+  useLayoutEffect,
+  useRef,
+  type ButtonHTMLAttributes,
+  type ReactNode,
+} from "react";
+import { cn } from "../ui";
+import { useSettingsStore } from "../settings/useSettingsStore";
+
+/** The font size that fits a text of `textWidth` into `boxWidth`, as a percentage. */
+export function fitPercent(boxWidth: number, textWidth: number): string | null {
+  if (!(boxWidth > 0) || !(textWidth > 0) || textWidth <= boxWidth) return null;
+  const scale = Math.max(0.55, (boxWidth / textWidth) * 0.98);
+  return `${Math.round(scale * 1000) / 10}%`;
+}
+
+/** One line that never wraps and shrinks to fit its box. */
+export function FitText({ children, className }: { children: ReactNode; className?: string }) {
+  const ref = useRef<HTMLSpanElement>(null);
+  // Measured when the text changes and when the box resizes, not at every render of the
+  // screen: a forced layout per label per cart change costs frames on a large menu.
+  const text = typeof children === "string" || typeof children === "number" ? children : null;
+  useLayoutEffect(() => {
+    const el = ref.current;
+    const box = el?.parentElement;
+    if (!el || !box) return;
+    const fit = () => {
+      el.style.fontSize = "";
+      const size = fitPercent(box.clientWidth, el.scrollWidth);
+      if (size) el.style.fontSize = size;
+    };
+    fit();
+    if (typeof ResizeObserver === "undefined") return;
+    const watcher = new ResizeObserver(fit);
+    watcher.observe(box);
+    return () => watcher.disconnect();
+  }, [text]);
+  return (
+    <span ref={ref} className={cn("inline-block max-w-full whitespace-nowrap", className)}>
+      {children}
+    </span>
+  );
+}
+
+type KioskButtonVariant = "primary" | "secondary" | "black";
+
+/** A large guest button; its texts shrink to fit. */
+export function KioskButton({
+  variant = "primary",
+  className,
+  children,
+  ...rest
+}: ButtonHTMLAttributes<HTMLButtonElement> & { variant?: KioskButtonVariant }) {
+  const parts: ReactNode[] = [];
+  let text = "";
+  const flush = () => {
+    if (text.trim()) parts.push(<FitText key={`t${parts.length}`}>{text}</FitText>);
+    text = "";
+  };
+  Children.forEach(children, (child) => {
+    if (typeof child === "string" || typeof child === "number") text += String(child);
+    else {
+      flush();
+      if (child !== null && child !== undefined && child !== false) parts.push(child);
+    }
+  });
+  flush();
+  return (
+    <button
+      type="button"
+      className={cn("kiosk-button", `kiosk-button-${variant}`, className)}
+      {...rest}
+    >
+      {parts}
+    </button>
+  );
+}
+
+export function KioskBackButton({ onClick, label }: { onClick(): void; label: string }) {
+  return (
+    <button type="button" className="kiosk-back" onClick={onClick} aria-label={label}>
+      <ChevronLeft className="h-8 w-8 rtl:rotate-180" />
+    </button>
+  );
+}
+
+/** An amount with two decimals and the terminal's currency symbol, smaller and lighter. */
+export function KioskPrice({
+  amount,
+  showSymbol = true,
+  className,
+}: {
+  amount: unknown;
+  showSymbol?: boolean;
+  className?: string;
+}) {
+  const symbol = useSettingsStore((s) => s.currencySymbol) || "$";
+  const position = useSettingsStore((s) => s.currencyPosition);
+  const space = useSettingsStore((s) => s.currencySpace) === true;
+  const value = typeof amount === "number" && Number.isFinite(amount) ? amount : NaN;
+  const text = Number.isNaN(value) ? "0.00" : value.toFixed(2);
+  const mark = showSymbol ? (
+    <span style={{ fontSize: "0.8em", opacity: 0.7 }}>{symbol}</span>
+  ) : null;
+  const gap = showSymbol && space ? " " : "";
+  return (
+    <span className={cn("whitespace-nowrap", className)} dir="ltr">
+      {position === "before" ? (
+        <>
+          {mark}
+          {gap}
+          {text}
+        </>
+      ) : (
+        <>
+          {text}
+          {gap}
+          {mark}
+        </>
+      )}
+    </span>
+  );
+}
+
+export const START_BRAND = "#FF6B35";
+export const MENU_BRAND = "#025cca";
+
+/** The kiosk's brand colour, or the screen's own fallback when none is set. */
+export function useBrand(fallback: string): string {
+  const brand = useSettingsStore((s) => s.kiosk?.brandColor);
+  return typeof brand === "string" && brand ? brand : fallback;
+}

@@ -1,0 +1,214 @@
+import { ArrowRight, ShoppingBasket, ShoppingCart, Star } from "lucide-react";
+import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { iconMap } from "../../catalogue/products/categoryIcons";
+import { usePosStore, selectTotal } from "../../pos/usePosStore";
+import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { useTranslation } from "../../shell/i18n";
+import { gridColumns, gridGap, nextWindow, WINDOW_STEP } from "../kioskLayout";
+import { useKioskSessionStore } from "../kioskSession";
+import {
+  FitText,
+  KioskBackButton,
+  KioskButton,
+  KioskPrice,
+  MENU_BRAND,
+  useBrand,
+} from "../kioskParts";
+
+const ALL = "ALL";
+
+/** The products a guest may order, of one category or of every active one, in catalogue order. */
+export function menuProducts(
+  products: readonly Product[],
+  activeCategoryIds: ReadonlySet<string>,
+  selected: string,
+): Product[] {
+  return products.filter((p) => {
+    if (p.availability && p.availability !== "active") return false;
+    const category = p.categoryId || p.category;
+    if (!activeCategoryIds.has(category)) return false;
+    return selected === ALL || category === selected;
+  });
+}
+
+const ProductCard = memo(function ProductCard({
+  product,
+  showImage,
+  showPrice,
+  eager,
+  brand,
+}: {
+  product: Product;
+  showImage: boolean;
+  showPrice: boolean;
+  eager: boolean;
+  brand: string;
+}) {
+  const [broken, setBroken] = useState(false);
+  const letter = product.name ? product.name.charAt(0).toUpperCase() : "★";
+  return (
+    <button
+      type="button"
+      className="kiosk-card"
+      data-testid={`kiosk-product-${product.id}`}
+      onClick={() => useKioskSessionStore.getState().openProductModal(product)}
+    >
+      {showImage && (
+        <div className="kiosk-card-image">
+          {product.image && !broken ? (
+            <img
+              src={product.image}
+              alt=""
+              loading={eager ? "eager" : "lazy"}
+              decoding="async"
+              onError={() => setBroken(true)}
+            />
+          ) : (
+            <span className="kiosk-card-letter">{letter}</span>
+          )}
+        </div>
+      )}
+      <span className="kiosk-card-name">{product.name}</span>
+      {showPrice && (
+        <strong style={{ color: brand }}>
+          <KioskPrice amount={product.price} />
+        </strong>
+      )}
+    </button>
+  );
+});
+
+export function KioskMenuScreen() {
+  const { t } = useTranslation();
+  const kiosk = useSettingsStore((s) => s.kiosk);
+  const categories = useSettingsStore((s) => s.categories);
+  const products = useSettingsStore((s) => s.products);
+  const items = usePosStore((s) => s.orderItems);
+  const total = usePosStore(selectTotal);
+  const brand = useBrand(MENU_BRAND);
+  const [selected, setSelected] = useState(ALL);
+  const [shown, setShown] = useState(WINDOW_STEP);
+  const scroller = useRef<HTMLDivElement>(null);
+  const marker = useRef<HTMLDivElement>(null);
+
+  const active = useMemo(() => categories.filter((c) => c.status === "active"), [categories]);
+  const activeIds = useMemo(() => new Set(active.map((c) => c.id)), [active]);
+  const visible = useMemo(
+    () => menuProducts(products, activeIds, selected),
+    [products, activeIds, selected],
+  );
+  const count = items.reduce((n, l) => n + (Number(l.quantity) || 0), 0);
+
+  useEffect(() => {
+    const el = marker.current;
+    if (!el || typeof IntersectionObserver === "undefined") return;
+    const watcher = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting)) setShown((n) => nextWindow(n, visible.length));
+      },
+      { root: scroller.current, rootMargin: "0px 0px 400px 0px" },
+    );
+    watcher.observe(el);
+    return () => watcher.disconnect();
+  }, [visible.length, shown]);
+
+  const choose = (id: string) => {
+    setSelected(id);
+    setShown(WINDOW_STEP);
+    scroller.current?.scrollTo({ top: 0 });
+  };
+  const sidebar = [
+    { id: ALL, name: t("pos.all_categories", "All"), icon: "Utensils" },
+    ...active.map((c) => ({ id: c.id, name: c.name, icon: c.icon })),
+  ];
+
+  return (
+    <div className="kiosk-screen kiosk-menu">
+      <header className="kiosk-header">
+        <KioskBackButton
+          label={t("common.back", "Back")}
+          onClick={() => useKioskSessionStore.getState().setStep("START")}
+        />
+        <h1 className="kiosk-title">{t("header.menu", "Menu")}</h1>
+      </header>
+      <div className="kiosk-menu-body">
+        <nav className="kiosk-sidebar">
+          {sidebar.map((c) => {
+            const Icon = iconMap[c.icon] ?? Star;
+            const on = c.id === selected;
+            return (
+              <button
+                key={c.id}
+                type="button"
+                className="kiosk-category"
+                data-testid={`kiosk-category-${c.id}`}
+                aria-pressed={on}
+                style={on ? { background: brand, color: "#fff" } : undefined}
+                onClick={() => choose(c.id)}
+              >
+                <Icon className="h-7 w-7" />
+                <FitText>{c.name}</FitText>
+              </button>
+            );
+          })}
+        </nav>
+        <div
+          ref={scroller}
+          className="kiosk-grid-scroll"
+          style={{
+            ["--kiosk-grid-cols" as string]: gridColumns(kiosk?.itemsPerRow),
+            ["--kiosk-grid-gap" as string]: `${gridGap(kiosk?.gridGap)}px`,
+          }}
+        >
+          <div className="kiosk-grid" data-testid="kiosk-grid">
+            {visible.slice(0, shown).map((p) => (
+              <ProductCard
+                key={p.id}
+                product={p}
+                showImage={kiosk?.showProductImages !== false}
+                showPrice={kiosk?.showProductPrices !== false}
+                eager={kiosk?.preloadImages === true}
+                brand={brand}
+              />
+            ))}
+          </div>
+          <div ref={marker} style={{ height: 1 }} />
+        </div>
+      </div>
+      <footer className="kiosk-bottom-bar">
+        <div className="kiosk-cart-badge" data-kiosk-cart-target data-testid="kiosk-cart-badge">
+          {count > 0 ? (
+            <>
+              <span className="kiosk-cart-icon" style={{ background: `${brand}20`, color: brand }}>
+                <ShoppingCart className="h-7 w-7" />
+                <span className="kiosk-cart-count" style={{ background: brand }}>
+                  {count}
+                </span>
+              </span>
+              <span>
+                <span className="kiosk-muted">{t("kiosk.your_order", "Your Order")}</span>
+                <strong>
+                  <KioskPrice amount={total} />
+                </strong>
+              </span>
+            </>
+          ) : (
+            <>
+              <ShoppingBasket className="h-7 w-7 kiosk-muted" />
+              <span className="kiosk-muted">{t("kiosk.cart_empty", "Your cart is empty")}</span>
+            </>
+          )}
+        </div>
+        <KioskButton
+          style={{ background: brand }}
+          disabled={count === 0}
+          data-testid="kiosk-review"
+          onClick={() => useKioskSessionStore.getState().setStep("CART")}
+        >
+          {t("kiosk.review_order", "Review Order")}
+          <ArrowRight className="h-7 w-7 rtl:rotate-180" />
+        </KioskButton>
+      </footer>
+    </div>
+  );
+}

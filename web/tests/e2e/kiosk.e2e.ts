@@ -1,0 +1,342 @@
+// The self-service kiosk in Chromium against our own data server: the kiosk's account orders a
+// promoted product and gets a ticket whose QR code names its kiosk order; a cashier at the till
+// scans that reference and approves it into the kitchen; an online order is accepted and another
+// rejected through the host's cloud command.
+import jsQR from "jsqr";
+import type { Browser, Page } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser, openPage, type WatchedPage } from "./harness";
+import { installHostStandIn } from "./hostStandIn";
+import { sendEscposTcp, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
+import { createMember, signInOnForm, type Account } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const KIOSK: Account = { name: "kiosk", password: "kiosk-password-1" };
+const CASHIER: Account = { name: "cashier", password: "cashier-password-1" };
+
+let browser: Browser;
+let server: DataServer;
+let root: PocketBase;
+let printer: LoopbackPrinter;
+let kioskOrderId = "";
+let kioskNumber = "";
+
+function stamp(date = new Date()): string {
+  const two = (n: number) => String(n).padStart(2, "0");
+  return `${two(date.getFullYear() % 100)}${two(date.getMonth() + 1)}${two(date.getDate())}`;
+}
+
+// After the stand-in's own script: printer bytes go to the test's socket, cloud requests are
+// recorded and answered 200.
+function forwardHostCommands(cloudOn: boolean) {
+  const w = window as unknown as {
+    __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
+    __sendEscposTcp: (a: unknown) => Promise<null>;
+    __cloudCalls: unknown[];
+  };
+  const answer = w.__QUENZO__.invoke;
+  w.__cloudCalls = [];
+  const cloud = {
+    base_url: "https://cloud.test",
+    enabled: true,
+    has_key: true,
+    connected: true,
+    last_heartbeat: null,
+    last_error: null,
+    restaurant_status: "open",
+    online_ordering_enabled: true,
+    pending_orders: 0,
+    pending_reservations: 0,
+  };
+  w.__QUENZO__.invoke = (command, args) => {
+    if (command === "send_escpos_tcp") return w.__sendEscposTcp(args);
+    if (command === "cloud_request") {
+      w.__cloudCalls.push(args);
+      return Promise.resolve({ status: 200, body: {} });
+    }
+    if (cloudOn && command === "get_server_mode") return Promise.resolve(true);
+    if (cloudOn && command === "get_cloud_config") return Promise.resolve(cloud);
+    return answer(command, args);
+  };
+}
+
+/** A client terminal with a network receipt printer, signed in as `account`. */
+async function terminal(account: Account, path: string, cloudOn = false): Promise<WatchedPage> {
+  const watched = await openPage(browser);
+  const context = watched.page.context();
+  await watched.page.setViewportSize({ width: 1280, height: 900 });
+  await installHostStandIn(context, {
+    printers: "[]",
+    seed: {
+      app_mode: JSON.stringify("client"),
+      quenzo_mode_setup_completed: "true",
+      pb_server_url: JSON.stringify(server.url),
+      quenzo_local_settings: JSON.stringify({
+        escposPrinterType: "network",
+        networkPrinterHost: "127.0.0.1",
+        networkPrinterPort: printer.port,
+      }),
+    },
+  });
+  await context.exposeBinding("__sendEscposTcp", (_source, args) => sendEscposTcp(args));
+  await context.addInitScript(forwardHostCommands, cloudOn);
+  await watched.goto("/");
+  await signInOnForm(watched, account);
+  await watched.goto(path);
+  return watched;
+}
+
+async function until<T>(what: string, probe: () => Promise<T | undefined | null | false>) {
+  for (let waited = 0; waited < 10_000; waited += 100) {
+    const value = await probe();
+    if (value) return value;
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  throw new Error(`timed out waiting for ${what}`);
+}
+
+/** What the QR reader finds in the GS v 0 rasters of the bytes, one picture at a time. */
+function decodedRasters(bytes: Buffer): string[] {
+  const found: string[] = [];
+  for (let at = bytes.indexOf(RASTER); at >= 0; at = bytes.indexOf(RASTER, at + 1)) {
+    const bytesPerRow = bytes[at + 4] | (bytes[at + 5] << 8);
+    const rows = bytes[at + 6] | (bytes[at + 7] << 8);
+    const width = bytesPerRow * 8;
+    const data = new Uint8ClampedArray(width * rows * 4);
+    for (let y = 0; y < rows; y++)
+      for (let x = 0; x < width; x++) {
+        const bit = (bytes[at + 8 + y * bytesPerRow + (x >> 3)] >> (7 - (x & 7))) & 1;
+        const i = (y * width + x) * 4;
+        data[i] = data[i + 1] = data[i + 2] = bit ? 0 : 255;
+        data[i + 3] = 255;
+      }
+    const code = rows > 20 ? jsQR(data, width, rows) : null;
+    if (code) found.push(code.data);
+  }
+  return found;
+}
+const RASTER = Buffer.from([0x1d, 0x76, 0x30, 0x00]);
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await root.collection("roles").create({
+    key: "kiosk_terminal",
+    name: "Kiosk terminal",
+    grants: ["kiosk.manage", "products.items.view"],
+  });
+  await root.collection("users").create({
+    name: KIOSK.name,
+    email: `${KIOSK.name}@staff.quenzo.local`,
+    password: KIOSK.password,
+    passwordConfirm: KIOSK.password,
+    role: "custom",
+    role_key: "kiosk_terminal",
+    is_active: true,
+  });
+  await createMember(root, CASHIER, "cashier");
+  const soups = await root
+    .collection("categories")
+    .create({ name: "Soups", icon: "Soup", is_active: true, sort_order: 0 });
+  await root.collection("products").create({
+    name: "Lentil Soup",
+    price: 10,
+    category: soups.id,
+    is_active: true,
+  });
+  await root
+    .collection("kitchen_stations")
+    .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
+  await root.collection("promotions").create({
+    name: "Two off",
+    type: "discount_fixed",
+    isActive: true,
+    autoApply: true,
+    config: { value: 2 },
+  });
+  const settings = (await root.collection("settings").getFullList())[0];
+  await root.collection("settings").update(settings.id, { promotionsEnabled: true });
+  printer = await startLoopbackPrinter();
+  browser = await launchBrowser();
+}, 60_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+  printer?.close();
+});
+
+describe("kiosk", () => {
+  it("takes a guest's order and prints a ticket whose QR code names the kiosk order", async () => {
+    const { page, shown } = await terminal(KIOSK, "/kiosk");
+    await shown('[data-testid="kiosk-start"]');
+    // Arabic turns the kiosk right to left; the guest then picks English.
+    await page.getByTestId("kiosk-language-ar").click();
+    expect(await page.getByTestId("kiosk-page").getAttribute("dir")).toBe("rtl");
+    expect(await page.getByTestId("kiosk-start").textContent()).not.toMatch(/Start Your Order/);
+    await page.getByTestId("kiosk-language-en").click();
+    expect(await page.getByTestId("kiosk-page").getAttribute("dir")).toBe("ltr");
+    await page.getByTestId("kiosk-start").click();
+    await page.getByTestId("kiosk-type-takeaway").click();
+    await page.locator('[data-testid^="kiosk-product-"]', { hasText: "Lentil Soup" }).click();
+    await page.getByTestId("kiosk-add").click();
+    await page.getByTestId("kiosk-review").click();
+    await shown('[data-testid="kiosk-cart-line"]');
+    await page.getByTestId("kiosk-confirm").click();
+    await shown('[data-testid="kiosk-thanks"]');
+    const number = (await page.getByTestId("kiosk-order-number").textContent()) ?? "";
+    expect(number).toBe(`#${stamp()}#K0001`);
+
+    const [record] = await root.collection("kiosk_orders").getFullList();
+    expect(record).toMatchObject({
+      kiosk_order_number: `${stamp()}#K0001`,
+      status: "pending",
+      order_type: "takeaway",
+      subtotal: 10,
+      discount: 2,
+      total: 8,
+    });
+    kioskOrderId = record.id;
+    kioskNumber = record.kiosk_order_number;
+
+    const ticket = await printer.nextJob();
+    expect(decodedRasters(ticket)).toEqual([`KIOSK:${record.id}`]);
+    const text = ticket.toString("latin1");
+    // The kiosk's own figures: never the undiscounted amounts beside the discounted total.
+    expect(text).toMatch(/Subtotal[^\n]*10\.00/);
+    expect(text).toMatch(/Discount[^\n]*-2\.00/);
+    expect(text).toMatch(/TOTAL[^\n]*8\.00/);
+    await page.context().close();
+  }, 120_000);
+});
+
+// Keys as a scanner sends them: timed inside the page, so the test's own round trips (slow on a
+// busy machine) do not stretch the gaps.
+async function typeKeys(page: Page, text: string, gap: number) {
+  await page.evaluate(
+    async ({ text, gap }) => {
+      for (const key of [...text, "Enter"]) {
+        const target = document.activeElement ?? document.body;
+        target.dispatchEvent(
+          new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }),
+        );
+        await new Promise((resolve) => setTimeout(resolve, gap));
+      }
+    },
+    { text, gap },
+  );
+}
+
+describe("the till's kiosk and online panels", () => {
+  it("opens a scanned kiosk ticket and approves it into the kitchen once", async () => {
+    const { page, shown } = await terminal(CASHIER, "/pos");
+    await shown('[data-testid="till-product"] >> nth=0');
+    await typeKeys(page, `KIOSK:${kioskOrderId}`, 10);
+    const dialog = page.getByTestId("kiosk-orders-dialog");
+    const row = dialog.getByTestId(`kiosk-order-${kioskOrderId}`);
+    await row.waitFor();
+    expect(await row.getAttribute("data-highlighted")).toBe("true");
+    await row.getByRole("button", { name: "Approve & Kitchen" }).click();
+    const order = await until("the order", async () => {
+      const [o] = await root.collection("orders").getFullList();
+      return o;
+    });
+    expect(order).toMatchObject({
+      source: "KIOSK",
+      order_number: kioskNumber,
+      status: "sent_to_kitchen",
+      discount: 2,
+      total: 8,
+    });
+    expect(await root.collection("kiosk_orders").getOne(kioskOrderId)).toMatchObject({
+      status: "approved",
+      order_number: kioskNumber,
+    });
+    await until("the kitchen card", async () => {
+      const cards = await root.collection("kitchen_dispatches").getFullList();
+      return cards.length === 1 && cards[0].order_id === order.id;
+    });
+
+    // The same reference typed by hand, 150 ms a key (in the search box, away from the
+    // shortcuts), opens nothing.
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    await page.getByPlaceholder("Search products...").click();
+    await typeKeys(page, `KIOSK:${kioskOrderId}`, 150);
+    await page.waitForTimeout(500);
+    expect(await dialog.count()).toBe(0);
+    await page.context().close();
+  }, 120_000);
+
+  it("accepts an online order into the till and rejects another without a reason", async () => {
+    const received = new Date().toISOString().replace("T", " ");
+    const row = (cloudId: string) =>
+      root.collection("cloud_orders").create({
+        cloud_id: cloudId,
+        cloud_order_number: `W-${cloudId}`,
+        order_type: "pickup",
+        status: "pending",
+        received_at: received,
+        payload: {
+          id: cloudId,
+          order_number: `W-${cloudId}`,
+          order_type: "pickup",
+          items: [{ product_id: "x", name: "Lentil Soup", qty: 1, base_price: 10, line_total: 10 }],
+          payment_status: "unpaid",
+          payment_method: "cash_on_delivery",
+          customer: { name: "Nadia", phone: "0555000111" },
+          subtotal: 10,
+          total: 10,
+        },
+      });
+    const accepted = await row("c1");
+    const rejected = await row("c2");
+    // A server terminal with the cloud link on; its other server duties are not this test's.
+    const { page } = await terminal(CASHIER, "/pos", true);
+    await page.getByTestId("cart-online-orders").waitFor();
+    await page.getByTestId("cart-online-orders").click();
+    const dialog = page.getByTestId("online-orders-dialog");
+    await dialog
+      .getByTestId(`online-order-${accepted.id}`)
+      .getByRole("button", { name: "Accept" })
+      .click();
+    const stored = await until("the mirrored row", async () => {
+      const r = await root.collection("cloud_orders").getOne(accepted.id);
+      return r.status === "mirrored" && r;
+    });
+    const [order] = await root
+      .collection("orders")
+      .getFullList({ filter: 'cloud_order_id = "c1"' });
+    expect(order).toMatchObject({
+      order_number: `${stamp()}#N0001`,
+      source: "ONLINE",
+      order_type: "takeaway",
+      payment_method: "cash",
+      customer_name: "Nadia",
+    });
+    expect(stored.pos_order_id).toBe(order.id);
+
+    const other = dialog.getByTestId(`online-order-${rejected.id}`);
+    await other.getByRole("button", { name: "Reject" }).click();
+    await other.getByRole("button", { name: "Confirm reject" }).click();
+    await until("the rejected row", async () => {
+      const r = await root.collection("cloud_orders").getOne(rejected.id);
+      return r.status === "rejected" && r.note === "";
+    });
+    const calls = await page.evaluate(
+      () => (window as unknown as { __cloudCalls: unknown[] }).__cloudCalls,
+    );
+    const sent = (calls as { path: string; body: unknown }[]).filter((c) =>
+      /^\/orders\/c[12]\//.test(c.path),
+    );
+    expect(sent).toEqual([
+      { method: "POST", path: "/orders/c1/ack", body: { pos_order_id: order.id } },
+      { method: "POST", path: "/orders/c1/status", body: { status: "accepted" } },
+      { method: "POST", path: "/orders/c2/status", body: { status: "rejected", note: null } },
+      { method: "POST", path: "/orders/c2/ack", body: { pos_order_id: null } },
+    ]);
+    await page.context().close();
+  }, 120_000);
+});
