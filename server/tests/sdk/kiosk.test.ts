@@ -17,7 +17,10 @@ const line = {
   totalPrice: 10,
 };
 
-const kioskOrder = (pb: PocketBase = kiosk, fields: Record<string, unknown> = {}) =>
+const kioskOrder = (
+  pb: PocketBase = kiosk,
+  fields: Record<string, unknown> = {},
+) =>
   pb.collection("kiosk_orders").create({
     items: [line],
     total: 9,
@@ -95,24 +98,53 @@ describe("the kiosk member", () => {
       expect([400, 403]).toContain((await failure(refused())).status);
 
     await admin.collection("customers").create({ name: "Ada", phone: "555" });
-    await admin.collection("orders").create({ order_number: "260101#0001", total: 3 });
-    for (const collection of ["kiosk_orders", "orders", "customers"])
+    await admin
+      .collection("orders")
+      .create({ order_number: "260101#0001", total: 3 });
+    const online = await admin
+      .collection("cloud_orders")
+      .create({ cloud_id: "c-unseen", status: "pending" });
+    for (const collection of [
+      "kiosk_orders",
+      "orders",
+      "customers",
+      "cloud_orders",
+    ])
       expect(await kiosk.collection(collection).getFullList()).toEqual([]);
-    expect((await failure(kiosk.collection("kiosk_orders").getOne(made.id))).status).toBe(404);
+    expect(
+      (await failure(kiosk.collection("kiosk_orders").getOne(made.id))).status,
+    ).toBe(404);
+    expect(
+      (await failure(kiosk.collection("cloud_orders").getOne(online.id)))
+        .status,
+    ).toBe(404);
     expect([403, 404]).toContain(
-      (await failure(kiosk.collection("kiosk_orders").update(made.id, { note: "x" }))).status,
+      (
+        await failure(
+          kiosk.collection("kiosk_orders").update(made.id, { note: "x" }),
+        )
+      ).status,
     );
     expect([403, 404]).toContain(
       (await failure(kiosk.collection("kiosk_orders").delete(made.id))).status,
     );
 
     // The staff still see them.
-    expect((await cashier.collection("kiosk_orders").getOne(made.id)).id).toBe(made.id);
-    expect((await cashier.collection("customers").getFullList()).length).toBeGreaterThan(0);
+    expect((await cashier.collection("kiosk_orders").getOne(made.id)).id).toBe(
+      made.id,
+    );
+    expect(
+      (await cashier.collection("customers").getFullList()).length,
+    ).toBeGreaterThan(0);
+    expect(
+      (await cashier.collection("cloud_orders").getOne(online.id)).id,
+    ).toBe(online.id);
   });
 
   it("gets 50 distinct numbers from 50 creates at once", async () => {
-    const made = await Promise.all(Array.from({ length: 50 }, () => kioskOrder()));
+    const made = await Promise.all(
+      Array.from({ length: 50 }, () => kioskOrder()),
+    );
     expect(new Set(made.map((k) => k.kiosk_order_number)).size).toBe(50);
   });
 });
@@ -125,7 +157,9 @@ describe("approving a kiosk order", () => {
       approve(cashier2, k.kiosk_order_number),
     ]);
     expect(results.map(statusOf).sort()).toEqual([200, 409]);
-    const rejected = results.find((r) => r.status === "rejected") as PromiseRejectedResult;
+    const rejected = results.find(
+      (r) => r.status === "rejected",
+    ) as PromiseRejectedResult;
     expect(rejected.reason.response.data.error).toBe("kiosk_order_not_pending");
 
     const orders = await admin.collection("orders").getFullList({
@@ -151,21 +185,41 @@ describe("approving a kiosk order", () => {
     expect(again.updated).toBe(stored.updated);
     const refusals: [Record<string, unknown>, number, string][] = [
       [{ status: "pending" }, 409, "already_approved"],
-      [{ status: "approved", order_number: "260101#0009" }, 409, "already_approved"],
+      [
+        { status: "approved", order_number: "260101#0009" },
+        409,
+        "already_approved",
+      ],
     ];
     for (const [body, status, code] of refusals) {
-      const e = await failure(cashier.collection("kiosk_orders").update(k.id, body));
+      const e = await failure(
+        cashier.collection("kiosk_orders").update(k.id, body),
+      );
       expect([e.status, e.response.data.error]).toEqual([status, code]);
     }
-    const deleted = await failure(cashier.collection("kiosk_orders").delete(k.id));
-    expect([deleted.status, deleted.response.data.error]).toEqual([409, "kiosk_order_approved"]);
+    const deleted = await failure(
+      cashier.collection("kiosk_orders").delete(k.id),
+    );
+    expect([deleted.status, deleted.response.data.error]).toEqual([
+      409,
+      "kiosk_order_approved",
+    ]);
   });
 
   it("lets a pending one only turn approved with an order number", async () => {
     const k = await kioskOrder();
-    for (const body of [{ note: "changed" }, { status: "approved" }, { total: 0 }]) {
-      const e = await failure(cashier.collection("kiosk_orders").update(k.id, body));
-      expect([e.status, e.response.data.error]).toEqual([400, "invalid_kiosk_update"]);
+    for (const body of [
+      { note: "changed" },
+      { status: "approved" },
+      { total: 0 },
+    ]) {
+      const e = await failure(
+        cashier.collection("kiosk_orders").update(k.id, body),
+      );
+      expect([e.status, e.response.data.error]).toEqual([
+        400,
+        "invalid_kiosk_update",
+      ]);
     }
     const done = await cashier
       .collection("kiosk_orders")
@@ -214,7 +268,9 @@ describe("online orders", () => {
     );
     expect(results.filter((r) => r.status === "fulfilled")).toHaveLength(1);
     for (const r of results.filter((r) => r.status === "rejected"))
-      expect((r as PromiseRejectedResult).reason.response.data.error).toBe("cloud_order_exists");
+      expect((r as PromiseRejectedResult).reason.response.data.error).toBe(
+        "cloud_order_exists",
+      );
     const orders = await admin
       .collection("orders")
       .getFullList({ filter: 'cloud_order_id = "cloud-42"' });
@@ -227,19 +283,29 @@ describe("online orders", () => {
       .collection("cloud_orders")
       .create({ cloud_id: "c-once", status: "pending" });
     const mark = (pb: PocketBase) =>
-      pb.collection("cloud_orders").update(row.id, { status: "mirrored", pos_order_id: "o1" });
+      pb
+        .collection("cloud_orders")
+        .update(row.id, { status: "mirrored", pos_order_id: "o1" });
     const results = await settle([mark(cashier), mark(cashier2)]);
     expect(results.map(statusOf).sort()).toEqual([200, 409]);
     const e = await failure(
-      cashier.collection("cloud_orders").update(row.id, { status: "rejected", note: "" }),
+      cashier
+        .collection("cloud_orders")
+        .update(row.id, { status: "rejected", note: "" }),
     );
     expect([e.status, e.response.data.error]).toEqual([409, "already_handled"]);
-    await cashier.collection("cloud_orders").update(row.id, { last_pushed_status: "accepted" });
-    await admin.collection("cloud_orders").update(row.id, { status: "mirrored", note: "poll" });
-    expect(await admin.collection("cloud_orders").getOne(row.id)).toMatchObject({
-      status: "mirrored",
-      last_pushed_status: "accepted",
-      note: "poll",
-    });
+    await cashier
+      .collection("cloud_orders")
+      .update(row.id, { last_pushed_status: "accepted" });
+    await admin
+      .collection("cloud_orders")
+      .update(row.id, { status: "mirrored", note: "poll" });
+    expect(await admin.collection("cloud_orders").getOne(row.id)).toMatchObject(
+      {
+        status: "mirrored",
+        last_pushed_status: "accepted",
+        note: "poll",
+      },
+    );
   });
 });
