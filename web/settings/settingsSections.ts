@@ -21,4 +21,6 @@ export const SETTINGS_SECTIONS: Readonly<Record<string, Section>> = {
   shortcuts: section(() => import("./sections/ShortcutsSection")),
   reports: section(() => import("./sections/ReportsSection")),
   backup: section(() => import("./sections/BackupSection")),
+  loyalty: section(() => import("./sections/LoyaltySection")),
+  "clear-db": section(() => import("./sections/ClearDatabaseSection")),
 };
