@@ -22,5 +22,6 @@ export const SETTINGS_SECTIONS: Readonly<Record<string, Section>> = {
   reports: section(() => import("./sections/ReportsSection")),
   backup: section(() => import("./sections/BackupSection")),
   loyalty: section(() => import("./sections/LoyaltySection")),
+  "app-mode": section(() => import("./sections/AppModeSection")),
   "clear-db": section(() => import("./sections/ClearDatabaseSection")),
 };
