@@ -3,7 +3,11 @@ import type PocketBase from "pocketbase";
 import { spawnSync } from "node:child_process";
 import { existsSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { EventSource } from "eventsource";
 import { newMember, post, startServer, type TestServer } from "./server";
+
+// Node has no EventSource of its own; the SDK looks for the global one.
+(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
 // Clearing chosen business data: refused without the right, the word or the PIN; the preview's
 // counts are what the execute deletes; nothing is half-deleted.
@@ -88,7 +92,9 @@ beforeAll(async () => {
     role_key: "manager",
   });
   await admin.collection("settings_printers").create({ name: "Front" });
-  await admin.collection("kitchen_stations").create({ name: "Hot" });
+  await admin
+    .collection("kitchen_stations")
+    .create({ name: "Hot", code: "hot" });
 });
 
 afterAll(async () => {
@@ -171,7 +177,7 @@ describe("clearing the database", () => {
       kiosk: 1,
       staff: 0,
     });
-    expect(Object.keys(counted.body.counts)).toEqual(ALL);
+    expect(Object.keys(counted.body.counts).sort()).toEqual([...ALL].sort());
 
     const sales = await preview(["orders", "reports"]);
     const done = await execute(owner, { categories: ["orders", "reports"] });
