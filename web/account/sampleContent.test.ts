@@ -1,5 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { SAMPLE_NOTIFICATIONS, menuIdentity, straightenDegrees, unreadCount } from "./sampleContent";
+import {
+  SAMPLE_NOTIFICATIONS,
+  menuIdentity,
+  straightenDegrees,
+  unreadCount,
+} from "./sampleContent";
 
 describe("account sample content", () => {
   it("names a user without name or role User and Staff", () => {

@@ -31,18 +31,82 @@ export interface SampleNotification {
 }
 
 export const SAMPLE_NOTIFICATIONS: SampleNotification[] = [
-  { id: "n1", type: "order", titleKey: "notifications.order", title: "New Order Created for", highlight: "Order #284", time: "8 minutes ago", unread: false },
-  { id: "n2", type: "payment", titleKey: "notifications.payment", title: "Payment Completed for", highlight: "Order #255", time: "12 minutes ago", unread: true },
-  { id: "n3", type: "stock", titleKey: "notifications.stock", title: "Out of Stock Item for", highlight: "Breakfast Bur...", time: "16 minutes ago", unread: true },
-  { id: "n4", type: "ready", titleKey: "notifications.ready", title: "Ready to Serve for", highlight: "Order #213", time: "1 hours ago", unread: false },
-  { id: "n5", type: "promo", titleKey: "notifications.promo", title: "New Promo Discount for", highlight: "Western ome...", time: "3 hours ago", unread: false },
+  {
+    id: "n1",
+    type: "order",
+    titleKey: "notifications.order",
+    title: "New Order Created for",
+    highlight: "Order #284",
+    time: "8 minutes ago",
+    unread: false,
+  },
+  {
+    id: "n2",
+    type: "payment",
+    titleKey: "notifications.payment",
+    title: "Payment Completed for",
+    highlight: "Order #255",
+    time: "12 minutes ago",
+    unread: true,
+  },
+  {
+    id: "n3",
+    type: "stock",
+    titleKey: "notifications.stock",
+    title: "Out of Stock Item for",
+    highlight: "Breakfast Bur...",
+    time: "16 minutes ago",
+    unread: true,
+  },
+  {
+    id: "n4",
+    type: "ready",
+    titleKey: "notifications.ready",
+    title: "Ready to Serve for",
+    highlight: "Order #213",
+    time: "1 hours ago",
+    unread: false,
+  },
+  {
+    id: "n5",
+    type: "promo",
+    titleKey: "notifications.promo",
+    title: "New Promo Discount for",
+    highlight: "Western ome...",
+    time: "3 hours ago",
+    unread: false,
+  },
 ];
 
 export const SAMPLE_DEVICES = [
-  { id: "d1", kind: "tablet", name: "Front counter tablet", place: "Oran, Algeria", date: "July 27, 2023" },
-  { id: "d2", kind: "tablet", name: "Terrace tablet", place: "Oran, Algeria", date: "July 27, 2023" },
-  { id: "d3", kind: "laptop", name: "Office laptop", place: "Algiers, Algeria", date: "July 24, 2023" },
-  { id: "d4", kind: "laptop", name: "Manager laptop", place: "Tlemcen, Algeria", date: "July 12, 2023" },
+  {
+    id: "d1",
+    kind: "tablet",
+    name: "Front counter tablet",
+    place: "Oran, Algeria",
+    date: "July 27, 2023",
+  },
+  {
+    id: "d2",
+    kind: "tablet",
+    name: "Terrace tablet",
+    place: "Oran, Algeria",
+    date: "July 27, 2023",
+  },
+  {
+    id: "d3",
+    kind: "laptop",
+    name: "Office laptop",
+    place: "Algiers, Algeria",
+    date: "July 24, 2023",
+  },
+  {
+    id: "d4",
+    kind: "laptop",
+    name: "Manager laptop",
+    place: "Tlemcen, Algeria",
+    date: "July 12, 2023",
+  },
 ] as const;
 
 export const SAMPLE_SHIFTS = [
@@ -55,7 +119,11 @@ export const SAMPLE_SHIFTS = [
 export const SAMPLE_PLACEMENTS = [
   { outlet: SAMPLE_OUTLET, previous: "Karim Haddad", period: "27 July 2023 - Now" },
   { outlet: "Old Port Grill", previous: "Samia Ferhat", period: "24 June 2022 - 27 July 2023" },
-  { outlet: "Market Square Café", previous: "Yacine Belkacem", period: "12 July 2021 - 24 June 2022" },
+  {
+    outlet: "Market Square Café",
+    previous: "Yacine Belkacem",
+    period: "12 July 2021 - 24 June 2022",
+  },
 ];
 
 /** The user menu's name, initials and role: "User" and "Staff" when missing. */

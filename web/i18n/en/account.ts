@@ -9,7 +9,8 @@ export default {
     "linked_devices.description": "all devices that currently logged in with your account",
     "linked_devices.logout_all": "Logout from All Devices",
     "pin.change_title": "Change PIN",
-    "pin.description": "This is your secret keyword that will be used to perform important actions and for start your shift work.",
+    "pin.description":
+      "This is your secret keyword that will be used to perform important actions and for start your shift work.",
     "pin.current_label": "Current PIN",
     "pin.new_label": "New PIN",
     "pin.confirm_label": "Confirm New PIN",

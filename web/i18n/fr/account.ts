@@ -9,7 +9,8 @@ export default {
     "linked_devices.description": "tous les appareils actuellement connectés avec votre compte",
     "linked_devices.logout_all": "Déconnecter tous les appareils",
     "pin.change_title": "Changer le code PIN",
-    "pin.description": "Votre code secret, utilisé pour les actions importantes et pour commencer votre service.",
+    "pin.description":
+      "Votre code secret, utilisé pour les actions importantes et pour commencer votre service.",
     "pin.current_label": "Code PIN actuel",
     "pin.new_label": "Nouveau code PIN",
     "pin.confirm_label": "Confirmer le nouveau code PIN",
