@@ -25,11 +25,16 @@ export const hostDeps = (): ModeDeps => ({
 const quietly = (p: Promise<unknown>) => p.catch(() => undefined);
 
 /** The role this terminal runs: the host's answer, else the stored one, else "server". */
-export async function currentRole(deps: Pick<ModeDeps, "invoke">, stored: unknown): Promise<Role> {
+export async function currentRole(
+  deps: Pick<ModeDeps, "invoke">,
+  stored: unknown,
+): Promise<Role> {
+  const fallback: Role = stored === "client" ? "client" : "server";
   try {
-    return (await deps.invoke("get_server_mode")) === true ? "server" : "client";
+    const answer = await deps.invoke("get_server_mode");
+    return answer === true ? "server" : answer === false ? "client" : fallback;
   } catch {
-    return stored === "client" || stored === "server" ? stored : "server";
+    return fallback;
   }
 }
 
