@@ -1,6 +1,6 @@
 import { Eye, EyeOff } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
-import { pushCatalog } from "../../catalogue/publication";
+import type { PushResult } from "../../catalogue/publication";
 import { listen } from "../../shell/bridge";
 import {
   cloudRequest,
@@ -12,6 +12,7 @@ import {
 import { useCloudStore } from "../../shell/cloud/useCloudStore";
 import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";
+import { syncRegistry } from "../../shell/sync/syncRegistry";
 import { toast, toastError } from "../../shell/providers/toast";
 import { Badge, Button, Callout, Field, Input, Select, Spinner, Switch } from "../../ui";
 import { CUSTOMER_CREATION, chipOf, failedLines, testOutcome } from "../integrations/cloudStatus";
@@ -137,7 +138,8 @@ export default function IntegrationsSection() {
   const sync = async () => {
     setSyncing(true);
     try {
-      const results = await pushCatalog();
+      const answer = await syncRegistry.cataloguePush()!.pushCatalog();
+      const results = Array.isArray(answer) ? (answer as PushResult[]) : [];
       if (results.length === 0)
         toastError(
           t("settings.cloud_status_disabled", "Not configured"),
@@ -274,7 +276,8 @@ export default function IntegrationsSection() {
             <Button
               variant="outline"
               loading={syncing}
-              disabled={!(status?.enabled && hasKey)}
+              // No push registered (the catalogue is not part of this build): nothing to sync with.
+              disabled={!(status?.enabled && hasKey) || !syncRegistry.cataloguePush()}
               onClick={() => void sync()}
             >
               {t("settings.cloud_sync_now", "Sync catalog now")}
