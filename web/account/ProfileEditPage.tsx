@@ -15,15 +15,8 @@ import {
   Field,
   Input,
 } from "../ui";
-import { AccountHeader, Avatar, BellBadge } from "./AccountHeader";
-import { PROFILE_BADGE } from "./ProfilePage";
-import {
-  SAMPLE_PERSON,
-  SAMPLE_PHOTO,
-  SAMPLE_RESTAURANT,
-  straightenDegrees,
-  type ProfileForm,
-} from "./sampleContent";
+import { ProfileHeader } from "./ProfilePage";
+import { SAMPLE_PERSON, SAMPLE_PHOTO, straightenDegrees, type ProfileForm } from "./sampleContent";
 
 const SAMPLE_AVATAR = "/placeholder.svg";
 
@@ -68,16 +61,7 @@ export default function ProfileEditPage() {
 
   return (
     <div className="flex min-h-screen flex-col gap-4 bg-background pb-8">
-      <AccountHeader
-        brand={t("profile.brand_name", SAMPLE_RESTAURANT)}
-        searchPlaceholder={t("profile.search_placeholder", "Search here")}
-      >
-        <BellBadge count={PROFILE_BADGE} />
-        <div className="flex items-center gap-2">
-          <Avatar src={photo} alt={name} />
-          <span className="text-sm font-medium">{name}</span>
-        </div>
-      </AccountHeader>
+      <ProfileHeader photo={photo} />
       <div className="flex items-center gap-2 px-gutter">
         <Link to="/profile" aria-label={t("common.back", "Back")}>
           <ArrowLeft className="h-5 w-5 rtl:rotate-180" />

@@ -25,6 +25,27 @@ import {
 
 export const PROFILE_BADGE = 2;
 
+/** The header of the two profile pages: brand, the fixed badge and the sample person. */
+export function ProfileHeader({ photo }: { photo: string }) {
+  const { t } = useTranslation();
+  const name = `${SAMPLE_PERSON.firstName} ${SAMPLE_PERSON.lastName}`;
+  return (
+    <AccountHeader
+      brand={t("profile.brand_name", SAMPLE_RESTAURANT)}
+      searchPlaceholder={t("profile.search_placeholder", "Search here")}
+    >
+      <BellBadge count={PROFILE_BADGE} />
+      <div className="flex items-center gap-2">
+        <Avatar src={photo} alt={name} />
+        <div>
+          <div className="text-sm font-medium">{name}</div>
+          <div className="text-xs text-muted-foreground">{t("profile.cashier", "Cashier")}</div>
+        </div>
+      </div>
+    </AccountHeader>
+  );
+}
+
 /** `/profile`: a sample staff member's card, upcoming shifts and placements. */
 export default function ProfilePage() {
   const { t } = useTranslation();
@@ -40,19 +61,7 @@ export default function ProfilePage() {
   ];
   return (
     <div className="flex min-h-screen flex-col gap-4 bg-background pb-8">
-      <AccountHeader
-        brand={t("profile.brand_name", SAMPLE_RESTAURANT)}
-        searchPlaceholder={t("profile.search_placeholder", "Search here")}
-      >
-        <BellBadge count={PROFILE_BADGE} />
-        <div className="flex items-center gap-2">
-          <Avatar src={SAMPLE_PHOTO} alt={name} />
-          <div>
-            <div className="text-sm font-medium">{name}</div>
-            <div className="text-xs text-muted-foreground">{t("profile.cashier", "Cashier")}</div>
-          </div>
-        </div>
-      </AccountHeader>
+      <ProfileHeader photo={SAMPLE_PHOTO} />
       <div className="flex items-center gap-2 px-gutter">
         <button type="button" aria-label={t("common.back", "Back")} onClick={() => navigate(-1)}>
           <ArrowLeft className="h-5 w-5 rtl:rotate-180" />
