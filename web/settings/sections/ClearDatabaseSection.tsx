@@ -1,5 +1,9 @@
 import { Lock, RefreshCw, ShieldAlert } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
+import { backupApi, backupFileName, type PrepareAnswer } from "../../backup/backupApi";
+import { useBackupSettings } from "../../backup/backupSettings";
+import { wrapSnapshot } from "../../backup/snapshotFile";
+import { isDesktopHost } from "../../shell/bridge";
 import { useFormatters } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { pb } from "../../shell/pb";
@@ -45,6 +49,7 @@ type Phase = "idle" | "executing" | "done" | "error";
 interface ClearResult {
   total: number;
   backupName?: string;
+  backup?: PrepareAnswer;
 }
 
 const post = <T,>(path: string, body: unknown) =>
@@ -64,6 +69,29 @@ export default function ClearDatabaseSection() {
   const [result, setResult] = useState<ClearResult | null>(null);
   const [errorText, setErrorText] = useState("");
   const [dialogOpen, setDialogOpen] = useState(false);
+  const backupSettings = useBackupSettings();
+
+  /**
+   * In the desktop host the server's snapshot becomes a backup file in the default folder (asked
+   * for, and kept, when none is set), restorable from the backup screen; elsewhere, or when no
+   * folder is chosen, the snapshot's own name stands.
+   */
+  const backupFile = async (snapshot: PrepareAnswer | undefined, fallback?: string) => {
+    if (!snapshot || !isDesktopHost) return fallback;
+    try {
+      let folder = backupSettings.defaultBackupFolder;
+      if (!folder) {
+        folder = (await backupApi.pickFolder()) ?? "";
+        if (folder)
+          void Promise.resolve(backupSettings.setDefaultBackupFolder(folder)).catch(() => {});
+      }
+      if (!folder) return fallback;
+      return await wrapSnapshot(snapshot, folder, backupFileName(snapshot.createdAt));
+    } catch (error) {
+      console.warn("[ClearDatabase] Could not write the backup file:", error);
+      return fallback;
+    }
+  };
 
   const sensitive = isSensitive(selection);
   const total = selectedTotal(counts, selection.categories);
@@ -109,7 +137,7 @@ export default function ClearDatabaseSection() {
       );
       if (selection.preset === "factory_reset")
         await sqlStorageService.removeItem(LOCAL_SETTINGS_KEY).catch(() => {});
-      setResult(answer);
+      setResult({ ...answer, backupName: await backupFile(answer.backup, answer.backupName) });
       setPhase("done");
       window.setTimeout(() => window.location.reload(), RELOAD_AFTER_MS);
     } catch (error) {
