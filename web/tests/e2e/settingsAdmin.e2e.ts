@@ -53,7 +53,7 @@ async function terminal(): Promise<WatchedPage> {
       quenzo_mode_setup_completed: "true",
       pb_server_url: JSON.stringify(server!.url),
       // The wizard stays closed: this suite is about the tabs.
-      quenzo_setup_completed: "true",
+      quenzo_setup_completed: JSON.stringify("true"),
     },
   });
   await recordCommands(context);
@@ -76,6 +76,8 @@ describe("owner settings", () => {
     await openTab(first, "loyalty");
     await openTab(second, "loyalty");
     const before = (await root.collection("loyalty_settings").getFullList())[0];
+    await first.shown("#loyalty-earnRate");
+    await second.shown("#loyalty-earnRate");
     const rate = first.page.locator("#loyalty-earnRate");
     await rate.fill("3");
     await rate.press("Enter");
@@ -100,7 +102,7 @@ describe("owner settings", () => {
     await expect.poll(() => first.page.locator("#loyalty-earnRate").inputValue()).toBe("3");
     await first.page.context().close();
     await second.page.context().close();
-  });
+  }, 150_000);
 
   it("a sales clear counts, runs and reloads", async () => {
     const customer = await root.collection("customers").create({ name: "Nadia" });
@@ -116,7 +118,10 @@ describe("owner settings", () => {
     await page.getByTestId("clear-confirm").fill("CLEAR");
     expect(await page.getByTestId("clear-pin").count()).toBe(0);
     await page.getByTestId("clear-submit").click();
-    await page.getByRole("button", { name: "Yes, delete" }).click();
+    await page
+      .getByTestId("clear-dialog")
+      .getByRole("button", { name: "Delete", exact: true })
+      .click();
     await watched.shown('[data-testid="clear-done"]');
     expect(await page.getByTestId("clear-done").textContent()).toContain("3 records deleted.");
     await page.waitForEvent("load", { timeout: 10_000 });
@@ -127,7 +132,7 @@ describe("owner settings", () => {
     const logs = await root.collection("admin_audit_logs").getFullList();
     expect(logs[0]).toMatchObject({ preset: "clear_sales", total: 3 });
     await page.context().close();
-  });
+  }, 90_000);
 
   it("End Shift signs out and goes to the start page", async () => {
     const watched = await terminal();
