@@ -25,10 +25,7 @@ export const hostDeps = (): ModeDeps => ({
 const quietly = (p: Promise<unknown>) => p.catch(() => undefined);
 
 /** The role this terminal runs: the host's answer, else the stored one, else "server". */
-export async function currentRole(
-  deps: Pick<ModeDeps, "invoke">,
-  stored: unknown,
-): Promise<Role> {
+export async function currentRole(deps: Pick<ModeDeps, "invoke">, stored: unknown): Promise<Role> {
   const fallback: Role = stored === "client" ? "client" : "server";
   try {
     const answer = await deps.invoke("get_server_mode");
