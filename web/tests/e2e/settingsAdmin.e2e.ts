@@ -78,6 +78,13 @@ describe("owner settings", () => {
     const before = (await root.collection("loyalty_settings").getFullList())[0];
     await first.shown("#loyalty-earnRate");
     await second.shown("#loyalty-earnRate");
+    // Every control but the master switch waits for the programme to run.
+    await first.page.getByTestId("loyalty-enabled").click();
+    await expect
+      .poll(() => second.page.getByTestId("loyalty-enabled").getAttribute("aria-checked"), {
+        timeout: 10_000,
+      })
+      .toBe("true");
     const rate = first.page.locator("#loyalty-earnRate");
     await rate.fill("3");
     await rate.press("Enter");
@@ -86,11 +93,16 @@ describe("owner settings", () => {
       .toBe("3");
     const after = (await root.collection("loyalty_settings").getFullList())[0];
     expect(after.earn_rate).toBe(3);
-    expect(after.version).toBe(before.version + 1);
-    // Emptied, the TTL saves its lowest value.
+    expect(after.version).toBe(before.version + 2);
+    // Emptied, the TTL saves its lowest value (once the realtime reload of the last save has
+    // refilled the fields).
+    await first.page.waitForTimeout(1500);
     const ttl = first.page.locator("#loyalty-reservationTtlMinutes");
-    await ttl.fill("");
+    await ttl.click();
+    await ttl.press("Control+A");
+    await ttl.press("Backspace");
     await ttl.press("Enter");
+
     await expect
       .poll(
         async () =>
