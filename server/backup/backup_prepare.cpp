@@ -23,16 +23,20 @@ Response prepare(api::RouteContext& rc) {
     log::error(std::string("backup failed: ") + e.what());
     return Response::json(500, {{"error", "backup_failed"}, {"message", e.what()}});
   }
+  return Response::json(200, describe(archive));
+}
+
+}  // namespace
+
+json describe(const BackupArchive& archive) {
   json answer = json::object();
   answer["backupFile"] = archive.file_name;
   answer["createdAt"] = archive.created_at;
   answer["pbVersion"] = kDataServerVersion;
   answer["counts"] = archive.counts;
   answer["total"] = archive.total;
-  return Response::json(200, answer);
+  return answer;
 }
-
-}  // namespace
 
 void add_routes(api::Routes& routes) {
   // No transaction: the snapshot reads on a connection of its own, and the writer keeps serving

@@ -4,11 +4,16 @@
 #pragma once
 
 #include "server/api/routes.h"
+#include "server/backup/backup_writer.h"
 
 namespace qz::backup {
 
 // The version this data server reports in backups (`pbVersion`).
 inline constexpr const char* kDataServerVersion = "1.0.0";
+
+// The prepare route's answer for a written archive: backupFile, createdAt, pbVersion, counts,
+// total; the host wraps any such answer into a backup file.
+nlohmann::json describe(const BackupArchive& archive);
 
 void add_routes(api::Routes& routes);
 

@@ -117,6 +117,14 @@ void Store::publish(const RecordChange& change) const {
   for (const auto& h : hooks_) h(change);
 }
 
+void Store::on_end_streams(std::function<void()> hook) {
+  end_streams_hooks_.push_back(std::move(hook));
+}
+
+void Store::end_streams() const {
+  for (const auto& h : end_streams_hooks_) h();
+}
+
 void Store::on_delete(DeleteHook hook) { delete_hooks_.push_back(std::move(hook)); }
 
 std::vector<std::function<void()>> Store::prepare_delete(Connection& c,

@@ -61,6 +61,11 @@ class Store {
   std::vector<std::function<void()>> prepare_delete(Connection& c,
                                                     const RecordChange& change) const;
 
+  // Asked to end every open realtime stream: after data vanished wholesale, record by record
+  // deletes would flood the terminals, so they reconnect and load afresh instead.
+  void on_end_streams(std::function<void()> hook);
+  void end_streams() const;
+
   // A counter the writer moves (just before and just after the commit) whenever a transaction
   // wrote one of the watched tables, or another process wrote the database: what was read from
   // those tables at an older value may be stale. Read it before reading the tables.
@@ -83,6 +88,7 @@ class Store {
   std::string identity_key_;
   std::vector<ChangeHook> hooks_;
   std::vector<DeleteHook> delete_hooks_;
+  std::vector<std::function<void()>> end_streams_hooks_;
   Hooks hooks_registry_;
   std::size_t id_;
   mutable std::mutex watched_mutex_;

@@ -74,6 +74,13 @@ Registry& registry();
 long long count_rows(db::Connection& conn, const schema::Schema& s, const std::string& collection,
                      const std::string& where = "");
 
+// Plain deletes, not record deletes: a reset must not run the domains' delete hooks (a stock
+// movement's delete would put its quantity back) nor send a delete per record to every terminal.
+// Deletes the rows of `collection` matching `where` (all when empty) and answers how many; their
+// stored files go after the commit. 0 when the collection does not exist (yet).
+long long delete_rows(db::WriteContext& write, const db::Store& store, const schema::Schema& s,
+                      const std::string& collection, const std::string& where = "");
+
 // The carry choices with their defaults filled in; a choice is on unless it is exactly false.
 json carry_choices(const json& sent);
 

@@ -2,8 +2,6 @@
 // confirm}: in one transaction, closes the active exercise with its archive, empties the
 // operational records (and the master data the user does not carry), applies the opening
 // balances, and opens the new exercise. Any failure leaves everything as it was.
-#include <filesystem>
-
 #include "server/core/clock.h"
 #include "server/exercise/admin_common.h"
 #include "server/exercise/exercise_routes.h"
@@ -19,18 +17,8 @@ std::string upper(std::string s) {
   return s;
 }
 
-// Rows go with plain deletes, not record deletes: a reset must not run the domains' delete hooks
-// (a stock movement's delete would put its quantity back) nor send a delete per record to every
-// terminal. Stored files of the emptied collection go after the commit.
 void empty_collection(StepContext& step, const std::string& name) {
-  const schema::Collection* c = step.schema.find(name);
-  if (!c) return;
-  step.write.conn.run("DELETE FROM " + db::quote_identifier(c->name));
-  auto folder = step.store.storage_dir() / c->id;
-  step.write.after_commit([folder] {
-    std::error_code ec;
-    std::filesystem::remove_all(folder, ec);
-  });
+  delete_rows(step.write, step.store, step.schema, name);
 }
 
 }  // namespace

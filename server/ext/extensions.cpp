@@ -10,6 +10,7 @@
 #include "server/catalogue/delete_guard.h"
 #include "server/catalogue/exercise_carry.h"
 #include "server/catalogue/reorder.h"
+#include "server/clear_db/clear_db.h"
 #include "server/customers/customers.h"
 #include "server/deliveries/deliveries.h"
 #include "server/erp/erp.h"
@@ -46,6 +47,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   catalogue::add_hooks(hooks);
   catalogue::add_routes(routes);
   exercise::add_routes(routes);
+  clear_db::add_routes(routes);
   cash::add_hooks(hooks);
   cash::add_routes(routes);
   customers::add_hooks(hooks);
@@ -95,6 +97,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
     reports::add_exercise_steps(registry);
     erp::add_exercise_steps(registry);
     stock::add_exercise_steps(registry);
+    clear_db::add_categories(clear_db::registry(), registry);
   });
 }
 

@@ -331,6 +331,7 @@ void add_routes(api::Routes& routes) {
 }
 
 void add_hooks(db::Hooks& hooks) {
+  add_settings_hooks(hooks);
   hooks.on("orders", db::HookEvent::AfterCreate, on_order_written);
   hooks.on("orders", db::HookEvent::AfterUpdate, on_order_written);
   hooks.on("orders", db::HookEvent::BeforeDelete,

@@ -16,6 +16,8 @@ namespace qz::loyalty {
 
 void add_routes(api::Routes& routes);
 void add_hooks(db::Hooks& hooks);
+// The loyalty_settings row: its counted version and its minimums.
+void add_settings_hooks(db::Hooks& hooks);
 void add_jobs(jobs::Scheduler& jobs);
 
 // Turns the order's points hold into its redemption (once) and drops the hold: the sale the

@@ -105,6 +105,18 @@ struct Broker::Client : http::EventStream {
   }
   void detach() override { broker.forget(id); }
 
+  // Ends the stream on the next wake; the SDK reconnects on its own.
+  void drop() {
+    std::function<void()> w;
+    {
+      std::lock_guard lock(mutex);
+      dropped = true;
+      queue.clear();
+      w = wake;
+    }
+    if (w) w();
+  }
+
   // A client that fell too far behind is dropped; its stream ends on the next wake.
   void push(std::string f) {
     std::function<void()> w;
@@ -128,6 +140,14 @@ Broker::Broker(db::Store& store, Limits limits) : store_(store), limits_(limits)
     // Deletes were judged before the row went away (on_delete below).
     if (change.action == "delete") return;
     for (auto& [client, f] : collect(store_.reader(), change)) client->push(std::move(f));
+  });
+  store_.on_end_streams([this] {
+    std::vector<std::shared_ptr<Client>> clients;
+    {
+      std::lock_guard lock(mutex_);
+      for (auto& [id, client] : clients_) clients.push_back(client);
+    }
+    for (auto& client : clients) client->drop();
   });
   store_.on_delete([this](db::Connection& conn, const db::RecordChange& change) {
     auto pending = std::make_shared<Delivery>(collect(conn, change));

@@ -17,14 +17,10 @@ import {
   type ExercisePreview,
 } from "./exerciseApi";
 import { ExerciseHistory } from "./ExerciseHistory";
-import {
-  exerciseArchiveName,
-  joinFolder,
-  returnPointName,
-  suggestExerciseName,
-} from "./exerciseNames";
+import { exerciseArchiveName, returnPointName, suggestExerciseName } from "./exerciseNames";
 import { Hint, ViewTitle, Working } from "./parts";
 import { PreflightNotice } from "./PreflightNotice";
+import { wrapSnapshot } from "./snapshotFile";
 
 export const RESTART_AFTER_ROLLOVER_MS = 5_000;
 export const RESTART_AFTER_REVIEW_MS = 4_000;
@@ -107,17 +103,7 @@ export function ExerciseView({ onBusyChange }: { onBusyChange?: (busy: boolean) 
   /** Writes the current data into `folder` under the name made from the copy's time. */
   const archiveInto = async (folder: string, nameFor: (prepared: PrepareAnswer) => string) => {
     const prepared = await backupApi.prepare();
-    const outName = nameFor(prepared);
-    const manifest = await backupApi.finalize({
-      targetFolder: folder,
-      outName,
-      backupFile: prepared.backupFile,
-      createdAt: prepared.createdAt,
-      pbVersion: prepared.pbVersion,
-      counts: prepared.counts,
-      totalRecords: prepared.total,
-    });
-    return joinFolder(folder, manifest.file_name || outName);
+    return wrapSnapshot(prepared, folder, nameFor(prepared));
   };
 
   const rollover = async (typedPin: string) => {

@@ -9,6 +9,16 @@ import frOrderDesk from "./fr/orderDesk";
 import arOrderDesk from "./ar/orderDesk";
 import cnOrderDesk from "./cn/orderDesk";
 import esOrderDesk from "./es/orderDesk";
+import enAccount from "./en/account";
+import enShift from "./en/shift";
+import frAccount from "./fr/account";
+import frShift from "./fr/shift";
+import arAccount from "./ar/account";
+import arShift from "./ar/shift";
+import cnAccount from "./cn/account";
+import cnShift from "./cn/shift";
+import esAccount from "./es/account";
+import esShift from "./es/shift";
 import arBackup from "./ar/backup";
 import arHome from "./ar/home";
 import arKitchenRouting from "./ar/kitchenRouting";
@@ -222,8 +232,8 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 
 export const slots: Record<Language, LanguageSlots> = {
   en: {
-    shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket, enPromotions],
-    home: [enHome, enReportViews, enSetup],
+    shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket, enPromotions, enShift],
+    home: [enHome, enReportViews, enSetup, enAccount],
     orders: [enKitchenRouting, enOrderDesk],
     audit: [enOrderAudit],
     till: [enTill, enTillPanels, enTillNeighbours, enTillKiosk],
@@ -246,8 +256,8 @@ export const slots: Record<Language, LanguageSlots> = {
     livreurs: [enLivreurs],
   },
   fr: {
-    shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket, frPromotions],
-    home: [frHome, frReportViews, frSetup],
+    shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket, frPromotions, frShift],
+    home: [frHome, frReportViews, frSetup, frAccount],
     orders: [frKitchenRouting, frOrderDesk],
     audit: [frOrderAudit],
     till: [frTill, frTillPanels, frTillNeighbours, frTillKiosk],
@@ -270,8 +280,8 @@ export const slots: Record<Language, LanguageSlots> = {
     livreurs: [frLivreurs],
   },
   ar: {
-    shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket, arPromotions],
-    home: [arHome, arReportViews, arSetup],
+    shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket, arPromotions, arShift],
+    home: [arHome, arReportViews, arSetup, arAccount],
     orders: [arKitchenRouting, arOrderDesk],
     audit: [arOrderAudit],
     till: [arTill, arTillPanels, arTillNeighbours, arTillKiosk],
@@ -294,8 +304,8 @@ export const slots: Record<Language, LanguageSlots> = {
     livreurs: [arLivreurs],
   },
   cn: {
-    shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket, cnPromotions],
-    home: [cnHome, cnReportViews, cnSetup],
+    shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket, cnPromotions, cnShift],
+    home: [cnHome, cnReportViews, cnSetup, cnAccount],
     orders: [cnKitchenRouting, cnOrderDesk],
     audit: [cnOrderAudit],
     till: [cnTill, cnTillPanels, cnTillNeighbours, cnTillKiosk],
@@ -318,8 +328,8 @@ export const slots: Record<Language, LanguageSlots> = {
     livreurs: [cnLivreurs],
   },
   es: {
-    shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket, esPromotions],
-    home: [esHome, esReportViews, esSetup],
+    shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket, esPromotions, esShift],
+    home: [esHome, esReportViews, esSetup, esAccount],
     orders: [esKitchenRouting, esOrderDesk],
     audit: [esOrderAudit],
     till: [esTill, esTillPanels, esTillNeighbours, esTillKiosk],

@@ -24,4 +24,8 @@ export const SETTINGS_SECTIONS: Readonly<Record<string, Section>> = {
   "cash-drawer": section(() => import("./drawer/CashDrawerSection")),
   reports: section(() => import("./sections/ReportsSection")),
   backup: section(() => import("./sections/BackupSection")),
+  loyalty: section(() => import("./sections/LoyaltySection")),
+  integrations: section(() => import("./sections/IntegrationsSection")),
+  "app-mode": section(() => import("./sections/AppModeSection")),
+  "clear-db": section(() => import("./sections/ClearDatabaseSection")),
 };

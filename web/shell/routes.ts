@@ -16,7 +16,7 @@ export type AppRoute = {
 // when the work that builds it lands.
 export const appRoutes: readonly AppRoute[] = [
   { path: "/", page: StartPage },
-  { path: "/account-settings" },
+  { path: "/account-settings", page: lazy(() => import("../account/AccountSettingsPage")) },
   { path: "/cash-management", page: lazy(() => import("../cash-management/CashManagementPage")) },
   { path: "/customers", page: lazy(() => import("../customers/CustomersPage")) },
   {
@@ -57,8 +57,8 @@ export const appRoutes: readonly AppRoute[] = [
   { path: "/pos", page: lazy(() => import("../pos/PosPage")) },
   { path: "/print/view", page: lazy(() => import("../printing/PrintViewPage")) },
   { path: "/products", page: lazy(() => import("../catalogue/products/ProductsPage")) },
-  { path: "/profile" },
-  { path: "/profile/edit" },
+  { path: "/profile", page: lazy(() => import("../account/ProfilePage")) },
+  { path: "/profile/edit", page: lazy(() => import("../account/ProfileEditPage")) },
   { path: "/promotions", page: lazy(() => import("../promotions/PromotionsPage")) },
   { path: "/purchases", page: lazy(() => import("../purchases/PurchasesPage")) },
   { path: "/queue", page: lazy(() => import("../queue/QueuePage")) },

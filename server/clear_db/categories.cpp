@@ -1,0 +1,101 @@
+#include "server/clear_db/categories.h"
+
+#include <algorithm>
+
+namespace qz::clear_db {
+
+Category& Registry::category(const std::string& key, bool sensitive) {
+  auto it = std::find_if(categories_.begin(), categories_.end(),
+                         [&](const Category& c) { return c.key == key; });
+  if (it != categories_.end()) return *it;
+  categories_.push_back({key, sensitive, {}});
+  return categories_.back();
+}
+
+void Registry::add(const std::string& key, std::string collection, std::string where) {
+  category(key).targets.push_back({std::move(collection), std::move(where)});
+}
+
+void Registry::preset(std::string key, std::vector<std::string> categories) {
+  presets_.push_back({std::move(key), std::move(categories)});
+}
+
+const Category* Registry::find(const std::string& key) const {
+  for (const auto& c : categories_)
+    if (c.key == key) return &c;
+  return nullptr;
+}
+
+const Preset* Registry::find_preset(const std::string& key) const {
+  for (const auto& p : presets_)
+    if (p.key == key) return &p;
+  return nullptr;
+}
+
+Registry& registry() {
+  static Registry r;
+  return r;
+}
+
+namespace {
+
+// The SQL that picks the held orders' ids.
+std::string held_orders(const exercise::Registry& exercise) {
+  for (const auto& b : exercise.blockers())
+    if (b.key == "heldOrders" && b.collection == "orders")
+      return "SELECT id FROM orders WHERE " + b.where;
+  return "SELECT id FROM orders WHERE 0";  // no rule registered: nothing is held
+}
+
+}  // namespace
+
+void add_categories(Registry& r, const exercise::Registry& exercise) {
+  for (const char* key :
+       {"orders", "held_orders", "customers", "products", "inventory", "reservations", "cash",
+        "reports", "expenses", "promotions", "audit_logs", "staff", "tables", "kiosk"})
+    r.category(key, std::string(key) == "customers" || std::string(key) == "products" ||
+                        std::string(key) == "staff");
+
+  std::string held = held_orders(exercise);
+  for (const char* c : {"payments", "kitchen_dispatches", "receipt_prints", "pager_events"}) {
+    r.add("orders", c, "order_id NOT IN (" + held + ")");
+    r.add("held_orders", c, "order_id IN (" + held + ")");
+  }
+  for (const char* c : {"order_refunds", "cloud_orders", "erp_sales"}) r.add("orders", c);
+  r.add("orders", "orders", "id NOT IN (" + held + ")");
+  r.add("held_orders", "held_recovery_runs");
+  r.add("held_orders", "orders", "id IN (" + held + ")");
+
+  for (const char* c : {"loyalty_holds", "loyalty_transactions", "customers"})
+    r.add("customers", c);
+  for (const char* c : {"products", "categories", "supplements", "erp_barcodes", "erp_variants",
+                        "erp_products", "erp_categories", "erp_brands", "erp_catalog_rows"})
+    r.add("products", c);
+  for (const char* c :
+       {"recipe_links", "ingredients", "stock_movements", "stock_receipts", "inventory_counts",
+        "supplier_payment_allocations", "supplier_payments", "suppliers", "erp_stock_movements"})
+    r.add("inventory", c);
+  for (const char* c : {"reservations", "cloud_reservations"}) r.add("reservations", c);
+  for (const char* c : {"cash_transactions", "cash_registers"}) r.add("cash", c);
+  r.add("reports", "zreport_snapshots");
+  for (const char* c : {"expense_audit_logs", "expenses", "expense_categories"})
+    r.add("expenses", c);
+  for (const char* c : {"promotion_usages", "promotions"}) r.add("promotions", c);
+  for (const char* c : {"order_audit_logs", "drawer_open_logs"}) r.add("audit_logs", c);
+  for (const char* c : {"waiters", "livreurs"}) r.add("staff", c);
+  for (const char* c : {"tables", "floors"}) r.add("tables", c);
+  r.add("kiosk", "kiosk_orders");
+
+  r.preset("clear_sales", {"orders", "cash", "reports"});
+  r.preset("clear_operational",
+           {"orders", "held_orders", "reservations", "kiosk", "reports", "audit_logs"});
+  std::vector<std::string> all;
+  for (const auto& c : r.categories()) all.push_back(c.key);
+  r.preset("factory_reset", all);
+}
+
+long long count_target(db::Connection& conn, const schema::Schema& s, const Target& target) {
+  return exercise::count_rows(conn, s, target.collection, target.where);
+}
+
+}  // namespace qz::clear_db

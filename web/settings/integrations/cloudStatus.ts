@@ -1,0 +1,45 @@
+import type { PushResult } from "../../catalogue/publication";
+import type { CloudConfig } from "../../shell/cloud/cloudBridge";
+
+export type CloudChip = "connected" | "offline" | "disabled";
+
+export function chipOf(status: CloudConfig | null): CloudChip {
+  if (status?.connected) return "connected";
+  if (status?.enabled && status.has_key) return "offline";
+  return "disabled";
+}
+
+/** One line per failed part: "entity: HTTP status error", trimmed. */
+export function failedLines(results: PushResult[]): string {
+  return results
+    .filter((r) => !r.ok)
+    .map((r) =>
+      [`${r.entity}:`, r.status !== undefined ? `HTTP ${r.status}` : "", r.error ?? ""]
+        .filter(Boolean)
+        .join(" "),
+    )
+    .join("\n");
+}
+
+export type TestOutcome = "ok" | "unauthorized" | "failed";
+export const testOutcome = (status: number): TestOutcome =>
+  status >= 200 && status <= 299
+    ? "ok"
+    : status === 401 || status === 403
+      ? "unauthorized"
+      : "failed";
+
+export const CUSTOMER_CREATION = [
+  {
+    value: "never",
+    key: "settings.cc_never",
+    label: "Never create customers automatically (recommended)",
+  },
+  {
+    value: "registered_only",
+    key: "settings.cc_registered_only",
+    label: "Only for registered online accounts",
+  },
+  { value: "always", key: "settings.cc_always", label: "Always create customers" },
+  { value: "ask", key: "settings.cc_ask", label: "Ask the cashier on first sync" },
+] as const;

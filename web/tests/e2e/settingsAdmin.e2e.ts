@@ -1,0 +1,182 @@
+// The owner's settings tabs in Chromium against our own data server: a loyalty earn rate reaching
+// a second terminal's open loyalty tab, a terminal switched to the client role, a sales clear
+// that counts, runs and reloads, and End Shift signing out.
+import type { Browser, BrowserContext } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser, openPage, type WatchedPage } from "./harness";
+import { installHostStandIn } from "./hostStandIn";
+import { createAdministrator, signInOnForm } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const OWNER = { name: "chef", password: "chef-password-1" };
+
+let browser: Browser;
+let server: DataServer | undefined;
+let root: PocketBase;
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, OWNER);
+  browser = await launchBrowser();
+});
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+/** Host commands the page sent, kept in the page's storage across reloads. */
+function recordCommands(context: BrowserContext) {
+  return context.addInitScript(() => {
+    const host = (window as unknown as { __QUENZO__: { invoke: Function } }).__QUENZO__;
+    const invoke = host.invoke;
+    host.invoke = async (command: string, args: unknown) => {
+      const sent = JSON.parse(localStorage.getItem("__host_commands") ?? "[]");
+      sent.push(command);
+      localStorage.setItem("__host_commands", JSON.stringify(sent));
+      if (command === "get_server_mode") return true;
+      return invoke(command, args);
+    };
+  });
+}
+
+async function terminal(): Promise<WatchedPage> {
+  const watched = await openPage(browser);
+  await watched.page.setViewportSize({ width: 1400, height: 900 });
+  const context = watched.page.context();
+  await installHostStandIn(context, {
+    printers: "[]",
+    seed: {
+      app_mode: JSON.stringify("server"),
+      quenzo_mode_setup_completed: "true",
+      pb_server_url: JSON.stringify(server!.url),
+      // The wizard stays closed: this suite is about the tabs.
+      quenzo_setup_completed: JSON.stringify("true"),
+    },
+  });
+  await recordCommands(context);
+  await watched.goto("/");
+  await signInOnForm(watched, OWNER);
+  return watched;
+}
+
+async function openTab(watched: WatchedPage, tab: string) {
+  await watched.goto(`/settings/pos?tab=${tab}`);
+  await watched.shown(`[data-testid="settings-section-${tab}"]`);
+}
+
+const hostRows = (watched: WatchedPage) =>
+  watched.page.evaluate(() => JSON.parse(localStorage.getItem("__host_local_settings") ?? "{}"));
+
+describe("owner settings", () => {
+  it("an earn rate saved on one terminal shows in the other's open loyalty tab", async () => {
+    const [first, second] = [await terminal(), await terminal()];
+    await openTab(first, "loyalty");
+    await openTab(second, "loyalty");
+    const before = (await root.collection("loyalty_settings").getFullList())[0];
+    await first.shown("#loyalty-earnRate");
+    await second.shown("#loyalty-earnRate");
+    // Every control but the master switch waits for the programme to run.
+    await first.page.getByTestId("loyalty-enabled").click();
+    await expect
+      .poll(() => second.page.getByTestId("loyalty-enabled").getAttribute("aria-checked"), {
+        timeout: 10_000,
+      })
+      .toBe("true");
+    const rate = first.page.locator("#loyalty-earnRate");
+    await rate.fill("3");
+    await rate.press("Enter");
+    await expect
+      .poll(() => second.page.locator("#loyalty-earnRate").inputValue(), { timeout: 10_000 })
+      .toBe("3");
+    const after = (await root.collection("loyalty_settings").getFullList())[0];
+    expect(after.earn_rate).toBe(3);
+    expect(after.version).toBe(before.version + 2);
+    // Emptied, the TTL saves its lowest value (once the realtime reload of the last save has
+    // refilled the fields).
+    await first.page.waitForTimeout(1500);
+    const ttl = first.page.locator("#loyalty-reservationTtlMinutes");
+    await ttl.click();
+    await ttl.press("Control+A");
+    await ttl.press("Backspace");
+    await ttl.press("Enter");
+
+    await expect
+      .poll(
+        async () =>
+          (await root.collection("loyalty_settings").getFullList())[0].reservation_ttl_minutes,
+      )
+      .toBe(1);
+    await first.page.reload();
+    await first.shown('[data-testid="settings-section-loyalty"]');
+    await expect.poll(() => first.page.locator("#loyalty-earnRate").inputValue()).toBe("3");
+    await first.page.context().close();
+    await second.page.context().close();
+  }, 150_000);
+
+  it("a sales clear counts, runs and reloads", async () => {
+    const customer = await root.collection("customers").create({ name: "Nadia" });
+    await root.collection("orders").create({ status: "completed", total: 12 });
+    await root.collection("orders").create({ status: "completed", total: 8 });
+    await root.collection("cash_registers").create({ name: "Till" });
+    const watched = await terminal();
+    const { page } = watched;
+    await openTab(watched, "clear-db");
+    await page.getByTestId("clear-preset-clear_sales").click();
+    await expect.poll(() => page.getByTestId("clear-total").textContent()).toBe("3");
+    expect(await page.getByTestId("clear-submit").isDisabled()).toBe(true);
+    await page.getByTestId("clear-confirm").fill("CLEAR");
+    expect(await page.getByTestId("clear-pin").count()).toBe(0);
+    await page.getByTestId("clear-submit").click();
+    await page
+      .getByTestId("clear-dialog")
+      .getByRole("button", { name: "Delete", exact: true })
+      .click();
+    await watched.shown('[data-testid="clear-done"]');
+    expect(await page.getByTestId("clear-done").textContent()).toContain("3 records deleted.");
+    await page.waitForEvent("load", { timeout: 10_000 });
+    await watched.shown('[data-testid="settings-section-clear-db"]');
+    expect((await root.collection("orders").getList(1, 1)).totalItems).toBe(0);
+    expect((await root.collection("cash_registers").getList(1, 1)).totalItems).toBe(0);
+    expect((await root.collection("customers").getOne(customer.id)).name).toBe("Nadia");
+    const logs = await root.collection("admin_audit_logs").getFullList();
+    expect(logs[0]).toMatchObject({ preset: "clear_sales", total: 3 });
+    await page.context().close();
+  }, 90_000);
+
+  it("End Shift signs out and goes to the start page", async () => {
+    const watched = await terminal();
+    const { page } = watched;
+    await watched.goto("/account-settings");
+    await page.getByTestId("user-menu").click();
+    await page.getByTestId("end-shift").click();
+    await page.waitForURL((url) => url.pathname === "/");
+    await watched.shown('[data-testid="signin-form"]');
+    await page.context().close();
+  });
+
+  it("the client role stores the server address and stops the local data server", async () => {
+    const watched = await terminal();
+    const { page } = watched;
+    await openTab(watched, "app-mode");
+    await page.getByTestId("app-mode-client").click();
+    await page.getByTestId("app-mode-address").fill("192.168.1.10");
+    await page.getByTestId("app-mode-apply").click();
+    await page.getByRole("button", { name: "Change & Restart" }).click();
+    await expect
+      .poll(async () => (await hostRows(watched)).pb_server_url)
+      .toBe(JSON.stringify("http://192.168.1.10:8090"));
+    const rows = await hostRows(watched);
+    expect(rows.app_mode).toBe(JSON.stringify("client"));
+    const sent: string[] = await page.evaluate(() =>
+      JSON.parse(localStorage.getItem("__host_commands") ?? "[]"),
+    );
+    expect(sent).toContain("stop_pocketbase");
+    expect(sent.indexOf("stop_pocketbase")).toBeLessThan(
+      sent.lastIndexOf("plugin:process|restart"),
+    );
+    await page.context().close();
+  });
+});
