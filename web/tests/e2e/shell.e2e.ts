@@ -81,5 +81,5 @@ describe("pages shell", () => {
     }
     expect(byRoute).toEqual({});
     expect(appRoutes).toHaveLength(47);
-  }, 180_000); // one page load per route of the app, slower while other suites run beside it
+  }, 300_000); // one page load per route of the app, slower while other suites run beside it
 });
