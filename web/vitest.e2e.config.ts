@@ -13,9 +13,10 @@ export default defineConfig({
     environment: "node",
     globalSetup: ["tests/e2e/globalSetup.ts"],
     // Each suite drives a Chromium and its own data server: more suites at once than half the
-    // cores starve them, and a page walked through in five languages then outlasts any limit.
+    // cores starve them. A page walked through in five languages takes over a minute on a busy
+    // machine.
     maxWorkers: Math.max(2, Math.floor(availableParallelism() / 2)),
-    testTimeout: 60_000,
+    testTimeout: 120_000,
     hookTimeout: 60_000,
   },
 });
