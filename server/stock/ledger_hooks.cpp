@@ -131,14 +131,16 @@ void move_ingredient(db::WriteContext& ctx, const db::Store& store, const json& 
       "last_cost = CASE WHEN ?7 = 1 THEN ?2 ELSE last_cost END, "
       "last_cost_date = CASE WHEN ?7 = 1 THEN ?5 ELSE last_cost_date END, "
       "last_supplier_id = CASE WHEN ?7 = 1 THEN ?8 ELSE last_supplier_id END "
-      "WHERE id = ?6 RETURNING *");
+      "WHERE id = ?6");
   st.bind_all({int64_t(in ? 1 : 0), unit_cost, qty, in ? qty : -qty, now_datetime(), id,
                int64_t(priced_receive ? 1 : 0), supplier});
-  if (st.step()) {
-    ctx.after_commit([&store, record = records::row_to_json(collection(store, "ingredients"), st)] {
+  st.step();
+  // Read back rather than RETURNING, which builds a temporary table on every run.
+  if (sqlite3_changes(ctx.conn.handle()) == 0) return;
+  if (auto record = records::find_record(ctx.conn, collection(store, "ingredients"), id))
+    ctx.after_commit([&store, record = std::move(*record)] {
       store.publish({"update", "ingredients", record});
     });
-  }
 }
 
 void add_ledger_hooks(db::Hooks& hooks) {

@@ -115,8 +115,11 @@ MovementWriter::MovementWriter(db::WriteContext& ctx, const db::Store& store)
     columns += (columns.empty() ? "" : ", ") + db::quote_identifier(f.name);
     marks += marks.empty() ? "?" : ", ?";
   }
+  // No RETURNING, which gathers its rows in a temporary table on every run: the row is read
+  // back by its rowid.
   insert_ = "INSERT INTO " + db::quote_identifier(movements_.name) + " (" + columns + ") VALUES (" +
-            marks + ") RETURNING *";
+            marks + ")";
+  select_ = "SELECT * FROM " + db::quote_identifier(movements_.name) + " WHERE rowid = ?";
 }
 
 json MovementWriter::write(const Movement& m) {
@@ -131,9 +134,15 @@ json MovementWriter::write(const Movement& m) {
   for (const auto& f : movements_.fields)
     if (f.type == "autodate") values[f.name] = now_;
 
-  auto st = ctx_.conn.prepare(insert_);
-  int i = 1;
-  for (const auto& f : movements_.fields) st.bind(i++, records::stored_value(f, values[f.name]));
+  {
+    auto insert = ctx_.conn.prepare(insert_);
+    int i = 1;
+    for (const auto& f : movements_.fields)
+      insert.bind(i++, records::stored_value(f, values[f.name]));
+    insert.step();
+  }
+  auto st = ctx_.conn.prepare(select_);
+  st.bind(1, int64_t{sqlite3_last_insert_rowid(ctx_.conn.handle())});
   if (!st.step()) throw ApiError(500, "The movement was not stored.");
   json stored = records::row_to_json(movements_, st);
   ctx_.after_commit([&store = store_, stored] {

@@ -77,7 +77,7 @@ class MovementWriter {
   schema::SchemaPtr schema_;
   const schema::Collection& movements_;
   json blank_;  // every other field as a create stores it, taken from the first movement
-  std::string insert_, now_;
+  std::string insert_, select_, now_;
 };
 
 struct Allocation {
