@@ -101,12 +101,6 @@ struct Client {
   }
 };
 
-<<<<<<< HEAD
-double percentile(std::vector<double> ms, double p) {
-  std::sort(ms.begin(), ms.end());
-  return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
-}
-
 // The desk's page of 25 and its six counts over `base`, as the pages send them: all at once.
 std::vector<std::string> desk_requests(const std::string& base) {
   const std::string fields =
@@ -157,8 +151,6 @@ std::string range_filter(int days) {
          qz::format_datetime(now + std::chrono::hours(24)) + "\"";
 }
 
-=======
->>>>>>> i41-reports
 }  // namespace
 
 int main(int argc, char** argv) {

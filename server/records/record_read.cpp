@@ -3,6 +3,7 @@
 #include <optional>
 
 #include "server/core/api_error.h"
+#include "server/records/list_translations.h"
 #include "server/records/record_json.h"
 #include "server/records/records.h"
 
@@ -127,16 +128,66 @@ class CallerLookup : public query::SchemaLookup {
     auto hidden = unfilterable_fields(*c, who_);
     for (auto& f : *fields)
       if (std::find(hidden.begin(), hidden.end(), f.name) != hidden.end()) f.hidden = true;
+    seen_.emplace_back(c->name, std::move(hidden));
     return fields;
   }
   std::string table_name(std::string_view collection) const override {
     return s_.table_name(collection);
   }
+  // The hidden fields of every collection looked at so far.
+  std::vector<std::pair<std::string, std::vector<std::string>>> seen() const { return seen_; }
 
  private:
   const Schema& s_;
   const Requester& who_;
+  mutable std::vector<std::pair<std::string, std::vector<std::string>>> seen_;
 };
+
+// Whether a kept translation holds for `who`: the same fields are hidden from them.
+bool holds_for(const Schema& s, const ListTranslation& t, const Requester& who) {
+  for (const auto& [name, hidden] : t.hidden) {
+    const Collection* c = s.find(name);
+    if (!c || unfilterable_fields(*c, who) != hidden) return false;
+  }
+  return true;
+}
+
+// The caller's filter and sort as SQL, from this thread's kept translations when it can.
+ListTranslation translate_list(const Schema& s, const Collection& c, const ListParams& p,
+                               const Requester& who) {
+  bool keep = ListTranslations::keepable(p.filter);
+  std::string key;
+  if (keep) {
+    key.reserve(c.name.size() + p.filter.size() + p.sort.size() + 2);
+    key.append(c.name).append(1, '\n').append(p.filter).append(1, '\n').append(p.sort);
+    auto& kept = ListTranslations::this_thread();
+    if (const ListTranslation* hit = kept.find(s.serial(), key); hit && holds_for(s, *hit, who))
+      return *hit;
+  }
+  ListTranslation out;
+  CallerLookup seen(s, who);
+  if (!p.filter.empty()) {
+    auto f = query::translate_filter(p.filter, c.name, "r", seen, request_info(who));
+    if (auto* err = std::get_if<query::QueryError>(&f))
+      throw bad_request("Invalid filter: " + err->message);
+    auto& frag = std::get<query::SqlFragment>(f);
+    out.where = std::move(frag.sql);
+    out.where_params = std::move(frag.params);
+  }
+  if (!p.sort.empty()) {
+    auto so = query::translate_sort(p.sort, c.name, "r", seen);
+    if (auto* err = std::get_if<query::QueryError>(&so))
+      throw bad_request("Invalid sort: " + err->message);
+    auto& frag = std::get<query::SqlFragment>(so);
+    if (!frag.sql.empty()) out.order = " ORDER BY " + frag.sql;
+    out.order_params = std::move(frag.params);
+  }
+  if (keep) {
+    out.hidden = seen.seen();
+    ListTranslations::this_thread().put(s.serial(), key, out);
+  }
+  return out;
+}
 
 }  // namespace
 
@@ -185,24 +236,14 @@ ListQuery list_query(const Schema& s, const Collection& c, const ListParams& p,
   if (!cond) throw ApiError(403, "Only superusers can perform this action.");
   ListQuery q;
   std::string where = "(" + cond->sql + ")";
-  q.params = cond->params;
-  CallerLookup seen(s, who);
+  q.params = std::move(cond->params);
+  ListTranslation t = translate_list(s, c, p, who);
   if (!p.filter.empty()) {
-    auto f = query::translate_filter(p.filter, c.name, "r", seen, request_info(who));
-    if (auto* err = std::get_if<query::QueryError>(&f))
-      throw bad_request("Invalid filter: " + err->message);
-    auto& frag = std::get<query::SqlFragment>(f);
-    where += " AND (" + frag.sql + ")";
-    q.params.insert(q.params.end(), frag.params.begin(), frag.params.end());
+    where += " AND (" + t.where + ")";
+    q.params.insert(q.params.end(), t.where_params.begin(), t.where_params.end());
   }
-  if (!p.sort.empty()) {
-    auto so = query::translate_sort(p.sort, c.name, "r", seen);
-    if (auto* err = std::get_if<query::QueryError>(&so))
-      throw bad_request("Invalid sort: " + err->message);
-    auto& frag = std::get<query::SqlFragment>(so);
-    if (!frag.sql.empty()) q.order = " ORDER BY " + frag.sql;
-    q.sort_params = frag.params;
-  }
+  q.order = std::move(t.order);
+  q.sort_params = std::move(t.order_params);
   q.per_page = std::clamp(p.per_page, 1, 1000);
   q.page = std::max(p.page, 1);
   q.from = " FROM " + quote_identifier(c.name) + " AS r WHERE " + where;

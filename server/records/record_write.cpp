@@ -9,9 +9,7 @@ namespace qz::records {
 
 using db::quote_identifier;
 
-namespace {
-
-db::Value to_sql(const schema::Field& f, const json& v) {
+db::Value stored_value(const schema::Field& f, const json& v) {
   if (f.multiple() || f.type == "json") return v.dump();
   if (f.type == "bool") return int64_t{v.is_boolean() && v.get<bool>()};
   if (f.type == "number") {
@@ -22,6 +20,8 @@ db::Value to_sql(const schema::Field& f, const json& v) {
   if (v.is_string()) return v.get<std::string>();
   return std::string();
 }
+
+namespace {
 
 // "UNIQUE constraint failed: users.email, users.name" -> field errors.
 [[noreturn]] void throw_unique(const db::SqliteError& e, bool creating) {
@@ -84,7 +84,7 @@ void write_row(db::Connection& conn, const Collection& c, const json& values, bo
       }
       cols += quote_identifier(f.name);
       marks += "?";
-      params.push_back(to_sql(f, values[f.name]));
+      params.push_back(stored_value(f, values[f.name]));
     }
     sql = "INSERT INTO " + quote_identifier(c.name) + " (" + cols + ") VALUES (" + marks + ")";
   } else {
@@ -93,7 +93,7 @@ void write_row(db::Connection& conn, const Collection& c, const json& values, bo
       if (f.name == "id") continue;
       if (!sets.empty()) sets += ", ";
       sets += quote_identifier(f.name) + " = ?";
-      params.push_back(to_sql(f, values[f.name]));
+      params.push_back(stored_value(f, values[f.name]));
     }
     sql = "UPDATE " + quote_identifier(c.name) + " SET " + sets + " WHERE id = ?";
     params.emplace_back(std::in_place_type<std::string>, values.value("id", std::string()));

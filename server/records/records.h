@@ -133,6 +133,9 @@ WriteResult update_record(db::WriteContext& ctx, const db::Store& store, const S
 void delete_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
                    const Collection& c, const std::string& id, const Requester& who);
 
+// A prepared field value as it is bound for storing.
+db::Value stored_value(const schema::Field& f, const json& value);
+
 // Field values as the client sends them, normalised for storing. `current` is the record being
 // updated (null on create). Throws ApiError 400 with per-field errors.
 json prepare_values(const Schema& s, const Collection& c, const json& body, const json& current,

@@ -1,6 +1,7 @@
 #include "server/schema/collection.h"
 
 #include <algorithm>
+#include <atomic>
 #include <set>
 
 #include "server/core/api_error.h"
@@ -253,6 +254,11 @@ Collection collection_from_json(const json& j, const Collection* existing) {
   ensure_system_fields(c);
   if (!errors.empty()) throw bad_request("Failed to create or update the collection.", errors);
   return c;
+}
+
+std::uint64_t Schema::next_serial() {
+  static std::atomic<std::uint64_t> serials{0};
+  return ++serials;
 }
 
 const Collection* Schema::find(std::string_view key) const {

@@ -1,6 +1,7 @@
 // Collections as the API exports them: name, type, fields, indexes and the five API rules.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -66,12 +67,29 @@ Collection collection_from_json(const nlohmann::json& j, const Collection* exist
 
 class Schema : public query::SchemaLookup {
  public:
+  Schema() = default;
+  // A copy is another schema: it gets its own serial.
+  Schema(const Schema& other) : query::SchemaLookup(), collections(other.collections) {}
+  Schema& operator=(const Schema& other) {
+    collections = other.collections;
+    serial_ = next_serial();
+    return *this;
+  }
+
   std::vector<Collection> collections;
+
+  // Tells this schema from every other one made in this process, so that what is worked out
+  // from a published schema (translated list queries) can be kept under it.
+  std::uint64_t serial() const { return serial_; }
 
   // By name (case-insensitive) or id.
   const Collection* find(std::string_view name_or_id) const;
   std::optional<std::vector<query::FieldRef>> fields(std::string_view collection) const override;
   std::string table_name(std::string_view collection) const override;
+
+ private:
+  static std::uint64_t next_serial();
+  std::uint64_t serial_ = next_serial();
 };
 
 using SchemaPtr = std::shared_ptr<const Schema>;

@@ -94,6 +94,7 @@ void consume(db::HookContext& hc) {
         weighed && number(line, "weight") > 0 ? number(line, "weight") : number(line, "quantity");
     if (sold > 0) add_recipe(hc.ctx.conn, product_id, line, sold, used);
   }
+  MovementWriter movements(hc.ctx, *hc.store);
   for (const auto& [ingredient_id, qty] : used) {
     auto cost = ingredient_cost(hc.ctx.conn, ingredient_id);
     if (!cost || !(qty > 0)) continue;
@@ -102,7 +103,7 @@ void consume(db::HookContext& hc) {
     m.ref_id = order_id;
     m.reason = "sale";
     m.unit_cost = *cost;
-    write_movement(hc.ctx, *hc.store, m);
+    movements.write(m);
   }
 }
 

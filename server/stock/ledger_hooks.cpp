@@ -94,41 +94,7 @@ void before_movement_create(db::HookContext& hc) {
   }
 }
 
-void after_movement_create(db::HookContext& hc) {
-  const json& m = hc.record;
-  std::string id = text_field(m, "ingredient_id");
-  double qty = number(m, "qty");
-  bool in = text_field(m, "direction") == "in";
-  double unit_cost = number(m, "unit_cost");
-  bool priced_receive = text_field(m, "type") == "receive" && unit_cost > 0;
-  std::string supplier;
-  if (priced_receive) {
-    auto st = hc.ctx.conn.prepare("SELECT supplier_id FROM stock_receipts WHERE id = ?");
-    st.bind(1, text_field(m, "ref_id"));
-    if (st.step()) supplier = st.text(0);
-  }
-  // SQLite computes every SET from the row as it was, so the average uses the stock before the
-  // movement; a purchase into empty or negative stock takes its own cost. One statement per
-  // movement: a sale of many tracked lines writes one per ingredient.
-  auto st = hc.ctx.conn.prepare(
-      "UPDATE ingredients SET "
-      "cost = CASE WHEN ?1 = 1 AND ?2 > 0 THEN CASE WHEN stock <= 0 THEN ?2 "
-      "ELSE round((stock * cost + ?3 * ?2) / (stock + ?3), 6) END ELSE cost END, "
-      "stock = round(stock + ?4, 6), updated = ?5, "
-      "last_cost = CASE WHEN ?7 = 1 THEN ?2 ELSE last_cost END, "
-      "last_cost_date = CASE WHEN ?7 = 1 THEN ?5 ELSE last_cost_date END, "
-      "last_supplier_id = CASE WHEN ?7 = 1 THEN ?8 ELSE last_supplier_id END "
-      "WHERE id = ?6 RETURNING *");
-  st.bind_all({int64_t(in ? 1 : 0), unit_cost, qty, in ? qty : -qty, now_datetime(), id,
-               int64_t(priced_receive ? 1 : 0), supplier});
-  if (st.step()) {
-    const db::Store* store = hc.store;
-    hc.ctx.after_commit(
-        [store, record = records::row_to_json(collection(*store, "ingredients"), st)] {
-          store->publish({"update", "ingredients", record});
-        });
-  }
-}
+void after_movement_create(db::HookContext& hc) { move_ingredient(hc.ctx, *hc.store, hc.record); }
 
 // --- counts ---
 
@@ -141,6 +107,41 @@ void before_count_write(db::HookContext& hc) {
 }
 
 }  // namespace
+
+void move_ingredient(db::WriteContext& ctx, const db::Store& store, const json& m) {
+  std::string id = text_field(m, "ingredient_id");
+  double qty = number(m, "qty");
+  bool in = text_field(m, "direction") == "in";
+  double unit_cost = number(m, "unit_cost");
+  bool priced_receive = text_field(m, "type") == "receive" && unit_cost > 0;
+  std::string supplier;
+  if (priced_receive) {
+    auto st = ctx.conn.prepare("SELECT supplier_id FROM stock_receipts WHERE id = ?");
+    st.bind(1, text_field(m, "ref_id"));
+    if (st.step()) supplier = st.text(0);
+  }
+  // SQLite computes every SET from the row as it was, so the average uses the stock before the
+  // movement; a purchase into empty or negative stock takes its own cost. One statement per
+  // movement: a sale of many tracked lines writes one per ingredient.
+  auto st = ctx.conn.prepare(
+      "UPDATE ingredients SET "
+      "cost = CASE WHEN ?1 = 1 AND ?2 > 0 THEN CASE WHEN stock <= 0 THEN ?2 "
+      "ELSE round((stock * cost + ?3 * ?2) / (stock + ?3), 6) END ELSE cost END, "
+      "stock = round(stock + ?4, 6), updated = ?5, "
+      "last_cost = CASE WHEN ?7 = 1 THEN ?2 ELSE last_cost END, "
+      "last_cost_date = CASE WHEN ?7 = 1 THEN ?5 ELSE last_cost_date END, "
+      "last_supplier_id = CASE WHEN ?7 = 1 THEN ?8 ELSE last_supplier_id END "
+      "WHERE id = ?6");
+  st.bind_all({int64_t(in ? 1 : 0), unit_cost, qty, in ? qty : -qty, now_datetime(), id,
+               int64_t(priced_receive ? 1 : 0), supplier});
+  st.step();
+  // Read back rather than RETURNING, which builds a temporary table on every run.
+  if (sqlite3_changes(ctx.conn.handle()) == 0) return;
+  if (auto record = records::find_record(ctx.conn, collection(store, "ingredients"), id))
+    ctx.after_commit([&store, record = std::move(*record)] {
+      store.publish({"update", "ingredients", record});
+    });
+}
 
 void add_ledger_hooks(db::Hooks& hooks) {
   using db::HookEvent;

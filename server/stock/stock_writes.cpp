@@ -7,6 +7,7 @@
 #include "server/access/permissions.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
+#include "server/core/ids.h"
 #include "server/orders/route_answers.h"
 
 namespace qz::stock {
@@ -75,7 +76,9 @@ std::string iso_now() {
   return now;
 }
 
-json write_movement(db::WriteContext& ctx, const db::Store& store, const Movement& m) {
+namespace {
+
+json movement_fields(const Movement& m) {
   json fields = {{"ingredient_id", m.ingredient_id},
                  {"type", m.type},
                  {"direction", m.direction},
@@ -89,10 +92,64 @@ json write_movement(db::WriteContext& ctx, const db::Store& store, const Movemen
     fields["unit_cost"] = *m.unit_cost;
     fields["value"] = round_cents(m.qty * *m.unit_cost);
   }
+  return fields;
+}
+
+}  // namespace
+
+json write_movement(db::WriteContext& ctx, const db::Store& store, const Movement& m) {
   auto s = store.schema();
-  return records::create_record(ctx, store, *s, collection(store, "stock_movements"), fields,
-                                records::server_requester())
+  return records::create_record(ctx, store, *s, collection(store, "stock_movements"),
+                                movement_fields(m), records::server_requester())
       .record;
+}
+
+MovementWriter::MovementWriter(db::WriteContext& ctx, const db::Store& store)
+    : ctx_(ctx),
+      store_(store),
+      schema_(store.schema()),
+      movements_(collection(store, "stock_movements")),
+      now_(now_datetime()) {
+  std::string columns, marks;
+  for (const auto& f : movements_.fields) {
+    columns += (columns.empty() ? "" : ", ") + db::quote_identifier(f.name);
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  // No RETURNING, which gathers its rows in a temporary table on every run: the row is read
+  // back by its rowid.
+  insert_ = "INSERT INTO " + db::quote_identifier(movements_.name) + " (" + columns + ") VALUES (" +
+            marks + ")";
+  select_ = "SELECT * FROM " + db::quote_identifier(movements_.name) + " WHERE rowid = ?";
+}
+
+json MovementWriter::write(const Movement& m) {
+  if (!(m.qty > 0))
+    throw coded_error(400, "invalid_quantity", "The quantity must be above 0.", "qty");
+  json fields = movement_fields(m);
+  if (blank_.is_null())
+    blank_ = records::prepare_values(*schema_, movements_, fields, nullptr, true);
+  json values = blank_;
+  for (auto& [key, value] : fields.items()) values[key] = std::move(value);
+  values["id"] = random_id(15);
+  for (const auto& f : movements_.fields)
+    if (f.type == "autodate") values[f.name] = now_;
+
+  {
+    auto insert = ctx_.conn.prepare(insert_);
+    int i = 1;
+    for (const auto& f : movements_.fields)
+      insert.bind(i++, records::stored_value(f, values[f.name]));
+    insert.step();
+  }
+  auto st = ctx_.conn.prepare(select_);
+  st.bind(1, int64_t{sqlite3_last_insert_rowid(ctx_.conn.handle())});
+  if (!st.step()) throw ApiError(500, "The movement was not stored.");
+  json stored = records::row_to_json(movements_, st);
+  ctx_.after_commit([&store = store_, stored] {
+    store.publish({"create", "stock_movements", stored});
+  });
+  move_ingredient(ctx_, store_, stored);
+  return stored;
 }
 
 json record_payment(db::WriteContext& ctx, const db::Store& store, const Payment& p) {

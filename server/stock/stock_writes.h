@@ -57,6 +57,29 @@ inline Movement movement(std::string ingredient_id, std::string type, std::strin
 // Writes one movement as the server; its hooks move the ingredient.
 json write_movement(db::WriteContext& ctx, const db::Store& store, const Movement& m);
 
+// What a stored movement does to its ingredient, in the movement's transaction: the stock by SQL
+// increment, the weighted average cost and the last purchase of a priced receive; the changed
+// ingredient is published after the commit. The ledger's hook runs it for every movement.
+void move_ingredient(db::WriteContext& ctx, const db::Store& store, const json& movement);
+
+// Many movements the server builds in one write (a sale's consumption), each inserted straight
+// into the table by one statement rather than through the records layer: the values are the
+// server's own and their ingredients known, so its checks hold already; what the ledger's hooks
+// do (the ingredient moved, the events published) is done here, in the same order.
+class MovementWriter {
+ public:
+  MovementWriter(db::WriteContext& ctx, const db::Store& store);
+  json write(const Movement& m);
+
+ private:
+  db::WriteContext& ctx_;
+  const db::Store& store_;
+  schema::SchemaPtr schema_;
+  const schema::Collection& movements_;
+  json blank_;  // every other field as a create stores it, taken from the first movement
+  std::string insert_, select_, now_;
+};
+
 struct Allocation {
   std::string receipt_id;
   double amount = 0;
