@@ -67,7 +67,8 @@ describe("sync behind the root layout", () => {
     const { page, goto, shown } = await signedInPage();
     const synced = page.waitForEvent("console", {
       predicate: (m) => m.text().startsWith("[Sync] Tier 2 sync initiated"),
-      timeout: 10_000,
+      // Sign-in, the access check and the first tier come before it: seconds on a busy machine.
+      timeout: 40_000,
     });
     await goto("/no-such-screen");
     await shown('[data-testid="not-found-page"]');
