@@ -1,5 +1,5 @@
 import { ArrowRight, ShoppingBasket, ShoppingCart, Star } from "lucide-react";
-import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { iconMap } from "../../catalogue/products/categoryIcons";
 import { usePosStore, selectTotal } from "../../pos/usePosStore";
 import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
@@ -78,6 +78,37 @@ const ProductCard = memo(function ProductCard({
   );
 });
 
+const CategoryChip = memo(function CategoryChip({
+  id,
+  name,
+  icon,
+  on,
+  brand,
+  onChoose,
+}: {
+  id: string;
+  name: string;
+  icon: string;
+  on: boolean;
+  brand: string;
+  onChoose(id: string): void;
+}) {
+  const Icon = iconMap[icon] ?? Star;
+  return (
+    <button
+      type="button"
+      className="kiosk-category"
+      data-testid={`kiosk-category-${id}`}
+      aria-pressed={on}
+      style={on ? { background: brand, color: "#fff" } : undefined}
+      onClick={() => onChoose(id)}
+    >
+      <Icon className="h-7 w-7" />
+      <FitText>{name}</FitText>
+    </button>
+  );
+});
+
 export function KioskMenuScreen() {
   const { t } = useTranslation();
   const kiosk = useSettingsStore((s) => s.kiosk);
@@ -112,11 +143,12 @@ export function KioskMenuScreen() {
     return () => watcher.disconnect();
   }, [visible.length, shown]);
 
-  const choose = (id: string) => {
+  // Stable, so the chips re-render only when their own state changes.
+  const choose = useCallback((id: string) => {
     setSelected(id);
     setShown(WINDOW_STEP);
     scroller.current?.scrollTo({ top: 0 });
-  };
+  }, []);
   const sidebar = [
     { id: ALL, name: t("pos.all_categories", "All"), icon: "Utensils" },
     ...active.map((c) => ({ id: c.id, name: c.name, icon: c.icon })),
@@ -133,24 +165,17 @@ export function KioskMenuScreen() {
       </header>
       <div className="kiosk-menu-body">
         <nav className="kiosk-sidebar">
-          {sidebar.map((c) => {
-            const Icon = iconMap[c.icon] ?? Star;
-            const on = c.id === selected;
-            return (
-              <button
-                key={c.id}
-                type="button"
-                className="kiosk-category"
-                data-testid={`kiosk-category-${c.id}`}
-                aria-pressed={on}
-                style={on ? { background: brand, color: "#fff" } : undefined}
-                onClick={() => choose(c.id)}
-              >
-                <Icon className="h-7 w-7" />
-                <FitText>{c.name}</FitText>
-              </button>
-            );
-          })}
+          {sidebar.map((c) => (
+            <CategoryChip
+              key={c.id}
+              id={c.id}
+              name={c.name}
+              icon={c.icon}
+              on={c.id === selected}
+              brand={brand}
+              onChoose={choose}
+            />
+          ))}
         </nav>
         <div
           ref={scroller}
