@@ -44,7 +44,9 @@ const ProductCard = memo(function ProductCard({
   eager: boolean;
   brand: string;
 }) {
-  const [broken, setBroken] = useState(false);
+  // The picture that failed, not a flag: a card slot shows another product after a switch.
+  const [brokenImage, setBrokenImage] = useState<string | null>(null);
+  const broken = Boolean(product.image) && brokenImage === product.image;
   const letter = product.name ? product.name.charAt(0).toUpperCase() : "★";
   return (
     <button
@@ -61,7 +63,7 @@ const ProductCard = memo(function ProductCard({
               alt=""
               loading={eager ? "eager" : "lazy"}
               decoding="async"
-              onError={() => setBroken(true)}
+              onError={() => setBrokenImage(product.image ?? null)}
             />
           ) : (
             <span className="kiosk-card-letter">{letter}</span>
@@ -186,9 +188,11 @@ export function KioskMenuScreen() {
           }}
         >
           <div className="kiosk-grid" data-testid="kiosk-grid">
-            {visible.slice(0, shown).map((p) => (
+            {/* Keyed by place: a category switch refills the cards there are, it does not
+                rebuild them. */}
+            {visible.slice(0, shown).map((p, place) => (
               <ProductCard
-                key={p.id}
+                key={place}
                 product={p}
                 showImage={kiosk?.showProductImages !== false}
                 showPrice={kiosk?.showProductPrices !== false}
