@@ -1,5 +1,5 @@
 import { ArrowRight, ShoppingBasket, ShoppingCart, Star } from "lucide-react";
-import { memo, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { iconMap } from "../../catalogue/products/categoryIcons";
 import { usePosStore, selectTotal } from "../../pos/usePosStore";
 import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
@@ -44,7 +44,9 @@ const ProductCard = memo(function ProductCard({
   eager: boolean;
   brand: string;
 }) {
-  const [broken, setBroken] = useState(false);
+  // The picture that failed, not a flag: a card slot shows another product after a switch.
+  const [brokenImage, setBrokenImage] = useState<string | null>(null);
+  const broken = Boolean(product.image) && brokenImage === product.image;
   const letter = product.name ? product.name.charAt(0).toUpperCase() : "★";
   return (
     <button
@@ -61,7 +63,7 @@ const ProductCard = memo(function ProductCard({
               alt=""
               loading={eager ? "eager" : "lazy"}
               decoding="async"
-              onError={() => setBroken(true)}
+              onError={() => setBrokenImage(product.image ?? null)}
             />
           ) : (
             <span className="kiosk-card-letter">{letter}</span>
@@ -74,6 +76,37 @@ const ProductCard = memo(function ProductCard({
           <KioskPrice amount={product.price} />
         </strong>
       )}
+    </button>
+  );
+});
+
+const CategoryChip = memo(function CategoryChip({
+  id,
+  name,
+  icon,
+  on,
+  brand,
+  onChoose,
+}: {
+  id: string;
+  name: string;
+  icon: string;
+  on: boolean;
+  brand: string;
+  onChoose(id: string): void;
+}) {
+  const Icon = iconMap[icon] ?? Star;
+  return (
+    <button
+      type="button"
+      className="kiosk-category"
+      data-testid={`kiosk-category-${id}`}
+      aria-pressed={on}
+      style={on ? { background: brand, color: "#fff" } : undefined}
+      onClick={() => onChoose(id)}
+    >
+      <Icon className="h-7 w-7" />
+      <FitText>{name}</FitText>
     </button>
   );
 });
@@ -112,11 +145,12 @@ export function KioskMenuScreen() {
     return () => watcher.disconnect();
   }, [visible.length, shown]);
 
-  const choose = (id: string) => {
+  // Stable, so the chips re-render only when their own state changes.
+  const choose = useCallback((id: string) => {
     setSelected(id);
     setShown(WINDOW_STEP);
     scroller.current?.scrollTo({ top: 0 });
-  };
+  }, []);
   const sidebar = [
     { id: ALL, name: t("pos.all_categories", "All"), icon: "Utensils" },
     ...active.map((c) => ({ id: c.id, name: c.name, icon: c.icon })),
@@ -133,24 +167,17 @@ export function KioskMenuScreen() {
       </header>
       <div className="kiosk-menu-body">
         <nav className="kiosk-sidebar">
-          {sidebar.map((c) => {
-            const Icon = iconMap[c.icon] ?? Star;
-            const on = c.id === selected;
-            return (
-              <button
-                key={c.id}
-                type="button"
-                className="kiosk-category"
-                data-testid={`kiosk-category-${c.id}`}
-                aria-pressed={on}
-                style={on ? { background: brand, color: "#fff" } : undefined}
-                onClick={() => choose(c.id)}
-              >
-                <Icon className="h-7 w-7" />
-                <FitText>{c.name}</FitText>
-              </button>
-            );
-          })}
+          {sidebar.map((c) => (
+            <CategoryChip
+              key={c.id}
+              id={c.id}
+              name={c.name}
+              icon={c.icon}
+              on={c.id === selected}
+              brand={brand}
+              onChoose={choose}
+            />
+          ))}
         </nav>
         <div
           ref={scroller}
@@ -161,9 +188,11 @@ export function KioskMenuScreen() {
           }}
         >
           <div className="kiosk-grid" data-testid="kiosk-grid">
-            {visible.slice(0, shown).map((p) => (
+            {/* Keyed by place: a category switch refills the cards there are, it does not
+                rebuild them. */}
+            {visible.slice(0, shown).map((p, place) => (
               <ProductCard
-                key={p.id}
+                key={place}
                 product={p}
                 showImage={kiosk?.showProductImages !== false}
                 showPrice={kiosk?.showProductPrices !== false}
