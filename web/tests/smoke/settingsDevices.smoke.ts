@@ -29,8 +29,9 @@ describe("device tabs of the settings page", () => {
     })()`);
     await shows(`the ${tab} tab`, testId(`settings-section-${tab}`));
   };
+  // A button of the tab by its English text, whichever capitals the dictionary gives it.
   const button = (tab: string, label: string) =>
-    `[...${testId(`settings-section-${tab}`)}.querySelectorAll("button")].find((b) => b.textContent.trim() === ${JSON.stringify(label)})`;
+    `[...${testId(`settings-section-${tab}`)}.querySelectorAll("button")].find((b) => b.textContent.trim().toLowerCase() === ${JSON.stringify(label.toLowerCase())})`;
 
   beforeAll(async () => {
     // The pty is not a port the listing finds: the terminal keeps it as its chosen port.
