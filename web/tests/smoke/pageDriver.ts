@@ -2,8 +2,11 @@ import { execFileSync } from "node:child_process";
 import { join } from "node:path";
 import { waitFor, type RunningApp } from "./quenzoApp";
 
-/** What the start-up gate keeps on the device: a server terminal whose data server is on `url`. */
-export function seedServerTerminal(dataRoot: string, url: string) {
+/**
+ * What the start-up gate keeps on the device: a server terminal whose data server is on `url`,
+ * with `local` as the terminal's own preferences when given.
+ */
+export function seedServerTerminal(dataRoot: string, url: string, local?: Record<string, unknown>) {
   execFileSync("python3", [
     "-c",
     `import sqlite3, sys
@@ -22,6 +25,7 @@ db.commit()`,
     // Its first-time setup is behind it too: the wizard stays closed.
     "quenzo_setup_completed",
     JSON.stringify("true"),
+    ...(local ? ["quenzo_local_settings", JSON.stringify(local)] : []),
   ]);
 }
 
