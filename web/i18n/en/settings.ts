@@ -322,7 +322,7 @@ export default {
     customer_display_parity: "Parity",
     customer_display_port: "Serial port",
     customer_display_port_desc: "For example /dev/ttyUSB0 or COM3.",
-    customer_display_send_test: "Send test",
+    customer_display_send_test: "Send Test",
     customer_display_status: "Status",
     customer_display_status_connected: "Connected",
     customer_display_status_connecting: "Connecting...",
