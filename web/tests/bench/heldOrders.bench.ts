@@ -69,6 +69,7 @@ beforeAll(async () => {
         });
       }),
     );
+  console.log(`[bench] ${ORDERS} held orders seeded`);
   browser = await launchBrowser();
 }, 300_000);
 
@@ -77,26 +78,34 @@ afterAll(async () => {
   await server?.stop();
 });
 
-/** The badge's click to the first frame with the dialog's rows, then Escape until it is gone. */
-function opens(page: Page, count: number): Promise<number[]> {
-  return page.evaluate(async (count) => {
-    const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
-    const dialog = () => document.querySelector('[data-testid="held-orders"]');
-    const badge = document.querySelector<HTMLElement>('[data-testid="cart-held-orders"]')!;
-    const times: number[] = [];
-    for (let n = 0; n < count; n++) {
-      const start = performance.now();
-      badge.click();
-      let at = await frame();
-      while (!dialog()?.querySelector('[data-testid="held-order-row"]')) at = await frame();
-      times.push(at - start);
-      document.activeElement?.dispatchEvent(
-        new KeyboardEvent("keydown", { key: "Escape", bubbles: true }),
-      );
-      while (dialog()) await frame();
-    }
-    return times;
-  }, count);
+/** The badge's click to the first frame with the dialog's rows, in ms; closed again by its corner. */
+async function opens(page: Page, count: number): Promise<number[]> {
+  const times: number[] = [];
+  for (let n = 0; n < count; n++) {
+    times.push(
+      await page.evaluate(async () => {
+        const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+        const rows = () =>
+          document.querySelector('[data-testid="held-orders"] [data-testid="held-order-row"]');
+        const limit = performance.now() + 10_000;
+        const start = performance.now();
+        document.querySelector<HTMLElement>('[data-testid="cart-held-orders"]')!.click();
+        let at = await frame();
+        while (!rows()) {
+          if (at > limit) throw new Error("timed out waiting for the dialog's rows");
+          at = await frame();
+        }
+        return at - start;
+      }),
+    );
+    // Escape would first close the tooltip of the tab that took the focus.
+    await page
+      .getByTestId("held-orders")
+      .getByRole("button", { name: "Close", exact: true })
+      .click();
+    await page.getByTestId("held-orders").waitFor({ state: "detached" });
+  }
+  return times;
 }
 
 /** A tab's click to the first frame in which the footer names it and its rows are drawn. */
@@ -104,6 +113,15 @@ function switches(page: Page, count: number): Promise<number[]> {
   return page.evaluate(
     async ({ count, tabs }) => {
       const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+      const until = async (ready: () => unknown, what: string) => {
+        const limit = performance.now() + 10_000;
+        let at = await frame();
+        while (!ready()) {
+          if (at > limit) throw new Error(`timed out waiting for ${what}`);
+          at = await frame();
+        }
+        return at;
+      };
       const dialog = document.querySelector('[data-testid="held-orders"]')!;
       const footer = () => dialog.querySelector('[data-testid="held-footer"]')?.textContent ?? "";
       const rows = () => dialog.querySelector('[data-testid="held-order-row"]');
@@ -116,8 +134,10 @@ function switches(page: Page, count: number): Promise<number[]> {
         await frame();
         const start = performance.now();
         tab.click();
-        let at = await frame();
-        while (!footer().includes(` · ${label} · `) || !rows()) at = await frame();
+        const at = await until(
+          () => footer().includes(` · ${label} · `) && rows(),
+          `the ${label} tab's rows`,
+        );
         times.push(at - start);
       }
       return times;
@@ -138,6 +158,7 @@ describe(`the held-orders dialog with ${ORDERS} pending orders`, () => {
       .getByTestId("cart-held-orders")
       .filter({ hasText: String(ORDERS) })
       .waitFor({ timeout: 60_000 });
+    console.log("[bench] till open with every held order counted");
     const opened = await opens(page, OPENS);
     await page.getByTestId("cart-held-orders").click();
     await page.getByTestId("held-order-row").first().waitFor();
