@@ -1,0 +1,172 @@
+// The held-orders dialog with 1,000 pending orders spread over its six tabs, against our own
+// data server, in Chromium: how long the dialog takes from the badge's click to the first frame
+// with its rows, and a tab change to the first frame with the new tab's rows (goals p95 < 50 ms).
+// Prints the figures; run with `npm run bench`.
+import type { Browser, Page } from "playwright-core";
+import type PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startDataServer, type DataServer } from "../e2e/dataServer";
+import { launchBrowser } from "../e2e/harness";
+import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import { report } from "./benchFigures";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const CASHIER = { name: "cashier", password: "cashier-password-1" };
+const ORDERS = 1000;
+const CREATE_CHUNK = 50;
+const OPENS = 40;
+const SWITCHES = 60;
+const GOAL_MS = 50;
+const TABS = ["dine-in", "takeaway", "delivery", "kiosk", "online", "empty"] as const;
+
+// What makes an order land in each tab: its type, its source, or no lines at all.
+const KINDS: Record<(typeof TABS)[number], Record<string, string>> = {
+  "dine-in": { order_type: "dine-in", source: "POS" },
+  takeaway: { order_type: "takeaway", source: "POS" },
+  delivery: { order_type: "delivery", source: "POS" },
+  kiosk: { order_type: "takeaway", source: "KIOSK" },
+  online: { order_type: "takeaway", source: "ONLINE" },
+  empty: { order_type: "dine-in", source: "POS" },
+};
+
+let server: DataServer;
+let root: PocketBase;
+let browser: Browser;
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await createAdministrator(root, CASHIER);
+  const drinks = await root
+    .collection("categories")
+    .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 0 });
+  await root
+    .collection("products")
+    .create({ name: "Water", price: 2, category: drinks.id, is_active: true });
+  for (let start = 0; start < ORDERS; start += CREATE_CHUNK)
+    await Promise.all(
+      Array.from({ length: CREATE_CHUNK }, (_, i) => {
+        const n = start + i;
+        const tab = TABS[n % TABS.length];
+        const lines = Array.from({ length: 1 + (n % 4) }, (_, l) => ({
+          cartId: `${n}-${l}`,
+          id: "x",
+          name: `Dish ${l + 1}`,
+          quantity: 1 + (l % 2),
+          basePrice: 4.5,
+          totalPrice: 4.5 * (1 + (l % 2)),
+        }));
+        const items = tab === "empty" ? [] : lines;
+        const total = items.reduce((sum, l) => sum + l.totalPrice, 0);
+        return root.collection("orders").create({
+          ...KINDS[tab],
+          items,
+          status: n % 3 === 0 ? "sent_to_kitchen" : "pending",
+          payment_status: "unpaid",
+          subtotal: total,
+          total,
+          customer_name: `Guest ${n + 1}`,
+        });
+      }),
+    );
+  console.log(`[bench] ${ORDERS} held orders seeded`);
+  browser = await launchBrowser();
+}, 300_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+/** The badge's click to the first frame with the dialog's rows, in ms; closed again by its corner. */
+async function opens(page: Page, count: number): Promise<number[]> {
+  const times: number[] = [];
+  for (let n = 0; n < count; n++) {
+    times.push(
+      await page.evaluate(async () => {
+        const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+        const rows = () =>
+          document.querySelector('[data-testid="held-orders"] [data-testid="held-order-row"]');
+        const limit = performance.now() + 10_000;
+        const start = performance.now();
+        document.querySelector<HTMLElement>('[data-testid="cart-held-orders"]')!.click();
+        let at = await frame();
+        while (!rows()) {
+          if (at > limit) throw new Error("timed out waiting for the dialog's rows");
+          at = await frame();
+        }
+        return at - start;
+      }),
+    );
+    // Escape would first close the tooltip of the tab that took the focus.
+    await page
+      .getByTestId("held-orders")
+      .getByRole("button", { name: "Close", exact: true })
+      .click();
+    await page.getByTestId("held-orders").waitFor({ state: "detached" });
+  }
+  return times;
+}
+
+/** A tab's click to the first frame in which the footer names it and its rows are drawn. */
+function switches(page: Page, count: number): Promise<number[]> {
+  return page.evaluate(
+    async ({ count, tabs }) => {
+      const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+      const until = async (ready: () => unknown, what: string) => {
+        const limit = performance.now() + 10_000;
+        let at = await frame();
+        while (!ready()) {
+          if (at > limit) throw new Error(`timed out waiting for ${what}`);
+          at = await frame();
+        }
+        return at;
+      };
+      const dialog = document.querySelector('[data-testid="held-orders"]')!;
+      const footer = () => dialog.querySelector('[data-testid="held-footer"]')?.textContent ?? "";
+      const rows = () => dialog.querySelector('[data-testid="held-order-row"]');
+      const times: number[] = [];
+      for (let n = 0; n < count; n++) {
+        const tab = dialog.querySelector<HTMLElement>(
+          `[data-testid="held-tab-${tabs[(n + 1) % tabs.length]}"]`,
+        )!;
+        const label = tab.getAttribute("aria-label") ?? "";
+        await frame();
+        const start = performance.now();
+        tab.click();
+        const at = await until(
+          () => footer().includes(` · ${label} · `) && rows(),
+          `the ${label} tab's rows`,
+        );
+        times.push(at - start);
+      }
+      return times;
+    },
+    { count, tabs: [...TABS] },
+  );
+}
+
+describe(`the held-orders dialog with ${ORDERS} pending orders`, () => {
+  it("opens to its rows and changes tab to the new rows", async () => {
+    const { page, goto, shown } = await signInOnDashboard(browser, server.url, CASHIER, {
+      width: 1600,
+      height: 900,
+    });
+    await goto("/pos");
+    await shown('[data-testid="till-product"] >> nth=0');
+    await page
+      .getByTestId("cart-held-orders")
+      .filter({ hasText: String(ORDERS) })
+      .waitFor({ timeout: 60_000 });
+    console.log("[bench] till open with every held order counted");
+    const opened = await opens(page, OPENS);
+    await page.getByTestId("cart-held-orders").click();
+    await page.getByTestId("held-order-row").first().waitFor();
+    const switched = await switches(page, SWITCHES);
+    expect(
+      report("held orders: badge click to the dialog's rows", opened, GOAL_MS),
+    ).toBeGreaterThan(0);
+    expect(report("held orders: tab change to its rows", switched, GOAL_MS)).toBeGreaterThan(0);
+    await page.context().close();
+  });
+});
