@@ -139,7 +139,17 @@ export function HeldOrdersDialog({ open, onOpenChange }: TillDialogProps) {
   return (
     <>
       <Dialog open={open} onOpenChange={onOpenChange}>
-        <DialogContent size="lg" data-testid="held-orders" className="max-sm:max-h-screen">
+        <DialogContent
+          size="lg"
+          data-testid="held-orders"
+          className="max-sm:max-h-screen"
+          // The first focusable is a tab with a hint: focused on opening, its hint would take the
+          // first Escape, and the list would stay open.
+          onOpenAutoFocus={(event) => {
+            event.preventDefault();
+            (event.currentTarget as HTMLElement | null)?.focus();
+          }}
+        >
           <DialogHeader>
             <DialogTitle>{t("held_orders", "Held Orders")}</DialogTitle>
             <DialogDescription className="sr-only">{label(tab)}</DialogDescription>

@@ -88,8 +88,14 @@ describe("held orders", () => {
       await heldBadge(page, 3 + i);
     }
 
+    // One Escape closes the list, whatever the opening focused.
     await page.getByTestId("cart-held-orders").click();
     const dialog = page.getByTestId("held-orders");
+    await dialog.getByTestId("held-order-row").nth(4).waitFor();
+    await page.waitForTimeout(600);
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached", timeout: 5_000 });
+    await page.getByTestId("cart-held-orders").click();
     await dialog.getByTestId("held-order-row").nth(4).waitFor();
     expect(await dialog.getByTestId("held-footer").textContent()).toMatch(/^5 · Dine In · 12\.00/);
     const restored = await dialog
