@@ -10,6 +10,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_server.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
@@ -159,21 +160,13 @@ std::string checkout_body(const Fixture& f, int i) {
 }  // namespace
 
 int main() {
-  auto dir = std::filesystem::temp_directory_path() / ("qz-checkout-bench-" + qz::random_hex(6));
+  qz::bench::BenchFolder folder("checkout");
   {
-    // The seeded administrator's file goes to the run's folder, never to ~/.config.
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    qz::db::Store store(dir / "pb");
-    qz::add_migration_steps();
-    qz::schema::apply_migrations(store, QZ_MIGRATIONS_DIR);
+    qz::db::Store store(folder.dir() / "pb");
+    qz::bench::migrate(store, QZ_MIGRATIONS_DIR);
     Fixture f = fill(store);
-    qz::http::Router router;
-    qz::api::add_all_routes(router, store);
-    qz::api::Routes routes(router, store);
-    qz::add_extensions(routes, store.hooks());
-    qz::http::Server server(router);
-    unsigned short port = server.listen("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
+    qz::bench::LoopbackServer server(store);
+    unsigned short port = server.port();
 
     qz::bench::HttpConnection client;
     client.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
@@ -194,7 +187,6 @@ int main() {
       if (answer.result_int() != 200) throw std::runtime_error("create failed: " + answer.body());
     }
     server.stop();
-    serving.join();
 
     std::printf("%d orders, %d movements, %d customers, journal WAL, synchronous FULL\n", kOrders,
                 kMovements, kCustomers);
@@ -205,7 +197,5 @@ int main() {
     std::printf("for reference, a plain order create, %d requests: p50 %.2f ms, p99 %.2f ms\n",
                 kCheckouts / 4, percentile(plain_ms, 0.5), percentile(plain_ms, 0.99));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }

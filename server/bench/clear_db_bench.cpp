@@ -10,6 +10,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_server.h"
 #include "server/bench/bench_support.h"
 #include "server/clear_db/categories.h"
 #include "server/core/clock.h"
@@ -113,21 +114,13 @@ void time_preview(qz::bench::HttpConnection& client, const std::string& token, c
 }  // namespace
 
 int main() {
-  auto dir = std::filesystem::temp_directory_path() / ("qz-clear-db-bench-" + qz::random_hex(6));
+  qz::bench::BenchFolder folder("clear-db");
   {
-    // The seeded administrator's file goes to the run's folder, never to ~/.config.
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    qz::db::Store store(dir / "pb");
-    qz::add_migration_steps();
-    qz::schema::apply_migrations(store, QZ_MIGRATIONS_DIR);
+    qz::db::Store store(folder.dir() / "pb");
+    qz::bench::migrate(store, QZ_MIGRATIONS_DIR);
     std::string token = fill(store);
-    qz::http::Router router;
-    qz::api::add_all_routes(router, store);
-    qz::api::Routes routes(router, store);
-    qz::add_extensions(routes, store.hooks());
-    qz::http::Server server(router);
-    unsigned short port = server.listen("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
+    qz::bench::LoopbackServer server(store);
+    unsigned short port = server.port();
 
     qz::bench::HttpConnection client;
     client.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
@@ -145,7 +138,6 @@ int main() {
     double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
     if (r.result_int() != 200) throw std::runtime_error("execute failed: " + r.body());
     server.stop();
-    serving.join();
 
     std::printf(
         "execute of \"orders\": %.0f ms (goal < 5 s); total %lld, left %lld orders (held) "
@@ -153,7 +145,5 @@ int main() {
         ms, json::parse(r.body()).value("total", 0LL), count(store, "SELECT COUNT(*) FROM orders"),
         count(store, "SELECT COUNT(*) FROM payments"));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }

@@ -10,6 +10,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_server.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
@@ -106,12 +107,10 @@ std::vector<double> timed(int rounds, Send send) {
 
 int main(int argc, char** argv) {
   std::filesystem::path migrations = argc > 1 ? argv[1] : "pb_migrations";
-  auto dir = std::filesystem::temp_directory_path() / ("qz-erp-bench-" + qz::random_hex(6));
+  qz::bench::BenchFolder folder("erp");
   {
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    qz::db::Store store(dir / "pb");
-    qz::add_migration_steps();
-    qz::schema::apply_migrations(store, migrations);
+    qz::db::Store store(folder.dir() / "pb");
+    qz::bench::migrate(store, migrations);
     fill_catalogue(store);
     std::string register_id = prepare(store);
     auto s = store.schema();
@@ -132,13 +131,8 @@ int main(int argc, char** argv) {
       if (st.step()) member = *qz::records::find_record(ctx.conn, *s->find("users"), st.text(0));
     });
     std::string staff_token = qz::api::issue_token(store, *s->find("users"), member);
-    qz::http::Router router;
-    qz::api::add_all_routes(router, store);
-    qz::api::Routes routes(router, store);
-    qz::add_extensions(routes, store.hooks());
-    qz::http::Server server(router);
-    unsigned short port = server.listen("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
+    qz::bench::LoopbackServer server(store);
+    unsigned short port = server.port();
     qz::bench::HttpConnection conn;
     conn.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     auto post = [&](const std::string& path, const json& body) {
@@ -192,7 +186,6 @@ int main(int argc, char** argv) {
     auto index_root = timed(5, [&](int) { return index(token); });
     auto index_staff = timed(5, [&](int) { return index(staff_token); });
     server.stop();
-    serving.join();
 
     std::printf("%d products, %d variants, %d barcodes, %u hardware threads\n", kProducts,
                 kVariants, kBarcodes, std::thread::hardware_concurrency());
@@ -208,7 +201,5 @@ int main(int argc, char** argv) {
     line("the till's catalogue index, as a member", index_staff, "the index load < 3 s");
     std::printf("the index answer: %.1f MB\n", index_bytes / 1e6);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }

@@ -17,6 +17,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_server.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
@@ -155,22 +156,14 @@ std::string range_filter(int days) {
 
 int main(int argc, char** argv) {
   std::filesystem::path migrations = argc > 1 ? argv[1] : "pb_migrations";
-  auto dir = std::filesystem::temp_directory_path() / ("qz-orders-bench-" + qz::random_hex(6));
+  qz::bench::BenchFolder folder("orders");
   {
-    // The seeded administrator's file goes to the run's folder, never to ~/.config.
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    qz::db::Store store(dir / "pb");
-    qz::add_migration_steps();
-    qz::schema::apply_migrations(store, migrations);
+    qz::db::Store store(folder.dir() / "pb");
+    qz::bench::migrate(store, migrations);
     fill_orders(store);
     std::string token = superuser_token(store);
-    qz::http::Router router;
-    qz::api::add_all_routes(router, store);
-    qz::api::Routes routes(router, store);
-    qz::add_extensions(routes, store.hooks());
-    qz::http::Server server(router);
-    unsigned short port = server.listen("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
+    qz::bench::LoopbackServer server(store);
+    unsigned short port = server.port();
     tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
 
     std::string stamp = qz::orders::today_stamp();
@@ -249,7 +242,6 @@ int main(int argc, char** argv) {
       entries = st.integer(0);
     }
     server.stop();
-    serving.join();
 
     std::printf("%d stored orders, journal WAL, synchronous FULL, %u hardware threads\n", kOrders,
                 std::thread::hardware_concurrency());
@@ -269,7 +261,5 @@ int main(int argc, char** argv) {
         "ms (goal < 5 ms)\n",
         update_ms.size(), entries, percentile(update_ms, 0.5), percentile(update_ms, 0.99));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }

@@ -8,6 +8,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_server.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
@@ -90,21 +91,13 @@ Fixture fill(qz::db::Store& store) {
 }  // namespace
 
 int main() {
-  auto dir = std::filesystem::temp_directory_path() / ("qz-pay-held-bench-" + qz::random_hex(6));
+  qz::bench::BenchFolder folder("pay-held");
   {
-    // The seeded administrator's file goes to the run's folder, never to ~/.config.
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    qz::db::Store store(dir / "pb");
-    qz::add_migration_steps();
-    qz::schema::apply_migrations(store, QZ_MIGRATIONS_DIR);
+    qz::db::Store store(folder.dir() / "pb");
+    qz::bench::migrate(store, QZ_MIGRATIONS_DIR);
     Fixture f = fill(store);
-    qz::http::Router router;
-    qz::api::add_all_routes(router, store);
-    qz::api::Routes routes(router, store);
-    qz::add_extensions(routes, store.hooks());
-    qz::http::Server server(router);
-    unsigned short port = server.listen("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
+    qz::bench::LoopbackServer server(store);
+    unsigned short port = server.port();
 
     qz::bench::HttpConnection client;
     client.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
@@ -120,7 +113,6 @@ int main() {
       if (answer.result_int() != 200) throw std::runtime_error("pay-held failed: " + answer.body());
     }
     server.stop();
-    serving.join();
 
     std::printf("%d orders, %zu open (every tenth on a table), journal WAL, synchronous FULL\n",
                 kOrders, f.open.size());
@@ -128,7 +120,5 @@ int main() {
         "pay-held, %zu requests: p50 %.2f ms, p95 %.2f ms, p99 %.2f ms (goal p95 < 10 ms)\n",
         ms.size(), percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 0.99));
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }

@@ -13,6 +13,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_server.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
@@ -204,25 +205,18 @@ double p50(const std::function<void()>& run) {
 }  // namespace
 
 int main() {
-  auto dir = std::filesystem::temp_directory_path() / ("qz-reports-bench-" + qz::random_hex(6));
+  qz::bench::BenchFolder folder("reports");
   {
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    qz::db::Store store(dir / "pb");
-    qz::add_migration_steps();
-    qz::schema::apply_migrations(store, QZ_MIGRATIONS_DIR);
+    qz::db::Store store(folder.dir() / "pb");
+    qz::bench::migrate(store, QZ_MIGRATIONS_DIR);
     auto first_day =
         std::chrono::floor<std::chrono::days>(SysClock::now()) - std::chrono::hours(24 * kDays);
     seed(store, first_day);
     std::string token = superuser_token(store);
-    qz::http::Router router;
-    qz::api::add_all_routes(router, store);
-    qz::api::Routes routes(router, store);
-    qz::add_extensions(routes, store.hooks());
     qz::http::Limits limits;
     limits.workers = kWorkers;
-    qz::http::Server server(router, limits);
-    unsigned short port = server.listen("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
+    qz::bench::LoopbackServer server(store, limits);
+    unsigned short port = server.port();
     qz::bench::HttpConnection http;
     http.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
     auto post = [&](const std::string& path, const json& body) {
@@ -243,7 +237,7 @@ int main() {
            {"start", at(day + std::chrono::hours(h))},
            {"end", at(day + std::chrono::hours(h + 1) - std::chrono::milliseconds(1))}});
 
-    qz::db::Connection own(dir / "pb" / "data.db", true);
+    qz::db::Connection own(folder.dir() / "pb" / "data.db", true);
     double a_day = p50([&] { direct_aggregate(own, day_from, day_to); });
     double a_month = p50([&] { direct_aggregate(own, month_from, day_to); });
     double b = p50([&] {
@@ -276,7 +270,6 @@ int main() {
       pages("stock_movements", "created", "");
     });
     server.stop();
-    serving.join();
 
     std::printf("%d orders over %d days, %u hardware threads, p50 of %d warm runs\n", kOrders,
                 kDays, std::thread::hardware_concurrency(), kRuns);
@@ -288,7 +281,5 @@ int main() {
         c / a_month);
     std::printf("(d) the month's raw rows page by page: %.1f ms, %.1f MB\n", d, raw_bytes / 1e6);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }

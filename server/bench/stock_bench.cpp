@@ -13,6 +13,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_server.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
@@ -155,21 +156,13 @@ std::vector<double> completions(qz::bench::HttpConnection& client, const Fixture
 }  // namespace
 
 int main() {
-  auto dir = std::filesystem::temp_directory_path() / ("qz-stock-bench-" + qz::random_hex(6));
+  qz::bench::BenchFolder folder("stock");
   {
-    // The seeded administrator's file goes to the run's folder, never to ~/.config.
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    qz::db::Store store(dir / "pb");
-    qz::add_migration_steps();
-    qz::schema::apply_migrations(store, QZ_MIGRATIONS_DIR);
+    qz::db::Store store(folder.dir() / "pb");
+    qz::bench::migrate(store, QZ_MIGRATIONS_DIR);
     Fixture f = fill(store);
-    qz::http::Router router;
-    qz::api::add_all_routes(router, store);
-    qz::api::Routes routes(router, store);
-    qz::add_extensions(routes, store.hooks());
-    qz::http::Server server(router);
-    unsigned short port = server.listen("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
+    qz::bench::LoopbackServer server(store);
+    unsigned short port = server.port();
 
     qz::bench::HttpConnection client;
     client.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
@@ -184,7 +177,6 @@ int main() {
     auto plain_ms = completions(client, f, f.untracked);
     auto tracked_ms = completions(client, f, f.tracked);
     server.stop();
-    serving.join();
 
     std::printf("%d ingredients, %d movements before, journal WAL, synchronous FULL\n",
                 kIngredients, kMovements);
@@ -199,7 +191,5 @@ int main() {
                 kOrders, tracked, percentile(tracked_ms, 0.99));
     std::printf("consumption adds %.2f ms at p50 (goal < 5 ms)\n", tracked - plain);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }
