@@ -473,9 +473,17 @@ describe("reservations", () => {
       (a) => a.status === "rejected",
     ) as PromiseRejectedResult[];
     expect(refused.length).toBe(1);
-    expect(refused[0]!.reason.response.data.cloud_reservation_id.code).toBe(
-      "validation_not_unique",
-    );
+    // The whole answer is compared, so a refusal of another kind shows what it was.
+    const { status, response } = refused[0]!.reason as {
+      status?: number;
+      response?: unknown;
+    };
+    expect({ status, response }).toMatchObject({
+      status: 400,
+      response: {
+        data: { cloud_reservation_id: { code: "validation_not_unique" } },
+      },
+    });
     const stored = await admin
       .collection("reservations")
       .getFullList({ filter: 'cloud_reservation_id = "cloud-77"' });
