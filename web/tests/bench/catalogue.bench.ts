@@ -50,7 +50,7 @@ beforeAll(async () => {
     );
     ids.push(...created.map((p) => p.id));
   }
-  browser = await launchBrowser();
+  browser = await launchBrowser({ unpacedFrames: true });
 }, 300_000);
 
 afterAll(async () => {

@@ -75,7 +75,7 @@ beforeAll(async () => {
   console.log(
     `[bench] seeded the retail catalogue in ${((Date.now() - started) / 1000).toFixed(0)} s`,
   );
-  browser = await launchBrowser();
+  browser = await launchBrowser({ unpacedFrames: true });
 }, 600_000);
 
 afterAll(async () => {

@@ -50,7 +50,7 @@ beforeAll(async () => {
         ),
       ),
     );
-  browser = await launchBrowser();
+  browser = await launchBrowser({ unpacedFrames: true });
 }, 900_000);
 
 afterAll(async () => {

@@ -31,7 +31,7 @@ export async function startRig(): Promise<BenchRig> {
     stations.push(
       (await root.collection("kitchen_stations").create({ name, code, active: true })).id,
     );
-  const browser = await launchBrowser();
+  const browser = await launchBrowser({ unpacedFrames: true });
   return {
     server,
     root,

@@ -48,7 +48,7 @@ beforeAll(async () => {
         }),
       ),
     );
-  browser = await launchBrowser();
+  browser = await launchBrowser({ unpacedFrames: true });
 }, 300_000);
 
 afterAll(async () => {

@@ -70,7 +70,7 @@ beforeAll(async () => {
       ),
     );
   }
-  browser = await launchBrowser();
+  browser = await launchBrowser({ unpacedFrames: true });
 }, 300_000);
 
 afterAll(async () => {

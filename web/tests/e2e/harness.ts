@@ -9,7 +9,7 @@ export const baseUrl = (): string => inject("baseUrl");
  * Debian's Chromium. Playwright gives every launch a fresh temporary profile,
  * so no storage carries over between suites.
  */
-export function launchBrowser(): Promise<Browser> {
+export function launchBrowser(options: { unpacedFrames?: boolean } = {}): Promise<Browser> {
   return chromium.launch({
     executablePath: "/usr/bin/chromium",
     args: [
@@ -21,6 +21,9 @@ export function launchBrowser(): Promise<Browser> {
       "--disable-background-networking",
       "--disable-component-update",
       "--disable-sync",
+      // Benchmarks: a frame is drawn as soon as the page's work allows rather than at the next
+      // 60 Hz tick, so a figure is the page's own time to paint, not the wait for the tick.
+      ...(options.unpacedFrames ? ["--disable-gpu-vsync", "--disable-frame-rate-limit"] : []),
     ],
   });
 }
