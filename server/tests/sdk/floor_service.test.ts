@@ -465,9 +465,15 @@ describe("reservations", () => {
       time: "20:00",
       cloud_reservation_id: "cloud-77",
     };
+    // Both terminals may take bookings in; a cashier may not, and would be refused by its rule.
+    const manager = await newMember(server, admin, "manager@quenzo.test", {
+      name: "Mona",
+      role: "custom",
+      role_key: "manager",
+    });
     const answers = await Promise.allSettled([
       owner.collection("reservations").create(booking),
-      cashier.collection("reservations").create(booking),
+      manager.collection("reservations").create(booking),
     ]);
     const refused = answers.filter(
       (a) => a.status === "rejected",
