@@ -1,8 +1,8 @@
 // Order numbers, the order desk and the order trail over 100,000 stored orders, over loopback
 // HTTP:
 //  (a) p50/p95 of POST /api/orders/allocate-number, one request at a time (goal p95 < 10 ms),
-//  (b) the six counts of the order desk sent together, as the pages do (goal < 300 ms),
-//  (c) the desk's seven requests (a page of 25 and the six counts) for today (goal < 20 ms),
+//  (b) the six counts of the order desk, as the pages ask for them (goal < 300 ms),
+//  (c) what the desk sends at once, a page of 25 and its six counts, for today (goal < 20 ms),
 //  (d) the same over a month with a search text (goal < 150 ms),
 //  (e) an order update that changes its lines, with its trail entry (goal < 5 ms).
 // Prints the figures; never part of the test run.
@@ -102,35 +102,48 @@ struct Client {
   }
 };
 
-// The desk's page of 25 and its six counts over `base`, as the pages send them: all at once.
-std::vector<std::string> desk_requests(const std::string& base) {
+struct Request {
+  bhttp::verb verb;
+  std::string target, body;
+};
+
+// The six counters under `base` as the desk asks for them: one request to the counts route.
+Request counts_request(const std::string& base) {
+  json conditions = {
+      {"all", ""},
+      {"pending", "status = \"pending\""},
+      {"completed",
+       "(status = \"completed\" && (payment_method != \"term\" || payment_status = \"paid\"))"},
+      {"cancelled", "status = \"cancelled\""},
+      {"unpaid", "(payment_status = \"unpaid\" || payment_status = \"\")"},
+      {"on_account", "(payment_method = \"term\" && payment_status != \"paid\")"}};
+  return {bhttp::verb::post, "/api/orders/counts",
+          json{{"filter", base}, {"counts", conditions}}.dump()};
+}
+
+// The desk's page of 25 and its counters over `base`, as the pages send them: both at once.
+std::vector<Request> desk_requests(const std::string& base) {
   const std::string fields =
       "id,order_number,order_type,customer_name,customer_id,customer_phone,table_id,table_name,"
       "waiter_name,livreur_name,timestamp,total,amount_paid,status,payment_status,payment_method,"
       "source,updatedBy,is_edited";
-  const std::string list = "/api/collections/orders/records?page=1&perPage=";
-  std::vector<std::string> out = {list + "25&sort=-timestamp,-id&fields=" + fields +
-                                  "&filter=" + qz::bench::url_encode(base)};
-  for (const std::string& extra :
-       {std::string(), std::string(" && status = \"pending\""),
-        std::string(" && status = \"completed\" && (payment_method != \"term\" || "
-                    "payment_status = \"paid\")"),
-        std::string(" && status = \"cancelled\""),
-        std::string(" && (payment_status = \"unpaid\" || payment_status = \"\")"),
-        std::string(" && payment_method = \"term\" && payment_status != \"paid\"")})
-    out.push_back(list + "1&fields=id&filter=" + qz::bench::url_encode(base + extra));
-  return out;
+  return {{bhttp::verb::get,
+           "/api/collections/orders/records?page=1&perPage=25&sort=-timestamp,-id&fields=" +
+               fields + "&filter=" + qz::bench::url_encode(base),
+           ""},
+          counts_request(base)};
 }
 
 std::vector<double> time_desk(std::vector<std::unique_ptr<Client>>& clients,
-                              const std::vector<std::string>& requests) {
+                              const std::vector<Request>& requests, int rounds) {
   std::vector<double> ms;
-  for (int round = 0; round < kRounds; ++round) {
+  for (int round = 0; round < rounds; ++round) {
     auto t0 = Clock::now();
     std::vector<std::thread> sent;
     for (std::size_t i = 0; i < requests.size(); ++i)
       sent.emplace_back([&, i] {
-        if (clients[i]->send(bhttp::verb::get, requests[i]) != 200)
+        const Request& r = requests[i];
+        if (clients[i]->send(r.verb, r.target, r.body) != 200)
           throw std::runtime_error("a desk request failed");
       });
     for (auto& t : sent) t.join();
@@ -182,39 +195,17 @@ int main(int argc, char** argv) {
       if (status != 200) throw std::runtime_error("allocate-number failed");
     }
 
-    // The order desk's base filter for one month, then each count's own condition.
+    // The order desk's counters over one month.
     std::string from =
         qz::format_datetime(std::chrono::system_clock::now() - std::chrono::hours(24 * 30));
-    std::string base = "timestamp >= \"" + from + "\"";
-    const std::string counts[] = {
-        base,
-        base + " && status = \"pending\"",
-        base +
-            " && status = \"completed\" && (payment_method != \"term\" || payment_status = "
-            "\"paid\")",
-        base + " && status = \"cancelled\"",
-        base + " && (payment_status = \"unpaid\" || payment_status = \"\")",
-        base + " && payment_method = \"term\" && payment_status != \"paid\"",
-    };
-    std::vector<double> count_ms;
-    for (int round = 0; round < kCountRounds; ++round) {
-      auto t0 = Clock::now();
-      std::vector<std::thread> sent;
-      for (int i = 0; i < 6; ++i)
-        sent.emplace_back([&, i] {
-          clients[i]->send(bhttp::verb::get,
-                           "/api/collections/orders/records?page=1&perPage=1&fields=id&filter=" +
-                               qz::bench::url_encode(counts[i]));
-        });
-      for (auto& t : sent) t.join();
-      count_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-    }
-    auto day = time_desk(clients, desk_requests(range_filter(0)));
+    auto count_ms =
+        time_desk(clients, {counts_request("timestamp >= \"" + from + "\"")}, kCountRounds);
+    auto day = time_desk(clients, desk_requests(range_filter(0)), kRounds);
     std::string search =
         "(order_number ~ \"ana 4\" || customer_name ~ \"ana 4\" || "
         "customer_phone ~ \"ana 4\" || table_name ~ \"ana 4\" || waiter_name "
         "~ \"ana 4\" || livreur_name ~ \"ana 4\")";
-    auto month = time_desk(clients, desk_requests(range_filter(30) + " && " + search));
+    auto month = time_desk(clients, desk_requests(range_filter(30) + " && " + search), kRounds);
 
     // Today's orders, each updated once: a line added, so the trail writes an entry.
     std::vector<std::string> ids;
@@ -247,7 +238,7 @@ int main(int argc, char** argv) {
                 std::thread::hardware_concurrency());
     std::printf("(a) allocate-number, %d requests: p50 %.2f ms, p95 %.2f ms (goal p95 < 10 ms)\n",
                 kAllocations, percentile(alloc_ms, 0.5), percentile(alloc_ms, 0.95));
-    std::printf("(b) six counts together, %d rounds: p50 %.1f ms, p95 %.1f ms (goal < 300 ms)\n",
+    std::printf("(b) the six counts, %d rounds: p50 %.1f ms, p95 %.1f ms (goal < 300 ms)\n",
                 kCountRounds, percentile(count_ms, 0.5), percentile(count_ms, 0.95));
     std::printf(
         "(c) desk page and six counts, today, %d rounds: p50 %.1f ms, p99 %.1f ms (goal < 20 ms)\n",

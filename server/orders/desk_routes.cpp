@@ -95,6 +95,7 @@ void add_desk_routes(api::Routes& routes) {
   add_refund_route(routes);
   add_edit_payment_routes(routes);
   add_recovery_routes(routes);
+  add_count_route(routes);
 }
 
 }  // namespace qz::orders

@@ -8,6 +8,8 @@
 //   POST /api/orders/recover-held/summary   {}
 //   POST /api/orders/recover-held/start     {action, registerId, ..., pin} -> {auditId, runToken}
 //   POST /api/orders/recover-held/finish    {..., startAuditId, runToken, aborted}
+// and the desk's counters in one pass over the orders, under the caller's list rule:
+//   POST /api/orders/counts                 {filter, counts: {name: condition}} -> {name: n}
 #pragma once
 
 #include <cstdint>
@@ -26,6 +28,7 @@ void add_desk_routes(api::Routes& routes);
 void add_refund_route(api::Routes& routes);
 void add_edit_payment_routes(api::Routes& routes);
 void add_recovery_routes(api::Routes& routes);
+void add_count_route(api::Routes& routes);
 
 // Runs `fn` as a write job of its own; an answer of 400 or above (or a thrown ApiError) rolls its
 // changes back and is answered as it stands.

@@ -272,6 +272,35 @@ std::pair<int64_t, int64_t> list_totals(db::Connection& conn, const ListQuery& q
 
 }  // namespace
 
+std::vector<int64_t> count_records(db::Connection& conn, const Schema& s, const Collection& c,
+                                   const std::string& filter,
+                                   const std::vector<std::string>& subsets, const Requester& who) {
+  ListParams base;
+  base.filter = filter;
+  ListQuery q = list_query(s, c, base, who);
+  // COUNT of a CASE without ELSE counts the rows the subset holds for; NULL (unknown) is not one.
+  std::string sql = "SELECT COUNT(*)";
+  std::vector<db::Value> params;
+  for (const std::string& subset : subsets) {
+    if (subset.empty()) {
+      sql += ", COUNT(*)";
+      continue;
+    }
+    ListParams p;
+    p.filter = subset;
+    ListTranslation t = translate_list(s, c, p, who);
+    sql += ", COUNT(CASE WHEN (" + t.where + ") THEN 1 END)";
+    params.insert(params.end(), t.where_params.begin(), t.where_params.end());
+  }
+  params.insert(params.end(), q.params.begin(), q.params.end());
+  auto st = conn.prepare(sql + q.from);
+  st.bind_all(params);
+  st.step();
+  std::vector<int64_t> out;
+  for (std::size_t i = 0; i <= subsets.size(); ++i) out.push_back(st.integer(static_cast<int>(i)));
+  return out;
+}
+
 json list_records(db::Connection& conn, const Schema& s, const Collection& c, const ListParams& p,
                   const Requester& who) {
   ListQuery q = list_query(s, c, p, who);

@@ -104,6 +104,12 @@ json list_records(db::Connection& conn, const Schema& s, const Collection& c, co
 // The same page as JSON text, written from the rows without a tree (no expand, no fields).
 std::string list_records_json(db::Connection& conn, const Schema& s, const Collection& c,
                               const ListParams& p, const Requester& who);
+// The list's totalItems for `filter`, then for `filter` narrowed by each of `subsets` ("" counts
+// every row), as separate list requests would total them under the caller's list rule; one scan
+// of the rows however many subsets, so counters over one base cost a single pass.
+std::vector<int64_t> count_records(db::Connection& conn, const Schema& s, const Collection& c,
+                                   const std::string& filter,
+                                   const std::vector<std::string>& subsets, const Requester& who);
 json view_record(db::Connection& conn, const Schema& s, const Collection& c, const std::string& id,
                  const Requester& who);
 

@@ -86,8 +86,12 @@ export function buildOrderFilter(filters: OrderFilters = {}): string {
   return out.join(" && ");
 }
 
-/** The six counts' filters, under the base filter of the given filters. */
-export function countFilters(filters: OrderFilters = {}): Record<keyof OrderCounts, string> {
+/** The six counts as the counts route takes them: the shared base filter and each count's own
+ * condition under it ("" for all of the base). */
+export function countQuery(filters: OrderFilters = {}): {
+  filter: string;
+  counts: Record<keyof OrderCounts, string>;
+} {
   const base = baseConditions({
     from: filters.from,
     to: filters.to,
@@ -98,13 +102,15 @@ export function countFilters(filters: OrderFilters = {}): Record<keyof OrderCoun
     method: filters.method,
     tableId: filters.tableId,
   });
-  const withBase = (extra?: string) => [...base, ...(extra ? [extra] : [])].join(" && ");
   return {
-    all: withBase(),
-    pending: withBase(statusCondition("pending")),
-    completed: withBase(COMPLETED),
-    cancelled: withBase(statusCondition("cancelled")),
-    unpaid: withBase(UNPAID),
-    on_account: withBase(ON_ACCOUNT),
+    filter: base.join(" && "),
+    counts: {
+      all: "",
+      pending: statusCondition("pending"),
+      completed: COMPLETED,
+      cancelled: statusCondition("cancelled"),
+      unpaid: UNPAID,
+      on_account: ON_ACCOUNT,
+    },
   };
 }

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { describeInZones } from "../shell/testing/timeZones";
-import { countFilters, buildOrderFilter } from "./orderFilter";
+import { countQuery, buildOrderFilter } from "./orderFilter";
 import { orderWriteBody, toAnalyticsRow, toListRow, toOrder } from "./orderMapping";
 import { formatOrderNumber, getDisplayOrderNumber, sourcePrefix, todayStamp } from "./orderNumbers";
 
@@ -160,10 +160,11 @@ describeInZones("order desk filter", (zone) => {
   });
 
   it("counts ignore the status, payment status and customer of the filters", () => {
-    const counts = countFilters({ status: "cancelled", customerId: "c1", waiterId: "w1" });
-    expect(counts.all).toBe('waiter_id = "w1"');
-    expect(counts.cancelled).toBe('waiter_id = "w1" && status = "cancelled"');
-    expect(counts.on_account).toContain('payment_method = "term"');
+    const query = countQuery({ status: "cancelled", customerId: "c1", waiterId: "w1" });
+    expect(query.filter).toBe('waiter_id = "w1"');
+    expect(query.counts.all).toBe("");
+    expect(query.counts.cancelled).toBe('status = "cancelled"');
+    expect(query.counts.on_account).toContain('payment_method = "term"');
   });
 });
 

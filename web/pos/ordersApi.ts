@@ -4,7 +4,7 @@ import { isNotFound } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 import { numberOrZero } from "./minorUnits";
-import { buildOrderFilter, countFilters } from "./orderFilter";
+import { buildOrderFilter, countQuery } from "./orderFilter";
 import {
   ANALYTICS_ROW_FIELDS,
   LIST_ROW_FIELDS,
@@ -28,6 +28,7 @@ import type {
 export const DELETE_EMPTY_HELD_ROUTE = "/api/orders/delete-empty-held";
 export const DELETE_EMPTY_ROUTE = "/api/orders/delete-empty";
 export const PAY_HELD_ROUTE = "/api/orders/pay-held";
+export const COUNTS_ROUTE = "/api/orders/counts";
 
 export interface PayHeldAnswer {
   order: Order;
@@ -92,17 +93,17 @@ export const ordersApi = {
     };
   },
 
+  /** The six counters in one request: the server counts them in a single pass over the base. */
   async getCounts(filters: OrderFilters = {}): Promise<OrderCounts> {
-    const entries = Object.entries(countFilters(filters)) as [keyof OrderCounts, string][];
-    const totals = await Promise.all(
-      entries.map(([, filter]) =>
-        orders()
-          .getList(1, 1, { fields: "id", ...(filter ? { filter } : {}), requestKey: null })
-          .then((r) => r.totalItems),
-      ),
-    );
+    const query = countQuery(filters);
+    const answer = await pb.send<Record<string, unknown>>(COUNTS_ROUTE, {
+      method: "POST",
+      body: query,
+      requestKey: null,
+    });
     const counts = {} as OrderCounts;
-    entries.forEach(([key], i) => (counts[key] = totals[i]));
+    for (const key of Object.keys(query.counts) as (keyof OrderCounts)[])
+      counts[key] = numberOrZero(answer[key]);
     return counts;
   },
 

@@ -3,6 +3,8 @@ import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { customersApi } from "../../../web/customers/customersApi";
+import { countQuery } from "../../../web/pos/orderFilter";
+import type { OrderFilters } from "../../../web/pos/orderTypes";
 
 // The order desk's money routes and the order trail against the real data server: every amount
 // booked once, registers equal to their opening plus their movements, accounts equal to what
@@ -700,5 +702,93 @@ describe("the held-order recovery", () => {
         orderId: order.id,
       }),
     ).toMatchObject({ status: 200 });
+  });
+});
+
+describe("the desk's counters", () => {
+  /** The six counts as six list requests of the same member would total them. */
+  async function listCounts(m: PocketBase, filters: OrderFilters) {
+    const q = countQuery(filters);
+    const out: Record<string, number> = {};
+    for (const [key, condition] of Object.entries(q.counts)) {
+      const filter = [q.filter, condition].filter(Boolean).join(" && ");
+      out[key] = (
+        await m.collection("orders").getList(1, 1, { fields: "id", filter })
+      ).totalItems;
+    }
+    return out;
+  }
+
+  it("count in one request what the six lists count, under the caller's list rule", async () => {
+    const tag = "Qc" + id15().slice(0, 6);
+    const rows: [string, string, string, string][] = [
+      // waiter, status, payment status, method
+      ["Carl", "pending", "unpaid", "cash"],
+      ["Carl", "completed", "paid", "cash"],
+      ["Carl", "completed", "unpaid", "term"],
+      ["Carl", "completed", "paid", "term"],
+      ["Carl", "cancelled", "", ""],
+      ["Mina", "pending", "", "card"],
+      ["Mina", "completed", "partial", "term"],
+      ["Mina", "cancelled", "unpaid", "cash"],
+    ];
+    for (const [waiter, status, payment, method] of rows)
+      await admin.collection("orders").create({
+        items: [],
+        total: 10,
+        customer_name: `${tag} ${waiter}`,
+        waiter_name: waiter,
+        status,
+        payment_status: payment,
+        payment_method: method,
+        source: "POS",
+        timestamp: new Date().toISOString(),
+      });
+    const orders = await admin.collections.getOne("orders");
+    const rule = orders.listRule as string;
+    // Members see only the orders they served.
+    await admin.collections.update("orders", {
+      listRule: `${rule} && waiter_name = @request.auth.name`,
+    });
+    try {
+      const cases: [PocketBase, OrderFilters, number][] = [
+        [cashier, { search: tag }, 5],
+        [manager, { search: tag }, 3],
+        [cashier, { search: tag, method: "term" }, 2],
+        [manager, { search: tag, source: "POS", from: new Date() }, 3],
+        [admin, { search: tag }, 8],
+      ];
+      for (const [m, filters, all] of cases) {
+        const answer = await post(m, "/api/orders/counts", countQuery(filters));
+        expect(answer.status).toBe(200);
+        expect(answer.body).toEqual(await listCounts(m, filters));
+        expect(answer.body.all).toBe(all);
+      }
+      expect(
+        (await post(cashier, "/api/orders/counts", countQuery({ search: tag })))
+          .body,
+      ).toEqual({
+        all: 5,
+        pending: 1,
+        completed: 2,
+        cancelled: 1,
+        unpaid: 3,
+        on_account: 1,
+      });
+      // A condition is read as a list filter is: a bad one is refused, as the list refuses it.
+      expect(
+        await post(cashier, "/api/orders/counts", {
+          filter: "",
+          counts: { all: "nope ~" },
+        }),
+      ).toMatchObject({ status: 400 });
+      await admin.collections.update("orders", { listRule: null });
+      expect(
+        (await post(cashier, "/api/orders/counts", countQuery({ search: tag })))
+          .status,
+      ).toBe(403);
+    } finally {
+      await admin.collections.update("orders", { listRule: rule });
+    }
   });
 });
