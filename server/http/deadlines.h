@@ -26,8 +26,6 @@ class Deadlines {
     Entry& operator=(const Entry&) = delete;
     void expires_after(Clock::duration d) { at_ = Clock::now() + d; }
     void expires_never() { at_ = Clock::time_point::max(); }
-    // Whether the sweep closed the socket.
-    bool timed_out() const { return timed_out_; }
 
    private:
     friend class Deadlines;
