@@ -52,6 +52,10 @@ struct HttpConnection {
   boost::asio::ip::tcp::socket sock{io};
   boost::beast::flat_buffer buf;
 
+  // Beast reads what the buffer can take: reserved, a page of answers arrives in one read, as a
+  // browser reads it, not in 512-byte pieces.
+  HttpConnection() { buf.reserve(64 * 1024); }
+
   boost::beast::http::response<boost::beast::http::string_body> send(boost::beast::http::verb verb,
                                                                      const std::string& target,
                                                                      const std::string& body,

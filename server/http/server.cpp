@@ -30,6 +30,11 @@ struct InFlight {
   std::atomic<int>& count;
 };
 
+// Room for a browser's request head in one read (beast reads what the buffer can take).
+constexpr std::size_t kRequestBuffer = 4096;
+// How often each I/O thread checks its connections' time limits.
+constexpr std::chrono::seconds kDeadlineTick{1};
+
 unsigned worker_count(unsigned wanted) {
   if (wanted) return wanted;
   return std::max(8u, 2 * std::max(1u, std::thread::hardware_concurrency()));
@@ -91,6 +96,11 @@ Server::Server(const Router& router, Limits limits)
           out.push_back(std::make_unique<asio::io_context>(1));
         return out;
       }()),
+      deadlines_([&] {
+        std::vector<std::unique_ptr<Deadlines>> out;
+        for (auto& io : ios_) out.push_back(std::make_unique<Deadlines>(*io, kDeadlineTick));
+        return out;
+      }()),
       pool_(worker_count(limits.workers)),
       acceptor_(*ios_[0]),
       drain_timer_(*ios_[0]) {}
@@ -113,6 +123,8 @@ void Server::run() {
   // Each loop runs until stop_all(), also while it serves no connection.
   std::vector<asio::executor_work_guard<asio::io_context::executor_type>> guards;
   for (auto& io : ios_) guards.push_back(asio::make_work_guard(*io));
+  // Before the loops run, so each sweep starts on its own thread's loop.
+  for (auto& d : deadlines_) d->start();
   std::vector<std::thread> threads;
   for (std::size_t i = 1; i < ios_.size(); ++i)
     threads.emplace_back([io = ios_[i].get()] { io->run(); });
@@ -160,7 +172,8 @@ void Server::drain_until(std::chrono::steady_clock::time_point deadline) {
 asio::awaitable<void> Server::accept_loop() {
   for (;;) {
     // Connections go round the I/O threads; each stays on its thread to the end.
-    auto& io = *ios_[next_io_++ % ios_.size()];
+    std::size_t at = next_io_++ % ios_.size();
+    auto& io = *ios_[at];
     auto [ec, socket] = co_await acceptor_.async_accept(io, asio::as_tuple(asio::use_awaitable));
     if (ec) {
       if (stopping_ || ec == asio::error::operation_aborted) co_return;
@@ -168,7 +181,7 @@ asio::awaitable<void> Server::accept_loop() {
     }
     boost::system::error_code nd;
     socket.set_option(tcp::no_delay(true), nd);
-    asio::co_spawn(io, session(std::move(socket)), asio::detached);
+    asio::co_spawn(io, session(std::move(socket), *deadlines_[at]), asio::detached);
   }
 }
 
@@ -183,8 +196,8 @@ asio::awaitable<Response> Server::dispatch(const Route& route, Request& req) {
   }
 }
 
-asio::awaitable<void> Server::serve_stream(beast::tcp_stream& stream, Response& res,
-                                           unsigned version) {
+asio::awaitable<void> Server::serve_stream(tcp::socket& socket, Deadlines::Entry& limit,
+                                           Response& res, unsigned version) {
   std::string head = version == 10 ? "HTTP/1.0 200 OK\r\n" : "HTTP/1.1 200 OK\r\n";
   head +=
       "Content-Type: text/event-stream\r\nCache-Control: no-store\r\n"
@@ -203,10 +216,11 @@ asio::awaitable<void> Server::serve_stream(beast::tcp_stream& stream, Response& 
       if (auto t = weak.lock()) t->cancel();
     });
   });
-  stream.expires_after(limits_.io);
+  limit.expires_after(limits_.io);
   auto [hec, hn] =
-      co_await asio::async_write(stream, asio::buffer(head), asio::as_tuple(asio::use_awaitable));
+      co_await asio::async_write(socket, asio::buffer(head), asio::as_tuple(asio::use_awaitable));
   (void)hn;
+  limit.expires_never();
   bool closed = hec.failed();
   while (!closed && !stopping_) {
     // Frames queued while a write was under way are taken before waiting again, so no wake-up
@@ -220,10 +234,11 @@ asio::awaitable<void> Server::serve_stream(beast::tcp_stream& stream, Response& 
       out = ":\n\n";
     }
     if (out.empty()) break;
-    stream.expires_after(limits_.io);
+    limit.expires_after(limits_.io);
     auto [ec, n] =
-        co_await asio::async_write(stream, asio::buffer(out), asio::as_tuple(asio::use_awaitable));
+        co_await asio::async_write(socket, asio::buffer(out), asio::as_tuple(asio::use_awaitable));
     (void)n;
+    limit.expires_never();
     if (ec) break;
   }
   {
@@ -233,17 +248,18 @@ asio::awaitable<void> Server::serve_stream(beast::tcp_stream& stream, Response& 
   res.stream->detach();
 }
 
-asio::awaitable<void> Server::session(tcp::socket socket) {
+asio::awaitable<void> Server::session(tcp::socket socket, Deadlines& deadlines) {
   boost::system::error_code peer_ec;
   tcp::endpoint peer = socket.remote_endpoint(peer_ec);
-  beast::tcp_stream stream(std::move(socket));
+  Deadlines::Entry limit(deadlines, socket);
   beast::flat_buffer buffer;
+  buffer.reserve(kRequestBuffer);
   for (;;) {
     bhttp::request_parser<bhttp::string_body> parser;
     parser.body_limit(limits_.max_body);
     parser.header_limit(static_cast<std::uint32_t>(limits_.max_header));
-    stream.expires_after(limits_.idle);
-    auto [hec, head] = co_await bhttp::async_read_header(stream, buffer, parser,
+    limit.expires_after(limits_.idle);
+    auto [hec, head] = co_await bhttp::async_read_header(socket, buffer, parser,
                                                          asio::as_tuple(asio::use_awaitable));
     (void)head;
     // From its head on, a request is in flight: stopping waits for its body and its answer.
@@ -251,12 +267,17 @@ asio::awaitable<void> Server::session(tcp::socket socket) {
     boost::system::error_code rec = hec;
     if (!rec) {
       counted.emplace(in_flight_);
-      stream.expires_after(limits_.io);
-      auto [bec, read] =
-          co_await bhttp::async_read(stream, buffer, parser, asio::as_tuple(asio::use_awaitable));
-      (void)read;
-      rec = bec;
+      // A request without a body is whole with its head: no second read to start.
+      if (!parser.is_done()) {
+        limit.expires_after(limits_.io);
+        auto [bec, read] =
+            co_await bhttp::async_read(socket, buffer, parser, asio::as_tuple(asio::use_awaitable));
+        (void)read;
+        rec = bec;
+      }
     }
+    // The handler's time is not the client's.
+    limit.expires_never();
     if (rec) {
       if (rec == bhttp::error::body_limit || rec == bhttp::error::header_limit) {
         bhttp::response<bhttp::string_body> res{bhttp::status::payload_too_large, 11};
@@ -265,8 +286,8 @@ asio::awaitable<void> Server::session(tcp::socket socket) {
         res.body() = R"({"status":413,"message":"Request entity too large.","data":{}})";
         res.prepare_payload();
         res.keep_alive(false);
-        stream.expires_after(limits_.io);
-        co_await bhttp::async_write(stream, res, asio::as_tuple(asio::use_awaitable));
+        limit.expires_after(limits_.io);
+        co_await bhttp::async_write(socket, res, asio::as_tuple(asio::use_awaitable));
       }
       break;
     }
@@ -294,7 +315,7 @@ asio::awaitable<void> Server::session(tcp::socket socket) {
     if (res.stream) {
       // Streams are not in-flight requests: stopping the server ends them.
       counted.reset();
-      co_await serve_stream(stream, res, version);
+      co_await serve_stream(socket, limit, res, version);
       break;
     }
     if (log::debug_enabled()) {
@@ -312,15 +333,15 @@ asio::awaitable<void> Server::session(tcp::socket socket) {
     out.body() = std::move(res.body);
     out.prepare_payload();
     out.keep_alive(keep_alive && !stopping_);
-    stream.expires_after(limits_.io);
+    limit.expires_after(limits_.io);
     auto [wec, written] =
-        co_await bhttp::async_write(stream, out, asio::as_tuple(asio::use_awaitable));
+        co_await bhttp::async_write(socket, out, asio::as_tuple(asio::use_awaitable));
     (void)written;
     counted.reset();
     if (wec || !keep_alive || stopping_) break;
   }
   boost::system::error_code ec;
-  stream.socket().shutdown(tcp::socket::shutdown_send, ec);
+  socket.shutdown(tcp::socket::shutdown_send, ec);
 }
 
 }  // namespace qz::http

@@ -9,7 +9,6 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/thread_pool.hpp>
-#include <boost/beast/core/tcp_stream.hpp>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -19,6 +18,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/http/deadlines.h"
 #include "server/http/router.h"
 
 namespace qz::http {
@@ -55,9 +55,10 @@ class Server {
  private:
   boost::asio::awaitable<void> accept_loop();
   void drain_until(std::chrono::steady_clock::time_point deadline);
-  boost::asio::awaitable<void> session(boost::asio::ip::tcp::socket socket);
+  boost::asio::awaitable<void> session(boost::asio::ip::tcp::socket socket, Deadlines& deadlines);
   boost::asio::awaitable<Response> dispatch(const Route& route, Request& req);
-  boost::asio::awaitable<void> serve_stream(boost::beast::tcp_stream& stream, Response& res,
+  boost::asio::awaitable<void> serve_stream(boost::asio::ip::tcp::socket& socket,
+                                            Deadlines::Entry& limit, Response& res,
                                             unsigned version);
   void stop_all();
 
@@ -65,6 +66,8 @@ class Server {
   Limits limits_;
   // ios_[0] runs on the thread that called run() and owns the acceptor and the drain.
   std::vector<std::unique_ptr<boost::asio::io_context>> ios_;
+  // One per loop, beside it: the time limits of the connections that loop serves.
+  std::vector<std::unique_ptr<Deadlines>> deadlines_;
   std::atomic<std::size_t> next_io_{0};
   boost::asio::thread_pool pool_;
   boost::asio::ip::tcp::acceptor acceptor_;
