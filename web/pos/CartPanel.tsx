@@ -94,8 +94,11 @@ const CartLines = memo(function CartLines({
 const useLine = (cartId: string | null) =>
   usePosStore((s) => (cartId === null ? undefined : s.orderItems.find((l) => l.cartId === cartId)));
 
-/** The order being built: its lines, its deductions and the way to payment. */
-export function CartPanel({
+/**
+ * The order being built: its lines, its deductions and the way to payment. Memoised: the page's
+ * own changes (a category, the search) do not reach it.
+ */
+export const CartPanel = memo(function CartPanel({
   slots,
   openHeldOrders,
   openKioskOrders,
@@ -270,4 +273,4 @@ export function CartPanel({
       />
     </aside>
   );
-}
+});

@@ -152,26 +152,38 @@ function useSlotDialogs(slots: TillSlots) {
     });
   }, [installScanListener]);
   const { HeldOrdersDialog, KioskOrdersDialog, OnlineOrdersDialog } = slots;
-  const dialogs = (
-    <>
-      {HeldOrdersDialog && <HeldOrdersDialog open={heldOpen} onOpenChange={setHeldOpen} />}
-      {KioskOrdersDialog && (
-        <KioskOrdersDialog
-          open={kioskOpen}
-          focusOrderId={kioskFocus}
-          onOpenChange={(open) => {
-            setKioskOpen(open);
-            if (!open) setKioskFocus(null);
-          }}
-        />
-      )}
-      {OnlineOrdersDialog && (
-        <OnlineOrdersDialog
-          open={onlineOpen}
-          onOpenChange={useCloudStore.getState().setOnlineOrdersModalOpen}
-        />
-      )}
-    </>
+  // Built again only when one of them opens or closes, so a category switch redraws none.
+  const dialogs = useMemo(
+    () => (
+      <>
+        {HeldOrdersDialog && <HeldOrdersDialog open={heldOpen} onOpenChange={setHeldOpen} />}
+        {KioskOrdersDialog && (
+          <KioskOrdersDialog
+            open={kioskOpen}
+            focusOrderId={kioskFocus}
+            onOpenChange={(open) => {
+              setKioskOpen(open);
+              if (!open) setKioskFocus(null);
+            }}
+          />
+        )}
+        {OnlineOrdersDialog && (
+          <OnlineOrdersDialog
+            open={onlineOpen}
+            onOpenChange={useCloudStore.getState().setOnlineOrdersModalOpen}
+          />
+        )}
+      </>
+    ),
+    [
+      HeldOrdersDialog,
+      KioskOrdersDialog,
+      OnlineOrdersDialog,
+      heldOpen,
+      kioskOpen,
+      kioskFocus,
+      onlineOpen,
+    ],
   );
   return {
     dialogs,
@@ -238,6 +250,44 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
     if (open) quickPay(quick);
     else setPaymentOpen(false);
   }, []);
+  const closeCart = useCallback(() => setCartOpen(false), []);
+  // The dialogs a tap may open, built again only when one opens or closes.
+  const addDialogs = useMemo(
+    () => (
+      <>
+        <ProductModal
+          open={optionsProduct !== null}
+          onOpenChange={(open) => !open && setOptionsProduct(null)}
+          product={optionsProduct}
+          onAddToCart={(product, addonIds, variant: ProductOption | null) =>
+            addToCart(product, addonIds, variant)
+          }
+        />
+        <SupplementsModal
+          open={supplementsFor !== null}
+          onOpenChange={(open) => !open && setSupplementsFor(null)}
+          parentCartId={supplementsFor}
+        />
+        <WeightInputModal
+          isOpen={weighedProduct !== null}
+          onClose={() => setWeighedProduct(null)}
+          product={weighedProduct}
+          onConfirm={(weight, unitPrice) => {
+            if (weighedProduct)
+              addWeightItemToCart(
+                weighedProduct,
+                weight,
+                weighedProduct.weightUnit || "kg",
+                unitPrice,
+              );
+            setWeighedProduct(null);
+          }}
+        />
+      </>
+    ),
+    [optionsProduct, supplementsFor, weighedProduct, addToCart, addWeightItemToCart],
+  );
+
   return (
     <div data-testid="pos-page" className="flex h-screen flex-col bg-background">
       <PosTopBar search={search} onSearchChange={setSearch} />
@@ -277,39 +327,12 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
             openKioskOrders={openKioskOrders}
             setPaymentModalOpen={setPaymentModalOpen}
             setSupplementsModalOpen={setSupplementsModalOpen}
-            onClose={() => setCartOpen(false)}
+            onClose={closeCart}
           />
         </div>
       </div>
       <ViewCartButton onClick={() => setCartOpen(true)} />
-      <ProductModal
-        open={optionsProduct !== null}
-        onOpenChange={(open) => !open && setOptionsProduct(null)}
-        product={optionsProduct}
-        onAddToCart={(product, addonIds, variant: ProductOption | null) =>
-          addToCart(product, addonIds, variant)
-        }
-      />
-      <SupplementsModal
-        open={supplementsFor !== null}
-        onOpenChange={(open) => !open && setSupplementsFor(null)}
-        parentCartId={supplementsFor}
-      />
-      <WeightInputModal
-        isOpen={weighedProduct !== null}
-        onClose={() => setWeighedProduct(null)}
-        product={weighedProduct}
-        onConfirm={(weight, unitPrice) => {
-          if (weighedProduct)
-            addWeightItemToCart(
-              weighedProduct,
-              weight,
-              weighedProduct.weightUnit || "kg",
-              unitPrice,
-            );
-          setWeighedProduct(null);
-        }}
-      />
+      {addDialogs}
       {dialogs}
       <TillPayment setPaymentModalOpen={setPaymentModalOpen} />
       <PoleDisplay />
