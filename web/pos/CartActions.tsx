@@ -31,6 +31,54 @@ function useJustSent(sending: boolean): boolean {
   return justSent;
 }
 
+/**
+ * Pay Now and Fast Cash with the order's total. Apart from the action grid so that a new line
+ * redraws only these two buttons.
+ */
+function PayButtons({ pay }: { pay(quick: boolean): void }) {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const { locked } = useTillGuard();
+  const { empty, total } = usePosStore(
+    useShallow((s) => ({ empty: s.orderItems.length === 0, total: selectTotal(s) })),
+  );
+  const autoCheckout = useSettingsStore((s) => s.autoCheckout);
+  const mayPay = !locked("pos_select_payment");
+  return (
+    <div className={cn("grid gap-2", autoCheckout ? "grid-cols-2" : "grid-cols-1")}>
+      <Button
+        size="lg"
+        disabled={empty}
+        onClick={() => pay(false)}
+        data-testid="cart-pay"
+        className="flex-col gap-0"
+      >
+        {mayPay ? (
+          <>
+            <span>{t("pay_now", "Pay Now")}</span>
+            <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(total)}`}</span>
+          </>
+        ) : (
+          <Lock className="size-5" aria-label={t("pay_now", "Pay Now")} />
+        )}
+      </Button>
+      {autoCheckout && (
+        <Button
+          size="lg"
+          variant="secondary"
+          disabled={empty}
+          onClick={() => pay(true)}
+          data-testid="cart-quick-pay"
+          className="flex-col gap-0"
+        >
+          <span>{t("quick_pay", "Fast Cash")}</span>
+          <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(total)}`}</span>
+        </Button>
+      )}
+    </div>
+  );
+}
+
 /** The cart's action grid (discount, kitchen, hold, clear) and its pay buttons. */
 export function CartActions({
   setPaymentModalOpen,
@@ -41,12 +89,10 @@ export function CartActions({
   DeliveryActions?: ComponentType;
 }) {
   const { t } = useTranslation();
-  const { fmt } = useCurrency();
   const { allowed, locked } = useTillGuard();
   const pos = usePosStore(
     useShallow((s) => ({
       empty: s.orderItems.length === 0,
-      total: selectTotal(s),
       hasPending: selectHasPendingItems(s),
       pendingOrders: s.pendingOrders,
       liveOrderId: s.liveOrderId,
@@ -54,7 +100,6 @@ export function CartActions({
       clearItems: s.clearItems,
     })),
   );
-  const autoCheckout = useSettingsStore((s) => s.autoCheckout);
   const showDiscount = useSettingsStore((s) => s.showDiscount);
   const maxHeldOrders = useSettingsStore((s) => s.maxHeldOrders);
   const [discountOpen, setDiscountOpen] = useState(false);
@@ -62,7 +107,6 @@ export function CartActions({
   const sending = useKitchenSendStore((s) => s.sending);
   const justSent = useJustSent(sending);
   const { empty, orderType } = pos;
-  const mayPay = !locked("pos_select_payment");
 
   const pay = (quick: boolean) => allowed("pos_select_payment") && setPaymentModalOpen(true, quick);
   const openDiscount = () => allowed("pos_apply_discount") && setDiscountOpen(true);
@@ -152,41 +196,7 @@ export function CartActions({
         <DrawerButton />
       </div>
 
-      {DeliveryActions && orderType === "delivery" ? (
-        <DeliveryActions />
-      ) : (
-        <div className={cn("grid gap-2", autoCheckout ? "grid-cols-2" : "grid-cols-1")}>
-          <Button
-            size="lg"
-            disabled={empty}
-            onClick={() => pay(false)}
-            data-testid="cart-pay"
-            className="flex-col gap-0"
-          >
-            {mayPay ? (
-              <>
-                <span>{t("pay_now", "Pay Now")}</span>
-                <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(pos.total)}`}</span>
-              </>
-            ) : (
-              <Lock className="size-5" aria-label={t("pay_now", "Pay Now")} />
-            )}
-          </Button>
-          {autoCheckout && (
-            <Button
-              size="lg"
-              variant="secondary"
-              disabled={empty}
-              onClick={() => pay(true)}
-              data-testid="cart-quick-pay"
-              className="flex-col gap-0"
-            >
-              <span>{t("quick_pay", "Fast Cash")}</span>
-              <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(pos.total)}`}</span>
-            </Button>
-          )}
-        </div>
-      )}
+      {DeliveryActions && orderType === "delivery" ? <DeliveryActions /> : <PayButtons pay={pay} />}
 
       {showDiscount && <DiscountDialog open={discountOpen} onOpenChange={setDiscountOpen} />}
       <ConfirmDialog

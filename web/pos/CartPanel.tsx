@@ -1,5 +1,5 @@
 import { X } from "lucide-react";
-import { useCallback, useMemo, useState } from "react";
+import { memo, useCallback, useMemo, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
@@ -36,8 +36,69 @@ export interface CartPanelProps {
 const initials = (name: string) => name.slice(0, 2).toUpperCase();
 const twoDigits = (n: number) => String(n).padStart(2, "0");
 
-/** The order being built: its lines, its deductions and the way to payment. */
-export function CartPanel({
+interface CartLinesProps {
+  onRemove(cartId: string): void;
+  onExtra(cartId: string): void;
+  onEdit(cartId: string): void;
+  onMessage(cartId: string): void;
+}
+
+/**
+ * The cart's lines, newest first. The only part of the panel that follows the lines, so a tap on a
+ * product redraws this list (and in it the new row and the one it displaces) and not the panel.
+ */
+const CartLines = memo(function CartLines({
+  onRemove,
+  onExtra,
+  onEdit,
+  onMessage,
+}: CartLinesProps) {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const orderItems = usePosStore((s) => s.orderItems);
+  const removeAddonFromItem = usePosStore((s) => s.removeAddonFromItem);
+  const products = useSettingsStore((s) => s.products);
+  const withSupplements = useMemo(
+    () => new Set(products.filter((p) => p.supplementIds.length > 0).map((p) => p.id)),
+    [products],
+  );
+  if (orderItems.length === 0)
+    return (
+      <p className="py-10 text-center text-sm text-muted-foreground">
+        {t("cart_empty", "Cart is empty")}
+      </p>
+    );
+  const lines = [...orderItems].reverse();
+  return (
+    <ul className="flex flex-col gap-2">
+      {lines.map((line, index) => (
+        <CartLineRow
+          key={line.cartId}
+          line={line}
+          highlighted={index === 0}
+          total={fmt(line.totalPrice)}
+          serverBase={pb.baseURL}
+          onRemove={onRemove}
+          onRemoveAddon={removeAddonFromItem}
+          takesSupplements={withSupplements.has(line.id)}
+          onExtra={onExtra}
+          onEdit={onEdit}
+          onMessage={onMessage}
+        />
+      ))}
+    </ul>
+  );
+});
+
+/** The line `cartId` points at: the same object until that line itself changes. */
+const useLine = (cartId: string | null) =>
+  usePosStore((s) => (cartId === null ? undefined : s.orderItems.find((l) => l.cartId === cartId)));
+
+/**
+ * The order being built: its lines, its deductions and the way to payment. Memoised: the page's
+ * own changes (a category, the search) do not reach it.
+ */
+export const CartPanel = memo(function CartPanel({
   slots,
   openHeldOrders,
   openKioskOrders,
@@ -50,7 +111,7 @@ export function CartPanel({
   const { allowed } = useTillGuard();
   const pos = usePosStore(
     useShallow((s) => ({
-      orderItems: s.orderItems,
+      empty: s.orderItems.length === 0,
       currentOrderNumber: s.currentOrderNumber,
       currentOrderDate: s.currentOrderDate,
       liveOrderId: s.liveOrderId,
@@ -62,25 +123,19 @@ export function CartPanel({
       manualDiscount: selectManualDiscount(s),
       removeFromCart: s.removeFromCart,
       updateItem: s.updateItem,
-      removeAddonFromItem: s.removeAddonFromItem,
       removePromotion: s.removePromotion,
     })),
   );
   const [editing, setEditing] = useState<string | null>(null);
   const [messageFor, setMessageFor] = useState<string | null>(null);
-  const messageLine = pos.orderItems.find((l) => l.cartId === messageFor);
-  const products = useSettingsStore((s) => s.products);
+  const messageLine = useLine(messageFor);
   const promotionsEnabled = useSettingsStore((s) => s.promotionsEnabled);
-  const withSupplements = useMemo(
-    () => new Set(products.filter((p) => p.supplementIds.length > 0).map((p) => p.id)),
-    [products],
-  );
   const openExtra = useCallback(
     (cartId: string) => setSupplementsModalOpen(true, cartId),
     [setSupplementsModalOpen],
   );
 
-  const { removeFromCart, removeAddonFromItem } = pos;
+  const { removeFromCart } = pos;
   const remove = useCallback(
     (cartId: string) => allowed("pos_remove_item") && removeFromCart(cartId),
     [allowed, removeFromCart],
@@ -89,10 +144,9 @@ export function CartPanel({
     (cartId: string) => allowed("edit_line") && setEditing(cartId),
     [allowed],
   );
-  const editedLine = pos.orderItems.find((l) => l.cartId === editing) ?? null;
+  const editedLine = useLine(editing) ?? null;
 
-  const empty = pos.orderItems.length === 0;
-  const lines = [...pos.orderItems].reverse();
+  const { empty } = pos;
   const date = pos.currentOrderDate ? new Date(pos.currentOrderDate) : null;
   const time =
     date && !Number.isNaN(date.getTime())
@@ -149,29 +203,7 @@ export function CartPanel({
       </div>
 
       <div className="min-h-0 flex-1 overflow-y-auto">
-        {empty ? (
-          <p className="py-10 text-center text-sm text-muted-foreground">
-            {t("cart_empty", "Cart is empty")}
-          </p>
-        ) : (
-          <ul className="flex flex-col gap-2">
-            {lines.map((line, index) => (
-              <CartLineRow
-                key={line.cartId}
-                line={line}
-                highlighted={index === 0}
-                total={fmt(line.totalPrice)}
-                serverBase={pb.baseURL}
-                onRemove={remove}
-                onRemoveAddon={removeAddonFromItem}
-                takesSupplements={withSupplements.has(line.id)}
-                onExtra={openExtra}
-                onEdit={edit}
-                onMessage={setMessageFor}
-              />
-            ))}
-          </ul>
-        )}
+        <CartLines onRemove={remove} onExtra={openExtra} onEdit={edit} onMessage={setMessageFor} />
       </div>
 
       <div className="flex flex-col gap-2 border-t border-border pt-2 text-sm">
@@ -241,4 +273,4 @@ export function CartPanel({
       />
     </aside>
   );
-}
+});

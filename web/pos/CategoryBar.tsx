@@ -13,30 +13,39 @@ export interface CategoryBarProps {
   rail?: boolean;
 }
 
+interface ChipProps {
+  id: string;
+  name: string;
+  icon?: string;
+  pressed: boolean;
+  onSelect(id: string): void;
+}
+
+/** Memoised: a switch redraws the chip left and the chip chosen, not the whole bar. */
+const CategoryChip = memo(function CategoryChip({ id, name, icon, pressed, onSelect }: ChipProps) {
+  const Icon = icon === undefined ? null : categoryIcon(icon);
+  return (
+    <button
+      type="button"
+      data-testid="till-category"
+      aria-pressed={pressed}
+      onClick={() => onSelect(id)}
+      className={cn(
+        "flex h-control-md max-w-[12rem] shrink-0 items-center gap-2 rounded-lg border px-3 text-sm font-medium",
+        pressed
+          ? "border-primary bg-primary text-primary-foreground"
+          : "border-border bg-card hover:bg-accent",
+      )}
+    >
+      {Icon && <Icon className="size-4 shrink-0" aria-hidden="true" />}
+      <span className="truncate">{name}</span>
+    </button>
+  );
+});
+
 /** "All" and the active categories; the chosen one highlighted. */
 export const CategoryBar = memo(function CategoryBar(props: CategoryBarProps) {
   const { categories, selected, allLabel, onSelect, rail = false } = props;
-  const chip = (id: string, name: string, icon?: string) => {
-    const Icon = icon === undefined ? null : categoryIcon(icon);
-    return (
-      <button
-        key={id}
-        type="button"
-        data-testid="till-category"
-        aria-pressed={selected === id}
-        onClick={() => onSelect(id)}
-        className={cn(
-          "flex h-control-md max-w-[12rem] shrink-0 items-center gap-2 rounded-lg border px-3 text-sm font-medium",
-          selected === id
-            ? "border-primary bg-primary text-primary-foreground"
-            : "border-border bg-card hover:bg-accent",
-        )}
-      >
-        {Icon && <Icon className="size-4 shrink-0" aria-hidden="true" />}
-        <span className="truncate">{name}</span>
-      </button>
-    );
-  };
   return (
     <nav
       className={cn(
@@ -44,8 +53,22 @@ export const CategoryBar = memo(function CategoryBar(props: CategoryBarProps) {
         rail && "sm:w-44 sm:shrink-0 sm:flex-col sm:overflow-y-auto sm:overflow-x-hidden",
       )}
     >
-      {chip(ALL_CATEGORIES, allLabel)}
-      {categories.map((c) => chip(c.id, c.name, c.icon))}
+      <CategoryChip
+        id={ALL_CATEGORIES}
+        name={allLabel}
+        pressed={selected === ALL_CATEGORIES}
+        onSelect={onSelect}
+      />
+      {categories.map((c) => (
+        <CategoryChip
+          key={c.id}
+          id={c.id}
+          name={c.name}
+          icon={c.icon}
+          pressed={selected === c.id}
+          onSelect={onSelect}
+        />
+      ))}
     </nav>
   );
 });

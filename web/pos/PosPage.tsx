@@ -31,8 +31,12 @@ import { WeightInputModal } from "./WeightInputModal";
 
 const SEARCH_DEBOUNCE_MS = 300;
 
-/** Keeps the pole display on the last line and the total; idle when the cart empties. */
-function usePoleDisplay(paying: boolean) {
+/**
+ * Keeps the pole display on the last line and the total; idle when the cart empties. A component
+ * of its own, so a new cart line wakes only this and not the whole page.
+ */
+function PoleDisplay() {
+  const paying = useCheckoutStore((s) => s.paymentOpen);
   const { lines, total } = usePosStore(
     useShallow((s) => ({ lines: s.orderItems, total: selectTotal(s) })),
   );
@@ -49,6 +53,58 @@ function usePoleDisplay(paying: boolean) {
       })
       .catch((error) => console.error("[POS] Failed to update customer display:", error));
   }, [lines, total, paying, welcome1, welcome2]);
+  return null;
+}
+
+/** The cart's button below 768 px, with the number of items. */
+function ViewCartButton({ onClick }: { onClick(): void }) {
+  const { t } = useTranslation();
+  const itemCount = usePosStore((s) => s.orderItems.reduce((sum, l) => sum + l.quantity, 0));
+  return (
+    <button
+      type="button"
+      data-testid="view-cart"
+      onClick={onClick}
+      className="fixed bottom-4 start-1/2 flex w-4/5 max-w-[400px] -translate-x-1/2 items-center justify-center gap-2 rounded-full bg-primary py-3 font-semibold text-primary-foreground shadow-lg md:hidden rtl:translate-x-1/2"
+    >
+      <ShoppingCart className="size-5" aria-hidden="true" />
+      {t("view_cart", "View cart")}
+      {itemCount > 0 && (
+        <span className="rounded-full bg-brand px-2 text-xs text-brand-foreground">
+          {itemCount}
+        </span>
+      )}
+    </button>
+  );
+}
+
+/** The payment dialog with the order's total and customer as they change. */
+function TillPayment({
+  setPaymentModalOpen,
+}: {
+  setPaymentModalOpen(open: boolean, quick: boolean): void;
+}) {
+  const paying = useCheckoutStore((s) => s.paymentOpen);
+  const { total, customer } = usePosStore(
+    useShallow((s) => ({ total: selectTotal(s), customer: s.selectedCustomer })),
+  );
+  const registers = useCashRegisterStore((s) => s.registers);
+  const activeRegisters = useMemo(
+    () => registers.filter((r) => r.status === "active"),
+    [registers],
+  );
+  return (
+    <PaymentModal
+      open={paying}
+      onOpenChange={(open) => setPaymentModalOpen(open, false)}
+      total={total}
+      customer={customer}
+      registers={activeRegisters}
+      onConfirm={(tenders, tip, isTerm, dueDate, registerId) =>
+        handleConfirmPayment(tenders, tip, isTerm, dueDate, registerId)
+      }
+    />
+  );
 }
 
 /** Opens the page's subscriptions and loads what the till reads; all closed on leaving. */
@@ -96,26 +152,38 @@ function useSlotDialogs(slots: TillSlots) {
     });
   }, [installScanListener]);
   const { HeldOrdersDialog, KioskOrdersDialog, OnlineOrdersDialog } = slots;
-  const dialogs = (
-    <>
-      {HeldOrdersDialog && <HeldOrdersDialog open={heldOpen} onOpenChange={setHeldOpen} />}
-      {KioskOrdersDialog && (
-        <KioskOrdersDialog
-          open={kioskOpen}
-          focusOrderId={kioskFocus}
-          onOpenChange={(open) => {
-            setKioskOpen(open);
-            if (!open) setKioskFocus(null);
-          }}
-        />
-      )}
-      {OnlineOrdersDialog && (
-        <OnlineOrdersDialog
-          open={onlineOpen}
-          onOpenChange={useCloudStore.getState().setOnlineOrdersModalOpen}
-        />
-      )}
-    </>
+  // Built again only when one of them opens or closes, so a category switch redraws none.
+  const dialogs = useMemo(
+    () => (
+      <>
+        {HeldOrdersDialog && <HeldOrdersDialog open={heldOpen} onOpenChange={setHeldOpen} />}
+        {KioskOrdersDialog && (
+          <KioskOrdersDialog
+            open={kioskOpen}
+            focusOrderId={kioskFocus}
+            onOpenChange={(open) => {
+              setKioskOpen(open);
+              if (!open) setKioskFocus(null);
+            }}
+          />
+        )}
+        {OnlineOrdersDialog && (
+          <OnlineOrdersDialog
+            open={onlineOpen}
+            onOpenChange={useCloudStore.getState().setOnlineOrdersModalOpen}
+          />
+        )}
+      </>
+    ),
+    [
+      HeldOrdersDialog,
+      KioskOrdersDialog,
+      OnlineOrdersDialog,
+      heldOpen,
+      kioskOpen,
+      kioskFocus,
+      onlineOpen,
+    ],
   );
   return {
     dialogs,
@@ -135,17 +203,9 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
       weightSystem: s.enableWeightSystem,
     })),
   );
-  const { addToCart, addWeightItemToCart, customer, total, itemCount } = usePosStore(
-    useShallow((s) => ({
-      addToCart: s.addToCart,
-      addWeightItemToCart: s.addWeightItemToCart,
-      customer: s.selectedCustomer,
-      total: selectTotal(s),
-      itemCount: s.orderItems.reduce((sum, l) => sum + l.quantity, 0),
-    })),
-  );
-  const paying = useCheckoutStore((s) => s.paymentOpen);
-  const registers = useCashRegisterStore((s) => s.registers);
+  // Only the store's actions: the page itself does not redraw when a line is added.
+  const addToCart = usePosStore((s) => s.addToCart);
+  const addWeightItemToCart = usePosStore((s) => s.addWeightItemToCart);
   const [selectedCategory, setSelectedCategory] = useState(ALL_CATEGORIES);
   const [search, setSearch] = useState("");
   const [debouncedSearch, setDebouncedSearch] = useState("");
@@ -160,7 +220,6 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
 
   useTillStartup();
   const { dialogs, openHeldOrders, openKioskOrders } = useSlotDialogs(slots);
-  usePoleDisplay(paying);
   useEffect(() => {
     const timer = setTimeout(() => setDebouncedSearch(search), SEARCH_DEBOUNCE_MS);
     return () => clearTimeout(timer);
@@ -191,9 +250,42 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
     if (open) quickPay(quick);
     else setPaymentOpen(false);
   }, []);
-  const activeRegisters = useMemo(
-    () => registers.filter((r) => r.status === "active"),
-    [registers],
+  const closeCart = useCallback(() => setCartOpen(false), []);
+  // The dialogs a tap may open, built again only when one opens or closes.
+  const addDialogs = useMemo(
+    () => (
+      <>
+        <ProductModal
+          open={optionsProduct !== null}
+          onOpenChange={(open) => !open && setOptionsProduct(null)}
+          product={optionsProduct}
+          onAddToCart={(product, addonIds, variant: ProductOption | null) =>
+            addToCart(product, addonIds, variant)
+          }
+        />
+        <SupplementsModal
+          open={supplementsFor !== null}
+          onOpenChange={(open) => !open && setSupplementsFor(null)}
+          parentCartId={supplementsFor}
+        />
+        <WeightInputModal
+          isOpen={weighedProduct !== null}
+          onClose={() => setWeighedProduct(null)}
+          product={weighedProduct}
+          onConfirm={(weight, unitPrice) => {
+            if (weighedProduct)
+              addWeightItemToCart(
+                weighedProduct,
+                weight,
+                weighedProduct.weightUnit || "kg",
+                unitPrice,
+              );
+            setWeighedProduct(null);
+          }}
+        />
+      </>
+    ),
+    [optionsProduct, supplementsFor, weighedProduct, addToCart, addWeightItemToCart],
   );
 
   return (
@@ -235,63 +327,15 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
             openKioskOrders={openKioskOrders}
             setPaymentModalOpen={setPaymentModalOpen}
             setSupplementsModalOpen={setSupplementsModalOpen}
-            onClose={() => setCartOpen(false)}
+            onClose={closeCart}
           />
         </div>
       </div>
-      <button
-        type="button"
-        data-testid="view-cart"
-        onClick={() => setCartOpen(true)}
-        className="fixed bottom-4 start-1/2 flex w-4/5 max-w-[400px] -translate-x-1/2 items-center justify-center gap-2 rounded-full bg-primary py-3 font-semibold text-primary-foreground shadow-lg md:hidden rtl:translate-x-1/2"
-      >
-        <ShoppingCart className="size-5" aria-hidden="true" />
-        {t("view_cart", "View cart")}
-        {itemCount > 0 && (
-          <span className="rounded-full bg-brand px-2 text-xs text-brand-foreground">
-            {itemCount}
-          </span>
-        )}
-      </button>
-      <ProductModal
-        open={optionsProduct !== null}
-        onOpenChange={(open) => !open && setOptionsProduct(null)}
-        product={optionsProduct}
-        onAddToCart={(product, addonIds, variant: ProductOption | null) =>
-          addToCart(product, addonIds, variant)
-        }
-      />
-      <SupplementsModal
-        open={supplementsFor !== null}
-        onOpenChange={(open) => !open && setSupplementsFor(null)}
-        parentCartId={supplementsFor}
-      />
-      <WeightInputModal
-        isOpen={weighedProduct !== null}
-        onClose={() => setWeighedProduct(null)}
-        product={weighedProduct}
-        onConfirm={(weight, unitPrice) => {
-          if (weighedProduct)
-            addWeightItemToCart(
-              weighedProduct,
-              weight,
-              weighedProduct.weightUnit || "kg",
-              unitPrice,
-            );
-          setWeighedProduct(null);
-        }}
-      />
+      <ViewCartButton onClick={() => setCartOpen(true)} />
+      {addDialogs}
       {dialogs}
-      <PaymentModal
-        open={paying}
-        onOpenChange={(open) => setPaymentModalOpen(open, false)}
-        total={total}
-        customer={customer}
-        registers={activeRegisters}
-        onConfirm={(tenders, tip, isTerm, dueDate, registerId) =>
-          handleConfirmPayment(tenders, tip, isTerm, dueDate, registerId)
-        }
-      />
+      <TillPayment setPaymentModalOpen={setPaymentModalOpen} />
+      <PoleDisplay />
     </div>
   );
 }

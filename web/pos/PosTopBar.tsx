@@ -1,4 +1,5 @@
 import { ArrowLeft } from "lucide-react";
+import { memo } from "react";
 import { useNavigate } from "react-router";
 import { useUserStore } from "../shell/access/userStore";
 import { SignOutButton } from "../shell/header/SignOutButton";
@@ -18,7 +19,7 @@ export interface PosTopBarProps {
 }
 
 /** Back to the dashboard, how the order is served, the product search, the view and sign-out. */
-export function PosTopBar({ search, onSearchChange }: PosTopBarProps) {
+export const PosTopBar = memo(function PosTopBar({ search, onSearchChange }: PosTopBarProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const logout = useUserStore((s) => s.logout);
@@ -64,4 +65,4 @@ export function PosTopBar({ search, onSearchChange }: PosTopBarProps) {
       </div>
     </header>
   );
-}
+});

@@ -398,12 +398,19 @@ describe("held order totals", () => {
 });
 
 describe("page storage", () => {
-  it("keeps the plan, the staff, the order type and the client id, never the order number", () => {
-    usePosStore.setState({
+  it("keeps the plan, the staff, the order type and the client id, never the order number", async () => {
+    // A store of its own, whose write timer runs on this case's clock.
+    vi.resetModules();
+    const { usePosStore: fresh } = await import("./usePosStore");
+    storage.delete("pos-storage");
+    fresh.setState({
       orderType: "takeaway",
       currentOrderNumber: "260305#0009",
       selectedWaiter: { id: "w", name: "Wes" },
     });
+    // Written a moment later, not on every change.
+    expect(storage.has("pos-storage")).toBe(false);
+    vi.advanceTimersByTime(1000);
     const kept = JSON.parse(storage.get("pos-storage")!).state;
     expect(Object.keys(kept).sort()).toEqual([
       "clientId",
@@ -414,7 +421,7 @@ describe("page storage", () => {
       "tableStatuses",
       "tables",
     ]);
-    expect(kept.clientId).toBe(initial.clientId);
+    expect(kept.clientId).toBe(fresh.getState().clientId);
   });
 
   it("an unreadable or malformed pos-storage at load leaves the defaults", async () => {

@@ -1,7 +1,7 @@
 // The till's one store: the cart, the order around it, the lists beside it and the service
 // floor. Saving the cart as the live order lives in liveOrderSync, the tables in posTables.
 import { create } from "zustand";
-import { createJSONStorage, persist } from "zustand/middleware";
+import { persist } from "zustand/middleware";
 import type { Product } from "../settings/useSettingsStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { clientId as runClientId } from "../shell/clientId";
@@ -30,6 +30,7 @@ import { cartTotals, type TotalsSource } from "./cartTotals";
 import { computeOrderTotals } from "./orderTotals";
 import { ordersApi } from "./ordersApi";
 import type { Order } from "./orderTypes";
+import { deferredStorage } from "../kds/deferredStorage";
 import { playSound } from "./playSound";
 import { createTableActions, type TableActions } from "./posTables";
 import { PromotionEngine } from "./promotionEngine";
@@ -883,7 +884,9 @@ export const usePosStore = create<PosState>()(
     },
     {
       name: POS_STORAGE_KEY,
-      storage: createJSONStorage(() => localStorage),
+      // Written at most once a second: every tap on a product passes through `set`, and the
+      // plan and staff kept here never need to reach storage sooner than the page is left.
+      storage: deferredStorage("[PosStore]"),
       partialize: (s): PersistedShape => ({
         tables: s.tables,
         floors: s.floors,
