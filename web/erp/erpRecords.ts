@@ -82,10 +82,24 @@ export interface ErpBrand {
   active: boolean;
 }
 
+// What the till's index holds of each record: what scans, the name search and cart lines read.
+export type IndexProduct = Pick<
+  ErpProduct,
+  "id" | "itemNumber" | "name" | "shortName" | "sku" | "internalCode" | "type" | "status"
+> & { tags: readonly string[]; images: readonly string[] };
+export type IndexVariant = Pick<
+  ErpVariant,
+  "id" | "productId" | "name" | "sku" | "price" | "status" | "image"
+>;
+export type IndexBarcode = Pick<
+  ErpBarcode,
+  "id" | "barcode" | "variantId" | "packQty" | "packPrice"
+>;
+
 export interface CatalogIndex {
-  products: ErpProduct[];
-  variants: ErpVariant[];
-  barcodes: ErpBarcode[];
+  products: IndexProduct[];
+  variants: IndexVariant[];
+  barcodes: IndexBarcode[];
 }
 
 export const EMPTY_INDEX: CatalogIndex = Object.freeze({

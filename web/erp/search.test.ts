@@ -55,6 +55,8 @@ const index: CatalogIndex = {
     variant("v4a", "p4", { status: "inactive" }),
     variant("v4b", "p4", { sku: "9990001" }),
     variant("v3", "p3"),
+    // A later variant with a code already taken is never the one found.
+    variant("v1b", "p1", { sku: "shoe-42" }),
   ],
   barcodes: [
     barcode("b1", "4006381333931", "v1"),
@@ -112,5 +114,7 @@ describe("search", () => {
   it("leaves archived products out when only sellable ones count", () => {
     expect(search(index, "OLD", { sellableOnly: true }).exact).toBeUndefined();
     expect(search(index, "OLD", {}).exact?.product.id).toBe("p3");
+    // Without that, a product code reaches the product's first variant, sellable or not.
+    expect(search(index, "FALL", {}).exact?.variant.id).toBe("v4a");
   });
 });
