@@ -49,10 +49,14 @@ describe("loadCatalogIndex", () => {
       { id: "v2", productId: "", image: undefined },
     ]);
     expect(index.variants[0].image).toContain("/api/files/erp_variants/v1/tall.png");
-    expect(index.barcodes).toEqual([
+    expect(index.barcodes).toMatchObject([
       { id: "b1", barcode: "400100", variantId: "v1", packQty: 24, packPrice: 30 },
       { id: "b2", barcode: "400200", variantId: "", packQty: 1, packPrice: 0 },
     ]);
+    // The links are the records themselves, so a scan needs no lookup by id.
+    expect(index.variants.map((v) => v.product)).toEqual([index.products[1], undefined]);
+    expect(index.barcodes[0].variant).toBe(index.variants[0]);
+    expect(index.barcodes[1].variant).toBeUndefined();
   });
 
   it("reads a missing or malformed kind as none", async () => {

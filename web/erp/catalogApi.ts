@@ -401,9 +401,11 @@ export function decodeCatalogIndex(answer: {
   const variants = recordsOf<IndexVariant>(answer.variants, VARIANT, (get) => {
     const id = text(get(VARIANT.id));
     const image = filledText(get(VARIANT.image));
+    const product = products[position(get(VARIANT.product))];
     return {
       id,
-      productId: products[position(get(VARIANT.product))]?.id ?? "",
+      productId: product?.id ?? "",
+      product,
       name: text(get(VARIANT.name)),
       sku: text(get(VARIANT.sku)),
       price: num(get(VARIANT.price)),
@@ -411,13 +413,17 @@ export function decodeCatalogIndex(answer: {
       image: image ? fileOf("erp_variants", id, image) : undefined,
     };
   });
-  const barcodes = recordsOf<IndexBarcode>(answer.barcodes, BARCODE, (get) => ({
-    id: text(get(BARCODE.id)),
-    barcode: text(get(BARCODE.barcode)),
-    variantId: variants[position(get(BARCODE.variant))]?.id ?? "",
-    packQty: num(get(BARCODE.pack_qty)),
-    packPrice: num(get(BARCODE.pack_price)),
-  }));
+  const barcodes = recordsOf<IndexBarcode>(answer.barcodes, BARCODE, (get) => {
+    const variant = variants[position(get(BARCODE.variant))];
+    return {
+      id: text(get(BARCODE.id)),
+      barcode: text(get(BARCODE.barcode)),
+      variantId: variant?.id ?? "",
+      variant,
+      packQty: num(get(BARCODE.pack_qty)),
+      packPrice: num(get(BARCODE.pack_price)),
+    };
+  });
   return { products, variants, barcodes };
 }
 

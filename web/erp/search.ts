@@ -51,8 +51,9 @@ interface Lookup {
   variantSkus: Map<string, IndexVariant>;
   productSkus: Map<string, IndexProduct>;
   internalCodes: Map<string, IndexProduct>;
-  products: Map<string, IndexProduct>;
-  variants: Map<string, IndexVariant>;
+  // Records by id, made on first need: a decoded index's links make them unneeded.
+  byId?: { products: Map<string, IndexProduct>; variants: Map<string, IndexVariant> };
+  index: CatalogIndex;
   firstVariant: Map<string, IndexVariant>;
   firstSellable: Map<string, IndexVariant>;
   // The name search's texts, one entry per product at the product's position.
@@ -83,8 +84,7 @@ export function lookupOf(index: CatalogIndex): Lookup {
     variantSkus: new Map(),
     productSkus: new Map(),
     internalCodes: new Map(),
-    products: new Map(),
-    variants: new Map(),
+    index,
     firstVariant: new Map(),
     firstSellable: new Map(),
     texts: {
@@ -98,7 +98,6 @@ export function lookupOf(index: CatalogIndex): Lookup {
     keep(l.barcodes, norm(barcodes[i].barcode), barcodes[i]);
   for (let i = variants.length - 1; i >= 0; i--) {
     const v = variants[i];
-    keep(l.variants, v.id, v);
     keep(l.variantSkus, norm(v.sku), v);
     keep(l.firstVariant, v.productId, v);
     if (isSellable(v.status)) keep(l.firstSellable, v.productId, v);
@@ -106,7 +105,6 @@ export function lookupOf(index: CatalogIndex): Lookup {
   const { texts } = l;
   for (let i = n - 1; i >= 0; i--) {
     const p = products[i];
-    keep(l.products, p.id, p);
     const sku = norm(p.sku);
     const internal = norm(p.internalCode);
     keep(l.productSkus, sku, p);
@@ -122,6 +120,26 @@ export function lookupOf(index: CatalogIndex): Lookup {
   return l;
 }
 
+function byId(l: Lookup) {
+  if (!l.byId) {
+    const products = new Map<string, IndexProduct>();
+    const variants = new Map<string, IndexVariant>();
+    const index = l.index;
+    for (let i = index.products.length - 1; i >= 0; i--)
+      keep(products, index.products[i].id, index.products[i]);
+    for (let i = index.variants.length - 1; i >= 0; i--)
+      keep(variants, index.variants[i].id, index.variants[i]);
+    l.byId = { products, variants };
+  }
+  return l.byId;
+}
+
+// An empty id names no record.
+const variantOf = (l: Lookup, b: IndexBarcode) =>
+  b.variant ?? (b.variantId ? byId(l).variants.get(b.variantId) : undefined);
+const productOf = (l: Lookup, v: IndexVariant) =>
+  v.product ?? (v.productId ? byId(l).products.get(v.productId) : undefined);
+
 function usable(
   product: IndexProduct | undefined,
   variant: IndexVariant | undefined,
@@ -136,8 +154,8 @@ function exactHit(l: Lookup, term: string, sellableOnly: boolean): ExactHit | un
   // of code is tried.
   const barcode = l.barcodes.get(term);
   if (barcode) {
-    const variant = l.variants.get(barcode.variantId);
-    const product = variant && l.products.get(variant.productId);
+    const variant = variantOf(l, barcode);
+    const product = variant && productOf(l, variant);
     if (usable(product, variant, sellableOnly)) {
       const price = resolveSellPrice(variant!, barcode);
       return { product, variant: variant!, barcode, ...pick(price), matchedOn: "barcode" };
@@ -145,7 +163,7 @@ function exactHit(l: Lookup, term: string, sellableOnly: boolean): ExactHit | un
   }
   const bySku = l.variantSkus.get(term);
   if (bySku) {
-    const product = l.products.get(bySku.productId);
+    const product = productOf(l, bySku);
     if (usable(product, bySku, sellableOnly))
       return {
         product,
