@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { CatalogIndex, ErpBarcode, ErpProduct, ErpVariant } from "./erpRecords";
+import { decodeCatalogIndex } from "./catalogApi";
 import { search } from "./search";
 
 const product = (id: string, over: Partial<ErpProduct> = {}): ErpProduct => ({
@@ -109,6 +110,31 @@ describe("search", () => {
     expect(search(index, "o", { limit: 0 }).matches).toHaveLength(3);
     expect(search(index, "o", { limit: 2 }).matches).toHaveLength(2);
     expect(search(index, "   ", {})).toEqual({ matches: [], viaExactCode: false });
+  });
+
+  it("follows a decoded index's links from a barcode to its variant and product", () => {
+    const decoded = decodeCatalogIndex({
+      products: {
+        fields: ["id", "name", "status"],
+        values: ["pA", "Alpha", "active", "pB", "Beta", "active"],
+      },
+      variants: {
+        fields: ["id", "product", "price", "status"],
+        values: ["vB", 1, 7, "active", "vA", 0, 3, "active"],
+      },
+      barcodes: {
+        fields: ["id", "barcode", "variant"],
+        values: ["bx", "777", 0, "by", "333", 1, "bz", "999", -1],
+      },
+    });
+    expect(search(decoded, "777", { sellableOnly: true }).exact).toMatchObject({
+      product: { id: "pB" },
+      variant: { id: "vB" },
+      unitPrice: 7,
+    });
+    expect(search(decoded, "333", {}).exact?.product.id).toBe("pA");
+    // A barcode whose variant is not in the index finds nothing.
+    expect(search(decoded, "999", {}).exact).toBeUndefined();
   });
 
   it("leaves archived products out when only sellable ones count", () => {
