@@ -1,9 +1,12 @@
-// The till's catalogue index in one answer: every product, variant and barcode with the fields
-// a scan, the name search and a cart line read (no descriptions, notes or dates), as rows of
-// values under one list of field names per kind.
+// The till's catalogue index in one answer: every product, variant and barcode with only the
+// fields a scan, the name search and a cart line read. Each kind is its field names once and then
+// all its values in one flat list, a record every `fields.length` values, so the page parses one
+// array per kind instead of one per record. A variant names its product, and a barcode its
+// variant, by position in the list before it: a number the page follows without an id lookup.
 // The right is checked once for the whole answer instead of once per record, and the text is
-// written straight from the statements: 225,000 records stay well under a second.
+// written straight from the statements.
 #include <cmath>
+#include <unordered_map>
 
 #include "server/access/members.h"
 #include "server/erp/erp_records.h"
@@ -18,11 +21,13 @@ using api::RouteContext;
 using http::Response;
 using nlohmann::json;
 
-// Json: a JSON field as the record lists give it (null when empty); Files: a list of names.
-enum class Kind { Text, Number, Json, Files };
+// Json: a JSON field as the record lists give it (null when empty); Files: a list of names; Ref:
+// the position of the record with this id in the kind written before, -1 when there is none.
+enum class Kind { Text, Number, Json, Files, Ref };
 
 struct Column {
-  const char* name;
+  const char* name;    // the answer's field name
+  const char* source;  // the stored column
   Kind kind = Kind::Text;
 };
 
@@ -39,43 +44,34 @@ const std::vector<Table>& tables() {
       {"products",
        "erp_products",
        "name, rowid",
-       {{"id"},
-        {"item_number"},
-        {"name"},
-        {"short_name"},
-        {"sku"},
-        {"internal_code"},
-        {"category_id"},
-        {"brand_id"},
-        {"type"},
-        {"status"},
-        {"tags", Kind::Json},
-        {"images", Kind::Files}}},
+       {{"id", "id"},
+        {"item_number", "item_number"},
+        {"name", "name"},
+        {"short_name", "short_name"},
+        {"sku", "sku"},
+        {"internal_code", "internal_code"},
+        {"type", "type"},
+        {"status", "status"},
+        {"tags", "tags", Kind::Json},
+        {"images", "images", Kind::Files}}},
       {"variants",
        "erp_variants",
        "rowid",
-       {{"id"},
-        {"product_id"},
-        {"name"},
-        {"sku"},
-        {"price", Kind::Number},
-        {"cost", Kind::Number},
-        {"avg_cost", Kind::Number},
-        {"stock", Kind::Number},
-        {"reorder_point", Kind::Number},
-        {"status"},
-        {"unit"},
-        {"image"}}},
+       {{"id", "id"},
+        {"product", "product_id", Kind::Ref},
+        {"name", "name"},
+        {"sku", "sku"},
+        {"price", "price", Kind::Number},
+        {"status", "status"},
+        {"image", "image"}}},
       {"barcodes",
        "erp_barcodes",
        "rowid",
-       {{"id"},
-        {"barcode"},
-        {"variant_id"},
-        {"pack_qty", Kind::Number},
-        {"pack_price", Kind::Number},
-        {"label"},
-        {"barcode_type"}}},
+       {{"id", "id"},
+        {"barcode", "barcode"},
+        {"variant", "variant_id", Kind::Ref},
+        {"pack_qty", "pack_qty", Kind::Number},
+        {"pack_price", "pack_price", Kind::Number}}},
   };
   return kTables;
 }
@@ -102,22 +98,28 @@ void append_stored_json(std::string& out, std::string_view text, bool files) {
   out += parsed.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void append_table(std::string& out, db::Connection& conn, const Table& t) {
+// Record id to its position in the answer's list.
+using Positions = std::unordered_map<std::string, long long>;
+
+void append_table(std::string& out, db::Connection& conn, const Table& t, const Positions& refs,
+                  Positions* positions) {
   std::string select;
   out += "\"" + std::string(t.key) + "\":{\"fields\":[";
   for (std::size_t i = 0; i < t.columns.size(); ++i) {
     const char* sep = i ? "," : "";
-    select += sep + std::string(t.columns[i].name);
+    select += sep + std::string(t.columns[i].source);
     out += sep + std::string("\"") + t.columns[i].name + "\"";
   }
-  out += "],\"rows\":[";
+  out += "],\"values\":[";
   auto st = conn.prepare("SELECT " + select + " FROM " + t.collection + " ORDER BY " + t.order);
   bool first = true;
+  long long row = 0;
   while (st.step()) {
-    out += first ? "[" : ",[";
-    first = false;
+    if (positions) positions->emplace(std::string(st.text_view(0)), row);
+    ++row;
     for (int i = 0; i < static_cast<int>(t.columns.size()); ++i) {
-      if (i) out.push_back(',');
+      if (!first) out.push_back(',');
+      first = false;
       switch (t.columns[i].kind) {
         case Kind::Number:
           append_number(out, st, i);
@@ -126,11 +128,15 @@ void append_table(std::string& out, db::Connection& conn, const Table& t) {
         case Kind::Files:
           append_stored_json(out, st.text_view(i), t.columns[i].kind == Kind::Files);
           break;
+        case Kind::Ref: {
+          auto found = refs.find(std::string(st.text_view(i)));
+          out += std::to_string(found == refs.end() ? -1 : found->second);
+          break;
+        }
         case Kind::Text:
           records::append_json_string(out, st.text_view(i));
       }
     }
-    out.push_back(']');
   }
   out += "]}";
 }
@@ -139,10 +145,15 @@ Response index(RouteContext& rc) {
   if (!orders::may(rc, "erp.products.view") && !orders::may(rc, "erp.pos.sell"))
     throw coded_error(403, "forbidden", "This needs the right erp.products.view or erp.pos.sell.");
   std::string out = "{";
-  out.reserve(32 << 20);
-  for (const auto& t : tables()) {
-    if (out.size() > 1) out.push_back(',');
-    append_table(out, rc.conn, t);
+  out.reserve(16 << 20);
+  // Each kind is referred to by the one after it.
+  const auto& kinds = tables();
+  Positions previous;
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    Positions current;
+    if (k) out.push_back(',');
+    append_table(out, rc.conn, kinds[k], previous, k + 1 < kinds.size() ? &current : nullptr);
+    previous = std::move(current);
   }
   out.push_back('}');
   return Response{200, std::move(out), "application/json", {}, nullptr};

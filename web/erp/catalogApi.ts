@@ -1,6 +1,8 @@
 // The retail catalogue's data access: every filter value goes through the client's binding.
 import { pb } from "../shell/pb";
+import { num, text } from "../catalogue/recordFields";
 import {
+  fileUrl,
   toBarcode,
   toBrand,
   toCategory,
@@ -8,6 +10,9 @@ import {
   toVariant,
   type CatalogIndex,
   type ErpProduct,
+  type IndexBarcode,
+  type IndexProduct,
+  type IndexVariant,
   type ErpVariant,
 } from "./erpRecords";
 
@@ -296,24 +301,130 @@ export async function recordOpeningStock(
 
 export const CATALOG_INDEX_ROUTE = "/api/erp/catalog/index";
 
-/** One kind of record as the index route answers it: the field names once, then a row per record. */
+/**
+ * One kind of record as the index route answers it: the field names once, then every record's
+ * values one after another in a single list, `fields.length` values per record.
+ */
 interface IndexTable {
   fields: string[];
-  rows: unknown[][];
+  values: unknown[];
 }
 
-// The rows carry no collection identity; file addresses need it.
-function recordsOf(table: IndexTable | undefined, collection: string): Record<string, unknown>[] {
-  if (!table || !Array.isArray(table.fields) || !Array.isArray(table.rows)) return [];
-  const { fields, rows } = table;
-  return rows.map((row) => {
-    const record: Record<string, unknown> = {
-      collectionId: collection,
-      collectionName: collection,
+const NONE: readonly string[] = Object.freeze([]);
+const filledText = (value: unknown): string | undefined =>
+  typeof value === "string" && value !== "" ? value : undefined;
+const position = (value: unknown): number => (typeof value === "number" ? value : -1);
+
+function names(value: unknown): string[] {
+  return Array.isArray(value) ? value.filter((x): x is string => typeof x === "string") : [];
+}
+
+/** The fields the index route answers for each kind, in its order. */
+export const INDEX_FIELDS = {
+  products: [
+    "id",
+    "item_number",
+    "name",
+    "short_name",
+    "sku",
+    "internal_code",
+    "type",
+    "status",
+    "tags",
+    "images",
+  ],
+  variants: ["id", "product", "name", "sku", "price", "status", "image"],
+  barcodes: ["id", "barcode", "variant", "pack_qty", "pack_price"],
+} as const;
+
+/** Each field name with its place in the list. */
+function placesOf<const F extends readonly string[]>(list: F) {
+  return Object.fromEntries(list.map((name, i) => [name, i])) as { [K in F[number]]: number };
+}
+const PRODUCT = placesOf(INDEX_FIELDS.products);
+const VARIANT = placesOf(INDEX_FIELDS.variants);
+const BARCODE = placesOf(INDEX_FIELDS.barcodes);
+
+/**
+ * Makes one record per row of the table: `make` reads the row's fields through `get`, by their
+ * place in `wanted`. A field the answer lacks reads as undefined. One reader serves every row, so
+ * the rows cost no objects but the records.
+ */
+function recordsOf<T>(
+  table: IndexTable | undefined,
+  wanted: Record<string, number>,
+  make: (get: (field: number) => unknown) => T,
+): T[] {
+  const fields = Array.isArray(table?.fields) ? table.fields : [];
+  const values = Array.isArray(table?.values) ? table.values : [];
+  const stride = fields.length;
+  const count = stride ? Math.floor(values.length / stride) : 0;
+  const places: number[] = [];
+  for (const [name, i] of Object.entries(wanted)) places[i] = fields.indexOf(name);
+  let row = 0;
+  const get = (field: number) => (places[field] < 0 ? undefined : values[row + places[field]]);
+  const out = new Array<T>(count);
+  for (let r = 0; r < count; r++, row += stride) out[r] = make(get);
+  return out;
+}
+
+// Rows carry no collection identity; the file addresses need it.
+const fileOf = (collection: string, id: string, name: string) =>
+  fileUrl({ id, collectionId: collection, collectionName: collection }, name);
+
+/**
+ * The index answer as the till's records, each built once straight from its values. A variant
+ * names its product, and a barcode its variant, by position in the list before it.
+ */
+export function decodeCatalogIndex(answer: {
+  products?: IndexTable;
+  variants?: IndexTable;
+  barcodes?: IndexTable;
+}): CatalogIndex {
+  const products = recordsOf<IndexProduct>(answer.products, PRODUCT, (get) => {
+    const id = text(get(PRODUCT.id));
+    const tags = names(get(PRODUCT.tags));
+    const images = names(get(PRODUCT.images)).filter((name) => name !== "");
+    return {
+      id,
+      itemNumber: text(get(PRODUCT.item_number)),
+      name: text(get(PRODUCT.name)),
+      shortName: filledText(get(PRODUCT.short_name)),
+      sku: filledText(get(PRODUCT.sku)),
+      internalCode: filledText(get(PRODUCT.internal_code)),
+      type: filledText(get(PRODUCT.type)) ?? "stock",
+      status: filledText(get(PRODUCT.status)) ?? "active",
+      tags: tags.length ? tags : NONE,
+      images: images.length ? images.map((name) => fileOf("erp_products", id, name)) : NONE,
     };
-    for (let i = 0; i < fields.length; i++) record[fields[i]] = row[i];
-    return record;
   });
+  const variants = recordsOf<IndexVariant>(answer.variants, VARIANT, (get) => {
+    const id = text(get(VARIANT.id));
+    const image = filledText(get(VARIANT.image));
+    const product = products[position(get(VARIANT.product))];
+    return {
+      id,
+      productId: product?.id ?? "",
+      product,
+      name: text(get(VARIANT.name)),
+      sku: text(get(VARIANT.sku)),
+      price: num(get(VARIANT.price)),
+      status: filledText(get(VARIANT.status)) ?? "active",
+      image: image ? fileOf("erp_variants", id, image) : undefined,
+    };
+  });
+  const barcodes = recordsOf<IndexBarcode>(answer.barcodes, BARCODE, (get) => {
+    const variant = variants[position(get(BARCODE.variant))];
+    return {
+      id: text(get(BARCODE.id)),
+      barcode: text(get(BARCODE.barcode)),
+      variantId: variant?.id ?? "",
+      variant,
+      packQty: num(get(BARCODE.pack_qty)),
+      packPrice: num(get(BARCODE.pack_price)),
+    };
+  });
+  return { products, variants, barcodes };
 }
 
 /**
@@ -322,14 +433,7 @@ function recordsOf(table: IndexTable | undefined, collection: string): Record<st
  * pages each checked record by record.
  */
 export async function loadCatalogIndex(): Promise<CatalogIndex> {
-  const answer = (await pb.send(CATALOG_INDEX_ROUTE, { method: "GET", requestKey: null })) as {
-    products?: IndexTable;
-    variants?: IndexTable;
-    barcodes?: IndexTable;
-  };
-  return {
-    products: recordsOf(answer.products, "erp_products").map(toProduct),
-    variants: recordsOf(answer.variants, "erp_variants").map(toVariant),
-    barcodes: recordsOf(answer.barcodes, "erp_barcodes").map(toBarcode),
-  };
+  return decodeCatalogIndex(
+    await pb.send(CATALOG_INDEX_ROUTE, { method: "GET", requestKey: null }),
+  );
 }

@@ -82,10 +82,26 @@ export interface ErpBrand {
   active: boolean;
 }
 
+// What the till's index holds of each record: what scans, the name search and cart lines read.
+export type IndexProduct = Pick<
+  ErpProduct,
+  "id" | "itemNumber" | "name" | "shortName" | "sku" | "internalCode" | "type" | "status"
+> & { tags: readonly string[]; images: readonly string[] };
+// A decoded index also links each variant to its product and each barcode to its variant, so a
+// scan follows them without maps by id.
+export type IndexVariant = Pick<
+  ErpVariant,
+  "id" | "productId" | "name" | "sku" | "price" | "status" | "image"
+> & { product?: IndexProduct };
+export type IndexBarcode = Pick<
+  ErpBarcode,
+  "id" | "barcode" | "variantId" | "packQty" | "packPrice"
+> & { variant?: IndexVariant };
+
 export interface CatalogIndex {
-  products: ErpProduct[];
-  variants: ErpVariant[];
-  barcodes: ErpBarcode[];
+  products: IndexProduct[];
+  variants: IndexVariant[];
+  barcodes: IndexBarcode[];
 }
 
 export const EMPTY_INDEX: CatalogIndex = Object.freeze({

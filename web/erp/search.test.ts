@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { CatalogIndex, ErpBarcode, ErpProduct, ErpVariant } from "./erpRecords";
+import { decodeCatalogIndex } from "./catalogApi";
 import { search } from "./search";
 
 const product = (id: string, over: Partial<ErpProduct> = {}): ErpProduct => ({
@@ -55,6 +56,8 @@ const index: CatalogIndex = {
     variant("v4a", "p4", { status: "inactive" }),
     variant("v4b", "p4", { sku: "9990001" }),
     variant("v3", "p3"),
+    // A later variant with a code already taken is never the one found.
+    variant("v1b", "p1", { sku: "shoe-42" }),
   ],
   barcodes: [
     barcode("b1", "4006381333931", "v1"),
@@ -109,8 +112,35 @@ describe("search", () => {
     expect(search(index, "   ", {})).toEqual({ matches: [], viaExactCode: false });
   });
 
+  it("follows a decoded index's links from a barcode to its variant and product", () => {
+    const decoded = decodeCatalogIndex({
+      products: {
+        fields: ["id", "name", "status"],
+        values: ["pA", "Alpha", "active", "pB", "Beta", "active"],
+      },
+      variants: {
+        fields: ["id", "product", "price", "status"],
+        values: ["vB", 1, 7, "active", "vA", 0, 3, "active"],
+      },
+      barcodes: {
+        fields: ["id", "barcode", "variant"],
+        values: ["bx", "777", 0, "by", "333", 1, "bz", "999", -1],
+      },
+    });
+    expect(search(decoded, "777", { sellableOnly: true }).exact).toMatchObject({
+      product: { id: "pB" },
+      variant: { id: "vB" },
+      unitPrice: 7,
+    });
+    expect(search(decoded, "333", {}).exact?.product.id).toBe("pA");
+    // A barcode whose variant is not in the index finds nothing.
+    expect(search(decoded, "999", {}).exact).toBeUndefined();
+  });
+
   it("leaves archived products out when only sellable ones count", () => {
     expect(search(index, "OLD", { sellableOnly: true }).exact).toBeUndefined();
     expect(search(index, "OLD", {}).exact?.product.id).toBe("p3");
+    // Without that, a product code reaches the product's first variant, sellable or not.
+    expect(search(index, "FALL", {}).exact?.variant.id).toBe("v4a");
   });
 });

@@ -5,25 +5,25 @@ import {
   isSellable,
   resolveSellPrice,
   type CatalogIndex,
-  type ErpBarcode,
-  type ErpProduct,
-  type ErpVariant,
+  type IndexBarcode,
+  type IndexProduct,
+  type IndexVariant,
 } from "./erpRecords";
 
 export type MatchedOn = "barcode" | "variant_sku" | "product_sku" | "internal_code";
 export type RankedOn = "short_name" | "name" | "tag" | "code";
 
 export interface ExactHit {
-  product: ErpProduct;
-  variant: ErpVariant;
-  barcode?: ErpBarcode;
+  product: IndexProduct;
+  variant: IndexVariant;
+  barcode?: IndexBarcode;
   packQty: number;
   unitPrice: number;
   matchedOn: MatchedOn;
 }
 
 export interface RankedMatch {
-  product: ErpProduct;
+  product: IndexProduct;
   rank: number;
   matchedOn: RankedOn;
 }
@@ -41,73 +41,110 @@ export interface SearchOptions {
 }
 
 const norm = (s: unknown) => (typeof s === "string" ? s.trim().toLowerCase() : "");
+const NO_TAGS: readonly string[] = Object.freeze([]);
 
-// Only the first record with a code is ever a candidate, so each code map keeps that one.
+// Only the first record with a code is ever a candidate, so each code map keeps that one. A
+// product code reaches the product's first variant, or its first sellable one when only those
+// count, so those two are kept rather than every product's list of variants.
 interface Lookup {
-  barcodes: Map<string, ErpBarcode>;
-  variantSkus: Map<string, ErpVariant>;
-  productSkus: Map<string, ErpProduct>;
-  internalCodes: Map<string, ErpProduct>;
-  products: Map<string, ErpProduct>;
-  variants: Map<string, ErpVariant>;
-  variantsOf: Map<string, ErpVariant[]>;
-  texts: { product: ErpProduct; short: string; name: string; tags: string[]; codes: string[] }[];
+  barcodes: Map<string, IndexBarcode>;
+  variantSkus: Map<string, IndexVariant>;
+  productSkus: Map<string, IndexProduct>;
+  internalCodes: Map<string, IndexProduct>;
+  // Records by id, made on first need: a decoded index's links make them unneeded.
+  byId?: { products: Map<string, IndexProduct>; variants: Map<string, IndexVariant> };
+  index: CatalogIndex;
+  firstVariant: Map<string, IndexVariant>;
+  firstSellable: Map<string, IndexVariant>;
+  // The name search's texts, one entry per product at the product's position.
+  texts: {
+    short: string[];
+    name: string[];
+    tags: (readonly string[])[];
+    codes: [string[], string[], string[]];
+  };
 }
 
 const lookups = new WeakMap<CatalogIndex, Lookup>();
 
-function first<T>(map: Map<string, T>, key: string, value: T) {
-  if (key && !map.has(key)) map.set(key, value);
-}
-
-function push<T>(map: Map<string, T[]>, key: string, value: T) {
-  if (!key) return;
-  const list = map.get(key);
-  if (list) list.push(value);
-  else map.set(key, [value]);
+// The lists are walked from their end and every record is set, so the first with a key is the one
+// left: one map write per record rather than a read and a write.
+function keep<T>(map: Map<string, T>, key: string, value: T) {
+  if (key) map.set(key, value);
 }
 
 /** Builds the index's lookup maps now, so the first scan does not pay for them. */
 export function lookupOf(index: CatalogIndex): Lookup {
   const cached = lookups.get(index);
   if (cached) return cached;
+  const { products, variants, barcodes } = index;
+  const n = products.length;
   const l: Lookup = {
     barcodes: new Map(),
     variantSkus: new Map(),
     productSkus: new Map(),
     internalCodes: new Map(),
-    products: new Map(),
-    variants: new Map(),
-    variantsOf: new Map(),
-    texts: [],
+    index,
+    firstVariant: new Map(),
+    firstSellable: new Map(),
+    texts: {
+      short: new Array<string>(n),
+      name: new Array<string>(n),
+      tags: new Array<readonly string[]>(n),
+      codes: [new Array<string>(n), new Array<string>(n), new Array<string>(n)],
+    },
   };
-  for (const b of index.barcodes) first(l.barcodes, norm(b.barcode), b);
-  for (const v of index.variants) {
-    first(l.variants, v.id, v);
-    first(l.variantSkus, norm(v.sku), v);
-    push(l.variantsOf, v.productId, v);
+  for (let i = barcodes.length - 1; i >= 0; i--)
+    keep(l.barcodes, norm(barcodes[i].barcode), barcodes[i]);
+  for (let i = variants.length - 1; i >= 0; i--) {
+    const v = variants[i];
+    keep(l.variantSkus, norm(v.sku), v);
+    keep(l.firstVariant, v.productId, v);
+    if (isSellable(v.status)) keep(l.firstSellable, v.productId, v);
   }
-  for (const p of index.products) {
-    first(l.products, p.id, p);
-    first(l.productSkus, norm(p.sku), p);
-    first(l.internalCodes, norm(p.internalCode), p);
-    l.texts.push({
-      product: p,
-      short: norm(p.shortName),
-      name: norm(p.name),
-      tags: p.tags.map(norm),
-      codes: [norm(p.sku), norm(p.internalCode), norm(p.itemNumber)],
-    });
+  const { texts } = l;
+  for (let i = n - 1; i >= 0; i--) {
+    const p = products[i];
+    const sku = norm(p.sku);
+    const internal = norm(p.internalCode);
+    keep(l.productSkus, sku, p);
+    keep(l.internalCodes, internal, p);
+    texts.short[i] = norm(p.shortName);
+    texts.name[i] = norm(p.name);
+    texts.tags[i] = p.tags.length ? p.tags.map(norm) : NO_TAGS;
+    texts.codes[0][i] = sku;
+    texts.codes[1][i] = internal;
+    texts.codes[2][i] = norm(p.itemNumber);
   }
   lookups.set(index, l);
   return l;
 }
 
+function byId(l: Lookup) {
+  if (!l.byId) {
+    const products = new Map<string, IndexProduct>();
+    const variants = new Map<string, IndexVariant>();
+    const index = l.index;
+    for (let i = index.products.length - 1; i >= 0; i--)
+      keep(products, index.products[i].id, index.products[i]);
+    for (let i = index.variants.length - 1; i >= 0; i--)
+      keep(variants, index.variants[i].id, index.variants[i]);
+    l.byId = { products, variants };
+  }
+  return l.byId;
+}
+
+// An empty id names no record.
+const variantOf = (l: Lookup, b: IndexBarcode) =>
+  b.variant ?? (b.variantId ? byId(l).variants.get(b.variantId) : undefined);
+const productOf = (l: Lookup, v: IndexVariant) =>
+  v.product ?? (v.productId ? byId(l).products.get(v.productId) : undefined);
+
 function usable(
-  product: ErpProduct | undefined,
-  variant: ErpVariant | undefined,
+  product: IndexProduct | undefined,
+  variant: IndexVariant | undefined,
   sellableOnly: boolean,
-): product is ErpProduct {
+): product is IndexProduct {
   if (!product || !variant) return false;
   return !sellableOnly || (isSellable(product.status) && isSellable(variant.status));
 }
@@ -117,8 +154,8 @@ function exactHit(l: Lookup, term: string, sellableOnly: boolean): ExactHit | un
   // of code is tried.
   const barcode = l.barcodes.get(term);
   if (barcode) {
-    const variant = l.variants.get(barcode.variantId);
-    const product = variant && l.products.get(variant.productId);
+    const variant = variantOf(l, barcode);
+    const product = variant && productOf(l, variant);
     if (usable(product, variant, sellableOnly)) {
       const price = resolveSellPrice(variant!, barcode);
       return { product, variant: variant!, barcode, ...pick(price), matchedOn: "barcode" };
@@ -126,7 +163,7 @@ function exactHit(l: Lookup, term: string, sellableOnly: boolean): ExactHit | un
   }
   const bySku = l.variantSkus.get(term);
   if (bySku) {
-    const product = l.products.get(bySku.productId);
+    const product = productOf(l, bySku);
     if (usable(product, bySku, sellableOnly))
       return {
         product,
@@ -141,8 +178,7 @@ function exactHit(l: Lookup, term: string, sellableOnly: boolean): ExactHit | un
   ] as const) {
     const product = map.get(term);
     if (!product || (sellableOnly && !isSellable(product.status))) continue;
-    const owned = l.variantsOf.get(product.id) ?? [];
-    const variant = sellableOnly ? owned.find((v) => isSellable(v.status)) : owned[0];
+    const variant = (sellableOnly ? l.firstSellable : l.firstVariant).get(product.id);
     if (variant) return { product, variant, ...pick(resolveSellPrice(variant)), matchedOn };
   }
   return undefined;
@@ -154,16 +190,19 @@ const pick = (p: { packQty: number; unitPrice: number }) => ({
 });
 
 function rankOf(
-  entry: Lookup["texts"][number],
+  texts: Lookup["texts"],
+  i: number,
   term: string,
   includeCodes: boolean,
 ): [number, RankedOn] | null {
-  if (entry.short.startsWith(term)) return [0, "short_name"];
-  if (entry.short.includes(term)) return [1, "short_name"];
-  if (entry.name.startsWith(term)) return [2, "name"];
-  if (entry.name.includes(term)) return [3, "name"];
-  if (entry.tags.some((tag) => tag.includes(term))) return [4, "tag"];
-  if (includeCodes && entry.codes.some((c) => c.includes(term))) return [5, "code"];
+  const short = texts.short[i];
+  if (short.startsWith(term)) return [0, "short_name"];
+  if (short.includes(term)) return [1, "short_name"];
+  const name = texts.name[i];
+  if (name.startsWith(term)) return [2, "name"];
+  if (name.includes(term)) return [3, "name"];
+  if (texts.tags[i].some((tag) => tag.includes(term))) return [4, "tag"];
+  if (includeCodes && texts.codes.some((c) => c[i].includes(term))) return [5, "code"];
   return null;
 }
 
@@ -180,11 +219,12 @@ export function search(
   const exact = exactHit(l, t, sellableOnly);
   if (exact) return { exact, matches: [], viaExactCode: true };
   const matches: (RankedMatch & { key: string })[] = [];
-  for (const entry of l.texts) {
-    if (sellableOnly && !isSellable(entry.product.status)) continue;
-    const rank = rankOf(entry, t, options.includeCodes ?? false);
-    if (rank)
-      matches.push({ product: entry.product, rank: rank[0], matchedOn: rank[1], key: entry.name });
+  const { products } = index;
+  for (let i = 0; i < products.length; i++) {
+    const product = products[i];
+    if (sellableOnly && !isSellable(product.status)) continue;
+    const rank = rankOf(l.texts, i, t, options.includeCodes ?? false);
+    if (rank) matches.push({ product, rank: rank[0], matchedOn: rank[1], key: l.texts.name[i] });
   }
   const collator = new Intl.Collator();
   matches.sort((a, b) => a.rank - b.rank || collator.compare(a.key, b.key));

@@ -270,9 +270,18 @@ describe("catalogue routes", () => {
     const index = await seller.send("/api/erp/catalog/index", {
       method: "GET",
     });
-    const records = (table: { fields: string[]; rows: unknown[][] }) =>
-      table.rows.map((row) =>
-        Object.fromEntries(table.fields.map((f, i) => [f, row[i]])),
+    // Each kind is a flat list of values, fields.length per record; a variant names its product,
+    // and a barcode its variant, by position in the kind before it.
+    const records = (table: { fields: string[]; values: unknown[] }) =>
+      Array.from(
+        { length: table.values.length / table.fields.length },
+        (_, r) =>
+          Object.fromEntries(
+            table.fields.map((f, i) => [
+              f,
+              table.values[r * table.fields.length + i],
+            ]),
+          ),
       );
     const lists = {
       products: await admin
@@ -281,13 +290,27 @@ describe("catalogue routes", () => {
       variants: await admin.collection("erp_variants").getFullList(),
       barcodes: await admin.collection("erp_barcodes").getFullList(),
     };
+    const refs: Record<string, [string, "products" | "variants"]> = {
+      product: ["product_id", "products"],
+      variant: ["variant_id", "variants"],
+    };
     for (const kind of ["products", "variants", "barcodes"] as const) {
       const got = records(index[kind]);
       expect(got.map((r) => r.id)).toEqual(lists[kind].map((r) => r.id));
       const fields = index[kind].fields as string[];
       expect(got).toEqual(
         lists[kind].map((r) =>
-          Object.fromEntries(fields.map((f) => [f, (r as any)[f]])),
+          Object.fromEntries(
+            fields.map((f) => {
+              if (!refs[f]) return [f, (r as any)[f]];
+              const [source, target] = refs[f];
+              const at = lists[target].findIndex(
+                (t) => t.id === (r as any)[source],
+              );
+              expect(at).toBeGreaterThanOrEqual(0);
+              return [f, at];
+            }),
+          ),
         ),
       );
     }

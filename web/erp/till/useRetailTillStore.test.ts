@@ -40,8 +40,6 @@ const index: CatalogIndex = {
       variantId: "v1",
       packQty: 1,
       packPrice: 0,
-      label: "",
-      barcodeType: "",
     },
     {
       id: "b2",
@@ -49,8 +47,6 @@ const index: CatalogIndex = {
       variantId: "v1",
       packQty: 24,
       packPrice: 30,
-      label: "",
-      barcodeType: "",
     },
   ],
 };

@@ -1,9 +1,12 @@
 // How long a scan takes at the retail till over a large catalogue: 50,000 products, 75,000
 // variants, 100,000 barcodes in the catalogue index. Prints the median and p95 of `submitTerm`
 // for barcodes (the lookup maps, built once when the index loads, are timed apart) and of a
-// name-only search. Run with `npm run bench` (see vitest.bench.config.ts); not part of the suite.
+// name-only search, and the page's share of the index load: the route's answer text parsed,
+// decoded and made into the lookup maps. Run with `npm run bench` (see vitest.bench.config.ts);
+// not part of the suite.
 import { performance } from "node:perf_hooks";
 import { describe, expect, it } from "vitest";
+import { decodeCatalogIndex, INDEX_FIELDS } from "../../erp/catalogApi";
 import type { CatalogIndex } from "../../erp/erpRecords";
 import { lookupOf, search } from "../../erp/search";
 import { useRetailTillStore } from "../../erp/till/useRetailTillStore";
@@ -51,6 +54,45 @@ function catalogue(): CatalogIndex {
   return { products, variants, barcodes };
 }
 
+/** The index route's answer over the same catalogue, as text. */
+function answerText(): string {
+  const id = (prefix: string, n: number) => prefix + String(n).padStart(14, "0");
+  const kind = (fields: readonly string[], count: number, row: (n: number) => unknown[]) => ({
+    fields,
+    values: Array.from({ length: count }, (_, n) => row(n)).flat(1),
+  });
+  return JSON.stringify({
+    products: kind(INDEX_FIELDS.products, PRODUCTS, (n) => [
+      id("p", n),
+      String(n + 1),
+      `Product ${n}`,
+      "",
+      `SKU-${n}`,
+      "",
+      "stock",
+      "active",
+      null,
+      [],
+    ]),
+    variants: kind(INDEX_FIELDS.variants, VARIANTS, (n) => [
+      id("v", n),
+      n % PRODUCTS,
+      "Default",
+      `VSKU-${n}`,
+      1 + (n % 50),
+      "active",
+      "",
+    ]),
+    barcodes: kind(INDEX_FIELDS.barcodes, BARCODES, (n) => [
+      id("b", n),
+      String(4_000_000_000_000 + n),
+      n % VARIANTS,
+      1,
+      0,
+    ]),
+  });
+}
+
 const percentile = (sorted: number[], p: number) => sorted[Math.floor((sorted.length - 1) * p)];
 
 describe("retail scan speed", () => {
@@ -81,6 +123,30 @@ describe("retail scan speed", () => {
     console.log(
       `[bench] erp scan: first ${build.toFixed(1)} ms (maps), barcode p50 ${percentile(times, 0.5).toFixed(3)} ms ` +
         `p95 ${percentile(times, 0.95).toFixed(3)} ms; name search p50 ${percentile(names, 0.5).toFixed(1)} ms`,
+    );
+  });
+
+  it("turns the index answer into usable lookup maps", () => {
+    const text = answerText();
+    const runs: number[][] = [];
+    for (let r = 0; r < 5; r++) {
+      const start = performance.now();
+      const answer = JSON.parse(text);
+      const parsed = performance.now();
+      const index = decodeCatalogIndex(answer);
+      const decoded = performance.now();
+      lookupOf(index);
+      runs.push([parsed - start, decoded - parsed, performance.now() - decoded]);
+      expect(index.barcodes[BARCODES - 1].variantId).toBe(
+        index.variants[(BARCODES - 1) % VARIANTS].id,
+      );
+    }
+    const total = runs.map((r) => r[0] + r[1] + r[2]).sort((a, b) => a - b);
+    const median = (i: number) => runs.map((r) => r[i]).sort((a, b) => a - b)[2];
+    console.log(
+      `[bench] erp index answer (${(text.length / 1e6).toFixed(1)} MB) to lookup maps, 5 runs: ` +
+        `median ${total[2].toFixed(0)} ms (parse ${median(0).toFixed(0)}, decode ${median(1).toFixed(0)}, ` +
+        `maps ${median(2).toFixed(0)})`,
     );
   });
 });
