@@ -5,9 +5,9 @@ import type { Browser, BrowserContext } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { fontFaults, launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
+import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
-import { rawKeys } from "./rawKeys";
+import { expectArabicTab } from "./arabicTab";
 import { createAdministrator, signInOnForm } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -192,14 +192,9 @@ describe("owner settings", () => {
       { tab: "backup", heading: "النسخ الاحتياطي والاستعادة", shows: "إنشاء نسخة احتياطية" },
       { tab: "clear-db", heading: "مسح قاعدة البيانات", shows: "اختر ما تريد مسحه" },
     ];
-    for (const { tab, heading, shows } of tabs) {
-      await openTab(watched, tab);
-      const section = page.getByTestId(`settings-section-${tab}`);
-      await section.getByRole("heading", { name: heading, exact: true }).waitFor();
-      await section.getByText(shows, { exact: true }).first().waitFor();
-      expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
-      expect(rawKeys(await section.innerText()), tab).toEqual([]);
-      expect(await fontFaults(page), tab).toEqual([]);
+    for (const entry of tabs) {
+      await openTab(watched, entry.tab);
+      await expectArabicTab(page, page.getByTestId(`settings-section-${entry.tab}`), entry);
     }
     await page.context().close();
   }, 90_000);

@@ -7,9 +7,9 @@ import type { Browser } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { fontFaults, launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
+import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
-import { rawKeys } from "./rawKeys";
+import { expectArabicTab } from "./arabicTab";
 import { createAdministrator, signInOnForm } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -211,14 +211,9 @@ describe("device settings tabs", () => {
       { tab: "customer-display", heading: "شاشة العميل", shows: "معدل البود" },
       { tab: "cash-drawer", heading: "سجل درج النقود", shows: "31 سجلات" },
     ];
-    for (const { tab, heading, shows } of tabs) {
-      await openTab(first, tab);
-      const section = page.getByTestId(`settings-section-${tab}`);
-      await section.getByText(heading, { exact: true }).first().waitFor();
-      await section.getByText(shows, { exact: true }).first().waitFor();
-      expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
-      expect(rawKeys(await section.innerText()), tab).toEqual([]);
-      expect(await fontFaults(page), tab).toEqual([]);
+    for (const entry of tabs) {
+      await openTab(first, entry.tab);
+      await expectArabicTab(page, page.getByTestId(`settings-section-${entry.tab}`), entry);
     }
   });
 
