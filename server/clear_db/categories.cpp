@@ -13,7 +13,11 @@ Category& Registry::category(const std::string& key, bool sensitive) {
 }
 
 void Registry::add(const std::string& key, std::string collection, std::string where) {
-  category(key).targets.push_back({std::move(collection), std::move(where)});
+  category(key).targets.push_back({std::move(collection), std::move(where), ""});
+}
+
+void Registry::add_all_but(const std::string& key, std::string collection, std::string kept) {
+  category(key).targets.push_back({std::move(collection), "", std::move(kept)});
 }
 
 void Registry::preset(std::string key, std::vector<std::string> categories) {
@@ -39,12 +43,11 @@ Registry& registry() {
 
 namespace {
 
-// The SQL that picks the held orders' ids.
-std::string held_orders(const exercise::Registry& exercise) {
+// The rule over `orders` that picks the held ones.
+std::string held_rule(const exercise::Registry& exercise) {
   for (const auto& b : exercise.blockers())
-    if (b.key == "heldOrders" && b.collection == "orders")
-      return "SELECT id FROM orders WHERE " + b.where;
-  return "SELECT id FROM orders WHERE 0";  // no rule registered: nothing is held
+    if (b.key == "heldOrders" && b.collection == "orders") return b.where;
+  return "0";  // no rule registered: nothing is held
 }
 
 }  // namespace
@@ -56,15 +59,19 @@ void add_categories(Registry& r, const exercise::Registry& exercise) {
     r.category(key, std::string(key) == "customers" || std::string(key) == "products" ||
                         std::string(key) == "staff");
 
-  std::string held = held_orders(exercise);
+  std::string rule = held_rule(exercise);
+  // Their ids through their rowids: a rule over indexed columns (the status) reads that index,
+  // not every order in full.
+  std::string held = "order_id IN (SELECT id FROM orders WHERE rowid IN (SELECT rowid FROM " +
+                     std::string("orders WHERE ") + rule + "))";
   for (const char* c : {"payments", "kitchen_dispatches", "receipt_prints", "pager_events"}) {
-    r.add("orders", c, "order_id NOT IN (" + held + ")");
-    r.add("held_orders", c, "order_id IN (" + held + ")");
+    r.add_all_but("orders", c, held);
+    r.add("held_orders", c, held);
   }
   for (const char* c : {"order_refunds", "cloud_orders", "erp_sales"}) r.add("orders", c);
-  r.add("orders", "orders", "id NOT IN (" + held + ")");
+  r.add_all_but("orders", "orders", rule);
   r.add("held_orders", "held_recovery_runs");
-  r.add("held_orders", "orders", "id IN (" + held + ")");
+  r.add("held_orders", "orders", rule);
 
   for (const char* c : {"loyalty_holds", "loyalty_transactions", "customers"})
     r.add("customers", c);
@@ -95,7 +102,19 @@ void add_categories(Registry& r, const exercise::Registry& exercise) {
 }
 
 long long count_target(db::Connection& conn, const schema::Schema& s, const Target& target) {
+  long long all = exercise::count_rows(conn, s, target.collection);
+  if (all == 0) return 0;  // an empty table never runs the held orders' lookup
+  if (!target.kept.empty())
+    return all - exercise::count_rows(conn, s, target.collection, target.kept);
+  if (target.where.empty()) return all;
   return exercise::count_rows(conn, s, target.collection, target.where);
+}
+
+long long delete_target(db::WriteContext& write, const db::Store& store, const schema::Schema& s,
+                        const Target& target) {
+  if (!target.kept.empty())
+    return exercise::delete_all_but(write, store, s, target.collection, target.kept);
+  return exercise::delete_rows(write, store, s, target.collection, target.where);
 }
 
 }  // namespace qz::clear_db

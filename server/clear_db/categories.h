@@ -16,6 +16,9 @@ namespace qz::clear_db {
 struct Target {
   std::string collection;  // a missing collection counts and deletes nothing
   std::string where;       // SQL over the collection's columns; empty: every row
+  // Set instead of `where`: every row goes but those this SQL picks. Kept rows are few, so
+  // counting the table less them, and emptying it around them, beats testing each row.
+  std::string kept;
 };
 
 struct Category {
@@ -35,6 +38,7 @@ class Registry {
  public:
   Category& category(const std::string& key, bool sensitive = false);
   void add(const std::string& key, std::string collection, std::string where = "");
+  void add_all_but(const std::string& key, std::string collection, std::string kept);
   void preset(std::string key, std::vector<std::string> categories);
 
   const Category* find(const std::string& key) const;
@@ -55,5 +59,8 @@ void add_categories(Registry& registry, const exercise::Registry& exercise);
 
 // Rows `target` deletes now.
 long long count_target(db::Connection& conn, const schema::Schema& s, const Target& target);
+// Deletes them, in the caller's write transaction; answers how many went.
+long long delete_target(db::WriteContext& write, const db::Store& store, const schema::Schema& s,
+                        const Target& target);
 
 }  // namespace qz::clear_db

@@ -44,7 +44,7 @@ Outcome clear(db::WriteContext& write, const db::Store& store, const Selection& 
   for (const Category* c : selection.categories) {
     long long n = 0;
     for (const auto& t : c->targets) {
-      n += exercise::delete_rows(write, store, *s, t.collection, t.where);
+      n += delete_target(write, store, *s, t);
       if (const schema::Collection* col = s->find(t.collection)) cleared.insert(col->name);
     }
     out.counts[c->key] = n;

@@ -80,6 +80,12 @@ long long count_rows(db::Connection& conn, const schema::Schema& s, const std::s
 // stored files go after the commit. 0 when the collection does not exist (yet).
 long long delete_rows(db::WriteContext& write, const db::Store& store, const schema::Schema& s,
                       const std::string& collection, const std::string& where = "");
+// The same for every row but those matching `kept`. Made for a few kept rows among many (the
+// held orders in a restaurant's history): they are set aside with their rowids, the table is
+// emptied whole (its pages freed, not each row and index entry deleted one by one) and they are
+// put back, unchanged.
+long long delete_all_but(db::WriteContext& write, const db::Store& store, const schema::Schema& s,
+                         const std::string& collection, const std::string& kept);
 
 // The carry choices with their defaults filled in; a choice is on unless it is exactly false.
 json carry_choices(const json& sent);

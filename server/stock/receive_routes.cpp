@@ -103,6 +103,7 @@ Response receive(RouteContext& rc) {
                              root)
           .record;
   std::string receipt_id = text_field(stored, "id");
+  MovementWriter movements(*rc.write, rc.store);
   for (const auto& line : lines) {
     Movement m = movement(line.ingredient_id, "receive", "in", line.qty);
     m.ref_type = "receipt";
@@ -110,7 +111,7 @@ Response receive(RouteContext& rc) {
     m.reason = "receive";
     m.user_id = member_id(rc.auth);
     m.unit_cost = line.unit_cost;
-    write_movement(*rc.write, rc.store, m);
+    movements.write(m);
   }
   if (pay && pay->amount > 0) {
     pay->allocations.push_back({receipt_id, pay->amount});

@@ -62,10 +62,10 @@ json write_movement(db::WriteContext& ctx, const db::Store& store, const Movemen
 // ingredient is published after the commit. The ledger's hook runs it for every movement.
 void move_ingredient(db::WriteContext& ctx, const db::Store& store, const json& movement);
 
-// Many movements the server builds in one write (a sale's consumption), each inserted straight
-// into the table by one statement rather than through the records layer: the values are the
-// server's own and their ingredients known, so its checks hold already; what the ledger's hooks
-// do (the ingredient moved, the events published) is done here, in the same order.
+// Many movements the server builds in one write (a sale's consumption, a receipt's lines), each
+// inserted straight into the table by one statement rather than through the records layer: the
+// values are the server's own and their ingredients known, so its checks hold already; what the
+// ledger's hooks do (the ingredient moved, the events published) is done here, in the same order.
 class MovementWriter {
  public:
   MovementWriter(db::WriteContext& ctx, const db::Store& store);

@@ -179,14 +179,22 @@ describe("clearing the database", () => {
     });
     expect(Object.keys(counted.body.counts).sort()).toEqual([...ALL].sort());
 
+    const held = await admin
+      .collection("orders")
+      .getFirstListItem('status = "pending"');
+    const heldPayment = await admin
+      .collection("payments")
+      .getFirstListItem(`order_id = "${held.id}"`);
     const sales = await preview(["orders", "reports"]);
     const done = await execute(owner, { categories: ["orders", "reports"] });
     expect(done.status).toBe(200);
     expect(done.body.total).toBe(sales.body.total);
     expect(done.body.total).toBe(2);
-    // The held order and its payment stay; so does everything not chosen.
-    expect(await count("orders")).toBe(1);
-    expect(await count("payments")).toBe(1);
+    // The held order and its payment stay as they were; so does everything not chosen.
+    expect(await admin.collection("orders").getFullList()).toEqual([held]);
+    expect(await admin.collection("payments").getFullList()).toEqual([
+      heldPayment,
+    ]);
     expect(await count("customers")).toBe(1);
     expect(await count("cash_registers")).toBe(1);
     expect(done.body.backupName).toBeUndefined();

@@ -1,12 +1,13 @@
 // The owner's settings tabs in Chromium against our own data server: a loyalty earn rate reaching
 // a second terminal's open loyalty tab, a terminal switched to the client role, a sales clear
-// that counts, runs and reloads, and End Shift signing out.
+// that counts, runs and reloads, End Shift signing out, and each tab drawn in Arabic.
 import type { Browser, BrowserContext } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage, type WatchedPage } from "./harness";
+import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
+import { expectArabicTab } from "./arabicTab";
 import { createAdministrator, signInOnForm } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -179,4 +180,22 @@ describe("owner settings", () => {
     );
     await page.context().close();
   });
+
+  it("draws each owner tab right to left in Arabic, every key found", async () => {
+    const watched = await terminal();
+    const { page } = watched;
+    await switchLanguage(page, "ar");
+    const tabs = [
+      { tab: "loyalty", heading: "برنامج الولاء", shows: "تفعيل الولاء" },
+      { tab: "integrations", heading: "التكاملات", shows: "عملاء الإنترنت" },
+      { tab: "app-mode", heading: "وضع التطبيق", shows: "تطبيق الوضع" },
+      { tab: "backup", heading: "النسخ الاحتياطي والاستعادة", shows: "إنشاء نسخة احتياطية" },
+      { tab: "clear-db", heading: "مسح قاعدة البيانات", shows: "اختر ما تريد مسحه" },
+    ];
+    for (const entry of tabs) {
+      await openTab(watched, entry.tab);
+      await expectArabicTab(page, page.getByTestId(`settings-section-${entry.tab}`), entry);
+    }
+    await page.context().close();
+  }, 90_000);
 });

@@ -9,6 +9,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
+import { expectArabicTab } from "./arabicTab";
 import { createAdministrator, signInOnForm } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -200,6 +201,20 @@ describe("device settings tabs", () => {
     await switchLanguage(page, "ar");
     expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
     await page.getByTestId("drawer-audit").waitFor();
+  });
+
+  it("draws each device tab right to left in Arabic, every key found", async () => {
+    const { page } = first;
+    // The drawer's own texts have no Arabic and show in English; its audit trail has.
+    const tabs = [
+      { tab: "kiosk", heading: "وضع الكشك", shows: "تفعيل وضع الكشك" },
+      { tab: "customer-display", heading: "شاشة العميل", shows: "معدل البود" },
+      { tab: "cash-drawer", heading: "سجل درج النقود", shows: "31 سجلات" },
+    ];
+    for (const entry of tabs) {
+      await openTab(first, entry.tab);
+      await expectArabicTab(page, page.getByTestId(`settings-section-${entry.tab}`), entry);
+    }
   });
 
   it("edits the layouts with an autosave, the invoice pinned to A4, and keeps them over a reload", async () => {
