@@ -276,17 +276,21 @@ export function KioskProductModal() {
         title={t("special_instructions", "Special Instructions")}
         onSave={setNote}
       />
-      <WeightInputModal
-        isOpen={weightOpen}
-        onClose={() => setWeightOpen(false)}
-        product={product}
-        initialWeight={quantity}
-        supplementsTotal={extras}
-        onConfirm={(weight) => {
-          setQuantity(weight);
-          setWeightOpen(false);
-        }}
-      />
+      {/* Only a weighed product has a weight to enter; the closed pad still formats its
+          prices at every render. */}
+      {weighed && (
+        <WeightInputModal
+          isOpen={weightOpen}
+          onClose={() => setWeightOpen(false)}
+          product={product}
+          initialWeight={quantity}
+          supplementsTotal={extras}
+          onConfirm={(weight) => {
+            setQuantity(weight);
+            setWeightOpen(false);
+          }}
+        />
+      )}
     </div>
   );
 }
