@@ -137,7 +137,8 @@ export function KioskProductModal() {
           {options.length > 0 && (
             <section>
               <h3>
-                {t("select_option", "Select Option")} <span className="kiosk-chip">Required</span>
+                {t("select_option", "Select Option")}{" "}
+                <span className="kiosk-chip">{t("kiosk.required", "Required")}</span>
               </h3>
               <div className="kiosk-options">
                 {options.map((o) => (
@@ -162,7 +163,8 @@ export function KioskProductModal() {
           {offered.length > 0 && (
             <section>
               <h3>
-                Add Supplements <span className="kiosk-chip">Optional</span>
+                {t("kiosk.add_supplements", "Add Supplements")}{" "}
+                <span className="kiosk-chip">{t("kiosk.optional", "Optional")}</span>
               </h3>
               <div className="kiosk-options">
                 {offered.map((s) => {
@@ -214,7 +216,13 @@ export function KioskProductModal() {
           {kiosk?.showNutritionalInfo !== false && (product.calories || product.nutritionInfo) && (
             <section>
               <h3>{t("nutritional_info", "Nutritional Information")}</h3>
-              {product.calories ? <p>Calories {product.calories} kcal</p> : null}
+              {product.calories ? (
+                <p>
+                  {t("kiosk.calories", "Calories {{calories}} kcal", {
+                    calories: product.calories,
+                  })}
+                </p>
+              ) : null}
               {product.nutritionInfo && <p>"{product.nutritionInfo}"</p>}
             </section>
           )}
