@@ -31,6 +31,8 @@ export function KioskProductModal() {
   const [chosen, setChosen] = useState<OfferedSupplement[]>([]);
   const [note, setNote] = useState("");
   const [noteOpen, setNoteOpen] = useState(false);
+  // The note pad mounts once the guest asks for it: mounted, it watches the screen's width.
+  const [notePad, setNotePad] = useState(false);
   const [weightOpen, setWeightOpen] = useState(false);
   const picture = useRef<HTMLDivElement>(null);
   const footer = useRef<HTMLDivElement>(null);
@@ -54,6 +56,7 @@ export function KioskProductModal() {
       setChosen([]);
       setNote("");
     }
+    setNotePad(false);
     // The label only names the preset; a language change must not reset the dialog.
   }, [open, product, editing]);
 
@@ -229,7 +232,14 @@ export function KioskProductModal() {
           {kiosk?.showNotes !== false && (
             <section>
               <h3>{t("special_instructions", "Special Instructions")}</h3>
-              <button type="button" className="kiosk-note-box" onClick={() => setNoteOpen(true)}>
+              <button
+                type="button"
+                className="kiosk-note-box"
+                onClick={() => {
+                  setNotePad(true);
+                  setNoteOpen(true);
+                }}
+              >
                 {note || (
                   <span className="kiosk-muted">
                     {t("kiosk.note_placeholder", "Ex: No onions, Extra spicy...")}
@@ -277,13 +287,15 @@ export function KioskProductModal() {
           </KioskButton>
         </div>
       </div>
-      <MessageModal
-        open={noteOpen}
-        onOpenChange={setNoteOpen}
-        initialValue={note}
-        title={t("special_instructions", "Special Instructions")}
-        onSave={setNote}
-      />
+      {notePad && (
+        <MessageModal
+          open={noteOpen}
+          onOpenChange={setNoteOpen}
+          initialValue={note}
+          title={t("special_instructions", "Special Instructions")}
+          onSave={setNote}
+        />
+      )}
       {/* Only a weighed product has a weight to enter; the closed pad still formats its
           prices at every render. */}
       {weighed && (
