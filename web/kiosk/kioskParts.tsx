@@ -2,6 +2,7 @@ import { ChevronLeft } from "lucide-react";
 import {
   Children,
   useLayoutEffect,
+  useMemo,
   useRef,
   type ButtonHTMLAttributes,
   type ReactNode,
@@ -86,28 +87,39 @@ export function KioskBackButton({ onClick, label }: { onClick(): void; label: st
   );
 }
 
-/** An amount with two decimals and the terminal's currency symbol, smaller and lighter. */
-export function KioskPrice({
+/** How the terminal writes money: its symbol, on which side, and whether a space parts them. */
+export interface KioskCurrency {
+  symbol: string;
+  before: boolean;
+  space: boolean;
+}
+
+export function useKioskCurrency(): KioskCurrency {
+  const symbol = useSettingsStore((s) => s.currencySymbol) || "$";
+  const before = useSettingsStore((s) => s.currencyPosition) === "before";
+  const space = useSettingsStore((s) => s.currencySpace) === true;
+  return useMemo(() => ({ symbol, before, space }), [symbol, before, space]);
+}
+
+/** An amount with two decimals and the given currency's symbol, smaller and lighter. */
+export function KioskAmount({
   amount,
+  currency,
   showSymbol = true,
   className,
 }: {
   amount: unknown;
+  currency: KioskCurrency;
   showSymbol?: boolean;
   className?: string;
 }) {
-  const symbol = useSettingsStore((s) => s.currencySymbol) || "$";
-  const position = useSettingsStore((s) => s.currencyPosition);
-  const space = useSettingsStore((s) => s.currencySpace) === true;
   const value = typeof amount === "number" && Number.isFinite(amount) ? amount : NaN;
   const text = Number.isNaN(value) ? "0.00" : value.toFixed(2);
-  const mark = showSymbol ? (
-    <span style={{ fontSize: "0.8em", opacity: 0.7 }}>{symbol}</span>
-  ) : null;
-  const gap = showSymbol && space ? " " : "";
+  const mark = showSymbol ? <span className="kiosk-price-symbol">{currency.symbol}</span> : null;
+  const gap = showSymbol && currency.space ? " " : "";
   return (
     <span className={cn("whitespace-nowrap", className)} dir="ltr">
-      {position === "before" ? (
+      {currency.before ? (
         <>
           {mark}
           {gap}
@@ -122,6 +134,11 @@ export function KioskPrice({
       )}
     </span>
   );
+}
+
+/** `KioskAmount` in the terminal's currency; a list of many prices reads the currency once. */
+export function KioskPrice(props: { amount: unknown; showSymbol?: boolean; className?: string }) {
+  return <KioskAmount {...props} currency={useKioskCurrency()} />;
 }
 
 export const START_BRAND = "#FF6B35";

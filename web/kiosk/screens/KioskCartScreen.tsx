@@ -152,7 +152,7 @@ export function KioskCartScreen() {
                         <button
                           type="button"
                           className="kiosk-icon-button"
-                          title="Add supplements"
+                          title={t("kiosk.add_supplements", "Add Supplements")}
                           onClick={() => setSupplementLine(line.cartId)}
                         >
                           <Plus className="h-5 w-5" />
@@ -171,7 +171,7 @@ export function KioskCartScreen() {
                         <button
                           type="button"
                           className="kiosk-icon-button"
-                          title="Add note"
+                          title={t("kiosk.add_note", "Add note")}
                           onClick={() =>
                             setNoteLine({ cartId: line.cartId, text: line.note ?? "" })
                           }
@@ -247,7 +247,7 @@ export function KioskCartScreen() {
             <KioskPrice amount={total} />
           </KioskButton>
           <KioskButton variant="secondary" onClick={() => session().setStep("MENU")}>
-            Add More Items
+            {t("kiosk.add_more_items", "Add More Items")}
           </KioskButton>
         </aside>
       </div>
@@ -296,12 +296,16 @@ export function KioskCartScreen() {
         onOpenChange={(open) => !open && setSupplementLine(null)}
       >
         <DialogContent size="lg">
-          <DialogTitle>Supplements</DialogTitle>
-          <DialogDescription>Enhance your flavor</DialogDescription>
+          <DialogTitle>{t("kiosk.supplements", "Supplements")}</DialogTitle>
+          <DialogDescription>
+            {t("kiosk.supplements_desc", "Enhance your flavor")}
+          </DialogDescription>
           {editingLine && offeredForEdit.length === 0 && (
             <div className="kiosk-muted">
-              <p>No supplements available</p>
-              <p>This item doesn't have any optional modifiers.</p>
+              <p>{t("kiosk.no_supplements", "No supplements available")}</p>
+              <p>
+                {t("kiosk.no_supplements_desc", "This item doesn't have any optional modifiers.")}
+              </p>
             </div>
           )}
           {editingLine && (
@@ -332,7 +336,7 @@ export function KioskCartScreen() {
             </div>
           )}
           <KioskButton style={{ background: brand }} onClick={() => setSupplementLine(null)}>
-            Confirm & Close
+            {t("kiosk.confirm_close", "Confirm & Close")}
           </KioskButton>
         </DialogContent>
       </Dialog>
@@ -340,13 +344,16 @@ export function KioskCartScreen() {
       <Dialog open={confirmClear} onOpenChange={setConfirmClear}>
         <DialogContent size="sm">
           <AlertTriangle className="h-12 w-12 text-destructive" />
-          <DialogTitle>Clear Cart?</DialogTitle>
+          <DialogTitle>{t("pos.cart.clear_confirm_title", "Clear Cart?")}</DialogTitle>
           <DialogDescription>
-            This will remove all items from your order. This action cannot be undone.
+            {t(
+              "pos.cart.clear_confirm_desc",
+              "This will permanently remove all items from your current order. Are you sure you want to proceed?",
+            )}
           </DialogDescription>
           <div className="flex justify-end gap-3">
             <KioskButton variant="secondary" onClick={() => setConfirmClear(false)}>
-              Cancel
+              {t("common.cancel", "Cancel")}
             </KioskButton>
             <KioskButton
               variant="black"
@@ -356,7 +363,7 @@ export function KioskCartScreen() {
               }}
             >
               <Trash2 className="h-6 w-6" />
-              Clear All
+              {t("kiosk.clear_all", "Clear All")}
             </KioskButton>
           </div>
         </DialogContent>

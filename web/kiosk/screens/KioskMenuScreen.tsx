@@ -8,11 +8,14 @@ import { gridColumns, gridGap, nextWindow, WINDOW_STEP } from "../kioskLayout";
 import { useKioskSessionStore } from "../kioskSession";
 import {
   FitText,
+  KioskAmount,
   KioskBackButton,
   KioskButton,
   KioskPrice,
   MENU_BRAND,
   useBrand,
+  useKioskCurrency,
+  type KioskCurrency,
 } from "../kioskParts";
 
 const ALL = "ALL";
@@ -36,13 +39,13 @@ const ProductCard = memo(function ProductCard({
   showImage,
   showPrice,
   eager,
-  brand,
+  currency,
 }: {
   product: Product;
   showImage: boolean;
   showPrice: boolean;
   eager: boolean;
-  brand: string;
+  currency: KioskCurrency;
 }) {
   // The picture that failed, not a flag: a card slot shows another product after a switch.
   const [brokenImage, setBrokenImage] = useState<string | null>(null);
@@ -72,8 +75,8 @@ const ProductCard = memo(function ProductCard({
       )}
       <span className="kiosk-card-name">{product.name}</span>
       {showPrice && (
-        <strong style={{ color: brand }}>
-          <KioskPrice amount={product.price} />
+        <strong className="kiosk-card-price">
+          <KioskAmount amount={product.price} currency={currency} />
         </strong>
       )}
     </button>
@@ -85,14 +88,12 @@ const CategoryChip = memo(function CategoryChip({
   name,
   icon,
   on,
-  brand,
   onChoose,
 }: {
   id: string;
   name: string;
   icon: string;
   on: boolean;
-  brand: string;
   onChoose(id: string): void;
 }) {
   const Icon = iconMap[icon] ?? Star;
@@ -102,7 +103,6 @@ const CategoryChip = memo(function CategoryChip({
       className="kiosk-category"
       data-testid={`kiosk-category-${id}`}
       aria-pressed={on}
-      style={on ? { background: brand, color: "#fff" } : undefined}
       onClick={() => onChoose(id)}
     >
       <Icon className="h-7 w-7" />
@@ -119,6 +119,7 @@ export function KioskMenuScreen() {
   const items = usePosStore((s) => s.orderItems);
   const total = usePosStore(selectTotal);
   const brand = useBrand(MENU_BRAND);
+  const currency = useKioskCurrency();
   const [selected, setSelected] = useState(ALL);
   const [shown, setShown] = useState(WINDOW_STEP);
   const scroller = useRef<HTMLDivElement>(null);
@@ -174,7 +175,6 @@ export function KioskMenuScreen() {
               name={c.name}
               icon={c.icon}
               on={c.id === selected}
-              brand={brand}
               onChoose={choose}
             />
           ))}
@@ -197,7 +197,7 @@ export function KioskMenuScreen() {
                 showImage={kiosk?.showProductImages !== false}
                 showPrice={kiosk?.showProductPrices !== false}
                 eager={kiosk?.preloadImages === true}
-                brand={brand}
+                currency={currency}
               />
             ))}
           </div>

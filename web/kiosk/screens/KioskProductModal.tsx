@@ -31,6 +31,8 @@ export function KioskProductModal() {
   const [chosen, setChosen] = useState<OfferedSupplement[]>([]);
   const [note, setNote] = useState("");
   const [noteOpen, setNoteOpen] = useState(false);
+  // The note pad mounts once the guest asks for it: mounted, it watches the screen's width.
+  const [notePad, setNotePad] = useState(false);
   const [weightOpen, setWeightOpen] = useState(false);
   const picture = useRef<HTMLDivElement>(null);
   const footer = useRef<HTMLDivElement>(null);
@@ -54,6 +56,7 @@ export function KioskProductModal() {
       setChosen([]);
       setNote("");
     }
+    setNotePad(false);
     // The label only names the preset; a language change must not reset the dialog.
   }, [open, product, editing]);
 
@@ -137,7 +140,8 @@ export function KioskProductModal() {
           {options.length > 0 && (
             <section>
               <h3>
-                {t("select_option", "Select Option")} <span className="kiosk-chip">Required</span>
+                {t("select_option", "Select Option")}{" "}
+                <span className="kiosk-chip">{t("kiosk.required", "Required")}</span>
               </h3>
               <div className="kiosk-options">
                 {options.map((o) => (
@@ -162,7 +166,8 @@ export function KioskProductModal() {
           {offered.length > 0 && (
             <section>
               <h3>
-                Add Supplements <span className="kiosk-chip">Optional</span>
+                {t("kiosk.add_supplements", "Add Supplements")}{" "}
+                <span className="kiosk-chip">{t("kiosk.optional", "Optional")}</span>
               </h3>
               <div className="kiosk-options">
                 {offered.map((s) => {
@@ -214,14 +219,27 @@ export function KioskProductModal() {
           {kiosk?.showNutritionalInfo !== false && (product.calories || product.nutritionInfo) && (
             <section>
               <h3>{t("nutritional_info", "Nutritional Information")}</h3>
-              {product.calories ? <p>Calories {product.calories} kcal</p> : null}
+              {product.calories ? (
+                <p>
+                  {t("kiosk.calories", "Calories {{calories}} kcal", {
+                    calories: product.calories,
+                  })}
+                </p>
+              ) : null}
               {product.nutritionInfo && <p>"{product.nutritionInfo}"</p>}
             </section>
           )}
           {kiosk?.showNotes !== false && (
             <section>
               <h3>{t("special_instructions", "Special Instructions")}</h3>
-              <button type="button" className="kiosk-note-box" onClick={() => setNoteOpen(true)}>
+              <button
+                type="button"
+                className="kiosk-note-box"
+                onClick={() => {
+                  setNotePad(true);
+                  setNoteOpen(true);
+                }}
+              >
                 {note || (
                   <span className="kiosk-muted">
                     {t("kiosk.note_placeholder", "Ex: No onions, Extra spicy...")}
@@ -269,24 +287,30 @@ export function KioskProductModal() {
           </KioskButton>
         </div>
       </div>
-      <MessageModal
-        open={noteOpen}
-        onOpenChange={setNoteOpen}
-        initialValue={note}
-        title={t("special_instructions", "Special Instructions")}
-        onSave={setNote}
-      />
-      <WeightInputModal
-        isOpen={weightOpen}
-        onClose={() => setWeightOpen(false)}
-        product={product}
-        initialWeight={quantity}
-        supplementsTotal={extras}
-        onConfirm={(weight) => {
-          setQuantity(weight);
-          setWeightOpen(false);
-        }}
-      />
+      {notePad && (
+        <MessageModal
+          open={noteOpen}
+          onOpenChange={setNoteOpen}
+          initialValue={note}
+          title={t("special_instructions", "Special Instructions")}
+          onSave={setNote}
+        />
+      )}
+      {/* Only a weighed product has a weight to enter; the closed pad still formats its
+          prices at every render. */}
+      {weighed && (
+        <WeightInputModal
+          isOpen={weightOpen}
+          onClose={() => setWeightOpen(false)}
+          product={product}
+          initialWeight={quantity}
+          supplementsTotal={extras}
+          onConfirm={(weight) => {
+            setQuantity(weight);
+            setWeightOpen(false);
+          }}
+        />
+      )}
     </div>
   );
 }

@@ -35,7 +35,9 @@ export function KioskStartScreen() {
           </div>
         )}
       </div>
-      <h1 className="kiosk-title kiosk-enter-title">{kiosk?.welcomeText || "Order & Enjoy"}</h1>
+      <h1 className="kiosk-title kiosk-enter-title">
+        {kiosk?.welcomeText || t("kiosk.welcome", "Order & Enjoy")}
+      </h1>
       <p className="kiosk-muted kiosk-enter-title">
         {t("kiosk.tagline", "Choose your language below to explore our menu")}
       </p>

@@ -59,7 +59,10 @@ afterAll(async () => {
 /** Card tap to the dialog's first frame, then Add to Cart to the frame with the new count. */
 function tapsAndAdds(page: Page, rounds: number): Promise<{ open: number[]; add: number[] }> {
   return page.evaluate(async (rounds) => {
-    const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+    // The clock when the next frame starts, so the one that showed the change was drawn. Not
+    // the frame's own timestamp: unpaced, a frame may be stamped before the tap that it shows.
+    const frame = () =>
+      new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
     const badge = () => document.querySelector("[data-kiosk-cart-target]")?.textContent ?? "";
     const open: number[] = [];
     const add: number[] = [];

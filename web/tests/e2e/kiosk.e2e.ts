@@ -6,6 +6,8 @@ import jsQR from "jsqr";
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { buildDictionary, LANGUAGES, slots } from "../../i18n/slots";
+import { defaultKioskSettings, defaultLocalSettings } from "../../settings/settingsDefaults";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
@@ -339,4 +341,152 @@ describe("the till's kiosk and online panels", () => {
     ]);
     await page.context().close();
   }, 120_000);
+});
+
+// Every text a guest can read or hear on the screen: visible text and the labels of controls. The
+// language picker is left out: it names each language in English and in its own script.
+function screenTexts(page: Page): Promise<string[]> {
+  return page.evaluate(() => {
+    const texts = new Set<string>();
+    const shown = (el: Element) =>
+      el.getClientRects().length > 0 && getComputedStyle(el).visibility !== "hidden";
+    const picker = (el: Element) => el.closest('[data-testid^="kiosk-language-"]') !== null;
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const el = node.parentElement;
+      const text = node.textContent?.trim();
+      if (text && el && shown(el) && !picker(el)) texts.add(text);
+    }
+    for (const el of document.body.querySelectorAll("[aria-label], [title], [placeholder]"))
+      for (const name of ["aria-label", "title", "placeholder"]) {
+        const text = el.getAttribute(name)?.trim();
+        if (text && shown(el) && !picker(el)) texts.add(text);
+      }
+    return [...texts];
+  });
+}
+
+describe("the kiosk in each of its languages", () => {
+  const BOWL = {
+    name: "Garden Bowl",
+    variant: "Large Bowl",
+    addon: "Feta Cheese",
+    allergen: "Sesame",
+    category: "Bowls",
+  };
+  // The catalogue's and the owner's own words, the same in every language.
+  const DATA = new Set([
+    ...Object.values(BOWL),
+    "Lentil Soup",
+    "Soups",
+    defaultKioskSettings().welcomeText,
+    defaultLocalSettings().currencySymbol,
+  ]);
+  const dictionaries = Object.fromEntries(
+    LANGUAGES.map((language) => [language, buildDictionary(slots[language])]),
+  );
+  // A text that names a key, not a sentence: "kiosk.start_order", "order_type".
+  const rawKey = /^[a-z][a-z0-9]*([._][a-z0-9]+)+$/;
+
+  beforeAll(async () => {
+    const bowls = await root
+      .collection("categories")
+      .create({ name: BOWL.category, icon: "Salad", is_active: true, sort_order: 1 });
+    await root.collection("products").create({
+      name: BOWL.name,
+      price: 12,
+      category: bowls.id,
+      is_active: true,
+      variants: [{ id: "large", name: BOWL.variant, price: 15 }],
+      addons: [{ id: "feta", name: BOWL.addon, price: 2 }],
+      allergens: [BOWL.allergen],
+      calories: 420,
+    });
+  });
+
+  it("walks every screen in all five languages: its own texts, no keys, Arabic right to left", async () => {
+    const { page } = await terminal(KIOSK, "/kiosk");
+    // Waits by test id: the refused submission below logs an error, which the harness's own
+    // wait takes for a broken page.
+    const shown = (selector: string) => page.locator(selector).first().waitFor();
+    // The order's create is held, to read the processing screen, or refused once, for the failure.
+    let hold: Promise<void> | null = null;
+    let refuseNext = false;
+    await page.route("**/api/collections/kiosk_orders/records*", async (route) => {
+      if (route.request().method() !== "POST") return route.continue();
+      if (refuseNext) {
+        refuseNext = false;
+        return route.abort("connectionrefused");
+      }
+      await hold;
+      return route.continue();
+    });
+
+    const english = new Map<string, string[]>();
+    const faults: string[] = [];
+    const read = async (language: string, screen: string, marker: string) => {
+      const texts = await screenTexts(page);
+      const own = dictionaries[language];
+      const expected = own[marker];
+      if (!texts.some((text) => text.includes(expected.split("{{")[0].trim())))
+        faults.push(`${language} ${screen}: no "${expected}"`);
+      for (const text of texts)
+        if (rawKey.test(text)) faults.push(`${language} ${screen}: ${text}`);
+      if (language === "en") {
+        english.set(screen, texts);
+        return;
+      }
+      // What reads as on the English screen is English left over, unless it is the catalogue's
+      // own words, has no letters, or is that language's own text for some key.
+      const words = new Set(Object.values(own));
+      for (const text of english.get(screen) ?? [])
+        if (texts.includes(text) && !DATA.has(text) && /\p{L}{2}/u.test(text) && !words.has(text))
+          faults.push(`${language} ${screen}: "${text}"`);
+    };
+
+    await shown('[data-testid="kiosk-start"]');
+    for (const language of LANGUAGES) {
+      await page.getByTestId(`kiosk-language-${language}`).click();
+      expect(await page.getByTestId("kiosk-page").getAttribute("dir")).toBe(
+        language === "ar" ? "rtl" : "ltr",
+      );
+      await read(language, "start", "kiosk.start_order");
+      await page.getByTestId("kiosk-start").click();
+      await shown('[data-testid="kiosk-type-takeaway"]');
+      await read(language, "order type", "order_type");
+      await page.getByTestId("kiosk-type-takeaway").click();
+      const bowl = page.locator('[data-testid^="kiosk-product-"]', { hasText: BOWL.name });
+      await bowl.waitFor();
+      await read(language, "menu", "kiosk.review_order");
+      await bowl.click();
+      await shown('[data-testid="kiosk-add"]');
+      await read(language, "product dialog", "kiosk.add_supplements");
+      await page.getByTestId("kiosk-add").click();
+      await page.getByTestId("kiosk-review").click();
+      await shown('[data-testid="kiosk-cart-line"]');
+      await read(language, "cart", "kiosk.confirm_print_order");
+
+      refuseNext = true;
+      await page.getByTestId("kiosk-confirm").click();
+      await shown('[data-testid="kiosk-failed"]');
+      await read(language, "failed submission", "kiosk.submission_failed");
+      await page.getByTestId("kiosk-failed").getByRole("button").click();
+      let release = () => {};
+      hold = new Promise((resolve) => (release = resolve));
+      await page.getByTestId("kiosk-confirm").click();
+      await shown('[data-testid="kiosk-processing"]');
+      await read(language, "processing", "kiosk.processing_order");
+      release();
+      await shown('[data-testid="kiosk-thanks"]');
+      await read(language, "thank-you", "kiosk.thanks_title");
+      // Finish shows the slideshow; a touch there starts again, in the language chosen.
+      await page.getByTestId("kiosk-thanks").getByRole("button").click();
+      await shown('[data-testid="kiosk-attract"]');
+      await read(language, "attract", "kiosk.touch_to_start");
+      await page.getByTestId("kiosk-attract").click();
+      await shown('[data-testid="kiosk-start"]');
+    }
+    expect(faults).toEqual([]);
+    await page.context().close();
+  }, 240_000);
 });
