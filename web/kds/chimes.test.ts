@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installAudioStandIn, type AudioRecord } from "../shell/testing/audioStandIn";
-import { CHIMES, chime, playChime } from "./chimes";
+import { CHIMES, chime, chimeSoon, playChime } from "./chimes";
 
 let audio: AudioRecord;
 beforeEach(() => {
@@ -54,6 +54,18 @@ describe("chimes", () => {
     expect(audio.closed).toBe(0);
     vi.advanceTimersByTime(300);
     expect(audio.closed).toBe(1);
+  });
+
+  it("a chime asked for again while it waits plays once; asked after it played, it plays again", () => {
+    chimeSoon(CHIMES.newTicket, "failed:");
+    chimeSoon(CHIMES.newTicket, "failed:");
+    chimeSoon(CHIMES.cancelled, "failed:");
+    expect(audio.chimes).toHaveLength(0);
+    vi.advanceTimersByTime(200);
+    expect(audio.chimes.map((notes) => notes[0].wave)).toEqual(["sine", "sawtooth"]);
+    chimeSoon(CHIMES.newTicket, "failed:");
+    vi.advanceTimersByTime(200);
+    expect(audio.chimes).toHaveLength(3);
   });
 
   it("without Web Audio logs and goes on", () => {

@@ -76,3 +76,24 @@ export function chime(chime: Chime, label: string): void {
     console.warn(label, error);
   }
 }
+
+/** The longest a chime waits for the page to fall idle, short enough to sound at once. */
+const IDLE_WAIT_MS = 150;
+const waiting = new Set<Chime>();
+
+/**
+ * Plays `chime` once the page has drawn what it was busy with: opening an audio context holds
+ * the page's thread for longer than drawing a card. Asked again while it still waits, it
+ * plays once, so cards arriving together sound one chime and open one context.
+ */
+export function chimeSoon(sound: Chime, label: string): void {
+  if (waiting.has(sound)) return;
+  waiting.add(sound);
+  const play = () => {
+    waiting.delete(sound);
+    chime(sound, label);
+  };
+  if (typeof requestIdleCallback === "function")
+    requestIdleCallback(play, { timeout: IDLE_WAIT_MS });
+  else setTimeout(play, 0);
+}

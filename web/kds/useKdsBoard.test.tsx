@@ -85,14 +85,14 @@ const emitOrder = (action: string, order: Partial<Order>) =>
   });
 
 describe("the kitchen board", () => {
-  it("announces the first load's new cards once each; a second visit announces nothing", async () => {
+  it("announces the first load's new cards once each, with one chime for the batch; a second visit announces nothing", async () => {
     const first = renderHook(() => useKdsBoard());
     await settle();
     expect(toasts.map((t) => t.title)).toEqual(Array(3).fill("New Kitchen Ticket"));
-    expect(audio.chimes).toHaveLength(3);
-    expect([...first.result.current.highlighted].sort()).toEqual(["c1", "c2", "c3"]);
+    expect(audio.chimes).toHaveLength(1);
+    expect([...first.result.current.highlights.getState().ids].sort()).toEqual(["c1", "c2", "c3"]);
     await act(async () => void (await vi.advanceTimersByTimeAsync(20_000)));
-    expect(first.result.current.highlighted.size).toBe(0);
+    expect(first.result.current.highlights.getState().ids.size).toBe(0);
     first.unmount();
     await settle();
     expect(server.orderListeners).toEqual([]);
@@ -101,8 +101,10 @@ describe("the kitchen board", () => {
     await settle();
     expect(toasts).toHaveLength(3);
     await act(async () => server.cardListener!("create", card("c4", "o2")));
+    await settle();
     expect(toasts).toHaveLength(4);
-    expect(second.result.current.highlighted.has("c4")).toBe(true);
+    expect(audio.chimes).toHaveLength(2);
+    expect(second.result.current.highlights.getState().ids.has("c4")).toBe(true);
     second.unmount();
   });
 
