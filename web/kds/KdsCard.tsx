@@ -19,6 +19,7 @@ import {
 } from "./kdsBoard";
 import { PagerBadge, PaymentBadge, SourceBadge } from "./boardBadges";
 import { clockNow, subscribeClock, useClock } from "./boardClock";
+import { useHighlighted, type Highlights } from "./highlights";
 
 export type CardAction = "start" | "ready";
 
@@ -26,7 +27,8 @@ export interface KdsCardProps {
   card: KitchenDispatch;
   order: Order | undefined;
   station: string;
-  highlighted: boolean;
+  /** The board's highlights; the card reads its own, so lighting one card redraws only it. */
+  highlights: Highlights;
   reprinting: boolean;
   showQueue: boolean;
   /** Start in the New column, Ready in the Preparing column. */
@@ -85,7 +87,8 @@ function Elapsed({ card }: { card: KitchenDispatch }) {
 }
 
 export const KdsCard = memo(function KdsCard(props: KdsCardProps) {
-  const { card, order, station, highlighted } = props;
+  const { card, order, station } = props;
+  const highlighted = useHighlighted(props.highlights, card.id);
   const { t } = useTranslation();
   const urgency = useClock(urgencyOf(card));
   const type = order?.orderType || card.orderType;

@@ -80,7 +80,7 @@ function KdsBoard() {
       card={card}
       order={orderOf(card)}
       station={station}
-      highlighted={board.highlighted.has(card.id)}
+      highlights={board.highlights}
       reprinting={board.reprinting.has(card.id)}
       showQueue={showQueue}
       action={action}

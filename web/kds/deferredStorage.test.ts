@@ -2,7 +2,10 @@
 import { afterEach, expect, it, vi } from "vitest";
 import { deferredStorage } from "./deferredStorage";
 
-afterEach(() => vi.useRealTimers());
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
 
 it("writes the latest state once a second, and at once when the page is left", () => {
   vi.useFakeTimers();
@@ -20,4 +23,24 @@ it("writes the latest state once a second, and at once when the page is left", (
   expect(stored()).toBe(4);
   expect(storage.getItem("cards")).toEqual({ state: { n: 4 }, version: 0 });
   write.mockRestore();
+});
+
+it("waits for an idle moment once a write is due, and a page left meanwhile writes at once", () => {
+  vi.useFakeTimers();
+  const idle: (() => void)[] = [];
+  vi.stubGlobal("requestIdleCallback", (run: () => void) => idle.push(run));
+  vi.stubGlobal("cancelIdleCallback", () => (idle.length = 0));
+  const storage = deferredStorage<{ n: number }>("[Test]", 5000);
+  const stored = () => JSON.parse(localStorage.getItem("idle") ?? "null")?.state?.n;
+  storage.setItem("idle", { state: { n: 1 }, version: 0 });
+  vi.advanceTimersByTime(5000);
+  expect([stored(), idle.length]).toEqual([undefined, 1]);
+  storage.setItem("idle", { state: { n: 2 }, version: 0 });
+  idle[0]();
+  expect(stored()).toBe(2);
+
+  storage.setItem("idle", { state: { n: 3 }, version: 0 });
+  vi.advanceTimersByTime(5000);
+  window.dispatchEvent(new Event("pagehide"));
+  expect([stored(), idle.length]).toEqual([3, 0]);
 });

@@ -9,16 +9,20 @@ import { kitchenStationsApi } from "../printing/kitchenStationsApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useTranslation } from "../shell/i18n";
 import { toast } from "../shell/providers/toast";
-import { CHIMES, chime } from "./chimes";
+import { CHIMES, chime, chimeSoon, sharedChimes } from "./chimes";
 import type { KitchenDispatch, KitchenDispatchStatus } from "./kitchenDispatch";
 import { routeOrderToKitchenPrinters } from "./kitchenRouting";
 import { useKitchenDispatchStore } from "./useKitchenDispatchStore";
+import { createHighlights, highlight, unhighlight } from "./highlights";
 import { endSubscriptions } from "../shell/sync/safeUnsubscribe";
 
 const HIGHLIGHT_MS = 20_000;
 
-export const newTicketChime = () => chime(CHIMES.newTicket, "Audio chime playback failed:");
-const cancelChime = () => chime(CHIMES.cancelled, "Cancel chime failed:");
+const NEW_TICKET_FAILED = "Audio chime playback failed:";
+// The board chimes for every card, so it keeps one audio context while it is open.
+const boardChimes = sharedChimes();
+const newTicketChime = () => chime(CHIMES.newTicket, NEW_TICKET_FAILED, boardChimes);
+const cancelChime = () => chime(CHIMES.cancelled, "Cancel chime failed:", boardChimes);
 
 const hasLiveCard = (orderId: string) =>
   useKitchenDispatchStore.getState().dispatches.some((c) => c.orderId === orderId && !c.archived);
@@ -35,7 +39,7 @@ export function useKdsBoard() {
   tRef.current = t;
   const dispatches = useKitchenDispatchStore((s) => s.dispatches);
   const [firstLoad, setFirstLoad] = useState(false);
-  const [highlighted, setHighlighted] = useState<ReadonlySet<string>>(new Set());
+  const [highlights] = useState(createHighlights);
   const [reprinting, setReprinting] = useState<ReadonlySet<string>>(new Set());
   const [bulkRunning, setBulkRunning] = useState(false);
   const seen = useRef<Set<string> | null>(null);
@@ -43,10 +47,7 @@ export function useKdsBoard() {
     seen.current = new Set(useKitchenDispatchStore.getState().dispatches.map((c) => c.id));
   const timers = useRef(new Set<ReturnType<typeof setTimeout>>());
 
-  const clearHighlight = useCallback(
-    (id: string) => setHighlighted((s) => (s.has(id) ? without(s, id) : s)),
-    [],
-  );
+  const clearHighlight = useCallback((id: string) => unhighlight(highlights, id), [highlights]);
 
   useEffect(() => {
     let alive = true;
@@ -96,6 +97,7 @@ export function useKdsBoard() {
       alive = false;
       for (const timer of pending) clearTimeout(timer);
       endSubscriptions(stops);
+      boardChimes.close();
     };
   }, []);
 
@@ -108,22 +110,21 @@ export function useKdsBoard() {
       if (known.has(card.id)) continue;
       known.add(card.id);
       if (card.archived || card.status !== "new") continue;
-      // After the card is drawn: opening an audio context takes longer than drawing the card.
-      setTimeout(newTicketChime, 0);
+      chimeSoon(CHIMES.newTicket, NEW_TICKET_FAILED, boardChimes);
       toast({
         title: tRef.current("kds.toast.new_ticket_title", "New Kitchen Ticket"),
         description: tRef.current("kds.toast.new_ticket_desc", "Order #{{num}} dispatched.", {
           num: getDisplayOrderNumber(card),
         }),
       });
-      setHighlighted((s) => new Set(s).add(card.id));
+      highlight(highlights, card.id);
       const timer = setTimeout(() => {
         timers.current.delete(timer);
         clearHighlight(card.id);
       }, HIGHLIGHT_MS);
       timers.current.add(timer);
     }
-  }, [dispatches, clearHighlight]);
+  }, [dispatches, highlights, clearHighlight]);
 
   const setStatus = (card: KitchenDispatch, status: KitchenDispatchStatus) =>
     useKitchenDispatchStore.getState().setStatus(card.id, status);
@@ -226,7 +227,7 @@ export function useKdsBoard() {
   return {
     dispatches,
     firstLoad,
-    highlighted,
+    highlights,
     reprinting,
     bulkRunning,
     clearHighlight,

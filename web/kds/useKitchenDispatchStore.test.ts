@@ -376,7 +376,7 @@ describe("loading and following other terminals", () => {
   it("persists the newest 200 cards and revives their dates", async () => {
     const cards = Array.from({ length: 205 }, (_, i) => card(`c${i}`));
     useKitchenDispatchStore.setState({ dispatches: cards });
-    // Written within a second rather than on every change, and at once when the page is left.
+    // Written every few seconds rather than on every change, and at once when the page is left.
     window.dispatchEvent(new Event("pagehide"));
     const saved = JSON.parse(localStorage.getItem(KITCHEN_DISPATCH_STORAGE_KEY)!);
     expect(saved.state.dispatches).toHaveLength(200);

@@ -15,6 +15,8 @@ import {
 
 export const KITCHEN_DISPATCH_STORAGE_KEY = "kitchen-dispatch-storage";
 const KEPT_CARDS = 200;
+/** The kept copy only serves a reload, which fetches the cards again anyway. */
+const KEEP_EVERY_MS = 5000;
 
 /** The order a card belongs to, as the till or the kiosk knows it when sending. */
 export type DispatchOrderInfo = Partial<
@@ -225,7 +227,7 @@ export const useKitchenDispatchStore = create<KitchenDispatchState>()(
     },
     {
       name: KITCHEN_DISPATCH_STORAGE_KEY,
-      storage: deferredStorage("[KitchenDispatch]"),
+      storage: deferredStorage("[KitchenDispatch]", KEEP_EVERY_MS),
       // The newest cards: the store carries them across page changes within one run.
       partialize: (state) => ({ dispatches: state.dispatches.slice(-KEPT_CARDS) }),
       // Dates come back from storage as texts.

@@ -44,6 +44,20 @@ function watchArrivals() {
   } as typeof EventSource.prototype.addEventListener;
 }
 
+/**
+ * Adds up the page's long tasks (over 50 ms) from now on: the time in which an arriving event
+ * had to wait, whatever the machine's load does to the latencies.
+ */
+function watchLongTasks(page: Page) {
+  return page.evaluate(() => {
+    const w = window as unknown as { __longTasks: number };
+    w.__longTasks = 0;
+    new PerformanceObserver((list) => {
+      for (const entry of list.getEntries()) w.__longTasks += entry.duration;
+    }).observe({ entryTypes: ["longtask"] });
+  });
+}
+
 /** Notes when each card first enters the New column. */
 function watchNewColumn(page: Page) {
   return page.evaluate(() => {
@@ -79,6 +93,7 @@ describe("a sent card on the other kitchen displays", () => {
       await openKds(rig, LIVE, watchArrivals),
     ];
     for (const display of displays) await watchNewColumn(display);
+    for (const display of displays) await watchLongTasks(display);
     const till = await signInOnDashboard(rig.browser, rig.server.url, CHEF);
     await till.goto("/pos");
     await till.shown('[data-testid="cart-panel"]');
@@ -131,10 +146,15 @@ describe("a sent card on the other kitchen displays", () => {
         cards.map((c) => c.id),
         { timeout: 60_000, polling: 500 },
       );
-      const { seen, arrived } = await display.evaluate(() => {
-        const w = window as unknown as Record<"__seen" | "__arrived", Record<string, number>>;
-        return { seen: w.__seen, arrived: w.__arrived };
+      const { seen, arrived, longTasks } = await display.evaluate(() => {
+        const w = window as unknown as Record<"__seen" | "__arrived", Record<string, number>> & {
+          __longTasks: number;
+        };
+        return { seen: w.__seen, arrived: w.__arrived, longTasks: w.__longTasks };
       });
+      console.log(
+        `[bench] display ${i + 1}: ${(longTasks / SENT).toFixed(1)} ms a sent card in long tasks`,
+      );
       const delivered = cards.filter((c) => c.id in arrived);
       report(
         `sent card to its realtime event on display ${i + 1}`,
