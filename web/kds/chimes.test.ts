@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installAudioStandIn, type AudioRecord } from "../shell/testing/audioStandIn";
-import { CHIMES, chime, chimeSoon, playChime, sharedChimes } from "./chimes";
+import { CHIMES, chime, chimeSoon, playChime } from "./chimes";
 
 let audio: AudioRecord;
 beforeEach(() => {
@@ -66,18 +66,6 @@ describe("chimes", () => {
     chimeSoon(CHIMES.newTicket, "failed:");
     vi.advanceTimersByTime(200);
     expect(audio.chimes).toHaveLength(3);
-  });
-
-  it("a shared output plays every chime on one context until closed, then opens another", () => {
-    const output = sharedChimes();
-    output.play(CHIMES.newTicket);
-    output.play(CHIMES.cancelled);
-    vi.advanceTimersByTime(2000);
-    expect([audio.chimes.length, audio.closed]).toEqual([1, 0]);
-    expect(audio.chimes[0].map((n) => n.frequency)).toEqual([523.25, 659.25, 220, 185]);
-    output.close();
-    output.play(CHIMES.newTicket);
-    expect([audio.chimes.length, audio.closed]).toEqual([2, 1]);
   });
 
   it("without Web Audio logs and goes on", () => {

@@ -40,14 +40,14 @@ export const CHIMES = {
   },
 } satisfies Record<string, Chime>;
 
-function audioContext(): AudioContext {
+/**
+ * Plays a chime on a context of its own, closed once its last note ends so that a board
+ * running all day does not pile up contexts. Throws when the web view has no audio.
+ */
+export function playChime(chime: Chime): void {
   const Ctor = globalThis.AudioContext;
   if (typeof Ctor !== "function") throw new Error("Web Audio is not available");
-  return new Ctor();
-}
-
-/** Schedules the chime's notes on `ctx` from now; answers the seconds until the last ends. */
-function scheduleNotes(ctx: AudioContext, chime: Chime): number {
+  const ctx = new Ctor();
   let end = 0;
   for (const note of chime.notes) {
     const start = ctx.currentTime + note.at;
@@ -65,52 +65,16 @@ function scheduleNotes(ctx: AudioContext, chime: Chime): number {
     oscillator.start(start);
     oscillator.stop(stop);
   }
-  return end;
-}
-
-/**
- * Plays a chime on a context of its own, closed once its last note ends so that a board
- * running all day does not pile up contexts. Throws when the web view has no audio.
- */
-export function playChime(chime: Chime): void {
-  const ctx = audioContext();
-  const end = scheduleNotes(ctx, chime);
   setTimeout(() => void ctx.close().catch(() => {}), end * 1000 + 100);
 }
 
 /** Plays a chime; a failure is logged with `label` and the caller goes on. */
-export function chime(chime: Chime, label: string, output: ChimeOutput = OWN_CONTEXTS): void {
+export function chime(chime: Chime, label: string): void {
   try {
-    output.play(chime);
+    playChime(chime);
   } catch (error) {
     console.warn(label, error);
   }
-}
-
-export interface ChimeOutput {
-  play: (chime: Chime) => void;
-  close: () => void;
-}
-
-const OWN_CONTEXTS: ChimeOutput = { play: playChime, close: () => {} };
-
-/**
- * One audio context for a board that chimes for every card, opened at its first chime and
- * closed by `close` when the board is left. Opening a context held the page's thread for
- * 40 to 90 ms, about as long as drawing the card itself.
- */
-export function sharedChimes(): ChimeOutput {
-  let ctx: AudioContext | null = null;
-  return {
-    play(chime) {
-      if (!ctx || ctx.state === "closed") ctx = audioContext();
-      scheduleNotes(ctx, chime);
-    },
-    close() {
-      void ctx?.close().catch(() => {});
-      ctx = null;
-    },
-  };
 }
 
 /** The longest a chime waits for the page to fall idle, short enough to sound at once. */
@@ -118,16 +82,16 @@ const IDLE_WAIT_MS = 150;
 const waiting = new Set<Chime>();
 
 /**
- * Plays `sound` once the page has drawn what it was busy with, so that no chime sits between a
- * card's event and its card. Asked again while it still waits, it plays once: cards arriving
- * together sound one chime.
+ * Plays `chime` once the page has drawn what it was busy with: opening an audio context holds
+ * the page's thread for longer than drawing a card. Asked again while it still waits, it
+ * plays once, so cards arriving together sound one chime and open one context.
  */
-export function chimeSoon(sound: Chime, label: string, output: ChimeOutput = OWN_CONTEXTS): void {
+export function chimeSoon(sound: Chime, label: string): void {
   if (waiting.has(sound)) return;
   waiting.add(sound);
   const play = () => {
     waiting.delete(sound);
-    chime(sound, label, output);
+    chime(sound, label);
   };
   if (typeof requestIdleCallback === "function")
     requestIdleCallback(play, { timeout: IDLE_WAIT_MS });

@@ -9,7 +9,7 @@ import { kitchenStationsApi } from "../printing/kitchenStationsApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useTranslation } from "../shell/i18n";
 import { toast } from "../shell/providers/toast";
-import { CHIMES, chime, chimeSoon, sharedChimes } from "./chimes";
+import { CHIMES, chime, chimeSoon } from "./chimes";
 import type { KitchenDispatch, KitchenDispatchStatus } from "./kitchenDispatch";
 import { routeOrderToKitchenPrinters } from "./kitchenRouting";
 import { useKitchenDispatchStore } from "./useKitchenDispatchStore";
@@ -19,10 +19,8 @@ import { endSubscriptions } from "../shell/sync/safeUnsubscribe";
 const HIGHLIGHT_MS = 20_000;
 
 const NEW_TICKET_FAILED = "Audio chime playback failed:";
-// The board chimes for every card, so it keeps one audio context while it is open.
-const boardChimes = sharedChimes();
-const newTicketChime = () => chime(CHIMES.newTicket, NEW_TICKET_FAILED, boardChimes);
-const cancelChime = () => chime(CHIMES.cancelled, "Cancel chime failed:", boardChimes);
+export const newTicketChime = () => chime(CHIMES.newTicket, NEW_TICKET_FAILED);
+const cancelChime = () => chime(CHIMES.cancelled, "Cancel chime failed:");
 
 const hasLiveCard = (orderId: string) =>
   useKitchenDispatchStore.getState().dispatches.some((c) => c.orderId === orderId && !c.archived);
@@ -97,7 +95,6 @@ export function useKdsBoard() {
       alive = false;
       for (const timer of pending) clearTimeout(timer);
       endSubscriptions(stops);
-      boardChimes.close();
     };
   }, []);
 
@@ -110,7 +107,7 @@ export function useKdsBoard() {
       if (known.has(card.id)) continue;
       known.add(card.id);
       if (card.archived || card.status !== "new") continue;
-      chimeSoon(CHIMES.newTicket, NEW_TICKET_FAILED, boardChimes);
+      chimeSoon(CHIMES.newTicket, NEW_TICKET_FAILED);
       toast({
         title: tRef.current("kds.toast.new_ticket_title", "New Kitchen Ticket"),
         description: tRef.current("kds.toast.new_ticket_desc", "Order #{{num}} dispatched.", {
