@@ -3,7 +3,12 @@ import { useRef } from "react";
 import { HeldOrderRow, type HeldOrderRowProps } from "./HeldOrderRow";
 import type { Order } from "./orderTypes";
 
-const ROW_HEIGHT = 116;
+// A row of one line of names and no address, with its gap: what most rows measure, so that
+// measuring them moves nothing and draws no second time.
+const ROW_HEIGHT = 110;
+// The list's greatest height (its class below): the first render already draws every row the
+// list will show, not a few and then the rest once the list is measured.
+const LIST_RECT = { width: 0, height: 520 };
 
 /**
  * One tab's held orders, drawn only where they are in view: a day of open orders never renders
@@ -20,7 +25,8 @@ export function HeldOrdersList({
     count: orders.length,
     getScrollElement: () => scroller.current,
     estimateSize: () => ROW_HEIGHT,
-    overscan: 6,
+    initialRect: LIST_RECT,
+    overscan: 3,
   });
   return (
     <div ref={scroller} className="h-[min(55vh,520px)] overflow-y-auto" data-testid="held-list">

@@ -2,7 +2,8 @@
 import { renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { resetSettingsStore, useSettingsStore } from "../../settings/useSettingsStore";
-import { dateLocale, formatDateIn, formatNumberIn, lri, useCurrency } from ".";
+import { describeInZones } from "../testing/timeZones";
+import { dateLocale, formatDateIn, formatNumberIn, formatTimeIn, lri, useCurrency } from ".";
 
 afterEach(() => resetSettingsStore());
 
@@ -47,5 +48,51 @@ describe("dates, numbers and direction marks", () => {
   it("isolates a phone number inside right-to-left text", () => {
     expect(lri("+213 555")).toBe("\u2066+213 555\u2069");
     expect(lri()).toBe("\u2066\u2069");
+  });
+});
+
+// The formatters keep their Intl formatters between calls; every answer must still be the
+// platform's own, in each zone in turn (a formatter keeps the zone it was built in).
+describeInZones("dates and times as the platform writes them", () => {
+  const at = "2026-03-29T01:30:00.000Z"; // Paris moves its clocks this night, New York has already
+  const options: (Intl.DateTimeFormatOptions | undefined)[] = [
+    undefined,
+    { hour: "2-digit", minute: "2-digit", second: "2-digit" },
+    { year: "numeric" },
+    { hour: "numeric" },
+    { weekday: "long" },
+    { dateStyle: "medium" },
+    { timeStyle: "short" },
+    { hour12: false },
+  ];
+  const cases = ["en", "fr", "ar", "cn"].flatMap((language) =>
+    options.map((option) => [language, option] as const),
+  );
+
+  it.each(cases)("in %s with %j", (language, option) => {
+    const tag = language === "en" ? "en-US" : language;
+    // A refused option leaves the value as it came, as the formatters do.
+    const platform = (value: number | string, write: (date: Date) => string) => {
+      try {
+        return write(new Date(value));
+      } catch {
+        return String(value);
+      }
+    };
+    for (const value of [at, new Date(at).getTime() + 3_600_000]) {
+      expect(formatDateIn(language, value, option)).toBe(
+        platform(value, (date) =>
+          date.toLocaleDateString(
+            tag,
+            option ?? { month: "short", day: "numeric", year: "numeric" },
+          ),
+        ),
+      );
+      expect(formatTimeIn(language, value, option)).toBe(
+        platform(value, (date) =>
+          date.toLocaleTimeString(tag, option ?? { hour: "2-digit", minute: "2-digit" }),
+        ),
+      );
+    }
   });
 });

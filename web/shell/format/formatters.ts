@@ -21,14 +21,56 @@ function toDate(value: unknown): Date {
   return date;
 }
 
+// A formatter costs far more to build than to use, and a list formats a date or time per row: one
+// is kept per locale, options and the local zone's offset at the date (a formatter keeps the zone
+// it was built in, so a terminal moved to another zone gets new ones).
+const dateTimeFormats = new Map<string, Intl.DateTimeFormat>();
+
+const DATE_FIELDS = ["weekday", "year", "month", "day"] as const;
+const TIME_FIELDS = ["dayPeriod", "hour", "minute", "second", "fractionalSecondDigits"] as const;
+
+/**
+ * `date` as `toLocaleDateString` ("date") or `toLocaleTimeString` ("time") writes it: options
+ * naming none of the kind's fields, nor a style, get the kind's numeric defaults added.
+ */
+function formatDateTime(
+  kind: "date" | "time",
+  language: string,
+  date: Date,
+  options: Intl.DateTimeFormatOptions,
+): string {
+  const locale = localeTag(language);
+  const key = `${kind}|${locale}|${date.getTimezoneOffset()}|${JSON.stringify(options)}`;
+  let format = dateTimeFormats.get(key);
+  if (!format) {
+    // As the platform's own: a date refuses a time style, a time a date style.
+    if (kind === "date" ? options.timeStyle : options.dateStyle)
+      throw new TypeError(`no ${kind === "date" ? "timeStyle" : "dateStyle"} for a ${kind}`);
+    const fields: readonly string[] = kind === "date" ? DATE_FIELDS : TIME_FIELDS;
+    const named =
+      options.dateStyle !== undefined ||
+      options.timeStyle !== undefined ||
+      fields.some((field) => options[field as keyof Intl.DateTimeFormatOptions] !== undefined);
+    const defaults: Intl.DateTimeFormatOptions =
+      kind === "date"
+        ? { year: "numeric", month: "numeric", day: "numeric" }
+        : { hour: "numeric", minute: "numeric", second: "numeric" };
+    format = new Intl.DateTimeFormat(locale, named ? options : { ...options, ...defaults });
+    dateTimeFormats.set(key, format);
+  }
+  return format.format(date);
+}
+
 export function formatDateIn(
   language: string,
   value: unknown,
   options?: Intl.DateTimeFormatOptions,
 ) {
   return tryFormat(value, () =>
-    toDate(value).toLocaleDateString(
-      localeTag(language),
+    formatDateTime(
+      "date",
+      language,
+      toDate(value),
       options ?? { month: "short", day: "numeric", year: "numeric" },
     ),
   );
@@ -40,8 +82,10 @@ export function formatTimeIn(
   options?: Intl.DateTimeFormatOptions,
 ) {
   return tryFormat(value, () =>
-    toDate(value).toLocaleTimeString(
-      localeTag(language),
+    formatDateTime(
+      "time",
+      language,
+      toDate(value),
       options ?? { hour: "2-digit", minute: "2-digit" },
     ),
   );
