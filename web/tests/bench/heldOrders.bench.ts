@@ -84,7 +84,10 @@ async function opens(page: Page, count: number): Promise<number[]> {
   for (let n = 0; n < count; n++) {
     times.push(
       await page.evaluate(async () => {
-        const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+        // The clock when a frame starts, after the one that showed the change was drawn; a frame's
+        // own timestamp may come before the click that it shows.
+        const frame = () =>
+          new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
         const rows = () =>
           document.querySelector('[data-testid="held-orders"] [data-testid="held-order-row"]');
         const limit = performance.now() + 10_000;
@@ -112,7 +115,10 @@ async function opens(page: Page, count: number): Promise<number[]> {
 function switches(page: Page, count: number): Promise<number[]> {
   return page.evaluate(
     async ({ count, tabs }) => {
-      const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+      // The clock when a frame starts, after the one that showed the change was drawn; a frame's
+      // own timestamp may come before the click that it shows.
+      const frame = () =>
+        new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
       const until = async (ready: () => unknown, what: string) => {
         const limit = performance.now() + 10_000;
         let at = await frame();

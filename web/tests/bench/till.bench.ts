@@ -86,7 +86,10 @@ function taps(page: Page, first: number, count: number): Promise<number[]> {
   return page.evaluate(
     async ({ first, count }) => {
       const rows = () => document.querySelectorAll('[data-testid="cart-line"]').length;
-      const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+      // The clock when a frame starts, after the one that showed the change was drawn; a frame's
+      // own timestamp may come before the click that it shows.
+      const frame = () =>
+        new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
       const times: number[] = [];
       for (let n = 0; n < count; n++) {
         const card = document.querySelectorAll<HTMLElement>('[data-testid="till-product"]')[
