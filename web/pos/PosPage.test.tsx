@@ -9,6 +9,7 @@ import { useSettingsStore, type Product } from "../settings/useSettingsStore";
 import { testMember } from "../shell/access/testing/member";
 import { useUserStore } from "../shell/access/userStore";
 import { useToastStore } from "../shell/providers/toast";
+import { withLayoutSizes } from "../ui/testing/layoutSizes";
 import type { ProductTileProps } from "./ProductCard";
 import { useWaiterStore } from "../waiters/useWaiterStore";
 import { usePosStore } from "./usePosStore";
@@ -49,6 +50,8 @@ const product = (id: string, fields: Partial<Product> = {}) =>
   }) as unknown as Product;
 
 const initial = usePosStore.getState();
+// The grid's box is 600 px tall and each drawn row 200 px; jsdom's window is 1024 px wide.
+withLayoutSizes({ clientHeight: 600, clientWidth: 800, offsetHeight: 200 });
 
 beforeEach(() => {
   window.matchMedia ??= (() => ({
@@ -114,5 +117,22 @@ describe("till page", () => {
     fireEvent.click(screen.getAllByTestId("till-product")[0]);
     expect(usePosStore.getState().orderItems).toEqual([]);
     expect(useToastStore.getState().toasts[0]).toMatchObject({ title: "Access Denied" });
+  });
+
+  it("draws only the grid rows in view of a large menu, and they still take taps", async () => {
+    useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+    const menu = Array.from({ length: 2000 }, (_, i) =>
+      product(`Dish ${String(i).padStart(4, "0")}`, { sortOrder: i }),
+    );
+    useSettingsStore.setState({ products: menu });
+    mount();
+    await act(async () => {});
+    const cards = screen.getAllByTestId("till-product");
+    // Four columns at this width; three rows fill the box, with a row drawn beyond it.
+    expect(cards.length).toBeGreaterThan(0);
+    expect(cards.length).toBeLessThanOrEqual(4 * 5);
+    expect(cards[0].textContent).toContain("Dish 0000");
+    fireEvent.click(cards[5]);
+    expect(usePosStore.getState().orderItems.map((l) => l.name)).toEqual(["Dish 0005"]);
   });
 });

@@ -39,7 +39,7 @@ export const ProductCard = memo(function ProductCard(props: ProductTileProps) {
       data-testid="till-product"
       data-id={product.id}
       onClick={() => onAdd(product)}
-      className="flex flex-col overflow-hidden rounded-xl border border-border bg-card text-start shadow-sm transition-transform [contain-intrinsic-size:auto_240px] [content-visibility:auto] active:scale-[0.98]"
+      className="flex flex-col overflow-hidden rounded-xl border border-border bg-card text-start shadow-sm transition-transform active:scale-[0.98]"
     >
       <div className="relative aspect-[4/3] w-full bg-muted">
         <TileImage src={product.image} className="size-full object-cover" />

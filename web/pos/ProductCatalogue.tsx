@@ -2,6 +2,7 @@ import { memo, useMemo } from "react";
 import type { Category, Product } from "../settings/useSettingsStore";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
+import { VirtualGrid, type ColumnStep } from "../ui";
 import { CategoryBar } from "./CategoryBar";
 import { ProductCard, ProductRow } from "./ProductCard";
 
@@ -13,6 +14,17 @@ export interface ProductCatalogueProps {
   onSelectCategory(id: string): void;
   onAdd(product: Product): void;
 }
+
+// The grid's columns by window width; a whole menu is thousands of cards, so only the rows in
+// view are drawn.
+const GRID_COLUMNS: readonly ColumnStep[] = [
+  [0, 2],
+  [480, 3],
+  [768, 4],
+  [1280, 5],
+  [1536, 7],
+  [1920, 8],
+];
 
 /** The menu in its grid or its list, with the category choice above or beside it. */
 export const ProductCatalogue = memo(function ProductCatalogue(props: ProductCatalogueProps) {
@@ -73,17 +85,19 @@ export const ProductCatalogue = memo(function ProductCatalogue(props: ProductCat
   return (
     <div className="flex min-h-0 flex-1 flex-col gap-3">
       {bar}
-      <div className="min-h-0 flex-1 overflow-y-auto">
-        {tiles.length === 0 ? (
-          empty
-        ) : (
-          <div className="grid grid-cols-2 gap-3 min-[480px]:grid-cols-3 md:grid-cols-4 xl:grid-cols-5 2xl:grid-cols-7 min-[1920px]:grid-cols-8">
-            {tiles.map((tile) => (
-              <ProductCard key={tile.product.id} {...tile} onAdd={onAdd} />
-            ))}
-          </div>
-        )}
-      </div>
+      {tiles.length === 0 ? (
+        <div className="min-h-0 flex-1">{empty}</div>
+      ) : (
+        <VirtualGrid
+          items={tiles}
+          breakpoints={GRID_COLUMNS}
+          gap={12}
+          rowHeight={200}
+          className="min-h-0 flex-1"
+          data-testid="till-grid"
+          renderItem={(tile) => <ProductCard {...tile} onAdd={onAdd} />}
+        />
+      )}
     </div>
   );
 });

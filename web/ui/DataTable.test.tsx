@@ -1,8 +1,9 @@
 // @vitest-environment jsdom
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it } from "vitest";
 import { DataTable, type Column } from "./DataTable";
 import { nextSort, sortRows } from "./tableSort";
+import { withLayoutSizes } from "./testing/layoutSizes";
 
 type Line = { id: string; name: string; qty: number | null };
 
@@ -45,23 +46,8 @@ describe("sortRows", () => {
 });
 
 describe("DataTable virtualised body", () => {
-  // jsdom lays nothing out: the scrolling box is 400 px tall and every row 40 px.
-  const sizes: [string, number][] = [
-    ["clientHeight", 400],
-    ["clientWidth", 800],
-    ["offsetHeight", 40],
-  ];
-  const saved = sizes.map(
-    ([name]) => [name, Object.getOwnPropertyDescriptor(HTMLElement.prototype, name)] as const,
-  );
-  beforeAll(() => {
-    for (const [name, value] of sizes)
-      Object.defineProperty(HTMLElement.prototype, name, { configurable: true, get: () => value });
-  });
-  afterAll(() => {
-    for (const [name, descriptor] of saved)
-      if (descriptor) Object.defineProperty(HTMLElement.prototype, name, descriptor);
-  });
+  // The scrolling box is 400 px tall and every row 40 px.
+  withLayoutSizes({ clientHeight: 400, clientWidth: 800, offsetHeight: 40 });
   afterEach(cleanup);
 
   const shownNames = () =>

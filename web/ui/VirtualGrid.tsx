@@ -7,13 +7,28 @@ export type VirtualGridProps<Item> = {
   renderItem: (item: Item) => ReactNode;
   /** Cards are at least this wide (CSS px); as many columns as fit share the row. */
   minItemWidth?: number;
+  /**
+   * Columns by window width instead of by box width, as a breakpoint grid has them: pairs of
+   * (least window width in CSS px, columns), ascending. Overrides `minItemWidth`.
+   */
+  breakpoints?: readonly ColumnStep[];
   /** Between cards and rows, in CSS px. */
   gap?: number;
   /** A row's first guess in CSS px; rows are measured once drawn. */
   rowHeight?: number;
   /** The scrolling box; it needs a bounded height (h-… or max-h-…). */
   className?: string;
+  "data-testid"?: string;
 };
+
+export type ColumnStep = readonly [minWindowWidth: number, columns: number];
+
+/** The columns of the last step whose least width `width` reaches; one below every step. */
+export function breakpointColumns(width: number, steps: readonly ColumnStep[]): number {
+  let columns = 1;
+  for (const [least, count] of steps) if (width >= least) columns = count;
+  return columns;
+}
 
 /** Columns of at least `min` px with `gap` between them in a box `width` px wide. */
 export function gridColumns(width: number, min: number, gap: number): number {
@@ -28,22 +43,34 @@ export function VirtualGrid<Item>({
   items,
   renderItem,
   minItemWidth = 224,
+  breakpoints,
   gap = 12,
   rowHeight = 240,
   className,
+  "data-testid": testId,
 }: VirtualGridProps<Item>) {
   const scrollRef = useRef<HTMLDivElement>(null);
-  const [columns, setColumns] = useState(1);
+  const [columns, setColumns] = useState(() =>
+    breakpoints ? breakpointColumns(window.innerWidth, breakpoints) : 1,
+  );
 
   useLayoutEffect(() => {
     const box = scrollRef.current;
     if (!box) return;
+    if (breakpoints) {
+      const fit = () => setColumns(breakpointColumns(window.innerWidth, breakpoints));
+      fit();
+      window.addEventListener("resize", fit);
+      return () => window.removeEventListener("resize", fit);
+    }
     const fit = () => setColumns(gridColumns(box.clientWidth, minItemWidth, gap));
     fit();
+    // Page tests run without a ResizeObserver; the first fit stands there.
+    if (typeof ResizeObserver === "undefined") return;
     const observer = new ResizeObserver(fit);
     observer.observe(box);
     return () => observer.disconnect();
-  }, [minItemWidth, gap]);
+  }, [breakpoints, minItemWidth, gap]);
 
   const rows = Math.ceil(items.length / columns);
   const virtualizer = useVirtualizer({
@@ -57,7 +84,11 @@ export function VirtualGrid<Item>({
   const padBottom = shown.length > 0 ? virtualizer.getTotalSize() - shown[shown.length - 1].end : 0;
 
   return (
-    <div ref={scrollRef} className={cn("relative w-full overflow-auto", className)}>
+    <div
+      ref={scrollRef}
+      data-testid={testId}
+      className={cn("relative w-full overflow-auto", className)}
+    >
       <div style={{ paddingTop: padTop, paddingBottom: padBottom }}>
         {shown.map((row) => (
           <div

@@ -99,4 +99,10 @@ export {
   type KeypadMode,
 } from "./keypadEntry";
 export { DatePicker, DateRangePicker, TimePicker, rangeLabel } from "./DatePickers";
-export { VirtualGrid, gridColumns, type VirtualGridProps } from "./VirtualGrid";
+export {
+  VirtualGrid,
+  breakpointColumns,
+  gridColumns,
+  type ColumnStep,
+  type VirtualGridProps,
+} from "./VirtualGrid";

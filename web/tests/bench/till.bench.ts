@@ -78,6 +78,43 @@ afterAll(async () => {
   await server?.stop();
 });
 
+declare global {
+  interface Window {
+    /** The `index`-th card of the till's grid, its row scrolled into the grid's box first. */
+    seekTillCard?(index: number): Promise<HTMLElement | null>;
+  }
+}
+
+/**
+ * The grid draws only the rows in view, so a card is reached by scrolling its row into the box:
+ * jump by whole rows towards it, a frame at a time, until the row is drawn.
+ */
+function installSeek(page: Page): Promise<void> {
+  return page.evaluate(() => {
+    const frame = () => new Promise<number>((resolve) => requestAnimationFrame(resolve));
+    window.seekTillCard = async (index) => {
+      const grid = document.querySelector<HTMLElement>('[data-testid="till-grid"]');
+      if (!grid) return null;
+      for (let step = 0; step < 100; step++) {
+        const rows = [...grid.querySelectorAll<HTMLElement>("[data-index]")];
+        if (rows.length === 0) return null;
+        const columns = Math.max(...rows.map((row) => row.children.length));
+        const target = Math.floor(index / columns);
+        const row = rows.find((r) => Number(r.dataset.index) === target);
+        const card = row?.children[index % columns] as HTMLElement | undefined;
+        if (card) return card;
+        const middle = Number(rows[Math.floor(rows.length / 2)].dataset.index);
+        const before = grid.scrollTop;
+        grid.scrollTop += (target - middle) * rows[0].getBoundingClientRect().height;
+        await frame();
+        // At the end of the grid with the row still missing: there are not that many cards.
+        if (grid.scrollTop === before) return null;
+      }
+      return null;
+    };
+  });
+}
+
 /**
  * Taps `count` different products, each from its pointerdown to the first animation frame in
  * which the cart holds one more row. Answers the times in ms, measured by the page's clock.
@@ -92,9 +129,8 @@ function taps(page: Page, first: number, count: number): Promise<number[]> {
         new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
       const times: number[] = [];
       for (let n = 0; n < count; n++) {
-        const card = document.querySelectorAll<HTMLElement>('[data-testid="till-product"]')[
-          first + n
-        ];
+        const card = await window.seekTillCard!(first + n);
+        if (!card) throw new Error(`no card ${first + n} in the till's grid`);
         card.scrollIntoView({ block: "nearest" });
         await frame();
         const before = rows();
@@ -140,11 +176,18 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
     });
     await goto("/pos");
     await shown('[data-testid="till-product"] >> nth=0');
+    await installSeek(page);
+    // The whole menu is in: its last card can be reached. Then back to the top.
     await page.waitForFunction(
-      (n) => document.querySelectorAll('[data-testid="till-product"]').length >= n,
+      async (n) => (await window.seekTillCard!(n - 1)) !== null,
       PRODUCTS,
-      { timeout: 60_000 },
+      {
+        timeout: 60_000,
+      },
     );
+    await page.evaluate(() => {
+      document.querySelector('[data-testid="till-grid"]')!.scrollTop = 0;
+    });
     const tapTimes: number[] = [];
     for (let first = 0; first < TAPS; first += TAPS_PER_ORDER) {
       tapTimes.push(...(await taps(page, first, TAPS_PER_ORDER)));
