@@ -1,4 +1,4 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { measureElement, useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { Pencil, Trash2 } from "lucide-react";
 import { memo, useEffect, useMemo, useRef, type ReactNode } from "react";
 import { useCurrency } from "../../shell/format/currency";
@@ -13,7 +13,7 @@ import {
   TableRow,
   cn,
 } from "../../ui";
-import { isOverridden, type CartLine } from "./useRetailTillStore";
+import { isOverridden, useRetailTillStore, type CartLine } from "./useRetailTillStore";
 
 // A row's own button: pressing it does not also select the row.
 function LineButton({
@@ -114,41 +114,47 @@ const CartRow = memo(function CartRow({
   );
 });
 
+const ROW_ESTIMATE = 64;
+
+// A row is sized by the resize observer, which reports after the frame's own layout. Reading a
+// new row's height when it is attached would force a second layout into the scan's task; until
+// the observer reports, the row counts at its last known height or the estimate.
+function rowSize(
+  row: HTMLTableRowElement,
+  entry: ResizeObserverEntry | undefined,
+  virtualizer: Virtualizer<HTMLDivElement, HTMLTableRowElement>,
+): number {
+  if (entry) return measureElement(row, entry, virtualizer);
+  const key = virtualizer.options.getItemKey(virtualizer.indexFromElement(row));
+  return virtualizer.itemSizeCache.get(key) ?? ROW_ESTIMATE;
+}
+
 /**
  * The basket: one row per line, the selected one highlighted and kept in view. Only the rows in
  * view are drawn, so a scan into a long basket lays out a screenful of rows, not every line.
  */
-export function TillCart({
-  lines,
-  selectedKey,
-  onSelect,
-  onEditQty,
-  onVoid,
-}: {
-  lines: CartLine[];
-  selectedKey: string | null;
-  onSelect(key: string): void;
-  onEditQty(key: string): void;
-  onVoid(key: string): void;
-}) {
+export function TillCart({ onEditQty }: { onEditQty(key: string): void }) {
   const { t } = useTranslation();
-  // The screen's handlers change at every render; the rows get stable ones that call the latest.
-  const latest = useRef({ onSelect, onEditQty, onVoid });
-  latest.current = { onSelect, onEditQty, onVoid };
-  const actions = useMemo<RowActions>(
-    () => ({
-      select: (key) => latest.current.onSelect(key),
-      editQty: (key) => latest.current.onEditQty(key),
-      voidLine: (key) => latest.current.onVoid(key),
-    }),
-    [],
-  );
+  const lines = useRetailTillStore((s) => s.lines);
+  const selectedKey = useRetailTillStore((s) => s.selectedKey);
+  // The screen's handler changes at every render; the rows get stable ones that call the latest.
+  const latest = useRef(onEditQty);
+  latest.current = onEditQty;
+  const actions = useMemo<RowActions>(() => {
+    const till = useRetailTillStore.getState();
+    return {
+      select: till.setSelected,
+      editQty: (key) => latest.current(key),
+      voidLine: till.removeLine,
+    };
+  }, []);
 
   const scrollRef = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: lines.length,
     getScrollElement: () => scrollRef.current,
-    estimateSize: () => 64,
+    estimateSize: () => ROW_ESTIMATE,
+    measureElement: rowSize,
     overscan: 10,
   });
   const selectedIndex = lines.findIndex((l) => l.key === selectedKey);
