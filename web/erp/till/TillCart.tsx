@@ -1,4 +1,4 @@
-import { measureElement, useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer } from "@tanstack/react-virtual";
 import { Pencil, Trash2 } from "lucide-react";
 import { memo, useEffect, useMemo, useRef, type ReactNode } from "react";
 import { useCurrency } from "../../shell/format/currency";
@@ -116,19 +116,6 @@ const CartRow = memo(function CartRow({
 
 const ROW_ESTIMATE = 64;
 
-// A row is sized by the resize observer, which reports after the frame's own layout. Reading a
-// new row's height when it is attached would force a second layout into the scan's task; until
-// the observer reports, the row counts at its last known height or the estimate.
-function rowSize(
-  row: HTMLTableRowElement,
-  entry: ResizeObserverEntry | undefined,
-  virtualizer: Virtualizer<HTMLDivElement, HTMLTableRowElement>,
-): number {
-  if (entry) return measureElement(row, entry, virtualizer);
-  const key = virtualizer.options.getItemKey(virtualizer.indexFromElement(row));
-  return virtualizer.itemSizeCache.get(key) ?? ROW_ESTIMATE;
-}
-
 /**
  * The basket: one row per line, the selected one highlighted and kept in view. Only the rows in
  * view are drawn, so a scan into a long basket lays out a screenful of rows, not every line.
@@ -154,7 +141,6 @@ export function TillCart({ onEditQty }: { onEditQty(key: string): void }) {
     count: lines.length,
     getScrollElement: () => scrollRef.current,
     estimateSize: () => ROW_ESTIMATE,
-    measureElement: rowSize,
     overscan: 10,
   });
   const selectedIndex = lines.findIndex((l) => l.key === selectedKey);
