@@ -23,7 +23,12 @@ import {
 import { TillCart } from "./TillCart";
 import { TillSidePanel } from "./TillSidePanel";
 import { INERT_ACTIONS, matchShortcut, type TillAction } from "./tillShortcuts";
-import { checkoutErrorCode, useRetailTillStore, type TillTax } from "./useRetailTillStore";
+import {
+  checkoutErrorCode,
+  useRetailTillStore,
+  useTillTotals,
+  type TillTax,
+} from "./useRetailTillStore";
 
 type Hint = { text: string; tone: "info" | "error" } | null;
 
@@ -35,12 +40,55 @@ export function promptNumber(answer: string | null): number | null {
 
 const ignore = () => undefined;
 
+/** Shows the basket's total on the customer's display as it changes. */
+function CustomerDisplayFollower({ tax }: { tax: TillTax }) {
+  const empty = useRetailTillStore((s) => s.lines.length === 0);
+  const { grandTotal } = useTillTotals(tax);
+  useEffect(() => {
+    void loadCustomerDisplayManager()
+      .then((display) => {
+        if (!display) return;
+        if (empty) display.showIdle();
+        else display.showPayment(grandTotal, 0, grandTotal);
+      })
+      .catch(ignore);
+  }, [empty, grandTotal]);
+  return null;
+}
+
+/**
+ * The payment sheet follows the total only while it is open (the basket cannot change then), so
+ * scans do not redraw the closed sheet.
+ */
+function PaymentSheet({
+  open,
+  tax,
+  ...rest
+}: Pick<PaymentModalProps, "open" | "onOpenChange" | "registers" | "onConfirm"> & {
+  tax: TillTax;
+}) {
+  const total = useRetailTillStore((s) => (open ? s.totals(tax).grandTotal : 0));
+  // The till's role may hold the retail sale right alone; the sheet asks for that one.
+  return (
+    <PaymentModal
+      {...rest}
+      open={open}
+      total={total}
+      customer={null}
+      excludeOrderId={null}
+      requiredPermission="erp.pos.sell"
+    />
+  );
+}
+
 /** /erp/pos: the keyboard till of the retail catalogue. */
 function RetailTillScreen() {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   const { check } = usePermission();
-  const till = useRetailTillStore();
+  // Actions only: the screen reads the basket when a key or button needs it, so a scan redraws
+  // the cart and the totals and not the whole screen.
+  const till = useRetailTillStore.getState();
   const catalogLoading = useCatalogStore((s) => s.isLoading);
   const [registers, setRegisters] = useState<TillRegister[]>([]);
   const [registerId, setRegisterId] = useState("");
@@ -68,17 +116,6 @@ function RetailTillScreen() {
     });
   }, []);
 
-  const totals = till.totals(tax);
-  useEffect(() => {
-    void loadCustomerDisplayManager()
-      .then((display) => {
-        if (!display) return;
-        if (till.lines.length === 0) display.showIdle();
-        else display.showPayment(totals.grandTotal, 0, totals.grandTotal);
-      })
-      .catch(ignore);
-  }, [till.lines.length, totals.grandTotal]);
-
   const refocus = useCallback(() => {
     if (!blocked) setTimeout(() => scanRef.current?.focus(), 0);
   }, [blocked]);
@@ -88,7 +125,10 @@ function RetailTillScreen() {
     setHint(null);
     setClientKey(newClientKey());
   };
-  const selected = till.lines.find((l) => l.key === till.selectedKey);
+  const selectedLine = () => {
+    const { lines, selectedKey } = useRetailTillStore.getState();
+    return lines.find((l) => l.key === selectedKey);
+  };
   const denied = () =>
     toast({
       title: t("common.access_denied", "Access Denied"),
@@ -99,15 +139,16 @@ function RetailTillScreen() {
       variant: "destructive",
     });
 
+  const lineOf = (key: string) => useRetailTillStore.getState().lines.find((l) => l.key === key);
   const askQty = (key: string) => {
-    const line = till.lines.find((l) => l.key === key);
+    const line = lineOf(key);
     if (!line) return;
     const n = promptNumber(window.prompt(t("erp.pos.qty_prompt", "Quantity"), String(line.qty)));
     if (n !== null) till.setQty(key, n);
   };
   const askPrice = (key: string) => {
     if (!check("erp.pos.price_override")) return denied();
-    const line = till.lines.find((l) => l.key === key);
+    const line = lineOf(key);
     if (!line) return;
     const n = promptNumber(
       window.prompt(t("erp.pos.price_prompt", "Unit price"), String(line.unitPrice)),
@@ -117,7 +158,10 @@ function RetailTillScreen() {
   const askDiscount = () => {
     if (!check("erp.pos.discount")) return denied();
     const n = promptNumber(
-      window.prompt(t("erp.pos.discount_prompt", "Discount amount"), String(till.discount.value)),
+      window.prompt(
+        t("erp.pos.discount_prompt", "Discount amount"),
+        String(useRetailTillStore.getState().discount.value),
+      ),
     );
     if (n !== null) till.setDiscount({ type: "amount", value: Math.max(0, n) });
   };
@@ -127,7 +171,8 @@ function RetailTillScreen() {
   };
 
   const run = (action: TillAction) => {
-    const hasLines = till.lines.length > 0;
+    const hasLines = useRetailTillStore.getState().lines.length > 0;
+    const selected = selectedLine();
     if (action === "line_up") till.moveSelection(-1);
     if (action === "line_down") till.moveSelection(1);
     if (action === "set_qty" && selected) askQty(selected.key);
@@ -174,7 +219,8 @@ function RetailTillScreen() {
   };
 
   const park = async (label: string) => {
-    await retailSalesApi.park(label, till.lines, totals.grandTotal, registerId);
+    const { lines } = useRetailTillStore.getState();
+    await retailSalesApi.park(label, lines, till.totals(tax).grandTotal, registerId);
     toast({ title: t("erp.hold.parked", "Sale held") });
     till.clear();
     startOver();
@@ -191,7 +237,7 @@ function RetailTillScreen() {
   };
 
   const onConfirm: PaymentModalProps["onConfirm"] = async (tenders, tip) => {
-    const lines = till.lines;
+    const lines = useRetailTillStore.getState().lines;
     const receiptTotals = till.totals(tax, tip);
     const cashier = useUserStore.getState().currentUser;
     try {
@@ -256,16 +302,6 @@ function RetailTillScreen() {
   };
 
   // The till's role may hold the retail sale right alone; the sheet asks for that one.
-  const paymentProps: PaymentModalProps = {
-    open: paying,
-    onOpenChange: setPaying,
-    total: totals.grandTotal,
-    customer: null,
-    registers,
-    excludeOrderId: null,
-    onConfirm,
-    requiredPermission: "erp.pos.sell",
-  };
 
   return (
     <main
@@ -304,21 +340,13 @@ function RetailTillScreen() {
             {hint?.text ?? "\u00a0"}
           </p>
         </div>
-        <TillCart
-          lines={till.lines}
-          selectedKey={till.selectedKey}
-          onSelect={till.setSelected}
-          onEditQty={askQty}
-          onVoid={till.removeLine}
-        />
+        <TillCart onEditQty={askQty} />
       </section>
       <TillSidePanel
         registers={registers}
         registerId={registerId}
         onRegister={setRegisterId}
-        totals={totals}
-        empty={till.lines.length === 0}
-        checkingOut={till.isCheckingOut}
+        tax={tax}
         canSell={check("erp.pos.sell")}
         canHold={check("erp.pos.suspend")}
         onHold={() => setHold("park")}
@@ -331,7 +359,14 @@ function RetailTillScreen() {
           <Badge variant="secondary">{t("erp.pos.loading_catalog", "Loading catalog…")}</Badge>
         )}
       </TillSidePanel>
-      <PaymentModal {...paymentProps} />
+      <CustomerDisplayFollower tax={tax} />
+      <PaymentSheet
+        open={paying}
+        onOpenChange={setPaying}
+        tax={tax}
+        registers={registers}
+        onConfirm={onConfirm}
+      />
       <HoldDialog mode={hold} onClose={() => setHold(null)} onPark={park} onResume={resume} />
       <BottomNav />
     </main>

@@ -13,7 +13,7 @@ import {
   TableRow,
   cn,
 } from "../../ui";
-import { isOverridden, type CartLine } from "./useRetailTillStore";
+import { isOverridden, useRetailTillStore, type CartLine } from "./useRetailTillStore";
 
 // A row's own button: pressing it does not also select the row.
 function LineButton({
@@ -114,41 +114,33 @@ const CartRow = memo(function CartRow({
   );
 });
 
+const ROW_ESTIMATE = 64;
+
 /**
  * The basket: one row per line, the selected one highlighted and kept in view. Only the rows in
  * view are drawn, so a scan into a long basket lays out a screenful of rows, not every line.
  */
-export function TillCart({
-  lines,
-  selectedKey,
-  onSelect,
-  onEditQty,
-  onVoid,
-}: {
-  lines: CartLine[];
-  selectedKey: string | null;
-  onSelect(key: string): void;
-  onEditQty(key: string): void;
-  onVoid(key: string): void;
-}) {
+export function TillCart({ onEditQty }: { onEditQty(key: string): void }) {
   const { t } = useTranslation();
-  // The screen's handlers change at every render; the rows get stable ones that call the latest.
-  const latest = useRef({ onSelect, onEditQty, onVoid });
-  latest.current = { onSelect, onEditQty, onVoid };
-  const actions = useMemo<RowActions>(
-    () => ({
-      select: (key) => latest.current.onSelect(key),
-      editQty: (key) => latest.current.onEditQty(key),
-      voidLine: (key) => latest.current.onVoid(key),
-    }),
-    [],
-  );
+  const lines = useRetailTillStore((s) => s.lines);
+  const selectedKey = useRetailTillStore((s) => s.selectedKey);
+  // The screen's handler changes at every render; the rows get stable ones that call the latest.
+  const latest = useRef(onEditQty);
+  latest.current = onEditQty;
+  const actions = useMemo<RowActions>(() => {
+    const till = useRetailTillStore.getState();
+    return {
+      select: till.setSelected,
+      editQty: (key) => latest.current(key),
+      voidLine: till.removeLine,
+    };
+  }, []);
 
   const scrollRef = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: lines.length,
     getScrollElement: () => scrollRef.current,
-    estimateSize: () => 64,
+    estimateSize: () => ROW_ESTIMATE,
     overscan: 10,
   });
   const selectedIndex = lines.findIndex((l) => l.key === selectedKey);

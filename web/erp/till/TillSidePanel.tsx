@@ -1,10 +1,10 @@
 import type { ReactNode } from "react";
-import type { OrderTotals } from "../../pos/orderTotals";
 import { useCurrency } from "../../shell/format/currency";
 import { useTranslation } from "../../shell/i18n";
 import { Button, Card, CardContent, Select } from "../../ui";
 import type { TillRegister } from "./retailSalesApi";
 import { shortcutText, TILL_SHORTCUTS, type TillAction } from "./tillShortcuts";
+import { useRetailTillStore, useTillTotals, type TillTax } from "./useRetailTillStore";
 
 const FOOTER_KEYS: TillAction[] = [
   "set_qty",
@@ -15,14 +15,57 @@ const FOOTER_KEYS: TillAction[] = [
   "clear",
 ];
 
+// The figures follow every scan; they are apart so that a scan redraws them and not the panel.
+function TotalsCard({ tax }: { tax: TillTax }) {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const totals = useTillTotals(tax);
+  const row = (label: string, value: string) => (
+    <div className="flex justify-between gap-2">
+      <span className="text-muted-foreground">{label}</span>
+      <span>{value}</span>
+    </div>
+  );
+  return (
+    <Card>
+      <CardContent className="flex flex-col gap-1 pt-4">
+        {row(t("erp.pos.subtotal", "Subtotal"), fmt(totals.subtotal))}
+        {totals.discountTotal > 0 &&
+          row(t("erp.pos.discount", "Discount"), `-${fmt(totals.discountTotal)}`)}
+        {totals.tax > 0 && row(t("erp.pos.tax", "Tax"), fmt(totals.tax))}
+        <div className="flex justify-between gap-2 text-lg font-semibold">
+          <span>{t("erp.pos.total", "Total")}</span>
+          <span data-testid="till-total">{fmt(totals.grandTotal)}</span>
+        </div>
+      </CardContent>
+    </Card>
+  );
+}
+
+function PayButton({ tax, disabled, onPay }: { tax: TillTax; disabled: boolean; onPay(): void }) {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const { grandTotal } = useTillTotals(tax);
+  const checkingOut = useRetailTillStore((s) => s.isCheckingOut);
+  return (
+    <Button
+      size="lg"
+      disabled={disabled || checkingOut}
+      loading={checkingOut}
+      onClick={onPay}
+      data-testid="till-pay"
+    >
+      {t("erp.pos.pay", "Pay")} · {fmt(grandTotal)}
+    </Button>
+  );
+}
+
 /** The register, the totals, the basket's buttons and the keys' legend. */
 export function TillSidePanel(props: {
   registers: TillRegister[];
   registerId: string;
   onRegister(id: string): void;
-  totals: OrderTotals;
-  empty: boolean;
-  checkingOut: boolean;
+  tax: TillTax;
   canSell: boolean;
   canHold: boolean;
   onHold(): void;
@@ -33,14 +76,7 @@ export function TillSidePanel(props: {
   children?: ReactNode;
 }) {
   const { t } = useTranslation();
-  const { fmt } = useCurrency();
-  const { totals } = props;
-  const row = (label: string, value: string, testId?: string) => (
-    <div className="flex justify-between gap-2">
-      <span className="text-muted-foreground">{label}</span>
-      <span data-testid={testId}>{value}</span>
-    </div>
-  );
+  const empty = useRetailTillStore((s) => s.lines.length === 0);
   return (
     <aside className="flex w-full flex-col gap-3 lg:w-80">
       {props.children}
@@ -51,22 +87,11 @@ export function TillSidePanel(props: {
         placeholder={t("erp.pos.register", "Register")}
         aria-label={t("erp.pos.register", "Register")}
       />
-      <Card>
-        <CardContent className="flex flex-col gap-1 pt-4">
-          {row(t("erp.pos.subtotal", "Subtotal"), fmt(totals.subtotal))}
-          {totals.discountTotal > 0 &&
-            row(t("erp.pos.discount", "Discount"), `-${fmt(totals.discountTotal)}`)}
-          {totals.tax > 0 && row(t("erp.pos.tax", "Tax"), fmt(totals.tax))}
-          <div className="flex justify-between gap-2 text-lg font-semibold">
-            <span>{t("erp.pos.total", "Total")}</span>
-            <span data-testid="till-total">{fmt(totals.grandTotal)}</span>
-          </div>
-        </CardContent>
-      </Card>
+      <TotalsCard tax={props.tax} />
       <div className="grid grid-cols-2 gap-2">
         <Button
           variant="outline"
-          disabled={props.empty || !props.canHold}
+          disabled={empty || !props.canHold}
           onClick={props.onHold}
           data-testid="till-hold"
         >
@@ -80,22 +105,18 @@ export function TillSidePanel(props: {
         >
           {t("erp.pos.sc.resume", "Resume")}
         </Button>
-        <Button variant="outline" disabled={props.empty} onClick={props.onDiscount}>
+        <Button variant="outline" disabled={empty} onClick={props.onDiscount}>
           {t("erp.pos.discount", "Discount")}
         </Button>
-        <Button variant="outline" disabled={props.empty} onClick={props.onClear}>
+        <Button variant="outline" disabled={empty} onClick={props.onClear}>
           {t("erp.pos.clear", "Clear")}
         </Button>
       </div>
-      <Button
-        size="lg"
-        disabled={props.empty || !props.registerId || !props.canSell || props.checkingOut}
-        loading={props.checkingOut}
-        onClick={props.onPay}
-        data-testid="till-pay"
-      >
-        {t("erp.pos.pay", "Pay")} · {fmt(totals.grandTotal)}
-      </Button>
+      <PayButton
+        tax={props.tax}
+        disabled={empty || !props.registerId || !props.canSell}
+        onPay={props.onPay}
+      />
       <ul className="mt-auto grid grid-cols-2 gap-1 text-xs text-muted-foreground">
         {TILL_SHORTCUTS.filter((s) => FOOTER_KEYS.includes(s.action)).map((s) => (
           <li key={`${s.action}-${s.key}`}>

@@ -1,5 +1,6 @@
 // The retail till's cart: scans resolved in memory against the catalogue index, line edits,
 // and the one checkout request that the data server prices again and records once per key.
+import { useMemo } from "react";
 import { create } from "zustand";
 import { resolveDisplayImage } from "../../catalogue/picture";
 import { computeOrderTotals } from "../../pos/orderTotals";
@@ -99,6 +100,15 @@ function errorBody(error: unknown): Record<string, unknown> {
   for (const body of [e?.response, e?.data])
     if (body && typeof body === "object") return body as Record<string, unknown>;
   return {};
+}
+
+function cartTotals(lines: CartLine[], discount: Cart["discount"], tax: TillTax, tip = 0) {
+  return computeOrderTotals({
+    lines: lines.map((l) => ({ unitPrice: l.unitPrice, quantity: l.qty })),
+    manualDiscount: discount.value > 0 ? { type: "amount", value: discount.value } : null,
+    tax: { rate: tax.rate, enabled: tax.enabled && tax.rate > 0 },
+    tip,
+  });
 }
 
 export const useRetailTillStore = create<TillState>()((set, get) => ({
@@ -211,12 +221,7 @@ export const useRetailTillStore = create<TillState>()((set, get) => ({
 
   totals(tax, tip = 0) {
     const { lines, discount } = get();
-    return computeOrderTotals({
-      lines: lines.map((l) => ({ unitPrice: l.unitPrice, quantity: l.qty })),
-      manualDiscount: discount.value > 0 ? { type: "amount", value: discount.value } : null,
-      tax: { rate: tax.rate, enabled: tax.enabled && tax.rate > 0 },
-      tip,
-    });
+    return cartTotals(lines, discount, tax, tip);
   },
 
   async completeSale(clientKey, registerId, tenders, tax, tip) {
@@ -267,3 +272,10 @@ export const useRetailTillStore = create<TillState>()((set, get) => ({
     }
   },
 }));
+
+/** The basket's totals before the tip; a component using it redraws only when they can change. */
+export function useTillTotals(tax: TillTax) {
+  const lines = useRetailTillStore((s) => s.lines);
+  const discount = useRetailTillStore((s) => s.discount);
+  return useMemo(() => cartTotals(lines, discount, tax), [lines, discount, tax]);
+}
