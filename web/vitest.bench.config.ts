@@ -2,8 +2,8 @@ import { defineConfig } from "vitest/config";
 import viteConfig from "./vite.config.js";
 
 // Speed benchmarks on the real program, kept out of scripts/test.sh and CI. They bind the
-// program's ports, so run them under the smoke lock:
-//   flock /work/wt/smoke.lock env QUENZO_BIN=$PWD/../build/ci/bin/quenzo npm run bench
+// program's ports, so run one at a time and not beside the smoke suite:
+//   env QUENZO_BIN=$PWD/../build/ci/bin/quenzo npm run bench
 export default defineConfig({
   ...viteConfig,
   test: {
