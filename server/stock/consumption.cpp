@@ -94,15 +94,26 @@ void consume(db::HookContext& hc) {
         weighed && number(line, "weight") > 0 ? number(line, "weight") : number(line, "quantity");
     if (sold > 0) add_recipe(hc.ctx.conn, product_id, line, sold, used);
   }
+  if (used.empty()) return;
+  // Every cost in one read rather than one lookup per ingredient; a missing one takes nothing.
+  json ids = json::array();
+  for (const auto& entry : used) ids.push_back(entry.first);
+  std::map<std::string, double> costs;
+  {
+    auto st = hc.ctx.conn.prepare(
+        "SELECT id, cost FROM ingredients WHERE id IN (SELECT value FROM json_each(?))");
+    st.bind(1, ids.dump());
+    while (st.step()) costs.emplace(st.text(0), st.real(1));
+  }
   MovementWriter movements(hc.ctx, *hc.store);
   for (const auto& [ingredient_id, qty] : used) {
-    auto cost = ingredient_cost(hc.ctx.conn, ingredient_id);
-    if (!cost || !(qty > 0)) continue;
+    auto cost = costs.find(ingredient_id);
+    if (cost == costs.end() || !(qty > 0)) continue;
     Movement m = movement(ingredient_id, "consume", "out", qty);
     m.ref_type = "order";
     m.ref_id = order_id;
     m.reason = "sale";
-    m.unit_cost = *cost;
+    m.unit_cost = cost->second;
     movements.write(m);
   }
 }

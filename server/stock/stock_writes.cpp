@@ -128,17 +128,24 @@ json MovementWriter::write(const Movement& m) {
   json fields = movement_fields(m);
   if (blank_.is_null())
     blank_ = records::prepare_values(*schema_, movements_, fields, nullptr, true);
-  json values = blank_;
-  for (auto& [key, value] : fields.items()) values[key] = std::move(value);
-  values["id"] = random_id(15);
-  for (const auto& f : movements_.fields)
-    if (f.type == "autodate") values[f.name] = now_;
-
+  // Each column binds the movement's own value, else the blank one: no copy of a whole record
+  // per movement.
+  const json id = random_id(15), now = now_, none;
   {
     auto insert = ctx_.conn.prepare(insert_);
     int i = 1;
-    for (const auto& f : movements_.fields)
-      insert.bind(i++, records::stored_value(f, values[f.name]));
+    for (const auto& f : movements_.fields) {
+      const json* value = &none;
+      if (f.name == "id")
+        value = &id;
+      else if (f.type == "autodate")
+        value = &now;
+      else if (auto given = fields.find(f.name); given != fields.end())
+        value = &*given;
+      else if (auto blank = blank_.find(f.name); blank != blank_.end())
+        value = &*blank;
+      insert.bind(i++, records::stored_value(f, *value));
+    }
     insert.step();
   }
   auto st = ctx_.conn.prepare(select_);
