@@ -9,13 +9,17 @@ import { Badge, Button, cn } from "../ui";
 import type { KitchenDispatch } from "./kitchenDispatch";
 import {
   addonNames,
-  elapsedOf,
-  orderTypeKey,
+  elapsedText,
   fadingAt,
+  mayFade,
+  orderTypeKey,
   paymentLabel,
   quantityText,
+  sentAt,
   shownLines,
+  urgencyAt,
   variantName,
+  type Urgency,
 } from "./kdsBoard";
 import { PagerBadge, PaymentBadge, SourceBadge } from "./boardBadges";
 import { clockNow, subscribeClock, useClock } from "./boardClock";
@@ -45,25 +49,21 @@ const URGENCY_BORDER = {
   red: "border-red-500",
 };
 
-const urgencyOf = (card: KitchenDispatch) => (now: number) =>
-  elapsedOf(card.timestamp, now).urgency;
-
 /**
  * The waiting time, the only thing on a card that changes every second. Its text is written
  * straight into its own box at each tick: drawing 300 of these through React each second costs
  * more than a frame, and nothing else on the card depends on the text.
  */
-function Elapsed({ card }: { card: KitchenDispatch }) {
-  const urgency = useClock(urgencyOf(card));
+function Elapsed({ sent, urgency }: { sent: number; urgency: Urgency }) {
   const box = useRef<HTMLSpanElement>(null);
   useLayoutEffect(() => {
     const show = () => {
-      const text = elapsedOf(card.timestamp, clockNow()).text;
+      const text = elapsedText(sent, clockNow());
       if (box.current && box.current.textContent !== text) box.current.textContent = text;
     };
     show();
     return subscribeClock(show);
-  }, [card.timestamp]);
+  }, [sent]);
   const icon = useMemo(() => {
     const Icon = urgency === "red" ? Flame : urgency === "amber" ? AlertTriangle : Clock;
     return <Icon className="size-4" aria-hidden />;
@@ -90,7 +90,8 @@ export const KdsCard = memo(function KdsCard(props: KdsCardProps) {
   const { card, order, station } = props;
   const highlighted = useHighlighted(props.highlights, card.id);
   const { t } = useTranslation();
-  const urgency = useClock(urgencyOf(card));
+  const sent = sentAt(card);
+  const urgency = useClock((now) => urgencyAt(sent, now));
   const type = order?.orderType || card.orderType;
   const isDelivery = type === "delivery";
   const bottomName =
@@ -117,7 +118,7 @@ export const KdsCard = memo(function KdsCard(props: KdsCardProps) {
         {highlighted && <Badge variant="success">{t("kds.new_badge", "NEW")}</Badge>}
       </div>
       <div className="flex items-center justify-between">
-        <Elapsed card={card} />
+        <Elapsed sent={sent} urgency={urgency} />
         {props.showQueue && order?.queueNumber && (
           <span className="rounded-lg bg-white px-3 py-1 text-2xl font-black text-slate-900">
             {order.queueNumber}
@@ -169,7 +170,8 @@ const CardBody = memo(function CardBody({
   station: string;
 }) {
   const { t } = useTranslation();
-  const fadeNow = useClock((now) => fadingAt(card, now));
+  // Most cards have no removed line: the tick then never asks them.
+  const fadeNow = useClock((now) => fadingAt(card, now), Object.is, mayFade(card));
   const isDelivery = (order?.orderType || card.orderType) === "delivery";
   const phone = order?.customerPhone || order?.customer?.phone;
   const address = order

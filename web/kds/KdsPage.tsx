@@ -12,7 +12,7 @@ import { PagerBadge } from "./boardBadges";
 import { useClock } from "./boardClock";
 import { KdsCard, type CardAction } from "./KdsCard";
 import type { KitchenDispatch } from "./kitchenDispatch";
-import { boardColumns, lineSummary, type BoardColumns } from "./kdsBoard";
+import { boardIndex, columnsOf, expiredCount, lineSummary } from "./kdsBoard";
 import { useKdsBoard } from "./useKdsBoard";
 
 export default function KdsPage() {
@@ -54,8 +54,11 @@ function KdsBoard() {
   const orderById = useMemo(() => new Map(orders.map((o) => [o.id, o])), [orders]);
   const orderOf = (card: KitchenDispatch): Order | undefined =>
     card.orderId ? orderById.get(card.orderId) : undefined;
-  // Recomputed each second for the 12-hour limit, but drawn again only when a column changes.
-  const columns = useClock((now) => boardColumns(board.dispatches, station, now), sameColumns);
+  // Sorted when the cards or the filter change; a tick only counts the cards past the 12-hour
+  // limit, and the columns are rebuilt when that count moves.
+  const index = useMemo(() => boardIndex(board.dispatches, station), [board.dispatches, station]);
+  const expired = useClock((now) => expiredCount(index, now));
+  const columns = useMemo(() => columnsOf(index, expired), [index, expired]);
 
   const latest = useRef({ board, check, orderOf });
   latest.current = { board, check, orderOf };
@@ -233,13 +236,6 @@ function KdsBoard() {
     </div>
   );
 }
-
-const sameCards = (a: readonly KitchenDispatch[], b: readonly KitchenDispatch[]) =>
-  a.length === b.length && a.every((card, i) => card === b[i]);
-const sameColumns = (a: BoardColumns, b: BoardColumns) =>
-  sameCards(a.fresh, b.fresh) &&
-  sameCards(a.preparing, b.preparing) &&
-  sameCards(a.recall, b.recall);
 
 function Column(props: {
   title: string;

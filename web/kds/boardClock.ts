@@ -35,13 +35,17 @@ export function clockNow(): number {
   return now;
 }
 
+const stayStill = () => () => {};
+
 /**
  * `select(now)`, drawn again only when it changes (by `equal`, identity unless told): a value
- * that stays the same from one tick to the next costs its component nothing.
+ * that stays the same from one tick to the next costs its component nothing. While `live` is
+ * false the value is read at each draw but the tick does not ask for it.
  */
 export function useClock<T>(
   select: (now: number) => T,
   equal: (a: T, b: T) => boolean = Object.is,
+  live = true,
 ) {
   const last = useRef<{ value: T } | null>(null);
   const snapshot = () => {
@@ -50,5 +54,5 @@ export function useClock<T>(
     last.current = { value };
     return value;
   };
-  return useSyncExternalStore(subscribeClock, snapshot);
+  return useSyncExternalStore(live ? subscribeClock : stayStill, snapshot);
 }

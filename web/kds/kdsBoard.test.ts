@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
 import type { DispatchLine, KitchenDispatch, KitchenDispatchStatus } from "./kitchenDispatch";
-import { boardColumns, elapsedOf, fadingAt, paymentLabel, shownLines } from "./kdsBoard";
+import {
+  boardColumns,
+  boardIndex,
+  columnsOf,
+  elapsedOf,
+  expiredCount,
+  fadingAt,
+  paymentLabel,
+  shownLines,
+} from "./kdsBoard";
 
 const NOW = Date.parse("2026-03-01T12:00:00Z");
 const ago = (ms: number) => new Date(NOW - ms);
@@ -73,6 +82,42 @@ describe("which cards show", () => {
     expect(boardColumns([mixed, struck], "S", NOW).fresh.map((c) => c.id)).toEqual(["mixed"]);
     expect(shownLines(mixed, "S", NOW).map((l) => l.line.name)).toEqual(["Soup"]);
     expect(shownLines(mixed, "all", NOW).map((l) => l.line.name)).toEqual(["Soup", "Steak"]);
+  });
+});
+
+describe("a board sorted once", () => {
+  const HOUR = 60 * MIN;
+  // Sent 11 h 58, 11 h 59 and 1 min ago, and one without a time; shuffled on purpose.
+  const cards = [
+    card("p-young", "preparing", ago(MIN)),
+    card("n-1159", "new", ago(11 * HOUR + 59 * MIN)),
+    card("nodate", "new", new Date(NaN)),
+    card("p-1158", "preparing", ago(11 * HOUR + 58 * MIN)),
+    card("n-young", "new", ago(MIN)),
+  ];
+  const index = boardIndex(cards, "all");
+
+  it.each([
+    [0, ["nodate", "n-1159", "n-young"], ["p-1158", "p-young"]],
+    [MIN - 1, ["nodate", "n-1159", "n-young"], ["p-1158", "p-young"]],
+    [MIN, ["nodate", "n-young"], ["p-1158", "p-young"]],
+    [2 * MIN, ["nodate", "n-young"], ["p-young"]],
+    [12 * HOUR, ["nodate"], []],
+  ])("%i ms later shows New %j and Preparing %j", (later, fresh, preparing) => {
+    const cols = columnsOf(index, expiredCount(index, NOW + later));
+    expect(cols.fresh.map((c) => c.id)).toEqual(fresh);
+    expect(cols.preparing.map((c) => c.id)).toEqual(preparing);
+    expect(cols).toEqual(boardColumns(cards, "all", NOW + later));
+  });
+
+  it("reads a replaced card's times afresh", () => {
+    const before = card("c", "new", ago(MIN), [{ name: "Soup" }]);
+    expect(fadingAt(before, NOW)).toBe(Number.POSITIVE_INFINITY);
+    const after = {
+      ...before,
+      items: [{ ...before.items[0]!, removed: true, removedAt: ago(0).toISOString() }],
+    };
+    expect(fadingAt(after, NOW)).toBe(NOW);
   });
 });
 
