@@ -41,7 +41,8 @@ export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
       data-cart-id={line.cartId}
       onClick={() => onEdit(line.cartId)}
       className={cn(
-        "flex cursor-pointer gap-3 rounded-lg border p-2",
+        // Contained, so a row pushed down by a newer line is moved as it was drawn, not redrawn.
+        "flex cursor-pointer gap-3 rounded-lg border p-2 [contain:content]",
         highlighted ? "border-primary bg-primary/5" : "border-border",
         fullySent && "opacity-60",
       )}
