@@ -8,6 +8,7 @@
 #include "src/core/atomic_file.h"
 #include "src/data_root/paths.h"
 #include "src/data_root/platform_facts_fake.h"
+#include "src/data_server/launcher.h"
 
 namespace quenzo {
 namespace {
@@ -104,6 +105,15 @@ TEST(SetupRole, PersistedServerRoleSurvivesARestart) {
   ASSERT_EQ(write_app_mode(data_root().path, true), std::nullopt);
   CapturedLog log;
   AppState state;
+  // The launch runs on its own thread and writes into the state: it must be done with it and
+  // the server it started stopped before the state goes.
+  struct StopLaunch {
+    AppState& state;
+    ~StopLaunch() {
+      wait_for_launch_steps();
+      stop_pocketbase(state);
+    }
+  } stop_launch{state};
   setup_app(state, SetupHooks{});
   EXPECT_TRUE(is_server_terminal(&state.server_mode));
   EXPECT_TRUE(log.has("app_lib", "INFO", data_root_log_line(data_root())));

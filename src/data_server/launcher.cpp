@@ -31,6 +31,9 @@ std::atomic<std::uint16_t> g_port{8090};
 std::mutex g_sequence_mutex;
 // Bumped by every stop: a sequence started before it must not serve afterwards.
 std::atomic<std::uint64_t> g_stop_generation{0};
+// Sequences started whose thread has not yet taken the steps lock: a wait for the steps must not
+// pass before such a thread has even begun.
+std::atomic<int> g_sequences_starting{0};
 
 std::string loopback_address() { return "127.0.0.1:" + std::to_string(data_server_port()); }
 
@@ -116,6 +119,7 @@ bool program_resolves(const LaunchContext& c) {
 void run_sequence(LaunchContext context, std::string data_dir, std::string migrations_dir,
                   std::string hooks_dir, std::uint64_t generation) {
   std::unique_lock steps(g_sequence_mutex);
+  g_sequences_starting.fetch_sub(1);
   // A server this program started and that still runs may not listen yet (it applies its
   // schema first): a second sequence then would rerun the steps and replace a working server.
   if (owns_running_server(*context.state)) {
@@ -304,6 +308,7 @@ void launch(const LaunchContext& context) {
 
   // Its own thread, living as long as the served child: the child's parent-death signal is tied
   // to the thread that started it.
+  g_sequences_starting.fetch_add(1);
   std::thread(run_sequence, context, data_text, migrations_text, hooks_text,
               g_stop_generation.load())
       .detach();
@@ -340,6 +345,9 @@ void wait_port_released(std::uint64_t ms) {
                           std::to_string(ms) + " ms \xE2\x80\x94 a relaunch may be skipped");
 }
 
-void wait_for_launch_steps() { std::lock_guard lock(g_sequence_mutex); }
+void wait_for_launch_steps() {
+  while (g_sequences_starting.load() > 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  std::lock_guard lock(g_sequence_mutex);
+}
 
 }  // namespace quenzo
