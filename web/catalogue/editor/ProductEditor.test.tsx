@@ -85,6 +85,29 @@ describe("the product editor", () => {
     expect(onClose).not.toHaveBeenCalled();
     expect((screen.getByTestId("editor-name") as HTMLInputElement).value).toBe("Green Tea");
   });
+
+  it("a live update of the open product keeps what is being typed", () => {
+    const { rerender } = render(
+      <ProductEditor
+        open
+        product={tea}
+        categories={categories}
+        onClose={vi.fn()}
+        onSave={vi.fn()}
+      />,
+    );
+    type("editor-name", "Green Tea");
+    rerender(
+      <ProductEditor
+        open
+        product={{ ...tea, price: 2.5 }}
+        categories={categories}
+        onClose={vi.fn()}
+        onSave={vi.fn()}
+      />,
+    );
+    expect((screen.getByTestId("editor-name") as HTMLInputElement).value).toBe("Green Tea");
+  });
 });
 
 describe("the store behind the editor", () => {

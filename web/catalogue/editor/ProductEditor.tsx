@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "../../shell/i18n";
 import type { Category, Product } from "../../settings/settingsLoad";
 import type { ProductInput } from "../../settings/useSettingsStore";
@@ -64,8 +64,15 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
   const inventoryEnabled = useSettingsStore((s) => s.inventoryEnabled);
   const [recipe, setRecipe] = useState<RecipeRow[]>([]);
 
+  // The form is filled when the editor opens on a product, not each time the product's record
+  // changes: a live update (this terminal's own last save, or another's) must not wipe what is
+  // being typed.
+  const productRef = useRef(product);
+  productRef.current = product;
+  const productId = product?.id;
   useEffect(() => {
     if (!open) return;
+    const product = productRef.current;
     setForm(product ? formOfProduct(product) : newProductForm());
     setPending(EMPTY_PENDING);
     setTab("basic");
@@ -81,7 +88,7 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
     return () => {
       current = false;
     };
-  }, [open, product]);
+  }, [open, productId]);
 
   const tabProps: EditorTabProps = {
     form,
