@@ -4,7 +4,7 @@ import { recordDate } from "../catalogue/recordFields";
 import { useOrdersStore } from "../pos/useOrdersStore";
 import { genPbRecordId } from "../shell/genPbRecordId";
 import type { DispatchLine, KitchenDispatch, KitchenDispatchStatus } from "./kitchenDispatch";
-import { deferredStorage } from "./deferredStorage";
+import { deferredStorage } from "../shell/deferredStorage";
 import { kitchenDispatchesApi } from "./kitchenDispatchesApi";
 import {
   holdsLiveLine,

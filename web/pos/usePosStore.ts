@@ -30,7 +30,7 @@ import { cartTotals, type TotalsSource } from "./cartTotals";
 import { computeOrderTotals } from "./orderTotals";
 import { ordersApi } from "./ordersApi";
 import type { Order } from "./orderTypes";
-import { deferredStorage } from "../kds/deferredStorage";
+import { deferredStorage } from "../shell/deferredStorage";
 import { playSound } from "./playSound";
 import { createTableActions, type TableActions } from "./posTables";
 import { PromotionEngine } from "./promotionEngine";
