@@ -1,4 +1,5 @@
 import type { KioskSettings } from "../settings/settingsDefaults";
+import type { Translate } from "../shell/i18n";
 
 export interface AttractSlideView {
   image: string;
@@ -30,10 +31,15 @@ export function attractSlides(
   if (banners.length > 0)
     return banners.map((url, i) => ({
       image: url,
-      title: i === 0 ? kiosk?.welcomeText || "Welcome!" : "",
+      title: i === 0 ? kiosk?.welcomeText || "kiosk.attract_welcome" : "",
       subtitle: "",
     }));
   return BUILT_IN;
+}
+
+/** A slide's title or subtitle as the guest reads it: a `kiosk.` key translated, else as written. */
+export function slideText(text: string, t: Translate): string {
+  return text.startsWith("kiosk.") ? t(text) : text;
 }
 
 export function slideInterval(kiosk: Partial<KioskSettings> | undefined): number {

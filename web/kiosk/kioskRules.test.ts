@@ -2,7 +2,8 @@ import jsQR from "jsqr";
 import { PNG } from "pngjs";
 import { describe, expect, it } from "vitest";
 import { buildKioskApprovalRef, parseKioskApprovalRef } from "./approvalRef";
-import { attractSlides } from "./attractSlides";
+import { getTranslator } from "../shell/i18n";
+import { attractSlides, slideText } from "./attractSlides";
 import { gridColumns, gridGap, linePrice, nextWindow, offeredSupplements } from "./kioskLayout";
 import { fitPercent } from "./kioskParts";
 import { generateQrPngDataUrl } from "./qrPng";
@@ -106,13 +107,32 @@ describe("attract slides", () => {
     ).toEqual([{ image: "/kiosk-attract-bg.jpg", title: "Hello", subtitle: "" }]);
   });
 
-  it("makes one slide per banner, the first titled with the welcome text", () => {
-    const slides = attractSlides(
-      { attractMode: { showLogo: true, interval: 10, slides: [] }, promoBanners: ["/a", "/b"] },
-      "en",
-    );
-    expect(slides.map((s) => s.title)).toEqual(["Welcome!", ""]);
-  });
+  it.each([
+    ["en", "", "Welcome!"],
+    ["fr", "", "Bienvenue !"],
+    ["ar", "", "أهلًا وسهلًا!"],
+    ["es", "", "¡Bienvenido!"],
+    ["cn", "", "欢迎光临！"],
+    ["ar", "Hello", "Hello"],
+    ["fr", "kiosk.attract_title_2", "Rafraîchissez votre journée"],
+  ])(
+    "in %s, with the welcome text %j, the first of two banners reads %j and the second nothing",
+    (language, welcomeText, title) => {
+      const slides = attractSlides(
+        {
+          attractMode: { showLogo: true, interval: 10, slides: [] },
+          promoBanners: ["/a", "/b"],
+          welcomeText,
+        },
+        language,
+      );
+      const t = getTranslator(language);
+      expect(slides.map((s) => [s.image, slideText(s.title, t)])).toEqual([
+        ["/a", title],
+        ["/b", ""],
+      ]);
+    },
+  );
 
   it("shows the three built-in slides when nothing is configured", () => {
     expect(attractSlides(undefined, "en").map((s) => s.title)).toEqual([

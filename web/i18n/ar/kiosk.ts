@@ -33,6 +33,7 @@ export default {
   },
   kiosk: {
     welcome: "اطلب واستمتع",
+    attract_welcome: "أهلًا وسهلًا!",
     required: "مطلوب",
     optional: "اختياري",
     add_supplements: "أضف إضافات",

@@ -33,6 +33,7 @@ export default {
   },
   kiosk: {
     welcome: "点餐，尽享美味",
+    attract_welcome: "欢迎光临！",
     required: "必选",
     optional: "可选",
     add_supplements: "添加配料",

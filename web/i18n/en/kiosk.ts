@@ -33,6 +33,7 @@ export default {
   },
   kiosk: {
     welcome: "Order & Enjoy",
+    attract_welcome: "Welcome!",
     required: "Required",
     optional: "Optional",
     add_supplements: "Add Supplements",

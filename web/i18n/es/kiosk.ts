@@ -33,6 +33,7 @@ export default {
   },
   kiosk: {
     welcome: "Pide y disfruta",
+    attract_welcome: "¡Bienvenido!",
     required: "Obligatorio",
     optional: "Opcional",
     add_supplements: "Añadir suplementos",

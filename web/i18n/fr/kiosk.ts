@@ -33,6 +33,7 @@ export default {
   },
   kiosk: {
     welcome: "Commandez et savourez",
+    attract_welcome: "Bienvenue !",
     required: "Obligatoire",
     optional: "Facultatif",
     add_supplements: "Ajouter des suppléments",

@@ -2,7 +2,7 @@ import { ShoppingBag } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../shell/i18n";
-import { attractSlides, slideInterval } from "../attractSlides";
+import { attractSlides, slideInterval, slideText } from "../attractSlides";
 import { useKioskSessionStore } from "../kioskSession";
 
 /** The slideshow over everything while the kiosk waits for a guest. */
@@ -22,7 +22,6 @@ export function KioskAttractScreen() {
     return () => window.clearInterval(timer);
   }, [interval, slides.length]);
   const slide = slides[index % slides.length];
-  const shown = (text: string) => (text.startsWith("kiosk.") ? t(text) : text);
   return (
     <div
       className="kiosk-attract"
@@ -37,8 +36,8 @@ export function KioskAttractScreen() {
         </div>
       )}
       <div className="kiosk-attract-text" key={`t${index}`}>
-        {slide.title && <h1>{shown(slide.title)}</h1>}
-        {slide.subtitle && <p>{shown(slide.subtitle)}</p>}
+        {slide.title && <h1>{slideText(slide.title, t)}</h1>}
+        {slide.subtitle && <p>{slideText(slide.subtitle, t)}</p>}
       </div>
       <div className="kiosk-attract-touch">
         <ShoppingBag className="h-8 w-8" />
