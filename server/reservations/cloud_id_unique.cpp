@@ -1,4 +1,5 @@
 #include "server/access/members.h"
+#include "server/access/permissions.h"
 #include "server/core/api_error.h"
 #include "server/reservations/reservations.h"
 
@@ -23,10 +24,18 @@ void refuse_taken_cloud_id(db::HookContext& hc) {
         field_error("validation_not_unique", "This online booking is already taken in.")}});
 }
 
+// The create rule is judged on the written row, after this hook: a caller it would refuse must
+// get that refusal whether or not the booking is taken, or the answer tells them it exists.
+void refuse_taken_cloud_id_on_create(db::HookContext& hc) {
+  if (!access::holds(hc.ctx.conn, hc.auth, "reservations.create")) return;
+  refuse_taken_cloud_id(hc);
+}
+
 }  // namespace
 
 void add_hooks(db::Hooks& hooks) {
-  hooks.on("reservations", db::HookEvent::BeforeCreate, refuse_taken_cloud_id);
+  hooks.on("reservations", db::HookEvent::BeforeCreate, refuse_taken_cloud_id_on_create);
+  // An update is judged against its rule before the hooks run.
   hooks.on("reservations", db::HookEvent::BeforeUpdate, refuse_taken_cloud_id);
 }
 

@@ -504,6 +504,27 @@ describe("reservations", () => {
       .create({ customer_name: "B", date: "2026-03-02" });
   });
 
+  it("a member without the create right gets one refusal whether the online booking is taken or not", async () => {
+    await owner
+      .collection("reservations")
+      .create({ customer_name: "Taken", cloud_reservation_id: "cloud-taken" });
+    const answer = async (cloud_reservation_id: string) => {
+      const e = await failure(
+        cashier
+          .collection("reservations")
+          .create({ customer_name: "Probe", cloud_reservation_id }),
+      );
+      return { status: e.status, response: e.response };
+    };
+    const taken = await answer("cloud-taken");
+    expect(taken).toEqual(await answer("cloud-free"));
+    expect(taken).toMatchObject({ status: 400, response: { data: {} } });
+    const stored = await admin.collection("reservations").getFullList({
+      filter: 'cloud_reservation_id = "cloud-taken" || customer_name = "Probe"',
+    });
+    expect(stored.map((r) => r.customer_name)).toEqual(["Taken"]);
+  });
+
   it("a cancellation needs the cancel right; a delete needs edit and cancel", async () => {
     const r = await owner
       .collection("reservations")
