@@ -27,14 +27,15 @@ async function openScanned(ref: string, openKioskOrder: (id: string) => void): P
 
 export function installKioskScanListener(
   openKioskOrder: (kioskOrderId: string) => void,
-  now: () => number = () => performance.now(),
 ): () => void {
   let buffer = "";
   let last = -Infinity;
   // Capture phase: once a reference is being read, its keys must not reach the till's
   // shortcuts (an id holding a shortcut letter opened a screen mid-scan).
   const onKey = (event: KeyboardEvent) => {
-    const at = now();
+    // When the key was pressed, not when it is heard: keys that arrive while the till is busy
+    // drawing are heard in one burst, and their gaps are still the scanner's or the person's.
+    const at = event.timeStamp;
     if (at - last > SCAN_KEY_GAP_MS) buffer = "";
     last = at;
     const scanning = buffer.trimStart().slice(0, PREFIX.length).toUpperCase() === PREFIX;

@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   cloudLineToCartLine,
   cloudOrderToTillOrder,
@@ -80,16 +80,21 @@ describe("the kiosk scan listener", () => {
   const until = async (done: () => boolean) => {
     for (let i = 0; i < 100 && !done(); i++) await new Promise((r) => setTimeout(r, 5));
   };
-  let clock = 0;
+  let pressed = 0;
   let stop: () => void;
   const opened: string[] = [];
   const shortcuts: string[] = [];
   const shortcut = (e: KeyboardEvent) => shortcuts.push(e.key);
-  const type = (text: string, gap: number) => {
-    for (const key of [...text, "Enter"]) {
-      clock += gap;
-      window.dispatchEvent(new KeyboardEvent("keydown", { key, cancelable: true }));
-    }
+  // Each key carries the time it was pressed; `heard(i)` is the page's clock when the i-th key
+  // reaches the handler, which falls behind when the page is busy.
+  const type = (text: string, gap: number, heard?: (i: number) => number) => {
+    [...text, "Enter"].forEach((key, i) => {
+      pressed += gap;
+      const event = new KeyboardEvent("keydown", { key, cancelable: true });
+      Object.defineProperty(event, "timeStamp", { value: pressed });
+      vi.spyOn(performance, "now").mockReturnValue(heard ? heard(i) : pressed);
+      window.dispatchEvent(event);
+    });
   };
 
   beforeEach(() => {
@@ -99,15 +104,13 @@ describe("the kiosk scan listener", () => {
     const kioskOrders = [{ id: "rec1set", kioskOrderNumber: "260305#K0001" } as never];
     // A miss asks the data server again; here it answers the same list.
     usePosStore.setState({ kioskOrders, syncKioskOrders: async () => {} });
-    stop = installKioskScanListener(
-      (id) => opened.push(id),
-      () => clock,
-    );
+    stop = installKioskScanListener((id) => opened.push(id));
     window.addEventListener("keydown", shortcut);
   });
   afterEach(() => {
     stop();
     window.removeEventListener("keydown", shortcut);
+    vi.restoreAllMocks();
   });
 
   it("opens the order of a scanned reference, its keys after the prefix kept from the shortcuts", async () => {
@@ -129,9 +132,23 @@ describe("the kiosk scan listener", () => {
     });
   });
 
-  it("does nothing for keys typed 150 ms apart", () => {
-    type("KIOSK:rec1set", 150);
-    expect(opened).toEqual([]);
-    expect(shortcuts).toContain("Enter");
+  // Keys held up by a busy page reach the handler together, later than they were pressed.
+  const stalledAfterPrefix = (i: number) => (i < 6 ? i * 10 : 400 + i);
+  const allAtOnce = (i: number) => 5000 + i;
+  it.each([
+    ["a scan heard as it is typed", ["rec1set"], 10, undefined],
+    [
+      "a scan the page was too busy to hear for 400 ms after its prefix",
+      ["rec1set"],
+      10,
+      stalledAfterPrefix,
+    ],
+    ["keys typed 150 ms apart", [], 150, undefined],
+    ["keys typed 150 ms apart and heard all at once", [], 150, allAtOnce],
+  ])("%s opens %j", async (_, expected, gap, heard) => {
+    type("KIOSK:rec1set", gap, heard);
+    if (expected.length > 0) await until(() => opened.length > 0);
+    else expect(shortcuts).toContain("Enter");
+    expect(opened).toEqual(expected);
   });
 });

@@ -214,21 +214,25 @@ describe("kiosk", () => {
   }, 120_000);
 });
 
-// Keys as a scanner sends them: timed inside the page, so the test's own round trips (slow on a
-// busy machine) do not stretch the gaps.
+// Keys as a scanner sends them: through the browser's own input, each stamped with the time it
+// was pressed, `gap` ms apart. A page busy drawing hears them late and together, as it would a
+// scanner's; keys timed by the page's own timers would stretch with it and read as typing.
 async function typeKeys(page: Page, text: string, gap: number) {
-  await page.evaluate(
-    async ({ text, gap }) => {
-      for (const key of [...text, "Enter"]) {
-        const target = document.activeElement ?? document.body;
-        target.dispatchEvent(
-          new KeyboardEvent("keydown", { key, bubbles: true, cancelable: true }),
-        );
-        await new Promise((resolve) => setTimeout(resolve, gap));
-      }
-    },
-    { text, gap },
-  );
+  const cdp = await page.context().newCDPSession(page);
+  const start = Date.now();
+  for (const [i, key] of [...text, "Enter"].entries()) {
+    const at = start + i * gap;
+    await new Promise((resolve) => setTimeout(resolve, Math.max(0, at - Date.now())));
+    const timestamp = at / 1000;
+    await cdp.send(
+      "Input.dispatchKeyEvent",
+      key === "Enter"
+        ? { type: "rawKeyDown", key, code: key, windowsVirtualKeyCode: 13, timestamp }
+        : { type: "keyDown", key, text: key, timestamp },
+    );
+    await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key, timestamp });
+  }
+  await cdp.detach();
 }
 
 describe("the till's kiosk and online panels", () => {
