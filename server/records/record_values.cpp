@@ -209,6 +209,26 @@ query::RequestInfo request_info(const Requester& r) {
   return info;
 }
 
+json stored_as_read(const schema::Field& f, const db::Value& v) {
+  if (const auto* text = std::get_if<std::string>(&v)) {
+    if (!f.multiple() && f.type != "json") return *text;
+    json parsed = json::parse(*text, nullptr, false);
+    if (parsed.is_discarded()) parsed = f.zero_value();
+    if (f.multiple() && !parsed.is_array()) parsed = json::array();
+    return parsed;
+  }
+  if (const auto* whole = std::get_if<int64_t>(&v))
+    return f.type == "bool" ? json(*whole != 0) : json(*whole);
+  if (const auto* real = std::get_if<double>(&v)) {
+    double d = *real;
+    // A numeric column keeps a whole real that fits 64 bits as an integer.
+    if (d == std::trunc(d) && d > -9223372036854775808.0 && d < 9223372036854775808.0)
+      return static_cast<int64_t>(d);
+    return number_value(d);
+  }
+  return f.zero_value();
+}
+
 json row_to_json(const Collection& c, const db::Statement& st) {
   json out = json::object();
   for (int i = 0; i < st.columns(); ++i) {

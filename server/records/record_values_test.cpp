@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
 #include "server/core/api_error.h"
+#include "server/core/ids.h"
 #include "server/records/records.h"
+#include "server/schema/ddl.h"
 
 namespace qz::records {
 namespace {
@@ -144,6 +150,61 @@ TEST(PickFields, KeepsListedPathsAndWildcards) {
   EXPECT_EQ(pick_fields(rec, "*,expand.c.id")["expand"], json({{"c", {{"id", "2"}}}}));
   EXPECT_EQ(pick_fields(rec, "a:excerpt(10)"), json({{"a", 1}}));
   EXPECT_EQ(pick_fields(rec, ""), rec);
+}
+
+TEST(StoredAsRead, AnswersWhatReadingTheStoredRowAnswers) {
+  Collection c = fixture();
+  const double inf = std::numeric_limits<double>::infinity();
+  // Each value goes into the field of its kind; whole reals, reals past SQLite's integer range,
+  // json values and a text for a multiple select among them.
+  const std::vector<std::pair<std::string, json>> values = {{"label", ""},
+                                                            {"label", "caf\u00e9"},
+                                                            {"total", 2.0},
+                                                            {"total", 0.1},
+                                                            {"total", -0.0},
+                                                            {"total", 1e300},
+                                                            {"total", 4503599627370496.0},
+                                                            {"total", 9007199254740993.0},
+                                                            {"total", 9223372036854775808.0},
+                                                            {"total", 9223372036854774784.0},
+                                                            {"total", -9223372036854775808.0},
+                                                            {"total", -inf},
+                                                            {"qty", 3},
+                                                            {"qty", -7},
+                                                            {"paid", true},
+                                                            {"paid", false},
+                                                            {"meta", {{"b", 1}, {"a", {1, 2.5}}}},
+                                                            {"meta", nullptr},
+                                                            {"meta", "text"},
+                                                            {"tags", {"a"}},
+                                                            {"tags", json::array()},
+                                                            {"tags", "a"},
+                                                            {"due", ""},
+                                                            {"due", "2026-01-01 10:00:00.000Z"}};
+  auto dir = std::filesystem::temp_directory_path() / ("qz-sar-" + random_hex(6));
+  std::filesystem::create_directories(dir);
+  {
+    db::Connection conn(dir / "t.db");
+    std::string columns = "id TEXT PRIMARY KEY NOT NULL";
+    for (const auto& f : c.fields)
+      if (f.name != "id") columns += ", " + f.name + " " + schema::column_definition(f);
+    conn.exec("CREATE TABLE t (" + columns + ")");
+    for (std::size_t i = 0; i < values.size(); ++i) {
+      const auto& [name, value] = values[i];
+      const schema::Field& f = *c.field(name);
+      auto insert = conn.prepare("INSERT INTO t (id, " + name + ") VALUES (?, ?)");
+      insert.bind(1, std::to_string(i));
+      insert.bind(2, stored_value(f, value));
+      insert.step();
+      auto read = conn.prepare("SELECT * FROM t WHERE id = ?");
+      read.bind(1, std::to_string(i));
+      ASSERT_TRUE(read.step());
+      EXPECT_EQ(stored_as_read(f, stored_value(f, value)).dump(), row_to_json(c, read)[name].dump())
+          << name << " = " << value.dump();
+    }
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
 }
 
 }  // namespace

@@ -141,6 +141,9 @@ void delete_record(db::WriteContext& ctx, const db::Store& store, const Schema& 
 
 // A prepared field value as it is bound for storing.
 db::Value stored_value(const schema::Field& f, const json& value);
+// What row_to_json answers for a column that holds `value` as stored_value bound it: a row the
+// server inserts itself can be published without reading it back.
+json stored_as_read(const schema::Field& f, const db::Value& value);
 
 // Field values as the client sends them, normalised for storing. `current` is the record being
 // updated (null on create). Throws ApiError 400 with per-field errors.

@@ -138,9 +138,10 @@ void move_ingredient(db::WriteContext& ctx, const db::Store& store, const json& 
   // Read back rather than RETURNING, which builds a temporary table on every run.
   if (sqlite3_changes(ctx.conn.handle()) == 0) return;
   if (auto record = records::find_record(ctx.conn, collection(store, "ingredients"), id))
-    ctx.after_commit([&store, record = std::move(*record)] {
-      store.publish({"update", "ingredients", record});
-    });
+    ctx.after_commit(
+        [&store, change = db::RecordChange{"update", "ingredients", std::move(*record)}] {
+          store.publish(change);
+        });
 }
 
 void add_ledger_hooks(db::Hooks& hooks) {

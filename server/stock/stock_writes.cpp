@@ -115,22 +115,22 @@ MovementWriter::MovementWriter(db::WriteContext& ctx, const db::Store& store)
     columns += (columns.empty() ? "" : ", ") + db::quote_identifier(f.name);
     marks += marks.empty() ? "?" : ", ?";
   }
-  // No RETURNING, which gathers its rows in a temporary table on every run: the row is read
-  // back by its rowid.
   insert_ = "INSERT INTO " + db::quote_identifier(movements_.name) + " (" + columns + ") VALUES (" +
             marks + ")";
-  select_ = "SELECT * FROM " + db::quote_identifier(movements_.name) + " WHERE rowid = ?";
 }
 
-json MovementWriter::write(const Movement& m) {
+void MovementWriter::write(const Movement& m) {
   if (!(m.qty > 0))
     throw coded_error(400, "invalid_quantity", "The quantity must be above 0.", "qty");
   json fields = movement_fields(m);
   if (blank_.is_null())
     blank_ = records::prepare_values(*schema_, movements_, fields, nullptr, true);
-  // Each column binds the movement's own value, else the blank one: no copy of a whole record
-  // per movement.
-  const json id = random_id(15), now = now_, none;
+  // Each column binds the movement's own value, else the blank one; the published record is
+  // made from the same values as reading the row back would answer them.
+  const json id = time_ordered_id(), now = now_, none;
+  auto change = std::make_shared<db::RecordChange>(
+      db::RecordChange{"create", movements_.name, json::object()});
+  json& stored = change->record;
   {
     auto insert = ctx_.conn.prepare(insert_);
     int i = 1;
@@ -144,19 +144,16 @@ json MovementWriter::write(const Movement& m) {
         value = &*given;
       else if (auto blank = blank_.find(f.name); blank != blank_.end())
         value = &*blank;
-      insert.bind(i++, records::stored_value(f, *value));
+      db::Value bound = records::stored_value(f, *value);
+      stored[f.name] = records::stored_as_read(f, bound);
+      insert.bind(i++, bound);
     }
     insert.step();
   }
-  auto st = ctx_.conn.prepare(select_);
-  st.bind(1, int64_t{sqlite3_last_insert_rowid(ctx_.conn.handle())});
-  if (!st.step()) throw ApiError(500, "The movement was not stored.");
-  json stored = records::row_to_json(movements_, st);
-  ctx_.after_commit([&store = store_, stored] {
-    store.publish({"create", "stock_movements", stored});
-  });
+  stored["collectionId"] = movements_.id;
+  stored["collectionName"] = movements_.name;
+  ctx_.after_commit([&store = store_, change] { store.publish(*change); });
   move_ingredient(ctx_, store_, stored);
-  return stored;
 }
 
 json record_payment(db::WriteContext& ctx, const db::Store& store, const Payment& p) {

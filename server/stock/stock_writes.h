@@ -66,10 +66,11 @@ void move_ingredient(db::WriteContext& ctx, const db::Store& store, const json& 
 // inserted straight into the table by one statement rather than through the records layer: the
 // values are the server's own and their ingredients known, so its checks hold already; what the
 // ledger's hooks do (the ingredient moved, the events published) is done here, in the same order.
+// Their ids sort by time, so the rows of one write share the end of the id index.
 class MovementWriter {
  public:
   MovementWriter(db::WriteContext& ctx, const db::Store& store);
-  json write(const Movement& m);
+  void write(const Movement& m);
 
  private:
   db::WriteContext& ctx_;
@@ -77,7 +78,7 @@ class MovementWriter {
   schema::SchemaPtr schema_;
   const schema::Collection& movements_;
   json blank_;  // every other field as a create stores it, taken from the first movement
-  std::string insert_, select_, now_;
+  std::string insert_, now_;
 };
 
 struct Allocation {

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
+import { EventSource } from "eventsource";
 import {
   failure,
   newMember,
@@ -7,6 +8,9 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+
+// Node has no EventSource of its own; the SDK looks for the global one.
+(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
 // Stock moves only through movements applied by the server in their own write: two terminals
 // writing at once lose nothing, replays and second voids count once, and a stale page is refused.
@@ -390,6 +394,60 @@ describe("consumption by sales", () => {
       await stockOf(cheese),
     ]).toEqual([98, 99.5, 99.96]);
     expect(consumed.find((m) => m.ingredient_id === beef)!.value).toBe(2.5);
+  });
+
+  it("publishes each movement and moved ingredient as reading it answers, sale and receipt alike", async () => {
+    const flour = await ingredient("Flour", 50, 1.25);
+    const salt = await ingredient("Salt", 10);
+    const bread = await product();
+    await recipe(bread, [
+      { ownerType: "product", ownerId: bread, ingredientId: flour, qty: 0.35 },
+      { ownerType: "product", ownerId: bread, ingredientId: salt, qty: 2 },
+    ]);
+    const published = new Map<string, Record<string, unknown>>();
+    const keep = (e: { action: string; record: Record<string, unknown> }) =>
+      published.set(`${e.record.collectionName}:${e.record.id}`, e.record);
+    await admin.collection("stock_movements").subscribe("*", keep);
+    await admin.collection("ingredients").subscribe("*", keep);
+    const order = await admin.collection("orders").create({
+      status: "pending",
+      total: 18,
+      items: [{ id: bread, quantity: 3 }],
+    });
+    await manager
+      .collection("orders")
+      .update(order.id, { status: "completed" });
+    const received = await post(
+      manager,
+      "/api/inventory/receive",
+      receiveBody("publish-1", await supplier("Mill"), [
+        { ingredientId: flour, qty: 12.5, unitCost: 0.8 },
+        { ingredientId: salt, qty: 4, unitCost: 3 },
+      ]),
+    );
+    expect(received.status).toBe(200);
+    const movements = await admin.collection("stock_movements").getFullList({
+      filter: `ref_id = "${order.id}" || ref_id = "${received.body.receiptId}"`,
+    });
+    expect(movements).toHaveLength(4);
+    const expected = [
+      ...movements,
+      await admin.collection("ingredients").getOne(flour),
+      await admin.collection("ingredients").getOne(salt),
+    ];
+    const end = Date.now() + 5000;
+    const key = (r: Record<string, unknown>) => `${r.collectionName}:${r.id}`;
+    while (
+      Date.now() < end &&
+      expected.some(
+        (r) => JSON.stringify(published.get(key(r))) !== JSON.stringify(r),
+      )
+    )
+      await new Promise((r) => setTimeout(r, 20));
+    await admin.collection("stock_movements").unsubscribe();
+    await admin.collection("ingredients").unsubscribe();
+    for (const r of expected)
+      expect(JSON.stringify(published.get(key(r)))).toBe(JSON.stringify(r));
   });
 
   it("keeps stock exact over 2 × 25 orders completed in parallel", async () => {
