@@ -94,8 +94,6 @@ export function CartActions({
     useShallow((s) => ({
       empty: s.orderItems.length === 0,
       hasPending: selectHasPendingItems(s),
-      pendingOrders: s.pendingOrders,
-      liveOrderId: s.liveOrderId,
       orderType: s.orderType,
       clearItems: s.clearItems,
     })),
@@ -114,7 +112,8 @@ export function CartActions({
   const hold = () => {
     if (!allowed("pos_hold_order")) return;
     const max = maxHeldOrders || 50;
-    if (heldOrdersCount(pos.pendingOrders, pos.liveOrderId) >= max)
+    const { pendingOrders, liveOrderId } = usePosStore.getState();
+    if (heldOrdersCount(pendingOrders, liveOrderId) >= max)
       return toastError(
         t("held_orders_limit_title", "Held orders limit reached"),
         t(

@@ -36,6 +36,14 @@ export interface CartPanelProps {
 const initials = (name: string) => name.slice(0, 2).toUpperCase();
 const twoDigits = (n: number) => String(n).padStart(2, "0");
 
+/** The order's time as the header shows it, "--:--" before the order has one. */
+function orderTime(at: Date | string | null): string {
+  const date = at ? new Date(at) : null;
+  return date && !Number.isNaN(date.getTime())
+    ? `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`
+    : "--:--";
+}
+
 interface CartLinesProps {
   onRemove(cartId: string): void;
   onExtra(cartId: string): void;
@@ -113,10 +121,12 @@ export const CartPanel = memo(function CartPanel({
     useShallow((s) => ({
       empty: s.orderItems.length === 0,
       currentOrderNumber: s.currentOrderNumber,
-      currentOrderDate: s.currentOrderDate,
+      // Its shown text, not the date: the date is set again by every line an unsaved order gets.
+      time: orderTime(s.currentOrderDate),
       liveOrderId: s.liveOrderId,
       collaborators: s.liveOrderId ? s.activeCollaborators[s.liveOrderId] : undefined,
-      pendingOrders: s.pendingOrders,
+      // The name alone, so the echo of each save of the order does not redraw the panel.
+      updatedBy: updatedByName(s.pendingOrders.find((o) => o.id === s.liveOrderId)?.updatedBy),
       appliedPromotions: s.appliedPromotions,
       cartDiscount: s.cartDiscount,
       discountType: s.discountType,
@@ -147,13 +157,7 @@ export const CartPanel = memo(function CartPanel({
   const editedLine = useLine(editing) ?? null;
 
   const { empty } = pos;
-  const date = pos.currentOrderDate ? new Date(pos.currentOrderDate) : null;
-  const time =
-    date && !Number.isNaN(date.getTime())
-      ? `${twoDigits(date.getHours())}:${twoDigits(date.getMinutes())}`
-      : "--:--";
   const seen = liveCollaborators(pos.collaborators, Date.now());
-  const live = pos.pendingOrders.find((o) => o.id === pos.liveOrderId);
 
   return (
     <aside data-testid="cart-panel" className="flex h-full flex-col gap-3 bg-card p-3">
@@ -177,7 +181,7 @@ export const CartPanel = memo(function CartPanel({
           <span data-testid="cart-order-number">
             {`${t("order_label", "Order")}: ${pos.currentOrderNumber ?? t("new_order", "New Order")}`}
           </span>
-          <span className="font-mono">{time}</span>
+          <span className="font-mono">{pos.time}</span>
         </div>
         {pos.liveOrderId && (
           <div className="flex flex-wrap items-center gap-2 text-xs text-muted-foreground">
@@ -196,7 +200,7 @@ export const CartPanel = memo(function CartPanel({
               </span>
             )}
             <span>
-              {`${t("last_updated_by", "Last updated by")}: ${updatedByName(live?.updatedBy) || t("system", "System")}`}
+              {`${t("last_updated_by", "Last updated by")}: ${pos.updatedBy || t("system", "System")}`}
             </span>
           </div>
         )}

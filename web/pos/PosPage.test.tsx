@@ -10,12 +10,14 @@ import { testMember } from "../shell/access/testing/member";
 import { useUserStore } from "../shell/access/userStore";
 import { useToastStore } from "../shell/providers/toast";
 import { withLayoutSizes } from "../ui/testing/layoutSizes";
+import type { CartHeaderProps } from "./CartHeader";
 import type { ProductTileProps } from "./ProductCard";
 import { useWaiterStore } from "../waiters/useWaiterStore";
 import { usePosStore } from "./usePosStore";
 
-// Each drawing of a card, counted through the memoised card itself.
-const drawn = vi.hoisted(() => ({ cards: 0 }));
+// Each drawing of a card, counted through the memoised card itself, and of the cart panel,
+// counted through its header, which draws whenever the panel does.
+const drawn = vi.hoisted(() => ({ cards: 0, panels: 0 }));
 vi.mock("./ProductCard", async (actual) => {
   const real = await actual<typeof import("./ProductCard")>();
   return {
@@ -24,6 +26,17 @@ vi.mock("./ProductCard", async (actual) => {
       drawn.cards += 1;
       return <real.ProductCard {...props} />;
     }),
+  };
+});
+
+vi.mock("./CartHeader", async (actual) => {
+  const real = await actual<typeof import("./CartHeader")>();
+  return {
+    ...real,
+    CartHeader(props: CartHeaderProps) {
+      drawn.panels += 1;
+      return <real.CartHeader {...props} />;
+    },
   };
 });
 
@@ -82,6 +95,7 @@ beforeEach(() => {
   });
   useToastStore.setState({ toasts: [] });
   drawn.cards = 0;
+  drawn.panels = 0;
 });
 afterEach(() => cleanup());
 
@@ -108,6 +122,26 @@ describe("till page", () => {
     // A product with options asks first.
     fireEvent.click(cards[1]);
     expect(screen.getByTestId("product-modal")).toBeTruthy();
+  });
+
+  it("redraws the cart's lines on a later tap or a save's echo, not the rest of the panel", async () => {
+    useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+    mount();
+    await act(async () => {});
+    const cards = screen.getAllByTestId("till-product");
+    fireEvent.click(cards[0]);
+    const before = drawn.panels;
+    // The order is not saved yet, so each of these lines sets its date again.
+    fireEvent.click(cards[2]);
+    fireEvent.click(cards[0]);
+    expect(screen.getAllByTestId("cart-line")).toHaveLength(3);
+    expect(drawn.panels).toBe(before);
+    const echo = () => [{ id: "o1", updatedBy: "Sam:t1" } as never];
+    act(() => usePosStore.setState({ liveOrderId: "o1", pendingOrders: echo() }));
+    expect(screen.getByText("Last updated by: Sam")).toBeTruthy();
+    const saved = drawn.panels;
+    act(() => usePosStore.setState({ pendingOrders: echo() }));
+    expect(drawn.panels).toBe(saved);
   });
 
   it("refuses the tap without the right to add", async () => {

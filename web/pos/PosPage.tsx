@@ -85,8 +85,9 @@ function TillPayment({
   setPaymentModalOpen(open: boolean, quick: boolean): void;
 }) {
   const paying = useCheckoutStore((s) => s.paymentOpen);
+  // The total only while the dialog is open: closed, a new line need not draw it.
   const { total, customer } = usePosStore(
-    useShallow((s) => ({ total: selectTotal(s), customer: s.selectedCustomer })),
+    useShallow((s) => ({ total: paying ? selectTotal(s) : 0, customer: s.selectedCustomer })),
   );
   const registers = useCashRegisterStore((s) => s.registers);
   const activeRegisters = useMemo(
@@ -312,8 +313,7 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
         )}
         <div
           className={cn(
-            // A layout boundary: a new cart row never lays the catalogue's cards out again.
-            "border-s border-border [contain:strict]",
+            "border-s border-border",
             "max-md:fixed max-md:inset-y-0 max-md:end-0 max-md:z-overlay max-md:w-[min(88vw,340px)] max-md:transition-transform max-md:landscape:w-[min(65vw,320px)]",
             cartOpen
               ? "max-md:translate-x-0"
@@ -321,14 +321,18 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
             "md:w-[320px] lg:w-[350px] xl:w-[400px]",
           )}
         >
-          <CartPanel
-            slots={slots}
-            openHeldOrders={openHeldOrders}
-            openKioskOrders={openKioskOrders}
-            setPaymentModalOpen={setPaymentModalOpen}
-            setSupplementsModalOpen={setSupplementsModalOpen}
-            onClose={closeCart}
-          />
+          {/* A layout boundary, so a new cart row lays out only the cart and not the page. It is
+              not the flex item itself: a flex item is laid out with its row, contained or not. */}
+          <div className="h-full [contain:strict]">
+            <CartPanel
+              slots={slots}
+              openHeldOrders={openHeldOrders}
+              openKioskOrders={openKioskOrders}
+              setPaymentModalOpen={setPaymentModalOpen}
+              setSupplementsModalOpen={setSupplementsModalOpen}
+              onClose={closeCart}
+            />
+          </div>
         </div>
       </div>
       <ViewCartButton onClick={() => setCartOpen(true)} />

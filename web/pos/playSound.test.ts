@@ -64,16 +64,22 @@ beforeEach(() => {
   contexts = [];
   FakeAudioContext.made = 0;
   vi.stubGlobal("AudioContext", FakeAudioContext);
+  vi.useFakeTimers();
 });
 
 afterEach(() => {
+  vi.useRealTimers();
   vi.unstubAllGlobals();
 });
+
+/** The beeps asked for so far, played as after the frame that asked for them. */
+const played = () => vi.runAllTimers();
 
 describe("playSound", () => {
   it("plays a two-tone sound on the audio clock, each tone fading to 0.01", async () => {
     const { playSound } = await load();
     playSound.addItem();
+    played();
     const [ctx] = contexts;
     const near = (x: number) => expect.closeTo(x, 9);
     expect(ctx.scheduled).toEqual([
@@ -100,6 +106,7 @@ describe("playSound", () => {
     const { playSound } = await load();
     playSound.clickPlus();
     playSound.error();
+    played();
     expect(FakeAudioContext.made).toBe(1);
     expect(contexts[0].resume).toHaveBeenCalledTimes(1);
     expect(contexts[0].scheduled.map((t) => [t.type, t.frequency])).toEqual([
@@ -113,15 +120,40 @@ describe("playSound", () => {
     let enabled = false;
     connectSoundSetting(() => enabled);
     playSound.removeItem();
+    played();
     expect(FakeAudioContext.made).toBe(0);
     enabled = true;
     playSound.removeItem();
+    // Switched off after the ask: the beep asked for while on still sounds.
+    enabled = false;
+    played();
     expect(contexts[0].scheduled).toHaveLength(2);
   });
 
   it("stays silent, without failing, where there is no audio", async () => {
     vi.stubGlobal("AudioContext", undefined);
     const { playSound } = await load();
-    expect(() => playSound.selectSoft()).not.toThrow();
+    expect(() => {
+      playSound.selectSoft();
+      played();
+    }).not.toThrow();
+  });
+
+  it("builds nothing in the frame that asks, and plays in the order asked once it is drawn", async () => {
+    const frames: FrameRequestCallback[] = [];
+    vi.stubGlobal("requestAnimationFrame", (fn: FrameRequestCallback) => frames.push(fn));
+    vi.stubGlobal("document", { visibilityState: "visible" });
+    const { playSound } = await load();
+    playSound.clickMinus();
+    playSound.selectSuccess();
+    vi.runAllTimers();
+    expect(FakeAudioContext.made).toBe(0);
+    for (const frame of frames.splice(0)) frame(0);
+    expect(FakeAudioContext.made).toBe(0);
+    vi.runAllTimers();
+    expect(contexts[0].scheduled.map((t) => [t.type, t.frequency])).toEqual([
+      ["triangle", 600],
+      ["sine", 660],
+    ]);
   });
 });

@@ -50,9 +50,29 @@ function audioContext(): AudioContext | null {
   return context;
 }
 
+/**
+ * Runs `fn` once the frame in progress is drawn: building a beep's nodes, and the first time its
+ * audio context, would otherwise hold back the frame that shows what the beep is for. A frame
+ * later is too little to hear; the beeps keep the order they were asked in.
+ */
+function afterNextPaint(fn: () => void): void {
+  if (typeof requestAnimationFrame !== "function" || document.visibilityState === "hidden")
+    setTimeout(fn, 0);
+  else requestAnimationFrame(() => setTimeout(fn, 0));
+}
+
 function play(name: SoundName): void {
   try {
     if (!readSoundEnabled()) return;
+    afterNextPaint(() => schedule(name));
+  } catch (error) {
+    // A beep must never break a sale.
+    console.debug("[POS] sound failed:", error);
+  }
+}
+
+function schedule(name: SoundName): void {
+  try {
     const ctx = audioContext();
     if (!ctx) return;
     for (const tone of SOUNDS[name] as Tone[]) {

@@ -160,9 +160,16 @@ describe("adding products", () => {
     expect(lines()[1]).toMatchObject({ isWeight: true, totalPrice: 5 });
   });
 
-  it("the first line starts a pending order", () => {
+  it("the first line starts a pending order, told to the cart's readers in one change", () => {
+    const seen: [number, string | null][] = [];
+    const stop = usePosStore.subscribe((s) => seen.push([s.orderItems.length, s.orderStatus]));
     store().addToCart(burger);
-    expect(store().orderStatus).toBe("pending");
+    store().addWeightItemToCart(burger, 0.25, "kg", 20);
+    stop();
+    expect(seen).toEqual([
+      [1, "pending"],
+      [2, "pending"],
+    ]);
     expect(store().currentOrderDate).toBeInstanceOf(Date);
   });
 });

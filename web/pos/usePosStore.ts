@@ -296,11 +296,15 @@ export const usePosStore = create<PosState>()(
         if (loyaltyRedeemValue > 0 && liveOrderId) void loyaltyApi.releaseRedeem(liveOrderId);
       };
 
-      /** An order starts with its first line: its date is now and it is pending. */
-      const startOrderIfNew = () => {
+      /**
+       * An order starts with its first line: its date is now and it is pending. The fields are
+       * set with the line, in one change, so the cart's readers are asked once per line.
+       */
+      const orderStart = (): Partial<PosState> => {
         const s = get();
-        if (!s.currentOrderNumber)
-          set({ currentOrderDate: new Date(), orderStatus: s.orderStatus ?? "pending" });
+        return s.currentOrderNumber
+          ? {}
+          : { currentOrderDate: new Date(), orderStatus: s.orderStatus ?? "pending" };
       };
 
       /** The fields a pending order brings into the cart (held, loaded or chosen by table). */
@@ -405,7 +409,7 @@ export const usePosStore = create<PosState>()(
             .map((id) => catalogue.get(id))
             .filter((a): a is CartAddon => a !== undefined);
           const basePrice = variant ? variant.price : product.price;
-          startOrderIfNew();
+          const started = orderStart();
           const lines = get().orderItems;
           const at = settings().autoMergeCartItems
             ? lines.findIndex((l) => sameMergeKey(l, product.id, variant?.id, addons, basePrice))
@@ -416,7 +420,7 @@ export const usePosStore = create<PosState>()(
               ? { ...line, weight: (line.weight ?? 0) + quantity }
               : { ...line, quantity: line.quantity + quantity };
             grown.totalPrice = lineTotal(grown);
-            set({ orderItems: lines.map((l, i) => (i === at ? grown : l)) });
+            set({ ...started, orderItems: lines.map((l, i) => (i === at ? grown : l)) });
           } else {
             const weighed = product.isWeight === true;
             const line: CartLine = {
@@ -443,14 +447,14 @@ export const usePosStore = create<PosState>()(
               totalPrice: 0,
             };
             line.totalPrice = lineTotal(line);
-            set({ orderItems: [...lines, line] });
+            set({ ...started, orderItems: [...lines, line] });
           }
           playSound.addItem();
           changed(true);
         },
 
         addWeightItemToCart(product, weight, unit, unitPrice) {
-          startOrderIfNew();
+          const started = orderStart();
           const line: CartLine = {
             cartId: newCartId(),
             id: product.id,
@@ -468,7 +472,7 @@ export const usePosStore = create<PosState>()(
             totalPrice: 0,
           };
           line.totalPrice = lineTotal(line);
-          setLines((lines) => [...lines, line]);
+          set((s) => ({ ...started, orderItems: [...s.orderItems, line] }));
           playSound.addItem();
           changed(true);
         },

@@ -18,6 +18,16 @@ const TAPS = 300;
 // The cart is cleared between batches, as a cashier finishes orders; a batch is one order.
 const TAPS_PER_ORDER = 30;
 const SWITCHES = 50;
+// Diagnostics, off by default: a Chromium trace of the first order's taps written to this file.
+const TRACE_FILE = process.env.QUENZO_TILL_TRACE;
+// QUENZO_TILL_TRACE_CATEGORIES (comma-separated) replaces the default categories, e.g. to leave
+// out invalidation tracking, whose stack traces slow the page, or to add the JavaScript sampler.
+const TRACE_CATEGORIES = process.env.QUENZO_TILL_TRACE_CATEGORIES?.split(",") ?? [
+  "devtools.timeline",
+  "disabled-by-default-devtools.timeline",
+  "disabled-by-default-devtools.timeline.invalidationTracking",
+  "blink.user_timing",
+];
 
 function percentile(sorted: readonly number[], p: number): number {
   const rank = Math.ceil((p / 100) * sorted.length) - 1;
@@ -33,6 +43,16 @@ function report(label: string, times: number[], goalMs: number): number {
       `(goal p95 < ${goalMs} ms: ${p95 < goalMs ? "met" : "NOT met"})`,
   );
   return p95;
+}
+
+/** The slowest taps by order and place in it, to tell a tail tied to the order's shape from noise. */
+function reportSlowest(times: readonly number[]): void {
+  const slowest = times
+    .map((ms, n) => ({ ms, n }))
+    .sort((a, b) => b.ms - a.ms)
+    .slice(0, 15)
+    .map(({ ms, n }) => `${Math.floor(n / TAPS_PER_ORDER)}.${n % TAPS_PER_ORDER} ${ms.toFixed(1)}`);
+  console.log(`[bench] slowest taps (order.tap ms): ${slowest.join(", ")}`);
 }
 
 let server: DataServer;
@@ -190,12 +210,17 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
     });
     const tapTimes: number[] = [];
     for (let first = 0; first < TAPS; first += TAPS_PER_ORDER) {
+      const traced = TRACE_FILE !== undefined && first === 0;
+      if (traced)
+        await browser.startTracing(page, { path: TRACE_FILE, categories: TRACE_CATEGORIES });
       tapTimes.push(...(await taps(page, first, TAPS_PER_ORDER)));
+      if (traced) await browser.stopTracing();
       await page.getByTestId("cart-clear").click();
       await page.getByRole("button", { name: "Confirm", exact: true }).click();
       await page.getByText("Cart is empty").waitFor();
     }
     const tap = report("tap on a plain product to its cart row", tapTimes, 16);
+    reportSlowest(tapTimes);
     const switchTimes = await switches(page, SWITCHES);
     const change = report("category switch to the painted grid", switchTimes, 50);
     expect(Number.isFinite(tap) && Number.isFinite(change)).toBe(true);
