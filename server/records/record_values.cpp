@@ -209,14 +209,22 @@ query::RequestInfo request_info(const Requester& r) {
   return info;
 }
 
+namespace {
+
+// A json or multiple field's stored text as answered: text that does not parse is the field's
+// zero value, and a multiple field is always a list.
+json json_text_value(const schema::Field& f, const std::string& text) {
+  json parsed = json::parse(text, nullptr, false);
+  if (parsed.is_discarded()) parsed = f.zero_value();
+  if (f.multiple() && !parsed.is_array()) parsed = json::array();
+  return parsed;
+}
+
+}  // namespace
+
 json stored_as_read(const schema::Field& f, const db::Value& v) {
-  if (const auto* text = std::get_if<std::string>(&v)) {
-    if (!f.multiple() && f.type != "json") return *text;
-    json parsed = json::parse(*text, nullptr, false);
-    if (parsed.is_discarded()) parsed = f.zero_value();
-    if (f.multiple() && !parsed.is_array()) parsed = json::array();
-    return parsed;
-  }
+  if (const auto* text = std::get_if<std::string>(&v))
+    return f.multiple() || f.type == "json" ? json_text_value(f, *text) : json(*text);
   if (const auto* whole = std::get_if<int64_t>(&v))
     return f.type == "bool" ? json(*whole != 0) : json(*whole);
   if (const auto* real = std::get_if<double>(&v)) {
@@ -244,10 +252,7 @@ json row_to_json(const Collection& c, const db::Statement& st) {
       out[name] = type == SQLITE_TEXT ? json(st.text(i) == "true" || st.text(i) == "1")
                                       : json(st.integer(i) != 0);
     } else if (f->multiple() || f->type == "json") {
-      json parsed = json::parse(st.text(i), nullptr, false);
-      if (parsed.is_discarded()) parsed = f->zero_value();
-      if (f->multiple() && !parsed.is_array()) parsed = json::array();
-      out[name] = parsed;
+      out[name] = json_text_value(*f, st.text(i));
     } else {
       out[name] = st.text(i);
     }
