@@ -1,11 +1,4 @@
-import {
-  DndContext,
-  PointerSensor,
-  useSensor,
-  useSensors,
-  type DragEndEvent,
-  type Modifier,
-} from "@dnd-kit/core";
+import { DndContext, PointerSensor, useSensor, useSensors, type Modifier } from "@dnd-kit/core";
 import {
   ArrowLeft,
   Info,
@@ -56,6 +49,7 @@ import { TableActionsDialog } from "./TableActionsDialog";
 import { TableEditDialog } from "./TableEditDialog";
 import { TableListCard, TablePlanCard } from "./TablePlanCard";
 import { TableSidePanel } from "./TableSidePanel";
+import { usePointerDrop } from "./usePointerDrop";
 
 const TICK_MS = 30_000;
 const SEARCH_QUIET_MS = 200;
@@ -110,7 +104,6 @@ export default function FloorPlanPage() {
   const [searching, setSearching] = useState(false);
   const [dragging, setDragging] = useState(false);
   const canvas = useRef<HTMLDivElement>(null);
-  const lastDrag = useRef({ x: 0, y: 0 });
   const dragged = useRef(false);
 
   // Opening: fit the zoom, the active waiters, and free the tables no order keeps any more.
@@ -260,19 +253,19 @@ export default function FloorPlanPage() {
         x = p.x - card.x;
         y = p.y - card.y;
       }
-      lastDrag.current = { x, y };
       return { ...transform, x, y };
     },
     [base, zoom],
   );
-  const dragEnd = (e: DragEndEvent) => {
+  const drop = usePointerDrop(canvas, (moved) => {
     setDragging(false);
-    const card = base.find((c) => c.id === e.active.id);
+    // The click that ends the press comes next; it is not a tap on the card.
     setTimeout(() => (dragged.current = false), 0);
+    const card = moved && base.find((c) => c.id === moved.id);
     if (!card) return;
-    const { x, y } = lastDrag.current;
-    setUnsaved((u) => ({ ...u, [card.id]: clampPosition(card.x + x, card.y + y) }));
-  };
+    const p = clampPosition(card.x + moved.dx / zoom, card.y + moved.dy / zoom);
+    setUnsaved((u) => ({ ...u, [card.id]: p }));
+  });
   const saveLayout = async () => {
     if (!mayManage)
       return denied(t("tables.cannot_save_layout", "You cannot save layout changes."));
@@ -436,19 +429,17 @@ export default function FloorPlanPage() {
           ref={canvas}
           className="relative mx-gutter flex-1 overflow-auto rounded-xl border border-border bg-card"
           style={{ minHeight: 500 }}
+          onPointerDownCapture={drop.pressed}
         >
           <DndContext
             sensors={sensors}
             modifiers={[scaleAndClamp]}
-            onDragStart={() => {
+            onDragStart={(e) => {
+              drop.started(String(e.active.id));
               dragged.current = true;
               setDragging(true);
             }}
-            onDragEnd={dragEnd}
-            onDragCancel={() => {
-              setDragging(false);
-              dragged.current = false;
-            }}
+            onDragCancel={drop.cancelled}
           >
             <div
               data-testid="floor-canvas"

@@ -42,6 +42,10 @@ const WIDE = { width: 1400, height: 900 };
 // At most 767 px wide: the floor's list, the move sheet and the delivery line cards.
 const PHONE = { width: 390, height: 844 };
 
+// The drag library swallows every click for 50 ms after a drop, against the drop's own click; a
+// hand is never that quick, a test is.
+const afterDrop = (page: Page) => page.waitForTimeout(100);
+
 async function open(path: string, ready: string, viewport = WIDE): Promise<Page> {
   const { page, goto, shown } = await signInOnDashboard(browser, server!.url, BOSS, viewport);
   page.setDefaultTimeout(15_000);
@@ -214,6 +218,7 @@ describe("floor plan", () => {
     await page.mouse.down();
     for (let i = 1; i <= 10; i++) await page.mouse.move(box.x + 20 + i * 15, box.y + 40 + i * 6);
     await page.mouse.up();
+    await afterDrop(page);
     await page.getByRole("button", { name: "Save", exact: true }).click();
     await expect
       .poll(async () => {
@@ -230,6 +235,50 @@ describe("floor plan", () => {
     await panel.getByTestId("assign-start").click();
     await page.waitForURL(/\/pos$/);
     expect((await root.collection("tables").getOne(table!.id)).status).toBe("occupied");
+  });
+
+  it("a drag let go before the plan has drawn it lands where it was let go", async () => {
+    const page = await open("/tables", '[data-testid="floor-canvas"]');
+    const card = page.locator('[data-testid="table-card"][data-table="T-1"]');
+    const [before] = await root.collection("tables").getFullList();
+    const box = (await card.boundingBox())!;
+    // Press, move and release in one task, as a busy terminal hands over a quick drag: the plan
+    // draws nothing of it before the release.
+    await page.evaluate(
+      ({ x, y }) => {
+        const pointer = (type: string, dx: number, dy: number) =>
+          new PointerEvent(type, {
+            bubbles: true,
+            cancelable: true,
+            isPrimary: true,
+            pointerId: 1,
+            pointerType: "mouse",
+            buttons: type === "pointerup" ? 0 : 1,
+            clientX: x + dx,
+            clientY: y + dy,
+          });
+        document
+          .querySelector('[data-testid="table-card"]')!
+          .dispatchEvent(pointer("pointerdown", 0, 0));
+        for (let i = 1; i <= 10; i++) document.dispatchEvent(pointer("pointermove", i * 15, i * 6));
+        document.dispatchEvent(pointer("pointerup", 150, 60));
+      },
+      { x: box.x + 20, y: box.y + 40 },
+    );
+    await afterDrop(page);
+    await page.getByRole("button", { name: "Save", exact: true }).click();
+    await expect
+      .poll(async () => {
+        const stored = await root.collection("tables").getOne(before!.id);
+        return (
+          stored.position_x > before!.position_x + 50 && stored.position_y > before!.position_y + 20
+        );
+      })
+      .toBe(true);
+
+    // The drag is over: a tap opens the table again.
+    await card.click();
+    await page.getByTestId("table-edit").waitFor();
   });
 
   it("a table another terminal seated meanwhile answers Table Taken", async () => {
