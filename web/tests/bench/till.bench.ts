@@ -147,12 +147,28 @@ function taps(page: Page, first: number, count: number): Promise<number[]> {
       // own timestamp may come before the click that it shows.
       const frame = () =>
         new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
+      // A scroll is drawn in the frame after it, with the cards the grid adds for it, after that
+      // frame's callbacks: a tap started in that callback would be timed with the scroll's drawing.
+      // So wait until a whole frame passes with nothing changed in the grid.
+      const settled = async (grid: Element) => {
+        let changed = true;
+        const seen = () => (changed = true);
+        const watch = new MutationObserver(seen);
+        watch.observe(grid, { subtree: true, childList: true, attributes: true });
+        grid.addEventListener("scroll", seen);
+        while (changed) {
+          changed = false;
+          await frame();
+        }
+        watch.disconnect();
+        grid.removeEventListener("scroll", seen);
+      };
       const times: number[] = [];
       for (let n = 0; n < count; n++) {
         const card = await window.seekTillCard!(first + n);
         if (!card) throw new Error(`no card ${first + n} in the till's grid`);
         card.scrollIntoView({ block: "nearest" });
-        await frame();
+        await settled(document.querySelector('[data-testid="till-grid"]')!);
         const before = rows();
         const start = window.performance.now();
         card.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
