@@ -2,7 +2,6 @@
 // sorts, revoked tokens and the review switch.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase from "pocketbase";
-import { EventSource } from "eventsource";
 import {
   addStaff,
   client,
@@ -13,9 +12,6 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-
-// Node has no EventSource of its own; the SDK looks for the global one.
-(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
 const SUFFIX = LOGIN_SUFFIX;
 const PASSWORD = MEMBER_PASSWORD;

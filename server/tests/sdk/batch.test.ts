@@ -1,9 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase, { ClientResponseError } from "pocketbase";
-import { EventSource } from "eventsource";
 import { newMember, startServer, type TestServer } from "./server";
-
-(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
 let server: TestServer;
 let admin: PocketBase;

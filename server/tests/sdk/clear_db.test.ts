@@ -3,11 +3,7 @@ import type PocketBase from "pocketbase";
 import { spawnSync } from "node:child_process";
 import { existsSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { EventSource } from "eventsource";
 import { newMember, post, startServer, type TestServer } from "./server";
-
-// Node has no EventSource of its own; the SDK looks for the global one.
-(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
 // Clearing chosen business data: refused without the right, the word or the PIN; the preview's
 // counts are what the execute deletes; nothing is half-deleted.

@@ -2,14 +2,11 @@
 // an order takes out of the kitchen when it is completed, cancelled or deleted.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { EventSource } from "eventsource";
 import { failure, newMember, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { genPbRecordId } from "../../../web/shell/genPbRecordId";
 import { kitchenDispatchesApi } from "../../../web/kds/kitchenDispatchesApi";
 import { useKitchenDispatchStore } from "../../../web/kds/useKitchenDispatchStore";
-
-(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
 let server: TestServer;
 let admin: PocketBase;

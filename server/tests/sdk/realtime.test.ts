@@ -3,9 +3,6 @@ import PocketBase from "pocketbase";
 import { EventSource } from "eventsource";
 import { client, startServer, type TestServer } from "./server";
 
-// Node has no EventSource of its own; the SDK looks for the global one.
-(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
-
 let server: TestServer;
 let admin: PocketBase;
 

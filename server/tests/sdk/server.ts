@@ -3,8 +3,12 @@ import { spawn, spawnSync, type ChildProcess } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { EventSource } from "eventsource";
 import PocketBase, { ClientResponseError } from "pocketbase";
 import settings from "../../../web/shell/access/accessSettings.json";
+
+// Node has no EventSource of its own; the SDK's realtime subscriptions look for the global one.
+(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
 export const SUPERUSER = {
   email: "root@quenzo.test",

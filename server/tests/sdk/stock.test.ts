@@ -1,16 +1,13 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { EventSource } from "eventsource";
 import {
   failure,
   newMember,
   post,
   startServer,
   type TestServer,
+  until,
 } from "./server";
-
-// Node has no EventSource of its own; the SDK looks for the global one.
-(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
 // Stock moves only through movements applied by the server in their own write: two terminals
 // writing at once lose nothing, replays and second voids count once, and a stale page is refused.
@@ -435,15 +432,14 @@ describe("consumption by sales", () => {
       await admin.collection("ingredients").getOne(flour),
       await admin.collection("ingredients").getOne(salt),
     ];
-    const end = Date.now() + 5000;
     const key = (r: Record<string, unknown>) => `${r.collectionName}:${r.id}`;
-    while (
-      Date.now() < end &&
-      expected.some(
-        (r) => JSON.stringify(published.get(key(r))) !== JSON.stringify(r),
-      )
-    )
-      await new Promise((r) => setTimeout(r, 20));
+    await until(
+      () =>
+        expected.every(
+          (r) => JSON.stringify(published.get(key(r))) === JSON.stringify(r),
+        ),
+      "every movement and ingredient published as read",
+    );
     await admin.collection("stock_movements").unsubscribe();
     await admin.collection("ingredients").unsubscribe();
     for (const r of expected)

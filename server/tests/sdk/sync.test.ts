@@ -2,7 +2,6 @@
 // record, a change made by a second client reaches a store subscribed through the sync
 // orchestrator's registration seam, and catalogue writes keep their shape.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { EventSource } from "eventsource";
 import { startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
@@ -13,8 +12,6 @@ import { kitchenStationsApi, type KitchenStation } from "../../../web/printing/k
 import { productsApi } from "../../../web/catalogue/productsApi";
 import { categoriesApi } from "../../../web/catalogue/categoriesApi";
 import { setSettingsDeviceStore, useSettingsStore } from "../../../web/settings/useSettingsStore";
-
-(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
 // A store of the kind later areas register: it keeps a list current from realtime events.
 const board = { stations: [] as KitchenStation[] };

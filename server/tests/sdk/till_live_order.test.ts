@@ -12,7 +12,6 @@ import {
   it,
   vi,
 } from "vitest";
-import { EventSource } from "eventsource";
 import type PocketBase from "pocketbase";
 import {
   newMember,
@@ -27,8 +26,6 @@ import { useToastStore } from "../../../web/shell/providers/toast";
 import { orderService } from "../../../web/pos/orderService";
 import { useOrdersStore } from "../../../web/pos/useOrdersStore";
 import { usePosStore } from "../../../web/pos/usePosStore";
-
-(globalThis as unknown as { EventSource: unknown }).EventSource = EventSource;
 
 const flags = vi.hoisted(() => ({ debounce: true }));
 vi.mock("../../../web/pos/perfFlag", () => ({

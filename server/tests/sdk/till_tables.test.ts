@@ -196,9 +196,6 @@ describe("tables and floors", () => {
   });
 
   it("another terminal's status change reaches the plan; creates wait for the next load", async () => {
-    const { EventSource } = await import("eventsource");
-    (globalThis as unknown as { EventSource: unknown }).EventSource =
-      EventSource;
     const t = await store().addTable({ label: "E1" });
     const stop = await store().subscribeToTableUpdates();
     try {
