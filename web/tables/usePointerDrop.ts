@@ -1,4 +1,10 @@
-import { useEffect, useRef, type PointerEvent as ReactPointerEvent, type RefObject } from "react";
+import {
+  useCallback,
+  useEffect,
+  useRef,
+  type PointerEvent as ReactPointerEvent,
+  type RefObject,
+} from "react";
 
 export interface Drop {
   id: string;
@@ -36,11 +42,11 @@ export function usePointerDrop(
   useEffect(() => {
     end.current = onEnd;
   });
-  const cancelDrag = useRef(() => {
+  const cancel = useCallback(() => {
     const dragging = press.current?.id != null;
     press.current = null;
     if (dragging) end.current(null);
-  });
+  }, []);
   useEffect(() => {
     const up = (e: PointerEvent) => {
       const p = press.current;
@@ -54,7 +60,6 @@ export function usePointerDrop(
         dy: e.clientY - p.y + scroll.y - p.scrollY,
       });
     };
-    const cancel = () => cancelDrag.current();
     const key = (e: KeyboardEvent) => e.key === "Escape" && cancel();
     // Capture on the window: seen before the library's own listeners end the drag.
     window.addEventListener("pointerup", up, true);
@@ -65,7 +70,7 @@ export function usePointerDrop(
       window.removeEventListener("pointercancel", cancel, true);
       window.removeEventListener("keydown", key, true);
     };
-  }, [scroller]);
+  }, [scroller, cancel]);
   return {
     /** For the plan's onPointerDownCapture. */
     pressed(e: ReactPointerEvent) {
@@ -82,8 +87,6 @@ export function usePointerDrop(
     started(id: string) {
       if (press.current) press.current.id = id;
     },
-    cancelled() {
-      cancelDrag.current();
-    },
+    cancelled: cancel,
   };
 }
