@@ -42,8 +42,8 @@ const storedForm = (iso: string) => iso.replace("T", " ");
 const rows = () => pb.collection("cloud_orders");
 
 export const cloudOrdersApi = {
-  /** Newest first; with a window, the pending rows and those received within it. */
-  async getFullList(window?: Partial<DayWindow>): Promise<CloudOrderRow[]> {
+  /** As `getFullList`, for a caller that keeps what it has: a failed read is raised. */
+  async readList(window?: Partial<DayWindow>): Promise<CloudOrderRow[]> {
     try {
       const records = await rows().getFullList({
         sort: "-received_at",
@@ -59,7 +59,17 @@ export const cloudOrdersApi = {
       });
       return records.map(toCloudOrderRow);
     } catch (error) {
-      if (!isNotFound(error)) console.warn("[CloudOrdersAPI] getFullList failed:", error);
+      if (isNotFound(error)) return [];
+      throw error;
+    }
+  },
+
+  /** Newest first; with a window, the pending rows and those received within it. Never fails. */
+  async getFullList(window?: Partial<DayWindow>): Promise<CloudOrderRow[]> {
+    try {
+      return await cloudOrdersApi.readList(window);
+    } catch (error) {
+      console.warn("[CloudOrdersAPI] getFullList failed:", error);
       return [];
     }
   },

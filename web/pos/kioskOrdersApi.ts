@@ -72,8 +72,8 @@ export function kioskOrderBody(data: KioskOrderInput): Record<string, unknown> {
 const kioskOrders = () => pb.collection("kiosk_orders");
 
 export const kioskOrdersApi = {
-  /** Never fails: a missing collection or a failed read gives an empty list. */
-  async getFullList(window?: { start: string; end: string }): Promise<KioskOrder[]> {
+  /** As `getFullList`, for a caller that keeps what it has: a failed read is raised. */
+  async readList(window?: { start: string; end: string }): Promise<KioskOrder[]> {
     try {
       const records = await kioskOrders().getFullList({
         sort: "-timestamp",
@@ -89,7 +89,17 @@ export const kioskOrdersApi = {
       });
       return records.map(toKioskOrder);
     } catch (error) {
-      if (!isNotFound(error)) console.warn("[KioskOrdersAPI] getFullList failed:", error);
+      if (isNotFound(error)) return [];
+      throw error;
+    }
+  },
+
+  /** Never fails: a missing collection or a failed read gives an empty list. */
+  async getFullList(window?: { start: string; end: string }): Promise<KioskOrder[]> {
+    try {
+      return await kioskOrdersApi.readList(window);
+    } catch (error) {
+      console.warn("[KioskOrdersAPI] getFullList failed:", error);
       return [];
     }
   },

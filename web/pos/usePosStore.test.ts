@@ -84,6 +84,8 @@ vi.mock("../kds/useKitchenDispatchStore", () => ({
 
 const { usePosStore, computeHeldOrderTotal, selectTotal, selectHasPendingItems } =
   await import("./usePosStore");
+const { kioskOrdersApi } = await import("./kioskOrdersApi");
+const { cloudOrdersApi } = await import("./cloudOrdersApi");
 
 const burger = { id: "p1", name: "Burger", price: 12 };
 const initial = usePosStore.getState();
@@ -457,5 +459,47 @@ describe("page storage", () => {
       selectedWaiter: null,
     });
     expect(mergePersisted("garbage", initial).clientId).toBe(initial.clientId);
+  });
+});
+
+describe("the kiosk and online lists", () => {
+  // Each list with its read, its sync and where the store keeps it.
+  const lists = [
+    ["kiosk", kioskOrdersApi, () => store().syncKioskOrders(), () => store().kioskOrders],
+    ["online", cloudOrdersApi, () => store().syncCloudOrders(), () => store().cloudOrders],
+  ] as const;
+  const kept = [{ id: "kept" }];
+  const answer = () => {
+    let settle!: { resolve(list: unknown[]): void; reject(error: Error): void };
+    const promise = new Promise<never[]>((resolve, reject) => {
+      settle = { resolve: resolve as (list: unknown[]) => void, reject };
+    });
+    return { promise, ...settle };
+  };
+
+  beforeEach(() => {
+    vi.useRealTimers();
+    usePosStore.setState({ kioskOrders: kept as never[], cloudOrders: kept as never[] });
+    vi.spyOn(console, "warn").mockImplementation(() => {});
+  });
+  afterEach(() => vi.restoreAllMocks());
+
+  it.each(lists)("the %s list stays as it was when its read fails", async (_, api, sync, list) => {
+    vi.spyOn(api, "readList").mockRejectedValue(new Error("network down"));
+    await sync();
+    expect(list()).toEqual(kept);
+  });
+
+  it.each(lists)("the %s list takes the newest read's answer", async (_, api, sync, list) => {
+    const older = answer();
+    const newer = answer();
+    vi.spyOn(api, "readList").mockReturnValueOnce(older.promise).mockReturnValueOnce(newer.promise);
+    const first = sync();
+    const second = sync();
+    newer.resolve([{ id: "new" }]);
+    await second;
+    older.resolve([{ id: "old" }]);
+    await first;
+    expect(list()).toEqual([{ id: "new" }]);
   });
 });

@@ -280,6 +280,9 @@ export const usePosStore = create<PosState>()(
   persist(
     (set, get) => {
       const sync = createLiveOrderSync({ get, set });
+      // Reads of the kiosk and online lists overlap (a dialog's day, a table sync): only the
+      // newest one started sets its list, so an older answer landing late does not undo it.
+      const listReads = { kiosk: 0, cloud: 0 };
       const settings = () => useSettingsStore.getState();
 
       /** The cart changed: promotions again where the action asks for it, then a save. */
@@ -844,8 +847,10 @@ export const usePosStore = create<PosState>()(
         },
 
         async syncKioskOrders(window) {
+          const read = ++listReads.kiosk;
           try {
-            set({ kioskOrders: await kioskOrdersApi.getFullList(window ?? todayWindow()) });
+            const kioskOrders = await kioskOrdersApi.readList(window ?? todayWindow());
+            if (read === listReads.kiosk) set({ kioskOrders });
           } catch (error) {
             console.warn("[PosStore] syncKioskOrders skipped:", error);
           }
@@ -859,8 +864,10 @@ export const usePosStore = create<PosState>()(
         },
 
         async syncCloudOrders(window) {
+          const read = ++listReads.cloud;
           try {
-            set({ cloudOrders: await cloudOrdersApi.getFullList(window ?? todayWindow()) });
+            const cloudOrders = await cloudOrdersApi.readList(window ?? todayWindow());
+            if (read === listReads.cloud) set({ cloudOrders });
           } catch (error) {
             console.warn("[PosStore] syncCloudOrders skipped:", error);
           }

@@ -45,6 +45,22 @@ describe("dates, numbers and direction marks", () => {
     expect(formatNumberIn("cn", 1234.5)).toBe(new Intl.NumberFormat().format(1234.5));
   });
 
+  it("keeps a number formatter per language and options, each answer the platform's own", () => {
+    const cases: [string, Intl.NumberFormatOptions | undefined][] = [
+      ["fr", undefined],
+      ["fr", { minimumFractionDigits: 3 }],
+      ["ar", { minimumFractionDigits: 3 }],
+      ["fr", undefined],
+    ];
+    for (const [language, options] of cases)
+      expect(formatNumberIn(language, 1234.5, options)).toBe(
+        new Intl.NumberFormat(language, options).format(1234.5),
+      );
+    // Options the platform refuses answer the value as it is, every time.
+    for (let i = 0; i < 2; i++)
+      expect(formatNumberIn("fr", 7, { maximumFractionDigits: -1 })).toBe("7");
+  });
+
   it("isolates a phone number inside right-to-left text", () => {
     expect(lri("+213 555")).toBe("\u2066+213 555\u2069");
     expect(lri()).toBe("\u2066\u2069");

@@ -21,10 +21,20 @@ function toDate(value: unknown): Date {
   return date;
 }
 
-// A formatter costs far more to build than to use, and a list formats a date or time per row: one
-// is kept per locale, options and the local zone's offset at the date (a formatter keeps the zone
-// it was built in, so a terminal moved to another zone gets new ones).
+// A formatter costs far more to build than to use, and a list formats a value per row: one is kept
+// per locale and options, a date's also per the local zone's offset at the date (a formatter keeps
+// the zone it was built in, so a terminal moved to another zone gets new ones).
 const dateTimeFormats = new Map<string, Intl.DateTimeFormat>();
+const numberFormats = new Map<string, Intl.NumberFormat>();
+
+function kept<T>(formats: Map<string, T>, key: string, build: () => T): T {
+  let format = formats.get(key);
+  if (!format) {
+    format = build();
+    formats.set(key, format);
+  }
+  return format;
+}
 
 const DATE_FIELDS = ["weekday", "year", "month", "day"] as const;
 const TIME_FIELDS = ["dayPeriod", "hour", "minute", "second", "fractionalSecondDigits"] as const;
@@ -41,8 +51,7 @@ function formatDateTime(
 ): string {
   const locale = localeTag(language);
   const key = `${kind}|${locale}|${date.getTimezoneOffset()}|${JSON.stringify(options)}`;
-  let format = dateTimeFormats.get(key);
-  if (!format) {
+  const format = kept(dateTimeFormats, key, () => {
     // As the platform's own: a date refuses a time style, a time a date style.
     if (kind === "date" ? options.timeStyle : options.dateStyle)
       throw new TypeError(`no ${kind === "date" ? "timeStyle" : "dateStyle"} for a ${kind}`);
@@ -55,9 +64,8 @@ function formatDateTime(
       kind === "date"
         ? { year: "numeric", month: "numeric", day: "numeric" }
         : { hour: "numeric", minute: "numeric", second: "numeric" };
-    format = new Intl.DateTimeFormat(locale, named ? options : { ...options, ...defaults });
-    dateTimeFormats.set(key, format);
-  }
+    return new Intl.DateTimeFormat(locale, named ? options : { ...options, ...defaults });
+  });
   return format.format(date);
 }
 
@@ -96,9 +104,13 @@ export function formatNumberIn(
   value: unknown,
   options?: Intl.NumberFormatOptions,
 ) {
-  return tryFormat(value, () =>
-    new Intl.NumberFormat(localeTag(language), options).format(value as number),
-  );
+  return tryFormat(value, () => {
+    const locale = localeTag(language);
+    const key = `${locale}|${JSON.stringify(options ?? {})}`;
+    return kept(numberFormats, key, () => new Intl.NumberFormat(locale, options)).format(
+      value as number,
+    );
+  });
 }
 
 export function useFormatters() {
