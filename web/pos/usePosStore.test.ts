@@ -490,16 +490,24 @@ describe("the kiosk and online lists", () => {
     expect(list()).toEqual(kept);
   });
 
-  it.each(lists)("the %s list takes the newest read's answer", async (_, api, sync, list) => {
-    const older = answer();
-    const newer = answer();
-    vi.spyOn(api, "readList").mockReturnValueOnce(older.promise).mockReturnValueOnce(newer.promise);
-    const first = sync();
-    const second = sync();
-    newer.resolve([{ id: "new" }]);
-    await second;
-    older.resolve([{ id: "old" }]);
-    await first;
-    expect(list()).toEqual([{ id: "new" }]);
-  });
+  // Two reads overlap; each order of answers ends with the newer read's list shown, and the
+  // first answer is shown while the other is still out.
+  it.each(lists.flatMap((list) => [[...list, "newer"] as const, [...list, "older"] as const]))(
+    "the %s list ends with the newer read's answer when the %s answers first",
+    async (_, api, sync, list, first) => {
+      const older = answer();
+      const newer = answer();
+      vi.spyOn(api, "readList")
+        .mockReturnValueOnce(older.promise)
+        .mockReturnValueOnce(newer.promise);
+      const reads = [sync(), sync()];
+      const [one, other] = first === "newer" ? [newer, older] : [older, newer];
+      one.resolve([{ id: first }]);
+      await reads[first === "newer" ? 1 : 0];
+      expect(list()).toEqual([{ id: first }]);
+      other.resolve([{ id: first === "newer" ? "older" : "newer" }]);
+      await Promise.all(reads);
+      expect(list()).toEqual([{ id: "newer" }]);
+    },
+  );
 });

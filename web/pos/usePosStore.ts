@@ -280,9 +280,14 @@ export const usePosStore = create<PosState>()(
   persist(
     (set, get) => {
       const sync = createLiveOrderSync({ get, set });
-      // Reads of the kiosk and online lists overlap (a dialog's day, a table sync): only the
-      // newest one started sets its list, so an older answer landing late does not undo it.
-      const listReads = { kiosk: 0, cloud: 0 };
+      // Reads of the kiosk and online lists overlap (a dialog's day, a table sync): an answer is
+      // shown unless a read started after it has been shown already, so a late one undoes none.
+      const listReads = { kiosk: { started: 0, shown: 0 }, cloud: { started: 0, shown: 0 } };
+      const showRead = (reads: { shown: number }, read: number) => {
+        if (read < reads.shown) return false;
+        reads.shown = read;
+        return true;
+      };
       const settings = () => useSettingsStore.getState();
 
       /** The cart changed: promotions again where the action asks for it, then a save. */
@@ -847,10 +852,10 @@ export const usePosStore = create<PosState>()(
         },
 
         async syncKioskOrders(window) {
-          const read = ++listReads.kiosk;
+          const read = ++listReads.kiosk.started;
           try {
             const kioskOrders = await kioskOrdersApi.readList(window ?? todayWindow());
-            if (read === listReads.kiosk) set({ kioskOrders });
+            if (showRead(listReads.kiosk, read)) set({ kioskOrders });
           } catch (error) {
             console.warn("[PosStore] syncKioskOrders skipped:", error);
           }
@@ -864,10 +869,10 @@ export const usePosStore = create<PosState>()(
         },
 
         async syncCloudOrders(window) {
-          const read = ++listReads.cloud;
+          const read = ++listReads.cloud.started;
           try {
             const cloudOrders = await cloudOrdersApi.readList(window ?? todayWindow());
-            if (read === listReads.cloud) set({ cloudOrders });
+            if (showRead(listReads.cloud, read)) set({ cloudOrders });
           } catch (error) {
             console.warn("[PosStore] syncCloudOrders skipped:", error);
           }
