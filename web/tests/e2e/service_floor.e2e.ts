@@ -239,13 +239,14 @@ describe("floor plan", () => {
 
   it("a drag let go before the plan has drawn it lands where it was let go", async () => {
     const page = await open("/tables", '[data-testid="floor-canvas"]');
-    const card = page.locator('[data-testid="table-card"][data-table="T-1"]');
+    const selector = '[data-testid="table-card"][data-table="T-1"]';
+    const card = page.locator(selector);
     const [before] = await root.collection("tables").getFullList();
     const box = (await card.boundingBox())!;
     // Press, move and release in one task, as a busy terminal hands over a quick drag: the plan
     // draws nothing of it before the release.
     await page.evaluate(
-      ({ x, y }) => {
+      ({ selector, x, y }) => {
         const pointer = (type: string, dx: number, dy: number) =>
           new PointerEvent(type, {
             bubbles: true,
@@ -257,13 +258,11 @@ describe("floor plan", () => {
             clientX: x + dx,
             clientY: y + dy,
           });
-        document
-          .querySelector('[data-testid="table-card"]')!
-          .dispatchEvent(pointer("pointerdown", 0, 0));
+        document.querySelector(selector)!.dispatchEvent(pointer("pointerdown", 0, 0));
         for (let i = 1; i <= 10; i++) document.dispatchEvent(pointer("pointermove", i * 15, i * 6));
         document.dispatchEvent(pointer("pointerup", 150, 60));
       },
-      { x: box.x + 20, y: box.y + 40 },
+      { selector, x: box.x + 20, y: box.y + 40 },
     );
     await afterDrop(page);
     await page.getByRole("button", { name: "Save", exact: true }).click();
