@@ -50,7 +50,7 @@ vitest_suite() {
 }
 
 echo "== page unit tests (Vitest)"
-(cd "$root/web" && npx prettier --check . >/dev/null) || { echo "prettier: files need formatting"; count prettier 0 1; }
+(cd "$root/web" && npx prettier --check . ../README.md ../DEVELOPERS.md >/dev/null) || { echo "prettier: files need formatting"; count prettier 0 1; }
 vitest_suite vitest bash -c "cd '$root/web' && npx vitest run \"\$@\"" _
 
 if [ -x "$root/server/tests/run_sdk_tests.sh" ]; then
