@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { committedNumber, matching, toggled } from "./loyaltyFields";
+import type { LoyaltySettings } from "../../pos/loyaltySettingsApi";
+import { committedNumber, matching, refilledTexts, textsOf, toggled } from "./loyaltyFields";
 
 describe("loyalty fields", () => {
   it.each([
@@ -20,5 +21,41 @@ describe("loyalty fields", () => {
     const options = [{ name: "USB Burger" }, { name: "Soup" }, {}];
     expect(matching(options, "  usb ")).toEqual([{ name: "USB Burger" }]);
     expect(matching(options, "")).toHaveLength(3);
+  });
+
+  describe("a new record's texts", () => {
+    const record = (changes: Partial<LoyaltySettings> = {}) =>
+      ({
+        earnRate: 1,
+        redeemRate: 0.5,
+        minRedeemPoints: 10,
+        maxRedeemPerOrder: 0,
+        reservationTtlMinutes: 30,
+        expirationDays: 365,
+        version: 1,
+        ...changes,
+      }) as LoyaltySettings;
+    const typing = { ...textsOf(record()), reservationTtlMinutes: "" };
+
+    it.each([
+      ["the same values again (a reload, a save's echo)", record({ version: 2 }), typing],
+      [
+        "another field changed elsewhere",
+        record({ earnRate: 3, version: 2 }),
+        { ...typing, earnRate: "3" },
+      ],
+      [
+        "the field being typed in changed elsewhere",
+        record({ reservationTtlMinutes: 5, version: 2 }),
+        { ...typing, reservationTtlMinutes: "5" },
+      ],
+    ])("%s", (_, after, shown) => {
+      expect(refilledTexts(typing, record(), after)).toEqual(shown);
+    });
+
+    it("takes every field from the first record", () => {
+      expect(refilledTexts(null, null, record())).toEqual(textsOf(record()));
+      expect(refilledTexts(typing, null, record())).toEqual(textsOf(record()));
+    });
   });
 });

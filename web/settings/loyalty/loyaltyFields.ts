@@ -89,6 +89,30 @@ export const LOYALTY_NUMBERS: {
   },
 ];
 
+export type LoyaltyTexts = Record<LoyaltyNumberField, string>;
+
+/** The number fields' texts as a record stores them. */
+export const textsOf = (s: LoyaltySettings): LoyaltyTexts =>
+  Object.fromEntries(LOYALTY_NUMBERS.map((n) => [n.field, String(s[n.field])])) as LoyaltyTexts;
+
+/**
+ * The texts once a new record is in (a save's answer, another terminal's change, a reload): a
+ * field whose value the record changed shows it, the others keep what is typed there, so a save
+ * elsewhere does not wipe a field being edited.
+ */
+export function refilledTexts(
+  texts: LoyaltyTexts | null,
+  before: LoyaltySettings | null,
+  after: LoyaltySettings,
+): LoyaltyTexts {
+  const stored = textsOf(after);
+  if (!texts || !before) return stored;
+  const kept = { ...texts };
+  for (const { field } of LOYALTY_NUMBERS)
+    if (before[field] !== after[field]) kept[field] = stored[field];
+  return kept;
+}
+
 /**
  * The value a committed numeric field saves: the whole text read as a number (blank reads 0),
  * raised to the field's lowest value; null when it is not a number. The highest value only

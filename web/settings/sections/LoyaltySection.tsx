@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { useLoyaltyStore } from "../../pos/useLoyaltyStore";
 import type { LoyaltySettings } from "../../pos/loyaltySettingsApi";
 import { usePermission } from "../../shell/access/usePermission";
@@ -11,17 +11,16 @@ import {
   PAYMENT_METHODS,
   committedNumber,
   matching,
+  refilledTexts,
+  textsOf,
   toggled,
   type LoyaltyNumberField,
   type LoyaltyPatch,
+  type LoyaltyTexts,
 } from "../loyalty/loyaltyFields";
 import { NumericRow, SettingRow, SwitchRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
-
-type Texts = Record<LoyaltyNumberField, string>;
-const buffersOf = (s: LoyaltySettings): Texts =>
-  Object.fromEntries(LOYALTY_NUMBERS.map((n) => [n.field, String(s[n.field])])) as Texts;
 
 function Picker({
   title,
@@ -78,11 +77,15 @@ export default function LoyaltySection() {
   const updateSettings = useLoyaltyStore((s) => s.updateSettings);
   const products = useSettingsStore((s) => s.products);
   const categories = useSettingsStore((s) => s.categories);
-  const [texts, setTexts] = useState<Texts | null>(settings ? buffersOf(settings) : null);
+  const [texts, setTexts] = useState<LoyaltyTexts | null>(settings ? textsOf(settings) : null);
+  // The record the texts were last filled from.
+  const filledFrom = useRef(settings);
 
-  // Every new record (a save's answer, another terminal's change) refills the number fields.
   useEffect(() => {
-    if (settings) setTexts(buffersOf(settings));
+    if (!settings) return;
+    const before = filledFrom.current;
+    filledFrom.current = settings;
+    setTexts((texts) => refilledTexts(texts, before, settings));
   }, [settings]);
 
   if (!isMounted) return null;
@@ -122,7 +125,10 @@ export default function LoyaltySection() {
     const n = LOYALTY_NUMBERS.find((x) => x.field === field)!;
     const commit = () => {
       const value = committedNumber(texts[field], n.min);
-      if (value !== null) void save({ [field]: value });
+      if (value === null) return;
+      // The field shows what it saves; the answer refills only what it changed.
+      setTexts({ ...texts, [field]: String(value) });
+      void save({ [field]: value });
     };
     const unit = t(n.unitKey, n.unit);
     return (

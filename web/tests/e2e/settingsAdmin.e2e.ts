@@ -95,9 +95,8 @@ describe("owner settings", () => {
     const after = (await root.collection("loyalty_settings").getFullList())[0];
     expect(after.earn_rate).toBe(3);
     expect(after.version).toBe(before.version + 2);
-    // Emptied, the TTL saves its lowest value (once the realtime reload of the last save has
-    // refilled the fields).
-    await first.page.waitForTimeout(1500);
+    // Emptied, the TTL saves its lowest value, whenever the reloads that the earlier saves set off
+    // come in: they change nothing of it, so they leave what is typed there.
     const ttl = first.page.locator("#loyalty-reservationTtlMinutes");
     await ttl.click();
     await ttl.press("Control+A");
