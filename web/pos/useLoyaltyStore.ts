@@ -1,6 +1,7 @@
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import { messageOf } from "../shell/errorMessage";
+import { answerOrder } from "../shell/sync/answerOrder";
 import { loyaltySettingsApi, type LoyaltySettings } from "./loyaltySettingsApi";
 
 export const LOYALTY_STORAGE_KEY = "loyalty-storage";
@@ -18,38 +19,52 @@ export interface LoyaltyState {
 
 export const useLoyaltyStore = create<LoyaltyState>()(
   persist(
-    (set, get) => ({
-      settings: null,
-      isLoading: false,
-      error: null,
+    (set, get) => {
+      // Every change reloads the record, and a reload may overlap a save or another reload.
+      const answers = answerOrder();
+      return {
+        settings: null,
+        isLoading: false,
+        error: null,
 
-      async loadSettings() {
-        set({ isLoading: true });
-        try {
-          set({ settings: await loyaltySettingsApi.get(), isLoading: false, error: null });
-        } catch (error) {
-          set({ error: messageOf(error, "load_failed"), isLoading: false });
-          throw error;
-        }
-      },
+        async loadSettings() {
+          const read = answers.begin();
+          set({ isLoading: true });
+          try {
+            const settings = await loyaltySettingsApi.get();
+            set(
+              answers.take(read)
+                ? { settings, isLoading: false, error: null }
+                : { isLoading: false },
+            );
+          } catch (error) {
+            set({ error: messageOf(error, "load_failed"), isLoading: false });
+            throw error;
+          }
+        },
 
-      async updateSettings(partial) {
-        const settings = await loyaltySettingsApi.update(partial);
-        set({ settings, error: null });
-        return settings;
-      },
+        async updateSettings(partial) {
+          const write = answers.begin();
+          const settings = await loyaltySettingsApi.update(partial);
+          if (answers.take(write)) set({ settings, error: null });
+          return settings;
+        },
 
-      setSettings: (settings) => set({ settings }),
+        setSettings: (settings) => {
+          answers.take(answers.begin());
+          set({ settings });
+        },
 
-      subscribe: () =>
-        loyaltySettingsApi.subscribe(() => {
-          get()
-            .loadSettings()
-            .catch(() => {});
-        }),
+        subscribe: () =>
+          loyaltySettingsApi.subscribe(() => {
+            get()
+              .loadSettings()
+              .catch(() => {});
+          }),
 
-      isEnabled: () => get().settings?.enabled === true,
-    }),
+        isEnabled: () => get().settings?.enabled === true,
+      };
+    },
     {
       name: LOYALTY_STORAGE_KEY,
       storage: createJSONStorage(() => localStorage),

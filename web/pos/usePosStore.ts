@@ -6,6 +6,7 @@ import type { Product } from "../settings/useSettingsStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { clientId as runClientId } from "../shell/clientId";
 import { toastError } from "../shell/providers/toast";
+import { answerOrder } from "../shell/sync/answerOrder";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 import {
   editedLine,
@@ -280,14 +281,8 @@ export const usePosStore = create<PosState>()(
   persist(
     (set, get) => {
       const sync = createLiveOrderSync({ get, set });
-      // Reads of the kiosk and online lists overlap (a dialog's day, a table sync): an answer is
-      // shown unless a read started after it has been shown already, so a late one undoes none.
-      const listReads = { kiosk: { started: 0, shown: 0 }, cloud: { started: 0, shown: 0 } };
-      const showRead = (reads: { shown: number }, read: number) => {
-        if (read < reads.shown) return false;
-        reads.shown = read;
-        return true;
-      };
+      // Reads of the kiosk and online lists overlap (a dialog's day, a table sync).
+      const listReads = { kiosk: answerOrder(), cloud: answerOrder() };
       const settings = () => useSettingsStore.getState();
 
       /** The cart changed: promotions again where the action asks for it, then a save. */
@@ -852,10 +847,10 @@ export const usePosStore = create<PosState>()(
         },
 
         async syncKioskOrders(window) {
-          const read = ++listReads.kiosk.started;
+          const read = listReads.kiosk.begin();
           try {
             const kioskOrders = await kioskOrdersApi.readList(window ?? todayWindow());
-            if (showRead(listReads.kiosk, read)) set({ kioskOrders });
+            if (listReads.kiosk.take(read)) set({ kioskOrders });
           } catch (error) {
             console.warn("[PosStore] syncKioskOrders skipped:", error);
           }
@@ -869,10 +864,10 @@ export const usePosStore = create<PosState>()(
         },
 
         async syncCloudOrders(window) {
-          const read = ++listReads.cloud.started;
+          const read = listReads.cloud.begin();
           try {
             const cloudOrders = await cloudOrdersApi.readList(window ?? todayWindow());
-            if (showRead(listReads.cloud, read)) set({ cloudOrders });
+            if (listReads.cloud.take(read)) set({ cloudOrders });
           } catch (error) {
             console.warn("[PosStore] syncCloudOrders skipped:", error);
           }
