@@ -10,6 +10,7 @@
 #include "src/backup/operation_lock.h"
 #include "src/backup/qbk_archive.h"
 #include "src/backup/restore.h"
+#include "src/backup/restore_journal.h"
 #include "src/backup/restore_paths.h"
 #include "src/backup/review_state.h"
 #include "src/data_root/app_mode.h"
@@ -125,6 +126,11 @@ void register_backup_commands(BridgeHost& host) {
   register_command(host.registry, "take_auto_backup_result", Kind::Inline, {},
                    [root](const Args&, const CallContext&) {
                      return Reply::success(json(backup::take_auto_backup_result(root())));
+                   });
+
+  register_command(host.registry, "take_restore_recovery", Kind::Inline, {},
+                   [root](const Args&, const CallContext&) {
+                     return Reply::success(json(backup::take_restore_recovery(root())));
                    });
 
   register_command(host.registry, "get_review_state", Kind::Inline, {},
