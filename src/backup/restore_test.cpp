@@ -452,6 +452,41 @@ TEST_F(Restore, TheSnapshotLeavesTheServersOwnArchivesOut) {
   }
 }
 
+TEST_F(Restore, ABombArchiveIsRefusedBeforeItFillsTheDisk) {
+  // 50 MB of zeros packs into a few dozen KB; the disk has room for far less.
+  make_backup({{"storage/c/bomb.bin", std::string(50 << 20, '\0')}});
+  test_hooks::pretend_free_bytes(100 << 20);
+  auto outcome = restore_backup(host(), qbk());
+  test_hooks::pretend_free_bytes(std::nullopt);
+  const auto& text = std::get<std::string>(outcome);
+  EXPECT_EQ(text.rfind("Restore failed and your data was rolled back: Could not unpack the "
+                       "database: ",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find(kOversizeText), std::string::npos) << text;
+  EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"live order"});
+  EXPECT_FALSE(fs::exists(pb_data() / "storage/c/bomb.bin"));
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "tmp"));
+}
+
+TEST_F(Restore, TheFileCheckedIsTheFileRestored) {
+  make_backup();
+  const fs::path checked = dir_.path() / "checked.qbk";
+  fs::copy_file(qbk(), checked);
+  // Another file put in place of the checked one once the checks have passed.
+  make_backup({{"storage/c/planted.png", "planted"}});
+  fs::rename(qbk(), dir_.path() / "planted.qbk");
+  fs::rename(checked, qbk());
+  auto h = host();
+  h.at_point = [this](std::string_view point) {
+    if (point == "snapshot") fs::rename(dir_.path() / "planted.qbk", qbk());
+  };
+  ASSERT_TRUE(std::holds_alternative<RestoreResult>(restore_backup(h, qbk())));
+  EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"archived order"});
+  EXPECT_FALSE(fs::exists(pb_data() / "storage/c/planted.png"));
+}
+
 TEST(ApplyPendingSettings, KeepsTheLiveDatabaseWhenThePendingOneIsDamaged) {
   TempDir dir;
   make_db(dir.path() / "quenzo_settings.db", {"live"});
