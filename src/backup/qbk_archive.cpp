@@ -9,14 +9,17 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "src/backup/data_copy.h"
+#include "src/backup/disk_room.h"
 #include "src/core/unique_fd.h"
 #include "src/data_root/paths.h"
 #include "src/data_root/platform_facts.h"
@@ -195,6 +198,24 @@ fs::path temp_snapshot_path() {
 
 }  // namespace
 
+void prune_server_archives(const fs::path& backups, const fs::path& keep_file) {
+  std::vector<std::pair<fs::file_time_type, fs::path>> archives;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(backups, ec)) {
+    std::error_code entry_ec;
+    if (!entry.is_regular_file(entry_ec) || entry.path().extension() != ".zip") continue;
+    if (entry.path().filename() == keep_file.filename()) continue;
+    archives.emplace_back(entry.last_write_time(entry_ec), entry.path());
+  }
+  if (archives.size() <= kServerArchivesKept) return;
+  std::sort(archives.begin(), archives.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = kServerArchivesKept; i < archives.size(); ++i) {
+    fs::remove(archives[i].second, ec);
+    fs::remove(archives[i].second.string() + ".attrs", ec);
+  }
+}
+
 std::uint64_t count_storage_files(const fs::path& storage) {
   std::uint64_t count = 0;
   std::error_code ec;
@@ -222,6 +243,9 @@ std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& requ
   if (!fs::is_directory(request.target_folder, ec)) {
     return std::string("The selected backup folder does not exist.");
   }
+
+  // Archives left by earlier failed backups would fill the disk one backup at a time.
+  prune_server_archives(backups, source);
 
   const Digest digest = sha256_file(source);
   if (digest.error) return *digest.error;
@@ -275,6 +299,7 @@ std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& requ
   if (total >= kZipEntryLimit) {
     return std::string("The backup would reach 4 GiB, which a backup file cannot hold.");
   }
+  if (auto no_room = check_room(request.target_folder, total, "the backup file")) return *no_room;
 
   // libzip writes into a temporary file beside `out` and renames it at close, so a failed
   // write never leaves a half file, and a previous backup of the same name stays until then.

@@ -68,6 +68,13 @@ std::optional<std::string> unpack_database_archive(const std::filesystem::path& 
                                                    const std::filesystem::path& target,
                                                    std::uint64_t room = kNoSizeLimit);
 
+// The data server's archives kept in pb_data/backups besides the one being written.
+inline constexpr std::size_t kServerArchivesKept = 3;
+// Removes all but the newest few archives (and their ".attrs" companions) of `backups`, never
+// `keep_file`.
+void prune_server_archives(const std::filesystem::path& backups,
+                           const std::filesystem::path& keep_file);
+
 // Regular files under pb_data/storage at any depth, links not followed.
 std::uint64_t count_storage_files(const std::filesystem::path& storage);
 
