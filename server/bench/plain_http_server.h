@@ -1,6 +1,7 @@
 // The floor of the data server's request path: the plainest keep-alive HTTP/1.1 server Beast
-// gives, one io_context per thread as the data server has, answering every request with the
-// health answer's bytes. What our server costs beyond it is routing, headers and its own work.
+// gives, one io_context run by as many threads as the data server has, answering every request
+// with the health answer's bytes. What our server costs beyond it is routing, headers and its own
+// work.
 #pragma once
 
 #include <boost/asio/co_spawn.hpp>
@@ -18,34 +19,31 @@ namespace qz::bench {
 
 class PlainHttpServer {
  public:
-  explicit PlainHttpServer(unsigned threads) : ios_(threads) {
-    for (auto& io : ios_) io = std::make_unique<boost::asio::io_context>(1);
-  }
+  explicit PlainHttpServer(unsigned threads) : threads_count_(threads) {}
   ~PlainHttpServer() { stop(); }
 
   // Listens on 127.0.0.1 at a free port and serves on its threads; answers the port.
   unsigned short start() {
     using boost::asio::ip::tcp;
-    acceptor_ = std::make_unique<tcp::acceptor>(*ios_[0], tcp::endpoint(tcp::v4(), 0));
-    boost::asio::co_spawn(*ios_[0], accept(), boost::asio::detached);
-    for (auto& io : ios_) threads_.emplace_back([&io] { io->run(); });
+    acceptor_ = std::make_unique<tcp::acceptor>(io_, tcp::endpoint(tcp::v4(), 0));
+    // The pending accept keeps the context's run() going on every thread.
+    boost::asio::co_spawn(io_, accept(), boost::asio::detached);
+    for (unsigned i = 0; i < threads_count_; ++i) threads_.emplace_back([this] { io_.run(); });
     return acceptor_->local_endpoint().port();
   }
 
   void stop() {
-    for (auto& io : ios_) io->stop();
+    io_.stop();
     for (auto& t : threads_) t.join();
     threads_.clear();
   }
 
  private:
   boost::asio::awaitable<void> accept() {
-    std::size_t next = 0;
     for (;;) {
-      auto& io = *ios_[next++ % ios_.size()];
-      boost::asio::ip::tcp::socket socket(io);
+      boost::asio::ip::tcp::socket socket(io_);
       co_await acceptor_->async_accept(socket, boost::asio::use_awaitable);
-      boost::asio::co_spawn(io, serve(std::move(socket)), boost::asio::detached);
+      boost::asio::co_spawn(io_, serve(std::move(socket)), boost::asio::detached);
     }
   }
 
@@ -68,7 +66,8 @@ class PlainHttpServer {
     }
   }
 
-  std::vector<std::unique_ptr<boost::asio::io_context>> ios_;
+  unsigned threads_count_;
+  boost::asio::io_context io_;
   std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor_;
   std::vector<std::thread> threads_;
 };
