@@ -978,11 +978,12 @@ export function productCreateFields(p: ProductInput): ProductWrite {
   return out;
 }
 
-/** An update sends the same fields but the description and stock; the station always. */
+/** An update sends the same fields but the description and stock; the kitchen route always. */
 export function productUpdateFields(p: ProductInput): ProductWrite {
   const { description: _d, stock: _s, ...out } = productCreateFields(p);
   out.image = p.image;
   out.kitchenStationId = p.kitchenStationId ?? "";
+  out.kitchenPrinterId = p.kitchenPrinterId ?? "";
   return out;
 }
 
