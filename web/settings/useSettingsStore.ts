@@ -875,7 +875,21 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     updatePrinter: (id, fields) =>
       printerWrite(() => printersApi.update(id, fields), "Failed to update printer."),
     removePrinter: (id) => printerWrite(() => printersApi.delete(id), "Failed to delete printer."),
-    addKitchenPrinter: (printer) => get().addPrinter({ ...printer, type: "kitchen" }),
+    async addKitchenPrinter(printer) {
+      const known = new Set(get().printers.map((p) => p.id));
+      await get().addPrinter({ ...printer, type: "kitchen" });
+      const s = get();
+      const added = s.kitchenPrinters.find((p) => !known.has(p.id));
+      // The kitchen's first printer is its default station, so every send has somewhere to go.
+      if (added && s.kitchenStations.length === 0)
+        await get().createStation({
+          name: "Kitchen",
+          code: "KITCHEN",
+          isDefault: true,
+          active: true,
+          printerId: added.id,
+        });
+    },
     updateKitchenPrinter: (id, fields) => get().updatePrinter(id, fields),
     removeKitchenPrinter: (id) => get().removePrinter(id),
 
