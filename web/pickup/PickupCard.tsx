@@ -53,7 +53,8 @@ export function PickupCard({ order, showQueue, running, onAction }: PickupCardPr
           const dispatchLine = line as Parameters<typeof variantName>[0];
           return (
             <li key={String(line.cartId ?? i)}>
-              <span className="font-semibold">{quantityText(dispatchLine)}</span> {String(line.name ?? "")}
+              <span className="font-semibold">{quantityText(dispatchLine)}</span>{" "}
+              {String(line.name ?? "")}
               {variantName(dispatchLine) && (
                 <span className="text-muted-foreground"> ({variantName(dispatchLine)})</span>
               )}
