@@ -127,7 +127,30 @@ describe("routing one line", () => {
       stations,
       { printerId: "default" },
     ],
-    ["7: a line from before printers were set", { categoryId: "c-plain" }, stations, {}],
+    [
+      "7: a line nobody routed goes to the default printer",
+      { categoryId: "c-plain" },
+      stations,
+      { printerId: "default" },
+    ],
+    [
+      "a product stored as none before it could say otherwise follows its category",
+      { kitchenPrinterId: "none", categoryId: "c-plain" },
+      withDefault,
+      { stationId: "main", stationLabel: "MAIN", printerId: "p9" },
+    ],
+    [
+      "the product's never keeps it off its category's station and the default station",
+      { kitchenPrinterId: "never", categoryId: "c-grill" },
+      withDefault,
+      { printerId: "none" },
+    ],
+    [
+      "a station named by the product still wins over never",
+      { kitchenStationId: "bar", kitchenPrinterId: "never" },
+      stations,
+      { stationId: "bar", stationLabel: "BAR", printerId: "p2" },
+    ],
     [
       "an inactive station named by the line is passed over",
       { kitchenStationId: "cold", kitchenPrinterId: "p2" },
@@ -160,7 +183,7 @@ describe("routing one line", () => {
     expect(resolveItemRouting({ kitchenPrinterId: "p1", categoryId: "c-p2" })).toEqual({
       printerId: "p1",
     });
-    expect(resolveEffectiveKitchenPrinterId({ categoryId: "c-p2" }, null, null)).toBeUndefined();
+    expect(resolveEffectiveKitchenPrinterId({ categoryId: "c-p2" }, null, null)).toBe("default");
   });
 
   it.each([
@@ -206,7 +229,7 @@ describe("routing an order to the kitchen printers", () => {
         { n: "bar 1", kitchenStationId: "bar" },
         { n: "grill", categoryId: "c-grill" },
         { n: "bar 2", kitchenPrinterId: "p2" },
-        { n: "skipped", kitchenPrinterId: "none" },
+        { n: "skipped", kitchenPrinterId: "never" },
       ]),
       printers,
       { isDeletion: true },
@@ -299,7 +322,11 @@ describe("routing an order to the kitchen printers", () => {
   });
 
   it.each([
-    ["every line routed to none", order([{ n: "a", kitchenPrinterId: "none" }]), [printer("p1")]],
+    [
+      "every line kept out of the kitchen",
+      order([{ n: "a", kitchenPrinterId: "never" }]),
+      [printer("p1")],
+    ],
     ["lines that are not a list", { id: "o1", items: "broken" }, [printer("p1")]],
     ["no printers", order([{ n: "a", kitchenPrinterId: "p1" }]), []],
   ])("prints nothing and shows nothing for %s", async (_case, ticket, printers) => {

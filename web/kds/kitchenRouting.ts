@@ -11,7 +11,11 @@ import { toastError } from "../shell/providers/toast";
 /** What routing reads of a line (a cart line). */
 export interface RoutedLine {
   kitchenStationId?: string;
-  /** `none`: no ticket; `default`: the default printer; otherwise a printer id. */
+  /**
+   * A product's own route: empty (or `default`, or `none` as products were stored before they
+   * could say otherwise) follows the category; `never` keeps it out of the kitchen; otherwise a
+   * printer id.
+   */
   kitchenPrinterId?: string;
   categoryId?: string;
   [field: string]: unknown;
@@ -39,11 +43,17 @@ export interface KitchenTicketOrder {
 
 export const NO_PRINTER = "none";
 export const DEFAULT_PRINTER = "default";
+/** A product's route chosen by the user: it never goes to the kitchen. */
+export const NEVER_TO_KITCHEN = "never";
 export const MAX_KITCHEN_COPIES = 10;
 export const KITCHEN_COPY_GAP_MS = 150;
 
 const names = (id: unknown): id is string =>
-  typeof id === "string" && id !== "" && id !== NO_PRINTER && id !== DEFAULT_PRINTER;
+  typeof id === "string" &&
+  id !== "" &&
+  id !== NO_PRINTER &&
+  id !== DEFAULT_PRINTER &&
+  id !== NEVER_TO_KITCHEN;
 
 function activeStationById(id: unknown, stations: readonly KitchenStation[]) {
   if (!names(id)) return undefined;
@@ -68,7 +78,11 @@ function fromPrinter(printerId: string, stations: readonly KitchenStation[]): Ro
   return station ? { ...fromStation(station), printerId } : { printerId };
 }
 
-/** The first rule that applies decides. */
+/**
+ * The first rule that applies decides. A line nothing routes goes to the default station, else
+ * to the default printer: only a choice (the product's `never`, the category's `none`) keeps a
+ * line from the kitchen.
+ */
 export function resolveItemRouting(
   line: RoutedLine,
   categories?: readonly RoutingCategory[] | null,
@@ -81,16 +95,30 @@ export function resolveItemRouting(
 
   const lineStation = activeStationById(line.kitchenStationId, allStations);
   if (lineStation) return fromStation(lineStation);
+  if (line.kitchenPrinterId === NEVER_TO_KITCHEN) return { printerId: NO_PRINTER };
   const categoryStation = activeStationById(category?.stationId, allStations);
   if (categoryStation) return fromStation(categoryStation);
   if (names(line.kitchenPrinterId)) return fromPrinter(line.kitchenPrinterId, allStations);
   if (names(category?.printerId)) return fromPrinter(category.printerId, allStations);
-  if (line.kitchenPrinterId === NO_PRINTER || category?.printerId === NO_PRINTER) {
-    return { printerId: NO_PRINTER };
-  }
+  if (category?.printerId === NO_PRINTER) return { printerId: NO_PRINTER };
   const defaultStation = allStations.find((s) => s.active && s.isDefault);
   if (defaultStation) return fromStation(defaultStation);
-  return line.kitchenPrinterId === undefined ? {} : { printerId: line.kitchenPrinterId };
+  return { printerId: DEFAULT_PRINTER };
+}
+
+/**
+ * The route a product holds, as its editor shows and saves it: empty follows the category (also
+ * the `none` and `default` products were stored with before they could say otherwise); `never`;
+ * or a printer id.
+ */
+export function productRouteOf(kitchenPrinterId: string | undefined): string {
+  const id = kitchenPrinterId ?? "";
+  return id === NO_PRINTER || id === DEFAULT_PRINTER ? "" : id;
+}
+
+/** Whether routing keeps the line out of the kitchen (by the product's or category's choice). */
+export function staysOutOfKitchen(result: RoutingResult): boolean {
+  return !result.stationId && printerKeyOf(result) === NO_PRINTER;
 }
 
 export function resolveEffectiveKitchenPrinterId(
@@ -192,28 +220,46 @@ function groupByPrinterKey(
   return groups;
 }
 
+/** What became of one printer's group of lines. */
+export interface KitchenGroupOutcome {
+  key: string;
+  lines: RoutedLine[];
+  /** The printer the group went to, when one was found. */
+  printerName?: string;
+  /** Copies the printer acknowledged. */
+  printed: number;
+  /** Why nothing printed: kept out by routing, no such printer, printer disabled, or failed. */
+  problem?: "none" | "auto_fire_off" | "no_printer" | "disabled" | "not_printed";
+}
+
 /**
- * One ticket per kitchen printer for the order's lines, printer after printer. Resolves with
- * the number of copies that printed; a printing failure is reported, never thrown.
+ * One ticket per kitchen printer for the order's lines, printer after printer, and what became
+ * of each group. A printing failure is reported, never thrown.
  */
-export async function routeOrderToKitchenPrinters(
+export async function printKitchenGroups(
   order: KitchenTicketOrder,
   printers: readonly PrinterRecord[],
   options: RouteOptions = {},
-): Promise<number> {
-  if (!printers || printers.length === 0) {
-    console.warn("[KitchenRouting] No printers provided to routing function.");
-    return 0;
-  }
+): Promise<KitchenGroupOutcome[]> {
   const { categories, kitchenStations } = useSettingsStore.getState();
   const lines = (Array.isArray(order.items) ? order.items : []) as RoutedLine[];
   const groups = groupByPrinterKey(lines, categories ?? [], kitchenStations ?? []);
+  if (!printers || printers.length === 0) {
+    console.warn("[KitchenRouting] No printers provided to routing function.");
+    return [...groups].map(([key, items]) => ({
+      key,
+      lines: items,
+      printed: 0,
+      problem: key === NO_PRINTER ? "none" : "no_printer",
+    }));
+  }
   const defaultPrinter = printers.find((p) => p.isEnabled === true);
 
-  let printed = 0;
+  const outcomes: KitchenGroupOutcome[] = [];
   for (const [key, items] of groups) {
     if (key === NO_PRINTER) {
       console.info(`[KitchenRouting] Skipping physical print for ${items.length} items (none).`);
+      outcomes.push({ key, lines: items, printed: 0, problem: "none" });
       continue;
     }
     const printer =
@@ -224,6 +270,13 @@ export async function routeOrderToKitchenPrinters(
       console.info(
         `[KitchenRouting] Skipping auto-fire for ${printer.name} (autoPrintOnOrder disabled)`,
       );
+      outcomes.push({
+        key,
+        lines: items,
+        printerName: printer.name,
+        printed: 0,
+        problem: "auto_fire_off",
+      });
       continue;
     }
     const t = currentT();
@@ -236,6 +289,7 @@ export async function routeOrderToKitchenPrinters(
           { count: items.length, key },
         ),
       );
+      outcomes.push({ key, lines: items, printed: 0, problem: "no_printer" });
       continue;
     }
     if (printer.isEnabled !== true) {
@@ -246,10 +300,76 @@ export async function routeOrderToKitchenPrinters(
           name: printer.name,
         }),
       );
+      outcomes.push({
+        key,
+        lines: items,
+        printerName: printer.name,
+        printed: 0,
+        problem: "disabled",
+      });
       continue;
     }
     const header = printer === defaultPrinter ? undefined : `Station: ${printer.name}`;
-    printed += await printKitchenTicket({ ...order, items }, printer, header, options.isDeletion);
+    const printed = await printKitchenTicket(
+      { ...order, items },
+      printer,
+      header,
+      options.isDeletion,
+    );
+    outcomes.push({
+      key,
+      lines: items,
+      printerName: printer.name,
+      printed,
+      ...(printed > 0 ? {} : { problem: "not_printed" as const }),
+    });
   }
-  return printed;
+  return outcomes;
+}
+
+/**
+ * One ticket per kitchen printer for the order's lines, printer after printer. Resolves with
+ * the number of copies that printed; a printing failure is reported, never thrown.
+ */
+export async function routeOrderToKitchenPrinters(
+  order: KitchenTicketOrder,
+  printers: readonly PrinterRecord[],
+  options: RouteOptions = {},
+): Promise<number> {
+  const outcomes = await printKitchenGroups(order, printers, options);
+  return outcomes.reduce((sum, o) => sum + o.printed, 0);
+}
+
+/** Whether anything can receive a kitchen send: an enabled kitchen printer or an active station. */
+export function kitchenIsSetUp(
+  printers: readonly Pick<PrinterRecord, "isEnabled">[] | null | undefined,
+  stations: readonly Pick<KitchenStation, "active">[] | null | undefined,
+): boolean {
+  return (
+    (printers ?? []).some((p) => p.isEnabled === true) || (stations ?? []).some((s) => s.active)
+  );
+}
+
+/** Where a routed line's ticket actually goes: its station's name and the printer that prints. */
+export interface KitchenDestination {
+  kind: "never" | "nowhere" | "station" | "printer";
+  station?: string;
+  printer?: string;
+}
+
+export function kitchenDestination(
+  result: RoutingResult,
+  printers: readonly PrinterRecord[],
+  stations: readonly KitchenStation[],
+): KitchenDestination {
+  if (staysOutOfKitchen(result)) return { kind: "never" };
+  const key = printerKeyOf(result);
+  const printer =
+    key === DEFAULT_PRINTER
+      ? printers.find((p) => p.isEnabled === true)
+      : (printers.find((p) => p.id === key) ?? printers.find((p) => p.name === key));
+  const station = result.stationId ? stations.find((s) => s.id === result.stationId) : undefined;
+  if (station) return { kind: "station", station: station.name, printer: printer?.name };
+  if (printer) return { kind: "printer", printer: printer.name };
+  return { kind: "nowhere" };
 }

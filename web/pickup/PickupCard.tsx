@@ -3,6 +3,7 @@ import { ArrowLeftCircle, BellRing, PackageCheck } from "lucide-react";
 import { PagerBadge, PaymentBadge, SourceBadge } from "../kds/boardBadges";
 import { addonNames, paymentLabel, quantityText, variantName } from "../kds/kdsBoard";
 import { getDisplayOrderNumber } from "../pos/orderNumbers";
+import { receivedLines } from "./pickupBoard";
 import type { Order } from "../pos/orderTypes";
 import { useTranslation } from "../shell/i18n";
 import { Button } from "../ui";
@@ -48,11 +49,12 @@ export function PickupCard({ order, showQueue, running, onAction }: PickupCardPr
         )}
       </div>
       <ul className="flex flex-col gap-1 text-sm">
-        {order.items.map((line, i) => {
+        {receivedLines(order.items as unknown as Record<string, unknown>[]).map((line, i) => {
           const dispatchLine = line as Parameters<typeof variantName>[0];
           return (
             <li key={String(line.cartId ?? i)}>
-              <span className="font-semibold">{quantityText(dispatchLine)}</span> {line.name}
+              <span className="font-semibold">{quantityText(dispatchLine)}</span>{" "}
+              {String(line.name ?? "")}
               {variantName(dispatchLine) && (
                 <span className="text-muted-foreground"> ({variantName(dispatchLine)})</span>
               )}

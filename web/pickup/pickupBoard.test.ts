@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
+  receivedLines,
   findScanned,
   handoffAllOutcome,
   handoffAllWarning,
@@ -116,5 +117,19 @@ describe("handoff all", () => {
     ],
   ])("%i done, %i failed", (done, failed, outcome) => {
     expect(handoffAllOutcome(done, failed)).toEqual(outcome);
+  });
+});
+
+describe("the lines the kitchen received", () => {
+  it("shows the sent units only, and leaves out a line the kitchen never had", () => {
+    const lines = [
+      { cartId: "a", name: "Soup", quantity: 5, sentQuantity: 2, kitchenStatus: "pending" },
+      { cartId: "b", name: "Juice", quantity: 1, sentQuantity: 0, kitchenStatus: "pending" },
+      { cartId: "c", name: "Old", quantity: 3 },
+    ];
+    expect(receivedLines(lines).map((l) => [l.cartId, l.quantity])).toEqual([
+      ["a", 2],
+      ["c", 3],
+    ]);
   });
 });

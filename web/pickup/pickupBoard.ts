@@ -1,4 +1,5 @@
 // What the pickup board lists and says: pure rules over the orders store's list.
+import { sentCountOf } from "../orders/orderEdit";
 import { isRecent, paymentLabel } from "../kds/kdsBoard";
 import { getDisplayOrderNumber } from "../pos/orderNumbers";
 import type { Order } from "../pos/orderTypes";
@@ -89,4 +90,12 @@ export function handoffAllOutcome(done: number, failed: number) {
       failed === 0 ? "All ready orders marked as completed." : `${failed} could not be completed.`,
     destructive: failed > 0,
   };
+}
+
+/** The lines as far as the kitchen received them: the units sent; a line with none is left out. */
+export function receivedLines<T extends Record<string, unknown>>(items: readonly T[]): T[] {
+  return items
+    .map((line) => ({ line, sent: sentCountOf(line) }))
+    .filter(({ sent }) => sent > 0)
+    .map(({ line, sent }) => (line.isWeight ? line : { ...line, quantity: sent }));
 }

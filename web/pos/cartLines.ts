@@ -171,6 +171,18 @@ export function changesContent(line: CartLine, changes: LineChanges): boolean {
   );
 }
 
+/** What the kitchen makes of a line, as a change: `changesContent` against it finds an edit. */
+export function contentOf(line: CartLine): LineChanges {
+  return {
+    note: line.note,
+    selectedAddons: line.selectedAddons,
+    selectedVariant: line.selectedVariant,
+    weight: line.weight,
+    basePrice: line.basePrice,
+    isTakeaway: line.isTakeaway,
+  };
+}
+
 export function editedLine(line: CartLine, changes: LineChanges): CartLine {
   let next: CartLine;
   if (changesContent(line, changes)) {

@@ -5,6 +5,7 @@ import type { CartLine } from "./cartLines";
 const fake = vi.hoisted(() => ({
   pos: {} as Record<string, unknown>,
   marked: [] as string[][],
+  kept: [] as string[][],
   cards: [] as unknown[][],
   cardOrders: [] as unknown[],
   cardId: "card" as string | null,
@@ -50,14 +51,19 @@ vi.mock("../kds/useKitchenDispatchStore", () => ({
 }));
 vi.mock("../kds/kitchenRouting", async (actual) => ({
   ...(await actual<typeof import("../kds/kitchenRouting")>()),
-  routeOrderToKitchenPrinters: async () => {
+  printKitchenGroups: async (order: { items: unknown[] }) => {
     fake.printCalls += 1;
-    return fake.printed;
+    return [{ key: "p1", lines: order.items, printerName: "Hot", printed: fake.printed }];
   },
 }));
 vi.mock("../shell/providers/toast", () => ({
   toast: (o: { title: string }) => void fake.toasts.push(o.title),
-  toastError: (title: string) => void fake.toasts.push(title),
+  toastError: (title: string, description?: string) =>
+    void fake.toasts.push(description ? `${title}: ${description}` : title),
+}));
+vi.mock("../kds/cardOutbox", () => ({
+  keepCardForLater: (_id: string, lines: CartLine[]) =>
+    void fake.kept.push(lines.map((l) => l.cartId)),
 }));
 
 const { useSettingsStore } = await import("../settings/useSettingsStore");
@@ -85,7 +91,8 @@ function cart(lines: CartLine[]) {
     orderType: "dine-in",
     currentOrderSource: "POS",
     orderNote: "",
-    markItemsAsSent: (ids: string[]) => void fake.marked.push(ids),
+    markItemsAsSent: (received: CartLine[]) =>
+      void fake.marked.push(received.map((l) => `${l.cartId}×${l.quantity}`)),
     _flushPersist: async () => {},
     holdOrder: () => {
       fake.holds += 1;
@@ -97,6 +104,7 @@ function cart(lines: CartLine[]) {
 beforeEach(() => {
   Object.assign(fake, {
     marked: [],
+    kept: [],
     cards: [],
     cardOrders: [],
     cardId: "card",
@@ -117,30 +125,32 @@ beforeEach(() => {
 });
 
 describe("kitchen delta", () => {
-  it("sends what is not yet sent, at its share of the line total", () => {
-    const { pendingIds, routable } = kitchenDelta(
+  it("sends what is not yet sent, at its share of the line total, and keeps out what never goes", () => {
+    const { routable, keptOut } = kitchenDelta(
       [
         line("a", { quantity: 5, sentQuantity: 2, totalPrice: 50 }),
         line("b", { kitchenStatus: "sent" }),
-        line("c", { kitchenPrinterId: "none" }),
+        line("c", { kitchenPrinterId: "never" }),
+        line("d", { kitchenPrinterId: "none" }),
       ],
       [],
       [],
     );
-    expect(pendingIds).toEqual(["a", "c"]);
     expect(routable.map((l) => [l.cartId, l.quantity, l.totalPrice, l._routedPrinterId])).toEqual([
       ["a", 3, 30, "p1"],
+      ["d", 1, 10, "default"],
     ]);
+    expect(keptOut.map((l) => l.cartId)).toEqual(["c"]);
   });
 });
 
 describe("sending to the kitchen", () => {
-  it("writes a card, prints, marks the pending lines and moves the order on", async () => {
-    cart([line("a"), line("b", { kitchenPrinterId: "none" })]);
+  it("writes a card, prints, marks what was sent and moves the order on", async () => {
+    cart([line("a", { quantity: 3, sentQuantity: 1 }), line("b", { kitchenPrinterId: "never" })]);
     await handleSendToKitchen();
     expect(fake.cards).toHaveLength(1);
     expect(fake.printCalls).toBe(1);
-    expect(fake.marked).toEqual([["a", "b"]]);
+    expect(fake.marked).toEqual([["a×2"]]);
     expect(fake.statuses).toEqual(["sent_to_kitchen"]);
   });
 
@@ -155,29 +165,64 @@ describe("sending to the kitchen", () => {
     expect(fake.statuses).toEqual(["sent_to_kitchen"]);
   });
 
-  it("marks lines routed nowhere as sent without card or ticket", async () => {
-    cart([line("a", { kitchenPrinterId: "none" })]);
+  it("leaves lines set never to go to the kitchen alone, and says so", async () => {
+    cart([line("a", { kitchenPrinterId: "never" })]);
     await handleSendToKitchen();
     expect([fake.cards.length, fake.printCalls, fake.toasts]).toEqual([0, 0, ["All Sent"]]);
-    expect(fake.marked).toEqual([["a"]]);
+    expect(fake.marked).toEqual([]);
   });
 
-  it("with no enabled printer writes the card, says so and marks", async () => {
+  it("with no kitchen printer and no station refuses, writes nothing and marks nothing", async () => {
     useSettingsStore.setState({ kitchenPrinters: [{ id: "p1", isEnabled: false }] as never });
-    cart([line("a")]);
+    cart([line("a", { kitchenPrinterId: "" })]);
     await handleSendToKitchen();
-    expect([fake.cards.length, fake.printCalls, fake.toasts]).toEqual([1, 0, ["Printer Offline"]]);
-    expect(fake.marked).toEqual([["a"]]);
+    expect([fake.cards.length, fake.printCalls, fake.marked, fake.statuses]).toEqual([
+      0,
+      0,
+      [],
+      [],
+    ]);
+    expect(fake.toasts).toEqual([
+      "Not sent: No kitchen printer or kitchen display is set up. Add one in Settings, Kitchen.",
+    ]);
   });
 
-  it("keeps the lines pending when neither the card nor a ticket reached the kitchen", async () => {
+  it("with a station but no enabled printer writes the card, says so and marks", async () => {
+    useSettingsStore.setState({
+      kitchenPrinters: [{ id: "p1", isEnabled: false }] as never,
+      kitchenStations: [
+        { id: "s1", name: "Grill", code: "G", active: true, isDefault: true, displayOrder: 0 },
+      ],
+    });
+    cart([line("a", { kitchenPrinterId: "" })]);
+    await handleSendToKitchen();
+    expect([fake.cards.length, fake.printCalls, fake.toasts]).toEqual([
+      1,
+      0,
+      ["Printer Offline: No enabled kitchen printers found. Please check your settings."],
+    ]);
+    expect(fake.marked).toEqual([["a×1"]]);
+  });
+
+  it("keeps the lines pending and names them when neither the card nor a ticket reached the kitchen", async () => {
     fake.cardId = null;
     fake.printed = 0;
-    cart([line("a")]);
+    cart([line("a", { name: "Soup", quantity: 2 })]);
     await handleSendToKitchen();
     expect(fake.marked).toEqual([]);
     expect(fake.statuses).toEqual([]);
-    expect(fake.toasts).toEqual(["Error"]);
+    expect(fake.toasts).toEqual([
+      "Not sent to the kitchen: 2 × Soup did not reach the kitchen (the kitchen display could not be reached; Hot did not print). They are still pending.",
+    ]);
+  });
+
+  it("printed but without a card: marks what printed and keeps the card to write later", async () => {
+    fake.cardId = null;
+    cart([line("a")]);
+    await handleSendToKitchen();
+    expect(fake.marked).toEqual([["a×1"]]);
+    expect(fake.kept).toEqual([["a"]]);
+    expect(fake.statuses).toEqual(["sent_to_kitchen"]);
   });
 
   it("sends once on a double press, and holds the order when asked to", async () => {

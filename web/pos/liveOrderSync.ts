@@ -9,11 +9,14 @@ import {
   type KitchenTicketOrder,
 } from "../kds/kitchenRouting";
 import { useSettingsStore } from "../settings/useSettingsStore";
+import { isUnreachable, reportUnreachable, useConnectionStore } from "../shell/sync/connection";
 import { useUserStore } from "../shell/access/userStore";
 import { pcount, pmark, pmeasure } from "../shell/perf";
 import { toastError } from "../shell/providers/toast";
 import { genPbRecordId } from "../shell/genPbRecordId";
 import {
+  changesContent,
+  contentOf,
   isKitchenState,
   loadedOrderStatus,
   sentQuantityOf,
@@ -329,7 +332,9 @@ export function createLiveOrderSync({ get, set }: Host) {
       backoffStep = 0;
     } catch (error) {
       console.error("[PosStore] _persistLiveOrder failed:", error);
-      if (messageText(error).includes("timed out")) {
+      if (messageText(error).includes("timed out") || isUnreachable(error)) {
+        // Kept and tried again, backing off; the offline marker tells the cashier.
+        if (isUnreachable(error)) reportUnreachable();
         timedOut = true;
         set({ _needsPersistence: true });
       } else {
@@ -425,12 +430,24 @@ export function createLiveOrderSync({ get, set }: Host) {
     return start(clearLines);
   }
 
-  /** The debounced save now, then until nothing is in flight or queued. */
+  /**
+   * The debounced save now, then until nothing is in flight or queued; while the data server
+   * does not answer, only until the save is on its way (it goes on trying by itself).
+   */
   async function flush(): Promise<void> {
     if (cancelTimer()) void start(false);
     while (flight) {
       skipBackoff?.();
-      await flight;
+      const stop = { off: () => {} };
+      const offline = new Promise<void>((resolve) => {
+        if (!useConnectionStore.getState().online) return resolve();
+        stop.off = useConnectionStore.subscribe((now) => {
+          if (!now.online) resolve();
+        });
+      });
+      await Promise.race([flight, offline]);
+      stop.off();
+      if (!useConnectionStore.getState().online) return;
     }
   }
 
@@ -496,12 +513,21 @@ export function createLiveOrderSync({ get, set }: Host) {
     }));
   }
 
-  function markSent(cartIds: string[]) {
-    const ids = new Set(cartIds);
+  /**
+   * The units the kitchen received, each as the line it received (its quantity the units sent).
+   * A line changed meanwhile in what the kitchen makes stays pending as it is; a line raised
+   * meanwhile keeps the rest pending.
+   */
+  function markSent(received: readonly CartLine[]) {
+    if (received.length === 0) return;
+    const byId = new Map(received.map((l) => [l.cartId, l]));
     set((s) => ({
-      orderItems: s.orderItems.map((l) =>
-        ids.has(l.cartId) ? { ...l, kitchenStatus: "sent" as const, sentQuantity: l.quantity } : l,
-      ),
+      orderItems: s.orderItems.map((l) => {
+        const got = byId.get(l.cartId);
+        if (!got || changesContent(l, contentOf(got))) return l;
+        const sent = Math.min(l.quantity, sentQuantityOf(l) + got.quantity);
+        return { ...l, sentQuantity: sent, kitchenStatus: sent >= l.quantity ? "sent" : "pending" };
+      }),
       orderStatus: isKitchenState(s.orderStatus) ? s.orderStatus : "sent_to_kitchen",
     }));
     void persist();
@@ -512,7 +538,7 @@ export function createLiveOrderSync({ get, set }: Host) {
     const s = get();
     const ticketLines = unsentTicketLines(s.orderItems);
     if (ticketLines.length === 0) return;
-    markSent(ticketLines.map((l) => l.cartId));
+    markSent(ticketLines);
     const settings = useSettingsStore.getState();
     const printable = ticketLines.filter((l) => {
       const printer = resolveEffectiveKitchenPrinterId(

@@ -216,11 +216,28 @@ describe("quantities and resends", () => {
 
   it("marking lines sent moves a pending order to the kitchen and keeps a kitchen state", () => {
     usePosStore.setState({ orderItems: [sentLine(1)], orderStatus: "pending" });
-    store().markItemsAsSent(["c1"]);
+    store().markItemsAsSent([sentLine(1)]);
     expect(store().orderStatus).toBe("sent_to_kitchen");
     usePosStore.setState({ orderStatus: "ready" });
-    store().markItemsAsSent(["c1"]);
+    store().markItemsAsSent([sentLine(1)]);
     expect(store().orderStatus).toBe("ready");
+  });
+
+  it("marks only the units the kitchen received, and nothing of a line changed meanwhile", () => {
+    const sent = {
+      ...sentLine(0),
+      quantity: 2,
+      sentQuantity: 0,
+      kitchenStatus: "pending" as const,
+    };
+    // Raised to 5 while 2 were on their way: 3 stay pending.
+    usePosStore.setState({ orderItems: [{ ...sent, quantity: 5 }] });
+    store().markItemsAsSent([sent]);
+    expect(lines()[0]).toMatchObject({ sentQuantity: 2, kitchenStatus: "pending" });
+    // A note typed while they were on their way: the kitchen has not had it.
+    usePosStore.setState({ orderItems: [{ ...sent, note: "no onions" }] });
+    store().markItemsAsSent([sent]);
+    expect(lines()[0]).toMatchObject({ sentQuantity: 0, kitchenStatus: "pending" });
   });
 });
 

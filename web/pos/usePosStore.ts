@@ -1,5 +1,6 @@
 // The till's one store: the cart, the order around it, the lists beside it and the service
 // floor. Saving the cart as the live order lives in liveOrderSync, the tables in posTables.
+import { onBackOnline } from "../shell/sync/connection";
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import type { Product } from "../settings/useSettingsStore";
@@ -159,7 +160,8 @@ export interface PosState extends TableActions {
     duration?: number,
     forceNew?: boolean,
   ): void;
-  markItemsAsSent(cartIds: string[]): void;
+  /** The units the kitchen received, each as the line it received. */
+  markItemsAsSent(received: readonly CartLine[]): void;
 
   syncPendingOrders(): Promise<void>;
   syncKioskOrders(window?: DayWindow): Promise<void>;
@@ -834,8 +836,8 @@ export const usePosStore = create<PosState>()(
           void get()._persistLiveOrder();
         },
 
-        markItemsAsSent(cartIds) {
-          sync.markSent(cartIds);
+        markItemsAsSent(received) {
+          sync.markSent(received);
         },
 
         async syncPendingOrders() {
@@ -913,6 +915,16 @@ export const usePosStore = create<PosState>()(
 );
 
 /** Saves the live order whenever the window is hidden, shown or focused; answers its removal. */
+/** Once the data server answers again, the cart is saved at once, every line of it. */
+export function installLiveOrderSaveAfterOutage(): () => void {
+  return onBackOnline(() => {
+    const s = usePosStore.getState();
+    if (!s.liveOrderId && s.orderItems.length === 0) return;
+    void s._persistLiveOrder();
+    void s._flushPersist();
+  });
+}
+
 export function installLiveOrderSaveOnFocus(): () => void {
   const save = () => {
     const s = usePosStore.getState();

@@ -82,23 +82,33 @@ describe("queue board", () => {
     expect(sentences()).toEqual([]);
   });
 
-  it("Call Again twice announces twice and shows the tile again for the delay each time", async () => {
+  it("keeps a ready number until hand-over, announces each Call Again, then leaves after the delay", async () => {
     server.orders = [order({ status: "ready", queueCalledAt: new Date(NOW - 60_000) })];
     render(createElement(QueuePage));
     await settle(1000);
-    expect(readyColumn().queryByText("042")).toBeNull();
+    expect(readyColumn().getByText("042")).toBeTruthy();
 
     for (const count of [1, 2]) {
       arrives(order({ status: "ready", queueCalledAt: new Date(Date.now()), callCount: count }));
-      await settle(1000);
+      await settle(6000);
       expect(readyColumn().getByText("042")).toBeTruthy();
-      await settle(5000);
-      expect(readyColumn().queryByText("042")).toBeNull();
     }
     expect(sentences()).toEqual([
       "Order number 042 is ready for pickup",
       "Order number 042 is ready for pickup",
     ]);
+    arrives(
+      order({
+        status: "completed",
+        queueCalledAt: new Date(Date.now() - 12_000),
+        callCount: 2,
+        completedAt: new Date(Date.now()).toISOString(),
+      }),
+    );
+    await settle(3000);
+    expect(readyColumn().getByText("042")).toBeTruthy();
+    await settle(3000);
+    expect(readyColumn().queryByText("042")).toBeNull();
   });
 
   it("with a delay of 0 the tile stays; an order without a queue number shows and stays silent", async () => {

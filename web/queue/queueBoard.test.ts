@@ -73,16 +73,20 @@ describe("columns", () => {
   it("Preparing holds the kitchen's statuses only", () => {
     expect(preparingOrders(list, NOW).map((o) => o.id)).toEqual(["sent", "prep"]);
   });
-  it("Ready is newest call first, without expired or stale orders", () => {
-    expect(readyOrders(list, NOW, 5).map((o) => o.id)).toEqual(["newer", "older", "nocall"]);
-  });
-  it("a delay of 0 keeps every ready order", () => {
-    expect(readyOrders(list, NOW, 0).map((o) => o.id)).toEqual([
+  it("Ready is newest call first, keeps a ready number however long ago it was called", () => {
+    expect(readyOrders(list, NOW, 5).map((o) => o.id)).toEqual([
       "newer",
       "older",
       "expired",
       "nocall",
     ]);
+  });
+  it("a handed-over order stays for the delay after its hand-over, then leaves", () => {
+    const done = (id: string, ago: number) =>
+      order({ id, status: "completed", completedAt: new Date(NOW - ago).toISOString() });
+    const handed = [done("just", 2000), done("gone", 6000), order({ id: "waiting" })];
+    expect(readyOrders(handed, NOW, 5).map((o) => o.id)).toEqual(["just", "waiting"]);
+    expect(readyOrders(handed, NOW, 0).map((o) => o.id)).toEqual(["waiting"]);
   });
 });
 

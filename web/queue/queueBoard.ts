@@ -6,7 +6,8 @@ import type { Order } from "../pos/orderTypes";
 export type QueueOrder = Pick<
   Order,
   "id" | "orderNumber" | "status" | "timestamp" | "queueNumber" | "queueCalledAt" | "callCount"
->;
+> &
+  Partial<Pick<Order, "completedAt">>;
 
 const PREPARING = ["sent_to_kitchen", "in_preparation"];
 const calledMs = (o: QueueOrder) =>
@@ -18,7 +19,13 @@ export function preparingOrders<T extends QueueOrder>(orders: readonly T[], now:
   return orders.filter((o) => PREPARING.includes(o.status) && isRecent(o.timestamp, now));
 }
 
-/** Ready orders, newest call first; with a delay above 0 each leaves that many seconds after its call. */
+const completedMs = (o: QueueOrder) => (o.completedAt ? new Date(o.completedAt).getTime() || 0 : 0);
+
+/**
+ * Ready orders, newest call first: each stays until it is handed over. A handed-over order
+ * stays as long as the delay after its hand-over (with a delay above 0), so the guest who walks
+ * up still sees the number.
+ */
 export function readyOrders<T extends QueueOrder>(
   orders: readonly T[],
   now: number,
@@ -27,9 +34,13 @@ export function readyOrders<T extends QueueOrder>(
   return orders
     .filter(
       (o) =>
-        o.status === "ready" &&
         isRecent(o.timestamp, now) &&
-        !(autoRemoveSeconds > 0 && o.queueCalledAt && now - calledMs(o) > autoRemoveSeconds * 1000),
+        (o.status === "ready" ||
+          (o.status === "completed" &&
+            autoRemoveSeconds > 0 &&
+            completedMs(o) > 0 &&
+            now - completedMs(o) <= autoRemoveSeconds * 1000 &&
+            calledMs(o) > 0)),
     )
     .sort((a, b) => calledMs(b) - calledMs(a));
 }

@@ -463,6 +463,17 @@ describe("kitchen stations", () => {
       ["s1", { is_default: false }],
     ]);
   });
+
+  it("the kitchen's first printer becomes its default station; a later one does not", async () => {
+    const server = dataServer();
+    await store().addKitchenPrinter({ name: "Hot line", isEnabled: true });
+    const printerId = (server.lists.settings_printers[0] as { id: string }).id;
+    expect(server.lists.kitchen_stations).toEqual([
+      expect.objectContaining({ code: "KITCHEN", is_default: true, printer_id: printerId }),
+    ]);
+    await store().addKitchenPrinter({ name: "Bar", isEnabled: true });
+    expect(server.lists.kitchen_stations).toHaveLength(1);
+  });
 });
 
 describe("catalogue writes from the cached forms", () => {

@@ -875,7 +875,21 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     updatePrinter: (id, fields) =>
       printerWrite(() => printersApi.update(id, fields), "Failed to update printer."),
     removePrinter: (id) => printerWrite(() => printersApi.delete(id), "Failed to delete printer."),
-    addKitchenPrinter: (printer) => get().addPrinter({ ...printer, type: "kitchen" }),
+    async addKitchenPrinter(printer) {
+      const known = new Set(get().printers.map((p) => p.id));
+      await get().addPrinter({ ...printer, type: "kitchen" });
+      const s = get();
+      const added = s.kitchenPrinters.find((p) => !known.has(p.id));
+      // The kitchen's first printer is its default station, so every send has somewhere to go.
+      if (added && s.kitchenStations.length === 0)
+        await get().createStation({
+          name: "Kitchen",
+          code: "KITCHEN",
+          isDefault: true,
+          active: true,
+          printerId: added.id,
+        });
+    },
     updateKitchenPrinter: (id, fields) => get().updatePrinter(id, fields),
     removeKitchenPrinter: (id) => get().removePrinter(id),
 
@@ -978,11 +992,12 @@ export function productCreateFields(p: ProductInput): ProductWrite {
   return out;
 }
 
-/** An update sends the same fields but the description and stock; the station always. */
+/** An update sends the same fields but the description and stock; the kitchen route always. */
 export function productUpdateFields(p: ProductInput): ProductWrite {
   const { description: _d, stock: _s, ...out } = productCreateFields(p);
   out.image = p.image;
   out.kitchenStationId = p.kitchenStationId ?? "";
+  out.kitchenPrinterId = p.kitchenPrinterId ?? "";
   return out;
 }
 

@@ -1,22 +1,67 @@
 import { AlertTriangle, Info } from "lucide-react";
+import {
+  kitchenDestination,
+  NEVER_TO_KITCHEN,
+  productRouteOf,
+  resolveItemRouting,
+  type KitchenDestination,
+} from "../../kds/kitchenRouting";
 import { useSettingsStore } from "../../settings/useSettingsStore";
+import type { Translate } from "../../shell/i18n";
 import { Callout, cn, Field, Select, type SelectItem } from "../../ui";
 import type { EditorTabProps } from "./tabProps";
 
-// The kit's select keeps "" for "nothing chosen"; the inherited station gets a value of its own.
+// The kit's select keeps "" for "nothing chosen"; following the category gets a value of its own.
 const INHERIT = "__inherit__";
+
+function destinationText(d: KitchenDestination, t: Translate): string {
+  if (d.kind === "never")
+    return t("kds.route.never_hint", "This item is never sent to the kitchen.");
+  const where =
+    d.kind === "nowhere"
+      ? t("kds.route.nowhere", "nowhere yet: no kitchen printer or kitchen display is set up")
+      : d.kind === "printer"
+        ? t("kds.route.printer_only", "printer {{printer}}", { printer: d.printer ?? "" })
+        : d.printer
+          ? t("kds.route.station_printer", "station {{station}}, printer {{printer}}", {
+              station: d.station ?? "",
+              printer: d.printer ?? "",
+            })
+          : t(
+              "kds.route.station_only",
+              "station {{station}}, on the kitchen display only (no printer)",
+              { station: d.station ?? "" },
+            );
+  return t("kds.route.reaches", "Its tickets reach: {{where}}", { where });
+}
 
 export function KitchenTab({ form, change, t }: EditorTabProps) {
   const printers = useSettingsStore((s) => s.kitchenPrinters);
-  const stations = useSettingsStore((s) => s.kitchenStations).filter((s) => s.active !== false);
-  const printer = form.kitchenPrinterId || "none";
+  const allStations = useSettingsStore((s) => s.kitchenStations);
+  const categories = useSettingsStore((s) => s.categories);
+  const stations = allStations.filter((s) => s.active !== false);
+  const route = productRouteOf(form.kitchenPrinterId);
+  const printer = route || INHERIT;
+  const destination = kitchenDestination(
+    resolveItemRouting(
+      {
+        kitchenPrinterId: route,
+        kitchenStationId: form.kitchenStationId,
+        categoryId: form.categoryId || form.category,
+      },
+      categories,
+      allStations,
+    ),
+    printers,
+    allStations,
+  );
   const printerOptions: SelectItem[] = [
-    { value: "none", label: t("no_printer_msg", "No Printer (Don't print)") },
-    { value: "default", label: t("use_default_printer", "Use default kitchen printer") },
+    { value: INHERIT, label: t("kds.route.follow_category", "Follow its category") },
     ...printers.map((p) => ({
       value: p.id,
       label: p.isEnabled === false ? `${p.name} ${t("disabled_label", "(Disabled)")}` : p.name,
     })),
+    { value: NEVER_TO_KITCHEN, label: t("kds.route.never", "Never sent to the kitchen") },
   ];
   if (printers.length === 0)
     printerOptions.push({
@@ -54,22 +99,22 @@ export function KitchenTab({ form, change, t }: EditorTabProps) {
       <Field
         label={t("assigned_kitchen_printer", "Assigned Kitchen Printer")}
         hint={
-          printer === "none"
-            ? t("product_no_fire_msg", "This product will NOT fire any kitchen ticket.")
-            : printer === "default"
-              ? t("product_route_default_msg", "This product will use the default kitchen printer.")
-              : t(
-                  "product_route_selected_msg",
-                  "This product will route to the selected kitchen printer.",
-                )
+          printer === NEVER_TO_KITCHEN
+            ? t("kds.route.never_hint", "This item is never sent to the kitchen.")
+            : printer === INHERIT
+              ? t("kds.route.follow_hint", "This item goes where its category sends it.")
+              : t("kds.route.printer_hint", "This item's tickets print on the chosen printer.")
         }
       >
         <Select
           value={printer}
           options={printerOptions}
-          onValueChange={(kitchenPrinterId) => change({ kitchenPrinterId })}
+          onValueChange={(id) => change({ kitchenPrinterId: id === INHERIT ? "" : id })}
         />
       </Field>
+      <p className="text-sm" data-testid="kitchen-destination">
+        {destinationText(destination, t)}
+      </p>
       <Field
         label={t("assigned_kitchen_station", "Kitchen Station")}
         hint={t("product_station_helper", "Leave empty to inherit category station.")}

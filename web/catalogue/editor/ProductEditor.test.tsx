@@ -4,7 +4,11 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch } from "../../shell/access/testing/fakeFetch";
 import { getTranslator } from "../../shell/i18n";
 import type { Category, Product } from "../../settings/settingsLoad";
-import { resetSettingsStore, useSettingsStore } from "../../settings/useSettingsStore";
+import {
+  productUpdateFields,
+  resetSettingsStore,
+  useSettingsStore,
+} from "../../settings/useSettingsStore";
 import { ClearAllDialog } from "../products/ClearAllDialog";
 import { newProductForm } from "./editorForm";
 import { ProductEditor, type SaveProduct } from "./ProductEditor";
@@ -107,6 +111,64 @@ describe("the product editor", () => {
       />,
     );
     expect((screen.getByTestId("editor-name") as HTMLInputElement).value).toBe("Green Tea");
+  });
+});
+
+describe("the product's kitchen route", () => {
+  const grill = {
+    id: "s1",
+    name: "Grill",
+    code: "GRL",
+    active: true,
+    isDefault: true,
+    displayOrder: 0,
+    printerId: "k1",
+  };
+  const kitchen = { id: "k1", name: "Hot line", type: "kitchen", isEnabled: true };
+  const openKitchenTab = (product: Product, onSave: SaveProduct) => {
+    useSettingsStore.setState({
+      kitchenStations: [grill],
+      kitchenPrinters: [kitchen] as never,
+      categories,
+    });
+    open(product, onSave);
+    fireEvent.mouseDown(screen.getByRole("tab", { name: "Kitchen" }), { button: 0 });
+  };
+
+  it.each([
+    ["never routed", undefined],
+    ["stored as none before it could say otherwise", "none"],
+    ["stored as default", "default"],
+  ])(
+    "a product %s opens on its category, says where tickets go, and saves the follow",
+    async (_case, stored) => {
+      const onSave = vi.fn<SaveProduct>(async () => true);
+      openKitchenTab({ ...tea, kitchenPrinterId: stored }, onSave);
+      expect(screen.getByText("Follow its category")).toBeTruthy();
+      expect(screen.getByTestId("kitchen-destination").textContent).toBe(
+        "Its tickets reach: station Grill, printer Hot line",
+      );
+      fireEvent.click(saveButton());
+      await waitFor(() => expect(onSave).toHaveBeenCalled());
+      expect(onSave.mock.calls[0][0].kitchenPrinterId).toBe("");
+    },
+  );
+
+  it("keeps the user's never and says so", async () => {
+    const onSave = vi.fn<SaveProduct>(async () => true);
+    openKitchenTab({ ...tea, kitchenPrinterId: "never" }, onSave);
+    expect(screen.getByTestId("kitchen-destination").textContent).toBe(
+      "This item is never sent to the kitchen.",
+    );
+    fireEvent.click(saveButton());
+    await waitFor(() => expect(onSave).toHaveBeenCalled());
+    expect(onSave.mock.calls[0][0].kitchenPrinterId).toBe("never");
+  });
+
+  it("an update clears a stored route back to following the category", () => {
+    expect(productUpdateFields({ ...tea, kitchenPrinterId: "" })).toMatchObject({
+      kitchenPrinterId: "",
+    });
   });
 });
 

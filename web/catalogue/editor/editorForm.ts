@@ -1,4 +1,5 @@
 // The product editor's form: how it starts, when it may be saved and what it hands on.
+import { productRouteOf } from "../../kds/kitchenRouting";
 import type { ProductOption } from "../productsApi";
 import type { Product } from "../../settings/settingsLoad";
 import type { ProductInput } from "../../settings/useSettingsStore";
@@ -42,7 +43,7 @@ export function newProductForm(): EditorForm {
     cookingTime: 0,
     calories: 0,
     nutritionInfo: "",
-    kitchenPrinterId: "none",
+    kitchenPrinterId: "",
     kitchenStationId: "",
     isWeight: false,
     weightUnit: "kg",
@@ -53,7 +54,7 @@ export function newProductForm(): EditorForm {
   };
 }
 
-/** A cached product as the form opens it: no printer reads "none", no station empty. */
+/** A cached product as the form opens it: a product never routed follows its category. */
 export function formOfProduct(product: Product): EditorForm {
   return {
     ...product,
@@ -62,7 +63,7 @@ export function formOfProduct(product: Product): EditorForm {
     supplementIds: [...product.supplementIds],
     ingredients: [...product.ingredients],
     allergens: [...product.allergens],
-    kitchenPrinterId: product.kitchenPrinterId || "none",
+    kitchenPrinterId: productRouteOf(product.kitchenPrinterId),
     kitchenStationId: product.kitchenStationId ?? "",
   };
 }
@@ -120,7 +121,7 @@ export function productToSave(form: EditorForm, now: number): ProductInput & { i
     allergens: form.allergens,
     calories: form.calories,
     nutritionInfo: form.nutritionInfo,
-    kitchenPrinterId: form.kitchenPrinterId || "none",
+    kitchenPrinterId: productRouteOf(form.kitchenPrinterId),
     isWeight: form.isWeight ?? false,
     weightUnit: form.weightUnit || "kg",
     minWeight: form.minWeight || 0,

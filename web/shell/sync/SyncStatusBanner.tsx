@@ -2,6 +2,7 @@ import { AlertTriangle, RefreshCw, WifiOff, X } from "lucide-react";
 import { useState } from "react";
 import { Button, cn } from "../../ui";
 import { useTranslation } from "../i18n";
+import { useConnectionStore } from "./connection";
 import {
   anyLoading,
   CRITICAL_KEYS,
@@ -14,9 +15,27 @@ export function SyncStatusBanner({ onRetry }: { onRetry: () => void }) {
   const { t } = useTranslation();
   const entries = useSyncStatusStore((s) => s.entries);
   const [dismissed, setDismissed] = useState(false);
+  const online = useConnectionStore((s) => s.online);
   const failed = failedKeys(entries);
   const critical = hasCriticalFailure(entries);
   const loading = anyLoading(entries);
+  if (!online)
+    return (
+      <div
+        role="alert"
+        aria-live="assertive"
+        className="sync-banner-critical fixed inset-x-0 top-0 z-toast flex items-center gap-3 bg-destructive px-4 py-2 text-sm text-destructive-foreground shadow-md"
+        data-testid="offline-banner"
+      >
+        <WifiOff className="size-5 shrink-0" aria-hidden="true" />
+        <p className="flex-1">
+          {t(
+            "kds.offline",
+            "Offline: the data server is not answering. Changes stay on this till and are saved when it is back.",
+          )}
+        </p>
+      </div>
+    );
   if (failed.length === 0 || (dismissed && !critical)) return null;
 
   const label = (key: string) => t(`sync.labels.${key}`, key);

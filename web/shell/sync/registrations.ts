@@ -19,7 +19,13 @@ import { useCustomerStore } from "../../customers/useCustomerStore";
 import { useLoyaltyStore } from "../../pos/useLoyaltyStore";
 import { useOrdersStore } from "../../pos/useOrdersStore";
 import { usePaymentStore } from "../../pos/usePaymentStore";
-import { installLiveOrderSaveOnFocus, usePosStore } from "../../pos/usePosStore";
+import {
+  installLiveOrderSaveAfterOutage,
+  installLiveOrderSaveOnFocus,
+  usePosStore,
+} from "../../pos/usePosStore";
+import { deliverWaitingCards } from "../../kds/cardOutbox";
+import { onBackOnline } from "./connection";
 import {
   registerCataloguePush,
   registerCloudParticipant,
@@ -30,6 +36,7 @@ import {
 import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
 import { loadExpenseCategories, loadExpenses } from "../../expenses/expenseSync";
 import { useReservationStore } from "../../reservations/useReservationStore";
+import { subscribeToRoutingChanges } from "../../settings/routingLive";
 
 registerSyncLoad("customers", () => useCustomerStore.getState().syncCustomers());
 registerSyncLoad("registers", () => useCashRegisterStore.getState().syncRegisters());
@@ -80,3 +87,12 @@ registerCloudParticipant({
   open: () => useReservationStore.getState().subscribeToCloudReservations(),
   warning: "[PocketBaseInit] cloud reservations sub failed:",
 });
+registerSubscription(
+  "kitchen routing",
+  subscribeToRoutingChanges,
+  "[PocketBaseInit] Kitchen routing subscription failed:",
+);
+registerPageListener("live order after an outage", installLiveOrderSaveAfterOutage);
+registerPageListener("kitchen cards after an outage", () =>
+  onBackOnline(() => void deliverWaitingCards()),
+);

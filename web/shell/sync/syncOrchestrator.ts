@@ -7,6 +7,7 @@ import { listen } from "../bridge";
 import { getCloudConfig, isServerTerminal } from "../cloud/cloudBridge";
 import { cloudStatusOf, useCloudStore } from "../cloud/useCloudStore";
 import { pb } from "../pb";
+import { watchConnection } from "./connection";
 import { safeUnsubscribe } from "./safeUnsubscribe";
 import { syncRegistry, type Unsubscribe } from "./syncRegistry";
 import { useSyncStatusStore, type SyncKey } from "./syncStatus";
@@ -160,6 +161,7 @@ export class SyncSession {
         .then((stop) => this.keep(this.subscriptions, safeUnsubscribe(stop), () => this.stopped))
         .catch((error) => console.warn(entry.warning, error));
     }
+    if (this.realtime) this.keep(this.subscriptions, watchConnection(), () => this.stopped);
     if (this.realtime)
       watchReconnects(this.realtime, () => void this.catchUp())
         .then((stop) => this.keep(this.subscriptions, stop, () => this.stopped))

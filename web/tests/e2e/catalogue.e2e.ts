@@ -68,8 +68,9 @@ describe("products page", () => {
     await page.getByTestId("editor-save").click();
     await editor.waitFor({ state: "detached" });
     await toastText(page, "Product added successfully");
+    // A product nobody routed follows its category's kitchen route.
     const tea = await byName("products", "Tea");
-    expect([tea.price, tea.category, tea.kitchen_printer_id]).toEqual([2.5, drinks.id, "none"]);
+    expect([tea.price, tea.category, tea.kitchen_printer_id]).toEqual([2.5, drinks.id, ""]);
 
     for (const name of ["Cola", "Juice"])
       await root
