@@ -17,6 +17,7 @@ void add_resolve_blockers_route(api::Routes& routes, Services services) {
                json resolved = {{"heldOrders", 0}, {"openSessions", 0}};
                StepContext step{*rc.write, rc.store, *s, records::Requester{}};
                step.system.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
+               step.actor = rc.auth;
                for (const auto& b : registry->blockers()) {
                  const schema::Collection* c = s->find(b.collection);
                  if (!c) continue;
@@ -25,9 +26,13 @@ void add_resolve_blockers_route(api::Routes& routes, Services services) {
                  if (!b.where.empty()) sql += " WHERE " + b.where;
                  auto st = rc.conn.prepare(sql);
                  while (st.step()) ids.push_back(st.text(0));
-                 for (const auto& id : ids)
-                   records::update_record(*rc.write, rc.store, *s, *c, id, b.close_with,
-                                          step.system);
+                 for (const auto& id : ids) {
+                   if (b.close)
+                     b.close(step, id);
+                   else
+                     records::update_record(*rc.write, rc.store, *s, *c, id, b.close_with,
+                                            step.system);
+                 }
                  resolved[b.key] = resolved.value(b.key, 0LL) + static_cast<long long>(ids.size());
                }
                json out = resolved;
