@@ -164,7 +164,7 @@ json takings(db::Connection& conn, const json& session, const std::string& until
           {"orders", order_count}};
 }
 
-Response open(RouteContext& rc) {
+Response open_shift(RouteContext& rc) {
   require_member_right(rc, "cash.opening_balance.edit");
   if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
   std::string register_id = required_text(rc.body, "registerId");
@@ -215,7 +215,7 @@ Response open(RouteContext& rc) {
                         {{"session", records::public_record(sessions, session, rc.requester())}});
 }
 
-Response movement(RouteContext& rc) {
+Response move_cash(RouteContext& rc) {
   require_member_right(rc, "cash.transaction.create");
   if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
   json session = session_of(rc);
@@ -250,7 +250,7 @@ Response movement(RouteContext& rc) {
                                      pending_orders(rc.conn, text_field(session, "opened_at")))}});
 }
 
-Response figures(RouteContext& rc) {
+Response shift_figures(RouteContext& rc) {
   if (!rc.superuser() && !access::is_member(rc.auth))
     throw coded_error(403, "forbidden", "Sign in as a member.");
   if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
@@ -265,7 +265,7 @@ Response figures(RouteContext& rc) {
                          {"figures", answer}});
 }
 
-Response close(RouteContext& rc) {
+Response close_shift(RouteContext& rc) {
   require_member_right(rc, "cash.shift.close");
   if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
   json session = session_of(rc);
@@ -329,20 +329,21 @@ json close_session(db::WriteContext& write, const db::Store& store, const json& 
 }
 
 void add_session_routes(api::Routes& routes) {
-  routes.add("POST", "/api/cash/sessions/open", api::TxMode::Write, open);
-  routes.add("POST", "/api/cash/sessions/movement", api::TxMode::Write, movement);
-  routes.add("POST", "/api/cash/sessions/figures", api::TxMode::Read, figures);
-  routes.add("POST", "/api/cash/sessions/close", api::TxMode::Write, close);
+  routes.add("POST", "/api/cash/sessions/open", api::TxMode::Write, open_shift);
+  routes.add("POST", "/api/cash/sessions/movement", api::TxMode::Write, move_cash);
+  routes.add("POST", "/api/cash/sessions/figures", api::TxMode::Read, shift_figures);
+  routes.add("POST", "/api/cash/sessions/close", api::TxMode::Write, close_shift);
 }
 
 void add_session_exercise_steps(exercise::Registry& registry) {
   registry.reset(kSessions);
-  exercise::Blocker open_shifts{"openSessions", kSessions, "status = 'open'", json::object()};
-  open_shifts.close = [](exercise::StepContext& step, const std::string& id) {
-    auto session = records::find_record(step.write.conn, collection_of(step.store, kSessions), id);
-    if (session) close_session(step.write, step.store, *session, std::nullopt, step.actor);
-  };
-  registry.blocker(std::move(open_shifts));
+  registry.blocker({"openSessions", kSessions, "status = 'open'", json::object(),
+                    [](exercise::StepContext& step, const std::string& id) {
+                      auto session = records::find_record(step.write.conn,
+                                                          collection_of(step.store, kSessions), id);
+                      if (session)
+                        close_session(step.write, step.store, *session, std::nullopt, step.actor);
+                    }});
 }
 
 }  // namespace qz::cash

@@ -15,9 +15,8 @@ void add_resolve_blockers_route(api::Routes& routes, Services services) {
                if (auto refused = refuse_pin(rc, rc.body.value("pin", json()))) return *refused;
                auto s = rc.store.schema();
                json resolved = {{"heldOrders", 0}, {"openSessions", 0}};
-               StepContext step{*rc.write, rc.store, *s, records::Requester{}};
+               StepContext step{*rc.write, rc.store, *s, records::Requester{}, rc.auth};
                step.system.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
-               step.actor = rc.auth;
                for (const auto& b : registry->blockers()) {
                  const schema::Collection* c = s->find(b.collection);
                  if (!c) continue;
