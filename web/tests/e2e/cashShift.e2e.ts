@@ -9,7 +9,7 @@ import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, switchLanguage } from "./harness";
 import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
-import { createMember, signInOnDashboard } from "./session";
+import { signInOnDashboard } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "nadia", password: "nadia-password-1" };
@@ -41,11 +41,15 @@ beforeAll(async () => {
       "reports.z_report.order_stats",
     ],
   });
-  await createMember(root, CASHIER, "shift_cashier");
-  await root
-    .collection("users")
-    .getFirstListItem(`name = "${CASHIER.name}"`)
-    .then((u) => root.collection("users").update(u.id, { role: "custom" }));
+  await root.collection("users").create({
+    name: CASHIER.name,
+    email: `${CASHIER.name}@staff.quenzo.local`,
+    password: CASHIER.password,
+    passwordConfirm: CASHIER.password,
+    role: "custom",
+    role_key: "shift_cashier",
+    is_active: true,
+  });
   registerId = (
     await root
       .collection("cash_registers")
