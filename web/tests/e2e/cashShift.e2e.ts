@@ -163,12 +163,12 @@ describe("the cash shift", () => {
     const lines = printedTexts(decoded);
     expect(lines.some((l) => /Z REPORT #\w{8}/.test(l))).toBe(true);
     expect(lines.some((l) => /^Opened \.+ \d\d\/\d\d\/\d{4} \d\d:\d\d$/.test(l))).toBe(true);
-    expect(lines.some((l) => /^Opening Balance \.+ \D*100\.00$/.test(l))).toBe(true);
-    expect(lines.some((l) => /^Cash Sales \.+ \D*25\.00$/.test(l))).toBe(true);
-    expect(lines.some((l) => /^Cash Out \.+ \D*10\.00$/.test(l))).toBe(true);
-    expect(lines.some((l) => /Expected Cash/.test(l))).toBe(true);
-    expect(lines.some((l) => /^Actual Cash \.+ \D*114\.00$/.test(l))).toBe(true);
-    expect(lines.some((l) => /^Difference \.+ -\D*1\.00$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Opening Balance \.+ \D*100\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Cash Sales \.+ \D*25\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Cash Out \.+ \D*10\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Expected Cash\s+\D*115\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Actual Cash \.+ \D*114\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Difference \.+ -\D*1\.00\D*$/.test(l))).toBe(true);
     expect(decoded.items.some((item) => item.kind === "cut")).toBe(true);
 
     const [closed] = await root
