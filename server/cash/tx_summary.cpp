@@ -3,6 +3,7 @@
 #include "server/access/permissions.h"
 #include "server/cash/cash.h"
 #include "server/cash/ledger.h"
+#include "server/cash/sessions.h"
 #include "server/core/api_error.h"
 #include "server/query/filter.h"
 
@@ -137,6 +138,7 @@ Response tx_summary(RouteContext& rc) {
 
 void add_routes(api::Routes& routes) {
   routes.add("POST", "/api/cash/tx-summary", api::TxMode::Read, tx_summary);
+  add_session_routes(routes);
 }
 
 }  // namespace qz::cash

@@ -44,8 +44,10 @@ class ExerciseRoutesTest : public ::testing::Test {
       if (fail_balance) throw std::runtime_error("balance step failed");
       if (!carried) step.write.conn.run("UPDATE clients SET balance = 0");
     });
-    registry.blocker({"heldOrders", "sales", "status = 'pending'", {{"status", "completed"}}});
-    registry.blocker({"openSessions", "sessions", "status = 'open'", {{"status", "closed"}}});
+    registry.blocker(
+        {"heldOrders", "sales", "status = 'pending'", {{"status", "completed"}}, nullptr});
+    registry.blocker(
+        {"openSessions", "sessions", "status = 'open'", {{"status", "closed"}}, nullptr});
 
     api::Routes routes(api.router(), api.store());
     add_routes(routes, {registry, review, grants});

@@ -21,6 +21,7 @@ struct StepContext {
   const db::Store& store;
   const schema::Schema& schema;
   records::Requester system;  // writes as the server, past the collection rules
+  json actor = nullptr;       // the member whose request runs the step, when one does
 };
 
 // Opening balances: told whether the user carries this figure into the new exercise.
@@ -31,6 +32,8 @@ struct Blocker {
   std::string collection;  // a missing collection blocks nothing
   std::string where;       // SQL over the collection's columns: the open rows
   json close_with;         // the values resolve-blockers writes to each open row
+  // Instead of `close_with`, when closing a row takes more than fixed values.
+  std::function<void(StepContext&, const std::string& id)> close;
 };
 
 class Registry {

@@ -15,7 +15,7 @@ void add_resolve_blockers_route(api::Routes& routes, Services services) {
                if (auto refused = refuse_pin(rc, rc.body.value("pin", json()))) return *refused;
                auto s = rc.store.schema();
                json resolved = {{"heldOrders", 0}, {"openSessions", 0}};
-               StepContext step{*rc.write, rc.store, *s, records::Requester{}};
+               StepContext step{*rc.write, rc.store, *s, records::Requester{}, rc.auth};
                step.system.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
                for (const auto& b : registry->blockers()) {
                  const schema::Collection* c = s->find(b.collection);
@@ -25,9 +25,13 @@ void add_resolve_blockers_route(api::Routes& routes, Services services) {
                  if (!b.where.empty()) sql += " WHERE " + b.where;
                  auto st = rc.conn.prepare(sql);
                  while (st.step()) ids.push_back(st.text(0));
-                 for (const auto& id : ids)
-                   records::update_record(*rc.write, rc.store, *s, *c, id, b.close_with,
-                                          step.system);
+                 for (const auto& id : ids) {
+                   if (b.close)
+                     b.close(step, id);
+                   else
+                     records::update_record(*rc.write, rc.store, *s, *c, id, b.close_with,
+                                            step.system);
+                 }
                  resolved[b.key] = resolved.value(b.key, 0LL) + static_cast<long long>(ids.size());
                }
                json out = resolved;

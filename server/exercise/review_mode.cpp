@@ -18,8 +18,9 @@ const std::vector<std::vector<std::string>>& open_during_review() {
           "/api/realtime", "/api/quenzo/identify", "/api/admin/backup/prepare",
           "/api/admin/backup/verify-pin", "/api/admin/backup/restore-grant/consume",
           "/api/admin/review-mode", "/api/admin/exercise/preview", "/api/admin/clear-db/preview",
-          "/api/cash/tx-summary", "/api/expenses/summary", "/api/reports/sales",
-          "/api/analytics/owner", "/api/erp/catalog/page", "/api/erp/catalog/facets"})
+          "/api/cash/tx-summary", "/api/cash/sessions/figures", "/api/expenses/summary",
+          "/api/reports/sales", "/api/analytics/owner", "/api/erp/catalog/page",
+          "/api/erp/catalog/facets"})
       out.push_back(http::split_path(p));
     return out;
   }();

@@ -62,7 +62,7 @@ void add_rollover_route(api::Routes& routes, Services services) {
                for (const auto& c : registry->carried())
                  counts[c.collection] = count_rows(rc.conn, *s, c.collection);
 
-               StepContext step{*rc.write, rc.store, *s, records::Requester{}};
+               StepContext step{*rc.write, rc.store, *s, records::Requester{}, rc.auth};
                step.system.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
                std::string now = now_datetime();
                std::string opened = active->value("opened_at", "");

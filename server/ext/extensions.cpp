@@ -97,6 +97,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
     reports::add_exercise_steps(registry);
     erp::add_exercise_steps(registry);
     stock::add_exercise_steps(registry);
+    tables::add_exercise_steps(registry);
+    waiters::add_exercise_steps(registry);
     clear_db::add_categories(clear_db::registry(), registry);
   });
 }

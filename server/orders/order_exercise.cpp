@@ -13,7 +13,8 @@ void add_exercise_steps(exercise::Registry& registry) {
   registry.blocker({"heldOrders",
                     "orders",
                     "status NOT IN ('completed', 'cancelled', 'refunded')",
-                    {{"status", "completed"}}});
+                    {{"status", "completed"}},
+                    nullptr});
 }
 
 }  // namespace qz::orders

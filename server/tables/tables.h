@@ -6,9 +6,13 @@
 #pragma once
 
 #include "server/api/routes.h"
+#include "server/exercise/registry.h"
 
 namespace qz::tables {
 
 void add_routes(api::Routes& routes);
+// Tables and floors carry into a new exercise unless the user leaves "tables" out; carried
+// tables start free, as the orders that sat at them are gone.
+void add_exercise_steps(exercise::Registry& registry);
 
 }  // namespace qz::tables

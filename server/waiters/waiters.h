@@ -6,10 +6,13 @@
 
 #include "server/api/routes.h"
 #include "server/db/hooks.h"
+#include "server/exercise/registry.h"
 
 namespace qz::waiters {
 
 void add_routes(api::Routes& routes);
 void add_hooks(db::Hooks& hooks);
+// Waiters and drivers carry into a new exercise unless the user leaves "staff" out.
+void add_exercise_steps(exercise::Registry& registry);
 
 }  // namespace qz::waiters

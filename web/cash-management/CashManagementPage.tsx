@@ -15,6 +15,7 @@ import { messageOf } from "../shell/errorMessage";
 import { useCurrency, useFormatters } from "../shell/format";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useIsMobile } from "../shell/header/useIsMobile";
+import { useModalStore } from "../shell/header/useModalStore";
 import { useTranslation } from "../shell/i18n";
 import { toast } from "../shell/providers/toast";
 import {
@@ -44,6 +45,7 @@ import {
   transferDraftOf,
   type TransferDraft,
 } from "./cashPage";
+import { SHIFT_RIGHTS } from "./shift/shiftRights";
 import { useMovements } from "./useMovements";
 
 type Choice = { from?: Date; to?: Date } | undefined;
@@ -61,6 +63,7 @@ export default function CashManagementPage() {
   const guard = useDeleteGuard();
   const registers = useCashRegisterStore((s) => s.registers);
   const cached = useCashRegisterStore((s) => s.transactions);
+  const openShift = useModalStore((s) => s.openCashDrawerModal);
   const userName = useUserStore((s) => s.currentUser?.name ?? "");
 
   const [selectedId, setSelectedId] = useState<string | null>(null);
@@ -334,6 +337,12 @@ export default function CashManagementPage() {
         subtitle={t("cash.subtitle", "Tracking of cash receipts and disbursements")}
         actions={
           <>
+            {SHIFT_RIGHTS.some((right) => check(right)) ? (
+              <Button onClick={openShift} data-testid="cash-shift-open">
+                <Wallet className="size-4" aria-hidden="true" />
+                {mobile ? null : t("cash_status", "Cash Status")}
+              </Button>
+            ) : null}
             {check("cash.print") ? (
               <Button
                 variant="outline"

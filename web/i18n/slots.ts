@@ -151,22 +151,27 @@ import esInventory from "./es/inventory";
 import frInventory from "./fr/inventory";
 import enTillPanels from "./en/tillPanels";
 import enTillNeighbours from "./en/tillNeighbours";
+import enCashShift from "./en/cashShift";
 import enTillKiosk from "./en/tillKiosk";
 import enKiosk from "./en/kiosk";
 import frTillPanels from "./fr/tillPanels";
 import frTillNeighbours from "./fr/tillNeighbours";
+import frCashShift from "./fr/cashShift";
 import frTillKiosk from "./fr/tillKiosk";
 import frKiosk from "./fr/kiosk";
 import arTillPanels from "./ar/tillPanels";
 import arTillNeighbours from "./ar/tillNeighbours";
+import arCashShift from "./ar/cashShift";
 import arTillKiosk from "./ar/tillKiosk";
 import arKiosk from "./ar/kiosk";
 import cnTillPanels from "./cn/tillPanels";
 import cnTillNeighbours from "./cn/tillNeighbours";
+import cnCashShift from "./cn/cashShift";
 import cnTillKiosk from "./cn/tillKiosk";
 import cnKiosk from "./cn/kiosk";
 import esTillPanels from "./es/tillPanels";
 import esTillNeighbours from "./es/tillNeighbours";
+import esCashShift from "./es/cashShift";
 import esTillKiosk from "./es/tillKiosk";
 import esKiosk from "./es/kiosk";
 import enPromotions from "./en/promotions";
@@ -236,7 +241,7 @@ export const slots: Record<Language, LanguageSlots> = {
     home: [enHome, enReportViews, enSetup, enAccount],
     orders: [enKitchenRouting, enOrderDesk],
     audit: [enOrderAudit],
-    till: [enTill, enTillPanels, enTillNeighbours, enTillKiosk],
+    till: [enTill, enTillPanels, enTillNeighbours, enCashShift, enTillKiosk],
     kiosk: [enKiosk],
     products: [enProducts],
     staff: [enStaff],
@@ -260,7 +265,7 @@ export const slots: Record<Language, LanguageSlots> = {
     home: [frHome, frReportViews, frSetup, frAccount],
     orders: [frKitchenRouting, frOrderDesk],
     audit: [frOrderAudit],
-    till: [frTill, frTillPanels, frTillNeighbours, frTillKiosk],
+    till: [frTill, frTillPanels, frTillNeighbours, frCashShift, frTillKiosk],
     kiosk: [frKiosk],
     products: [frProducts],
     staff: [frStaff],
@@ -284,7 +289,7 @@ export const slots: Record<Language, LanguageSlots> = {
     home: [arHome, arReportViews, arSetup, arAccount],
     orders: [arKitchenRouting, arOrderDesk],
     audit: [arOrderAudit],
-    till: [arTill, arTillPanels, arTillNeighbours, arTillKiosk],
+    till: [arTill, arTillPanels, arTillNeighbours, arCashShift, arTillKiosk],
     kiosk: [arKiosk],
     products: [arProducts],
     staff: [arStaff],
@@ -308,7 +313,7 @@ export const slots: Record<Language, LanguageSlots> = {
     home: [cnHome, cnReportViews, cnSetup, cnAccount],
     orders: [cnKitchenRouting, cnOrderDesk],
     audit: [cnOrderAudit],
-    till: [cnTill, cnTillPanels, cnTillNeighbours, cnTillKiosk],
+    till: [cnTill, cnTillPanels, cnTillNeighbours, cnCashShift, cnTillKiosk],
     kiosk: [cnKiosk],
     products: [cnProducts],
     staff: [cnStaff],
@@ -332,7 +337,7 @@ export const slots: Record<Language, LanguageSlots> = {
     home: [esHome, esReportViews, esSetup, esAccount],
     orders: [esKitchenRouting, esOrderDesk],
     audit: [esOrderAudit],
-    till: [esTill, esTillPanels, esTillNeighbours, esTillKiosk],
+    till: [esTill, esTillPanels, esTillNeighbours, esCashShift, esTillKiosk],
     kiosk: [esKiosk],
     products: [esProducts],
     staff: [esStaff],

@@ -14,11 +14,19 @@ import { buildReportTicketEscPos } from "./reportTicketEscPos";
 import type { ReportTicketOrder } from "../printing/reportTicketOrder";
 import { printReportTicket } from "../printing/reportTickets";
 
-export type ReportLogPrefix = "[Reports]" | "[Closures]";
+export type ReportLogPrefix = "[Reports]" | "[Closures]" | "[CashShift]";
 
+const FAILURE_LOG: Record<ReportLogPrefix, string> = {
+  "[Reports]": "[Reports] Report print failed:",
+  "[Closures]": "[Closures] print failed:",
+  "[CashShift]": "[CashShift] print failed:",
+};
+
+/** `picture`: the PDF pipeline's print of this report (the report pseudo-order's by default). */
 export async function printReportWithFallback(
   order: ReportTicketOrder,
   prefix: ReportLogPrefix,
+  picture: () => Promise<void> = () => printReportTicket(order),
 ): Promise<void> {
   const settings = useSettingsStore.getState();
   const target = resolveReceiptEscposTarget(settings as unknown as EscposSettings);
@@ -47,12 +55,9 @@ export async function printReportWithFallback(
     }
   }
   try {
-    await printReportTicket(order);
+    await picture();
   } catch (error) {
-    console.error(
-      prefix === "[Closures]" ? "[Closures] print failed:" : "[Reports] Report print failed:",
-      error,
-    );
+    console.error(FAILURE_LOG[prefix], error);
     toastError(t("common.print", "Print"), messageOf(error));
   }
 }

@@ -171,4 +171,66 @@ describe("a new fiscal exercise", () => {
       (await admin.collection("expense_categories").getOne(rent.id)).name,
     ).toBe("Rent");
   });
+
+  it("closes open shifts at their expected cash and carries tables and staff as chosen", async () => {
+    const till = await owner
+      .collection("cash_registers")
+      .create({ name: "Bar", initial_balance: 0, is_active: true });
+    const opened = await post(owner, "/api/cash/sessions/open", {
+      registerId: till.id,
+      openingBalance: 60,
+    });
+    const sessionId = opened.body.session.id;
+    await post(owner, "/api/cash/sessions/movement", {
+      sessionId,
+      direction: "in",
+      amount: 15,
+    });
+    expect(
+      (await post(owner, "/api/admin/exercise/preview")).body.preflight,
+    ).toEqual({ ok: false, heldOrders: 0, openSessions: 1 });
+    expect((await rollover({})).body).toMatchObject({
+      error: "blockers_open",
+      openSessions: 1,
+    });
+    expect(
+      (await post(owner, "/api/admin/exercise/resolve-blockers", { pin: PIN }))
+        .body,
+    ).toEqual({ ok: true, heldOrders: 0, openSessions: 1 });
+    expect(
+      await admin.collection("cash_sessions").getOne(sessionId),
+    ).toMatchObject({
+      status: "closed",
+      expected: 75,
+      counted: 75,
+      difference: 0,
+      closed_by_name: "owner",
+    });
+
+    const floor = await owner.collection("floors").create({ name: "Terrace" });
+    const table = await owner.collection("tables").create({
+      name: "T1",
+      floor_id: floor.id,
+      status: "occupied",
+      order_id: "gone",
+    });
+    await owner.collection("waiters").create({ name: "Walt" });
+    await owner.collection("livreurs").create({ name: "Dina" });
+
+    expect((await rollover({ tables: true, staff: false })).status).toBe(200);
+    expect(await count("cash_sessions")).toBe(0);
+    // Carried tables start free: the orders that sat at them are gone.
+    expect(await admin.collection("tables").getOne(table.id)).toMatchObject({
+      name: "T1",
+      floor_id: floor.id,
+      status: "available",
+      order_id: "",
+    });
+    expect([await count("waiters"), await count("livreurs")]).toEqual([0, 0]);
+
+    await owner.collection("waiters").create({ name: "Wafa" });
+    expect((await rollover({ tables: false })).status).toBe(200);
+    expect([await count("tables"), await count("floors")]).toEqual([0, 0]);
+    expect(await count("waiters")).toBe(1);
+  });
 });

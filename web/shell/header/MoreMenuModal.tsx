@@ -23,8 +23,11 @@ import {
   Wallet,
 } from "lucide-react";
 import { Link, useNavigate } from "react-router";
+import { CashSessionDialog } from "../../cash-management/shift/CashSessionDialog";
+import { SHIFT_RIGHTS } from "../../cash-management/shift/shiftRights";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import {
+  Button,
   cn,
   Dialog,
   DialogContent,
@@ -72,14 +75,16 @@ const tileClass = cn(
 
 /**
  * The More dialog: every other screen the user may open, and the log-out. It also hosts the
- * cash-session dialog (`isCashDrawerModalOpen` of useModalStore); that dialog belongs to the
- * cash registers' work and is mounted here, beside this one, when it lands.
+ * cash-session dialog (`isCashDrawerModalOpen` of useModalStore), which has a root of its own.
  */
 export function MoreMenuModal() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const open = useModalStore((s) => s.isMoreModalOpen);
   const close = useModalStore((s) => s.closeMoreModal);
+  const shiftOpen = useModalStore((s) => s.isCashDrawerModalOpen);
+  const openShift = useModalStore((s) => s.openCashDrawerModal);
+  const closeShift = useModalStore((s) => s.closeCashDrawerModal);
   const logout = useUserStore((s) => s.logout);
   const inventoryEnabled = useSettingsStore((s) => s.inventoryEnabled);
   const erpEnabled = useSettingsStore((s) => s.erpEnabled);
@@ -160,6 +165,17 @@ export function MoreMenuModal() {
             <span className="size-2 animate-pulse rounded-full bg-success" aria-hidden="true" />
             {t("more.system_online", "System Online")}
           </span>
+          {SHIFT_RIGHTS.some((right) => check(right)) ? (
+            <Button
+              variant="outline"
+              className="ms-auto me-2"
+              onClick={openShift}
+              data-testid="more-cash-shift"
+            >
+              <Wallet className="size-4" aria-hidden="true" />
+              {t("cash_status", "Cash Status")}
+            </Button>
+          ) : null}
           <SignOutButton
             label={t("more.logout", "Log Out")}
             onClick={() => {
@@ -170,6 +186,10 @@ export function MoreMenuModal() {
           />
         </div>
       </DialogContent>
+      <CashSessionDialog
+        open={shiftOpen}
+        onOpenChange={(next) => (next ? openShift() : closeShift())}
+      />
     </Dialog>
   );
 }

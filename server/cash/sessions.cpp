@@ -1,0 +1,349 @@
+#include "server/cash/sessions.h"
+
+#include "server/access/members.h"
+#include "server/access/permissions.h"
+#include "server/cash/ledger.h"
+#include "server/cash/tenders.h"
+#include "server/core/api_error.h"
+#include "server/core/clock.h"
+#include "server/records/records.h"
+
+namespace qz::cash {
+
+namespace {
+
+using access::text_field;
+using api::RouteContext;
+using http::Response;
+
+constexpr const char* kSessions = "cash_sessions";
+constexpr const char* kOpen = "open";
+constexpr const char* kClosed = "closed";
+
+const schema::Collection& collection_of(const db::Store& store, const char* name) {
+  const schema::Collection* c = store.schema()->find(name);
+  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
+  return *c;
+}
+
+void require_member_right(RouteContext& rc, const char* right) {
+  if (!rc.superuser() && !access::is_member(rc.auth))
+    throw coded_error(403, "forbidden", "Sign in as a member.");
+  if (!access::holds(rc.conn, rc.auth, right))
+    throw coded_error(403, "forbidden",
+                      std::string("Access Denied: this needs the right ") + right + ".");
+}
+
+const json& member(const json& object, const char* key) {
+  static const json none;
+  auto it = object.is_object() ? object.find(key) : object.end();
+  return it == object.end() ? none : *it;
+}
+
+// A sent amount: a number of at least 0 (more than 0 when `positive`); empty, missing or text is
+// refused like a negative one.
+int64_t required_amount(const json& body, const char* field, bool positive) {
+  const json& value = member(body, field);
+  if (!value.is_number())
+    throw coded_error(400, "invalid_amount", "Enter an amount of at least 0.", field);
+  int64_t cents = amount_cents(value, field);
+  if (positive && cents <= 0)
+    throw coded_error(400, "invalid_amount", "Enter an amount above 0.", field);
+  return cents;
+}
+
+std::string required_text(const json& body, const char* field) {
+  const json& value = member(body, field);
+  if (!value.is_string() || value.get<std::string>().empty())
+    throw coded_error(400, "invalid_request", "Required.", field);
+  return value.get<std::string>();
+}
+
+int64_t cents_of(const json& record, const char* key) {
+  return to_cents(member(record, key)).value_or(0);
+}
+
+std::optional<json> open_session_of(db::Connection& conn, const db::Store& store,
+                                    const std::string& register_id) {
+  auto st = conn.prepare(
+      "SELECT id FROM cash_sessions WHERE register_id = ? AND status = 'open' ORDER BY opened_at "
+      "LIMIT 1");
+  st.bind(1, register_id);
+  if (!st.step()) return std::nullopt;
+  return records::find_record(conn, collection_of(store, kSessions), st.text(0));
+}
+
+json session_of(RouteContext& rc) {
+  std::string id = required_text(rc.body, "sessionId");
+  auto session = records::find_record(rc.conn, collection_of(rc.store, kSessions), id);
+  if (!session) throw coded_error(404, "session_not_found", "No such cash session.", "sessionId");
+  return *session;
+}
+
+void require_open(const json& session) {
+  if (text_field(session, "status") != kOpen)
+    throw coded_error(409, "session_closed", "This cash session is already closed.", "sessionId");
+}
+
+ShiftCash shift_of(db::Connection& conn, const json& session, const std::string& until) {
+  return shift_cash(conn, text_field(session, "register_id"),
+                    text_field(session, "opening_movement_id"), cents_of(session, "opening_float"),
+                    text_field(session, "opened_at"), until);
+}
+
+// Orders taken since the shift opened that are neither paid nor given up.
+long long pending_orders(db::Connection& conn, const std::string& from) {
+  auto st = conn.prepare(
+      "SELECT COUNT(*) FROM orders WHERE created >= ? AND payment_status NOT IN ('paid', "
+      "'refunded') AND status NOT IN ('cancelled', 'refunded')");
+  st.bind(1, from);
+  return st.step() ? st.integer(0) : 0;
+}
+
+json figures_json(const ShiftCash& shift, long long pending) {
+  return {{"openingBalance", from_cents(shift.opening)},
+          {"cashSales", from_cents(shift.sales)},
+          {"cashIn", from_cents(shift.cash_in)},
+          {"cashOut", from_cents(shift.cash_out)},
+          {"cashRefunds", from_cents(shift.refunds)},
+          {"expectedCash", from_cents(shift.expected())},
+          {"pendingOrders", pending}};
+}
+
+json stored_figures(const json& session) {
+  return {{"openingBalance", member(session, "opening_float")},
+          {"cashSales", member(session, "cash_sales")},
+          {"cashIn", member(session, "cash_in")},
+          {"cashOut", member(session, "cash_out")},
+          {"cashRefunds", member(session, "cash_refunds")},
+          {"expectedCash", member(session, "expected")},
+          {"pendingOrders", member(session, "pending_orders")}};
+}
+
+// The takings of the register over the shift by method, its refunds and the orders they paid,
+// for the shift's Z ticket.
+json takings(db::Connection& conn, const json& session, const std::string& until) {
+  int64_t cash = 0, card = 0, other = 0, refunds = 0;
+  auto st = conn.prepare(
+      "SELECT type, operation_type, payment_method, amount FROM cash_transactions "
+      "WHERE register_id = ?1 AND created >= ?2 AND created <= ?3 AND id != ?4");
+  st.bind(1, text_field(session, "register_id"));
+  st.bind(2, text_field(session, "opened_at"));
+  st.bind(3, until);
+  st.bind(4, text_field(session, "opening_movement_id"));
+  while (st.step()) {
+    json amount = st.column_type(3) == SQLITE_INTEGER ? json(st.integer(3)) : json(st.real(3));
+    int64_t cents = to_cents(amount).value_or(0);
+    std::string type = st.text(0), kind = st.text(1), method = st.text(2);
+    if (type == kIn && (kind == "sale" || kind == "payment")) {
+      if (method.empty() || method == "cash")
+        cash += cents;
+      else if (method == "card")
+        card += cents;
+      else
+        other += cents;
+    } else if (type != kIn && kind == "refund") {
+      refunds += cents;
+    }
+  }
+  auto orders = conn.prepare(
+      "SELECT COUNT(DISTINCT related_order_id) FROM cash_transactions WHERE register_id = ?1 AND "
+      "created >= ?2 AND created <= ?3 AND type = 'encaissement' AND operation_type IN ('sale', "
+      "'payment') AND related_order_id != ''");
+  orders.bind(1, text_field(session, "register_id"));
+  orders.bind(2, text_field(session, "opened_at"));
+  orders.bind(3, until);
+  long long order_count = orders.step() ? orders.integer(0) : 0;
+  int64_t gross = cash + card + other;
+  return {{"payments",
+           {{"cash", from_cents(cash)}, {"card", from_cents(card)}, {"other", from_cents(other)}}},
+          {"financials",
+           {{"grossSales", from_cents(gross)},
+            {"refunds", from_cents(refunds)},
+            {"netSales", from_cents(gross - refunds)}}},
+          {"orders", order_count}};
+}
+
+Response open_shift(RouteContext& rc) {
+  require_member_right(rc, "cash.opening_balance.edit");
+  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  std::string register_id = required_text(rc.body, "registerId");
+  int64_t opening = required_amount(rc.body, "openingBalance", false);
+  auto till = records::find_record(rc.conn, collection_of(rc.store, "cash_registers"), register_id);
+  if (!till) throw coded_error(400, "register_not_found", "No such cash register.", "registerId");
+  // The writer runs one transaction at a time: a second terminal opening the same register
+  // finds this session here once the first commits.
+  if (open_session_of(rc.conn, rc.store, register_id))
+    throw coded_error(409, "session_open", "This register already has an open cash session.",
+                      "registerId");
+
+  auto s = rc.store.schema();
+  const auto& sessions = collection_of(rc.store, kSessions);
+  std::string now = now_datetime();
+  std::string name = text_field(rc.auth, "name");
+  json session = records::create_record(*rc.write, rc.store, *s, sessions,
+                                        {{"register_id", register_id},
+                                         {"register_name", text_field(*till, "name")},
+                                         {"status", kOpen},
+                                         {"opened_by", text_field(rc.auth, "id")},
+                                         {"opened_by_name", name},
+                                         {"opened_at", now},
+                                         {"opening_float", from_cents(opening)}},
+                                        records::server_requester())
+                     .record;
+  if (opening > 0) {
+    std::string label = text_field(rc.body, "description");
+    json movement = records::create_record(
+                        *rc.write, rc.store, *s, collection_of(rc.store, "cash_transactions"),
+                        {{"register_id", register_id},
+                         {"type", kIn},
+                         {"operation_type", "manual_in"},
+                         {"amount", from_cents(opening)},
+                         {"description", label.empty() ? "Opening Balance" : label.substr(0, 255)},
+                         {"category", "opening_balance"},
+                         {"session_id", text_field(session, "id")},
+                         {"created_by", name.empty() ? "system" : name},
+                         {"is_system_generated", true}},
+                        records::server_requester())
+                        .record;
+    session = records::update_record(*rc.write, rc.store, *s, sessions, text_field(session, "id"),
+                                     {{"opening_movement_id", text_field(movement, "id")}},
+                                     records::server_requester())
+                  .record;
+  }
+  return Response::json(200,
+                        {{"session", records::public_record(sessions, session, rc.requester())}});
+}
+
+Response move_cash(RouteContext& rc) {
+  require_member_right(rc, "cash.transaction.create");
+  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  json session = session_of(rc);
+  require_open(session);
+  std::string direction = text_field(rc.body, "direction");
+  if (direction != "in" && direction != "out")
+    throw coded_error(400, "invalid_request", "Must be \"in\" or \"out\".", "direction");
+  int64_t amount = required_amount(rc.body, "amount", true);
+  bool in = direction == "in";
+  std::string reason = text_field(rc.body, "reason").substr(0, 2000);
+  std::string label = text_field(rc.body, "description");
+  if (label.empty()) label = in ? "Cash In" : "Cash Out";
+  std::string name = text_field(rc.auth, "name");
+  auto s = rc.store.schema();
+  json written =
+      records::create_record(*rc.write, rc.store, *s, collection_of(rc.store, "cash_transactions"),
+                             {{"register_id", text_field(session, "register_id")},
+                              {"type", in ? kIn : "sortie"},
+                              {"operation_type", in ? "manual_in" : "manual_out"},
+                              {"amount", from_cents(amount)},
+                              {"description", reason.empty() ? label.substr(0, 255) : reason},
+                              {"reason", reason},
+                              {"session_id", text_field(session, "id")},
+                              {"created_by", name.empty() ? "system" : name},
+                              {"is_system_generated", false}},
+                             records::server_requester())
+          .record;
+  std::string now = now_datetime();
+  return Response::json(
+      200, {{"movement", written},
+            {"figures", figures_json(shift_of(rc.conn, session, now),
+                                     pending_orders(rc.conn, text_field(session, "opened_at")))}});
+}
+
+Response shift_figures(RouteContext& rc) {
+  if (!rc.superuser() && !access::is_member(rc.auth))
+    throw coded_error(403, "forbidden", "Sign in as a member.");
+  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  json session = session_of(rc);
+  json answer = text_field(session, "status") == kOpen
+                    ? figures_json(shift_of(rc.conn, session, now_datetime()),
+                                   pending_orders(rc.conn, text_field(session, "opened_at")))
+                    : stored_figures(session);
+  const auto& sessions = collection_of(rc.store, kSessions);
+  return Response::json(200,
+                        {{"session", records::public_record(sessions, session, rc.requester())},
+                         {"figures", answer}});
+}
+
+Response close_shift(RouteContext& rc) {
+  require_member_right(rc, "cash.shift.close");
+  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  json session = session_of(rc);
+  require_open(session);
+  int64_t counted = required_amount(rc.body, "countedCash", false);
+  json closed = close_session(*rc.write, rc.store, session, counted, rc.auth);
+  return Response::json(200, {{"session", records::public_record(collection_of(rc.store, kSessions),
+                                                                 closed, rc.requester())}});
+}
+
+}  // namespace
+
+json close_session(db::WriteContext& write, const db::Store& store, const json& session,
+                   std::optional<int64_t> counted_cents, const json& closer) {
+  std::string now = now_datetime();
+  std::string from = text_field(session, "opened_at");
+  ShiftCash shift = shift_of(write.conn, session, now);
+  int64_t counted = counted_cents.value_or(shift.expected());
+  int64_t difference = counted - shift.expected();
+  long long pending = pending_orders(write.conn, from);
+  std::string closer_name = closer.is_object() ? text_field(closer, "name") : "";
+  json sums = takings(write.conn, session, now);
+  json snapshot = {{"type", "Z"},
+                   {"reportNumber", text_field(session, "id")},
+                   {"startTime", from},
+                   {"endTime", now},
+                   {"registerId", text_field(session, "register_id")},
+                   {"registerName", text_field(session, "register_name")},
+                   {"openedBy", text_field(session, "opened_by_name")},
+                   {"closedBy", closer_name},
+                   {"financials", sums["financials"]},
+                   {"payments", sums["payments"]},
+                   {"cashDrawer",
+                    {{"openingBalance", from_cents(shift.opening)},
+                     {"cashSales", from_cents(shift.sales)},
+                     {"cashIn", from_cents(shift.cash_in)},
+                     {"cashOut", from_cents(shift.cash_out)},
+                     {"cashRefunds", from_cents(shift.refunds)},
+                     {"expectedCash", from_cents(shift.expected())},
+                     {"actualCash", from_cents(counted)},
+                     {"difference", from_cents(difference)}}},
+                   {"stats", {{"totalOrders", sums["orders"]}, {"pendingOrders", pending}}}};
+  auto s = store.schema();
+  return records::update_record(write, store, *s, collection_of(store, kSessions),
+                                text_field(session, "id"),
+                                {{"status", kClosed},
+                                 {"closed_by", closer.is_object() ? text_field(closer, "id") : ""},
+                                 {"closed_by_name", closer_name},
+                                 {"closed_at", now},
+                                 {"cash_sales", from_cents(shift.sales)},
+                                 {"cash_in", from_cents(shift.cash_in)},
+                                 {"cash_out", from_cents(shift.cash_out)},
+                                 {"cash_refunds", from_cents(shift.refunds)},
+                                 {"expected", from_cents(shift.expected())},
+                                 {"counted", from_cents(counted)},
+                                 {"difference", from_cents(difference)},
+                                 {"pending_orders", pending},
+                                 {"z_snapshot", snapshot}},
+                                records::server_requester())
+      .record;
+}
+
+void add_session_routes(api::Routes& routes) {
+  routes.add("POST", "/api/cash/sessions/open", api::TxMode::Write, open_shift);
+  routes.add("POST", "/api/cash/sessions/movement", api::TxMode::Write, move_cash);
+  routes.add("POST", "/api/cash/sessions/figures", api::TxMode::Read, shift_figures);
+  routes.add("POST", "/api/cash/sessions/close", api::TxMode::Write, close_shift);
+}
+
+void add_session_exercise_steps(exercise::Registry& registry) {
+  registry.reset(kSessions);
+  registry.blocker({"openSessions", kSessions, "status = 'open'", json::object(),
+                    [](exercise::StepContext& step, const std::string& id) {
+                      auto session = records::find_record(step.write.conn,
+                                                          collection_of(step.store, kSessions), id);
+                      if (session)
+                        close_session(step.write, step.store, *session, std::nullopt, step.actor);
+                    }});
+}
+
+}  // namespace qz::cash

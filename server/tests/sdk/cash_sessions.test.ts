@@ -1,0 +1,341 @@
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type PocketBase from "pocketbase";
+import {
+  failure,
+  newMember,
+  post,
+  startServer,
+  type TestServer,
+} from "./server";
+
+// A drawer's shift: opened with its float, followed through cash in, sales and cash out, closed
+// once with a count and its difference, from any terminal.
+let server: TestServer;
+let admin: PocketBase;
+let lead: PocketBase;
+let lead2: PocketBase;
+let cashier: PocketBase;
+let waiter: PocketBase;
+
+const id15 = () =>
+  Array.from(
+    { length: 15 },
+    () =>
+      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
+  ).join("");
+
+beforeAll(async () => {
+  server = await startServer();
+  admin = await server.admin();
+  await admin.collection("roles").create({
+    key: "shift_lead",
+    name: "Shift lead",
+    grants: [
+      "sales.complete_sale",
+      "cash.view",
+      "cash.opening_balance.edit",
+      "cash.transaction.create",
+      "cash.shift.close",
+    ],
+  });
+  const role = (role_key: string, name: string) => ({
+    name,
+    role: "custom",
+    role_key,
+  });
+  lead = await newMember(
+    server,
+    admin,
+    "lead@quenzo.test",
+    role("shift_lead", "Lina"),
+  );
+  lead2 = await newMember(
+    server,
+    admin,
+    "lead2@quenzo.test",
+    role("shift_lead", "Leo"),
+  );
+  cashier = await newMember(
+    server,
+    admin,
+    "cashier@quenzo.test",
+    role("cashier", "Carl"),
+  );
+  waiter = await newMember(
+    server,
+    admin,
+    "waiter@quenzo.test",
+    role("waiter", "Walt"),
+  );
+});
+
+afterAll(async () => {
+  expect(await server.stop()).toBe(0);
+});
+
+const register = async (initial = 0) =>
+  (
+    await admin.collection("cash_registers").create({
+      name: "Till " + id15(),
+      initial_balance: initial,
+      accept: ["cash", "card"],
+    })
+  ).id;
+const balanceOf = async (id: string) =>
+  (await admin.collection("cash_registers").getOne(id)).current_balance;
+
+const openShift = (
+  pb: PocketBase,
+  registerId: string,
+  openingBalance: unknown,
+) => post(pb, "/api/cash/sessions/open", { registerId, openingBalance });
+const move = (
+  pb: PocketBase,
+  sessionId: string,
+  direction: string,
+  amount: unknown,
+  reason = "",
+) =>
+  post(pb, "/api/cash/sessions/movement", {
+    sessionId,
+    direction,
+    amount,
+    reason,
+  });
+const closeShift = (pb: PocketBase, sessionId: string, countedCash: unknown) =>
+  post(pb, "/api/cash/sessions/close", { sessionId, countedCash });
+const figures = (pb: PocketBase, sessionId: string) =>
+  post(pb, "/api/cash/sessions/figures", { sessionId });
+
+const sell = (
+  pb: PocketBase,
+  registerId: string,
+  total: number,
+  method = "cash",
+) =>
+  post(pb, "/api/pos/checkout", {
+    checkoutId: id15(),
+    orderId: id15(),
+    create: true,
+    order: {
+      items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: total }],
+      customer_name: "Walk-in Customer",
+      order_type: "takeaway",
+      subtotal: total,
+      total,
+      source: "POS",
+    },
+    tenders: [{ method, amount: total }],
+    tip: 0,
+    term: false,
+    dueDate: "",
+    registerId,
+    customerId: "",
+    promotionIds: [],
+    sessionId: "client-1",
+    texts: {},
+  });
+
+describe("a cash shift", () => {
+  it("follows the float, cash in, sales and cash out to the cent and closes 2.00 short", async () => {
+    const till = await register(0);
+    const opened = await openShift(lead, till, 100);
+    expect(opened.status).toBe(200);
+    const session = opened.body.session;
+    expect(session).toMatchObject({
+      register_id: till,
+      status: "open",
+      opened_by_name: "Lina",
+      opening_float: 100,
+    });
+    // The float is the register's opening movement, which the cash screen cannot delete.
+    const float = await admin
+      .collection("cash_transactions")
+      .getOne(session.opening_movement_id);
+    expect(float).toMatchObject({
+      register_id: till,
+      type: "encaissement",
+      operation_type: "manual_in",
+      amount: 100,
+      session_id: session.id,
+      is_system_generated: true,
+    });
+    expect(await balanceOf(till)).toBe(100);
+
+    expect((await move(lead, session.id, "in", 20.5, "Change")).status).toBe(
+      200,
+    );
+    expect((await sell(lead, till, 25)).status).toBe(200);
+    // A card sale on the same register never enters the drawer.
+    expect((await sell(lead, till, 40, "card")).status).toBe(200);
+    const out = await move(lead, session.id, "out", 10.1, "Bread");
+    expect(out.status).toBe(200);
+    expect(out.body.movement).toMatchObject({
+      type: "sortie",
+      operation_type: "manual_out",
+      amount: 10.1,
+      reason: "Bread",
+    });
+
+    const live = await figures(lead2, session.id);
+    expect(live.body.figures).toMatchObject({
+      openingBalance: 100,
+      cashSales: 25,
+      cashIn: 20.5,
+      cashOut: 10.1,
+      expectedCash: 135.4,
+    });
+
+    const closed = await closeShift(lead2, session.id, 133.4);
+    expect(closed.status).toBe(200);
+    expect(closed.body.session).toMatchObject({
+      status: "closed",
+      closed_by_name: "Leo",
+      expected: 135.4,
+      counted: 133.4,
+      difference: -2,
+      cash_sales: 25,
+      cash_in: 20.5,
+      cash_out: 10.1,
+    });
+    const z = closed.body.session.z_snapshot;
+    expect(z).toMatchObject({
+      type: "Z",
+      reportNumber: session.id,
+      startTime: session.opened_at,
+      payments: { cash: 25, card: 40, other: 0 },
+      cashDrawer: {
+        openingBalance: 100,
+        cashIn: 20.5,
+        cashOut: 10.1,
+        expectedCash: 135.4,
+        actualCash: 133.4,
+        difference: -2,
+      },
+      stats: { totalOrders: 2 },
+    });
+    expect(z.endTime).toBe(closed.body.session.closed_at);
+    // The register's ledger keeps every movement; the shortfall lives on the shift.
+    expect(await balanceOf(till)).toBe(175.4);
+
+    // Closed once: a second close, a late movement and its figures keep what was stored.
+    expect(await closeShift(lead, session.id, 135.4)).toMatchObject({
+      status: 409,
+      body: { data: { error: "session_closed" } },
+    });
+    expect((await move(lead, session.id, "in", 5)).status).toBe(409);
+    expect((await figures(lead, session.id)).body.figures.expectedCash).toBe(
+      135.4,
+    );
+    // The register opens again.
+    expect((await openShift(lead, till, 0)).status).toBe(200);
+  });
+
+  it("refuses bad amounts with 400 and missing rights with Access Denied", async () => {
+    const till = await register();
+    for (const amount of [-1, "", "12", null, undefined])
+      expect(await openShift(lead, till, amount)).toMatchObject({
+        status: 400,
+        body: { data: { error: "invalid_amount" } },
+      });
+    expect((await openShift(waiter, till, 50)).status).toBe(403);
+    // A cashier opens the drawer with its float, but neither moves cash nor closes the shift.
+    const opened = await openShift(cashier, till, 50);
+    expect(opened.status).toBe(200);
+    const id = opened.body.session.id;
+    for (const amount of [0, -5, "", "7"])
+      expect((await move(lead, id, "out", amount)).status).toBe(400);
+    expect((await move(lead, id, "sideways", 5)).status).toBe(400);
+    const refused = await move(cashier, id, "in", 5);
+    expect(refused.status).toBe(403);
+    const denied = await closeShift(cashier, id, 50);
+    expect(denied.status).toBe(403);
+    expect(denied.body.message).toMatch(/^Access Denied/);
+    for (const counted of [-0.01, "", "50"])
+      expect((await closeShift(lead, id, counted)).status).toBe(400);
+    // Nobody writes a shift through the records API.
+    await failure(
+      cashier
+        .collection("cash_sessions")
+        .create({ register_id: till, status: "open" }),
+    );
+    expect(
+      (
+        await failure(
+          lead.collection("cash_sessions").update(id, { expected: 0 }),
+        )
+      ).status,
+    ).toBeGreaterThanOrEqual(400);
+    expect((await closeShift(lead, id, 50)).body.session.difference).toBe(0);
+  });
+
+  it("lets one of two terminals opening the same register at once win; the other gets 409", async () => {
+    for (let round = 0; round < 5; round++) {
+      const till = await register();
+      const answers = await Promise.all([
+        openShift(lead, till, 100),
+        openShift(lead2, till, 80),
+      ]);
+      const statuses = answers.map((a) => a.status).sort();
+      expect(statuses).toEqual([200, 409]);
+      const lost = answers.find((a) => a.status === 409)!;
+      expect(lost.body.data.error).toBe("session_open");
+      expect(lost.body.message).toBe(
+        "This register already has an open cash session.",
+      );
+      const open = await admin
+        .collection("cash_sessions")
+        .getFullList({ filter: `register_id = "${till}"` });
+      expect(open).toHaveLength(1);
+      // Only the winner's float reached the register.
+      expect(await balanceOf(till)).toBe(open[0].opening_float);
+    }
+  });
+
+  it("keeps a close racing a sale and a second close right", async () => {
+    for (let round = 0; round < 5; round++) {
+      const till = await register();
+      const id = (await openShift(lead, till, 50)).body.session.id;
+      const [closed, sold, second] = await Promise.all([
+        closeShift(lead, id, 50),
+        sell(lead2, till, 30),
+        closeShift(lead2, id, 80),
+      ]);
+      expect(sold.status).toBe(200);
+      const winner = [closed, second].filter((a) => a.status === 200);
+      expect(winner).toHaveLength(1);
+      expect(
+        [closed, second].find((a) => a.status !== 200)!.body.data.error,
+      ).toBe("session_closed");
+      const session = winner[0].body.session;
+      const movement = (
+        await admin.collection("cash_transactions").getFullList({
+          filter: `related_order_id = "${sold.body.order.id}"`,
+        })
+      )[0];
+      // The sale is the shift's exactly when it was written before the close (within the same
+      // millisecond either order holds).
+      if (movement.created === session.closed_at)
+        expect([50, 80]).toContain(session.expected);
+      else
+        expect(session.expected).toBe(
+          movement.created < session.closed_at ? 80 : 50,
+        );
+      expect(session.difference).toBe(session.counted - session.expected);
+      expect(await balanceOf(till)).toBe(80);
+    }
+  });
+
+  it("closes a shift left open over midnight with its whole range", async () => {
+    const till = await register();
+    const id = (await openShift(lead, till, 40)).body.session.id;
+    const yesterday = new Date(Date.now() - 86_400_000);
+    yesterday.setUTCHours(22, 30, 0, 0);
+    const from = yesterday.toISOString().replace("T", " ");
+    await admin.collection("cash_sessions").update(id, { opened_at: from });
+    expect((await sell(lead, till, 12.25)).status).toBe(200);
+    const closed = (await closeShift(lead, id, 52.25)).body.session;
+    expect(closed).toMatchObject({ expected: 52.25, difference: 0 });
+    expect(closed.z_snapshot.startTime).toBe(from);
+  });
+});

@@ -1,0 +1,88 @@
+import { useEffect, useState } from "react";
+import { useTranslation } from "../../shell/i18n";
+import {
+  Dialog,
+  DialogContent,
+  DialogDescription,
+  DialogHeader,
+  DialogTitle,
+  Spinner,
+} from "../../ui";
+import { ShiftCloseView } from "./ShiftCloseView";
+import { ShiftOpenView } from "./ShiftOpenView";
+import { ShiftStatusView } from "./ShiftStatusView";
+import { useCashShift } from "./useCashShift";
+
+/**
+ * The drawer's shift: opened with its float, followed through its cash movements, closed with
+ * the count, its difference and the Z ticket. Every figure is the data server's.
+ */
+export function CashSessionDialog({
+  open,
+  onOpenChange,
+}: {
+  open: boolean;
+  onOpenChange: (open: boolean) => void;
+}) {
+  const { t } = useTranslation();
+  const shift = useCashShift(open);
+  const [closing, setClosing] = useState(false);
+  useEffect(() => {
+    if (!open || !shift.session) setClosing(false);
+  }, [open, shift.session]);
+
+  const title = !shift.session
+    ? t("open_cash_drawer", "Open Cash Drawer")
+    : closing
+      ? t("closing_shift", "Closing Shift")
+      : t("cash_status", "Cash Status");
+
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent
+        size="md"
+        className="max-h-[90vh] overflow-y-auto"
+        data-testid="cash-session-dialog"
+      >
+        <DialogHeader>
+          <DialogTitle>{title}</DialogTitle>
+          <DialogDescription>
+            {shift.session ? shift.session.registerName : t("cash_management", "Cash Management")}
+          </DialogDescription>
+        </DialogHeader>
+        {shift.loading && !shift.session ? (
+          <div className="flex justify-center py-6">
+            <Spinner />
+          </div>
+        ) : !shift.session || !shift.figures ? (
+          <ShiftOpenView
+            choices={shift.choices}
+            registerId={shift.registerId}
+            onRegister={shift.setRegisterId}
+            busy={shift.busy}
+            onOpen={shift.openSession}
+          />
+        ) : closing ? (
+          <ShiftCloseView
+            figures={shift.figures}
+            busy={shift.busy}
+            onBack={() => setClosing(false)}
+            onClose={async (counted) => {
+              const done = await shift.closeSession(counted);
+              if (done) onOpenChange(false);
+              return done;
+            }}
+          />
+        ) : (
+          <ShiftStatusView
+            session={shift.session}
+            figures={shift.figures}
+            busy={shift.busy}
+            onMove={shift.recordMovement}
+            onClose={() => setClosing(true)}
+          />
+        )}
+      </DialogContent>
+    </Dialog>
+  );
+}

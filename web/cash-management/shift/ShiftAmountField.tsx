@@ -1,0 +1,66 @@
+import { Field, Input, Keypad } from "../../ui";
+import { useTranslation } from "../../shell/i18n";
+import type { AmountReading } from "./shiftEntry";
+
+/** The words of a refused amount, in the user's language. */
+export function useAmountError() {
+  const { t } = useTranslation();
+  return (reading: AmountReading | null): string | undefined => {
+    if (!reading || reading.ok) return undefined;
+    const words = {
+      required: t("cash_shift.error_required", "Enter an amount."),
+      invalid: t("cash_shift.error_invalid", "Enter a number, such as 12.50."),
+      negative: t("cash_shift.error_negative", "The amount cannot be negative."),
+      zero: t("cash_shift.error_zero", "Enter an amount above 0."),
+    };
+    return words[reading.error];
+  };
+}
+
+/** An amount typed on the keyboard or the pad; the pad keeps it a valid entry. */
+export function ShiftAmountField({
+  label,
+  name,
+  value,
+  onChange,
+  error,
+  onSubmit,
+  keypad = true,
+  disabled,
+}: {
+  label: string;
+  name: string;
+  value: string;
+  onChange: (value: string) => void;
+  error?: string;
+  onSubmit?: () => void;
+  keypad?: boolean;
+  disabled?: boolean;
+}) {
+  return (
+    <div className="flex flex-col gap-3">
+      <Field label={label} error={error}>
+        <Input
+          name={name}
+          inputMode="decimal"
+          autoComplete="off"
+          dir="ltr"
+          className="text-end text-lg font-semibold tabular-nums"
+          placeholder="0.00"
+          value={value}
+          disabled={disabled}
+          onChange={(e) => onChange(e.target.value)}
+          onKeyDown={(e) => {
+            if (e.key === "Enter" && onSubmit) {
+              e.preventDefault();
+              onSubmit();
+            }
+          }}
+        />
+      </Field>
+      {keypad ? (
+        <Keypad value={value} onChange={onChange} onSubmit={onSubmit} disabled={disabled} />
+      ) : null}
+    </div>
+  );
+}

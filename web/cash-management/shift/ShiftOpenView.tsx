@@ -1,0 +1,74 @@
+import { useState } from "react";
+import type { CashRegister } from "../../cash/useCashRegisterStore";
+import { useTranslation } from "../../shell/i18n";
+import { Button, Callout, Field, Select } from "../../ui";
+import { readShiftAmount, type AmountReading } from "./shiftEntry";
+import { ShiftAmountField, useAmountError } from "./ShiftAmountField";
+
+/** No open shift on the register: its float, then "Open Session". */
+export function ShiftOpenView({
+  choices,
+  registerId,
+  onRegister,
+  busy,
+  onOpen,
+}: {
+  choices: readonly CashRegister[];
+  registerId: string;
+  onRegister: (id: string) => void;
+  busy: boolean;
+  onOpen: (amount: number) => Promise<boolean>;
+}) {
+  const { t } = useTranslation();
+  const amountError = useAmountError();
+  const [entry, setEntry] = useState("");
+  const [reading, setReading] = useState<AmountReading | null>(null);
+
+  const submit = async () => {
+    const read = readShiftAmount(entry);
+    setReading(read);
+    if (read.ok && (await onOpen(read.value))) setEntry("");
+  };
+
+  if (choices.length === 0)
+    return (
+      <Callout tone="warning">
+        {t("cash_shift.no_register", "No active cash register takes cash.")}
+      </Callout>
+    );
+  return (
+    <div className="flex flex-col gap-4" data-testid="shift-open">
+      <p className="text-sm text-muted-foreground">
+        {t(
+          "enter_opening_balance_desc",
+          "Enter the amount of cash currently in the drawer to start the shift.",
+        )}
+      </p>
+      {choices.length > 1 ? (
+        <Field label={t("cash_shift.register", "Cash Register")}>
+          <Select
+            name="shift-register"
+            value={registerId}
+            onValueChange={onRegister}
+            options={choices.map((r) => ({ value: r.id, label: r.name }))}
+          />
+        </Field>
+      ) : null}
+      <ShiftAmountField
+        label={t("opening_balance", "Opening Balance")}
+        name="shift-opening-balance"
+        value={entry}
+        onChange={(value) => {
+          setEntry(value);
+          setReading(null);
+        }}
+        error={amountError(reading)}
+        onSubmit={() => void submit()}
+        disabled={busy}
+      />
+      <Button onClick={() => void submit()} disabled={busy} data-testid="shift-open-submit">
+        {t("open_session", "Open Session")}
+      </Button>
+    </div>
+  );
+}

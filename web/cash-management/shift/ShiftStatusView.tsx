@@ -1,0 +1,137 @@
+import { useState } from "react";
+import type { CashSession, ShiftFigures } from "../../cash/cashSessionsApi";
+import { Num, useCurrency, useFormatters } from "../../shell/format";
+import { useTranslation } from "../../shell/i18n";
+import { Button, Field, Input, RadioGroup } from "../../ui";
+import { readShiftAmount, type AmountReading } from "./shiftEntry";
+import { ShiftAmountField, useAmountError } from "./ShiftAmountField";
+
+function Row({ label, value, strong }: { label: string; value: string; strong?: boolean }) {
+  return (
+    <div className="flex items-center justify-between gap-3 py-1 text-sm">
+      <span className="text-muted-foreground">{label}</span>
+      <Num className={strong ? "text-base font-bold" : "font-medium"}>{value}</Num>
+    </div>
+  );
+}
+
+/** The open shift's cash as the server counts it, its manual movements and the way to close. */
+export function ShiftStatusView({
+  session,
+  figures,
+  busy,
+  onMove,
+  onClose,
+}: {
+  session: CashSession;
+  figures: ShiftFigures;
+  busy: boolean;
+  onMove: (direction: "in" | "out", amount: number, reason: string) => Promise<boolean>;
+  onClose: () => void;
+}) {
+  const { t } = useTranslation();
+  const { fmt } = useCurrency();
+  const { formatDate, formatTime } = useFormatters();
+  const amountError = useAmountError();
+  const [direction, setDirection] = useState<"in" | "out">("in");
+  const [entry, setEntry] = useState("");
+  const [reason, setReason] = useState("");
+  const [reading, setReading] = useState<AmountReading | null>(null);
+
+  const submit = async () => {
+    const read = readShiftAmount(entry, true);
+    setReading(read);
+    if (read.ok && (await onMove(direction, read.value, reason.trim()))) {
+      setEntry("");
+      setReason("");
+    }
+  };
+
+  const since = session.openedAt.replace(" ", "T");
+  return (
+    <div className="flex flex-col gap-4" data-testid="shift-status">
+      <section className="rounded-lg border p-3" data-testid="shift-summary">
+        <h3 className="mb-1 text-sm font-semibold">{t("session_summary", "Session Summary")}</h3>
+        <Row label={t("cash_shift.register", "Cash Register")} value={session.registerName} />
+        <Row label={t("cash_shift.opened_by", "Opened by")} value={session.openedBy} />
+        <Row
+          label={t("cash_shift.since", "Since")}
+          value={`${formatDate(since)} ${formatTime(since)}`}
+        />
+        <Row label={t("opening_balance", "Opening Balance")} value={fmt(figures.openingBalance)} />
+        <Row label={t("total_sales_cash", "Cash Sales")} value={fmt(figures.cashSales)} />
+        <Row label={t("cash_in", "Cash In")} value={fmt(figures.cashIn)} />
+        <Row label={t("cash_out", "Cash Out")} value={fmt(figures.cashOut)} />
+        {figures.cashRefunds > 0 ? (
+          <Row
+            label={t("cash_shift.cash_refunds", "Cash Refunds")}
+            value={fmt(figures.cashRefunds)}
+          />
+        ) : null}
+        <div className="mt-1 border-t pt-1" data-testid="shift-expected">
+          <Row
+            label={t("expected_cash", "Expected Cash")}
+            value={fmt(figures.expectedCash)}
+            strong
+          />
+        </div>
+      </section>
+
+      <section className="flex flex-col gap-3 rounded-lg border p-3">
+        <h3 className="text-sm font-semibold">{t("manage", "Manage")}</h3>
+        <RadioGroup
+          value={direction}
+          onValueChange={(value) => setDirection(value === "out" ? "out" : "in")}
+          options={[
+            { value: "in", label: t("cash_in", "Cash In") },
+            { value: "out", label: t("cash_out", "Cash Out") },
+          ]}
+          orientation="horizontal"
+        />
+        <ShiftAmountField
+          label={
+            direction === "in"
+              ? t("manual_deposit", "Manual Deposit")
+              : t("manual_withdrawal", "Manual Withdrawal")
+          }
+          name="shift-movement-amount"
+          value={entry}
+          onChange={(value) => {
+            setEntry(value);
+            setReading(null);
+          }}
+          error={amountError(reading)}
+          onSubmit={() => void submit()}
+          keypad={false}
+          disabled={busy}
+        />
+        <Field label={t("reason_optional", "Reason (optional)")}>
+          <Input
+            name="shift-movement-reason"
+            placeholder={t("reason_placeholder", "Why is cash moving?")}
+            value={reason}
+            disabled={busy}
+            onChange={(e) => setReason(e.target.value)}
+          />
+        </Field>
+        <Button
+          variant="outline"
+          onClick={() => void submit()}
+          disabled={busy}
+          data-testid="shift-movement-submit"
+        >
+          {direction === "in" ? t("cash_in", "Cash In") : t("cash_out", "Cash Out")}
+        </Button>
+      </section>
+
+      <Button
+        variant="destructive"
+        onClick={onClose}
+        disabled={busy}
+        data-testid="shift-close-open"
+      >
+        {t("close_shift", "Close Shift")}
+      </Button>
+    </div>
+  );
+}

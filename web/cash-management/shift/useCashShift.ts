@@ -1,0 +1,152 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { cashSessionsApi, type CashSession, type ShiftFigures } from "../../cash/cashSessionsApi";
+import { useCashRegisterStore, type CashRegister } from "../../cash/useCashRegisterStore";
+import { useUserStore } from "../../shell/access/userStore";
+import { messageOf, routeErrorCode } from "../../shell/errorMessage";
+import { useTranslation } from "../../shell/i18n";
+import { toast, toastError } from "../../shell/providers/toast";
+import { printShiftZReport } from "./printShiftZReport";
+import type { ShiftRight } from "./shiftRights";
+
+/** The registers a drawer shift runs on: active ones that take cash (or name no method). */
+export function shiftRegisters(registers: readonly CashRegister[]): CashRegister[] {
+  return registers.filter(
+    (r) => r.status === "active" && (r.accept.length === 0 || r.accept.includes("cash")),
+  );
+}
+
+/**
+ * The dialog's shift: the chosen register, its open session and the server's figures for it,
+ * and the three writes, each answered by what the server stored.
+ */
+export function useCashShift(open: boolean) {
+  const { t } = useTranslation();
+  const registers = useCashRegisterStore((s) => s.registers);
+  const syncRegisters = useCashRegisterStore((s) => s.syncRegisters);
+  const hasPermission = useUserStore((s) => s.hasPermission);
+  const choices = useMemo(() => shiftRegisters(registers), [registers]);
+  const [registerId, setRegisterId] = useState("");
+  const [session, setSession] = useState<CashSession | null>(null);
+  const [figures, setFigures] = useState<ShiftFigures | null>(null);
+  const [loading, setLoading] = useState(false);
+  const [busy, setBusy] = useState(false);
+  const request = useRef(0);
+
+  useEffect(() => {
+    if (open && registers.length === 0) syncRegisters().catch(() => undefined);
+  }, [open, registers.length, syncRegisters]);
+  useEffect(() => {
+    if (!choices.some((r) => r.id === registerId)) setRegisterId(choices[0]?.id ?? "");
+  }, [choices, registerId]);
+
+  const reload = useCallback(async () => {
+    const mine = ++request.current;
+    if (!registerId) {
+      setSession(null);
+      setFigures(null);
+      return;
+    }
+    setLoading(true);
+    try {
+      const found = await cashSessionsApi.findOpen(registerId);
+      const answer = found ? await cashSessionsApi.figures(found.id) : null;
+      if (mine !== request.current) return;
+      setSession(answer ? answer.session : null);
+      setFigures(answer ? answer.figures : null);
+    } catch (error) {
+      if (mine === request.current) toastError(t("common.error", "Error"), messageOf(error));
+    } finally {
+      if (mine === request.current) setLoading(false);
+    }
+  }, [registerId, t]);
+
+  useEffect(() => {
+    if (open) void reload();
+  }, [open, reload]);
+
+  const refused = (error: unknown) => {
+    const code = routeErrorCode(error);
+    const words: Record<string, string> = {
+      forbidden: t("common.access_denied", "Access Denied"),
+      session_open: t("cash_shift.session_open", "This register already has an open cash session."),
+      session_closed: t("cash_shift.session_closed", "This cash session is already closed."),
+      invalid_amount: t("cash_shift.error_invalid", "Enter a number, such as 12.50."),
+    };
+    toastError(
+      t("cash_shift.failed", "The shift could not be saved"),
+      words[code] ?? messageOf(error),
+    );
+    // Another terminal opened or closed the shift meanwhile: show it as it now stands.
+    if (code === "session_open" || code === "session_closed") void reload();
+  };
+
+  const allowed = (right: ShiftRight) => {
+    if (hasPermission(right)) return true;
+    toastError(
+      t("cash_shift.failed", "The shift could not be saved"),
+      t("common.access_denied", "Access Denied"),
+    );
+    return false;
+  };
+
+  const run = async (right: ShiftRight, write: () => Promise<void>) => {
+    if (busy || !allowed(right)) return false;
+    setBusy(true);
+    try {
+      await write();
+      return true;
+    } catch (error) {
+      refused(error);
+      return false;
+    } finally {
+      setBusy(false);
+    }
+  };
+
+  const openSession = (amount: number) =>
+    run("cash.opening_balance.edit", async () => {
+      await cashSessionsApi.open(registerId, amount, t("opening_balance", "Opening Balance"));
+      toast({ title: t("cash_shift.opened", "Shift opened") });
+      await reload();
+    });
+
+  const recordMovement = (direction: "in" | "out", amount: number, reason: string) =>
+    run("cash.transaction.create", async () => {
+      if (!session) return;
+      const label =
+        direction === "in"
+          ? t("manual_deposit", "Manual Deposit")
+          : t("manual_withdrawal", "Manual Withdrawal");
+      setFigures(
+        await cashSessionsApi.recordMovement(session.id, direction, amount, reason, label),
+      );
+      toast({ title: t("cash_shift.movement_saved", "Cash movement recorded") });
+    });
+
+  const closeSession = (counted: number) =>
+    run("cash.shift.close", async () => {
+      if (!session) return;
+      const closed = await cashSessionsApi.close(session.id, counted);
+      toast({ title: t("cash_shift.closed", "Shift closed") });
+      setSession(null);
+      setFigures(null);
+      // A print failure is the printer's business; the closure is stored either way.
+      if (closed.snapshot)
+        await printShiftZReport(closed.snapshot).catch((error) =>
+          console.error("[CashShift] Z report print failed:", error),
+        );
+    });
+
+  return {
+    choices,
+    registerId,
+    setRegisterId,
+    session,
+    figures,
+    loading,
+    busy,
+    openSession,
+    recordMovement,
+    closeSession,
+  };
+}

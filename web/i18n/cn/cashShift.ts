@@ -1,0 +1,23 @@
+import type { Namespaces } from "../dictionary";
+
+// The cash shift dialog's own texts beside the shared ones of the till's neighbours.
+export default {
+  cash_shift: {
+    register: "收银机",
+    opened_by: "开班人",
+    since: "开始于",
+    cash_refunds: "现金退款",
+    error_required: "请输入金额。",
+    error_invalid: "请输入数字，例如 12.50。",
+    error_negative: "金额不能为负数。",
+    error_zero: "请输入大于 0 的金额。",
+    pending_warning: "本班次仍有 {{count}} 个订单待处理。",
+    session_open: "该收银机已有一个未结班次。",
+    session_closed: "该收银班次已结束。",
+    no_register: "没有接受现金的启用收银机。",
+    opened: "班次已开始",
+    movement_saved: "现金收支已记录",
+    closed: "班次已结束",
+    failed: "无法保存班次",
+  },
+} satisfies Namespaces;

@@ -1,0 +1,23 @@
+import type { Namespaces } from "../dictionary";
+
+// The cash shift dialog's own texts beside the shared ones of the till's neighbours.
+export default {
+  cash_shift: {
+    register: "Caja",
+    opened_by: "Abierta por",
+    since: "Desde",
+    cash_refunds: "Reembolsos en efectivo",
+    error_required: "Introduce un importe.",
+    error_invalid: "Introduce un número, por ejemplo 12,50.",
+    error_negative: "El importe no puede ser negativo.",
+    error_zero: "Introduce un importe mayor que 0.",
+    pending_warning: "{{count}} pedido(s) de este turno siguen pendientes.",
+    session_open: "Esta caja ya tiene una sesión abierta.",
+    session_closed: "Esta sesión de caja ya está cerrada.",
+    no_register: "Ninguna caja activa acepta efectivo.",
+    opened: "Turno abierto",
+    movement_saved: "Movimiento de efectivo registrado",
+    closed: "Turno cerrado",
+    failed: "No se pudo guardar el turno",
+  },
+} satisfies Namespaces;

@@ -1,0 +1,23 @@
+import type { Namespaces } from "../dictionary";
+
+// The cash shift dialog's own texts beside the shared ones of the till's neighbours.
+export default {
+  cash_shift: {
+    register: "Caisse",
+    opened_by: "Ouverte par",
+    since: "Depuis",
+    cash_refunds: "Remboursements en espèces",
+    error_required: "Saisissez un montant.",
+    error_invalid: "Saisissez un nombre, par exemple 12,50.",
+    error_negative: "Le montant ne peut pas être négatif.",
+    error_zero: "Saisissez un montant supérieur à 0.",
+    pending_warning: "{{count}} commande(s) de ce service sont encore en attente.",
+    session_open: "Cette caisse a déjà une session ouverte.",
+    session_closed: "Cette session de caisse est déjà clôturée.",
+    no_register: "Aucune caisse active n'accepte les espèces.",
+    opened: "Service ouvert",
+    movement_saved: "Mouvement d'espèces enregistré",
+    closed: "Service clôturé",
+    failed: "Le service n'a pas pu être enregistré",
+  },
+} satisfies Namespaces;

@@ -1,0 +1,202 @@
+// A cashier's shift in a plain browser against our own data server: the drawer opened from the
+// More menu with its float, a cash sale from a second terminal, a cash-out, the count with its
+// live difference, and the Z ticket on a loopback receipt printer; then the dialog right to left
+// in Arabic.
+import type { Browser, Page } from "playwright-core";
+import PocketBase from "pocketbase";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
+import { startDataServer, type DataServer } from "./dataServer";
+import { launchBrowser, switchLanguage } from "./harness";
+import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
+import { signInOnDashboard } from "./session";
+
+const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
+const CASHIER = { name: "nadia", password: "nadia-password-1" };
+
+let browser: Browser;
+let server: DataServer | undefined;
+let root: PocketBase;
+let page: Page;
+let registerId = "";
+
+const id15 = () =>
+  Array.from({ length: 15 }, () => "abcdefghij0123456789"[Math.floor(Math.random() * 20)]).join("");
+
+beforeAll(async () => {
+  server = await startDataServer({ superuser: SUPERUSER });
+  root = await server.superuserClient();
+  await root.collection("roles").create({
+    key: "shift_cashier",
+    name: "Shift cashier",
+    grants: [
+      "dashboard.view",
+      "sales.complete_sale",
+      "cash.view",
+      "cash.opening_balance.edit",
+      "cash.transaction.create",
+      "cash.shift.close",
+      "reports.z_report.print",
+      "reports.z_report.payment_methods",
+      "reports.z_report.order_stats",
+    ],
+  });
+  await root.collection("users").create({
+    name: CASHIER.name,
+    email: `${CASHIER.name}@staff.quenzo.local`,
+    password: CASHIER.password,
+    passwordConfirm: CASHIER.password,
+    role: "custom",
+    role_key: "shift_cashier",
+    is_active: true,
+  });
+  registerId = (
+    await root
+      .collection("cash_registers")
+      .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash", "card"] })
+  ).id;
+  browser = await launchBrowser();
+  ({ page } = await signInOnDashboard(browser, server.url, CASHIER));
+}, 60_000);
+afterAll(async () => {
+  await browser?.close();
+  await server?.stop();
+});
+
+/** A cash sale of the cashier's from another terminal of the restaurant. */
+async function sellFromTill(total: number) {
+  const till = new PocketBase(server!.url);
+  await till
+    .collection("users")
+    .authWithPassword(`${CASHIER.name}@staff.quenzo.local`, CASHIER.password);
+  await till.send("/api/pos/checkout", {
+    method: "POST",
+    body: {
+      checkoutId: id15(),
+      orderId: id15(),
+      create: true,
+      order: {
+        items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: total }],
+        customer_name: "Walk-in Customer",
+        order_type: "takeaway",
+        subtotal: total,
+        total,
+        source: "POS",
+      },
+      tenders: [{ method: "cash", amount: total }],
+      registerId,
+      texts: {},
+    },
+  });
+}
+
+const dialog = () => page.getByTestId("cash-session-dialog");
+const openFromMore = async () => {
+  await page
+    .getByRole("button", { name: /More|المزيد/ })
+    .first()
+    .click();
+  await page.getByTestId("more-cash-shift").click();
+  await dialog().waitFor();
+};
+
+describe("the cash shift", () => {
+  it("opens with 100.00, follows a sale and a cash-out, closes 1.00 short and prints the Z ticket", async () => {
+    const printer = await startLoopbackPrinter();
+    await page.exposeFunction("sendTcp", sendEscposTcp);
+    await page.evaluate(() => localStorage.setItem("quenzo_test_hooks", "1"));
+    await page.goto(new URL("/dashboard", page.url()).toString());
+    await page.waitForFunction(() => "__quenzoPrinting" in window);
+    await page.evaluate((printerPort) => {
+      const w = window as unknown as Record<string, any>;
+      w.__quenzoPrinting.useSettingsStore.setState({
+        escposPrinterType: "network",
+        networkPrinterHost: "127.0.0.1",
+        networkPrinterPort: printerPort,
+      });
+      w.__QUENZO__ = {
+        invoke: (command: string, args: unknown) =>
+          command === "send_escpos_tcp"
+            ? w.sendTcp(args)
+            : Promise.reject(`unknown command ${command}`),
+        listen: async () => async () => {},
+        unlisten: async () => {},
+      };
+    }, printer.port);
+
+    await openFromMore();
+    await dialog().getByRole("heading", { name: "Open Cash Drawer" }).waitFor();
+    // A refused float loses nothing and says why.
+    await page.locator('[name="shift-opening-balance"]').fill("-5");
+    await page.getByTestId("shift-open-submit").click();
+    await dialog().getByText("The amount cannot be negative.").waitFor();
+    await page.locator('[name="shift-opening-balance"]').fill("100");
+    await page.getByTestId("shift-open-submit").click();
+    await page.getByTestId("shift-status").waitFor();
+    await expect.poll(() => page.getByTestId("shift-expected").innerText()).toMatch(/100\.00/);
+
+    await sellFromTill(25);
+    await page.getByRole("radio", { name: "Cash Out" }).click();
+    await page.locator('[name="shift-movement-amount"]').fill("10");
+    await page.locator('[name="shift-movement-reason"]').fill("Bread");
+    await page.getByTestId("shift-movement-submit").click();
+    await expect
+      .poll(() => page.getByTestId("shift-summary").innerText())
+      .toMatch(
+        /Cash Sales\s*\D*25\.00[\s\S]*Cash Out\s*\D*10\.00[\s\S]*Expected Cash\s*\D*115\.00/,
+      );
+
+    await page.getByTestId("shift-close-open").click();
+    await expect(page.getByTestId("shift-close-expected").innerText()).resolves.toMatch(/115\.00/);
+    await page.locator('[name="shift-counted-cash"]').fill("114");
+    const difference = page.getByTestId("shift-difference");
+    await expect(difference.innerText()).resolves.toMatch(/-\D*1\.00/);
+    expect(await difference.getAttribute("class")).toMatch(/text-destructive/);
+    await page.locator('[name="shift-counted-cash"]').fill("115");
+    expect(await difference.getAttribute("class")).toMatch(/text-success/);
+    await page.locator('[name="shift-counted-cash"]').fill("114");
+    await page.getByTestId("shift-close-submit").click();
+
+    const job = await printer.nextJob();
+    printer.close();
+    const decoded = decodeEscPos(job);
+    const lines = printedTexts(decoded);
+    expect(lines.some((l) => /Z REPORT #\w{8}/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Opened \.+ \d\d\/\d\d\/\d{4} \d\d:\d\d$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Opening Balance \.+ \D*100\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Cash Sales \.+ \D*25\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Cash Out \.+ \D*10\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Expected Cash\s+\D*115\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Actual Cash \.+ \D*114\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Difference \.+ -\D*1\.00\D*$/.test(l))).toBe(true);
+    expect(decoded.items.some((item) => item.kind === "cut")).toBe(true);
+
+    const [closed] = await root
+      .collection("cash_sessions")
+      .getFullList({ filter: `register_id = "${registerId}"` });
+    expect(closed).toMatchObject({
+      status: "closed",
+      opening_float: 100,
+      expected: 115,
+      counted: 114,
+      difference: -1,
+    });
+  }, 90_000);
+
+  it("is drawn right to left in Arabic", async () => {
+    await switchLanguage(page, "ar");
+    await page.getByTestId("more-menu").or(page.locator("body")).first().waitFor();
+    await openFromMore();
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+    await dialog().getByRole("heading", { name: "فتح الصندوق" }).waitFor();
+    await page.locator('[name="shift-opening-balance"]').fill("");
+    await page.getByTestId("shift-open-submit").click();
+    await dialog().getByText("أدخل مبلغاً.").waitFor();
+    await page.locator('[name="shift-opening-balance"]').fill("50");
+    await page.getByTestId("shift-open-submit").click();
+    await dialog().getByRole("heading", { name: "حالة النقد" }).waitFor();
+    await expect(page.getByTestId("shift-expected").innerText()).resolves.toMatch(/50\.00/);
+    const direction = await dialog().evaluate((el) => getComputedStyle(el).direction);
+    expect(direction).toBe("rtl");
+  }, 60_000);
+});
