@@ -43,7 +43,9 @@ function dataServer(record: Record<string, unknown> | null = RECORD) {
     status: 200,
     body: { ...record, ...(req.body as object) },
   });
+  const failing = new Set<string>();
   fetch.answerWith((req) => {
+    if (failing.has(req.path)) return { status: 500, body: { message: "Something went wrong." } };
     if (req.path === "/api/catalogue/reorder") return { status: 200, body: { ok: true } };
     const m = req.path.match(/^\/api\/collections\/([^/]+)\/records(?:\/(.+))?$/);
     if (!m) return { status: 404, body: {} };
@@ -59,6 +61,9 @@ function dataServer(record: Record<string, unknown> | null = RECORD) {
     updates: () => fetch.sent.filter((r) => r.method === "PATCH"),
     onSettingsUpdate(fn: typeof onUpdate) {
       onUpdate = fn;
+    },
+    failPath(path: string) {
+      failing.add(path);
     },
   };
 }
@@ -106,9 +111,14 @@ describe("device preference rules", () => {
     expect((device.items.get(DEFAULT_PRINTER_KEY) as Record<string, unknown>)[key]).toBe(expected);
   });
 
-  it("stores the whole default printer record even when nothing was given", async () => {
-    await store().setPrinterSettings({});
-    expect(Object.keys(device.items.get(DEFAULT_PRINTER_KEY) as object)).toHaveLength(6);
+  it("stores the given printer settings over the terminal's stored printer", async () => {
+    device.items.set(DEFAULT_PRINTER_KEY, { printerName: "Front", paperSize: "A4" });
+    await store().setPrinterSettings({ printerCopies: 2 });
+    expect(device.items.get(DEFAULT_PRINTER_KEY)).toEqual({
+      printerName: "Front",
+      paperSize: "A4",
+      printerCopies: 2,
+    });
   });
 
   it.each([
@@ -127,10 +137,15 @@ describe("device preference rules", () => {
     expect([store().changeDueHideDuration, store().autoCloseDuration]).toEqual([500, 60_000]);
   });
 
-  it("saves all 85 preferences on every change", async () => {
+  it("saves only the keys a change touched, over what the terminal keeps", async () => {
+    device.items.set(LOCAL_SETTINGS_KEY, { currencySymbol: "€", escposEnabled: true });
     await store().toggleSound();
-    expect(Object.keys(saved())).toHaveLength(85);
-    expect(saved().soundEnabled).toBe(false);
+    expect(saved()).toEqual({ currencySymbol: "€", escposEnabled: true, soundEnabled: false });
+  });
+
+  it("keeps both of two changes made at once", async () => {
+    await Promise.all([store().toggleSound(), store().setAutoCheckout(true)]);
+    expect(saved()).toEqual({ soundEnabled: false, autoCheckout: true });
   });
 
   it("keeps the cancellation risk limit at 0 or above", async () => {
@@ -150,6 +165,45 @@ describe("syncData", () => {
       currencySymbol: "DA",
     });
     expect(store().restaurantInfo.name).toBe("Tarvellin");
+  });
+
+  it("loads the terminal's own preferences when a server read fails, and a later change keeps them", async () => {
+    const server = dataServer();
+    device.items.set(LOCAL_SETTINGS_KEY, {
+      currencySymbol: "€",
+      escposEnabled: true,
+      kiosk: { theme: "dark" },
+    });
+    device.items.set(DEFAULT_PRINTER_KEY, { printerName: "Front" });
+    server.failPath("/api/collections/products/records");
+    await store().syncData();
+    expect(store()).toMatchObject({
+      currencySymbol: "€",
+      escposEnabled: true,
+      settingsLoaded: true,
+    });
+    expect(store().kiosk.theme).toBe("dark");
+    expect(store().printerName).toBe("Front");
+    expect(store().error).toContain("(500");
+    expect(useToastStore.getState().toasts[0]).toMatchObject({ title: "Settings Sync Error" });
+    // The automatic-backup notice makes a change by itself once the settings count as loaded.
+    await store().setDefaultBackupFolder("/backups");
+    expect(saved()).toMatchObject({ currencySymbol: "€", escposEnabled: true });
+    expect(saved().kiosk).toEqual({ theme: "dark" });
+  });
+
+  it("keeps the last good copy of each read that fails later", async () => {
+    const server = dataServer({ ...RECORD, currencySymbol: "CHF", showTipsOption: true });
+    server.lists.products = [{ id: "p1", collectionId: "c", name: "Tea", price: 2 }];
+    await store().syncData();
+    server.failPath("/api/collections/products/records");
+    server.failPath("/api/collections/settings/records");
+    server.lists.categories = [{ id: "c1", name: "Drinks", is_active: true }];
+    await store().syncData();
+    expect(store().products.map((p) => p.name)).toEqual(["Tea"]);
+    expect(store().categories.map((c) => c.name)).toEqual(["Drinks"]);
+    expect(store()).toMatchObject({ currencySymbol: "CHF", showTips: true });
+    expect(store().restaurantInfo.name).toBe("Chez Nous");
   });
 
   it.each([

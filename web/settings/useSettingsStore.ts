@@ -60,12 +60,32 @@ export type { Category, Product, RestaurantInfo } from "./settingsLoad";
 export const LOCAL_SETTINGS_KEY = "quenzo_local_settings";
 export const DEFAULT_PRINTER_KEY = "quenzo_default_printer";
 export const SYNC_ERROR_TITLE = "Settings Sync Error";
+export const LAST_GOOD_COPY_KEPT = "The settings last loaded are kept.";
+
+/** The terminal's values that a settings record, once read, replaces. */
+const RECORD_OVERLAID_KEYS = [
+  "currencySymbol",
+  "currencyPosition",
+  "currencySpace",
+  "promotionsEnabled",
+  "kiosk",
+] as const;
 
 /** Where the preferences are kept; tests put a memory store here. */
 let deviceStore: DeviceStore = sqlStorageService;
 let legacyPrinterMigrated = false;
+/**
+ * The terminal's stored preferences as last read or written. A save lays only its own keys
+ * over them, so a save made before the load (or after a failed one) cannot put defaults over
+ * what the terminal keeps; saves run one after another so none overwrites another's keys.
+ */
+const deviceCopies = new Map<string, Record<string, unknown>>();
+let deviceSaves: Promise<void> = Promise.resolve();
+/** Whether a settings record has been read since the page loaded. */
+let recordLoaded = false;
 export function setSettingsDeviceStore(store: DeviceStore): void {
   deviceStore = store;
+  deviceCopies.clear();
 }
 /** The device-local key/value table the store keeps its preferences in. */
 export function getSettingsDeviceStore(): DeviceStore {
@@ -284,17 +304,33 @@ function restaurantInfoFailure(error: unknown): string {
 }
 
 export const useSettingsStore = create<SettingsState>()((set, get) => {
-  async function saveLocalSettings(): Promise<void> {
-    const state = get() as unknown as Record<string, unknown>;
-    const out: Record<string, unknown> = {};
-    for (const key of LOCAL_SETTINGS_KEYS) out[key] = state[key];
-    await deviceStore.setItem(LOCAL_SETTINGS_KEY, out);
+  function saveDeviceKeys(key: string, patch: Record<string, unknown>): Promise<void> {
+    deviceSaves = deviceSaves.then(async () => {
+      const stored = await deviceStore.getItem<Record<string, unknown>>(key);
+      const base = stored && typeof stored === "object" ? stored : (deviceCopies.get(key) ?? {});
+      const next = { ...base, ...patch };
+      deviceCopies.set(key, next);
+      await deviceStore.setItem(key, next);
+    });
+    return deviceSaves.catch((error) =>
+      console.error("[SettingsStore] Failed to save the terminal's preferences:", error),
+    );
   }
 
-  /** Sets device-only preferences, then saves them. */
+  async function readDeviceKeys(key: string): Promise<unknown> {
+    await deviceSaves.catch(() => {});
+    const stored = await deviceStore.getItem(key);
+    if (stored && typeof stored === "object") {
+      deviceCopies.set(key, stored as Record<string, unknown>);
+      return stored;
+    }
+    return deviceCopies.get(key) ?? stored;
+  }
+
+  /** Sets device-only preferences, then saves those keys. */
   async function setLocal(patch: Partial<LocalSettings>): Promise<void> {
     set(patch);
-    await saveLocalSettings();
+    await saveDeviceKeys(LOCAL_SETTINGS_KEY, patch as Record<string, unknown>);
   }
 
   /**
@@ -444,33 +480,58 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
 
     async syncData() {
       set({ isLoading: true, error: null });
+      // The terminal's own preferences first and on their own: no server read can keep them out.
+      const local = loadLocalSettings(await readDeviceKeys(LOCAL_SETTINGS_KEY));
+      const printer = loadPrinterSettings(await readDeviceKeys(DEFAULT_PRINTER_KEY));
+      const reads = await Promise.allSettled([
+        categoriesApi.getAll(),
+        productsApi.getAll(),
+        printersApi.getAll(),
+        kitchenStationsApi.getAll(),
+        promotionsApi.getAll(),
+        supplementsApi.getAll({ activeOnly: true }),
+        settingsApi.get(),
+      ] as const);
+      const [categories, products, printers, kitchenStations, promotions, supplements, record] =
+        reads.map((r) => (r.status === "fulfilled" ? r.value : undefined)) as [
+          Awaited<ReturnType<typeof categoriesApi.getAll>> | undefined,
+          Awaited<ReturnType<typeof productsApi.getAll>> | undefined,
+          PrinterRecord[] | undefined,
+          KitchenStation[] | undefined,
+          Promotion[] | undefined,
+          SupplementRecord[] | undefined,
+          SettingsRecord | undefined,
+        ];
+      // A failed read keeps the last good copy of what it reads; the record's overlay of the
+      // terminal's currency and kiosk too, once a record has been read.
+      const patch: Partial<SettingsState> = { ...local, ...printer };
+      if (record) {
+        recordLoaded = true;
+        Object.assign(patch, recordState(record, local));
+      } else if (recordLoaded) {
+        for (const key of RECORD_OVERLAID_KEYS) delete patch[key];
+      }
+      if (categories) patch.categories = categories.map(categoryToStore);
+      if (products) patch.products = products.map(productToStore);
+      if (printers) {
+        patch.printers = printers;
+        patch.kitchenPrinters = printers.filter(isKitchenPrinter);
+      }
+      if (kitchenStations) patch.kitchenStations = kitchenStations;
+      if (promotions) patch.promotions = promotions;
+      if (supplements) patch.supplements = supplements;
+      const failed = reads.find((r): r is PromiseRejectedResult => r.status === "rejected");
+      set({
+        ...patch,
+        isLoading: false,
+        settingsLoaded: true,
+        error: failed ? syncErrorText(failed.reason) : null,
+      });
+      if (failed) {
+        console.error("Failed to sync settings data:", failed.reason);
+        toastError(SYNC_ERROR_TITLE, `${syncErrorText(failed.reason)} ${LAST_GOOD_COPY_KEPT}`);
+      }
       try {
-        const [categories, products, printers, kitchenStations, promotions, supplements, record] =
-          await Promise.all([
-            categoriesApi.getAll(),
-            productsApi.getAll(),
-            printersApi.getAll(),
-            kitchenStationsApi.getAll(),
-            promotionsApi.getAll(),
-            supplementsApi.getAll({ activeOnly: true }),
-            settingsApi.get(),
-          ]);
-        const local = loadLocalSettings(await deviceStore.getItem(LOCAL_SETTINGS_KEY));
-        const printer = loadPrinterSettings(await deviceStore.getItem(DEFAULT_PRINTER_KEY));
-        set({
-          ...local,
-          ...printer,
-          ...recordState(record, local),
-          categories: categories.map(categoryToStore),
-          products: products.map(productToStore),
-          printers,
-          kitchenPrinters: printers.filter(isKitchenPrinter),
-          kitchenStations,
-          promotions,
-          supplements,
-          isLoading: false,
-          settingsLoaded: true,
-        });
         publishCustomerDisplayValues(
           local.customerDisplayWelcomeLine1,
           local.customerDisplayWelcomeLine2,
@@ -486,7 +547,7 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         void configureDrawer().catch((e) =>
           console.error("[SettingsStore] Cash drawer init failed:", e),
         );
-        const legacy = printers.length === 0 ? legacyKitchenPrinter(record) : null;
+        const legacy = printers?.length === 0 && record ? legacyKitchenPrinter(record) : null;
         // Once per page load: a printer list that stays empty must not create printers forever.
         if (legacy && !legacyPrinterMigrated) {
           legacyPrinterMigrated = true;
@@ -495,7 +556,7 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         }
       } catch (error) {
         console.error("Failed to sync settings data:", error);
-        set({ error: syncErrorText(error), isLoading: false, settingsLoaded: true });
+        set({ error: syncErrorText(error), isLoading: false });
       }
     },
 
@@ -819,10 +880,7 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       if (patch.printerCopies !== undefined)
         patch.printerCopies = clamp(patch.printerCopies, 1, 10);
       set(patch);
-      const s = get() as unknown as Record<string, unknown>;
-      const out: Record<string, unknown> = {};
-      for (const key of PRINTER_SETTINGS_KEYS) out[key] = s[key];
-      await deviceStore.setItem(DEFAULT_PRINTER_KEY, out);
+      await saveDeviceKeys(DEFAULT_PRINTER_KEY, patch as Record<string, unknown>);
     },
 
     addCategory: (c) =>
@@ -989,6 +1047,9 @@ export function productUpdateFields(p: ProductInput): ProductWrite {
 /** Back to the state of a fresh page load; for tests. */
 export function resetSettingsStore(): void {
   legacyPrinterMigrated = false;
+  recordLoaded = false;
+  deviceCopies.clear();
+  deviceSaves = Promise.resolve();
   useSettingsStore.setState(initialState());
 }
 
