@@ -563,6 +563,52 @@ describe("catalogue writes from the cached forms", () => {
   });
 });
 
+describe("saving an edited product", () => {
+  const TEA = {
+    id: "p1",
+    collectionId: "c",
+    name: "Tea",
+    price: 2,
+    category: "c1",
+    is_active: true,
+    variants: [{ id: "v1", name: "Large", price: 3 }],
+    addons: [{ id: "a1", name: "Honey", price: 0.5 }],
+    supplement_ids: ["s1"],
+    ingredients: ["leaves"],
+    allergens: ["nuts"],
+    cooking_time: 5,
+    calories: 40,
+  };
+
+  it("sends the lists it emptied and the numbers it set to 0, and nothing it left alone", async () => {
+    const server = dataServer();
+    server.lists.products = [TEA];
+    await store().syncData();
+    const opened = store().products[0];
+    await store().updateProduct({
+      ...opened,
+      variants: [],
+      addons: [],
+      supplementIds: [],
+      ingredients: [],
+      allergens: [],
+      cookingTime: 0,
+      calories: 0,
+      kitchenPrinterId: "none",
+    });
+    const patch = server.sent.find((r) => r.method === "PATCH" && r.path.endsWith("/p1"));
+    expect(Object.fromEntries((patch?.body as FormData).entries())).toEqual({
+      variants: "[]",
+      addons: "[]",
+      supplement_ids: "[]",
+      ingredients: "[]",
+      allergens: "[]",
+      cooking_time: "0",
+      calories: "0",
+    });
+  });
+});
+
 describe("reordering the menu", () => {
   it.each([
     ["reorderProducts", "products"],

@@ -913,7 +913,16 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       }),
     // A refused creation leaves `error` alone: the error screen would drop the editor's form.
     addProduct: (p) => catalogueWrite(() => productsApi.create(productCreateFields(p))),
-    updateProduct: (p) => catalogueWrite(() => productsApi.update(p.id, productUpdateFields(p))),
+    updateProduct: (p) =>
+      catalogueWrite(() =>
+        productsApi.update(
+          p.id,
+          productUpdateFields(
+            p,
+            get().products.find((x) => x.id === p.id),
+          ),
+        ),
+      ),
     removeProduct: (id) => catalogueWrite(() => productsApi.delete(id)),
     removeAllProducts: () => catalogueWrite(() => productsApi.deleteAll()),
     reorderProducts: (ids) =>
@@ -1036,11 +1045,55 @@ export function productCreateFields(p: ProductInput): ProductWrite {
   return out;
 }
 
-/** An update sends the same fields but the description and stock; the station always. */
-export function productUpdateFields(p: ProductInput): ProductWrite {
-  const { description: _d, stock: _s, ...out } = productCreateFields(p);
+const PRODUCT_EXTRAS = [
+  "variants",
+  "addons",
+  "supplementIds",
+  "ingredients",
+  "allergens",
+  "cookingTime",
+  "calories",
+  "nutritionInfo",
+  "kitchenPrinterId",
+] as const;
+
+/** Every field the product is edited by, empty lists and zeros included; no description or stock. */
+function productEditedFields(p: ProductInput): ProductWrite {
+  const out: ProductWrite = {
+    name: p.name,
+    price: p.price,
+    cost: p.costPrice || 0,
+    category: p.categoryId || p.category || "uncategorized",
+    isActive: p.availability === "active",
+    isWeight: p.isWeight ?? false,
+    weightUnit: p.weightUnit || "kg",
+    minWeight: p.minWeight || 0,
+    maxWeight: p.maxWeight || 0,
+    trackInventory: p.trackInventory ?? false,
+  };
+  for (const key of PRODUCT_EXTRAS)
+    if (p[key] !== undefined) (out as Record<string, unknown>)[key] = p[key];
   out.image = p.image;
   out.kitchenStationId = p.kitchenStationId ?? "";
+  return out;
+}
+
+/**
+ * The fields an update sends: those that differ from `before` (the product as it was opened),
+ * an emptied list or a zero included; without `before`, every edited field.
+ */
+export function productUpdateFields(p: ProductInput, before?: ProductInput): ProductWrite {
+  const out = productEditedFields(p);
+  if (!before) return out;
+  const was = productEditedFields(before) as Record<string, unknown>;
+  // The editor shows a product without a printer as "none" (the kitchen's NO_PRINTER); the
+  // cache leaves it out.
+  const same = (key: string, a: unknown, b: unknown) =>
+    key === "kitchenPrinterId"
+      ? (a || "none") === (b || "none")
+      : JSON.stringify(a) === JSON.stringify(b);
+  for (const [key, value] of Object.entries(out))
+    if (same(key, value, was[key])) delete (out as Record<string, unknown>)[key];
   return out;
 }
 
