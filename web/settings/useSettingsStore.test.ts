@@ -327,7 +327,7 @@ describe("record-backed switches", () => {
     expect(server.updates()[0].body).toEqual({ tableTimeLimit: expected });
   });
 
-  it("keeps a failed switch as set and shows the toast", async () => {
+  it("keeps a switch as set when the server does not answer, and shows the toast", async () => {
     const server = dataServer();
     server.onSettingsUpdate(() => ({
       status: 500,
@@ -489,6 +489,66 @@ describe("record-backed switches", () => {
     await store().setCurrencyFormat({ symbol: " $ ", position: "before" });
     expect(saved()).toMatchObject({ currencySymbol: "$", currencyPosition: "before" });
     expect(server.updates()[0].body).toEqual({ currencySymbol: "$", currencyPosition: "before" });
+  });
+});
+
+describe("a write the server refuses is not shown as saved", () => {
+  const refusal = (field: string, message: string) => () => ({
+    status: 400,
+    body: {
+      status: 400,
+      message: "Failed to update record.",
+      data: { [field]: { code: "validation_invalid", message } },
+    },
+  });
+
+  it("puts the currency back on the screen and on the terminal, with the server's reason", async () => {
+    const server = dataServer();
+    device.items.set(LOCAL_SETTINGS_KEY, { currencySymbol: "€" });
+    await store().syncData();
+    server.onSettingsUpdate(refusal("currencySymbol", "Must be at most 3 characters."));
+    expect(await store().setCurrencyFormat({ symbol: "EURO", position: "before" })).toBe(false);
+    expect(store()).toMatchObject({ currencySymbol: "€", currencyPosition: "after" });
+    expect(saved()).toMatchObject({ currencySymbol: "€", currencyPosition: "after" });
+    expect(useToastStore.getState().toasts.at(-1)?.description).toBe(
+      "Failed to save the currency format. currencySymbol: Must be at most 3 characters.",
+    );
+    expect(await store().settleWrites()).toBe(false);
+    server.onSettingsUpdate((req) => ({
+      status: 200,
+      body: { ...RECORD, ...(req.body as object) },
+    }));
+    expect(await store().setCurrencyFormat({ symbol: "$" })).toBe(true);
+    expect(await store().settleWrites()).toBe(true);
+  });
+
+  it("writes two quick business-profile changes in order, one at a time, the last one kept", async () => {
+    const server = dataServer();
+    await store().syncData();
+    await Promise.all([
+      store().updateBusinessProfile({ city: "Lyon" }),
+      store().updateBusinessProfile({ tagline: "Since 1990" }),
+      store().updateBusinessProfile({ city: "Nice" }),
+    ]);
+    const profiles = server
+      .updates()
+      .map(
+        (r) => (r.body as { businessProfile: { city: string; tagline: string } }).businessProfile,
+      );
+    expect(profiles.at(-1)).toMatchObject({ city: "Nice", tagline: "Since 1990" });
+    expect(profiles).toHaveLength(2);
+    expect(await store().settleWrites()).toBe(true);
+  });
+
+  it("puts a refused business profile back to what the server holds", async () => {
+    const server = dataServer({ ...RECORD, businessProfile: { city: "Lyon" } });
+    await store().syncData();
+    server.onSettingsUpdate(refusal("businessProfile", "Invalid value."));
+    await store().updateBusinessProfile({ city: "Paris" });
+    expect(store().businessProfile.city).toBe("Lyon");
+    expect(useToastStore.getState().toasts.at(-1)?.description).toBe(
+      "Failed to save the business profile. businessProfile: Invalid value.",
+    );
   });
 });
 

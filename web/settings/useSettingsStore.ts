@@ -62,6 +62,12 @@ export const DEFAULT_PRINTER_KEY = "quenzo_default_printer";
 export const SYNC_ERROR_TITLE = "Settings Sync Error";
 export const LAST_GOOD_COPY_KEPT = "The settings last loaded are kept.";
 
+/** The store field a record field written as the user types is shown in. */
+const RECORD_FIELD_STATE: Record<string, string> = {
+  whatsappAddress: "whatsappAddress",
+  businessProfile: "businessProfile",
+};
+
 /** The terminal's values that a settings record, once read, replaces. */
 const RECORD_OVERLAID_KEYS = [
   "currencySymbol",
@@ -137,11 +143,21 @@ export interface SettingsActions {
   setPosViewMode(mode: string): Promise<void>;
   setEnableReservationWhatsapp(on: boolean): Promise<void>;
   setWhatsappAddress(address: string): Promise<void>;
-  /** Writes one record field as the user types: one write in flight, the last text stored. */
-  writeRecordFieldLatest(field: string, value: unknown, failure: string): Promise<void>;
+  /**
+   * Writes one record field as the user types: one write in flight, the last text stored.
+   * Answers whether the server took it (or a newer value that replaced it).
+   */
+  writeRecordFieldLatest(field: string, value: unknown, failure: string): Promise<boolean>;
+  /** Waits for the record writes in flight; answers false when one failed since last asked. */
+  settleWrites(): Promise<boolean>;
 
-  setCurrencySymbol(symbol: string): Promise<void>;
-  setCurrencyFormat(format: { symbol?: string; position?: string; space?: boolean }): Promise<void>;
+  /** Each answers whether the server took the currency; a refusal puts the former one back. */
+  setCurrencySymbol(symbol: string): Promise<boolean>;
+  setCurrencyFormat(format: {
+    symbol?: string;
+    position?: string;
+    space?: boolean;
+  }): Promise<boolean>;
   setKioskSettings(partial: Partial<KioskSettings>): Promise<void>;
   resetKioskSettings(): Promise<void>;
 
@@ -273,6 +289,13 @@ function refusedMessage(error: unknown): string | null {
   return typeof message === "string" && message ? message : messageOf(error);
 }
 
+/** Whether the data server answered and refused the write (a 4xx), as opposed to not answering. */
+function answeredRefusal(error: unknown): boolean {
+  if (error instanceof SettingsNotSavedError) return true;
+  const status = (error as { status?: unknown })?.status;
+  return typeof status === "number" && status >= 400 && status < 500;
+}
+
 /** The data server's words when it refused to delete a record others still name. */
 function referencedMessage(error: unknown): string | null {
   const e = error as { response?: { message?: unknown; data?: { ri?: unknown } } };
@@ -280,10 +303,31 @@ function referencedMessage(error: unknown): string | null {
   return e?.response?.data?.ri && typeof message === "string" && message ? message : null;
 }
 
-/** A partly refused save names what was lost; any other failure keeps the action's own words. */
+/** The server's reason for a refused record write: its field errors, else its message. */
+function serverReason(error: unknown): string | null {
+  const e = error as {
+    status?: unknown;
+    response?: { message?: unknown; data?: Record<string, { message?: unknown }> };
+  };
+  if (typeof e?.status !== "number" || e.status < 400 || e.status >= 500) return null;
+  const fields = Object.entries(e.response?.data ?? {})
+    .filter(([, f]) => typeof f?.message === "string" && f.message !== "")
+    .map(([name, f]) => `${name}: ${String(f.message)}`);
+  if (fields.length > 0) return fields.join(", ");
+  const message = e.response?.message;
+  return typeof message === "string" && message ? message : null;
+}
+
+/**
+ * A partly refused save names what was lost; a refusal for want of a right gives the server's
+ * words; another refusal adds the server's reason to the action's own words.
+ */
 function failureDescription(error: unknown, own: string): string {
   if (error instanceof SettingsNotSavedError) return `${own} ${error.message}`;
-  return refusedMessage(error) ?? own;
+  const refused = refusedMessage(error);
+  if (refused !== null) return refused;
+  const reason = serverReason(error);
+  return reason ? `${own} ${reason}` : own;
 }
 
 function restaurantInfoFailure(error: unknown): string {
@@ -344,13 +388,31 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     undo?: Partial<SettingsState>,
   ): Promise<void> {
     try {
-      await settingsApi.update(fields);
+      await tracked(settingsApi.update(fields));
     } catch (error) {
       console.error("[SettingsStore]", failure, error);
-      if (undo && refusedMessage(error) !== null) set(undo);
+      if (undo && answeredRefusal(error)) set(undo);
       toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
     }
   }
+
+  /** Record writes in flight, and whether one failed since `settleWrites` last answered. */
+  const writesInFlight = new Set<Promise<unknown>>();
+  let writeFailed = false;
+  function tracked<T>(write: Promise<T>): Promise<T> {
+    writesInFlight.add(write);
+    write.then(
+      () => writesInFlight.delete(write),
+      () => {
+        writeFailed = true;
+        writesInFlight.delete(write);
+      },
+    );
+    return write;
+  }
+
+  /** The values the server last took, by store field: a refused later write goes back to them. */
+  const confirmed = new Map<string, unknown>();
 
   /** Applies `patch` at once and writes `fields`; a refusal puts the former values back. */
   function recordChange(
@@ -364,7 +426,26 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     return writeRecord(fields, failure, undo as Partial<SettingsState>);
   }
 
-  const latestWriters = new Map<string, (value: unknown) => Promise<void>>();
+  const latestWriters = new Map<string, (value: unknown) => Promise<boolean>>();
+
+  /**
+   * The currency is kept on the terminal and in the record. The record's value wins at load, so
+   * a write the server refuses puts the former value back in both places and says why.
+   */
+  async function currencyChange(patch: Partial<LocalSettings>, failure: string): Promise<boolean> {
+    const state = get() as unknown as Record<string, unknown>;
+    const undo = Object.fromEntries(Object.keys(patch).map((k) => [k, state[k]]));
+    await setLocal(patch);
+    try {
+      await tracked(settingsApi.update(patch));
+      return true;
+    } catch (error) {
+      console.error("[SettingsStore]", failure, error);
+      if (answeredRefusal(error)) await setLocal(undo as Partial<LocalSettings>);
+      toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
+      return false;
+    }
+  }
 
   function drawerConfig(s: LocalSettings): CashDrawerConfig {
     const config: CashDrawerConfig = {
@@ -507,7 +588,10 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       const patch: Partial<SettingsState> = { ...local, ...printer };
       if (record) {
         recordLoaded = true;
-        Object.assign(patch, recordState(record, local));
+        const fromRecord = recordState(record, local);
+        for (const key of Object.values(RECORD_FIELD_STATE))
+          confirmed.set(key, fromRecord[key as keyof typeof fromRecord]);
+        Object.assign(patch, fromRecord);
       } else if (recordLoaded) {
         for (const key of RECORD_OVERLAID_KEYS) delete patch[key];
       }
@@ -609,10 +693,10 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         fields.restaurantLogoUrl = null;
       let answer: SettingsRecord;
       try {
-        answer = await settingsApi.update(fields);
+        answer = await tracked(settingsApi.update(fields));
       } catch (error) {
         console.error("[SettingsStore] updateRestaurantInfo failed:", error);
-        if (refusedMessage(error) !== null) set({ restaurantInfo: previous });
+        if (answeredRefusal(error)) set({ restaurantInfo: previous });
         toastError(SYNC_ERROR_TITLE, refusedMessage(error) ?? restaurantInfoFailure(error));
         return;
       }
@@ -646,9 +730,10 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     },
     async updateBusinessProfile(partial) {
       const profile = { ...get().businessProfile, ...partial } as BusinessProfile;
-      await recordChange(
-        { businessProfile: profile },
-        { businessProfile: profile },
+      set({ businessProfile: profile });
+      await get().writeRecordFieldLatest(
+        "businessProfile",
+        profile,
         "Failed to save the business profile.",
       );
     },
@@ -670,12 +755,13 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     async setErpEnabled(on) {
       set({ erpEnabled: on });
       try {
-        const answer = await settingsApi.update({ erpEnabled: on });
+        const answer = await tracked(settingsApi.update({ erpEnabled: on }));
         if (answer.erpEnabled !== on) throw new Error("settings.erpEnabled was not persisted");
         if (typeof answer.erpActivatedAt === "string" && answer.erpActivatedAt)
           set({ erpActivatedAt: answer.erpActivatedAt });
       } catch (error) {
         console.error("Failed to save erpEnabled", error);
+        writeFailed = true;
         set({ erpEnabled: !on });
         toastError(SYNC_ERROR_TITLE, failureDescription(error, "Failed to save the ERP setting."));
       }
@@ -728,25 +814,37 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     writeRecordFieldLatest(field, value, failure) {
       let write = latestWriters.get(field);
       if (!write) {
+        const stateKey = RECORD_FIELD_STATE[field];
         write = createLatestValueWriter(
-          (v) => settingsApi.update({ [field]: v }),
-          (error) => {
+          (v) => tracked(settingsApi.update({ [field]: v })),
+          (error, v) => {
             console.error("[SettingsStore]", failure, error);
             toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
+            // Back to what the server holds, unless something newer was typed meanwhile.
+            const state = get() as unknown as Record<string, unknown>;
+            if (stateKey && answeredRefusal(error) && confirmed.has(stateKey))
+              if (JSON.stringify(state[stateKey]) === JSON.stringify(v))
+                set({ [stateKey]: confirmed.get(stateKey) } as Partial<SettingsState>);
+          },
+          (v) => {
+            if (stateKey) confirmed.set(stateKey, v);
           },
         );
         latestWriters.set(field, write);
       }
       return write(value);
     },
+    async settleWrites() {
+      while (writesInFlight.size > 0) await Promise.allSettled([...writesInFlight]);
+      const ok = !writeFailed;
+      writeFailed = false;
+      return ok;
+    },
 
     async setCurrencySymbol(symbol) {
       const trimmed = String(symbol ?? "").trim();
-      if (!trimmed) return;
-      await setLocal({ currencySymbol: trimmed });
-      await settingsApi
-        .update({ currencySymbol: trimmed })
-        .catch((e) => console.error("[SettingsStore] Failed to sync currencySymbol to cloud:", e));
+      if (!trimmed) return false;
+      return currencyChange({ currencySymbol: trimmed }, "Failed to save the currency symbol.");
     },
     async setCurrencyFormat(format) {
       const patch: Partial<LocalSettings> = {};
@@ -754,11 +852,8 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       if (symbol) patch.currencySymbol = symbol;
       if (format.position !== undefined) patch.currencyPosition = format.position;
       if (format.space !== undefined) patch.currencySpace = format.space;
-      if (Object.keys(patch).length === 0) return;
-      await setLocal(patch);
-      await settingsApi
-        .update(patch)
-        .catch((e) => console.error("[SettingsStore] Failed to sync currency format to cloud:", e));
+      if (Object.keys(patch).length === 0) return false;
+      return currencyChange(patch, "Failed to save the currency format.");
     },
     // Each keystroke carries the whole configuration: one write in flight, the newest next.
     async setKioskSettings(partial) {
