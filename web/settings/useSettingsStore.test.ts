@@ -254,11 +254,34 @@ describe("syncData", () => {
     expect("noSuchPreference" in store()).toBe(false);
   });
 
-  it("takes a stored shortcut map whole", async () => {
+  it("keeps a stored shortcut and gives an action the stored map lacks its default key", async () => {
     dataServer();
     device.items.set(LOCAL_SETTINGS_KEY, { shortcuts: { open_pos: { key: "F9" } } });
     await store().syncData();
-    expect(store().shortcuts).toEqual({ open_pos: { key: "F9" } });
+    expect(store().shortcuts.open_pos).toEqual({ key: "F9" });
+    expect(store().shortcuts.open_customers).toEqual({ key: "h", ctrl: false });
+  });
+
+  it("keeps Enable Promotions as it was left, through a reload", async () => {
+    const server = dataServer();
+    await store().syncData();
+    await store().setPromotionsEnabled(true);
+    expect(server.updates().map((r) => r.body)).toEqual([{ promotionsEnabled: true }]);
+    server.lists.settings = [{ ...RECORD, promotionsEnabled: true }];
+    await store().syncData();
+    expect(store().promotionsEnabled).toBe(true);
+    expect(saved().promotionsEnabled).toBe(true);
+  });
+
+  it("puts Enable Promotions back when the server refuses it", async () => {
+    const server = dataServer();
+    server.onSettingsUpdate(() => ({
+      status: 403,
+      body: { status: 403, message: "You are not allowed to change these settings.", data: {} },
+    }));
+    await store().setPromotionsEnabled(true);
+    expect(store().promotionsEnabled).toBe(false);
+    expect(saved().promotionsEnabled).toBe(false);
   });
 
   it("maps the catalogue to the store's forms", async () => {

@@ -902,7 +902,20 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     setQueueDisplayColumns: localSetter("queueDisplayColumns"),
     setEnableWeightSystem: localSetter("enableWeightSystem"),
     setDefaultWeightUnit: localSetter("defaultWeightUnit"),
-    setPromotionsEnabled: localSetter("promotionsEnabled"),
+    // Kept on the terminal and in the record, whose value wins at load: both are written, so
+    // the switch stays as it was left; a refusal puts it back.
+    async setPromotionsEnabled(on) {
+      const before = get().promotionsEnabled;
+      await setLocal({ promotionsEnabled: on });
+      try {
+        await tracked(settingsApi.update({ promotionsEnabled: on }));
+      } catch (error) {
+        const failure = "Failed to save the promotions setting.";
+        console.error("[SettingsStore]", failure, error);
+        if (answeredRefusal(error)) await setLocal({ promotionsEnabled: before });
+        toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
+      }
+    },
     setEnablePager: localSetter("enablePager"),
     toggleSound: () => setLocal({ soundEnabled: !get().soundEnabled }),
     toggleAutoMergeCartItems: () => setLocal({ autoMergeCartItems: !get().autoMergeCartItems }),
