@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch, listPage, type SentRequest } from "../shell/access/testing/fakeFetch";
 import { useToastStore } from "../shell/providers/toast";
 import type { DeviceStore } from "../shell/sqlStorage";
-import { NO_SETTINGS_RECORD } from "./settingsApi";
+import { NO_SETTINGS_RECORD, settingsApi } from "./settingsApi";
 import {
   DEFAULT_PRINTER_KEY,
   LOCAL_SETTINGS_KEY,
@@ -381,7 +381,7 @@ describe("record-backed switches", () => {
       title: "Settings Sync Error",
       description: "Changing this setting needs the right kiosk.manage.",
     });
-    expect(server.updates()[0].body).toMatchObject({ kioskSettings: { theme: "dark" } });
+    expect(server.updates()[0].body).toEqual({ kioskSettings: { theme: "dark" } });
   });
 
   it("rolls the retail switch back when the server drops the field", async () => {
@@ -572,6 +572,39 @@ describe("a write the server refuses is not shown as saved", () => {
     expect(useToastStore.getState().toasts.at(-1)?.description).toBe(
       "Failed to save the business profile. businessProfile: Invalid value.",
     );
+  });
+});
+
+describe("kiosk settings across terminals", () => {
+  it("writes only the key the kiosk changed, over what the record holds", async () => {
+    const server = dataServer({ ...RECORD, kioskSettings: { theme: "light", itemsPerRow: 3 } });
+    await store().syncData();
+    // The back office changed the theme after this kiosk loaded.
+    server.lists.settings = [{ ...RECORD, kioskSettings: { theme: "dark", itemsPerRow: 3 } }];
+    await store().setKioskSettings({ compactCart: true });
+    expect(server.updates().map((r) => r.body)).toEqual([
+      { kioskSettings: { theme: "dark", itemsPerRow: 3, compactCart: true } },
+    ]);
+  });
+
+  it("follows a change of the record made on another terminal", async () => {
+    dataServer({ ...RECORD, kioskSettings: { theme: "light" }, currencySymbol: "€" });
+    let push: (record: Record<string, unknown>) => void = () => {};
+    vi.spyOn(settingsApi, "subscribe").mockImplementation(async (callback) => {
+      push = callback as typeof push;
+      return () => {};
+    });
+    await store().syncData();
+    await store().subscribeToSettings();
+    push({
+      ...RECORD,
+      kioskSettings: { theme: "dark" },
+      currencySymbol: "CHF",
+      showTipsOption: true,
+    });
+    await vi.waitFor(() => expect(store().kiosk.theme).toBe("dark"));
+    expect(store()).toMatchObject({ currencySymbol: "CHF", showTips: true });
+    await vi.waitFor(() => expect(saved()?.kiosk).toMatchObject({ theme: "dark" }));
   });
 });
 

@@ -124,6 +124,8 @@ export interface SettingsActions {
   syncPromotions(): Promise<void>;
   syncSupplements(): Promise<void>;
   syncStations(): Promise<void>;
+  /** Follows changes of the settings record made on other terminals; answers the unsubscribe. */
+  subscribeToSettings(): Promise<() => void>;
 
   updateRestaurantInfo(
     partial: Partial<Omit<RestaurantInfo, "logoUrl">> & {
@@ -428,6 +430,60 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
 
   const latestWriters = new Map<string, (value: unknown) => Promise<boolean>>();
 
+  /** The kiosk keys changed since the last kiosk write began; one write in flight at a time. */
+  let kioskKeys: Record<string, unknown> = {};
+  let kioskFailure = "";
+  const kioskWriter = createLatestValueWriter<Record<string, unknown>>(
+    async (keys) => {
+      kioskKeys = {};
+      const current = await settingsApi.get();
+      const held = current.kioskSettings;
+      const base = held && typeof held === "object" && !Array.isArray(held) ? held : {};
+      await tracked(settingsApi.update({ kioskSettings: { ...base, ...keys } }));
+    },
+    (error) => {
+      console.error("[SettingsStore]", kioskFailure, error);
+      toastError(SYNC_ERROR_TITLE, failureDescription(error, kioskFailure));
+    },
+  );
+  function writeKioskKeys(keys: Record<string, unknown>, failure: string): Promise<boolean> {
+    kioskKeys = { ...kioskKeys, ...keys };
+    kioskFailure = failure;
+    return kioskWriter(kioskKeys);
+  }
+
+  /** A settings record changed elsewhere: its values replace the record-backed ones shown. */
+  let heardRecord: SettingsRecord | null = null;
+  let applyingHeard = false;
+  async function applyHeardRecord(): Promise<void> {
+    if (applyingHeard) return;
+    applyingHeard = true;
+    try {
+      // This terminal's own writes in flight answer first, so typing is never set back.
+      while (writesInFlight.size > 0) await Promise.allSettled([...writesInFlight]);
+      const record = heardRecord;
+      heardRecord = null;
+      if (!record) return;
+      const fromRecord = recordState(record, get() as unknown as LocalSettings);
+      for (const key of Object.values(RECORD_FIELD_STATE))
+        confirmed.set(key, fromRecord[key as keyof typeof fromRecord]);
+      recordLoaded = true;
+      set(fromRecord);
+      const { currencySymbol, currencyPosition, currencySpace, promotionsEnabled, kiosk } =
+        fromRecord;
+      await saveDeviceKeys(LOCAL_SETTINGS_KEY, {
+        currencySymbol,
+        currencyPosition,
+        currencySpace,
+        promotionsEnabled,
+        kiosk,
+      });
+    } finally {
+      applyingHeard = false;
+    }
+    if (heardRecord) await applyHeardRecord();
+  }
+
   /**
    * The currency is kept on the terminal and in the record. The record's value wins at load, so
    * a write the server refuses puts the former value back in both places and says why.
@@ -644,6 +700,13 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       }
     },
 
+    subscribeToSettings() {
+      return settingsApi.subscribe((record) => {
+        heardRecord = record;
+        void applyHeardRecord();
+      });
+    },
+
     async syncPromotions() {
       set({ isLoading: true });
       try {
@@ -855,24 +918,17 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       if (Object.keys(patch).length === 0) return false;
       return currencyChange(patch, "Failed to save the currency format.");
     },
-    // Each keystroke carries the whole configuration: one write in flight, the newest next.
+    // Only the keys changed here reach the record, laid over what it holds then: a terminal's
+    // older copy of the others (a kiosk's compact-cart toggle) never undoes the back office's.
     async setKioskSettings(partial) {
       const kiosk = { ...get().kiosk, ...partial } as KioskSettings;
       await setLocal({ kiosk });
-      await get().writeRecordFieldLatest(
-        "kioskSettings",
-        kiosk,
-        "Failed to sync kiosk settings to cloud",
-      );
+      await writeKioskKeys(partial, "Failed to sync kiosk settings to cloud");
     },
     async resetKioskSettings() {
       const kiosk = defaultKioskSettings();
       await setLocal({ kiosk });
-      await get().writeRecordFieldLatest(
-        "kioskSettings",
-        kiosk,
-        "Failed to reset kiosk settings in cloud",
-      );
+      await writeKioskKeys(kiosk, "Failed to reset kiosk settings in cloud");
     },
 
     setAutoHoldAfterKitchen: localSetter("autoHoldAfterKitchen"),
