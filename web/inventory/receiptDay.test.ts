@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { rangeBounds } from "./pageParts";
-import { dayInstant, dayOf } from "./receiveForm";
+import { dayInstant, dayOf, remembered } from "./receiveForm";
 
 const zone = process.env.TZ;
 afterEach(() => {
@@ -28,5 +28,21 @@ describe.each([
     expect(dayOf("2026-03-08T00:00:00.000Z")).toBe("2026-03-08");
     expect(dayOf("2026-03-08 00:00:00.000Z")).toBe("2026-03-08");
     expect(dayOf("")).toBe("");
+  });
+});
+
+describe("the remembered supplier", () => {
+  const suppliers = [
+    { id: "s1", paymentDueDays: 30 },
+    { id: "s2", paymentDueDays: 0 },
+  ];
+  it.each([
+    ["proposes its due date as a picked one does", "s1", "", "2026-04-07"],
+    ["keeps a due date the form has", "s1", "2026-03-20", null],
+    ["proposes none for a supplier without terms", "s2", "", null],
+    ["proposes none for an unknown supplier", "s9", "", null],
+    ["proposes none without a supplier", "", "", null],
+  ])("%s", (_name, supplierId, dueDate, expected) => {
+    expect(remembered({ supplierId, date: "2026-03-08", dueDate }, suppliers)).toBe(expected);
   });
 });

@@ -86,6 +86,20 @@ export function dayOf(stored: string): string {
   return format(instant, "yyyy-MM-dd");
 }
 
+/**
+ * The due date a form opened with a remembered supplier is given once the suppliers are known,
+ * as picking that supplier gives it; none when the form already has one or names no supplier.
+ */
+export function remembered(
+  form: Pick<ReceiveForm, "supplierId" | "date" | "dueDate">,
+  suppliers: readonly { id: string; paymentDueDays?: number }[],
+): string | null {
+  if (!form.supplierId || form.dueDate) return null;
+  const supplier = suppliers.find((s) => s.id === form.supplierId);
+  if (!supplier) return null;
+  return dueDateFor(form.date, supplier.paymentDueDays ?? 0) || null;
+}
+
 export function dueDateFor(day: string, dueDays: number): string {
   if (!day || !(dueDays > 0)) return "";
   return format(addDays(new Date(`${day}T12:00:00`), dueDays), "yyyy-MM-dd");
