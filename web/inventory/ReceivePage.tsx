@@ -28,6 +28,7 @@ import {
   dayInstant,
   dayOf,
   dueDateFor,
+  remembered,
   emptyForm,
   isEmptyDraft,
   lineKey,
@@ -81,6 +82,7 @@ function Receive() {
   const [prefs, setPrefs] = useState(readPrefs);
   const [reload, setReload] = useState(0);
   const quickRef = useRef<HTMLInputElement>(null);
+  const opened = useRef<{ rememberedSupplier: string } | null>(null);
   const set = (patch: Partial<ReceiveForm>) => setForm((f) => ({ ...f, ...patch }));
 
   const fetchReference = useCallback(async () => {
@@ -96,6 +98,7 @@ function Receive() {
         .catch(() => {});
     const draft = readDraft(localStorage.getItem(DRAFT_KEY));
     const start = draft ?? { ...emptyForm(), supplierId: prefs.supplierId ?? "" };
+    opened.current = { rememberedSupplier: draft ? "" : start.supplierId };
     setForm(start);
     if (draft)
       toast({
@@ -113,6 +116,17 @@ function Receive() {
 
   // The due date follows the supplier's terms once suppliers are known, unless a draft set it.
   const supplier = suppliers.find((s) => s.id === form.supplierId);
+  const rememberedDue = useRef(false);
+  useEffect(() => {
+    const id = opened.current?.rememberedSupplier;
+    if (editing || rememberedDue.current || !id || form.supplierId !== id) return;
+    if (!suppliers.some((s) => s.id === id)) return;
+    rememberedDue.current = true;
+    const due = remembered(form, suppliers);
+    if (due) set({ dueDate: due });
+    // Once, when the suppliers are known for the supplier the form opened with.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [suppliers, form.supplierId, editing]);
   const chooseSupplier = (id: string) => {
     const days = suppliers.find((s) => s.id === id)?.paymentDueDays ?? 0;
     set(

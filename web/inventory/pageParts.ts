@@ -6,11 +6,14 @@ import { toastError } from "../shell/providers/toast";
 import type { DateRange } from "../shell/dateRanges";
 import type { StockMovement } from "./inventoryRecords";
 
+/** The local midnight that begins the day of `date`, as ISO text. */
+export const dayStart = (date: Date): string => startOfDay(date).toISOString();
+
 /** The start of the first day and the end of the last (the first when none), as ISO text. */
 export function rangeBounds(range: DateRange | undefined): { from: string; to: string } | null {
   if (!range?.from) return null;
   return {
-    from: startOfDay(range.from).toISOString(),
+    from: dayStart(range.from),
     to: endOfDay(range.to ?? range.from).toISOString(),
   };
 }

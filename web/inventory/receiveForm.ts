@@ -4,6 +4,7 @@ import { addDays, format } from "date-fns";
 import { statusOf } from "../catalogue/recordFields";
 import { parseNumberText } from "../ui";
 import { stockReceiptsApi, type ReceiveBody } from "./inventoryApi";
+import { dayStart } from "./pageParts";
 import { recordSupplierPayment } from "./supplierPayments";
 
 export const DRAFT_KEY = "quenzo_receive_draft";
@@ -68,10 +69,36 @@ export function linesToSave(lines: readonly FormLine[]) {
 export const lineTotal = (l: Pick<FormLine, "qty" | "unitCost">) =>
   amount(l.qty) * amount(l.unitCost);
 
-/** A calendar day as the day's midnight UTC, the instant a receipt's date is stored as. */
-export const dayInstant = (day: string) => (day ? `${day}T00:00:00.000Z` : "");
-/** A stored date back to the calendar day it was saved for. */
-export const dayOf = (stored: string) => (stored ? stored.slice(0, 10) : "");
+/**
+ * A calendar day as the terminal's local midnight, the instant a receipt's date is stored as:
+ * the same bound the date filters start a day with, so a receipt lands in its own day.
+ */
+export const dayInstant = (day: string) => (day ? dayStart(new Date(`${day}T12:00:00`)) : "");
+/**
+ * A stored date back to the calendar day it was saved for. Older receipts were stored at
+ * midnight UTC: that instant names its UTC day.
+ */
+export function dayOf(stored: string): string {
+  if (!stored) return "";
+  const instant = new Date(stored.replace(" ", "T"));
+  if (Number.isNaN(instant.getTime())) return stored.slice(0, 10);
+  if (/T00:00:00(\.0+)?Z$/.test(stored.replace(" ", "T"))) return stored.slice(0, 10);
+  return format(instant, "yyyy-MM-dd");
+}
+
+/**
+ * The due date a form opened with a remembered supplier is given once the suppliers are known,
+ * as picking that supplier gives it; none when the form already has one or names no supplier.
+ */
+export function remembered(
+  form: Pick<ReceiveForm, "supplierId" | "date" | "dueDate">,
+  suppliers: readonly { id: string; paymentDueDays?: number }[],
+): string | null {
+  if (!form.supplierId || form.dueDate) return null;
+  const supplier = suppliers.find((s) => s.id === form.supplierId);
+  if (!supplier) return null;
+  return dueDateFor(form.date, supplier.paymentDueDays ?? 0) || null;
+}
 
 export function dueDateFor(day: string, dueDays: number): string {
   if (!day || !(dueDays > 0)) return "";

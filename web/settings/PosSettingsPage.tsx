@@ -11,6 +11,7 @@ import { FirstTimeSetupGate } from "./setup/FirstTimeSetupGate";
 import { useSetupWizardStore } from "./setup/useSetupWizardStore";
 import { SETTINGS_SECTIONS } from "./settingsSections";
 import { availableTabs, CLEAR_DB_RIGHT, SETTINGS_PAGE_RIGHTS, shownTab } from "./settingsTabs";
+import { useSettingsStore } from "./useSettingsStore";
 
 export const SAVE_CONFIRM_MS = 800;
 
@@ -48,12 +49,18 @@ export default function PosSettingsPage() {
     if (savingRef.current) return;
     savingRef.current = true;
     setSaving(true);
+    // Each change is written as it is made; the mark waits for those writes and shows only
+    // when the server took them all (a refusal has its own toast).
+    const settled = useSettingsStore.getState().settleWrites();
     setTimeout(() => {
-      savingRef.current = false;
-      setSaving(false);
-      toast({
-        title: t("common.success", "Success"),
-        description: t("settings.saved_msg", "✓ Saved"),
+      void settled.then((ok) => {
+        savingRef.current = false;
+        setSaving(false);
+        if (!ok) return;
+        toast({
+          title: t("common.success", "Success"),
+          description: t("settings.saved_msg", "✓ Saved"),
+        });
       });
     }, SAVE_CONFIRM_MS);
   };

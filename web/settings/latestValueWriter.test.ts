@@ -30,8 +30,9 @@ describe("latest-value writer", () => {
       sent.push(v);
       if (v === 1) throw new Error("offline");
     }, onError);
-    await Promise.all([write(1), write(2)]);
+    expect(await Promise.all([write(1), write(2)])).toEqual([false, true]);
     expect(sent).toEqual([1, 2]);
     expect(onError).toHaveBeenCalledTimes(1);
+    expect(onError.mock.calls[0][1]).toBe(1);
   });
 });

@@ -1,5 +1,6 @@
 import type { RecordModel } from "pocketbase";
 import { pb } from "../shell/pb";
+import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 
 export const NO_SETTINGS_RECORD =
   "No settings record found in the database. Has the migration run?";
@@ -103,6 +104,14 @@ export const settingsApi = {
       logUpdateFailure(record.id, fields, first);
       throw first;
     }
+  },
+
+  /** Hears every change of the settings record, made on any terminal. */
+  async subscribe(callback: (record: SettingsRecord) => void): Promise<() => void> {
+    const stop = await pb.collection("settings").subscribe<SettingsRecord>("*", (e) => {
+      if (e.action !== "delete") callback(e.record);
+    });
+    return safeUnsubscribe(stop);
   },
 
   getLogoUrl(record: Record<string, unknown> | null | undefined): string {

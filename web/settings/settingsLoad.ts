@@ -118,6 +118,11 @@ export function loadLocalSettings(stored: unknown): LocalSettings {
   for (const key of ["globalFontScale", "kitchenFontScale"] as const) {
     if (typeof out[key] !== "number" || !Number.isFinite(out[key])) out[key] = 1;
   }
+  // A stored map that lacks an action (saved before the action existed) keeps its default key.
+  out.shortcuts = {
+    ...defaultLocalSettings().shortcuts,
+    ...asObject(s.shortcuts),
+  } as typeof out.shortcuts;
   out.printConfigs = normalizePrintConfigs(s.printConfigs);
   out.bluetoothPrinterMac = filled(s.bluetoothPrinterMac) ?? "";
   out.customerDisplayPort = filled(s.customerDisplayPort) ?? "";

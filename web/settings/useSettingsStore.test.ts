@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch, listPage, type SentRequest } from "../shell/access/testing/fakeFetch";
 import { useToastStore } from "../shell/providers/toast";
 import type { DeviceStore } from "../shell/sqlStorage";
-import { NO_SETTINGS_RECORD } from "./settingsApi";
+import { NO_SETTINGS_RECORD, settingsApi } from "./settingsApi";
 import {
   DEFAULT_PRINTER_KEY,
   LOCAL_SETTINGS_KEY,
@@ -43,7 +43,9 @@ function dataServer(record: Record<string, unknown> | null = RECORD) {
     status: 200,
     body: { ...record, ...(req.body as object) },
   });
+  const failing = new Set<string>();
   fetch.answerWith((req) => {
+    if (failing.has(req.path)) return { status: 500, body: { message: "Something went wrong." } };
     if (req.path === "/api/catalogue/reorder") return { status: 200, body: { ok: true } };
     const m = req.path.match(/^\/api\/collections\/([^/]+)\/records(?:\/(.+))?$/);
     if (!m) return { status: 404, body: {} };
@@ -59,6 +61,9 @@ function dataServer(record: Record<string, unknown> | null = RECORD) {
     updates: () => fetch.sent.filter((r) => r.method === "PATCH"),
     onSettingsUpdate(fn: typeof onUpdate) {
       onUpdate = fn;
+    },
+    failPath(path: string) {
+      failing.add(path);
     },
   };
 }
@@ -106,9 +111,14 @@ describe("device preference rules", () => {
     expect((device.items.get(DEFAULT_PRINTER_KEY) as Record<string, unknown>)[key]).toBe(expected);
   });
 
-  it("stores the whole default printer record even when nothing was given", async () => {
-    await store().setPrinterSettings({});
-    expect(Object.keys(device.items.get(DEFAULT_PRINTER_KEY) as object)).toHaveLength(6);
+  it("stores the given printer settings over the terminal's stored printer", async () => {
+    device.items.set(DEFAULT_PRINTER_KEY, { printerName: "Front", paperSize: "A4" });
+    await store().setPrinterSettings({ printerCopies: 2 });
+    expect(device.items.get(DEFAULT_PRINTER_KEY)).toEqual({
+      printerName: "Front",
+      paperSize: "A4",
+      printerCopies: 2,
+    });
   });
 
   it.each([
@@ -127,10 +137,15 @@ describe("device preference rules", () => {
     expect([store().changeDueHideDuration, store().autoCloseDuration]).toEqual([500, 60_000]);
   });
 
-  it("saves all 85 preferences on every change", async () => {
+  it("saves only the keys a change touched, over what the terminal keeps", async () => {
+    device.items.set(LOCAL_SETTINGS_KEY, { currencySymbol: "€", escposEnabled: true });
     await store().toggleSound();
-    expect(Object.keys(saved())).toHaveLength(85);
-    expect(saved().soundEnabled).toBe(false);
+    expect(saved()).toEqual({ currencySymbol: "€", escposEnabled: true, soundEnabled: false });
+  });
+
+  it("keeps both of two changes made at once", async () => {
+    await Promise.all([store().toggleSound(), store().setAutoCheckout(true)]);
+    expect(saved()).toEqual({ soundEnabled: false, autoCheckout: true });
   });
 
   it("keeps the cancellation risk limit at 0 or above", async () => {
@@ -150,6 +165,45 @@ describe("syncData", () => {
       currencySymbol: "DA",
     });
     expect(store().restaurantInfo.name).toBe("Tarvellin");
+  });
+
+  it("loads the terminal's own preferences when a server read fails, and a later change keeps them", async () => {
+    const server = dataServer();
+    device.items.set(LOCAL_SETTINGS_KEY, {
+      currencySymbol: "€",
+      escposEnabled: true,
+      kiosk: { theme: "dark" },
+    });
+    device.items.set(DEFAULT_PRINTER_KEY, { printerName: "Front" });
+    server.failPath("/api/collections/products/records");
+    await store().syncData();
+    expect(store()).toMatchObject({
+      currencySymbol: "€",
+      escposEnabled: true,
+      settingsLoaded: true,
+    });
+    expect(store().kiosk.theme).toBe("dark");
+    expect(store().printerName).toBe("Front");
+    expect(store().error).toContain("(500");
+    expect(useToastStore.getState().toasts[0]).toMatchObject({ title: "Settings Sync Error" });
+    // The automatic-backup notice makes a change by itself once the settings count as loaded.
+    await store().setDefaultBackupFolder("/backups");
+    expect(saved()).toMatchObject({ currencySymbol: "€", escposEnabled: true });
+    expect(saved().kiosk).toEqual({ theme: "dark" });
+  });
+
+  it("keeps the last good copy of each read that fails later", async () => {
+    const server = dataServer({ ...RECORD, currencySymbol: "CHF", showTipsOption: true });
+    server.lists.products = [{ id: "p1", collectionId: "c", name: "Tea", price: 2 }];
+    await store().syncData();
+    server.failPath("/api/collections/products/records");
+    server.failPath("/api/collections/settings/records");
+    server.lists.categories = [{ id: "c1", name: "Drinks", is_active: true }];
+    await store().syncData();
+    expect(store().products.map((p) => p.name)).toEqual(["Tea"]);
+    expect(store().categories.map((c) => c.name)).toEqual(["Drinks"]);
+    expect(store()).toMatchObject({ currencySymbol: "CHF", showTips: true });
+    expect(store().restaurantInfo.name).toBe("Chez Nous");
   });
 
   it.each([
@@ -200,11 +254,34 @@ describe("syncData", () => {
     expect("noSuchPreference" in store()).toBe(false);
   });
 
-  it("takes a stored shortcut map whole", async () => {
+  it("keeps a stored shortcut and gives an action the stored map lacks its default key", async () => {
     dataServer();
     device.items.set(LOCAL_SETTINGS_KEY, { shortcuts: { open_pos: { key: "F9" } } });
     await store().syncData();
-    expect(store().shortcuts).toEqual({ open_pos: { key: "F9" } });
+    expect(store().shortcuts.open_pos).toEqual({ key: "F9" });
+    expect(store().shortcuts.open_customers).toEqual({ key: "h", ctrl: false });
+  });
+
+  it("keeps Enable Promotions as it was left, through a reload", async () => {
+    const server = dataServer();
+    await store().syncData();
+    await store().setPromotionsEnabled(true);
+    expect(server.updates().map((r) => r.body)).toEqual([{ promotionsEnabled: true }]);
+    server.lists.settings = [{ ...RECORD, promotionsEnabled: true }];
+    await store().syncData();
+    expect(store().promotionsEnabled).toBe(true);
+    expect(saved().promotionsEnabled).toBe(true);
+  });
+
+  it("puts Enable Promotions back when the server refuses it", async () => {
+    const server = dataServer();
+    server.onSettingsUpdate(() => ({
+      status: 403,
+      body: { status: 403, message: "You are not allowed to change these settings.", data: {} },
+    }));
+    await store().setPromotionsEnabled(true);
+    expect(store().promotionsEnabled).toBe(false);
+    expect(saved().promotionsEnabled).toBe(false);
   });
 
   it("maps the catalogue to the store's forms", async () => {
@@ -273,7 +350,7 @@ describe("record-backed switches", () => {
     expect(server.updates()[0].body).toEqual({ tableTimeLimit: expected });
   });
 
-  it("keeps a failed switch as set and shows the toast", async () => {
+  it("keeps a switch as set when the server does not answer, and shows the toast", async () => {
     const server = dataServer();
     server.onSettingsUpdate(() => ({
       status: 500,
@@ -304,7 +381,7 @@ describe("record-backed switches", () => {
       title: "Settings Sync Error",
       description: "Changing this setting needs the right kiosk.manage.",
     });
-    expect(server.updates()[0].body).toMatchObject({ kioskSettings: { theme: "dark" } });
+    expect(server.updates()[0].body).toEqual({ kioskSettings: { theme: "dark" } });
   });
 
   it("rolls the retail switch back when the server drops the field", async () => {
@@ -438,6 +515,99 @@ describe("record-backed switches", () => {
   });
 });
 
+describe("a write the server refuses is not shown as saved", () => {
+  const refusal = (field: string, message: string) => () => ({
+    status: 400,
+    body: {
+      status: 400,
+      message: "Failed to update record.",
+      data: { [field]: { code: "validation_invalid", message } },
+    },
+  });
+
+  it("puts the currency back on the screen and on the terminal, with the server's reason", async () => {
+    const server = dataServer();
+    device.items.set(LOCAL_SETTINGS_KEY, { currencySymbol: "€" });
+    await store().syncData();
+    server.onSettingsUpdate(refusal("currencySymbol", "Must be at most 3 characters."));
+    expect(await store().setCurrencyFormat({ symbol: "EURO", position: "before" })).toBe(false);
+    expect(store()).toMatchObject({ currencySymbol: "€", currencyPosition: "after" });
+    expect(saved()).toMatchObject({ currencySymbol: "€", currencyPosition: "after" });
+    expect(useToastStore.getState().toasts.at(-1)?.description).toBe(
+      "Failed to save the currency format. currencySymbol: Must be at most 3 characters.",
+    );
+    expect(await store().settleWrites()).toBe(false);
+    server.onSettingsUpdate((req) => ({
+      status: 200,
+      body: { ...RECORD, ...(req.body as object) },
+    }));
+    expect(await store().setCurrencyFormat({ symbol: "$" })).toBe(true);
+    expect(await store().settleWrites()).toBe(true);
+  });
+
+  it("writes two quick business-profile changes in order, one at a time, the last one kept", async () => {
+    const server = dataServer();
+    await store().syncData();
+    await Promise.all([
+      store().updateBusinessProfile({ city: "Lyon" }),
+      store().updateBusinessProfile({ tagline: "Since 1990" }),
+      store().updateBusinessProfile({ city: "Nice" }),
+    ]);
+    const profiles = server
+      .updates()
+      .map(
+        (r) => (r.body as { businessProfile: { city: string; tagline: string } }).businessProfile,
+      );
+    expect(profiles.at(-1)).toMatchObject({ city: "Nice", tagline: "Since 1990" });
+    expect(profiles).toHaveLength(2);
+    expect(await store().settleWrites()).toBe(true);
+  });
+
+  it("puts a refused business profile back to what the server holds", async () => {
+    const server = dataServer({ ...RECORD, businessProfile: { city: "Lyon" } });
+    await store().syncData();
+    server.onSettingsUpdate(refusal("businessProfile", "Invalid value."));
+    await store().updateBusinessProfile({ city: "Paris" });
+    expect(store().businessProfile.city).toBe("Lyon");
+    expect(useToastStore.getState().toasts.at(-1)?.description).toBe(
+      "Failed to save the business profile. businessProfile: Invalid value.",
+    );
+  });
+});
+
+describe("kiosk settings across terminals", () => {
+  it("writes only the key the kiosk changed, over what the record holds", async () => {
+    const server = dataServer({ ...RECORD, kioskSettings: { theme: "light", itemsPerRow: 3 } });
+    await store().syncData();
+    // The back office changed the theme after this kiosk loaded.
+    server.lists.settings = [{ ...RECORD, kioskSettings: { theme: "dark", itemsPerRow: 3 } }];
+    await store().setKioskSettings({ compactCart: true });
+    expect(server.updates().map((r) => r.body)).toEqual([
+      { kioskSettings: { theme: "dark", itemsPerRow: 3, compactCart: true } },
+    ]);
+  });
+
+  it("follows a change of the record made on another terminal", async () => {
+    dataServer({ ...RECORD, kioskSettings: { theme: "light" }, currencySymbol: "€" });
+    let push: (record: Record<string, unknown>) => void = () => {};
+    vi.spyOn(settingsApi, "subscribe").mockImplementation(async (callback) => {
+      push = callback as typeof push;
+      return () => {};
+    });
+    await store().syncData();
+    await store().subscribeToSettings();
+    push({
+      ...RECORD,
+      kioskSettings: { theme: "dark" },
+      currencySymbol: "CHF",
+      showTipsOption: true,
+    });
+    await vi.waitFor(() => expect(store().kiosk.theme).toBe("dark"));
+    expect(store()).toMatchObject({ currencySymbol: "CHF", showTips: true });
+    await vi.waitFor(() => expect(saved()?.kiosk).toMatchObject({ theme: "dark" }));
+  });
+});
+
 describe("kitchen stations", () => {
   it("refuses to delete a station a product routes to, without asking the server", async () => {
     const server = dataServer();
@@ -516,6 +686,52 @@ describe("catalogue writes from the cached forms", () => {
       category: "c1",
       kitchenStationId: "",
       image: expect.stringContaining("a.jpg"),
+    });
+  });
+});
+
+describe("saving an edited product", () => {
+  const TEA = {
+    id: "p1",
+    collectionId: "c",
+    name: "Tea",
+    price: 2,
+    category: "c1",
+    is_active: true,
+    variants: [{ id: "v1", name: "Large", price: 3 }],
+    addons: [{ id: "a1", name: "Honey", price: 0.5 }],
+    supplement_ids: ["s1"],
+    ingredients: ["leaves"],
+    allergens: ["nuts"],
+    cooking_time: 5,
+    calories: 40,
+  };
+
+  it("sends the lists it emptied and the numbers it set to 0, and nothing it left alone", async () => {
+    const server = dataServer();
+    server.lists.products = [TEA];
+    await store().syncData();
+    const opened = store().products[0];
+    await store().updateProduct({
+      ...opened,
+      variants: [],
+      addons: [],
+      supplementIds: [],
+      ingredients: [],
+      allergens: [],
+      cookingTime: 0,
+      calories: 0,
+      kitchenPrinterId: "none",
+    });
+    const patch = server.sent.find((r) => r.method === "PATCH" && r.path.endsWith("/p1"));
+    expect(Object.fromEntries((patch?.body as FormData).entries())).toEqual({
+      variants: "[]",
+      addons: "[]",
+      supplement_ids: "[]",
+      ingredients: "[]",
+      allergens: "[]",
+      cooking_time: "0",
+      calories: "0",
     });
   });
 });

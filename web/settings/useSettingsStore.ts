@@ -60,12 +60,38 @@ export type { Category, Product, RestaurantInfo } from "./settingsLoad";
 export const LOCAL_SETTINGS_KEY = "quenzo_local_settings";
 export const DEFAULT_PRINTER_KEY = "quenzo_default_printer";
 export const SYNC_ERROR_TITLE = "Settings Sync Error";
+export const LAST_GOOD_COPY_KEPT = "The settings last loaded are kept.";
+
+/** The store field a record field written as the user types is shown in. */
+const RECORD_FIELD_STATE: Record<string, string> = {
+  whatsappAddress: "whatsappAddress",
+  businessProfile: "businessProfile",
+};
+
+/** The terminal's values that a settings record, once read, replaces. */
+const RECORD_OVERLAID_KEYS = [
+  "currencySymbol",
+  "currencyPosition",
+  "currencySpace",
+  "promotionsEnabled",
+  "kiosk",
+] as const;
 
 /** Where the preferences are kept; tests put a memory store here. */
 let deviceStore: DeviceStore = sqlStorageService;
 let legacyPrinterMigrated = false;
+/**
+ * The terminal's stored preferences as last read or written. A save lays only its own keys
+ * over them, so a save made before the load (or after a failed one) cannot put defaults over
+ * what the terminal keeps; saves run one after another so none overwrites another's keys.
+ */
+const deviceCopies = new Map<string, Record<string, unknown>>();
+let deviceSaves: Promise<void> = Promise.resolve();
+/** Whether a settings record has been read since the page loaded. */
+let recordLoaded = false;
 export function setSettingsDeviceStore(store: DeviceStore): void {
   deviceStore = store;
+  deviceCopies.clear();
 }
 /** The device-local key/value table the store keeps its preferences in. */
 export function getSettingsDeviceStore(): DeviceStore {
@@ -98,6 +124,8 @@ export interface SettingsActions {
   syncPromotions(): Promise<void>;
   syncSupplements(): Promise<void>;
   syncStations(): Promise<void>;
+  /** Follows changes of the settings record made on other terminals; answers the unsubscribe. */
+  subscribeToSettings(): Promise<() => void>;
 
   updateRestaurantInfo(
     partial: Partial<Omit<RestaurantInfo, "logoUrl">> & {
@@ -117,11 +145,21 @@ export interface SettingsActions {
   setPosViewMode(mode: string): Promise<void>;
   setEnableReservationWhatsapp(on: boolean): Promise<void>;
   setWhatsappAddress(address: string): Promise<void>;
-  /** Writes one record field as the user types: one write in flight, the last text stored. */
-  writeRecordFieldLatest(field: string, value: unknown, failure: string): Promise<void>;
+  /**
+   * Writes one record field as the user types: one write in flight, the last text stored.
+   * Answers whether the server took it (or a newer value that replaced it).
+   */
+  writeRecordFieldLatest(field: string, value: unknown, failure: string): Promise<boolean>;
+  /** Waits for the record writes in flight; answers false when one failed since last asked. */
+  settleWrites(): Promise<boolean>;
 
-  setCurrencySymbol(symbol: string): Promise<void>;
-  setCurrencyFormat(format: { symbol?: string; position?: string; space?: boolean }): Promise<void>;
+  /** Each answers whether the server took the currency; a refusal puts the former one back. */
+  setCurrencySymbol(symbol: string): Promise<boolean>;
+  setCurrencyFormat(format: {
+    symbol?: string;
+    position?: string;
+    space?: boolean;
+  }): Promise<boolean>;
   setKioskSettings(partial: Partial<KioskSettings>): Promise<void>;
   resetKioskSettings(): Promise<void>;
 
@@ -253,6 +291,13 @@ function refusedMessage(error: unknown): string | null {
   return typeof message === "string" && message ? message : messageOf(error);
 }
 
+/** Whether the data server answered and refused the write (a 4xx), as opposed to not answering. */
+function answeredRefusal(error: unknown): boolean {
+  if (error instanceof SettingsNotSavedError) return true;
+  const status = (error as { status?: unknown })?.status;
+  return typeof status === "number" && status >= 400 && status < 500;
+}
+
 /** The data server's words when it refused to delete a record others still name. */
 function referencedMessage(error: unknown): string | null {
   const e = error as { response?: { message?: unknown; data?: { ri?: unknown } } };
@@ -260,10 +305,31 @@ function referencedMessage(error: unknown): string | null {
   return e?.response?.data?.ri && typeof message === "string" && message ? message : null;
 }
 
-/** A partly refused save names what was lost; any other failure keeps the action's own words. */
+/** The server's reason for a refused record write: its field errors, else its message. */
+function serverReason(error: unknown): string | null {
+  const e = error as {
+    status?: unknown;
+    response?: { message?: unknown; data?: Record<string, { message?: unknown }> };
+  };
+  if (typeof e?.status !== "number" || e.status < 400 || e.status >= 500) return null;
+  const fields = Object.entries(e.response?.data ?? {})
+    .filter(([, f]) => typeof f?.message === "string" && f.message !== "")
+    .map(([name, f]) => `${name}: ${String(f.message)}`);
+  if (fields.length > 0) return fields.join(", ");
+  const message = e.response?.message;
+  return typeof message === "string" && message ? message : null;
+}
+
+/**
+ * A partly refused save names what was lost; a refusal for want of a right gives the server's
+ * words; another refusal adds the server's reason to the action's own words.
+ */
 function failureDescription(error: unknown, own: string): string {
   if (error instanceof SettingsNotSavedError) return `${own} ${error.message}`;
-  return refusedMessage(error) ?? own;
+  const refused = refusedMessage(error);
+  if (refused !== null) return refused;
+  const reason = serverReason(error);
+  return reason ? `${own} ${reason}` : own;
 }
 
 function restaurantInfoFailure(error: unknown): string {
@@ -284,17 +350,33 @@ function restaurantInfoFailure(error: unknown): string {
 }
 
 export const useSettingsStore = create<SettingsState>()((set, get) => {
-  async function saveLocalSettings(): Promise<void> {
-    const state = get() as unknown as Record<string, unknown>;
-    const out: Record<string, unknown> = {};
-    for (const key of LOCAL_SETTINGS_KEYS) out[key] = state[key];
-    await deviceStore.setItem(LOCAL_SETTINGS_KEY, out);
+  function saveDeviceKeys(key: string, patch: Record<string, unknown>): Promise<void> {
+    deviceSaves = deviceSaves.then(async () => {
+      const stored = await deviceStore.getItem<Record<string, unknown>>(key);
+      const base = stored && typeof stored === "object" ? stored : (deviceCopies.get(key) ?? {});
+      const next = { ...base, ...patch };
+      deviceCopies.set(key, next);
+      await deviceStore.setItem(key, next);
+    });
+    return deviceSaves.catch((error) =>
+      console.error("[SettingsStore] Failed to save the terminal's preferences:", error),
+    );
   }
 
-  /** Sets device-only preferences, then saves them. */
+  async function readDeviceKeys(key: string): Promise<unknown> {
+    await deviceSaves.catch(() => {});
+    const stored = await deviceStore.getItem(key);
+    if (stored && typeof stored === "object") {
+      deviceCopies.set(key, stored as Record<string, unknown>);
+      return stored;
+    }
+    return deviceCopies.get(key) ?? stored;
+  }
+
+  /** Sets device-only preferences, then saves those keys. */
   async function setLocal(patch: Partial<LocalSettings>): Promise<void> {
     set(patch);
-    await saveLocalSettings();
+    await saveDeviceKeys(LOCAL_SETTINGS_KEY, patch as Record<string, unknown>);
   }
 
   /**
@@ -308,13 +390,31 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     undo?: Partial<SettingsState>,
   ): Promise<void> {
     try {
-      await settingsApi.update(fields);
+      await tracked(settingsApi.update(fields));
     } catch (error) {
       console.error("[SettingsStore]", failure, error);
-      if (undo && refusedMessage(error) !== null) set(undo);
+      if (undo && answeredRefusal(error)) set(undo);
       toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
     }
   }
+
+  /** Record writes in flight, and whether one failed since `settleWrites` last answered. */
+  const writesInFlight = new Set<Promise<unknown>>();
+  let writeFailed = false;
+  function tracked<T>(write: Promise<T>): Promise<T> {
+    writesInFlight.add(write);
+    write.then(
+      () => writesInFlight.delete(write),
+      () => {
+        writeFailed = true;
+        writesInFlight.delete(write);
+      },
+    );
+    return write;
+  }
+
+  /** The values the server last took, by store field: a refused later write goes back to them. */
+  const confirmed = new Map<string, unknown>();
 
   /** Applies `patch` at once and writes `fields`; a refusal puts the former values back. */
   function recordChange(
@@ -328,7 +428,80 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     return writeRecord(fields, failure, undo as Partial<SettingsState>);
   }
 
-  const latestWriters = new Map<string, (value: unknown) => Promise<void>>();
+  const latestWriters = new Map<string, (value: unknown) => Promise<boolean>>();
+
+  /** The kiosk keys changed since the last kiosk write began; one write in flight at a time. */
+  let kioskKeys: Record<string, unknown> = {};
+  let kioskFailure = "";
+  const kioskWriter = createLatestValueWriter<Record<string, unknown>>(
+    async (keys) => {
+      kioskKeys = {};
+      const current = await settingsApi.get();
+      const held = current.kioskSettings;
+      const base = held && typeof held === "object" && !Array.isArray(held) ? held : {};
+      await tracked(settingsApi.update({ kioskSettings: { ...base, ...keys } }));
+    },
+    (error) => {
+      console.error("[SettingsStore]", kioskFailure, error);
+      toastError(SYNC_ERROR_TITLE, failureDescription(error, kioskFailure));
+    },
+  );
+  function writeKioskKeys(keys: Record<string, unknown>, failure: string): Promise<boolean> {
+    kioskKeys = { ...kioskKeys, ...keys };
+    kioskFailure = failure;
+    return kioskWriter(kioskKeys);
+  }
+
+  /** A settings record changed elsewhere: its values replace the record-backed ones shown. */
+  let heardRecord: SettingsRecord | null = null;
+  let applyingHeard = false;
+  async function applyHeardRecord(): Promise<void> {
+    if (applyingHeard) return;
+    applyingHeard = true;
+    try {
+      // This terminal's own writes in flight answer first, so typing is never set back.
+      while (writesInFlight.size > 0) await Promise.allSettled([...writesInFlight]);
+      const record = heardRecord;
+      heardRecord = null;
+      if (!record) return;
+      const fromRecord = recordState(record, get() as unknown as LocalSettings);
+      for (const key of Object.values(RECORD_FIELD_STATE))
+        confirmed.set(key, fromRecord[key as keyof typeof fromRecord]);
+      recordLoaded = true;
+      set(fromRecord);
+      const { currencySymbol, currencyPosition, currencySpace, promotionsEnabled, kiosk } =
+        fromRecord;
+      await saveDeviceKeys(LOCAL_SETTINGS_KEY, {
+        currencySymbol,
+        currencyPosition,
+        currencySpace,
+        promotionsEnabled,
+        kiosk,
+      });
+    } finally {
+      applyingHeard = false;
+    }
+    if (heardRecord) await applyHeardRecord();
+  }
+
+  /**
+   * The currency is kept on the terminal and in the record. The record's value wins at load, so
+   * a write the server refuses puts the former value back in both places and says why.
+   */
+  async function currencyChange(patch: Partial<LocalSettings>, failure: string): Promise<boolean> {
+    const state = get() as unknown as Record<string, unknown>;
+    const undo = Object.fromEntries(Object.keys(patch).map((k) => [k, state[k]]));
+    await setLocal(patch);
+    try {
+      await tracked(settingsApi.update(patch));
+      return true;
+    } catch (error) {
+      console.error("[SettingsStore]", failure, error);
+      if (answeredRefusal(error)) await setLocal(undo as Partial<LocalSettings>);
+      toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
+      return false;
+    }
+  }
 
   function drawerConfig(s: LocalSettings): CashDrawerConfig {
     const config: CashDrawerConfig = {
@@ -444,33 +617,61 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
 
     async syncData() {
       set({ isLoading: true, error: null });
+      // The terminal's own preferences first and on their own: no server read can keep them out.
+      const local = loadLocalSettings(await readDeviceKeys(LOCAL_SETTINGS_KEY));
+      const printer = loadPrinterSettings(await readDeviceKeys(DEFAULT_PRINTER_KEY));
+      const reads = await Promise.allSettled([
+        categoriesApi.getAll(),
+        productsApi.getAll(),
+        printersApi.getAll(),
+        kitchenStationsApi.getAll(),
+        promotionsApi.getAll(),
+        supplementsApi.getAll({ activeOnly: true }),
+        settingsApi.get(),
+      ] as const);
+      const [categories, products, printers, kitchenStations, promotions, supplements, record] =
+        reads.map((r) => (r.status === "fulfilled" ? r.value : undefined)) as [
+          Awaited<ReturnType<typeof categoriesApi.getAll>> | undefined,
+          Awaited<ReturnType<typeof productsApi.getAll>> | undefined,
+          PrinterRecord[] | undefined,
+          KitchenStation[] | undefined,
+          Promotion[] | undefined,
+          SupplementRecord[] | undefined,
+          SettingsRecord | undefined,
+        ];
+      // A failed read keeps the last good copy of what it reads; the record's overlay of the
+      // terminal's currency and kiosk too, once a record has been read.
+      const patch: Partial<SettingsState> = { ...local, ...printer };
+      if (record) {
+        recordLoaded = true;
+        const fromRecord = recordState(record, local);
+        for (const key of Object.values(RECORD_FIELD_STATE))
+          confirmed.set(key, fromRecord[key as keyof typeof fromRecord]);
+        Object.assign(patch, fromRecord);
+      } else if (recordLoaded) {
+        for (const key of RECORD_OVERLAID_KEYS) delete patch[key];
+      }
+      if (categories) patch.categories = categories.map(categoryToStore);
+      if (products) patch.products = products.map(productToStore);
+      if (printers) {
+        patch.printers = printers;
+        patch.kitchenPrinters = printers.filter(isKitchenPrinter);
+      }
+      if (kitchenStations) patch.kitchenStations = kitchenStations;
+      if (promotions) patch.promotions = promotions;
+      if (supplements) patch.supplements = supplements;
+      const failed = reads.find((r): r is PromiseRejectedResult => r.status === "rejected");
+      set({
+        ...patch,
+        isLoading: false,
+        settingsLoaded: true,
+        error: failed ? syncErrorText(failed.reason) : null,
+      });
+      if (failed) {
+        console.error("Failed to sync settings data:", failed.reason);
+        toastError(SYNC_ERROR_TITLE, `${syncErrorText(failed.reason)} ${LAST_GOOD_COPY_KEPT}`);
+      }
       try {
-        const [categories, products, printers, kitchenStations, promotions, supplements, record] =
-          await Promise.all([
-            categoriesApi.getAll(),
-            productsApi.getAll(),
-            printersApi.getAll(),
-            kitchenStationsApi.getAll(),
-            promotionsApi.getAll(),
-            supplementsApi.getAll({ activeOnly: true }),
-            settingsApi.get(),
-          ]);
-        const local = loadLocalSettings(await deviceStore.getItem(LOCAL_SETTINGS_KEY));
-        const printer = loadPrinterSettings(await deviceStore.getItem(DEFAULT_PRINTER_KEY));
-        set({
-          ...local,
-          ...printer,
-          ...recordState(record, local),
-          categories: categories.map(categoryToStore),
-          products: products.map(productToStore),
-          printers,
-          kitchenPrinters: printers.filter(isKitchenPrinter),
-          kitchenStations,
-          promotions,
-          supplements,
-          isLoading: false,
-          settingsLoaded: true,
-        });
         publishCustomerDisplayValues(
           local.customerDisplayWelcomeLine1,
           local.customerDisplayWelcomeLine2,
@@ -486,7 +687,7 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         void configureDrawer().catch((e) =>
           console.error("[SettingsStore] Cash drawer init failed:", e),
         );
-        const legacy = printers.length === 0 ? legacyKitchenPrinter(record) : null;
+        const legacy = printers?.length === 0 && record ? legacyKitchenPrinter(record) : null;
         // Once per page load: a printer list that stays empty must not create printers forever.
         if (legacy && !legacyPrinterMigrated) {
           legacyPrinterMigrated = true;
@@ -495,8 +696,15 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         }
       } catch (error) {
         console.error("Failed to sync settings data:", error);
-        set({ error: syncErrorText(error), isLoading: false, settingsLoaded: true });
+        set({ error: syncErrorText(error), isLoading: false });
       }
+    },
+
+    subscribeToSettings() {
+      return settingsApi.subscribe((record) => {
+        heardRecord = record;
+        void applyHeardRecord();
+      });
     },
 
     async syncPromotions() {
@@ -548,10 +756,10 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         fields.restaurantLogoUrl = null;
       let answer: SettingsRecord;
       try {
-        answer = await settingsApi.update(fields);
+        answer = await tracked(settingsApi.update(fields));
       } catch (error) {
         console.error("[SettingsStore] updateRestaurantInfo failed:", error);
-        if (refusedMessage(error) !== null) set({ restaurantInfo: previous });
+        if (answeredRefusal(error)) set({ restaurantInfo: previous });
         toastError(SYNC_ERROR_TITLE, refusedMessage(error) ?? restaurantInfoFailure(error));
         return;
       }
@@ -585,9 +793,10 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     },
     async updateBusinessProfile(partial) {
       const profile = { ...get().businessProfile, ...partial } as BusinessProfile;
-      await recordChange(
-        { businessProfile: profile },
-        { businessProfile: profile },
+      set({ businessProfile: profile });
+      await get().writeRecordFieldLatest(
+        "businessProfile",
+        profile,
         "Failed to save the business profile.",
       );
     },
@@ -609,12 +818,13 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     async setErpEnabled(on) {
       set({ erpEnabled: on });
       try {
-        const answer = await settingsApi.update({ erpEnabled: on });
+        const answer = await tracked(settingsApi.update({ erpEnabled: on }));
         if (answer.erpEnabled !== on) throw new Error("settings.erpEnabled was not persisted");
         if (typeof answer.erpActivatedAt === "string" && answer.erpActivatedAt)
           set({ erpActivatedAt: answer.erpActivatedAt });
       } catch (error) {
         console.error("Failed to save erpEnabled", error);
+        writeFailed = true;
         set({ erpEnabled: !on });
         toastError(SYNC_ERROR_TITLE, failureDescription(error, "Failed to save the ERP setting."));
       }
@@ -667,25 +877,37 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     writeRecordFieldLatest(field, value, failure) {
       let write = latestWriters.get(field);
       if (!write) {
+        const stateKey = RECORD_FIELD_STATE[field];
         write = createLatestValueWriter(
-          (v) => settingsApi.update({ [field]: v }),
-          (error) => {
+          (v) => tracked(settingsApi.update({ [field]: v })),
+          (error, v) => {
             console.error("[SettingsStore]", failure, error);
             toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
+            // Back to what the server holds, unless something newer was typed meanwhile.
+            const state = get() as unknown as Record<string, unknown>;
+            if (stateKey && answeredRefusal(error) && confirmed.has(stateKey))
+              if (JSON.stringify(state[stateKey]) === JSON.stringify(v))
+                set({ [stateKey]: confirmed.get(stateKey) } as Partial<SettingsState>);
+          },
+          (v) => {
+            if (stateKey) confirmed.set(stateKey, v);
           },
         );
         latestWriters.set(field, write);
       }
       return write(value);
     },
+    async settleWrites() {
+      while (writesInFlight.size > 0) await Promise.allSettled([...writesInFlight]);
+      const ok = !writeFailed;
+      writeFailed = false;
+      return ok;
+    },
 
     async setCurrencySymbol(symbol) {
       const trimmed = String(symbol ?? "").trim();
-      if (!trimmed) return;
-      await setLocal({ currencySymbol: trimmed });
-      await settingsApi
-        .update({ currencySymbol: trimmed })
-        .catch((e) => console.error("[SettingsStore] Failed to sync currencySymbol to cloud:", e));
+      if (!trimmed) return false;
+      return currencyChange({ currencySymbol: trimmed }, "Failed to save the currency symbol.");
     },
     async setCurrencyFormat(format) {
       const patch: Partial<LocalSettings> = {};
@@ -693,30 +915,20 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       if (symbol) patch.currencySymbol = symbol;
       if (format.position !== undefined) patch.currencyPosition = format.position;
       if (format.space !== undefined) patch.currencySpace = format.space;
-      if (Object.keys(patch).length === 0) return;
-      await setLocal(patch);
-      await settingsApi
-        .update(patch)
-        .catch((e) => console.error("[SettingsStore] Failed to sync currency format to cloud:", e));
+      if (Object.keys(patch).length === 0) return false;
+      return currencyChange(patch, "Failed to save the currency format.");
     },
-    // Each keystroke carries the whole configuration: one write in flight, the newest next.
+    // Only the keys changed here reach the record, laid over what it holds then: a terminal's
+    // older copy of the others (a kiosk's compact-cart toggle) never undoes the back office's.
     async setKioskSettings(partial) {
       const kiosk = { ...get().kiosk, ...partial } as KioskSettings;
       await setLocal({ kiosk });
-      await get().writeRecordFieldLatest(
-        "kioskSettings",
-        kiosk,
-        "Failed to sync kiosk settings to cloud",
-      );
+      await writeKioskKeys(partial, "Failed to sync kiosk settings to cloud");
     },
     async resetKioskSettings() {
       const kiosk = defaultKioskSettings();
       await setLocal({ kiosk });
-      await get().writeRecordFieldLatest(
-        "kioskSettings",
-        kiosk,
-        "Failed to reset kiosk settings in cloud",
-      );
+      await writeKioskKeys(kiosk, "Failed to reset kiosk settings in cloud");
     },
 
     setAutoHoldAfterKitchen: localSetter("autoHoldAfterKitchen"),
@@ -746,7 +958,20 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     setQueueDisplayColumns: localSetter("queueDisplayColumns"),
     setEnableWeightSystem: localSetter("enableWeightSystem"),
     setDefaultWeightUnit: localSetter("defaultWeightUnit"),
-    setPromotionsEnabled: localSetter("promotionsEnabled"),
+    // Kept on the terminal and in the record, whose value wins at load: both are written, so
+    // the switch stays as it was left; a refusal puts it back.
+    async setPromotionsEnabled(on) {
+      const before = get().promotionsEnabled;
+      await setLocal({ promotionsEnabled: on });
+      try {
+        await tracked(settingsApi.update({ promotionsEnabled: on }));
+      } catch (error) {
+        const failure = "Failed to save the promotions setting.";
+        console.error("[SettingsStore]", failure, error);
+        if (answeredRefusal(error)) await setLocal({ promotionsEnabled: before });
+        toastError(SYNC_ERROR_TITLE, failureDescription(error, failure));
+      }
+    },
     setEnablePager: localSetter("enablePager"),
     toggleSound: () => setLocal({ soundEnabled: !get().soundEnabled }),
     toggleAutoMergeCartItems: () => setLocal({ autoMergeCartItems: !get().autoMergeCartItems }),
@@ -819,10 +1044,7 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       if (patch.printerCopies !== undefined)
         patch.printerCopies = clamp(patch.printerCopies, 1, 10);
       set(patch);
-      const s = get() as unknown as Record<string, unknown>;
-      const out: Record<string, unknown> = {};
-      for (const key of PRINTER_SETTINGS_KEYS) out[key] = s[key];
-      await deviceStore.setItem(DEFAULT_PRINTER_KEY, out);
+      await saveDeviceKeys(DEFAULT_PRINTER_KEY, patch as Record<string, unknown>);
     },
 
     addCategory: (c) =>
@@ -855,7 +1077,16 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       }),
     // A refused creation leaves `error` alone: the error screen would drop the editor's form.
     addProduct: (p) => catalogueWrite(() => productsApi.create(productCreateFields(p))),
-    updateProduct: (p) => catalogueWrite(() => productsApi.update(p.id, productUpdateFields(p))),
+    updateProduct: (p) =>
+      catalogueWrite(() =>
+        productsApi.update(
+          p.id,
+          productUpdateFields(
+            p,
+            get().products.find((x) => x.id === p.id),
+          ),
+        ),
+      ),
     removeProduct: (id) => catalogueWrite(() => productsApi.delete(id)),
     removeAllProducts: () => catalogueWrite(() => productsApi.deleteAll()),
     reorderProducts: (ids) =>
@@ -992,10 +1223,52 @@ export function productCreateFields(p: ProductInput): ProductWrite {
   return out;
 }
 
-/** An update sends the same fields but the description and stock; the kitchen route always. */
-export function productUpdateFields(p: ProductInput): ProductWrite {
-  const { description: _d, stock: _s, ...out } = productCreateFields(p);
+const PRODUCT_EXTRAS = [
+  "variants",
+  "addons",
+  "supplementIds",
+  "ingredients",
+  "allergens",
+  "cookingTime",
+  "calories",
+  "nutritionInfo",
+  "kitchenPrinterId",
+] as const;
+
+/** Every field the product is edited by, empty lists and zeros included; no description or stock. */
+function productEditedFields(p: ProductInput): ProductWrite {
+  const out: ProductWrite = {
+    name: p.name,
+    price: p.price,
+    cost: p.costPrice || 0,
+    category: p.categoryId || p.category || "uncategorized",
+    isActive: p.availability === "active",
+    isWeight: p.isWeight ?? false,
+    weightUnit: p.weightUnit || "kg",
+    minWeight: p.minWeight || 0,
+    maxWeight: p.maxWeight || 0,
+    trackInventory: p.trackInventory ?? false,
+  };
+  for (const key of PRODUCT_EXTRAS)
+    if (p[key] !== undefined) (out as Record<string, unknown>)[key] = p[key];
   out.image = p.image;
+  out.kitchenStationId = p.kitchenStationId ?? "";
+  out.kitchenPrinterId = p.kitchenPrinterId ?? "";
+  return out;
+}
+
+/**
+ * The fields an update sends: those that differ from `before` (the product as it was opened),
+ * an emptied list or a zero included; without `before`, every edited field.
+ */
+export function productUpdateFields(p: ProductInput, before?: ProductInput): ProductWrite {
+  const out = productEditedFields(p);
+  if (!before) return out;
+  const was = productEditedFields(before) as Record<string, unknown>;
+  for (const [key, value] of Object.entries(out))
+    if (JSON.stringify(value) === JSON.stringify(was[key]))
+      delete (out as Record<string, unknown>)[key];
+  // The kitchen route is always sent, so a product can be set back to following its category.
   out.kitchenStationId = p.kitchenStationId ?? "";
   out.kitchenPrinterId = p.kitchenPrinterId ?? "";
   return out;
@@ -1004,6 +1277,9 @@ export function productUpdateFields(p: ProductInput): ProductWrite {
 /** Back to the state of a fresh page load; for tests. */
 export function resetSettingsStore(): void {
   legacyPrinterMigrated = false;
+  recordLoaded = false;
+  deviceCopies.clear();
+  deviceSaves = Promise.resolve();
   useSettingsStore.setState(initialState());
 }
 

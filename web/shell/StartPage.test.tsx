@@ -4,6 +4,8 @@ import type { ReactElement } from "react";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch, listPage } from "./access/testing/fakeFetch";
+import { testMember } from "./access/testing/member";
+import { useUserStore } from "./access/userStore";
 import { useLanguageStore } from "./i18n";
 import { StartPage } from "./StartPage";
 import type { GateDeps } from "./startupGate";
@@ -52,6 +54,24 @@ afterEach(() => {
 });
 
 describe("StartPage", () => {
+  it("sends a signed-in user on to the till without the gate or the sign-in", async () => {
+    const { deps, calls } = fakeDeps();
+    useUserStore.setState({ currentUser: testMember({ role: "cashier" }) });
+    const router = createMemoryRouter(
+      [
+        { path: "/", element: <StartPage deps={deps} /> },
+        { path: "/pos", element: <p>till</p> },
+      ],
+      { initialEntries: ["/"] },
+    );
+    renderInDom(<RouterProvider router={router} />);
+    await screen.findByText("till");
+    expect(router.state.location.pathname).toBe("/pos");
+    expect(router.state.historyAction).toBe("REPLACE");
+    expect(calls).toEqual([]);
+    useUserStore.setState({ currentUser: null });
+  });
+
   it("a first start chooses Server, waits for health and reaches sign-in with the IP line", async () => {
     const { deps, data, calls } = fakeDeps();
     render(<StartPage deps={deps} />);

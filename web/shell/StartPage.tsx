@@ -1,6 +1,9 @@
 import { ArrowRight, Check, Globe, Monitor, Server } from "lucide-react";
 import { useCallback, useEffect, useReducer, useRef, useState, type ReactNode } from "react";
 import { Button, Callout, FormMessage, Input, Label, RadioCards, Spinner } from "../ui";
+import { useNavigate } from "react-router";
+import { useGuardStore } from "./access/sessionGuard";
+import { useUserStore } from "./access/userStore";
 import { ConnectServerDialog } from "./ConnectServerDialog";
 import { isRightToLeft, useTranslation, type Translate } from "./i18n";
 import { LanguageSwitcher } from "./LanguageSwitcher";
@@ -28,8 +31,29 @@ const HERO_PICTURES = Array.from(
 );
 const UPDATE_MARK_MS = 3_000;
 
-/** The home page "/": settles the terminal's role and its data server, then hands over to sign-in. */
+/** The home page "/": a signed-in user goes on to the till; anyone else meets the gate. */
 export function StartPage({ deps = defaultGateDeps }: { deps?: GateDeps }) {
+  // A session the guard has just refused stays on the gate, whatever the user store still holds.
+  const refused = useGuardStore((s) => s.blockReason !== null);
+  const signedIn = useUserStore((s) => s.currentUser !== null) && !refused;
+  return signedIn ? <RedirectToTill /> : <StartGate deps={deps} />;
+}
+
+function RedirectToTill() {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  useEffect(() => {
+    void navigate("/pos", { replace: true });
+  }, [navigate]);
+  return (
+    <main className="flex min-h-screen items-center justify-center gap-2" data-testid="redirecting">
+      <Spinner /> {t("common.redirecting", "Redirecting...")}
+    </main>
+  );
+}
+
+/** Settles the terminal's role and its data server, then hands over to sign-in. */
+function StartGate({ deps }: { deps: GateDeps }) {
   const { t, language } = useTranslation();
   const [state, dispatch] = useReducer(
     (current: GateState, patch: Partial<GateState>) => reduceGate(current, patch),

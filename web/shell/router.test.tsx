@@ -101,7 +101,8 @@ describe("shell router", () => {
     expect(screen.queryByTestId("till")).toBeNull();
   });
 
-  it("shows the start-up gate at /", async () => {
+  it("shows the start-up gate at / to a visitor who is not signed in", async () => {
+    useUserStore.setState({ currentUser: null });
     show("/index.html", appRoutes);
     const start = await screen.findByTestId("start-page");
     expect(start.textContent).toContain("How are you running this app?");

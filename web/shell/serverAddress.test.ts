@@ -10,8 +10,11 @@ describe("normalizeUrl", () => {
     ["https://10.0.0.2", "https://10.0.0.2:8090"],
     ["http://10.0.0.2:8090", "http://10.0.0.2:8090"],
     [" pos-server ", "http://pos-server:8090"],
-    ["10.0.0.2/api/", "http://10.0.0.2/api/:8090"],
-    ["10.0.0.2:8090/base/", "http://10.0.0.2:8090/base/"],
+    ["10.0.0.2/api/", "http://10.0.0.2:8090"],
+    ["192.168.1.20/", "http://192.168.1.20:8090"],
+    ["10.0.0.2:8090/base/", "http://10.0.0.2:8090"],
+    ["https://pos-server:9443/_/?x=1", "https://pos-server:9443"],
+    ["10.0.0.2?x", "http://10.0.0.2:8090"],
     ["HTTP://10.0.0.2", "http://10.0.0.2:8090"],
   ])("%j gives %j", (text, expected) => {
     expect(normalizeUrl(text)).toBe(expected);

@@ -4,16 +4,18 @@ export const DEFAULT_SERVER_PORT = 8090;
 const SCHEME = /^(https?):\/\//i;
 
 /**
- * The canonical form of a typed data-server address: a scheme and a port are added when
- * missing, nothing else changes. A scheme typed in capitals is written in small letters,
- * since the client library only recognises those.
+ * The canonical form of a typed data-server address: scheme, host and port, a scheme and a port
+ * added when missing; a path or trailing slash is dropped (the data server answers at its root).
+ * A scheme typed in capitals is written in small letters, since the client library only
+ * recognises those.
  */
 export function normalizeUrl(text: string): string {
   const trimmed = text.trim();
   if (trimmed === "") return DEFAULT_SERVER_URL;
   const scheme = SCHEME.exec(trimmed);
   const rest = scheme ? trimmed.slice(scheme[0].length) : trimmed;
-  const withPort = rest.includes(":") ? rest : `${rest}:${DEFAULT_SERVER_PORT}`;
+  const authority = rest.split(/[/?#]/)[0];
+  const withPort = authority.includes(":") ? authority : `${authority}:${DEFAULT_SERVER_PORT}`;
   return `${scheme ? scheme[1].toLowerCase() : "http"}://${withPort}`;
 }
 

@@ -61,6 +61,20 @@ describe("the product editor", () => {
     ]);
   });
 
+  it("labels a variant with the full price it is sold at and an add-on with what it adds", () => {
+    open(
+      {
+        ...tea,
+        variants: [{ id: "v-1", name: "Large", price: 12 }],
+        addons: [{ id: "a-1", name: "Honey", price: 0.5 }],
+      },
+      vi.fn(),
+    );
+    fireEvent.mouseDown(screen.getByRole("tab", { name: "Variants" }), { button: 0 });
+    expect(screen.getByText(/^Large \(/).textContent).not.toContain("+");
+    expect(screen.getByText(/^Honey \(/).textContent).toContain("(+");
+  });
+
   it("a weight product is saved without variants", async () => {
     const onSave = vi.fn<SaveProduct>(async () => true);
     open({ ...tea, isWeight: true, variants: [{ id: "v-1", name: "L", price: 3 }] }, onSave);

@@ -18,8 +18,10 @@ export function VariantsTab({ form, change, pending, changePending, t }: EditorT
     change({ addons: [...form.addons, addon] });
     changePending({ addonName: "", addonPrice: null });
   };
-  const chips = (options: typeof form.variants) =>
-    options.map((o) => ({ key: o.id, label: `${o.name} (+${fmt(o.price)})` }));
+  // A variant is sold at its own price (the till charges it in place of the base price); an
+  // add-on's price comes on top.
+  const chips = (options: typeof form.variants, onTop: boolean) =>
+    options.map((o) => ({ key: o.id, label: `${o.name} (${onTop ? "+" : ""}${fmt(o.price)})` }));
   return (
     <div className="flex flex-col gap-5">
       <OptionEntry
@@ -35,7 +37,7 @@ export function VariantsTab({ form, change, pending, changePending, t }: EditorT
         addLabel={t("size_variants", "Size Variants")}
       >
         <Chips
-          items={chips(form.variants)}
+          items={chips(form.variants, false)}
           removeLabel={t("common.delete", "Delete")}
           onRemove={(i) =>
             change({ variants: form.variants.filter((v) => v.id !== form.variants[i].id) })
@@ -55,7 +57,7 @@ export function VariantsTab({ form, change, pending, changePending, t }: EditorT
         addLabel={t("addons", "Add-ons")}
       >
         <Chips
-          items={chips(form.addons)}
+          items={chips(form.addons, true)}
           removeLabel={t("common.delete", "Delete")}
           onRemove={(i) =>
             change({ addons: form.addons.filter((a) => a.id !== form.addons[i].id) })

@@ -35,7 +35,14 @@ export default function CurrencySection() {
       return;
     }
     setError("");
-    await setCurrencyFormat({ symbol: trimmed, position, space });
+    if (!(await setCurrencyFormat({ symbol: trimmed, position, space }))) {
+      // Refused: the fields show what is stored again; the store's toast says why.
+      const kept = useSettingsStore.getState();
+      setSymbol(kept.currencySymbol || "$");
+      setPosition(kept.currencyPosition || "before");
+      setSpace(kept.currencySpace);
+      return;
+    }
     setSaved(true);
     setTimeout(() => setSaved(false), SAVED_SHOWN_MS);
   };

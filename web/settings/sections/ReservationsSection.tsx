@@ -55,8 +55,12 @@ export default function ReservationsSection() {
                 variant="outline"
                 disabled={off}
                 onClick={() => {
-                  setSaved(true);
-                  setTimeout(() => setSaved(false), SAVED_SHOWN_MS);
+                  // The address is written as it is typed: the mark waits for that write.
+                  void s.settleWrites().then((ok) => {
+                    if (!ok) return;
+                    setSaved(true);
+                    setTimeout(() => setSaved(false), SAVED_SHOWN_MS);
+                  });
                 }}
               >
                 {saved ? t("settings.saved_msg", "✓ Saved") : t("settings.save", "Save")}

@@ -37,7 +37,13 @@ import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
 import { loadExpenseCategories, loadExpenses } from "../../expenses/expenseSync";
 import { useReservationStore } from "../../reservations/useReservationStore";
 import { subscribeToRoutingChanges } from "../../settings/routingLive";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 
+registerSubscription(
+  "settings",
+  () => useSettingsStore.getState().subscribeToSettings(),
+  "[PocketBaseInit] Settings subscription failed:",
+);
 registerSyncLoad("customers", () => useCustomerStore.getState().syncCustomers());
 registerSyncLoad("registers", () => useCashRegisterStore.getState().syncRegisters());
 registerSyncLoad("transactions", () => useCashRegisterStore.getState().syncTransactions());
