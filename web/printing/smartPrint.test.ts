@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useLanguageStore } from "../shell/i18n";
 import { useToastStore } from "../shell/providers/toast";
+import { useUserStore } from "../shell/access/userStore";
 import { normalizePrintConfigs } from "./printConfig";
 import type { PrintableOrder } from "./printedOrder";
 import { handleSmartPrint } from "./smartPrint";
@@ -169,6 +170,17 @@ describe("the print pipeline", () => {
     expect(host.sent[0].target).toBe("127.0.0.1:9100");
     expect(latin1(host.sent[0].data)).toContain("Burger");
     expect(host.pdfs).toEqual([]);
+  });
+
+  it("prints the name of the member who took the order, never the record id", async () => {
+    useUserStore.setState({ users: [{ id: "dv4emb9s0dnob2p", name: "Nadia" }] } as never);
+    const taken = order({ waiterName: "", createdBy: "dv4emb9s0dnob2p" });
+    await handleSmartPrint(taken, "receipt");
+    expect(latin1(host.sent[0].data)).toContain("User: Nadia");
+    useUserStore.setState({ users: [], currentUser: { name: "Omar" } } as never);
+    await handleSmartPrint(taken, "receipt");
+    expect(latin1(host.sent[1].data)).toContain("User: Omar");
+    expect(host.sent.map((s) => latin1(s.data)).join()).not.toContain("dv4emb9s0dnob2p");
   });
 
   it("prints an Arabic receipt as an 80 mm image PDF when the printer cannot draw pictures", async () => {
