@@ -41,13 +41,13 @@ const host = vi.hoisted(() => {
       case "plugin:fs|write_file":
         state.files.set(String(args.path), Uint8Array.from(args.data as number[]));
         return null;
-      case "plugin:printer|print_pdf":
-        if (state.pdfDown) throw "lp: The printer or class does not exist.";
+      case "plugin:printer|print_pdf_or_choose":
+        if (state.pdfDown) throw "Print failed: The printer or class does not exist.";
         state.pdfs.push({
           printer: String(args.printer),
           bytes: state.files.get(String(args.path)) ?? new Uint8Array(),
         });
-        return "";
+        return String(args.printer);
       default:
         throw `Command ${command} not found`;
     }
@@ -260,15 +260,18 @@ describe("the print pipeline", () => {
     expect(latin1(host.sent[0].data)).not.toContain("DUPLICATA");
   });
 
-  it("ends in the browser's print dialog outside the desktop host, unconfirmed", async () => {
+  it("opens the PDF in its own tab outside the desktop host, unconfirmed", async () => {
     host.inHost = false;
+    const opened = vi.fn(() => ({}));
+    window.open = opened as never;
     expect(await handleSmartPrint(order(), "receipt")).toEqual({
       ok: false,
       path: "iframe",
       reason: "unconfirmed",
     });
     expect(host.sent).toEqual([]);
-    expect(document.querySelector("iframe")?.src).toBe("blob:ticket");
+    expect(opened).toHaveBeenCalledWith("blob:ticket", "_blank");
+    expect(document.querySelector("iframe")).toBeNull();
   });
 
   it("goes on to a PDF with the warning when the receipt printer is off", async () => {
@@ -312,9 +315,11 @@ describe("the print pipeline", () => {
     host.tcpDown = true;
     const silent = (o: PrintableOrder, type: string) =>
       handleSmartPrint(o, type, undefined, undefined, false, undefined, null, true);
-    expect(await silent(order(), "receipt")).toMatchObject({ ok: false, path: "iframe" });
-    expect(await silent(order({ note: "بدون بصل" }), "receipt")).toMatchObject({ path: "iframe" });
+    const refused = { ok: false, path: "native-pdf", reason: "transport-failed" };
+    expect(await silent(order(), "receipt")).toEqual(refused);
+    expect(await silent(order({ note: "بدون بصل" }), "receipt")).toEqual(refused);
     host.inHost = false;
+    window.open = vi.fn(() => ({})) as never;
     await silent(order(), "invoice");
     expect(shownToasts).toEqual([]);
 
