@@ -1,6 +1,7 @@
 import { availableParallelism } from "node:os";
 import { defineConfig } from "vitest/config";
 import viteConfig from "./vite.config.js";
+import { machineSettings } from "./tests/machineSettings.js";
 
 // End-to-end runner (`npm run e2e`): globalSetup serves the built pages (web/out,
 // so build first) on a loopback port with the host's fallback rule, and each
@@ -11,7 +12,9 @@ export default defineConfig({
   test: {
     include: ["tests/e2e/**/*.e2e.ts"],
     environment: "node",
+    env: machineSettings,
     globalSetup: ["tests/e2e/globalSetup.ts"],
+    setupFiles: ["tests/e2e/failOnPageFaults.ts"],
     // Each suite drives a Chromium and its own data server: more suites at once than half the
     // cores starve them. A page walked through in five languages takes over a minute on a busy
     // machine.

@@ -17,12 +17,25 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <vector>
 
 namespace qz::bench {
+
+// One row of scripts/bench.sh's table, printed as a line it collects: `value` (in `unit`) beside
+// `floor`, the same work done the plainest way in the same run, and the goal as a bound on
+// value / floor (`op` "<=" or ">=", "" for none). With no floor (0) the bound is on the value.
+inline void figure(const std::string& name, double value, double floor, const std::string& unit,
+                   const std::string& op, double bound) {
+  nlohmann::json row = {
+      {"name", name}, {"value", value}, {"unit", unit}, {"op", op}, {"bound", bound}};
+  if (floor > 0) row["floor"] = floor;
+  std::printf("[figure] %s\n", row.dump().c_str());
+  std::fflush(stdout);
+}
 
 // The p quantile (0 to 1) of some timings, by the nearest rank; 0 for none.
 inline double percentile(std::vector<double> ms, double p) {

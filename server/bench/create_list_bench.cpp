@@ -1,15 +1,17 @@
 // Load benchmark of the data server over loopback, bounded in count and time, printed side by
 // side with the same work straight in SQLite:
-//  (a) GET /api/health with 32 keep-alive clients (no database),
+//  (a) GET /api/health with 32 keep-alive clients (no database), beside the same load on the
+//      plainest Beast server with as many threads (plain_http_server.h),
 //  (b) record creates over HTTP with 32 keep-alive clients, signed in as a superuser (and, for
 //      comparison, without a token),
 //  (c) the same inserts straight into SQLite, one autocommit insert per transaction, with the
 //      server's own journal and synchronous settings,
-//  (d) p50/p99 latency of a filtered, sorted page of 50 out of 100,000 records (signed in),
+//  (d) p50/p95/p99 latency of a filtered, sorted page of 50 out of 100,000 records (signed in),
 //      against the same query prepared, stepped and read straight in SQLite,
 //  (e) 500 realtime subscribers on orders while 20 writers create orders at a steady pace:
 //      commit-to-delivery delay.
-// Prints the figures and ratios; never part of the test run. Arguments name the phases to run.
+// Prints the figures and ratios, and a [figure] line of each for scripts/bench.sh; never part of
+// the test run. Arguments name the phases to run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +24,7 @@
 #include "server/api/context.h"
 #include "server/api/routes.h"
 #include "server/bench/bench_support.h"
+#include "server/bench/plain_http_server.h"
 #include "server/bench/realtime_load.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
@@ -125,11 +128,12 @@ void fill_list_collection(qz::db::Store& store) {
 }
 
 struct Latency {
-  double p50 = 0, p99 = 0;
+  double p50 = 0, p95 = 0, p99 = 0;
 };
 
 Latency percentiles(const std::vector<double>& ms) {
-  return {qz::bench::percentile(ms, 0.5), qz::bench::percentile(ms, 0.99)};
+  return {qz::bench::percentile(ms, 0.5), qz::bench::percentile(ms, 0.95),
+          qz::bench::percentile(ms, 0.99)};
 }
 
 Latency list_over_http(tcp::endpoint ep, const std::string& token) {
@@ -221,8 +225,18 @@ int main(int argc, char** argv) {
     if (runs("health")) {
       auto health = http_load(ep, raw_request("GET", "/api/health"), kClients, kClientThreads,
                               kMaxHealth, kHealthTime);
-      std::printf("(a) GET /api/health:          %8.0f/s  (%ld, %ld not 200; goal >= 60000/s)\n",
-                  health.rate(), health.answers, health.failures);
+      std::printf("(a) GET /api/health:          %8.0f/s  (%ld, %ld not 200)\n", health.rate(),
+                  health.answers, health.failures);
+      qz::bench::PlainHttpServer plain(std::thread::hardware_concurrency());
+      tcp::endpoint plain_ep(asio::ip::make_address("127.0.0.1"), plain.start());
+      auto floor = http_load(plain_ep, raw_request("GET", "/api/health"), kClients, kClientThreads,
+                             kMaxHealth, kHealthTime);
+      plain.stop();
+      std::printf("    plain Beast server:       %8.0f/s  (%ld, %ld not 200)\n", floor.rate(),
+                  floor.answers, floor.failures);
+      // No goal of its own: it shows what the request path costs beyond the plainest server.
+      qz::bench::figure("GET /api/health, 32 connections", health.rate(), floor.rate(), "/s", "",
+                        0);
     }
     double signed_in_rate = 0, anonymous_rate = 0;
     if (runs("creates")) {
@@ -242,9 +256,14 @@ int main(int argc, char** argv) {
       int direct_count = 0;
       double direct_rate = direct_inserts(dir / "direct.db", direct_count);
       std::printf("(c) SQLite inserts, 1 tx each: %7.0f/s  (%d)\n", direct_rate, direct_count);
-      if (signed_in_rate > 0)
+      if (signed_in_rate > 0) {
         std::printf("    ratio (b)/(c): signed in %.2f, no token %.2f (goal >= 0.50)\n",
                     signed_in_rate / direct_rate, anonymous_rate / direct_rate);
+        qz::bench::figure("creates over HTTP, signed in", signed_in_rate, direct_rate, "/s",
+                          ">=", 0.5);
+        qz::bench::figure("creates over HTTP, no token", anonymous_rate, direct_rate, "/s",
+                          ">=", 0.5);
+      }
     }
     if (runs("list")) {
       fill_list_collection(store);
@@ -252,10 +271,12 @@ int main(int argc, char** argv) {
       auto page_direct = list_in_sqlite(store.database_file());
       std::printf("(d) page of 50 of %d, filtered and sorted, %d requests:\n", kListRows,
                   kListRequests);
-      std::printf("    over HTTP:   p50 %.3f ms, p99 %.3f ms (goal p99 < 5 ms)\n", page.p50,
+      std::printf("    over HTTP:   p50 %.3f ms, p95 %.3f ms, p99 %.3f ms\n", page.p50, page.p95,
                   page.p99);
-      std::printf("    in SQLite:   p50 %.3f ms, p99 %.3f ms\n", page_direct.p50, page_direct.p99);
-      std::printf("    ratio p50 HTTP/SQLite: %.2f (goal <= 2)\n", page.p50 / page_direct.p50);
+      std::printf("    in SQLite:   p50 %.3f ms, p95 %.3f ms, p99 %.3f ms\n", page_direct.p50,
+                  page_direct.p95, page_direct.p99);
+      std::printf("    ratio p95 HTTP/SQLite: %.2f (goal <= 2)\n", page.p95 / page_direct.p95);
+      qz::bench::figure("page of 50 of 100,000, p95", page.p95, page_direct.p95, "ms", "<=", 2);
     }
     if (runs("realtime")) {
       qz::bench::FanOut load;
@@ -267,6 +288,9 @@ int main(int argc, char** argv) {
           "    deliveries %lld, missed %lld; commit to delivery p50 %.2f ms, p99 %.2f "
           "ms (goal p99 < 50 ms)\n",
           r.delivered, r.missed, r.p50, r.p99);
+      qz::bench::figure("realtime to 500 subscribers, p99", r.p99, 0, "ms", "<=", 50);
+      qz::bench::figure("realtime deliveries missed", static_cast<double>(r.missed), 0, "",
+                        "<=", 0);
     }
     server.stop();
     serving.join();

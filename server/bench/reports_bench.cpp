@@ -1,5 +1,6 @@
 // The report routes over 100,000 orders of 100 days (1-5 items each, one or two payments with
-// their cash movement, daily expenses and waste), over loopback HTTP, p50 of 20 warm runs of:
+// their cash movement, daily expenses and waste), over loopback HTTP, p50 and p95 of 20 warm
+// runs of:
 //  (a) the same sums in plain SQL on a connection of its own (a day and a 28-day month),
 //  (b) POST /api/reports/sales for one day, (c) POST /api/analytics/owner for the month,
 //  (d) for the record, the month's raw rows loaded page by page as the pages once did.
@@ -191,7 +192,11 @@ void direct_aggregate(qz::db::Connection& conn, const std::string& from, const s
   }
 }
 
-double p50(const std::function<void()>& run) {
+struct Timing {
+  double p50 = 0, p95 = 0;
+};
+
+Timing timed(const std::function<void()>& run) {
   for (int i = 0; i < kWarmRuns; ++i) run();
   std::vector<double> ms;
   for (int i = 0; i < kRuns; ++i) {
@@ -199,7 +204,7 @@ double p50(const std::function<void()>& run) {
     run();
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
   }
-  return qz::bench::percentile(ms, 0.5);
+  return {qz::bench::percentile(ms, 0.5), qz::bench::percentile(ms, 0.95)};
 }
 
 }  // namespace
@@ -238,14 +243,16 @@ int main() {
            {"end", at(day + std::chrono::hours(h + 1) - std::chrono::milliseconds(1))}});
 
     qz::db::Connection own(folder.dir() / "pb" / "data.db", true);
-    double a_day = p50([&] { direct_aggregate(own, day_from, day_to); });
-    double a_month = p50([&] { direct_aggregate(own, month_from, day_to); });
-    double b = p50([&] {
+    Timing a_day = timed([&] { direct_aggregate(own, day_from, day_to); });
+    Timing a_month = timed([&] { direct_aggregate(own, month_from, day_to); });
+    Timing b = timed([&] {
       post("/api/reports/sales", {{"from", day_from}, {"to", day_to}, {"buckets", buckets}});
     });
-    double c = p50([&] { post("/api/analytics/owner", {{"start", month_from}, {"end", day_to}}); });
+    Timing c = timed([&] {
+      post("/api/analytics/owner", {{"start", month_from}, {"end", day_to}});
+    });
     std::size_t raw_bytes = 0;
-    double d = p50([&] {
+    Timing d = timed([&] {
       raw_bytes = 0;
       auto pages = [&](const std::string& collection, const std::string& field,
                        const std::string& fields) {
@@ -273,13 +280,19 @@ int main() {
 
     std::printf("%d orders over %d days, %u hardware threads, p50 of %d warm runs\n", kOrders,
                 kDays, std::thread::hardware_concurrency(), kRuns);
-    std::printf("(a) plain SQL sums: a day %.1f ms, a 28-day month %.1f ms\n", a_day, a_month);
-    std::printf("(b) /api/reports/sales, one day: %.1f ms = %.2f x (a) of the day (goal <= 2)\n", b,
-                b / a_day);
+    std::printf("(a) plain SQL sums: a day %.1f ms, a 28-day month %.1f ms\n", a_day.p50,
+                a_month.p50);
+    std::printf("(b) /api/reports/sales, one day: %.1f ms = %.2f x (a) of the day (goal <= 2)\n",
+                b.p50, b.p50 / a_day.p50);
     std::printf(
-        "(c) /api/analytics/owner, 28 days: %.1f ms = %.2f x (a) of the month (goal <= 2)\n", c,
-        c / a_month);
-    std::printf("(d) the month's raw rows page by page: %.1f ms, %.1f MB\n", d, raw_bytes / 1e6);
+        "(c) /api/analytics/owner, 28 days: %.1f ms = %.2f x (a) of the month (goal <= 2)\n", c.p50,
+        c.p50 / a_month.p50);
+    std::printf("(d) the month's raw rows page by page: %.1f ms, %.1f MB\n", d.p50,
+                raw_bytes / 1e6);
+    qz::bench::figure("sales report of a day over 100,000 orders, p95", b.p95, a_day.p95, "ms",
+                      "<=", 2);
+    qz::bench::figure("owner analytics of 28 days over 100,000 orders, p95", c.p95, a_month.p95,
+                      "ms", "<=", 2);
   }
   return 0;
 }

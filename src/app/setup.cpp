@@ -5,6 +5,7 @@
 
 #include "src/backup/admin_calls.h"
 #include "src/backup/restore.h"
+#include "src/backup/restore_journal.h"
 #include "src/backup/update_apply.h"
 #include "src/cloud/poller.h"
 #include "src/core/log.h"
@@ -29,6 +30,10 @@ void setup_app(AppState& state, const SetupHooks& hooks) {
   log_info("app_lib", data_root_log_line(data_root()));
 
   if (hooks.clear_page_storage) hooks.clear_page_storage();
+
+  // interrupted restore: put back (or finish) a restore that a crash or power cut cut short,
+  // before anything opens pb_data.
+  backup::recover_interrupted_restore(data_root().path);
 
   // pending settings: swap in a settings database left pending by a restore.
   backup::apply_pending_settings(data_root().path);

@@ -94,7 +94,10 @@ std::optional<std::string> copy_data_file(const fs::path& source, const fs::path
   return std::nullopt;
 }
 
-std::optional<std::string> copy_dir_recursive(const fs::path& source, const fs::path& destination) {
+namespace {
+
+std::optional<std::string> copy_tree(const fs::path& source, const fs::path& destination,
+                                     std::string_view skip) {
   std::error_code ec;
   if (!fs::exists(destination, ec)) {
     fs::create_directories(destination, ec);
@@ -105,11 +108,12 @@ std::optional<std::string> copy_dir_recursive(const fs::path& source, const fs::
   for (; it != fs::directory_iterator(); it.increment(ec)) {
     if (ec) return ec.message();
     const auto name = it->path().filename();
+    if (!skip.empty() && name.string() == skip) continue;
     const auto target = destination / name;
     const auto status = it->symlink_status(ec);
     if (ec) return ec.message();
     if (fs::is_directory(status)) {
-      if (auto error = copy_dir_recursive(it->path(), target)) return error;
+      if (auto error = copy_tree(it->path(), target, {})) return error;
     } else if (fs::is_regular_file(status)) {
       if (is_journal_companion(name.string())) continue;
       if (auto error = copy_data_file(it->path(), target)) return error;
@@ -117,6 +121,16 @@ std::optional<std::string> copy_dir_recursive(const fs::path& source, const fs::
   }
   if (ec) return ec.message();
   return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> copy_dir_recursive(const fs::path& source, const fs::path& destination) {
+  return copy_tree(source, destination, {});
+}
+
+std::optional<std::string> copy_pb_data(const fs::path& pb_data, const fs::path& destination) {
+  return copy_tree(pb_data, destination, kServerBackupsFolder);
 }
 
 Digest sha256_file(const fs::path& file) {

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace quenzo::backup {
 
@@ -26,6 +27,14 @@ std::optional<std::string> copy_data_file(const std::filesystem::path& source,
 // symbolic links and special files are not followed. The first failure ends the copy.
 std::optional<std::string> copy_dir_recursive(const std::filesystem::path& source,
                                               const std::filesystem::path& destination);
+
+// The data server's own archives inside pb_data: never part of a copy of the data (each would
+// carry every earlier one again).
+inline constexpr std::string_view kServerBackupsFolder = "backups";
+
+// copy_dir_recursive of pb_data without its `backups` folder.
+std::optional<std::string> copy_pb_data(const std::filesystem::path& pb_data,
+                                        const std::filesystem::path& destination);
 
 // SHA-256 of a file's bytes as 64 lowercase hexadecimal digits, or the system's error text.
 struct Digest {

@@ -1,7 +1,11 @@
 #include "src/backup/folder_copy.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
+
+#include "src/backup/disk_room.h"
 #include "src/backup/test_support.h"
 
 namespace quenzo::backup {
@@ -38,6 +42,41 @@ TEST(BackupDatabases, CopiesWhatTheDataRootHolds) {
   auto blocked = backup_databases(dir.path() / "blocked", 1);
   ASSERT_TRUE(std::holds_alternative<std::string>(blocked));
   EXPECT_EQ(std::get<std::string>(blocked).rfind("Failed to create backup dir: ", 0), 0u);
+}
+
+// Writes past `bytes` fail from here on in this process (as on a full disk).
+void limit_file_size(rlim_t bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{bytes, bytes};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST(BackupDatabases, AFullDiskLeavesNoPartCopyAndTheServersArchivesStayOut) {
+  TempDir dir;
+  make_db(dir.path() / "pb_data" / "data.db", {"order"});
+  write_text(dir.path() / "pb_data" / "backups" / "pb_1.zip", std::string(4096, 'z'));
+  write_text(dir.path() / "pb_data" / "storage" / "big.bin", std::string(64 * 1024, 'b'));
+
+  test_hooks::pretend_free_bytes(1 << 20);
+  auto refused = backup_databases(dir.path(), 1);
+  test_hooks::pretend_free_bytes(std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_NE(std::get<std::string>(refused).find("Not enough free disk space"), std::string::npos);
+  EXPECT_FALSE(fs::exists(dir.path() / "backups" / "backup_1"));
+
+  EXPECT_EXIT(
+      {
+        limit_file_size(32 * 1024);
+        auto outcome = backup_databases(dir.path(), 2);
+        ::_exit(std::holds_alternative<std::string>(outcome) ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_FALSE(fs::exists(dir.path() / "backups" / "backup_2"));
+
+  auto copied = backup_databases(dir.path(), 3);
+  ASSERT_TRUE(std::holds_alternative<fs::path>(copied));
+  EXPECT_TRUE(fs::exists(std::get<fs::path>(copied) / "pb_data" / "storage" / "big.bin"));
+  EXPECT_FALSE(fs::exists(std::get<fs::path>(copied) / "pb_data" / "backups"));
 }
 
 }  // namespace

@@ -9,14 +9,17 @@
 #include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <memory>
+#include <vector>
 
 #include "src/backup/data_copy.h"
+#include "src/backup/disk_room.h"
 #include "src/core/unique_fd.h"
 #include "src/data_root/paths.h"
 #include "src/data_root/platform_facts.h"
@@ -44,15 +47,10 @@ struct OpenEntry {
   Reader reader;
   Found found = Found::NotFound;
   std::string error;  // NoFile: the system's text; NotZip / NotFound: the reader's text
+  archive_entry* entry = nullptr;  // the entry found (owned by the reader)
 };
 
-void open_zip(OpenEntry& open, const fs::path& zip) {
-  open.file.reset(::open(zip.c_str(), O_RDONLY | O_CLOEXEC));
-  if (open.file.get() < 0) {
-    open.found = Found::NoFile;
-    open.error = std::strerror(errno);
-    return;
-  }
+void read_zip_from(OpenEntry& open) {
   open.reader.reset(archive_read_new());
   // Seekable: entries are found through the central directory, as every ZIP reader does.
   archive_read_support_format_zip_seekable(open.reader.get());
@@ -62,7 +60,30 @@ void open_zip(OpenEntry& open, const fs::path& zip) {
   }
 }
 
-void seek_entry(OpenEntry& open, const fs::path& zip, std::string_view name) {
+void open_zip(OpenEntry& open, const fs::path& zip) {
+  open.file.reset(::open(zip.c_str(), O_RDONLY | O_CLOEXEC));
+  if (open.file.get() < 0) {
+    open.found = Found::NoFile;
+    open.error = std::strerror(errno);
+    return;
+  }
+  read_zip_from(open);
+}
+
+// A reader of its own over a file already open: whatever replaces the path in between, the
+// same file is read.
+void open_zip(OpenEntry& open, int fd) {
+  open.file.reset(::fcntl(fd, F_DUPFD_CLOEXEC, 0));
+  if (open.file.get() < 0 || ::lseek(open.file.get(), 0, SEEK_SET) != 0) {
+    open.found = Found::NoFile;
+    open.error = std::strerror(errno);
+    return;
+  }
+  read_zip_from(open);
+}
+
+template <typename Source>
+void seek_entry(OpenEntry& open, const Source& zip, std::string_view name) {
   open_zip(open, zip);
   if (open.found == Found::NoFile || open.found == Found::NotZip) return;
   archive_entry* entry = nullptr;
@@ -81,6 +102,7 @@ void seek_entry(OpenEntry& open, const fs::path& zip, std::string_view name) {
     const char* path = archive_entry_pathname(entry);
     if (path && name == path) {
       open.found = Found::Entry;
+      open.entry = entry;
       return;
     }
   }
@@ -113,12 +135,20 @@ std::optional<std::string> write_all(int fd, const char* data, std::size_t size)
   return std::nullopt;
 }
 
-std::optional<std::string> stream_to_file(archive* a, const fs::path& target) {
+// Writes the current entry to `target`, fsynced; stops at `limit` bytes, so an entry that
+// inflates past what it declared (or past the room allowed) never fills the disk.
+std::optional<std::string> stream_to_file(archive* a, const fs::path& target,
+                                          std::uint64_t limit = kNoSizeLimit) {
   const int fd =
       ::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (fd < 0) return std::string(std::strerror(errno));
-  auto error =
-      read_entry(a, [fd](const char* data, std::size_t size) { return write_all(fd, data, size); });
+  std::uint64_t written = 0;
+  auto error = read_entry(a, [fd, limit, &written](const char* data, std::size_t size) {
+    written += size;
+    if (written > limit) return std::optional<std::string>(std::string(kOversizeText));
+    return write_all(fd, data, size);
+  });
+  if (!error && ::fsync(fd) != 0) error = std::string(std::strerror(errno));
   if (::close(fd) != 0 && !error) error = std::string(std::strerror(errno));
   return error;
 }
@@ -168,6 +198,24 @@ fs::path temp_snapshot_path() {
 
 }  // namespace
 
+void prune_server_archives(const fs::path& backups, const fs::path& keep_file) {
+  std::vector<std::pair<fs::file_time_type, fs::path>> archives;
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(backups, ec)) {
+    std::error_code entry_ec;
+    if (!entry.is_regular_file(entry_ec) || entry.path().extension() != ".zip") continue;
+    if (entry.path().filename() == keep_file.filename()) continue;
+    archives.emplace_back(entry.last_write_time(entry_ec), entry.path());
+  }
+  if (archives.size() <= kServerArchivesKept) return;
+  std::sort(archives.begin(), archives.end(),
+            [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (std::size_t i = kServerArchivesKept; i < archives.size(); ++i) {
+    fs::remove(archives[i].second, ec);
+    fs::remove(archives[i].second.string() + ".attrs", ec);
+  }
+}
+
 std::uint64_t count_storage_files(const fs::path& storage) {
   std::uint64_t count = 0;
   std::error_code ec;
@@ -195,6 +243,9 @@ std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& requ
   if (!fs::is_directory(request.target_folder, ec)) {
     return std::string("The selected backup folder does not exist.");
   }
+
+  // Archives left by earlier failed backups would fill the disk one backup at a time.
+  prune_server_archives(backups, source);
 
   const Digest digest = sha256_file(source);
   if (digest.error) return *digest.error;
@@ -248,6 +299,7 @@ std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& requ
   if (total >= kZipEntryLimit) {
     return std::string("The backup would reach 4 GiB, which a backup file cannot hold.");
   }
+  if (auto no_room = check_room(request.target_folder, total, "the backup file")) return *no_room;
 
   // libzip writes into a temporary file beside `out` and renames it at close, so a failed
   // write never leaves a half file, and a previous backup of the same name stays until then.
@@ -313,8 +365,14 @@ std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& requ
 }
 
 std::variant<Manifest, std::string> open_and_check_archive(const fs::path& qbk) {
+  const UniqueFd file(::open(qbk.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) return fmt::format("Could not open the backup: {}", std::strerror(errno));
+  return check_archive(file.get(), qbk);
+}
+
+std::variant<Manifest, std::string> check_archive(int qbk_fd, const fs::path& qbk) {
   OpenEntry manifest_entry;
-  seek_entry(manifest_entry, qbk, kManifestEntry);
+  seek_entry(manifest_entry, qbk_fd, kManifestEntry);
   switch (manifest_entry.found) {
     case Found::NoFile:
       return fmt::format("Could not open the backup: {}", manifest_entry.error);
@@ -344,7 +402,7 @@ std::variant<Manifest, std::string> open_and_check_archive(const fs::path& qbk) 
   if (manifest->app != kAppName) return std::string("This file is not a Quenzo backup.");
 
   OpenEntry database;
-  seek_entry(database, qbk, kDatabaseEntry);
+  seek_entry(database, qbk_fd, kDatabaseEntry);
   if (database.found != Found::Entry) {
     return std::string("The backup is missing its database archive.");
   }
@@ -370,6 +428,27 @@ std::variant<Manifest, std::string> open_and_check_archive(const fs::path& qbk) 
   return *manifest;
 }
 
+std::optional<std::string> extract_entry(int zip_fd, std::string_view name, const fs::path& target,
+                                         std::uint64_t room) {
+  OpenEntry open;
+  seek_entry(open, zip_fd, name);
+  if (open.found != Found::Entry) return open.error;
+  std::uint64_t limit = room;
+  if (archive_entry_size_is_set(open.entry)) {
+    const auto declared =
+        static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(open.entry), 0));
+    if (declared > room) return std::string(kOversizeText);
+    limit = declared;
+  }
+  return stream_to_file(open.reader.get(), target, limit);
+}
+
+bool has_entry(int zip_fd, std::string_view name) {
+  OpenEntry open;
+  seek_entry(open, zip_fd, name);
+  return open.found == Found::Entry;
+}
+
 std::optional<std::string> extract_entry(const fs::path& zip, std::string_view name,
                                          const fs::path& target) {
   OpenEntry open;
@@ -384,12 +463,29 @@ bool has_entry(const fs::path& zip, std::string_view name) {
   return open.found == Found::Entry;
 }
 
-std::optional<std::string> unpack_database_archive(const fs::path& zip, const fs::path& target) {
+std::optional<std::string> unpack_database_archive(const fs::path& zip, const fs::path& target,
+                                                   std::uint64_t room) {
+  // First the sizes the archive declares: too large a total is refused before a byte is written.
+  {
+    OpenEntry sizes;
+    open_zip(sizes, zip);
+    if (sizes.found == Found::NoFile || sizes.found == Found::NotZip) return sizes.error;
+    std::uint64_t declared = 0;
+    archive_entry* entry = nullptr;
+    int rc;
+    while ((rc = archive_read_next_header(sizes.reader.get(), &entry)) == ARCHIVE_OK ||
+           rc == ARCHIVE_WARN) {
+      if (archive_entry_size_is_set(entry) && archive_entry_size(entry) > 0)
+        declared += static_cast<std::uint64_t>(archive_entry_size(entry));
+      if (declared > room) return fmt::format("Could not unpack the database: {}", kOversizeText);
+    }
+  }
   OpenEntry open;
   open_zip(open, zip);
   if (open.found == Found::NoFile || open.found == Found::NotZip) return open.error;
   archive* a = open.reader.get();
   archive_entry* entry = nullptr;
+  std::uint64_t left = room;
   for (;;) {
     const int rc = archive_read_next_header(a, &entry);
     if (rc == ARCHIVE_EOF) return std::nullopt;
@@ -417,9 +513,16 @@ std::optional<std::string> unpack_database_archive(const fs::path& zip, const fs
     if (relative->empty()) continue;
     fs::create_directories(destination.parent_path(), ec);
     if (ec) return fmt::format("Could not unpack the database: {}", ec.message());
-    if (auto error = stream_to_file(a, destination)) {
+    std::uint64_t limit = left;
+    if (archive_entry_size_is_set(entry))
+      limit = std::min(
+          limit, static_cast<std::uint64_t>(std::max<la_int64_t>(archive_entry_size(entry), 0)));
+    if (auto error = stream_to_file(a, destination, limit)) {
       return fmt::format("Could not unpack the database: {}", *error);
     }
+    std::error_code size_ec;
+    const auto size = fs::file_size(destination, size_ec);
+    left -= size_ec ? 0 : std::min(left, size);
   }
 }
 

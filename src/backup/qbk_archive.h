@@ -35,21 +35,45 @@ struct ArchiveRequest {
 // answers the manifest with file_name set to the name written, or the failure text.
 std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& request);
 
+// No cap on what an extraction may write.
+inline constexpr std::uint64_t kNoSizeLimit = ~0ULL;
+inline constexpr std::string_view kOversizeText =
+    "the archive unpacks to more than it declares or than the disk has room for";
+
 // Opens and checks a backup file; answers its manifest with file_name set to the file's own
 // name, or the text of the first failed check.
 std::variant<Manifest, std::string> open_and_check_archive(const std::filesystem::path& qbk);
+// The same checks on a backup file already open (`qbk` gives the name only): a restore checks
+// and reads one open file, whatever replaces the path in between.
+std::variant<Manifest, std::string> check_archive(int qbk_fd, const std::filesystem::path& qbk);
 
-// Copies the content of one entry of a ZIP file into `target` (replaced). Answers the error.
+// Copies the content of one entry of the open ZIP file into `target` (replaced, fsynced).
+// An entry that declares, or inflates to, more than `room` bytes (or more than it declares) is
+// refused. Answers the error.
+std::optional<std::string> extract_entry(int zip_fd, std::string_view name,
+                                         const std::filesystem::path& target,
+                                         std::uint64_t room = kNoSizeLimit);
+
 std::optional<std::string> extract_entry(const std::filesystem::path& zip, std::string_view name,
                                          const std::filesystem::path& target);
 
-// Whether the ZIP file holds an entry of that name (false also when it cannot be read).
+// Whether the open ZIP file holds an entry of that name (false also when it cannot be read).
+bool has_entry(int zip_fd, std::string_view name);
 bool has_entry(const std::filesystem::path& zip, std::string_view name);
 
-// Extracts every entry of the data server's archive under `target`. Entries with an absolute
-// name, a ".." step, or that are links or special files are refused.
+// Extracts every entry of the data server's archive under `target`, each file fsynced. Entries
+// with an absolute name, a ".." step, or that are links or special files are refused; so is an
+// archive whose declared sizes add up to more than `room`, and an entry inflating past its size.
 std::optional<std::string> unpack_database_archive(const std::filesystem::path& zip,
-                                                   const std::filesystem::path& target);
+                                                   const std::filesystem::path& target,
+                                                   std::uint64_t room = kNoSizeLimit);
+
+// The data server's archives kept in pb_data/backups besides the one being written.
+inline constexpr std::size_t kServerArchivesKept = 3;
+// Removes all but the newest few archives (and their ".attrs" companions) of `backups`, never
+// `keep_file`.
+void prune_server_archives(const std::filesystem::path& backups,
+                           const std::filesystem::path& keep_file);
 
 // Regular files under pb_data/storage at any depth, links not followed.
 std::uint64_t count_storage_files(const std::filesystem::path& storage);

@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "src/backup/data_copy.h"
+#include "src/backup/disk_room.h"
 #include "src/backup/test_support.h"
 
 namespace quenzo::backup {
@@ -227,6 +228,38 @@ std::string manifest_text(const std::string& sha, const std::string& app = "Quen
          R"(","format_version":2,"app_version":"2.0.1","pb_version":"0.22","created_at":"t",)"
          R"("counts":{},"total_records":1,"pb_backup_sha256":")" +
          sha + R"(","file_name":"other.qbk","unknown":true})";
+}
+
+// Failed backups leave the server's archives behind; the next backup keeps only the newest
+// few, and a backup that has no room fails before writing anything.
+TEST_F(QbkArchive, KeepsTheNewestServerArchivesAndChecksTheRoomFirst) {
+  const auto now = fs::file_time_type::clock::now();
+  for (int i = 0; i < 6; ++i) {
+    const fs::path left = backups() / ("left_" + std::to_string(i) + ".zip");
+    write_text(left, "archive");
+    write_text(left.string() + ".attrs", "{}");
+    fs::last_write_time(left, now - std::chrono::hours(10 - i));
+  }
+  write_text(backups() / "notes.txt", "not an archive");
+
+  test_hooks::pretend_free_bytes(1 << 20);
+  auto refused = write_qbk_archive(request());
+  test_hooks::pretend_free_bytes(std::nullopt);
+  ASSERT_TRUE(std::holds_alternative<std::string>(refused));
+  EXPECT_EQ(
+      std::get<std::string>(refused).rfind("Not enough free disk space for the backup file", 0),
+      0u);
+  EXPECT_TRUE(fs::is_empty(target()));
+  EXPECT_TRUE(fs::exists(backups() / "pb_1.zip"));
+
+  write(request());
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(backups()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"left_3.zip", "left_3.zip.attrs", "left_4.zip",
+                                            "left_4.zip.attrs", "left_5.zip", "left_5.zip.attrs",
+                                            "notes.txt"}));
 }
 
 TEST(OpenAndCheckArchive, AnswersTheTextOfTheFirstFailedCheck) {

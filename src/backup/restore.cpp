@@ -14,9 +14,12 @@
 #include <thread>
 
 #include "src/backup/data_copy.h"
+#include "src/backup/disk_room.h"
 #include "src/backup/operation_lock.h"
 #include "src/backup/qbk_archive.h"
+#include "src/backup/restore_journal.h"
 #include "src/core/log.h"
+#include "src/core/unique_fd.h"
 #include "src/data_root/paths.h"
 
 namespace quenzo::backup {
@@ -52,61 +55,81 @@ void remove_tree(const fs::path& path) {
   fs::remove_all(path, ignored);
 }
 
-// Puts the snapshot's pb_data back; every failure is ignored, as nothing better can be done.
-// The live settings database is left alone: the restore never wrote it.
-void restore_safety_snapshot(const fs::path& snapshot, const fs::path& pb_data,
-                             const fs::path& pending) {
-  std::error_code ec;
-  if (fs::is_directory(snapshot / "pb_data", ec)) {
-    remove_tree(pb_data);
-    if (auto error = copy_dir_recursive(snapshot / "pb_data", pb_data)) {
-      log_error(kTarget, "[restore] rollback copy failed: " + *error);
-    }
-  }
-  fs::remove(pending, ec);
-}
-
 struct Paths {
   fs::path pb_data;
   fs::path old;
   fs::path pending;
   fs::path temp_zip;
+  fs::path snapshot;
 };
 
-// Stages 4 to 6.
-std::optional<std::string> restore_from_archive(const RestoreHost& host, const fs::path& qbk,
-                                                const Paths& paths,
+// What the replacement has done so far, for the rollback.
+struct Replacement {
+  RestoreJournal journal;
+  bool moved_aside = false;
+};
+
+void reached(const RestoreHost& host, std::string_view point) {
+  if (host.at_point) host.at_point(point);
+}
+
+// Room an extraction into `folder` may take: the free space less the margin, never more than
+// the absolute ceiling.
+std::uint64_t extraction_room(const fs::path& folder) {
+  return std::min(room_left(folder), kUnpackCeiling);
+}
+
+std::optional<std::string> record(const RestoreHost& host, Replacement& replacement,
+                                  RestoreStage stage) {
+  replacement.journal.stage = stage;
+  if (auto error = write_restore_journal(host.data_root, replacement.journal)) {
+    return fmt::format("Could not record the restore's progress: {}", *error);
+  }
+  return std::nullopt;
+}
+
+// Stages 4 to 6. On failure the caller rolls back from what `replacement` says was done.
+std::optional<std::string> restore_from_archive(const RestoreHost& host, int qbk,
+                                                const Paths& paths, Replacement& replacement,
                                                 std::vector<std::string>& warnings) {
   host.emit_progress(backup_progress(4, "restoring_database"));
+  if (auto error = record(host, replacement, RestoreStage::Replacing)) return error;
   std::error_code ec;
-  const bool had_data = fs::exists(paths.pb_data, ec);
-  if (had_data) {
+  if (replacement.journal.had_data) {
     fs::rename(paths.pb_data, paths.old, ec);
     if (ec) return fmt::format("Could not move the current database aside: {}", ec.message());
+    replacement.moved_aside = true;
+    sync_folder(host.data_root);
   }
-  auto failure = [&](std::string text) -> std::optional<std::string> {
-    remove_tree(paths.pb_data);
-    std::error_code ignored;
-    if (fs::exists(paths.old, ignored)) fs::rename(paths.old, paths.pb_data, ignored);
-    return text;
-  };
+  reached(host, "moved_aside");
 
-  if (auto error = extract_entry(qbk, kDatabaseEntry, paths.temp_zip)) return failure(*error);
+  auto extracted = extract_entry(qbk, kDatabaseEntry, paths.temp_zip,
+                                 extraction_room(paths.temp_zip.parent_path()));
+  if (extracted) {
+    fs::remove(paths.temp_zip, ec);
+    return extracted;
+  }
   fs::create_directories(paths.pb_data, ec);
   if (ec) {
+    const std::string text = ec.message();
     fs::remove(paths.temp_zip, ec);
-    return failure(ec.message());
+    return text;
   }
-  auto unpacked = unpack_database_archive(paths.temp_zip, paths.pb_data);
+  auto unpacked =
+      unpack_database_archive(paths.temp_zip, paths.pb_data, extraction_room(paths.pb_data));
   fs::remove(paths.temp_zip, ec);
-  if (unpacked) return failure(*unpacked);
+  if (unpacked) return unpacked;
+  // The set-aside folder goes only once every unpacked byte is on the disk.
+  sync_tree(paths.pb_data);
+  sync_folder(host.data_root);
+  reached(host, "unpacked");
 
   host.emit_progress(backup_progress(5, "restoring_files"));
   host.emit_progress(backup_progress(6, "restoring_settings"));
   if (has_entry(qbk, kSettingsEntry)) {
     // Staged beside the live database and renamed at the next start, before anything opens it.
     const fs::path partial = paths.pending.string() + ".partial";
-    if (auto error = extract_entry(qbk, kSettingsEntry, partial)) {
+    if (auto error = extract_entry(qbk, kSettingsEntry, partial, extraction_room(host.data_root))) {
       fs::remove(partial, ec);
       warnings.push_back(fmt::format("Settings file could not be restored: {}", *error));
     } else {
@@ -115,10 +138,64 @@ std::optional<std::string> restore_from_archive(const RestoreHost& host, const f
         fs::remove(partial, ec);
         warnings.push_back(fmt::format("Settings file could not be restored: {}", ec.message()));
       }
+      sync_folder(host.data_root);
     }
   }
+  if (auto error = record(host, replacement, RestoreStage::Replaced)) return error;
+  reached(host, "replaced");
   remove_tree(paths.old);
+  remove_restore_journal(host.data_root);
   return std::nullopt;
+}
+
+// Undoes what the replacement did, keeping every sale: the live folder set aside is moved back;
+// only when that fails is the safety snapshot copied in. Answers the command's failure text
+// (true: the data server may start again on what is in place).
+std::pair<std::string, bool> roll_back(const RestoreHost& host, const Paths& paths,
+                                       const Replacement& replacement, const std::string& error) {
+  std::error_code ec;
+  const auto rolled_back = [&host, &error] {
+    remove_restore_journal(host.data_root);
+    return std::pair{fmt::format("Restore failed and your data was rolled back: {}", error), true};
+  };
+  fs::remove(paths.pending.string() + ".partial", ec);
+  if (replacement.journal.stage != RestoreStage::Snapshot) fs::remove(paths.pending, ec);
+  if (!replacement.journal.had_data) {
+    remove_tree(paths.pb_data);
+    return rolled_back();
+  }
+  if (!replacement.moved_aside) return rolled_back();
+
+  remove_tree(paths.pb_data);
+  fs::rename(paths.old, paths.pb_data, ec);
+  if (!ec) {
+    sync_folder(host.data_root);
+    return rolled_back();
+  }
+  const std::string move_error = ec.message();
+  log_error(kTarget, "[restore] could not move the set-aside data back: " + move_error);
+  std::optional<std::string> copy_error = std::string("the safety snapshot holds no data");
+  if (fs::is_directory(paths.snapshot / "pb_data", ec)) {
+    copy_error = copy_dir_recursive(paths.snapshot / "pb_data", paths.pb_data);
+  }
+  if (!copy_error) {
+    sync_tree(paths.pb_data);
+    remove_restore_journal(host.data_root);
+    return {fmt::format("Restore failed: {}. The data set aside could not be moved back ({}), so "
+                        "the safety snapshot taken when the restore began was put in place; "
+                        "anything recorded after it is kept in {}.",
+                        error, move_error, paths.old.string()),
+            true};
+  }
+  log_error(kTarget, "[restore] rollback copy failed: " + *copy_error);
+  remove_tree(paths.pb_data);
+  // The journal stays: the next start moves the set-aside folder back before the data server
+  // opens anything.
+  return {fmt::format("Restore failed and your data could not be put back: {}. The data set "
+                      "aside could not be moved back ({}) and the safety snapshot could not be "
+                      "copied ({}). Nothing was deleted: restart Quenzo to try again.",
+                      error, move_error, *copy_error),
+          false};
 }
 
 }  // namespace
@@ -164,10 +241,14 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
   const long long stamp = unix_seconds_now();
   const fs::path pb_data = host.data_root / "pb_data";
   const fs::path settings = host.data_root / std::string(kSettingsDbName);
+  Replacement replacement;
+  replacement.journal.old_folder = fmt::format("pb_data.old_{}", stamp);
+  replacement.journal.snapshot = fmt::format("pre_restore_{}", stamp);
   Paths paths{pb_data,
-              host.data_root / fmt::format("pb_data.old_{}", stamp),
+              host.data_root / replacement.journal.old_folder,
               host.data_root / (std::string(kSettingsDbName) + ".pending"),
-              {}};
+              {},
+              host.data_root / "backups" / replacement.journal.snapshot};
 
   if (host.authorize) {
     if (auto refused = host.authorize()) return *refused;
@@ -178,7 +259,13 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
   };
 
   host.emit_progress(backup_progress(1, "validating"));
-  auto checked = open_and_check_archive(qbk);
+  // One open file for the checks and every read after them.
+  const UniqueFd file(::open(qbk.c_str(), O_RDONLY | O_CLOEXEC));
+  if (file.get() < 0) {
+    server_back(false);
+    return fmt::format("Could not open the backup: {}", std::strerror(errno));
+  }
+  auto checked = check_archive(file.get(), qbk);
   if (auto* error = std::get_if<std::string>(&checked)) {
     server_back(false);
     return *error;
@@ -186,22 +273,41 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
   RestoreResult result{std::get<Manifest>(std::move(checked)), {}};
 
   host.emit_progress(backup_progress(2, "safety_snapshot"));
-  const fs::path snapshot = host.data_root / "backups" / fmt::format("pre_restore_{}", stamp);
   std::error_code ec;
-  fs::create_directories(snapshot, ec);
-  if (ec) {
+  replacement.journal.had_data = fs::exists(pb_data, ec);
+  const bool with_settings = fs::exists(settings, ec);
+  const std::uint64_t snapshot_size =
+      (replacement.journal.had_data ? tree_size(pb_data, kServerBackupsFolder) : 0) +
+      (with_settings ? fs::file_size(settings, ec) : 0);
+  if (auto no_room = check_room(host.data_root, snapshot_size, "the safety snapshot")) {
     server_back(false);
-    return fmt::format("Could not create a safety snapshot: {}", ec.message());
+    return fmt::format("Safety snapshot failed \xE2\x80\x94 restore aborted: {}", *no_room);
   }
-  if (fs::exists(pb_data, ec)) {
-    // The server still runs here: its databases are copied as snapshots.
-    if (auto error = copy_dir_recursive(pb_data, snapshot / "pb_data")) {
-      server_back(false);
-      return fmt::format("Safety snapshot failed \xE2\x80\x94 restore aborted: {}", *error);
+  if (auto error = record(host, replacement, RestoreStage::Snapshot)) {
+    server_back(false);
+    return *error;
+  }
+  // A failed snapshot leaves nothing behind: neither its folder nor the journal.
+  auto snapshot_failed = [&](std::string text) {
+    remove_tree(paths.snapshot);
+    remove_restore_journal(host.data_root);
+    server_back(false);
+    return text;
+  };
+  fs::create_directories(paths.snapshot, ec);
+  if (ec)
+    return snapshot_failed(fmt::format("Could not create a safety snapshot: {}", ec.message()));
+  if (replacement.journal.had_data) {
+    // The server still runs here: its databases are copied as consistent snapshots, and a write
+    // made after this point stays in the live folder, which a rollback moves back.
+    if (auto error = copy_pb_data(pb_data, paths.snapshot / "pb_data")) {
+      return snapshot_failed(
+          fmt::format("Safety snapshot failed \xE2\x80\x94 restore aborted: {}", *error));
     }
   }
-  if (fs::exists(settings, ec)) {
-    if (auto error = copy_data_file(settings, snapshot / std::string(kSettingsDbName))) {
+  reached(host, "snapshot");
+  if (with_settings) {
+    if (auto error = copy_data_file(settings, paths.snapshot / std::string(kSettingsDbName))) {
       log_warn(kTarget, "[restore] settings database not in the safety snapshot: " + *error);
     }
   }
@@ -212,21 +318,25 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
   // A server still answering is not this host's child (another copy of the program on this
   // data): replacing its files under it would corrupt them.
   if (connects(host.port, 400)) {
+    remove_restore_journal(host.data_root);
     host.launch_server();
     server_back(false);
     return std::string(
         "The data server is still running, so the backup was not restored and nothing was "
         "changed. Close any other copy of Quenzo and try again.");
   }
+  reached(host, "stopped");
 
   paths.temp_zip = host.temp_dir / fmt::format("quenzo_restore_{}.zip", unix_seconds_now());
-  if (auto error = restore_from_archive(host, qbk, paths, result.warnings)) {
+  if (auto error = restore_from_archive(host, file.get(), paths, replacement, result.warnings)) {
     log_error(kTarget, "[restore] failed, rolling back: " + *error);
-    restore_safety_snapshot(snapshot, pb_data, paths.pending);
-    host.launch_server();
-    wait_port_open(host.port, host.ready_wait);
-    server_back(false);
-    return fmt::format("Restore failed and your data was rolled back: {}", *error);
+    auto [answer, can_start] = roll_back(host, paths, replacement, *error);
+    if (can_start) {
+      host.launch_server();
+      wait_port_open(host.port, host.ready_wait);
+      server_back(false);
+    }
+    return answer;
   }
 
   host.emit_progress(backup_progress(7, "finalizing"));

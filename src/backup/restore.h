@@ -10,6 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -38,6 +39,9 @@ struct RestoreHost {
   // Told once the restore has ended with the data server running (again): whether the backup's
   // data is now in place. Optional.
   std::function<void(bool restored)> on_server_back;
+  // Called at each point of the replacement once it is recorded ("snapshot", "stopped",
+  // "moved_aside", "unpacked", "replaced"): where the tests inject faults and kills. Optional.
+  std::function<void(std::string_view point)> at_point;
   std::chrono::seconds stop_wait{15};
   std::chrono::seconds ready_wait{40};
 };

@@ -33,6 +33,33 @@ void RestorePaths::remember(const fs::path& file) {
   remembered_.insert(path);
 }
 
+void RestorePaths::remember_written(const fs::path& file) {
+  const fs::path path = resolved(file);
+  if (path.empty()) return;
+  std::lock_guard lock(mutex_);
+  remembered_.insert(path);
+  written_.insert(path);
+}
+
+bool RestorePaths::wrote(const fs::path& file) const {
+  const fs::path path = resolved(file);
+  std::lock_guard lock(mutex_);
+  return !path.empty() && written_.count(path) > 0;
+}
+
+void RestorePaths::remember_folder(const fs::path& folder) {
+  const fs::path path = resolved(folder);
+  if (path.empty()) return;
+  std::lock_guard lock(mutex_);
+  folders_.insert(path);
+}
+
+bool RestorePaths::picked_folder(const fs::path& folder) const {
+  const fs::path path = resolved(folder);
+  std::lock_guard lock(mutex_);
+  return !path.empty() && folders_.count(path) > 0;
+}
+
 bool RestorePaths::allows(const fs::path& file, const fs::path& data_root) const {
   const fs::path path = resolved(file);
   if (path.empty()) return false;

@@ -14,10 +14,21 @@ inline constexpr std::string_view kRestorePathRefusedText =
     "This backup file cannot be restored from here. Choose it with \"Choose a backup file\" "
     "and try again.";
 
+inline constexpr std::string_view kReturnPointRefusedText =
+    "The return point must be a backup file this terminal has just written.";
+inline constexpr std::string_view kBackupFolderRefusedText =
+    "Choose the backup folder with the folder picker.";
+
 class RestorePaths {
  public:
   // A picker answer or a file finalize_backup wrote.
   void remember(const std::filesystem::path& file);
+  // A file finalize_backup wrote (remembered as above too).
+  void remember_written(const std::filesystem::path& file);
+  bool wrote(const std::filesystem::path& file) const;
+  // A folder the user chose in the folder picker in this run.
+  void remember_folder(const std::filesystem::path& folder);
+  bool picked_folder(const std::filesystem::path& folder) const;
   // Whether `file` is remembered, is the return point in exercise_review.json, or lies inside
   // the default backup folder (auto_backup.json) or the data root's `backups`. Links and ".."
   // are resolved first.
@@ -26,6 +37,8 @@ class RestorePaths {
  private:
   mutable std::mutex mutex_;
   std::set<std::filesystem::path> remembered_;
+  std::set<std::filesystem::path> written_;
+  std::set<std::filesystem::path> folders_;
 };
 
 // The process's own list.

@@ -1,13 +1,17 @@
 #include "src/backup/restore.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
+#include <csignal>
 #include <memory>
 #include <thread>
 
 #include "src/backup/data_copy.h"
+#include "src/backup/disk_room.h"
 #include "src/backup/operation_lock.h"
 #include "src/backup/qbk_archive.h"
+#include "src/backup/restore_journal.h"
 #include "src/backup/test_support.h"
 #include "src/testing/loopback_stub.h"
 
@@ -42,6 +46,7 @@ class Restore : public ::testing::Test {
   // The backup: its own data.db and settings, packed as the writer packs them.
   void make_backup(std::vector<testing::ZipEntry> extra = {}, bool with_settings = true) {
     const fs::path source = dir_.path() / "source";
+    fs::remove_all(source);
     make_db(source / "data.db", {"archived order"});
     std::vector<testing::ZipEntry> entries = {{"data.db", read_text(source / "data.db")},
                                               {"storage/c/old.png", "old"}};
@@ -245,6 +250,241 @@ TEST_F(Restore, TellsWhichDataTheServerCameBackWith) {
     restore_backup(h, qbk());
     EXPECT_EQ(told, c.told) << c.name;
   }
+}
+
+bool has_old_folder(const fs::path& root) {
+  std::error_code ec;
+  for (const auto& entry : fs::directory_iterator(root, ec)) {
+    if (entry.path().filename().string().rfind("pb_data.old_", 0) == 0) return true;
+  }
+  return false;
+}
+
+void add_name(const fs::path& db_file, const std::string& name) {
+  sqlite3* db = nullptr;
+  sqlite3_open(db_file.c_str(), &db);
+  sqlite3_exec(db, ("INSERT INTO items VALUES('" + name + "')").c_str(), nullptr, nullptr, nullptr);
+  sqlite3_close(db);
+}
+
+TEST_F(Restore, ASaleMadeAfterTheSnapshotSurvivesAFailedUnpack) {
+  make_backup({{"../escape.txt", "x"}});
+  auto h = host();
+  // The data server still runs while the snapshot is taken: a waiter rings up one more sale.
+  h.at_point = [this](std::string_view point) {
+    if (point == "snapshot") add_name(pb_data() / "data.db", "late order");
+  };
+  auto outcome = restore_backup(h, qbk());
+  ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
+  EXPECT_EQ(
+      std::get<std::string>(outcome).rfind("Restore failed and your data was rolled back: ", 0),
+      0u);
+  EXPECT_EQ(db_names(pb_data() / "data.db"),
+            (std::vector<std::string>{"live order", "late order"}));
+  EXPECT_FALSE(fs::exists(root() / std::string(kRestoreJournalName)));
+  EXPECT_FALSE(has_old_folder(root()));
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "tmp"));
+}
+
+TEST_F(Restore, ARollbackThatCannotPutTheDataBackSaysSoAndKeepsTheServerStopped) {
+  make_backup({{"../escape.txt", "x"}});
+  auto h = host();
+  // The set-aside folder cannot be moved back, and the snapshot's database is damaged.
+  h.at_point = [this](std::string_view point) {
+    if (point != "moved_aside") return;
+    for (const auto& entry : fs::directory_iterator(root())) {
+      if (entry.path().filename().string().rfind("pb_data.old_", 0) == 0)
+        fs::rename(entry.path(), dir_.path() / "elsewhere");
+    }
+    for (const auto& entry : fs::directory_iterator(root() / "backups"))
+      write_text(entry.path() / "pb_data" / "data.db", std::string("SQLite format 3\0junk", 20));
+  };
+  auto outcome = restore_backup(h, qbk());
+  ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
+  const auto& text = std::get<std::string>(outcome);
+  EXPECT_EQ(text.find("rolled back"), std::string::npos) << text;
+  EXPECT_NE(text.find("could not be put back"), std::string::npos) << text;
+  EXPECT_EQ(launches_, 0);
+  EXPECT_TRUE(fs::exists(root() / std::string(kRestoreJournalName)));
+}
+
+TEST_F(Restore, WithoutTheSetAsideFolderTheSnapshotIsPutBackAndTheAnswerSaysSo) {
+  make_backup({{"../escape.txt", "x"}});
+  auto h = host();
+  h.at_point = [this](std::string_view point) {
+    if (point != "moved_aside") return;
+    for (const auto& entry : fs::directory_iterator(root())) {
+      if (entry.path().filename().string().rfind("pb_data.old_", 0) == 0)
+        fs::rename(entry.path(), dir_.path() / "elsewhere");
+    }
+  };
+  auto outcome = restore_backup(h, qbk());
+  const auto& text = std::get<std::string>(outcome);
+  EXPECT_NE(text.find("safety snapshot taken when the restore began was put in place"),
+            std::string::npos)
+      << text;
+  EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"live order"});
+  EXPECT_EQ(launches_, 1);
+  EXPECT_FALSE(fs::exists(root() / std::string(kRestoreJournalName)));
+}
+
+// The host killed at each point of a restore, then started: the data is whole again (the live
+// data, or the backup's once it was complete), no journal or set-aside folder is left, and the
+// backup screen hears what happened.
+TEST_F(Restore, AHostKilledAtAnyPointIsRepairedAtTheNextStart) {
+  const struct {
+    const char* point;
+    std::vector<std::string> data;
+    const char* outcome;
+  } cases[] = {
+      {"snapshot", {"live order"}, "rolled_back"},    {"stopped", {"live order"}, "rolled_back"},
+      {"moved_aside", {"live order"}, "rolled_back"}, {"unpacked", {"live order"}, "rolled_back"},
+      {"replaced", {"archived order"}, "completed"},
+  };
+  // No server here: a forked child shares the listening socket, so its stop would never show.
+  server_.reset();
+  server_comes_back_ = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.point);
+    make_backup();
+    auto h = host();
+    const std::string point = c.point;
+    h.at_point = [point](std::string_view reached) {
+      if (reached == point) ::_exit(0);
+    };
+    EXPECT_EXIT(restore_backup(h, qbk()), ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(fs::exists(root() / std::string(kRestoreJournalName)));
+
+    EXPECT_TRUE(recover_interrupted_restore(root()));
+    EXPECT_EQ(db_names(pb_data() / "data.db"), c.data);
+    EXPECT_FALSE(fs::exists(root() / std::string(kRestoreJournalName)));
+    EXPECT_FALSE(has_old_folder(root()));
+    EXPECT_EQ(fs::exists(root() / "quenzo_settings.db.pending"), point == "replaced");
+    EXPECT_EQ(take_restore_recovery(root()).value("outcome", ""), c.outcome);
+    EXPECT_TRUE(take_restore_recovery(root()).is_null());
+    EXPECT_FALSE(recover_interrupted_restore(root()));
+    if (point == "snapshot") {
+      EXPECT_FALSE(pre_restore_snapshot_exists());
+    }
+    // Back to the live data for the next case.
+    fs::remove_all(pb_data());
+    fs::remove(root() / "quenzo_settings.db.pending");
+    make_db(pb_data() / "data.db", {"live order"});
+  }
+}
+
+// Writes past `bytes` fail from here on in this process (as on a full disk).
+void limit_file_size(rlim_t bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{bytes, bytes};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
+}
+
+TEST_F(Restore, AFullDiskStopsTheRestoreAndLeavesNothingBehind) {
+  make_backup();
+  {
+    SCOPED_TRACE("too little free space for the snapshot");
+    test_hooks::pretend_free_bytes(1 << 20);
+    auto outcome = restore_backup(host(), qbk());
+    test_hooks::pretend_free_bytes(std::nullopt);
+    EXPECT_EQ(
+        std::get<std::string>(outcome).rfind(
+            "Safety snapshot failed \xE2\x80\x94 restore aborted: Not enough free disk space", 0),
+        0u)
+        << std::get<std::string>(outcome);
+    EXPECT_EQ(stops_, 0);
+    EXPECT_FALSE(pre_restore_snapshot_exists());
+  }
+  server_.reset();
+  server_comes_back_ = false;
+  const fs::path answer = dir_.path() / "answer.txt";
+  {
+    SCOPED_TRACE("the disk fills while the snapshot is written");
+    auto h = host();
+    EXPECT_EXIT(
+        {
+          limit_file_size(6000);
+          auto outcome = restore_backup(h, qbk());
+          write_text(answer, std::get<std::string>(outcome));
+          ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_text(answer).rfind("Safety snapshot failed", 0), 0u) << read_text(answer);
+    EXPECT_FALSE(pre_restore_snapshot_exists());
+  }
+  {
+    SCOPED_TRACE("the disk fills while the backup is unpacked");
+    std::string big(200 * 1024, '\0');
+    unsigned state = 7;
+    for (auto& c : big) c = static_cast<char>((state = state * 1103515245u + 12345u) >> 16);
+    make_backup({{"storage/c/big.bin", big}});
+    auto h = host();
+    h.at_point = [](std::string_view point) {
+      if (point == "stopped") limit_file_size(64 * 1024);
+    };
+    EXPECT_EXIT(
+        {
+          auto outcome = restore_backup(h, qbk());
+          write_text(answer, std::get<std::string>(outcome));
+          ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(read_text(answer).rfind("Restore failed and your data was rolled back: ", 0), 0u)
+        << read_text(answer);
+    EXPECT_TRUE(fs::is_empty(dir_.path() / "tmp"));
+  }
+  // Whatever failed, the live data is whole, nothing is left half-written, and it takes sales.
+  EXPECT_FALSE(fs::exists(root() / std::string(kRestoreJournalName)));
+  EXPECT_FALSE(has_old_folder(root()));
+  add_name(pb_data() / "data.db", "next order");
+  EXPECT_EQ(db_names(pb_data() / "data.db"),
+            (std::vector<std::string>{"live order", "next order"}));
+  EXPECT_EQ(read_text(pb_data() / "storage/c/live.png"), "live");
+}
+
+TEST_F(Restore, TheSnapshotLeavesTheServersOwnArchivesOut) {
+  write_text(pb_data() / "backups" / "pb_backup_1.zip", std::string(4096, 'z'));
+  make_backup();
+  ASSERT_TRUE(std::holds_alternative<RestoreResult>(restore_backup(host(), qbk())));
+  for (const auto& entry : fs::directory_iterator(root() / "backups")) {
+    EXPECT_TRUE(fs::exists(entry.path() / "pb_data" / "data.db"));
+    EXPECT_FALSE(fs::exists(entry.path() / "pb_data" / "backups"));
+  }
+}
+
+TEST_F(Restore, ABombArchiveIsRefusedBeforeItFillsTheDisk) {
+  // 50 MB of zeros packs into a few dozen KB; the disk has room for far less.
+  make_backup({{"storage/c/bomb.bin", std::string(50 << 20, '\0')}});
+  test_hooks::pretend_free_bytes(100 << 20);
+  auto outcome = restore_backup(host(), qbk());
+  test_hooks::pretend_free_bytes(std::nullopt);
+  const auto& text = std::get<std::string>(outcome);
+  EXPECT_EQ(text.rfind("Restore failed and your data was rolled back: Could not unpack the "
+                       "database: ",
+                       0),
+            0u)
+      << text;
+  EXPECT_NE(text.find(kOversizeText), std::string::npos) << text;
+  EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"live order"});
+  EXPECT_FALSE(fs::exists(pb_data() / "storage/c/bomb.bin"));
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "tmp"));
+}
+
+TEST_F(Restore, TheFileCheckedIsTheFileRestored) {
+  make_backup();
+  const fs::path checked = dir_.path() / "checked.qbk";
+  fs::copy_file(qbk(), checked);
+  // Another file put in place of the checked one once the checks have passed.
+  make_backup({{"storage/c/planted.png", "planted"}});
+  fs::rename(qbk(), dir_.path() / "planted.qbk");
+  fs::rename(checked, qbk());
+  auto h = host();
+  h.at_point = [this](std::string_view point) {
+    if (point == "snapshot") fs::rename(dir_.path() / "planted.qbk", qbk());
+  };
+  ASSERT_TRUE(std::holds_alternative<RestoreResult>(restore_backup(h, qbk())));
+  EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"archived order"});
+  EXPECT_FALSE(fs::exists(pb_data() / "storage/c/planted.png"));
 }
 
 TEST(ApplyPendingSettings, KeepsTheLiveDatabaseWhenThePendingOneIsDamaged) {

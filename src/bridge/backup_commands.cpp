@@ -10,6 +10,7 @@
 #include "src/backup/operation_lock.h"
 #include "src/backup/qbk_archive.h"
 #include "src/backup/restore.h"
+#include "src/backup/restore_journal.h"
 #include "src/backup/restore_paths.h"
 #include "src/backup/review_state.h"
 #include "src/data_root/app_mode.h"
@@ -72,7 +73,7 @@ void register_backup_commands(BridgeHost& host) {
         request.app_version = host.identity.version;
         auto outcome = backup::write_qbk_archive(request);
         if (const auto* manifest = std::get_if<backup::Manifest>(&outcome))
-          backup::restore_paths().remember(request.target_folder / manifest->file_name);
+          backup::restore_paths().remember_written(request.target_folder / manifest->file_name);
         return manifest_reply(outcome);
       });
 
@@ -116,8 +117,17 @@ void register_backup_commands(BridgeHost& host) {
   register_command(host.registry, "set_auto_backup_config", Kind::Inline,
                    {{"enabled", ArgKind::Boolean}, {"folder", ArgKind::Text}},
                    [root](const Args& args, const CallContext&) {
+                     // The folder is the one on record or one the user just picked: a backup
+                     // folder's files are restored on the page's word, so the page alone
+                     // cannot name one.
+                     const std::string& folder = args.text("folder");
+                     const std::string stored = backup::read_auto_backup_config(root()).folder;
+                     if (folder.find_first_not_of(" \t\r\n") != std::string::npos &&
+                         folder != stored && !backup::restore_paths().picked_folder(folder)) {
+                       return Reply::failure(std::string(backup::kBackupFolderRefusedText));
+                     }
                      if (auto error = backup::write_auto_backup_config(
-                             root(), {args.boolean("enabled"), args.text("folder")})) {
+                             root(), {args.boolean("enabled"), folder})) {
                        return Reply::failure(*error);
                      }
                      return Reply::success();
@@ -125,6 +135,11 @@ void register_backup_commands(BridgeHost& host) {
   register_command(host.registry, "take_auto_backup_result", Kind::Inline, {},
                    [root](const Args&, const CallContext&) {
                      return Reply::success(json(backup::take_auto_backup_result(root())));
+                   });
+
+  register_command(host.registry, "take_restore_recovery", Kind::Inline, {},
+                   [root](const Args&, const CallContext&) {
+                     return Reply::success(json(backup::take_restore_recovery(root())));
                    });
 
   register_command(host.registry, "get_review_state", Kind::Inline, {},
@@ -136,6 +151,12 @@ void register_backup_commands(BridgeHost& host) {
                     {"exerciseName", ArgKind::Text},
                     {"returnQbkPath", ArgKind::Text}},
                    [root](const Args& args, const CallContext&) {
+                     // The return point is restored without a PIN: only a backup this host
+                     // wrote qualifies.
+                     if (args.boolean("reviewing") &&
+                         !backup::restore_paths().wrote(args.text("returnQbkPath"))) {
+                       return Reply::failure(std::string(backup::kReturnPointRefusedText));
+                     }
                      if (auto error = backup::set_review_state(
                              root(), {args.boolean("reviewing"), args.text("exerciseName"),
                                       args.text("returnQbkPath")})) {
@@ -160,7 +181,9 @@ void register_backup_commands(BridgeHost& host) {
   register_command(host.registry, "pick_backup_folder", Kind::Task, {},
                    [&host](const Args&, const CallContext&) {
                      if (!host.dialogs) return Reply::success();
-                     return Reply::success(*path_or_null(host.dialogs->pick_folder("")));
+                     const auto picked = host.dialogs->pick_folder("");
+                     if (picked) backup::restore_paths().remember_folder(*picked);
+                     return Reply::success(*path_or_null(picked));
                    });
   register_command(
       host.registry, "pick_backup_file", Kind::Task, {}, [&host](const Args&, const CallContext&) {

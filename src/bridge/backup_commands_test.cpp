@@ -84,11 +84,14 @@ TEST_F(BackupCommands, PickersAnswerThePathOrNull) {
 
 TEST_F(BackupCommands, SmallRecordsGoThroughTheirFiles) {
   EXPECT_EQ(t_.call("get_auto_backup_config").value.dump(), R"({"enabled":true,"folder":""})");
+  dialogs_.answer_path(fs::path(" /b "));
+  ASSERT_EQ(t_.call("pick_backup_folder").value, " /b ");
   ASSERT_TRUE(t_.call("set_auto_backup_config", R"({"enabled":false,"folder":" /b "})").ok);
   EXPECT_EQ(t_.call("get_auto_backup_config").value.dump(), R"({"enabled":false,"folder":" /b "})");
   EXPECT_TRUE(t_.call("take_auto_backup_result").value.is_null());
 
   EXPECT_FALSE(t_.call("set_review_state", R"({"reviewing":true,"exerciseName":"2025"})").ok);
+  backup::restore_paths().remember_written("/r.qbk");
   ASSERT_TRUE(t_.call("set_review_state",
                       R"({"reviewing":true,"exerciseName":"2025","returnQbkPath":"/r.qbk"})")
                   .ok);
@@ -99,6 +102,41 @@ TEST_F(BackupCommands, SmallRecordsGoThroughTheirFiles) {
   const Reply copy = t_.call("backup_databases");
   ASSERT_TRUE(copy.ok) << copy.error;
   EXPECT_TRUE(fs::is_directory(copy.value.get<std::string>()));
+}
+
+// A page cannot make a file of its choosing the review's PIN-free return point, nor name a
+// backup folder (whose files it may restore) on its own word.
+TEST_F(BackupCommands, TheReturnPointAndTheBackupFolderAreTheHostsOwnRecords) {
+  const fs::path planted = t_.downloads() / "planted.qbk";
+  const std::string forged =
+      R"({"reviewing":true,"exerciseName":"2025","returnQbkPath":")" + planted.string() + R"("})";
+  Reply reply = t_.call("set_review_state", forged);
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.error, backup::kReturnPointRefusedText);
+  EXPECT_TRUE(t_.call("get_review_state").value.is_null());
+
+  reply = t_.call("set_auto_backup_config",
+                  R"({"enabled":true,"folder":")" + t_.downloads().string() + R"("})");
+  EXPECT_FALSE(reply.ok);
+  EXPECT_EQ(reply.error, backup::kBackupFolderRefusedText);
+  EXPECT_EQ(t_.call("get_auto_backup_config").value["folder"], "");
+
+  // A backup this host wrote is a return point; a picked folder is the backup folder, and the
+  // pages may push it again unchanged after a restart.
+  const Reply written = t_.call("finalize_backup", finalize_args("1"));
+  ASSERT_TRUE(written.ok) << written.error;
+  const fs::path return_point = t_.downloads() / written.value["file_name"].get<std::string>();
+  EXPECT_TRUE(t_.call("set_review_state", R"({"reviewing":true,"exerciseName":"2025",)"
+                                          R"("returnQbkPath":")" +
+                                              return_point.string() + R"("})")
+                  .ok);
+  dialogs_.answer_path(t_.downloads());
+  ASSERT_TRUE(t_.call("pick_backup_folder").ok);
+  const std::string config = R"({"enabled":true,"folder":")" + t_.downloads().string() + R"("})";
+  EXPECT_TRUE(t_.call("set_auto_backup_config", config).ok);
+  EXPECT_TRUE(t_.call("set_auto_backup_config", config).ok);
+  EXPECT_TRUE(t_.call("set_auto_backup_config", R"({"enabled":false,"folder":""})").ok);
+  t_.call("clear_review_state");
 }
 
 }  // namespace

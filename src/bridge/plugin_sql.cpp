@@ -123,6 +123,30 @@ json column_value(sqlite3_stmt* stmt, int column) {
   }
 }
 
+// The pages' statements stay inside the settings database: no other file attached (the data
+// server's records would lie past every rule of its API), none written by VACUUM INTO, no
+// extension loaded.
+int refuse_other_files(void*, int action, const char* first, const char*, const char*,
+                       const char*) {
+  switch (action) {
+    case SQLITE_ATTACH:
+    case SQLITE_DETACH:
+      return SQLITE_DENY;
+    case SQLITE_FUNCTION:
+      return first && std::string_view(first) == "load_extension" ? SQLITE_DENY : SQLITE_OK;
+    default:
+      return SQLITE_OK;
+  }
+}
+
+void confine(sqlite3* db) {
+  sqlite3_limit(db, SQLITE_LIMIT_ATTACHED, 0);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+  sqlite3_db_config(db, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+  sqlite3_set_authorizer(db, refuse_other_files, nullptr);
+}
+
 // One connection per database file, kept for the rest of the run (the pages never close it).
 class Databases {
  public:
@@ -164,6 +188,7 @@ class Databases {
           fmt::format("Could not open the settings database {}: {}", path.string(), reason));
     }
     sqlite3_busy_timeout(db, 2000);
+    confine(db);
     open_[path] = db;
   }
 

@@ -1,6 +1,7 @@
 #include "src/bridge/plugin_sql.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
 #include "src/bridge/test_host.h"
 
@@ -132,6 +133,54 @@ TEST(SqlPlugin, RefusesEveryOtherDatabaseAndBadStatements) {
     SCOPED_TRACE(c.args.dump());
     EXPECT_EQ(t.call("plugin:sql|select", c.args.dump()).error, c.error);
   }
+}
+
+TEST(SqlPlugin, StatementsNeverReachAnotherFile) {
+  TestHost t;
+  ASSERT_TRUE(t.call("plugin:sql|load", json{{"db", kUrl}}.dump()).ok);
+  // The data server's own database, whose records only its rules may change.
+  const fs::path records = t.data() / "pb_data" / "data.db";
+  fs::create_directories(records.parent_path());
+  {
+    sqlite3* db = nullptr;
+    sqlite3_open(records.c_str(), &db);
+    sqlite3_exec(db, "CREATE TABLE orders (total REAL); INSERT INTO orders VALUES (10)", nullptr,
+                 nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  const fs::path copy = t.data() / "elsewhere.db";
+  const std::string refused[] = {
+      "ATTACH '" + records.string() + "' AS pb",
+      "ATTACH '" + records.string() + "' AS pb; UPDATE pb.orders SET total = 0",
+      "ATTACH 'file:" + records.string() + "?mode=rw' AS pb",
+      "DETACH main",
+      "VACUUM INTO '" + copy.string() + "'",
+      "SELECT load_extension('/tmp/nothing.so')",
+  };
+  for (const auto& query : refused) {
+    const Reply reply = t.call("plugin:sql|execute", statement(kUrl, query).dump());
+    EXPECT_FALSE(reply.ok) << query;
+    const Reply selected = t.call("plugin:sql|select", statement(kUrl, query).dump());
+    EXPECT_FALSE(selected.ok) << query;
+  }
+  EXPECT_FALSE(fs::exists(copy));
+  sqlite3* db = nullptr;
+  sqlite3_open_v2(records.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+  double total = 0;
+  sqlite3_exec(
+      db, "SELECT total FROM orders",
+      [](void* out, int, char** values, char**) {
+        *static_cast<double*>(out) = std::stod(values[0]);
+        return 0;
+      },
+      &total, nullptr);
+  sqlite3_close(db);
+  EXPECT_EQ(total, 10);
+  // The settings database itself still works.
+  EXPECT_TRUE(t.call("plugin:sql|execute", statement(kUrl, "CREATE TABLE t (x)").dump()).ok);
+  EXPECT_TRUE(t.call("plugin:sql|execute", statement(kUrl, "INSERT INTO t VALUES (1)").dump()).ok);
+  EXPECT_EQ(t.call("plugin:sql|select", statement(kUrl, "SELECT x FROM t").dump()).value,
+            json::parse(R"([{"x":1}])"));
 }
 
 }  // namespace

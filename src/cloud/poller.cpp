@@ -24,7 +24,10 @@ std::int64_t unix_seconds(std::chrono::system_clock::time_point t) {
 void heartbeat(CloudRuntime& runtime, const CloudPollerHooks& hooks, const CloudConfig& config) {
   auto answer = cloud_call(config, "GET", "/heartbeat");
   if (auto* error = std::get_if<std::string>(&answer)) {
-    log_debug(kCloudPollerLog, "[cloud] heartbeat skipped: " + *error);
+    // No answer is no connection: the chip follows the last answer, not the last success.
+    log_debug(kCloudPollerLog, "[cloud] heartbeat unanswered: " + *error);
+    mark_cloud_error(runtime, "unreachable");
+    if (hooks.emit_status) hooks.emit_status(cloud_status_json(hooks.read_config(), runtime));
     return;
   }
   const auto& got = std::get<CloudAnswer>(answer);
@@ -96,6 +99,10 @@ void run_cloud_poller(CloudRuntime& runtime, const CloudPollerHooks& hooks, std:
     const CloudConfig config = hooks.read_config();
     if (hooks.is_server() && config.enabled && config.configured()) {
       cloud_poll_tick(runtime, hooks, config, cycle);
+    } else {
+      // Off is off: a link switched off (or a terminal no longer the server) is not connected.
+      std::unique_lock lock(runtime.lock);
+      runtime.record.connected = false;
     }
     if (!hooks.sleep(hooks.cycle_gap, stop)) return;
   }

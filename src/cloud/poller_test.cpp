@@ -120,6 +120,34 @@ TEST_F(PollerTest, FailedHeartbeatTellsThePagesOnce) {
   EXPECT_EQ(events_.back()["last_error"], "unauthorized");
 }
 
+TEST_F(PollerTest, ConnectedFollowsTheLastAnswerAndOffIsOff) {
+  run(1);
+  ASSERT_FALSE(events_.empty());
+  EXPECT_TRUE(events_.back()["connected"].get<bool>());
+
+  // Nothing answers at all any more: the next heartbeat turns the chip off.
+  const std::string answering = bench_.config.base_url;
+  bench_.config.base_url = "http://127.0.0.1:1/api/v1/pos";
+  cycle_ = 0;
+  sleeps_.clear();
+  run(1);
+  EXPECT_FALSE(events_.back()["connected"].get<bool>());
+  EXPECT_EQ(events_.back()["last_error"], "unreachable");
+
+  bench_.config.base_url = answering;
+  cycle_ = 0;
+  sleeps_.clear();
+  run(1);
+  ASSERT_TRUE(events_.back()["connected"].get<bool>());
+  // Switched off: not connected from the next cycle on, and switched on again, not until a
+  // heartbeat answers.
+  enabled_from_ = 100;
+  cycle_ = 0;
+  sleeps_.clear();
+  run(1);
+  EXPECT_FALSE(cloud_status_json(bench_.config, runtime_)["connected"].get<bool>());
+}
+
 TEST_F(PollerTest, ClientTerminalMakesNoRequest) {
   server_ = false;
   run(4);

@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstring>
+#include <optional>
 
 namespace quenzo {
 namespace {
@@ -113,16 +116,27 @@ ExitStatus to_exit_status(int wait_status) {
   return s;
 }
 
-// Reads both streams until they close, handing each chunk to its sink.
-void drain(int out_fd, int err_fd, const std::function<void(int, const char*, std::size_t)>& sink) {
+// Reads both streams until they close, handing each chunk to its sink; false when `deadline`
+// (when given) passed first.
+bool drain(int out_fd, int err_fd, const std::function<void(int, const char*, std::size_t)>& sink,
+           std::optional<std::chrono::steady_clock::time_point> deadline = std::nullopt) {
   pollfd fds[2] = {{out_fd, POLLIN, 0}, {err_fd, POLLIN, 0}};
   int open = 2;
   char buffer[8192];
   while (open > 0) {
-    if (::poll(fds, 2, -1) < 0) {
-      if (errno == EINTR) continue;
-      return;
+    int wait_ms = -1;
+    if (deadline) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          *deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return false;
+      wait_ms = static_cast<int>(std::min<long long>(left.count(), 60'000));
     }
+    const int ready = ::poll(fds, 2, wait_ms);
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      return true;
+    }
+    if (ready == 0) continue;
     for (int i = 0; i < 2; ++i) {
       if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR))) continue;
       const ssize_t n = ::read(fds[i].fd, buffer, sizeof buffer);
@@ -135,6 +149,7 @@ void drain(int out_fd, int err_fd, const std::function<void(int, const char*, st
       sink(i, buffer, static_cast<std::size_t>(n));
     }
   }
+  return true;
 }
 
 }  // namespace
@@ -153,9 +168,20 @@ std::variant<ChildOutput, std::string> run_to_end(const ChildCommand& command) {
   ::close(pipes.in[1]);
   pipes.in[1] = -1;
   ChildOutput output;
-  drain(pipes.out[0], pipes.err[0], [&](int stream, const char* data, std::size_t n) {
-    (stream == 0 ? output.out : output.err).append(data, n);
-  });
+  std::optional<std::chrono::steady_clock::time_point> deadline;
+  if (command.time_limit.count() > 0)
+    deadline = std::chrono::steady_clock::now() + command.time_limit;
+  const bool ended = drain(
+      pipes.out[0], pipes.err[0],
+      [&](int stream, const char* data, std::size_t n) {
+        (stream == 0 ? output.out : output.err).append(data, n);
+      },
+      deadline);
+  if (!ended) {
+    // Hung: killed, so that its lock-holding caller (and every later start) goes on.
+    ::kill(pid, SIGKILL);
+    output.timed_out = true;
+  }
   pipes.close_all();
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {

@@ -6,6 +6,7 @@
 #include <sys/types.h>
 
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,15 +34,19 @@ struct ChildCommand {
   // Written to the child's standard input, which is then closed (secrets never go on the
   // command line, where any local user could read them).
   std::string stdin_text;
+  // run_to_end only: past this the child is killed (zero: no limit).
+  std::chrono::milliseconds time_limit{0};
 };
 
 struct ChildOutput {
   ExitStatus status;
+  bool timed_out = false;  // killed at its time limit
   std::string out;
   std::string err;
 };
 
-// Runs the command to its end; an error text when it cannot be started.
+// Runs the command to its end, or until its time limit, when it is killed (and waited for);
+// an error text when it cannot be started.
 std::variant<ChildOutput, std::string> run_to_end(const ChildCommand& command);
 
 // A started child whose output is read line by line until both streams close.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <thread>
 
@@ -17,6 +18,22 @@ TEST(ChildProcess, RunToEndCollectsOutputStatusAndFeedsInput) {
   EXPECT_EQ(out.err, "err\n");
   EXPECT_EQ(describe_exit_status(out.status), "ExitStatus { code: Some(3) }");
   EXPECT_FALSE(out.status.success());
+}
+
+TEST(ChildProcess, RunToEndKillsAChildPastItsTimeLimit) {
+  const auto started = std::chrono::steady_clock::now();
+  auto result = run_to_end(
+      {"/bin/sh", {"-c", "echo begun; exec sleep 30"}, {}, std::chrono::milliseconds(200)});
+  ASSERT_TRUE(std::holds_alternative<ChildOutput>(result));
+  const auto& out = std::get<ChildOutput>(result);
+  EXPECT_TRUE(out.timed_out);
+  EXPECT_FALSE(out.status.code);  // ended by the kill
+  EXPECT_EQ(out.out, "begun\n");
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+
+  auto quick = run_to_end({"/bin/sh", {"-c", "exit 0"}, {}, std::chrono::seconds(10)});
+  EXPECT_FALSE(std::get<ChildOutput>(quick).timed_out);
+  EXPECT_TRUE(std::get<ChildOutput>(quick).status.success());
 }
 
 TEST(ChildProcess, MissingProgramIsAnErrorText) {

@@ -26,6 +26,15 @@ constexpr char kTarget[] = "app_lib::pocketbase_launcher";
 
 std::atomic<std::uint16_t> g_port{8090};
 
+// The steps before serving end within these: a hung step is killed so that it neither holds
+// the steps lock nor blocks every later start.
+std::atomic<std::int64_t> g_migrate_limit_ms{5 * 60 * 1000};
+std::atomic<std::int64_t> g_superuser_limit_ms{60 * 1000};
+
+std::string limit_text(std::int64_t ms) {
+  return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+}
+
 // Launches are serialised: a sequence holds this from its probe until its server is stored, so
 // two sequences never migrate one database at once or race for the port.
 std::mutex g_sequence_mutex;
@@ -143,9 +152,13 @@ void run_sequence(LaunchContext context, std::string data_dir, std::string migra
     auto result =
         run_to_end({program_path(context),
                     {"migrate", "up", "--dir", data_dir, "--migrationsDir", migrations_dir},
-                    {}});
+                    {},
+                    std::chrono::milliseconds(g_migrate_limit_ms.load())});
     if (auto* error = std::get_if<std::string>(&result)) {
       log_error(kTarget, "[PB] Migrations execution failed: " + *error);
+    } else if (std::get<ChildOutput>(result).timed_out) {
+      log_error(kTarget, "[PB] MIGRATIONS FAILED: the migrate step did not finish within " +
+                             limit_text(g_migrate_limit_ms.load()) + " and was stopped.");
     } else {
       const auto& out = std::get<ChildOutput>(result);
       if (auto t = trimmed_utf8(out.out); !t.empty())
@@ -172,9 +185,14 @@ void run_sequence(LaunchContext context, std::string data_dir, std::string migra
     auto result =
         run_to_end({program_path(context),
                     {"superuser", "upsert", context.credentials.identity, "-", "--dir", data_dir},
-                    context.credentials.password + "\n"});
+                    context.credentials.password + "\n",
+                    std::chrono::milliseconds(g_superuser_limit_ms.load())});
     if (auto* error = std::get_if<std::string>(&result)) {
       log_error(kTarget, "[PB] Superadmin upsert failed: " + *error);
+    } else if (std::get<ChildOutput>(result).timed_out) {
+      log_error(kTarget,
+                "[PB] Superadmin upsert failed: the superuser step did not finish within " +
+                    limit_text(g_superuser_limit_ms.load()) + " and was stopped.");
     } else {
       const auto& out = std::get<ChildOutput>(result);
       if (auto t = trimmed_utf8(out.out); !t.empty())
@@ -231,6 +249,12 @@ void run_sequence(LaunchContext context, std::string data_dir, std::string migra
 
 std::uint16_t data_server_port() { return g_port.load(); }
 void set_data_server_port_for_tests(std::uint16_t port) { g_port = port; }
+
+void set_launch_step_limits_for_tests(std::chrono::milliseconds migrate,
+                                      std::chrono::milliseconds superuser) {
+  g_migrate_limit_ms = migrate.count();
+  g_superuser_limit_ms = superuser.count();
+}
 
 std::string quoted_name_list(const std::vector<std::string>& names) {
   std::string out = "[";

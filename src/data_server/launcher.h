@@ -2,6 +2,7 @@
 // The data server's child process on the server terminal: its folders, the launch sequence
 // (probe, migrations, superuser, serve), its output in the log, and stopping it.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -15,6 +16,9 @@ namespace quenzo {
 // 8090; tests move it so they never collide with a real server on this machine.
 std::uint16_t data_server_port();
 void set_data_server_port_for_tests(std::uint16_t port);
+// Time limits of the migrate and superuser steps (5 minutes and 1 minute unless set).
+void set_launch_step_limits_for_tests(std::chrono::milliseconds migrate,
+                                      std::chrono::milliseconds superuser);
 
 struct LaunchContext {
   AppState* state = nullptr;

@@ -145,6 +145,40 @@ TEST_F(LauncherTest, MissingProgramEndsAtTheServeStep) {
   EXPECT_FALSE(has_child());
 }
 
+TEST_F(LauncherTest, AHungStepIsStoppedAndTheNextStartRuns) {
+  // Both steps before serving hang, as a migration stuck on a locked database would.
+  const auto script = root_ / "bin" / "pocketbase";
+  std::ofstream(script) << "#!/bin/sh\n"
+                           "echo \"$1\" >> \""
+                        << (root_ / "calls.txt").string()
+                        << "\"\n"
+                           "case \"$1\" in\n"
+                           "  migrate|superuser) exec sleep 30;;\n"
+                           "  serve) echo listening; exec sleep 30;;\n"
+                           "esac\n";
+  ::chmod(script.c_str(), 0755);
+  set_launch_step_limits_for_tests(std::chrono::milliseconds(300), std::chrono::milliseconds(300));
+  LogCapture log;
+  const auto started = std::chrono::steady_clock::now();
+  launch(context_);
+  ASSERT_TRUE(eventually([&] { return log.has("[PB] listening"); }));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+  EXPECT_TRUE(
+      log.has("[ERROR] [PB] MIGRATIONS FAILED: the migrate step did not finish within "
+              "300 ms and was stopped."));
+  EXPECT_TRUE(
+      log.has("[ERROR] [PB] Superadmin upsert failed: the superuser step did not finish "
+              "within 300 ms and was stopped."));
+
+  stop_pocketbase(state_);
+  launch(context_);
+  EXPECT_TRUE(eventually([&] {
+    const std::string calls = read_all(root_ / "calls.txt");
+    return calls == "migrate\nsuperuser\nserve\nmigrate\nsuperuser\nserve\n";
+  }));
+  set_launch_step_limits_for_tests(std::chrono::minutes(5), std::chrono::minutes(1));
+}
+
 TEST_F(LauncherTest, OverlappingLaunchesServeOnce) {
   // The stand-in never listens, as a real server that is still applying its schema: the second
   // sequence waits for the first and then leaves the running server alone.

@@ -17,3 +17,19 @@ export function report(label: string, times: number[], goalMs: number): number {
   );
   return p95;
 }
+
+/**
+ * One row of scripts/bench.sh's table, printed as a line it collects: `value` (in `unit`) beside
+ * `floor`, the same change made by a few lines of plain DOM code in the same run, and the goal as
+ * a bound on value / floor (`op` "<=" or ">="). With no floor the bound is on the value itself.
+ */
+export function figure(
+  name: string,
+  value: number,
+  floor: number | undefined,
+  unit: string,
+  op: "<=" | ">=",
+  bound: number,
+): void {
+  console.log(`[figure] ${JSON.stringify({ name, value, floor, unit, op, bound })}`);
+}

@@ -1,10 +1,14 @@
 // How long a 20-line order over three kitchen stations takes, in the real program, from the
 // routing call to the last byte at the last of three loopback TCP printers. Prints p50/p95 of
 // 200 runs for Latin names and for Arabic names (the Arabic tickets go out as raster images).
-// Run with `npm run bench` (see vitest.bench.config.ts); not part of the test suite.
+// Its floor: after each run, the same three tickets' bytes sent by three plain sockets at once,
+// timed the same way. Run with `npm run bench` (see vitest.bench.config.ts); not part of the
+// test suite.
+import { connect } from "node:net";
 import { performance } from "node:perf_hooks";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos } from "../../printing/testing/escposDecoder";
+import { figure } from "./benchFigures";
 import { printerListener } from "../smoke/deviceStandIns";
 import { startDisplay, startQuenzo, waitFor, type RunningApp } from "../smoke/quenzoApp";
 
@@ -90,6 +94,31 @@ describe("kitchen routing speed in the real program", () => {
       copies: 1,
     }));
 
+  const ticketsIn = (before: number[]) =>
+    waitFor(
+      "every station's ticket",
+      () => printers.every((p, i) => p.jobs.length === before[i] + 1) || undefined,
+      10_000,
+    );
+
+  /** The floor of one run: each station's last ticket sent again by a plain socket, all at once. */
+  async function byPlainSockets(): Promise<number> {
+    const tickets = printers.map((p) => p.jobs.at(-1)!);
+    const before = printers.map((p) => p.jobs.length);
+    const start = performance.now();
+    await Promise.all(
+      printers.map(
+        (p, i) =>
+          new Promise<void>((resolve, reject) => {
+            const socket = connect(p.port, "127.0.0.1", () => socket.end(tickets[i], resolve));
+            socket.on("error", reject);
+          }),
+      ),
+    );
+    await ticketsIn(before);
+    return Math.max(...printers.map((p) => p.lastByteAt())) - start;
+  }
+
   /** One order through the routing; answers ms from the call to the last byte. */
   async function once(run: number, names: readonly string[]): Promise<number> {
     const list = records();
@@ -105,21 +134,34 @@ describe("kitchen routing speed in the real program", () => {
     const start = performance.now();
     const printed = await evaluate<number>(expression);
     expect(printed).toBe(STATIONS);
-    await waitFor(
-      "every station's ticket",
-      () => printers.every((p, i) => p.jobs.length === before[i] + 1) || undefined,
-      10_000,
-    );
+    await ticketsIn(before);
     return Math.max(...printers.map((p) => p.lastByteAt())) - start;
   }
 
   async function measure(label: string, names: readonly string[], goalMs: number, base: number) {
     for (let i = 0; i < WARM_UP; i++) await once(base + i, names);
     const times: number[] = [];
-    for (let i = 0; i < RUNS; i++) times.push(await once(base + WARM_UP + i, names));
+    const floors: number[] = [];
+    for (let i = 0; i < RUNS; i++) {
+      times.push(await once(base + WARM_UP + i, names));
+      floors.push(await byPlainSockets());
+    }
     times.sort((a, b) => a - b);
+    floors.sort((a, b) => a - b);
     const p50 = percentile(times, 50);
     const p95 = percentile(times, 95);
+    console.log(
+      `[bench] the same bytes by plain sockets: p50 ${percentile(floors, 50).toFixed(1)} ms, ` +
+        `p95 ${percentile(floors, 95).toFixed(1)} ms`,
+    );
+    figure(
+      `kitchen ticket of ${LINES} lines to ${STATIONS} printers, ${label} names, p95`,
+      p95,
+      percentile(floors, 95),
+      "ms",
+      "<=",
+      1.5,
+    );
     console.log(
       `[bench] kitchen routing, ${label} names: ${LINES} lines over ${STATIONS} TCP stations, ` +
         `${RUNS} runs: p50 ${p50.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms ` +

@@ -1,13 +1,17 @@
 // The till with 2,000 products in 200 categories against our own data server, in Chromium: how
 // long a tap on a plain product takes from its pointerdown to the first animation frame with the
-// new cart row in the page, and how long a category switch takes to a painted grid. Prints
-// p50/p95/max; run with `npm run bench:till`.
+// new cart row in the page, and how long a category switch takes to a painted grid. Beside each
+// tap, its floor: the same row put into the same cart by a few lines of plain DOM code, timed the
+// same way, so the ratio is our code's cost over the browser's own; and our script's part of the
+// tap, up to React's commit (the cart's first change). Prints p50/p95/max and a [figure] line of
+// each for scripts/bench.sh; run with `npm run bench:till`.
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "../e2e/dataServer";
 import { launchBrowser } from "../e2e/harness";
 import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import { figure } from "./benchFigures";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
@@ -135,11 +139,16 @@ function installSeek(page: Page): Promise<void> {
   });
 }
 
+/** Per tap: to the frame with the new row, to React's commit, and the row put in by hand. */
+type TapTimes = { tap: number[]; script: number[]; byHand: number[] };
+
 /**
  * Taps `count` different products, each from its pointerdown to the first animation frame in
- * which the cart holds one more row. Answers the times in ms, measured by the page's clock.
+ * which the cart holds one more row, and to the cart's first change (React's commit). After each
+ * tap, a copy of the newest row is put at the top of the same list by hand, timed to its frame the
+ * same way, and taken out again. Answers the times in ms, measured by the page's clock.
  */
-function taps(page: Page, first: number, count: number): Promise<number[]> {
+function taps(page: Page, first: number, count: number): Promise<TapTimes> {
   return page.evaluate(
     async ({ first, count }) => {
       const rows = () => document.querySelectorAll('[data-testid="cart-line"]').length;
@@ -163,20 +172,42 @@ function taps(page: Page, first: number, count: number): Promise<number[]> {
         watch.disconnect();
         grid.removeEventListener("scroll", seen);
       };
-      const times: number[] = [];
+      // The floor: the newest row copied and put first in its list by plain DOM code.
+      const byHand = async () => {
+        const model = document.querySelector('[data-testid="cart-line"]')!;
+        const copy = model.cloneNode(true) as HTMLElement;
+        copy.dataset.cartId = "by-hand";
+        await frame();
+        const start = performance.now();
+        model.parentElement!.insertBefore(copy, model);
+        const at = await frame();
+        copy.remove();
+        await frame();
+        return at - start;
+      };
+      const panel = document.querySelector('[data-testid="cart-panel"]')!;
+      const times = { tap: [] as number[], script: [] as number[], byHand: [] as number[] };
       for (let n = 0; n < count; n++) {
         const card = await window.seekTillCard!(first + n);
         if (!card) throw new Error(`no card ${first + n} in the till's grid`);
         card.scrollIntoView({ block: "nearest" });
         await settled(document.querySelector('[data-testid="till-grid"]')!);
         const before = rows();
+        let committed = 0;
+        const commit = new MutationObserver(() => {
+          committed ||= performance.now();
+        });
+        commit.observe(panel, { subtree: true, childList: true, characterData: true });
         const start = window.performance.now();
         card.dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }));
         card.dispatchEvent(new PointerEvent("pointerup", { bubbles: true }));
         card.click();
         let at = await frame();
         while (rows() === before) at = await frame();
-        times.push(at - start);
+        commit.disconnect();
+        times.tap.push(at - start);
+        times.script.push((committed || at) - start);
+        times.byHand.push(await byHand());
       }
       return times;
     },
@@ -225,18 +256,27 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
       document.querySelector('[data-testid="till-grid"]')!.scrollTop = 0;
     });
     const tapTimes: number[] = [];
+    const scriptTimes: number[] = [];
+    const handTimes: number[] = [];
     for (let first = 0; first < TAPS; first += TAPS_PER_ORDER) {
       const traced = TRACE_FILE !== undefined && first === 0;
       if (traced)
         await browser.startTracing(page, { path: TRACE_FILE, categories: TRACE_CATEGORIES });
-      tapTimes.push(...(await taps(page, first, TAPS_PER_ORDER)));
+      const order = await taps(page, first, TAPS_PER_ORDER);
+      tapTimes.push(...order.tap);
+      scriptTimes.push(...order.script);
+      handTimes.push(...order.byHand);
       if (traced) await browser.stopTracing();
       await page.getByTestId("cart-clear").click();
       await page.getByRole("button", { name: "Confirm", exact: true }).click();
       await page.getByText("Cart is empty").waitFor();
     }
     const tap = report("tap on a plain product to its cart row", tapTimes, 16);
+    const script = report("the tap's script, to React's commit", scriptTimes, 6);
+    const floor = report("the same row put in by hand", handTimes, 16);
     reportSlowest(tapTimes);
+    figure("till tap to its cart row, p95", tap, floor, "ms", "<=", 1.25);
+    figure("till tap, our script to React's commit, p95", script, undefined, "ms", "<=", 6);
     const switchTimes = await switches(page, SWITCHES);
     const change = report("category switch to the painted grid", switchTimes, 50);
     expect(Number.isFinite(tap) && Number.isFinite(change)).toBe(true);

@@ -1,16 +1,19 @@
 import { chromium, type Browser, type Page } from "playwright-core";
 import { inject } from "vitest";
 import { hideApisAboveChromium102 } from "./browserFloor";
+import { BrowserLog, guardBrowser } from "./pageGuard";
 
 /** Where the built pages are served for this run (see globalSetup.ts). */
 export const baseUrl = (): string => inject("baseUrl");
 
 /**
  * Debian's Chromium. Playwright gives every launch a fresh temporary profile,
- * so no storage carries over between suites.
+ * so no storage carries over between suites. Every page it opens is guarded (pageGuard.ts): its
+ * print dialog is stood in and a crash is a fault of the running test, with Chromium's reason.
  */
-export function launchBrowser(options: { unpacedFrames?: boolean } = {}): Promise<Browser> {
-  return chromium.launch({
+export async function launchBrowser(options: { unpacedFrames?: boolean } = {}): Promise<Browser> {
+  const log = new BrowserLog();
+  const browser = await chromium.launch({
     executablePath: "/usr/bin/chromium",
     args: [
       "--no-sandbox",
@@ -24,8 +27,10 @@ export function launchBrowser(options: { unpacedFrames?: boolean } = {}): Promis
       // Benchmarks: a frame is drawn as soon as the page's work allows rather than at the next
       // 60 Hz tick, so a figure is the page's own time to paint, not the wait for the tick.
       ...(options.unpacedFrames ? ["--disable-gpu-vsync", "--disable-frame-rate-limit"] : []),
+      ...log.args(),
     ],
   });
+  return guardBrowser(browser, log);
 }
 
 export type WatchedPage = {

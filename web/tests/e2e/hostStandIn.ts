@@ -2,7 +2,7 @@
 // key/value table lives in the page's storage (so it outlives a reload, and each browser
 // context is one terminal), the printer list answers a fixture, and every other command
 // answers nothing.
-import type { BrowserContext } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
 
 export interface StandInOptions {
   /** `local_settings` rows (JSON texts) a fresh terminal starts with. */
@@ -74,4 +74,32 @@ export function clientTerminalSeed(
     pb_server_url: JSON.stringify(serverUrl),
     quenzo_local_settings: JSON.stringify(localSettings),
   };
+}
+
+/** A host command the pages called, with the first bytes of what it was given to write. */
+export type HostCall = { command: string; head?: number[] };
+
+// After the stand-in's own script: each command is recorded before it is answered.
+function recordCalls() {
+  const w = window as unknown as {
+    __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
+    __hostCalls: HostCall[];
+  };
+  w.__hostCalls = [];
+  const answer = w.__QUENZO__.invoke;
+  w.__QUENZO__.invoke = (command, args) => {
+    const data = (args as { data?: number[] } | undefined)?.data;
+    w.__hostCalls.push({ command, head: Array.isArray(data) ? data.slice(0, 5) : undefined });
+    return answer(command, args);
+  };
+}
+
+/** Records the host commands of the context's pages (install the stand-in first). */
+export function recordHostCalls(context: BrowserContext) {
+  return context.addInitScript(recordCalls);
+}
+
+/** The host commands `page` called since it was loaded, oldest first. */
+export function hostCalls(page: Page): Promise<HostCall[]> {
+  return page.evaluate(() => (window as unknown as { __hostCalls: HostCall[] }).__hostCalls);
 }

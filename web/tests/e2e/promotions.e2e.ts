@@ -1,12 +1,12 @@
 // The promotions screen and the print view in a plain browser against our own data server: a
 // manager creates, edits, filters and deletes promotions, a cashier is turned away, the screen
-// is drawn in Arabic, and an order prints from /print/view through a stand-in desktop host.
+// is drawn in Arabic, and a coupon and an order print through a stand-in desktop host.
 import type { Browser, Page } from "playwright-core";
 import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { fontFaults, launchBrowser, openPage, switchLanguage } from "./harness";
-import { installHostStandIn } from "./hostStandIn";
+import { fontFaults, launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
+import { hostCalls, installHostStandIn, recordHostCalls } from "./hostStandIn";
 import { createAdministrator, createMember, signInOnDashboard, signInOnForm } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -35,8 +35,43 @@ afterAll(async () => {
   await server?.stop();
 });
 
-async function openPromotions(): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+/**
+ * A client terminal of the data server inside the stand-in desktop host, signed in as `account`:
+ * its prints reach the host's printer commands, which the test reads with `hostCalls`.
+ */
+async function signInInHost(account: typeof ADMIN): Promise<WatchedPage> {
+  const watched = await openPage(browser);
+  const { page, goto } = watched;
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await installHostStandIn(page.context(), {
+    printers: "[]",
+    seed: {
+      app_mode: JSON.stringify("client"),
+      quenzo_mode_setup_completed: "true",
+      pb_server_url: JSON.stringify(server!.url),
+    },
+  });
+  await recordHostCalls(page.context());
+  await goto("/");
+  await signInOnForm(watched, account);
+  return watched;
+}
+
+/** Written to a file and sent to the printer: what a print through the host leaves. */
+const printedThroughHost = async (page: Page) => {
+  const calls = await hostCalls(page);
+  return {
+    written: calls
+      .filter((c) => c.command === "plugin:fs|write_file")
+      .map((c) => String.fromCharCode(...c.head!)),
+    printed: calls.filter((c) => c.command === "plugin:printer|print_pdf").length,
+  };
+};
+
+async function openPromotions(options: { inHost?: boolean } = {}): Promise<Page> {
+  const { page, goto, shown } = options.inHost
+    ? await signInInHost(ADMIN)
+    : await signInOnDashboard(browser, server!.url, ADMIN);
   await goto("/promotions");
   await shown('[data-testid="promotions-page"]');
   return page;
@@ -56,7 +91,7 @@ const dayStart = (days: number) => {
 
 describe("promotions screen", () => {
   it("creates a coupon, edits it, filters by expiry and deletes it with its usage rows", async () => {
-    const page = await openPromotions();
+    const page = await openPromotions({ inHost: true });
     await page.getByText("No promotions yet").waitFor();
 
     await page.getByTestId("promo-new").click();
@@ -95,8 +130,9 @@ describe("promotions screen", () => {
     await card.getByTestId("promo-usage").filter({ hasText: "0 / 10" }).waitFor();
     // The coupon's ticket goes to the printer without opening the dialog.
     await card.getByTestId("promo-print").click();
-    await toast(page, "Sending to");
+    await toast(page, "Successfully sent to Default Printer.");
     expect(await modal.count()).toBe(0);
+    expect(await printedThroughHost(page)).toEqual({ written: ["%PDF-"], printed: 1 });
 
     // One use at the till: a usage row and the count, which the editor never writes.
     await chef.send("/api/promotions/claim-usage", {
@@ -199,21 +235,6 @@ describe("promotions screen", () => {
   }, 60_000);
 });
 
-// Records what the stand-in host was asked to write and print.
-function recordHostCalls() {
-  const w = window as unknown as {
-    __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
-    __hostCalls: { command: string; head?: number[] }[];
-  };
-  w.__hostCalls = [];
-  const answer = w.__QUENZO__.invoke;
-  w.__QUENZO__.invoke = (command, args) => {
-    const data = (args as { data?: number[] } | undefined)?.data;
-    w.__hostCalls.push({ command, head: Array.isArray(data) ? data.slice(0, 5) : undefined });
-    return answer(command, args);
-  };
-}
-
 describe("print view", () => {
   it("prints the order's receipt as a PDF through the host, then returns to the till", async () => {
     const order = await chef.collection("orders").create({
@@ -229,20 +250,7 @@ describe("print view", () => {
       order_type: "takeaway",
       timestamp: new Date().toISOString(),
     });
-    const watched = await openPage(browser);
-    const { page, goto, shown } = watched;
-    await page.setViewportSize({ width: 1280, height: 900 });
-    await installHostStandIn(page.context(), {
-      printers: "[]",
-      seed: {
-        app_mode: JSON.stringify("client"),
-        quenzo_mode_setup_completed: "true",
-        pb_server_url: JSON.stringify(server!.url),
-      },
-    });
-    await page.context().addInitScript(recordHostCalls);
-    await goto("/");
-    await signInOnForm(watched, ADMIN);
+    const { page, goto, shown } = await signInInHost(ADMIN);
 
     await goto("/print/view");
     await page.getByText("Order not found or loading...").waitFor();
@@ -254,14 +262,8 @@ describe("print view", () => {
       /^blob:.*#zoom=page-width&toolbar=0&navpanes=0&scrollbar=0$/,
     );
     await page.waitForURL(/\/pos$/, { timeout: 15_000 });
-    const calls = await page.evaluate(
-      () =>
-        (window as unknown as { __hostCalls: { command: string; head?: number[] }[] }).__hostCalls,
-    );
-    const written = calls.filter((c) => c.command === "plugin:fs|write_file");
     // Exactly one document, and it is a PDF.
-    expect(written.map((c) => String.fromCharCode(...c.head!))).toEqual(["%PDF-"]);
-    expect(calls.filter((c) => c.command === "plugin:printer|print_pdf")).toHaveLength(1);
+    expect(await printedThroughHost(page)).toEqual({ written: ["%PDF-"], printed: 1 });
     await page.close();
   }, 60_000);
 });

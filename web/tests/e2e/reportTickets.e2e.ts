@@ -7,11 +7,12 @@ import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { bundleEntryPage } from "./bundledPage";
 import { launchBrowser, openPage } from "./harness";
+import { catchPrintDialog } from "./pageGuard";
 import { serveStatic, type StaticServer } from "./staticServer";
 
 // The report, closure and coupon tickets bundled for Chromium 102 the way the pages are. Printed
 // PDFs are caught where the browser print would load them (URL.createObjectURL), so each test
-// reads exactly the document that would have gone to paper.
+// reads exactly the document that would have gone to paper; the print dialog is stood in.
 const printingDir = fileURLToPath(new URL("../../printing", import.meta.url));
 const webDir = fileURLToPath(new URL("../..", import.meta.url));
 const at = (file: string) => JSON.stringify(path.join(printingDir, file));
@@ -84,6 +85,7 @@ beforeAll(async () => {
   server = await serveStatic(await bundleReportPage(workDir));
   browser = await launchBrowser();
   ({ page, problems } = await openPage(browser));
+  catchPrintDialog(page);
   await page.goto(server.url);
   await page.waitForFunction(() => window.reports !== undefined);
 }, 120_000);
