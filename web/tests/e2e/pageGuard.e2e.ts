@@ -51,7 +51,7 @@ describe("the page guard", () => {
   it("makes a print that reaches the browser a fault, and goes on without printing", async () => {
     const { page, goto } = await openPage(browser);
     await goto("/");
-    await page.evaluate(printFromFrame, "written");
+    await page.evaluate(printFromFrame, "written" as const);
     await expect
       .poll(() => takePageFaults(), { timeout: 10_000 })
       .toEqual([
