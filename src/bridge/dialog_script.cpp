@@ -55,4 +55,11 @@ std::optional<std::filesystem::path> DialogScript::pick_folder(const std::string
   return answers_.pick_folder(title);
 }
 
+std::optional<std::string> DialogScript::pick_printer(const std::string& title,
+                                                      const std::string& text,
+                                                      const std::vector<std::string>& printers) {
+  take_new_answers();
+  return answers_.pick_printer(title, text, printers);
+}
+
 }  // namespace quenzo::bridge

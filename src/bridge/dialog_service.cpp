@@ -45,6 +45,18 @@ std::optional<std::filesystem::path> ScriptedDialogs::pick_folder(const std::str
   return next_path("folder picker");
 }
 
+std::optional<std::string> ScriptedDialogs::pick_printer(const std::string& title,
+                                                         const std::string& text,
+                                                         const std::vector<std::string>&) {
+  {
+    std::lock_guard lock(mutex_);
+    asked_.push_back({"pick_printer", title, text});
+  }
+  auto path = next_path("printer picker");
+  if (!path) return std::nullopt;
+  return path->string();
+}
+
 std::optional<std::filesystem::path> ScriptedDialogs::next_path(const std::string& kind) {
   std::lock_guard lock(mutex_);
   if (paths_.empty()) throw std::logic_error("no scripted answer for the " + kind);

@@ -26,6 +26,9 @@ class DialogService {
   virtual std::optional<std::filesystem::path> pick_file(const std::string& title,
                                                          const FileFilter& filter) = 0;
   virtual std::optional<std::filesystem::path> pick_folder(const std::string& title) = 0;
+  // One of the given printers; nothing when the user cancels.
+  virtual std::optional<std::string> pick_printer(const std::string& title, const std::string& text,
+                                                  const std::vector<std::string>& printers) = 0;
 };
 
 // Answers from a script in the order given and records what was asked. A question with no
@@ -33,7 +36,7 @@ class DialogService {
 class ScriptedDialogs : public DialogService {
  public:
   struct Asked {
-    std::string kind;  // "confirm", "pick_file", "pick_folder"
+    std::string kind;  // "confirm", "pick_file", "pick_folder", "pick_printer"
     std::string title;
     std::string text;
   };
@@ -46,6 +49,9 @@ class ScriptedDialogs : public DialogService {
   std::optional<std::filesystem::path> pick_file(const std::string& title,
                                                  const FileFilter& filter) override;
   std::optional<std::filesystem::path> pick_folder(const std::string& title) override;
+  // Answered from the same list as the pickers: a path's text names the printer.
+  std::optional<std::string> pick_printer(const std::string& title, const std::string& text,
+                                          const std::vector<std::string>& printers) override;
 
  private:
   std::optional<std::filesystem::path> next_path(const std::string& kind);

@@ -37,6 +37,7 @@ inline constexpr auto kMainWindowGrants = std::to_array<std::string_view>({
     "plugin:printer|get_printers",
     "plugin:printer|print_html",
     "plugin:printer|print_pdf",
+    "plugin:printer|print_pdf_or_choose",
     "plugin:process|restart",
     "plugin:shell|open",
     "plugin:sql|execute",

@@ -313,6 +313,39 @@ void register_printer_commands(BridgeHost& host, std::shared_ptr<PrintSystem> sy
         }
         return Reply::success("");
       });
+  // The pages' way to print a finished PDF: should its printer refuse it (no default queue, a
+  // queue since removed), the host asks which printer should take the file and prints it there.
+  register_command(
+      host.registry, name("print_pdf_or_choose"), Kind::Task,
+      {{"id", ArgKind::Text},
+       {"path", ArgKind::Text},
+       {"printer", ArgKind::Text},
+       {"print_settings", ArgKind::Text},
+       {"remove_after_print", ArgKind::OptionalJson}},
+      [&host, system, command = name("print_pdf_or_choose")](const Args& args, const CallContext&) {
+        std::optional<bool> remove;
+        if (auto error = read_optional_bool(args.value("remove_after_print"), remove)) {
+          return refuse(command, "remove_after_print", *error);
+        }
+        const devices::PdfPrintRequest request{args.text("id"), args.text("path"),
+                                               args.text("printer"), args.text("print_settings"),
+                                               remove.value_or(false)};
+        const auto file = std::filesystem::path(request.path).filename().string();
+        auto* dialogs = host.dialogs;
+        auto printed = devices::print_pdf_or_choose(
+            *system, host.folders.temp(), request,
+            [dialogs, file](const std::string& failure, const std::vector<std::string>& printers) {
+              if (!dialogs) return std::optional<std::string>();
+              return dialogs->pick_printer(
+                  "Print",
+                  fmt::format("{} was not printed: {}\nChoose the printer for it:", file, failure),
+                  printers);
+            });
+        if (printed.index() == 1) {
+          return Reply::failure(fmt::format("Print failed: {}", std::get<1>(printed)));
+        }
+        return Reply::success(std::get<0>(printed));
+      });
   register_command(
       host.registry, name("print_pdf_from_url"), Kind::Task,
       {{"id", ArgKind::Text},

@@ -1,7 +1,8 @@
 #pragma once
 // The printer plug-in ("plugin:printer|..."): printer and job listings and job control, the
 // temporary files, PDF, URL and HTML printing, ping, and the refusals of the mobile-only commands.
-// The window `main` reaches only get_printers, print_pdf and print_html (permission_set.h).
+// The window `main` reaches only get_printers, print_pdf, print_pdf_or_choose and print_html
+// (permission_set.h).
 
 #include <memory>
 #include <string>

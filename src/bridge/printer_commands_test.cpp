@@ -64,7 +64,7 @@ TEST(PrintHtmlOptionsDecoding, ObjectArrayAndRefusals) {
   }
 }
 
-TEST(PrinterCommands, TheWindowReachesOnlyItsThreeGrants) {
+TEST(PrinterCommands, TheWindowReachesOnlyItsGrants) {
   PrinterHost printer;
   for (const char* command : {"get_jobs", "remove_job", "create_temp_file", "print_pdf_from_url",
                               "get_bluetooth_printers", "send_usb_raw"}) {
@@ -159,6 +159,45 @@ TEST_F(PrinterCommandsOnCups, PrintPdfToTheDefaultQueue) {
                     R"({"id":"r","path":"/nonexistent.pdf","printer":"","print_settings":""})");
   EXPECT_FALSE(missing.ok);
   EXPECT_TRUE(missing.error.starts_with("Print failed: ")) << missing.error;
+}
+
+TEST_F(PrinterCommandsOnCups, APdfItsQueueRefusesGoesToTheQueueThePersonChooses) {
+  PrinterListener device;
+  ASSERT_EQ(cupsd_.add_raw_queue("Receipt", device.port(), false), std::nullopt);
+  ScriptedDialogs dialogs;
+  printer_.host.dialogs = &dialogs;
+  const auto print = [&](const std::filesystem::path& pdf) {
+    return printer_.call(plugin_command("printer", "print_pdf_or_choose"),
+                         json{{"id", "r2"},
+                              {"path", pdf.string()},
+                              {"printer", "Gone"},
+                              {"print_settings", ""},
+                              {"remove_after_print", true}}
+                             .dump());
+  };
+  const std::string content = "%PDF-1.4\n% ticket\n%%EOF\n";
+  const auto pdf = printer_.temp() / "print_2.pdf";
+  std::ofstream(pdf) << content;
+  dialogs.answer_path(std::filesystem::path("Receipt"));
+  auto received = std::async(std::launch::async, [&] { return device.read_job(); });
+  const auto reply = print(pdf);
+  ASSERT_TRUE(reply.ok) << reply.error;
+  EXPECT_EQ(reply.value, "Receipt");
+  EXPECT_EQ(received.get(), content);
+  EXPECT_FALSE(std::filesystem::exists(pdf));
+  ASSERT_EQ(dialogs.asked().size(), 1u);
+  EXPECT_EQ(dialogs.asked()[0].kind, "pick_printer");
+  EXPECT_TRUE(dialogs.asked()[0].text.starts_with("print_2.pdf was not printed: "))
+      << dialogs.asked()[0].text;
+
+  const auto declined_pdf = printer_.temp() / "print_3.pdf";
+  std::ofstream(declined_pdf) << content;
+  dialogs.answer_path(std::nullopt);
+  const auto declined = print(declined_pdf);
+  EXPECT_FALSE(declined.ok);
+  EXPECT_TRUE(declined.error.starts_with("Print failed: ")) << declined.error;
+  EXPECT_TRUE(declined.error.ends_with("; no other printer was chosen")) << declined.error;
+  EXPECT_FALSE(std::filesystem::exists(declined_pdf));
 }
 
 TEST_F(PrinterCommandsOnCups, JobCommandsNatively) {

@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 #include <QStringList>
 #include <QThread>
@@ -79,6 +80,21 @@ std::optional<std::filesystem::path> QtDialogs::pick_folder(const std::string& t
   if (scripted_) return scripted_->pick_folder(title);
   return on_gui_thread<std::optional<std::filesystem::path>>([title] {
     return chosen(QFileDialog::getExistingDirectory(nullptr, QString::fromStdString(title)));
+  });
+}
+
+std::optional<std::string> QtDialogs::pick_printer(const std::string& title,
+                                                   const std::string& text,
+                                                   const std::vector<std::string>& printers) {
+  if (scripted_) return scripted_->pick_printer(title, text, printers);
+  return on_gui_thread<std::optional<std::string>>([title, text, printers] {
+    QStringList names;
+    for (const auto& printer : printers) names << QString::fromStdString(printer);
+    bool ok = false;
+    const QString chosen = QInputDialog::getItem(
+        nullptr, QString::fromStdString(title), QString::fromStdString(text), names, 0, false, &ok);
+    if (!ok || chosen.isEmpty()) return std::optional<std::string>();
+    return std::optional<std::string>(chosen.toStdString());
   });
 }
 

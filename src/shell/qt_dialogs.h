@@ -18,6 +18,8 @@ class QtDialogs : public bridge::DialogService {
   std::optional<std::filesystem::path> pick_file(const std::string& title,
                                                  const bridge::FileFilter& filter) override;
   std::optional<std::filesystem::path> pick_folder(const std::string& title) override;
+  std::optional<std::string> pick_printer(const std::string& title, const std::string& text,
+                                          const std::vector<std::string>& printers) override;
 
  private:
   std::unique_ptr<bridge::DialogService> scripted_;

@@ -229,7 +229,13 @@ function afterSale(
 
   if (automatic ? settings.printInvoiceAfterAutoCheckout : settings.autoPrintAfterPayment) {
     const pager = useOrdersStore.getState().orders.find((o) => o.id === order.id)?.pagerNumber;
-    const receipt = { ...order, items: [...lines], pagerNumber: pager ?? order.pagerNumber };
+    const receipt = {
+      ...order,
+      items: [...lines],
+      pagerNumber: pager ?? order.pagerNumber,
+      // What was handed over prints tender by tender, with the change.
+      tenders: tenders.map(({ method, amount }) => ({ method, amount })),
+    };
     const print = printReceiptCounted(receipt, t, toast, { mode: "original" });
     if (perfFlag("backgroundPrint")) {
       pmark("checkout:print-start");

@@ -229,25 +229,30 @@ describe("configure and open", () => {
   it("a disabled configure cancels the pending reset", async () => {
     vi.useFakeTimers();
     const { manager } = drawer({ connectionType: "com", comPort: "COM3" });
-    await expect(manager.open()).rejects.toThrow("Command serial_send_bytes not found");
+    await expect(manager.open()).rejects.toThrow("serial (COM) port cannot be opened yet");
     manager.configure({ ...base, connectionType: "com", comPort: "COM3" }, false);
     await vi.advanceTimersByTimeAsync(10_000);
     expect(manager.getStatus()).toBe("disconnected");
   });
 
   it.each([
-    ["com", { comPort: "COM3" }, "Command serial_send_bytes not found", "serial_send_bytes"],
-    ["usb", {}, "Command plugin:printer|send_usb_raw not found", "plugin:printer|send_usb_raw"],
-  ])(
-    "%s fails with the bridge's refusal, recorded as a failed open",
-    async (type, extra, text, command) => {
-      const { manager, calls } = drawer({ connectionType: type, ...extra });
-      await expect(manager.open({ source: "manual" })).rejects.toThrow(text);
-      expect(calls.map((c) => c.command)).toEqual([command]);
-      expect(manager.getAuditLog()).toMatchObject([{ success: false, errorMessage: text }]);
-      expect(manager.getStatus()).toBe("error");
-    },
-  );
+    [
+      "com",
+      { comPort: "COM3" },
+      "A cash drawer on a serial (COM) port cannot be opened yet. Wire it to the receipt printer and choose Printer Trigger in POS Settings → Cash Drawer.",
+    ],
+    [
+      "usb",
+      {},
+      "A cash drawer on USB cannot be opened yet. Wire it to the receipt printer and choose Printer Trigger in POS Settings → Cash Drawer.",
+    ],
+  ])("%s is refused with the reason, recorded as a failed open", async (type, extra, text) => {
+    const { manager, calls } = drawer({ connectionType: type, ...extra });
+    await expect(manager.open({ source: "manual" })).rejects.toThrow(text);
+    expect(calls).toEqual([]);
+    expect(manager.getAuditLog()).toMatchObject([{ success: false, errorMessage: text }]);
+    expect(manager.getStatus()).toBe("error");
+  });
 
   it("waits delayMs before the pulse", async () => {
     const waits: number[] = [];
@@ -332,33 +337,42 @@ describe("test sequences", () => {
     expect(manager.getStatus()).toBe("idle");
   });
 
-  it("falls back to the stored host when the resolved one fails", async () => {
-    const bridge = fakeBridge();
-    const invoke = async (command: string, args: Record<string, unknown> = {}) => {
-      if (args.host === "10.0.0.9") {
-        bridge.calls.push({ command, args });
-        throw "TCP connect to 10.0.0.9:9100 failed: refused";
-      }
-      return bridge.invoke(command, args);
-    };
-    const manager = new CashDrawerManager(invoke, async () => {});
-    manager.configure({ ...base, associatedPrinterId: "net:k1", printerHost: "10.0.0.5" }, true);
+  it("fails where the open would, without a second try the open never makes", async () => {
+    const { manager, calls } = drawer(
+      { associatedPrinterId: "net:k1", printerHost: "10.0.0.5" },
+      { send_escpos_tcp: "TCP connect to 10.0.0.9:9100 failed: refused" },
+    );
     manager.setPrinterResolver(() => ({
       host: "10.0.0.9",
       port: 9100,
       connectionType: "network",
       source: "network",
     }));
-    await manager.test();
-    expect(bridge.calls.map((c) => c.args.host)).toEqual(["10.0.0.9", "10.0.0.5"]);
-    const messages = manager.getLogs().map((l) => l.message);
-    expect(messages.slice(0, 4)).toEqual([
-      "══ Test sequence completed (via fallback) ══",
-      "[DrawerOpened] Fallback test open succeeded via 10.0.0.5:9100",
-      "[Fallback] Retrying with stored host 10.0.0.5:9100",
-      "[CommandFailed] Transmission error: TCP connect to 10.0.0.9:9100 failed: refused",
+    await expect(manager.test()).rejects.toThrow("TCP connect to 10.0.0.9:9100 failed: refused");
+    await expect(manager.open()).rejects.toThrow("TCP connect to 10.0.0.9:9100 failed: refused");
+    expect(calls.map((c) => c.args.host)).toEqual(["10.0.0.9", "10.0.0.9"]);
+    expect(manager.getAuditLog().map((e) => [e.source, e.success])).toEqual([
+      ["manual", false],
+      ["test", false],
     ]);
-    expect(manager.getAuditLog().map((e) => e.success)).toEqual([true, false]);
+  });
+
+  it("tests a Windows printer with a stored host through the spooler, as the open goes", async () => {
+    const { manager, calls } = drawer({
+      associatedPrinterId: "sys:Front_Desk",
+      printerHost: "10.0.0.5",
+    });
+    manager.setPrinterResolver(() => ({ host: "10.0.0.5", source: "system", name: "Front_Desk" }));
+    await manager.test();
+    await manager.open();
+    const spooled = {
+      command: "send_escpos_raw_printer",
+      args: { printerName: "Front_Desk", data: PULSE },
+    };
+    expect(calls).toEqual([spooled, spooled]);
+    expect(manager.getLogs().map((l) => l.message)).toContain(
+      '[ConnectionOpened] Windows spooler: "Front_Desk"',
+    );
   });
 
   it.each([
@@ -367,11 +381,25 @@ describe("test sequences", () => {
       { connectionType: "printer_trigger", printerHost: "h" },
       "No associated printer selected. Choose a printer in the Associated Printer section first.",
     ],
-    ["com", { connectionType: "com", comPort: "COM3" }, "Command serial_send_bytes not found"],
+    [
+      "com",
+      { connectionType: "com", comPort: "COM3" },
+      "A cash drawer on a serial (COM) port cannot be opened yet. Wire it to the receipt printer and choose Printer Trigger in POS Settings → Cash Drawer.",
+    ],
+    [
+      "usb",
+      { connectionType: "usb" },
+      "A cash drawer on USB cannot be opened yet. Wire it to the receipt printer and choose Printer Trigger in POS Settings → Cash Drawer.",
+    ],
   ])("fails with %s", async (_, config, message) => {
-    const { manager } = drawer(config);
+    const { manager, calls } = drawer(config);
     await expect(manager.test()).rejects.toThrow(message);
     expect(manager.getStatus()).toBe("idle");
+    if (config.connectionType !== "printer_trigger") {
+      // The open refuses it with the same reason, and nothing reaches the bridge.
+      await expect(manager.open()).rejects.toThrow(message);
+      expect(calls).toEqual([]);
+    }
   });
 
   it("single tests to a raw printer and to an override target", async () => {

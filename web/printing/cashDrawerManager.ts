@@ -70,6 +70,13 @@ interface PulseSettings {
 type Target =
   { kind: "spooler"; printerName: string } | { kind: "tcp"; host: string; port: number };
 
+// The host has no command for these paths yet; a drawer on them is refused with the reason
+// instead of a bridge error.
+const NOT_YET: Record<string, string> = {
+  usb: "A cash drawer on USB cannot be opened yet. Wire it to the receipt printer and choose Printer Trigger in POS Settings → Cash Drawer.",
+  com: "A cash drawer on a serial (COM) port cannot be opened yet. Wire it to the receipt printer and choose Printer Trigger in POS Settings → Cash Drawer.",
+};
+
 export class CashDrawerManager implements DrawerManagerApi {
   private config: CashDrawerConfig | null = null;
   private enabled = false;
@@ -246,59 +253,79 @@ export class CashDrawerManager implements DrawerManagerApi {
     return this.invokeNative("send_escpos_raw_printer", { printerName, data: Array.from(data) });
   }
 
-  // Neither path has a native command; the bridge refuses the call and the open fails with it.
-  private sendViaUsb(data: Uint8Array): Promise<void> {
-    return this.invokeNative("plugin:printer|send_usb_raw", { data: Array.from(data) });
-  }
-
-  private sendViaSerial(port: string, data: Uint8Array): Promise<void> {
-    if (!port) return Promise.reject(new Error("No COM port configured."));
-    return this.invokeNative("serial_send_bytes", { port, data: Array.from(data) });
-  }
-
-  private resolveTarget(config: CashDrawerConfig): Target | null {
+  /**
+   * Where the pulse goes: the one answer for the open and for the test, so a test that passes
+   * proves the till will open the drawer. `trace` writes each step to the log (the test).
+   */
+  private resolveTarget(config: CashDrawerConfig, trace = false): Target | null {
+    const note = (level: DeviceLogLevel, message: string) => {
+      if (trace) this.log(level, message);
+    };
     let host = config.printerHost ?? "";
     let port = config.printerPort || DEFAULT_PORT;
+    if (config.connectionType === "network") {
+      note("info", `[PrinterResolved] Using manual config: ${host}:${port}`);
+      return host ? { kind: "tcp", host, port } : null;
+    }
     const id = config.associatedPrinterId;
     // A Windows printer chosen by name is always reached through the spooler.
-    if (id?.startsWith("sys:")) return { kind: "spooler", printerName: id.slice(4) };
+    if (id?.startsWith("sys:")) {
+      const printerName = id.slice(4);
+      note(
+        "success",
+        `[PrinterResolved] "${printerName}" → Windows spooler (system) raw printer: "${printerName}"`,
+      );
+      return { kind: "spooler", printerName };
+    }
     if (id && this.printerResolver) {
+      note("info", `[PrinterResolve] Looking up "${id}"...`);
       try {
         const answer = this.printerResolver(id) as ResolvedDrawerPrinter | null | undefined;
-        if (answer?.rawPrinterName) return { kind: "spooler", printerName: answer.rawPrinterName };
+        const name = answer?.name || id;
+        if (answer?.rawPrinterName) {
+          note(
+            "success",
+            `[PrinterResolved] "${name}" → Windows spooler (${answer.source || "system"}) raw printer: "${answer.rawPrinterName}"`,
+          );
+          return { kind: "spooler", printerName: answer.rawPrinterName };
+        }
         if (answer?.host) {
           host = answer.host;
           port = answer.port || DEFAULT_PORT;
+          note(
+            "success",
+            `[PrinterResolved] "${name}" → ${host}:${port} (source=${answer.source || "registry"})`,
+          );
+          return { kind: "tcp", host, port };
         }
       } catch (error) {
         this.log("warn", `[Resolve] resolver threw, using stored host: ${messageOf(error)}`);
       }
+      note(
+        "warn",
+        `[PrinterResolved] Not found in registry — falling back to stored host: ${host || "(none)"}:${port}`,
+      );
+    } else {
+      note("info", `[PrinterResolved] Using manual config: ${host}:${port}`);
     }
     return host ? { kind: "tcp", host, port } : null;
   }
 
   private sendPulse(config: CashDrawerConfig, data: Uint8Array): Promise<void> {
-    switch (config.connectionType) {
-      case "printer_trigger": {
-        const target = this.resolveTarget(config);
-        if (!target) return Promise.reject(new Error(NO_ADDRESS));
-        return target.kind === "spooler"
-          ? this.sendViaRawPrinter(target.printerName, data)
-          : this.sendViaTcpEscPos(target.host, target.port, data);
-      }
-      case "network":
-        return this.sendViaTcpEscPos(
-          config.printerHost ?? "",
-          config.printerPort || DEFAULT_PORT,
-          data,
-        );
-      case "usb":
-        return this.sendViaUsb(data);
-      case "com":
-        return this.sendViaSerial(config.comPort ?? "", data);
-      default:
-        return Promise.reject(new Error(`Unknown connection type: ${config.connectionType}`));
+    const refused = NOT_YET[config.connectionType];
+    if (refused) return Promise.reject(new Error(refused));
+    if (config.connectionType !== "printer_trigger" && config.connectionType !== "network") {
+      return Promise.reject(new Error(`Unknown connection type: ${config.connectionType}`));
     }
+    const target = this.resolveTarget(config);
+    if (!target) return Promise.reject(new Error(NO_ADDRESS));
+    return this.sendTo(target, data);
+  }
+
+  private sendTo(target: Target, data: Uint8Array): Promise<void> {
+    return target.kind === "spooler"
+      ? this.sendViaRawPrinter(target.printerName, data)
+      : this.sendViaTcpEscPos(target.host, target.port, data);
   }
 
   // --- opening ---
@@ -401,44 +428,13 @@ export class CashDrawerManager implements DrawerManagerApi {
       );
     }
 
-    let host = storedHost;
-    let port = storedPort;
-    let spooler = "";
-    let resolvedType = type;
-    if (type === "printer_trigger" && id) {
-      this.log("info", `[PrinterResolve] Looking up "${id}"...`);
-      let answer: ResolvedDrawerPrinter | null | undefined;
-      try {
-        answer = this.printerResolver?.(id) as ResolvedDrawerPrinter | null | undefined;
-      } catch (error) {
-        this.log("warn", `[PrinterResolve] Resolver threw: ${messageOf(error)}`);
-      }
-      const name = answer?.name || id;
-      if (answer?.rawPrinterName) {
-        spooler = answer.rawPrinterName;
-        this.log(
-          "success",
-          `[PrinterResolved] "${name}" → Windows spooler (${answer.source || "system"}) raw printer: "${spooler}"`,
-        );
-      } else if (answer?.host) {
-        host = answer.host;
-        port = answer.port || DEFAULT_PORT;
-        resolvedType = answer.connectionType || "printer_trigger";
-        this.log(
-          "success",
-          `[PrinterResolved] "${name}" → ${host}:${port} (source=${answer.source || "registry"})`,
-        );
-      } else {
-        this.log(
-          "warn",
-          `[PrinterResolved] Not found in registry — falling back to stored host: ${host || "(none)"}:${port}`,
-        );
-      }
-    } else {
-      this.log("info", `[PrinterResolved] Using manual config: ${host}:${port}`);
+    const refused = NOT_YET[type];
+    if (refused) {
+      this.log("error", `[TestOpen] REFUSED: ${refused}`);
+      throw new Error(refused);
     }
-
-    if ((resolvedType === "printer_trigger" || resolvedType === "network") && !host && !spooler) {
+    const target = this.resolveTarget(config, true);
+    if (!target) {
       this.log(
         "error",
         "[TestOpen] FAILED: No printer address available. Select an associated printer or enter a host address manually.",
@@ -447,67 +443,37 @@ export class CashDrawerManager implements DrawerManagerApi {
         "No printer address available. Select a printer or enter a host address in POS Settings → Cash Drawer.",
       );
     }
-    if (type === "com" && !config.comPort) {
-      this.log("error", "[TestOpen] FAILED: No COM port configured.");
-      throw new Error("No COM port configured.");
-    }
 
     const settings = this.pulseSettings();
     const data = this.pulse(settings);
     this.logPulse("[PulseGenerated]", settings, data, true);
     const hex = formatPulseHex(data);
     const n = data.length;
-    const testEntry: DrawerOpenOptions = {};
 
     try {
-      if (type === "usb") {
-        this.log("info", "[ConnectionOpened] USB connection...");
-        this.log("info", `[CommandSent] Writing ${n} bytes via USB`);
-        await this.sendViaUsb(data);
-        this.log("info", "[ConnectionClosed] USB write complete");
-      } else if (type === "com") {
-        const com = config.comPort;
-        this.log("info", `[ConnectionOpened] Opening COM port ${com}`);
-        this.log("info", `[CommandSent] Writing ${n} bytes to ${com}`);
-        await this.sendViaSerial(com, data);
-        this.log("info", "[ConnectionClosed] COM write complete");
-      } else if (spooler) {
-        this.log("info", `[ConnectionOpened] Windows spooler: "${spooler}"`);
+      if (target.kind === "spooler") {
+        this.log("info", `[ConnectionOpened] Windows spooler: "${target.printerName}"`);
         this.log("info", `[CommandSent] Writing ${n} bytes: ${hex}`);
-        await this.sendViaRawPrinter(spooler, data);
+        await this.sendTo(target, data);
         this.log("info", "[AckReceived] Win32 WritePrinter job completed");
         this.log("info", "[ConnectionClosed] Spooler job closed");
       } else {
-        this.log("info", `[ConnectionOpened] TCP connect → ${host}:${port}`);
+        const where = `${target.host}:${target.port}`;
+        this.log("info", `[ConnectionOpened] TCP connect → ${where}`);
         this.log("info", `[CommandSent] Writing ${n} bytes: ${hex}`);
-        await this.sendViaTcpEscPos(host, port, data);
+        await this.sendTo(target, data);
         this.log("info", "[AckReceived] TCP write+flush acknowledged by OS");
-        this.log("info", `[ConnectionClosed] TCP socket closed (${host}:${port})`);
+        this.log("info", `[ConnectionClosed] TCP socket closed (${where})`);
       }
     } catch (error) {
       const message = messageOf(error);
       this.log("error", `[CommandFailed] Transmission error: ${message}`);
-      this.audit("test", testEntry, false, message);
-      if (host !== storedHost && storedHost && !spooler) {
-        this.log("warn", `[Fallback] Retrying with stored host ${storedHost}:${storedPort}`);
-        try {
-          await this.sendViaTcpEscPos(storedHost, storedPort, data);
-          this.log(
-            "success",
-            `[DrawerOpened] Fallback test open succeeded via ${storedHost}:${storedPort}`,
-          );
-          this.audit("test", testEntry, true);
-          this.log("info", "══ Test sequence completed (via fallback) ══");
-          return;
-        } catch (fallbackError) {
-          this.log("error", `[Fallback] Also failed: ${messageOf(fallbackError)}`);
-        }
-      }
+      this.audit("test", {}, false, message);
       this.log("info", "══ Test sequence failed ══");
       throw error;
     }
     this.log("success", "[DrawerOpened] Test open successful — pulse transmitted without error");
-    this.audit("test", testEntry, true);
+    this.audit("test", {}, true);
     this.log("info", "══ Test sequence completed ══");
   }
 
@@ -543,8 +509,7 @@ export class CashDrawerManager implements DrawerManagerApi {
     this.logPulse("[PulseGenerated]", settings, data, false);
     try {
       if ((target.connectionType ?? "printer_trigger") === "usb") {
-        this.log("info", "[ConnectionOpened] USB...");
-        await this.sendViaUsb(data);
+        throw new Error(NOT_YET.usb);
       } else {
         this.log("info", `[ConnectionOpened] TCP → ${where}`);
         this.log("info", `[CommandSent] ${hex}`);

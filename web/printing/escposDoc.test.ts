@@ -38,6 +38,10 @@ describe("text encoding", () => {
     ["\u007f", "cp858", "3F"],
     ["\u007f", "ascii", "3F"],
     ["ő", "cp858", "6F"],
+    // The formatters' narrow and plain no-break spaces ("7:52 PM", "1 000").
+    ["7\u202fPM", "cp858", "37 20 50 4D"],
+    ["7\u202fPM", "ascii", "37 20 50 4D"],
+    ["1\u00a0000", "cp858", "31 20 30 30 30"],
   ] as const)("%s in %s", (text, codepage, expected) => {
     expect(hex(bytesOf((d) => d.text(text), codepage))).toBe(expected);
   });

@@ -38,8 +38,12 @@ export function foldAccents(s: string): string {
 
 // Text can come from guests (online orders, kiosk names, notes): a control byte in it must
 // never reach the printer as a command, so only line feeds survive and tabs become spaces.
+// The date and number formatters write no-break and narrow no-break spaces ("7:52:07 PM"),
+// which no code page holds: they print as plain spaces rather than as "?".
 export function cleanText(s: string): string {
-  return s.replace(/\t/g, " ").replace(/[\u0000-\u0009\u000b-\u001f]/g, "");
+  return s
+    .replace(/[\t\u00a0\u1680\u2000-\u200a\u202f\u205f\u3000]/g, " ")
+    .replace(/[\u0000-\u0009\u000b-\u001f]/g, "");
 }
 
 function encodeAscii(s: string): number[] {

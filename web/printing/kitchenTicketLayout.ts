@@ -7,6 +7,7 @@ import type { PrintedOrder, PrintItem } from "./printedOrder";
 import { hasArabic, rasterCells, rasterTwoCol, type RasterCell } from "./raster";
 import {
   boldLine,
+  boldNameLine,
   latinGroupTitle,
   latinTotalRows,
   orderMessage,
@@ -30,6 +31,7 @@ import {
 } from "./ticketHelpers";
 import {
   asText,
+  addonLineTotal,
   addonPrice,
   addonsOf,
   arabicMoney,
@@ -38,7 +40,7 @@ import {
   itemLabel,
   kitchenDeliveryAddress,
   latinOrderType,
-  lineTotal,
+  ownLineTotal,
   localDateTime,
   quantityText,
   selectionName,
@@ -74,7 +76,7 @@ async function latinKitchenItem(doc: Doc, ctx: TicketContext, item: PrintItem, l
   const quantity = quantityText(item);
   if (hasArabic(label)) {
     const figures = prices
-      ? `${quantity}  ${num(item.basePrice)}  ${num(lineTotal(item))}`
+      ? `${quantity}  ${num(item.basePrice)}  ${num(ownLineTotal(item))}`
       : quantity;
     doc.push(
       await rasterTwoCol(figures, label, ctx.widthPx, { bold: true, fontPx: big ? 32 : 26 }),
@@ -86,7 +88,7 @@ async function latinKitchenItem(doc: Doc, ctx: TicketContext, item: PrintItem, l
       label,
       quantity,
       prices ? num(item.basePrice) : "",
-      prices ? num(lineTotal(item)) : "",
+      prices ? num(ownLineTotal(item)) : "",
       { prices, bold: item.isSpecial === true, big },
     );
   }
@@ -106,7 +108,7 @@ async function latinKitchenItem(doc: Doc, ctx: TicketContext, item: PrintItem, l
       continue;
     }
     const price = addonPrice(addon);
-    const total = price * (Number(item.quantity) || 0);
+    const total = addonLineTotal(item, addon);
     fourCol(
       doc,
       ctx,
@@ -170,9 +172,11 @@ async function latinKitchen(
   }
 
   await pagerBlock(doc, ctx, order.pagerNumber, false);
-  await centered(doc, ctx, localDateTime(order.timestamp), { bold: true });
+  await centered(doc, ctx, localDateTime(order.timestamp, asText(ctx.language) || undefined), {
+    bold: true,
+  });
   const texts = userTexts(order);
-  if (texts.length === 1) boldLine(doc, texts[0]);
+  if (texts.length === 1) await boldNameLine(doc, ctx, texts[0]);
   else await kv(doc, ctx, texts[0], texts.slice(1).join("  "), { bold: true });
 
   if (ctx.config.showCustomerInfo === true) {

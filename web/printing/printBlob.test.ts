@@ -7,6 +7,7 @@ const host = vi.hoisted(() => ({
   inHost: true,
   calls: [] as Array<[string, string, Record<string, unknown>]>,
   failOn: "" as string,
+  chosen: "" as string,
 }));
 vi.mock("../shell/bridge", async (importOriginal) => {
   const real = await importOriginal<typeof import("../shell/bridge")>();
@@ -19,6 +20,7 @@ vi.mock("../shell/bridge", async (importOriginal) => {
     if (command === host.failOn) throw `Print failed: no queue`;
     if (command === "resolve_directory") return "/tmp";
     if (command === "join") return (args.paths as string[]).join("/");
+    if (command === "print_pdf_or_choose") return host.chosen || args.printer;
     return "";
   };
   return {
@@ -44,12 +46,17 @@ const { getPrinters, printBlob, printPdf } = await import("./printBlob");
 const pdf = () => new Blob([new Uint8Array([0x25, 0x50, 0x44, 0x46])], { type: "application/pdf" });
 const toastTitles: string[] = [];
 let stopWatching = () => {};
-const printCalls = () => host.calls.filter(([, c]) => c === "print_pdf").map(([, , a]) => a);
+const printCalls = () =>
+  host.calls.filter(([, c]) => c === "print_pdf_or_choose").map(([, , a]) => a);
+const opened = vi.fn();
 
 beforeEach(() => {
   host.inHost = true;
   host.failOn = "";
+  host.chosen = "";
   host.calls.length = 0;
+  opened.mockReset().mockReturnValue({});
+  window.open = opened as never;
   toastTitles.length = 0;
   useSettingsStore.setState({ printerName: "" });
   useToastStore.setState({ toasts: [] });
@@ -105,52 +112,54 @@ describe("printBlob", () => {
     expect(a.id).not.toBe(b.id);
   });
 
-  it("falls back to the browser dialog with a red toast when the plug-in fails", async () => {
-    host.failOn = "print_pdf";
+  it("names the printer the host printed on when its own refused the file", async () => {
+    host.chosen = "Office";
+    expect(await printBlob(pdf(), "Gone")).toEqual({ ok: true, path: "native-pdf" });
+    expect(printCalls()[0].printer).toBe("Gone");
+    const shown = useToastStore.getState().toasts[0];
+    expect(shown.description).toBe("Successfully sent to Office.");
+  });
+
+  it("says why with a red toast when no printer took it, and never prints a frame", async () => {
+    host.failOn = "print_pdf_or_choose";
     expect(await printBlob(pdf(), "P")).toEqual({
       ok: false,
-      path: "iframe",
-      reason: "unconfirmed",
+      path: "native-pdf",
+      reason: "transport-failed",
     });
     const shown = useToastStore.getState().toasts[0];
     expect(shown).toMatchObject({ title: "Print Error", variant: "destructive" });
-    expect(shown.description).toBe("Native print failed: Print failed: no queue. Falling back...");
-    const frame = document.querySelector("iframe");
-    expect(frame?.style.display).toBe("none");
-    expect(frame?.getAttribute("src")).toBe("blob:pdf");
+    expect(shown.description).toBe("Native print failed: Print failed: no queue");
+    expect(document.querySelector("iframe")).toBeNull();
+    expect(opened).not.toHaveBeenCalled();
   });
 
-  it("outside the host goes straight to the browser dialog, and silent shows no toast", async () => {
+  it("outside the host opens the PDF in its own tab, and silent shows no toast", async () => {
     host.inHost = false;
     expect(await printBlob(pdf(), null, true)).toEqual({
       ok: false,
       path: "iframe",
       reason: "unconfirmed",
     });
+    expect(opened).toHaveBeenCalledWith("blob:pdf", "_blank");
     expect(printCalls()).toEqual([]);
     expect(toastTitles).toEqual([]);
+    expect(document.querySelector("iframe")).toBeNull();
     host.inHost = true;
-    host.failOn = "print_pdf";
+    host.failOn = "print_pdf_or_choose";
     await printBlob(pdf(), "P", true);
     expect(toastTitles).toEqual([]);
   });
 
-  it("opens the dialog 100 ms after the frame loads and removes it a second later", async () => {
-    vi.useFakeTimers();
+  it("offers the PDF as a download when the tab is blocked", async () => {
     host.inHost = false;
-    await printBlob(pdf(), "P", true);
-    const frame = document.querySelector("iframe")!;
-    const print = vi.fn();
-    Object.defineProperty(frame, "contentWindow", { value: { focus: vi.fn(), print } });
-    frame.onload?.(new Event("load"));
-    vi.advanceTimersByTime(99);
-    expect(print).not.toHaveBeenCalled();
-    vi.advanceTimersByTime(1);
-    expect(print).toHaveBeenCalledTimes(1);
-    vi.advanceTimersByTime(1000);
-    expect(document.querySelector("iframe")).toBeNull();
-    expect(URL.revokeObjectURL).toHaveBeenCalledWith("blob:pdf");
-    vi.useRealTimers();
+    opened.mockReturnValue(null);
+    const click = vi.spyOn(HTMLAnchorElement.prototype, "click").mockImplementation(() => {});
+    await printBlob(pdf(), null, true);
+    expect(click).toHaveBeenCalledTimes(1);
+    const link = click.mock.instances[0] as unknown as HTMLAnchorElement;
+    expect(link.getAttribute("href")).toBe("blob:pdf");
+    expect(link.download).toMatch(/^print_\d+_\d+[0-9a-f]{8}\.pdf$/);
   });
 });
 

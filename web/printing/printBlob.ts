@@ -1,5 +1,7 @@
 // A finished PDF to paper: inside the desktop host through the printer plug-in (a temporary
-// file it prints and deletes), else, or when that fails, through the browser's print dialog.
+// file it prints and deletes; should its printer refuse it, the host asks which printer should
+// take the file). In a plain browser the PDF opens in its own tab, where it can be printed. No
+// page ever prints a frame: the host would print the till's page instead of the document.
 import { fs, invokePlugin, isDesktopHost, path } from "../shell/bridge";
 import { messageOf } from "../shell/errorMessage";
 import { toast } from "../shell/providers/toast";
@@ -48,43 +50,35 @@ export function uniquePrintStamp(now = Date.now()): string {
   return `${now}_${sequence}${randomPart()}`;
 }
 
-const FRAME_PRINT_DELAY_MS = 100;
-const FRAME_REMOVE_DELAY_MS = 1000;
+const URL_KEEP_MS = 60_000;
 
-function printInBrowser(blob: Blob): void {
+function openInBrowser(blob: Blob): void {
   const url = URL.createObjectURL(blob);
-  const frame = document.createElement("iframe");
-  frame.style.display = "none";
-  frame.src = url;
-  frame.onload = () => {
-    setTimeout(() => {
-      try {
-        frame.contentWindow?.focus();
-        frame.contentWindow?.print();
-      } catch (error) {
-        console.error("[Printer] Browser print failed:", error);
-      }
-      setTimeout(() => {
-        frame.remove();
-        URL.revokeObjectURL(url);
-      }, FRAME_REMOVE_DELAY_MS);
-    }, FRAME_PRINT_DELAY_MS);
-  };
-  document.body.appendChild(frame);
+  const opened = window.open(url, "_blank");
+  if (!opened) {
+    // A blocked tab: the file is offered as a download instead.
+    const link = document.createElement("a");
+    link.href = url;
+    link.download = `print_${uniquePrintStamp()}.pdf`;
+    link.click();
+  }
+  setTimeout(() => URL.revokeObjectURL(url), URL_KEEP_MS);
 }
 
-async function printNatively(blob: Blob, queue: string): Promise<void> {
+/** The printer that took the job: the one asked for, or the one chosen when it refused. */
+async function printNatively(blob: Blob, queue: string): Promise<string> {
   const stamp = uniquePrintStamp();
   const folder = await path.resolveDirectory("Temp");
   const file = await path.join(folder, `print_${stamp}.pdf`);
   await fs.writeFile(file, new Uint8Array(await blob.arrayBuffer()));
-  await printPdf({
+  const printed = await invokePlugin("printer", "print_pdf_or_choose", {
     id: `job_${stamp}`,
     path: file,
     printer: queue,
     print_settings: "",
     remove_after_print: true,
   });
+  return typeof printed === "string" ? printed : queue;
 }
 
 // The host rejects with its plain text; other failures carry a message.
@@ -103,22 +97,23 @@ export async function printBlob(
 
   if (isDesktopHost) {
     try {
-      await printNatively(blob, chosen);
+      const printer = (await printNatively(blob, chosen)) || label;
       if (!silent)
-        toast({ title: "Print Complete ", description: `Successfully sent to ${label}.` });
+        toast({ title: "Print Complete ", description: `Successfully sent to ${printer}.` });
       return { ok: true, path: "native-pdf" };
     } catch (error) {
       console.error("[Printer] Native PDF print failed:", error);
       if (!silent) {
         toast({
           title: "Print Error",
-          description: `Native print failed: ${failureText(error)}. Falling back...`,
+          description: `Native print failed: ${failureText(error)}`,
           variant: "destructive",
         });
       }
+      return { ok: false, path: "native-pdf", reason: "transport-failed" };
     }
   }
 
-  printInBrowser(blob);
+  openInBrowser(blob);
   return { ok: false, path: "iframe", reason: "unconfirmed" };
 }

@@ -69,9 +69,10 @@ export const DEFAULT_PRINT_CONFIG: Readonly<PrintConfig> = Object.freeze({
   hideHeader: false,
   logoAlignment: "center",
   businessName: "Rivi RUR Enterprise",
-  businessAddress: "12 Market Street",
-  businessPhone: "+000 000 000",
-  businessEmail: "contact@example.com",
+  // Blank unless the business fills them in: nothing on paper is made up.
+  businessAddress: "",
+  businessPhone: "",
+  businessEmail: "",
   invoicePrefix: "INV-",
   invoiceSuffix: "",
   nextInvoiceNumber: 10001,
@@ -126,6 +127,14 @@ function asRecord(value: unknown): Record<string, unknown> {
 // Fresh copies, so a caller editing the result never changes the defaults.
 const clone = <T>(value: T): T => structuredClone(value);
 
+// Sample contact details earlier defaults held; settings saved since then still carry them, and
+// they are no business's own.
+const SAMPLE_CONTACTS: Readonly<Record<string, string>> = {
+  businessAddress: "12 Market Street",
+  businessPhone: "+000 000 000",
+  businessEmail: "contact@example.com",
+};
+
 // DEFAULT_PRINT_CONFIG, then base, then overrides, then forced, field by field.
 export function normalizeConfig(
   base?: unknown,
@@ -137,6 +146,9 @@ export function normalizeConfig(
     for (const [field, value] of Object.entries(asRecord(layer))) {
       if (value !== undefined) out[field] = clone(value);
     }
+  }
+  for (const [field, sample] of Object.entries(SAMPLE_CONTACTS)) {
+    if (out[field] === sample) out[field] = "";
   }
   return out as PrintConfig;
 }

@@ -65,6 +65,8 @@ export interface PrintableOrder {
   tip?: number | null;
   amountPaid?: number | null;
   paymentMethod?: string | null;
+  /** The tenders of the payment just taken, when the till hands them over. */
+  tenders?: ReadonlyArray<{ method?: string | null; amount?: number | null }> | null;
   note?: string | null;
   customer?: TicketCustomer | null;
   customerId?: string | null;

@@ -23,9 +23,16 @@ import {
   wrapText,
   type TicketContext,
 } from "./ticketHelpers";
-import { AR_LOYALTY_LABELS, LOYALTY_LABELS, loyaltyLines } from "./ticketFigures";
+import {
+  AR_LOYALTY_LABELS,
+  LOYALTY_LABELS,
+  changeDue,
+  loyaltyLines,
+  paymentLines,
+} from "./ticketFigures";
 import {
   asText,
+  addonLineTotal,
   addonPrice,
   addonsOf,
   arabicMoney,
@@ -36,10 +43,11 @@ import {
   fixedDateTime,
   itemLabel,
   latinOrderType,
-  lineTotal,
   localDateTime,
+  ownLineTotal,
   quantityText,
   selectionName,
+  tableNameOf,
   taxPercent,
   userTexts,
   variantName,
@@ -62,16 +70,23 @@ export function boldLine(doc: Doc, value: string): void {
   doc.bold(true).ln(value).bold(false);
 }
 
+/** A bold line of names people typed: the code page has no Arabic, so such a line is drawn. */
+export async function boldNameLine(doc: Doc, ctx: TicketContext, value: string): Promise<void> {
+  if (hasArabic(value))
+    await rasterText(doc, ctx, value, { align: "left", bold: true, fontPx: 24 });
+  else boldLine(doc, value);
+}
+
 /** "User: …  Table: …  Guests: …" on one line when it fits, else one line each. */
-async function receiptUserLine(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
+async function userLines(doc: Doc, ctx: TicketContext, order: PrintedOrder): Promise<void> {
   const texts = userTexts(order);
-  if (texts.length === 1) return boldLine(doc, texts[0]);
+  if (texts.length === 1) return boldNameLine(doc, ctx, texts[0]);
   const rest = texts.slice(1).join("  ");
   if (texts.join("  ").length <= ctx.lineChars) {
     await kv(doc, ctx, texts[0], rest, { bold: true });
     return;
   }
-  for (const line of texts) boldLine(doc, line);
+  for (const line of texts) await boldNameLine(doc, ctx, line);
 }
 
 async function latinCustomerBlock(doc: Doc, ctx: TicketContext, order: PrintedOrder) {
@@ -106,10 +121,10 @@ async function latinReceiptItem(doc: Doc, ctx: TicketContext, item: PrintItem): 
   const quantity = quantityText(item);
   const bold = item.isSpecial === true;
   if (hasArabic(label)) {
-    const figures = `${quantity}  ${num(item.basePrice)}  ${num(lineTotal(item))}`;
+    const figures = `${quantity}  ${num(item.basePrice)}  ${num(ownLineTotal(item))}`;
     doc.push(await rasterTwoCol(figures, label, ctx.widthPx, { bold, fontPx: 24 }));
   } else {
-    fourCol(doc, ctx, label, quantity, num(item.basePrice), num(lineTotal(item)), {
+    fourCol(doc, ctx, label, quantity, num(item.basePrice), num(ownLineTotal(item)), {
       prices: true,
       bold,
     });
@@ -125,7 +140,7 @@ async function latinReceiptItem(doc: Doc, ctx: TicketContext, item: PrintItem): 
   for (const addon of addonsOf(item)) {
     const line = `+ ${selectionName(addon)}`;
     const price = addonPrice(addon);
-    const total = price * (Number(item.quantity) || 0);
+    const total = addonLineTotal(item, addon);
     if (hasArabic(line)) {
       const figures = `${asText(item.quantity)}  ${num(price)}  ${num(total)}`;
       doc.push(await rasterTwoCol(figures, line, ctx.widthPx, { fontPx: 22 }));
@@ -193,9 +208,8 @@ export async function latinTotalRows(
   }
   dashedSep(doc, ctx);
   await kv(doc, ctx, "TOTAL", money(ctx, order.total), { bold: true, big: true });
-  if (order.paymentMethod) {
-    const paid = order.amountPaid ?? order.total;
-    await kv(doc, ctx, `Payment (${order.paymentMethod})`, money(ctx, paid), bold);
+  for (const { method, amount } of paymentLines(order)) {
+    await kv(doc, ctx, `Payment (${method})`, money(ctx, amount), bold);
   }
 }
 
@@ -203,10 +217,8 @@ async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): P
   const bold = { bold: true };
   const withTax = ctx.config.showTaxSplit === true && invoiceOf(ctx).showTax !== false;
   await latinTotalRows(doc, ctx, order, withTax);
-  if (order.amountPaid != null && Number(order.amountPaid) > Number(order.total)) {
-    const change = Number(order.amountPaid) - Number(order.total);
-    await kv(doc, ctx, "Change Due", money(ctx, change), bold);
-  }
+  const change = changeDue(order);
+  if (change > 0) await kv(doc, ctx, "Change Due", money(ctx, change), bold);
   const balance = order.customer?.currentBalance;
   if (balance != null && balance > 0) {
     await kv(doc, ctx, "Customer Balance", money(ctx, balance), bold);
@@ -239,8 +251,10 @@ async function latinReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext): 
   }
 
   await pagerBlock(doc, ctx, order.pagerNumber, false);
-  await centered(doc, ctx, localDateTime(order.timestamp), { bold: true });
-  await receiptUserLine(doc, ctx, order);
+  await centered(doc, ctx, localDateTime(order.timestamp, asText(ctx.language) || undefined), {
+    bold: true,
+  });
+  await userLines(doc, ctx, order);
   await latinCustomerBlock(doc, ctx, order);
 
   solidSep(doc, ctx);
@@ -309,6 +323,10 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
     24,
   );
 
+  const table = tableNameOf(order);
+  if (table) await centre(`الطاولة: ${table}`, 24);
+  if (order.guests) await centre(`عدد الضيوف: ${order.guests}`, 24);
+
   let name = asText(order.customerName) || asText(order.customer?.name);
   if (!order.customer && (!name || ARABIC_WALK_IN.test(name))) name = "زبون بدون طلب مسبق";
   if (name) await centre(`الزبون: ${name}`, 24);
@@ -331,7 +349,7 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
         asText(item.name),
         quantityText(item),
         num(item.basePrice ?? 0),
-        num(item.totalPrice ?? 0),
+        num(ownLineTotal(item)),
       );
       doc.push(await row);
       const variant = variantName(item);
@@ -346,7 +364,7 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
           `+ ${selectionName(addon)}`,
           q,
           num(price),
-          num(price * q),
+          num(addonLineTotal(item, addon)),
           22,
         );
         doc.push(await cells);
@@ -365,15 +383,16 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
   }
   dashedSep(doc, ctx);
   await arabicTotal(doc, ctx, "المجموع الكلي", cash(order.total), { bold: true, big: true });
-  await arabicTotal(
-    doc,
-    ctx,
-    `الدفع (${arabicPaymentMethod(order.paymentMethod)})`,
-    cash(order.amountPaid ?? order.total),
-  );
-  if (positive(order.amountPaid) && Number(order.amountPaid) > Number(order.total)) {
-    await arabicTotal(doc, ctx, "الباقي", cash(Number(order.amountPaid) - Number(order.total)));
+  const payments = paymentLines(order);
+  // Without a method the receipt still says what was paid, as cash.
+  if (payments.length === 0) {
+    payments.push({ method: "", amount: Number(order.amountPaid ?? order.total) || 0 });
   }
+  for (const { method, amount } of payments) {
+    await arabicTotal(doc, ctx, `الدفع (${arabicPaymentMethod(method)})`, cash(amount));
+  }
+  const change = changeDue(order);
+  if (change > 0) await arabicTotal(doc, ctx, "الباقي", cash(change));
   await arabicLoyalty(doc, ctx, order);
 
   if (order.qrCodeDataUrl) {

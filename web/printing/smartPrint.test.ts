@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useLanguageStore } from "../shell/i18n";
 import { useToastStore } from "../shell/providers/toast";
+import { useUserStore } from "../shell/access/userStore";
 import { normalizePrintConfigs } from "./printConfig";
 import type { PrintableOrder } from "./printedOrder";
 import { handleSmartPrint } from "./smartPrint";
@@ -40,13 +41,13 @@ const host = vi.hoisted(() => {
       case "plugin:fs|write_file":
         state.files.set(String(args.path), Uint8Array.from(args.data as number[]));
         return null;
-      case "plugin:printer|print_pdf":
-        if (state.pdfDown) throw "lp: The printer or class does not exist.";
+      case "plugin:printer|print_pdf_or_choose":
+        if (state.pdfDown) throw "Print failed: The printer or class does not exist.";
         state.pdfs.push({
           printer: String(args.printer),
           bytes: state.files.get(String(args.path)) ?? new Uint8Array(),
         });
-        return "";
+        return String(args.printer);
       default:
         throw `Command ${command} not found`;
     }
@@ -171,6 +172,17 @@ describe("the print pipeline", () => {
     expect(host.pdfs).toEqual([]);
   });
 
+  it("prints the name of the member who took the order, never the record id", async () => {
+    useUserStore.setState({ users: [{ id: "dv4emb9s0dnob2p", name: "Nadia" }] } as never);
+    const taken = order({ waiterName: "", createdBy: "dv4emb9s0dnob2p" });
+    await handleSmartPrint(taken, "receipt");
+    expect(latin1(host.sent[0].data)).toContain("User: Nadia");
+    useUserStore.setState({ users: [], currentUser: { name: "Omar" } } as never);
+    await handleSmartPrint(taken, "receipt");
+    expect(latin1(host.sent[1].data)).toContain("User: Omar");
+    expect(host.sent.map((s) => latin1(s.data)).join()).not.toContain("dv4emb9s0dnob2p");
+  });
+
   it("prints an Arabic receipt as an 80 mm image PDF when the printer cannot draw pictures", async () => {
     useSettingsStore.setState({
       escposPrinterProfiles: { "127.0.0.1:9100": { supportsRaster: false } },
@@ -248,15 +260,18 @@ describe("the print pipeline", () => {
     expect(latin1(host.sent[0].data)).not.toContain("DUPLICATA");
   });
 
-  it("ends in the browser's print dialog outside the desktop host, unconfirmed", async () => {
+  it("opens the PDF in its own tab outside the desktop host, unconfirmed", async () => {
     host.inHost = false;
+    const opened = vi.fn(() => ({}));
+    window.open = opened as never;
     expect(await handleSmartPrint(order(), "receipt")).toEqual({
       ok: false,
       path: "iframe",
       reason: "unconfirmed",
     });
     expect(host.sent).toEqual([]);
-    expect(document.querySelector("iframe")?.src).toBe("blob:ticket");
+    expect(opened).toHaveBeenCalledWith("blob:ticket", "_blank");
+    expect(document.querySelector("iframe")).toBeNull();
   });
 
   it("goes on to a PDF with the warning when the receipt printer is off", async () => {
@@ -300,9 +315,11 @@ describe("the print pipeline", () => {
     host.tcpDown = true;
     const silent = (o: PrintableOrder, type: string) =>
       handleSmartPrint(o, type, undefined, undefined, false, undefined, null, true);
-    expect(await silent(order(), "receipt")).toMatchObject({ ok: false, path: "iframe" });
-    expect(await silent(order({ note: "بدون بصل" }), "receipt")).toMatchObject({ path: "iframe" });
+    const refused = { ok: false, path: "native-pdf", reason: "transport-failed" };
+    expect(await silent(order(), "receipt")).toEqual(refused);
+    expect(await silent(order({ note: "بدون بصل" }), "receipt")).toEqual(refused);
     host.inHost = false;
+    window.open = vi.fn(() => ({})) as never;
     await silent(order(), "invoice");
     expect(shownToasts).toEqual([]);
 

@@ -109,7 +109,9 @@ function printUserName(order: PrintableOrder, cashierName: string | undefined): 
   const users = useUserStore.getState();
   return resolvePrintUserName(
     {
-      name: cashierName || text(order.waiterName) || text(order.createdBy),
+      name: cashierName || text(order.waiterName),
+      // A record id: its member's name, never the id itself, goes on paper.
+      userId: text(order.createdBy),
       updatedBy: text(order.updatedBy),
     },
     {
@@ -131,6 +133,7 @@ interface EscposJob {
   arabicContent: boolean;
   arabicLayout: boolean;
   duplicateLabel?: string;
+  language: string;
 }
 
 async function printByEscpos(job: EscposJob): Promise<void> {
@@ -161,6 +164,7 @@ async function printByEscpos(job: EscposJob): Promise<void> {
     kitchenFontScale: settings.kitchenFontScale,
     profile,
     duplicateLabel: job.duplicateLabel,
+    language: job.language,
   };
 
   pmark("print:native:start");
@@ -244,6 +248,7 @@ export async function handleSmartPrint(
           arabicContent: tests.arabicContent,
           arabicLayout: tests.arabicLayout,
           duplicateLabel: label,
+          language,
         });
         return { ok: true, path: "escpos" };
       } catch (error) {

@@ -75,3 +75,42 @@ export const AR_LOYALTY_LABELS: Record<LoyaltyLine["key"], string> = {
   balance: "رصيد النقاط",
   available: "الرصيد المتاح",
 };
+
+export interface PaymentLine {
+  method: string;
+  amount: number;
+}
+
+interface PaymentFields {
+  total?: number | null;
+  tip?: number | null;
+  amountPaid?: number | null;
+  paymentMethod?: string | null;
+  tenders?: ReadonlyArray<{ method?: string | null; amount?: number | null }> | null;
+}
+
+const cents = (value: number): number => Math.round(value * 100) / 100;
+
+const givenTenders = (order: PaymentFields): PaymentLine[] =>
+  (order.tenders ?? [])
+    .filter((tender) => toNumber(tender?.amount) > 0)
+    .map((tender) => ({ method: tender.method || "cash", amount: toNumber(tender.amount) }));
+
+/** What was handed over: each tender of the payment, else the order's one method and amount. */
+export function paymentLines(order: PaymentFields): PaymentLine[] {
+  const tenders = givenTenders(order);
+  if (tenders.length > 0) return tenders;
+  if (!order.paymentMethod) return [];
+  return [{ method: order.paymentMethod, amount: toNumber(order.amountPaid ?? order.total) }];
+}
+
+/** The change: the tenders beyond the total and the tip, else the amount paid beyond the total. */
+export function changeDue(order: PaymentFields): number {
+  const tenders = givenTenders(order);
+  if (tenders.length > 0) {
+    const handed = tenders.reduce((sum, tender) => sum + tender.amount, 0);
+    return Math.max(0, cents(handed - toNumber(order.total) - toNumber(order.tip)));
+  }
+  if (order.amountPaid == null || toNumber(order.amountPaid) <= toNumber(order.total)) return 0;
+  return cents(toNumber(order.amountPaid) - toNumber(order.total));
+}

@@ -2,6 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { DEFAULT_ESCPOS_PROFILE } from "./escposTransport";
 import { buildKitchenTicketEscPos } from "./kitchenTicketLayout";
+import { normalizePrintConfigs } from "./printConfig";
 import type { PrintedOrder } from "./printedOrder";
 import { buildReceiptEscPos } from "./receiptLayout";
 import { decodeEscPos, type DecodedTicket } from "./testing/escposDecoder";
@@ -245,6 +246,99 @@ describe("Latin receipt", () => {
   });
 });
 
+describe("what the paper says", () => {
+  const takeaway = (fields: Partial<PrintedOrder> = {}) =>
+    order({ orderType: "takeaway", tableName: "", guests: 0, cashierName: "أحمد", ...fields });
+  const texts = (lines: string[]) => lines.filter((l) => !l.startsWith("R:")).join("\n");
+
+  it("draws an Arabic user name standing alone, on the receipt and the kitchen ticket", async () => {
+    for (const lines of [
+      await receipt(takeaway(), ctx()),
+      await kitchen(takeaway(), ctx({ config: { showCustomerInfo: true } })),
+    ]) {
+      expect(lines).toContain("R:User: أحمد");
+      expect(texts(lines)).not.toMatch(/User|\?/);
+    }
+  });
+
+  it("prints no address or phone the business left blank, samples once saved included", async () => {
+    const stored = normalizePrintConfigs({
+      receipt: { businessAddress: "12 Market Street", businessPhone: "+000 000 000" },
+    });
+    for (const config of [normalizePrintConfigs().receipt, stored.receipt]) {
+      const bytes = await buildReceiptEscPos(order(), ctx({ config }));
+      const lines = transcript(decodeEscPos(bytes));
+      expect(lines.slice(0, 2)).toEqual(["**Chez Nous**", SOLID]);
+      expect(Buffer.from(bytes).toString("latin1")).not.toMatch(/Market|000 000/);
+    }
+  });
+
+  it("prints an add-on on a line of its own whose figure the line's own leaves out", async () => {
+    const pizza = {
+      name: "Margherita",
+      quantity: 1,
+      basePrice: 12,
+      totalPrice: 13.5,
+      selectedAddons: [{ name: "Extra cheese", price: 1.5 }],
+    };
+    const lines = await receipt(
+      order({ items: [pizza], subtotal: 13.5, tax: 0, total: 13.5, amountPaid: 13.5 }),
+      ctx(),
+    );
+    const rows = lines.filter((l) => /Margherita|Extra cheese/.test(l));
+    expect(rows).toEqual([
+      "Margherita             1       12.00       12.00",
+      " + Extra cheese        1        1.50        1.50",
+    ]);
+    const column = rows.reduce((sum, row) => sum + Number(row.trim().split(/\s+/).at(-1)), 0);
+    expect(column).toBe(13.5);
+    expect(lines).toContain("**Subtotal                                13.50 DA**");
+  });
+
+  it("prints each tender of a split payment and the change", async () => {
+    const split = order({
+      subtotal: 20.35,
+      tax: 0,
+      total: 20.35,
+      amountPaid: 20.35,
+      paymentMethod: "Split",
+      tenders: [
+        { method: "card", amount: 12 },
+        { method: "cash", amount: 10 },
+      ],
+    });
+    const lines = await receipt(split, ctx());
+    const at = lines.indexOf("2x **TOTAL           20.35 DA**");
+    expect(lines.slice(at + 1, at + 4)).toEqual([
+      "**Payment (card)                          12.00 DA**",
+      "**Payment (cash)                          10.00 DA**",
+      "**Change Due                               1.65 DA**",
+    ]);
+    expect(lines.join("\n")).not.toContain("Split");
+    const arabic = await receipt(split, ctx({ layoutArabic: true }));
+    expect(arabic).toEqual(
+      expect.arrayContaining([
+        "R:12.00 DA | الدفع (بطاقة)",
+        "R:10.00 DA | الدفع (نقدي)",
+        "R:1.65 DA | الباقي",
+      ]),
+    );
+  });
+
+  it("writes the date in the interface language with plain spaces", async () => {
+    const dateLine = async (language?: string) => {
+      const bytes = await buildReceiptEscPos(order(), ctx({ language }));
+      const line = transcript(decodeEscPos(bytes)).find((l) => l.includes("12:30:05"));
+      return { line, bytes: Buffer.from(bytes).toString("latin1") };
+    };
+    const fr = await dateLine("fr");
+    expect(fr.line).toBe("**15/12/2026, 12:30:05**");
+    const en = await dateLine();
+    expect(en.line).toMatch(/^\*\*12\/15\/2026, 12:30:05 PM\*\*$/);
+    expect(en.bytes).not.toContain("?");
+  });
+});
+
 describe("Latin kitchen ticket", () => {
   const kitchenOrder = () =>
     order({
@@ -390,16 +484,17 @@ describe("Arabic layouts", () => {
           name: "شاورما",
           quantity: 2,
           basePrice: 4,
-          totalPrice: 8,
+          // As the till stores it: the add-ons are in the line's total.
+          totalPrice: 10,
           selectedVariant: "كبير",
           selectedAddons: [{ name: "جبن", price: 1 }],
           note: "حار",
         },
       ],
-      subtotal: 8,
+      subtotal: 10,
       tax: 0,
-      total: 8,
-      amountPaid: 10,
+      total: 10,
+      amountPaid: 12,
       paymentMethod: "card",
     });
   const arabicCtx = (fields: Partial<TicketContext> = {}) =>
@@ -431,16 +526,18 @@ describe("Arabic layouts", () => {
       "R:مطعم الواحة",
       "R:تناول في المكان",
       "R:المستخدم: Sara",
+      "R:الطاولة: T4",
+      "R:عدد الضيوف: 2",
       "R:الزبون: زبون بدون طلب مسبق",
       "R:الصنف | الكمية | سعر الوحدة | المجموع",
       "R:شاورما | 2 | 4.00 | 8.00",
       "R:- كبير",
       "R:+ جبن | 2 | 1.00 | 2.00",
       "R:* حار",
-      "R:8.00 دج | المجموع الفرعي",
+      "R:10.00 دج | المجموع الفرعي",
       "R:0.00 دج | TVA 0%",
-      "R:8.00 دج | المجموع الكلي",
-      "R:10.00 دج | الدفع (بطاقة)",
+      "R:10.00 دج | المجموع الكلي",
+      "R:12.00 دج | الدفع (بطاقة)",
       "R:2.00 دج | الباقي",
       "R:شكراً لزيارتكم",
     ]);
@@ -481,7 +578,9 @@ describe("Arabic layouts", () => {
   it("adds price and total columns with prices", async () => {
     const lines = await kitchen(arabicOrder(), arabicCtx({ printKitchenTicketWithPrices: true }));
     expect(lines).toContain("R:الصنف | الكمية | السعر | المجموع");
-    expect(lines).toContain("R:شاورما | 2 | 4.00 دج | 8.00 دج");
+    // The add-on's line carries no figure: the line's total holds it.
+    expect(lines).toContain("R:شاورما | 2 | 4.00 دج | 10.00 دج");
+    expect(lines).toContain("R:+ جبن");
   });
 });
 

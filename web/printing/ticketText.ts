@@ -1,6 +1,7 @@
 // Texts every ticket layout derives from an order the same way: quantities, labels, add-on
 // figures, order-type words, the tax percentage, the user line and the customer address.
 import { fmtDate } from "../shell/dateLocale";
+import { formatDateIn, formatTimeIn } from "../shell/format/formatters";
 import type { PrintableOrder, PrintItem, PrintSelection } from "./printedOrder";
 
 /** A text as it is, any other value as its string, nothing as "". */
@@ -53,6 +54,21 @@ export function lineTotal(item: PrintItem): number {
   return item.totalPrice != null
     ? finite(item.totalPrice)
     : finite(item.quantity) * finite(item.basePrice);
+}
+
+/** An add-on's figure on its own line: its price for every unit of the line. */
+export function addonLineTotal(item: PrintItem, addon: PrintSelection): number {
+  return addonPrice(addon) * finite(item.quantity);
+}
+
+/**
+ * The line's figure without its add-ons, which print on lines of their own: a stored line total
+ * holds them, so the price column adds up to the line total and never to more.
+ */
+export function ownLineTotal(item: PrintItem): number {
+  if (item.totalPrice == null) return finite(item.quantity) * finite(item.basePrice);
+  const addons = addonsOf(item).reduce((sum, addon) => sum + addonLineTotal(item, addon), 0);
+  return Math.round((finite(item.totalPrice) - addons) * 100) / 100;
 }
 
 export function arabicMoney(value: unknown, currencySymbol?: string | null): string {
@@ -147,9 +163,17 @@ function toDate(value: unknown): Date | null {
   return Number.isNaN(date.getTime()) ? null : date;
 }
 
-/** The web view's default local date and time. */
-export function localDateTime(value: unknown): string {
-  return toDate(value)?.toLocaleString() ?? "";
+/** The date and time as the interface language writes them (US English when none is given). */
+export function localDateTime(value: unknown, language = "en"): string {
+  const date = toDate(value);
+  if (!date) return "";
+  const day = formatDateIn(language, date, { year: "numeric", month: "2-digit", day: "2-digit" });
+  const time = formatTimeIn(language, date, {
+    hour: "2-digit",
+    minute: "2-digit",
+    second: "2-digit",
+  });
+  return `${day}, ${time}`;
 }
 
 /** Western digits whatever the interface language: the printer reads them left to right. */

@@ -88,22 +88,76 @@ PrintFileJob pdf_print_job(const PdfPrintRequest& request) {
   return job;
 }
 
+namespace {
+
+void remove_printed(const std::filesystem::path& temp_dir, const std::string& path) {
+  if (auto refusal = refuse_removal(temp_dir, path)) {
+    log_warn(kLogTarget, fmt::format("printed PDF kept: {}", *refusal));
+  } else if (::unlink(path.c_str()) != 0) {
+    log_warn(kLogTarget, fmt::format("printed PDF {} could not be deleted", path));
+  }
+}
+
+}  // namespace
+
 std::optional<std::string> print_pdf_file(PrintSystem& system,
                                           const std::filesystem::path& temp_dir,
                                           const PdfPrintRequest& request) {
   log_info(kLogTarget, fmt::format("print_pdf {}: {} to '{}' ({})", request.id, request.path,
                                    request.printer, request.print_settings));
   auto printed = system.print_file(pdf_print_job(request));
-  if (request.remove_after_print) {
-    if (auto refusal = refuse_removal(temp_dir, request.path)) {
-      log_warn(kLogTarget, fmt::format("printed PDF kept: {}", *refusal));
-    } else if (::unlink(request.path.c_str()) != 0) {
-      log_warn(kLogTarget, fmt::format("printed PDF {} could not be deleted", request.path));
-    }
-  }
+  if (request.remove_after_print) remove_printed(temp_dir, request.path);
   if (auto* error = std::get_if<std::string>(&printed)) return *error;
   log_info(kLogTarget, fmt::format("print_pdf {}: job {}", request.id, std::get<int>(printed)));
   return std::nullopt;
+}
+
+std::variant<std::string, std::string> print_pdf_or_choose(PrintSystem& system,
+                                                           const std::filesystem::path& temp_dir,
+                                                           const PdfPrintRequest& request,
+                                                           const PdfPrinterChooser& choose) {
+  using Answer = std::variant<std::string, std::string>;
+  const auto finish = [&](Answer answer) {
+    if (request.remove_after_print) remove_printed(temp_dir, request.path);
+    return answer;
+  };
+  auto first = request;
+  first.remove_after_print = false;
+  const auto failure = print_pdf_file(system, temp_dir, first);
+  if (!failure) return finish(Answer(std::in_place_index<0>, request.printer));
+  log_warn(kLogTarget, fmt::format("print_pdf {}: '{}' refused it ({}); asking for a printer",
+                                   request.id, request.printer, *failure));
+
+  auto listed = system.printers();
+  std::vector<std::string> others;
+  if (auto* printers = std::get_if<std::vector<PrinterFacts>>(&listed)) {
+    for (const auto& printer : *printers) {
+      if (printer.name != request.printer) others.push_back(printer.name);
+    }
+  }
+  if (others.empty()) {
+    return finish(
+        Answer(std::in_place_index<1>, fmt::format("{}; no other printer is installed", *failure)));
+  }
+  std::optional<std::string> chosen;
+  try {
+    if (choose) chosen = choose(*failure, others);
+  } catch (const std::exception& error) {
+    log_warn(kLogTarget,
+             fmt::format("print_pdf {}: no printer asked for: {}", request.id, error.what()));
+  }
+  if (!chosen || std::find(others.begin(), others.end(), *chosen) == others.end()) {
+    return finish(
+        Answer(std::in_place_index<1>, fmt::format("{}; no other printer was chosen", *failure)));
+  }
+  auto second = request;
+  second.printer = *chosen;
+  second.remove_after_print = false;
+  if (auto again = print_pdf_file(system, temp_dir, second)) {
+    return finish(
+        Answer(std::in_place_index<1>, fmt::format("{}; on {}: {}", *failure, *chosen, *again)));
+  }
+  return finish(Answer(std::in_place_index<0>, *chosen));
 }
 
 }  // namespace quenzo::devices

@@ -4,9 +4,12 @@
 // ("2x,duplex,paper=A4,1-3") and become job options.
 
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "src/devices/printer_plugin/print_system.h"
 
@@ -32,5 +35,19 @@ PrintFileJob pdf_print_job(const PdfPrintRequest& request);
 std::optional<std::string> print_pdf_file(PrintSystem& system,
                                           const std::filesystem::path& temp_dir,
                                           const PdfPrintRequest& request);
+
+// Asks which installed printer should take a PDF its own printer refused: the failure text and
+// the other printers' names in, the chosen name out, nothing when the person declines.
+using PdfPrinterChooser = std::function<std::optional<std::string>(
+    const std::string& failure, const std::vector<std::string>& printers)>;
+
+// print_pdf_file on the printer asked for; when that fails, the same file on the printer the
+// chooser names, so the document itself reaches paper (never a picture of the screen). The file
+// is removed once, after the last attempt, when asked. Answers the printer that took the job
+// (index 0; the request's own name when it did), or the failure text (index 1).
+std::variant<std::string, std::string> print_pdf_or_choose(PrintSystem& system,
+                                                           const std::filesystem::path& temp_dir,
+                                                           const PdfPrintRequest& request,
+                                                           const PdfPrinterChooser& choose);
 
 }  // namespace quenzo::devices

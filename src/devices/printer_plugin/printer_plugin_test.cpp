@@ -38,7 +38,9 @@ class TempDir {
 struct FakePrintSystem : PrintSystem {
   std::vector<PrintFileJob> printed;
   std::optional<std::string> print_error;
-  std::variant<std::vector<PrinterFacts>, std::string> printers() override { return {}; }
+  std::vector<PrinterFacts> installed;
+  std::string refused_destination = "\x01none";  // a queue that refuses every job
+  std::variant<std::vector<PrinterFacts>, std::string> printers() override { return installed; }
   std::variant<std::vector<JobFacts>, std::string> jobs(const std::string&, bool) override {
     return {};
   }
@@ -48,6 +50,7 @@ struct FakePrintSystem : PrintSystem {
   std::variant<int, std::string> print_file(const PrintFileJob& job) override {
     printed.push_back(job);
     if (print_error) return *print_error;
+    if (job.destination == refused_destination) return "The printer or class does not exist.";
     return 7;
   }
 };
@@ -125,6 +128,87 @@ TEST(PrintPdfFile, RemovesOnlyItsOwnTemporaryFiles) {
     EXPECT_EQ(!fs::exists(fs::symlink_status(c.path)), c.removed) << c.path;
   }
   EXPECT_TRUE(fs::exists(other_folder));
+}
+
+TEST(PrintPdfOrChoose, ARefusedPdfGoesToThePrinterChosenAndNowhereElse) {
+  struct Case {
+    std::string name;
+    std::vector<std::string> installed;
+    std::optional<std::string> choice;
+    std::variant<std::string, std::string> answer;
+    std::vector<std::string> destinations;  // of the jobs submitted, in order
+    std::vector<std::string> offered;       // the printers the chooser saw; none when not asked
+  };
+  const std::string refused = "The printer or class does not exist.";
+  const std::vector<Case> cases = {
+      {"its own printer takes it",
+       {"Gone", "Bar"},
+       "Bar",
+       std::variant<std::string, std::string>(std::in_place_index<0>, "Bar"),
+       {"Bar"},
+       {}},
+      {"the chosen one takes it",
+       {"Gone", "Bar", "Office"},
+       "Office",
+       std::variant<std::string, std::string>(std::in_place_index<0>, "Office"),
+       {"Gone", "Office"},
+       {"Bar", "Office"}},
+      {"the person declines",
+       {"Gone", "Bar"},
+       std::nullopt,
+       std::variant<std::string, std::string>(std::in_place_index<1>,
+                                              refused + "; no other printer was chosen"),
+       {"Gone"},
+       {"Bar"}},
+      {"a name not offered",
+       {"Gone", "Bar"},
+       "Gone",
+       std::variant<std::string, std::string>(std::in_place_index<1>,
+                                              refused + "; no other printer was chosen"),
+       {"Gone"},
+       {"Bar"}},
+      {"no other printer",
+       {"Gone"},
+       "Bar",
+       std::variant<std::string, std::string>(std::in_place_index<1>,
+                                              refused + "; no other printer is installed"),
+       {"Gone"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir temp;
+    const auto pdf = temp.file("print_7.pdf");
+    FakePrintSystem system;
+    system.refused_destination = "Gone";
+    for (const auto& name : c.installed) {
+      PrinterFacts printer;
+      printer.name = name;
+      system.installed.push_back(printer);
+    }
+    std::vector<std::string> offered;
+    std::string told;
+    const std::string asked_for = c.name == "its own printer takes it" ? "Bar" : "Gone";
+    const auto answer = print_pdf_or_choose(
+        system, temp.path(), {"ticket", pdf.string(), asked_for, "", true},
+        [&](const std::string& failure, const std::vector<std::string>& printers) {
+          told = failure;
+          offered = printers;
+          return c.choice;
+        });
+    EXPECT_EQ(answer, c.answer);
+    std::vector<std::string> destinations;
+    for (const auto& job : system.printed) {
+      destinations.push_back(job.destination);
+      EXPECT_EQ(job.path, pdf.string());
+    }
+    EXPECT_EQ(destinations, c.destinations);
+    EXPECT_EQ(offered, c.offered);
+    if (!offered.empty()) {
+      EXPECT_EQ(told, refused);
+    }
+    EXPECT_FALSE(fs::exists(pdf));
+  }
 }
 
 TEST(PrintPdfFile, AFailedJobIsAFailureAndTheFileIsStillRemoved) {

@@ -64,7 +64,7 @@ const printedThroughHost = async (page: Page) => {
     written: calls
       .filter((c) => c.command === "plugin:fs|write_file")
       .map((c) => String.fromCharCode(...c.head!)),
-    printed: calls.filter((c) => c.command === "plugin:printer|print_pdf").length,
+    printed: calls.filter((c) => c.command === "plugin:printer|print_pdf_or_choose").length,
   };
 };
 

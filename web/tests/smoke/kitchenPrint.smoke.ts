@@ -1,6 +1,8 @@
 // One order through the real program's kitchen routing and print pipeline: ESC/POS to a
 // network printer and to a print-server queue, the fall-back from a dead address to the queue
-// of the printer's name, and a standard PDF ticket reaching the queue.
+// of the printer's name, a standard PDF ticket reaching the queue, and a PDF whose queue is gone
+// reaching the queue the person picks (never a print of the till's page).
+import { PDFDocument } from "pdf-lib";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts, textLines } from "../../printing/testing/escposDecoder";
 import { printerListener } from "./deviceStandIns";
@@ -30,7 +32,10 @@ describe("kitchen tickets from the real program", () => {
     cupsd.addRawQueue(QUEUE, queued.port);
     const display = await startDisplay();
     stopDisplay = display.stop;
-    app = await startQuenzo(binary, display.display, { env: { CUPS_SERVER: cupsd.socket } });
+    app = await startQuenzo(binary, display.display, {
+      // The one printer question of the run, answered with the queue.
+      env: { CUPS_SERVER: cupsd.socket, QUENZO_TEST_DIALOG_ANSWERS: JSON.stringify([QUEUE]) },
+    });
     await waitFor("the bridge", () => evaluate<boolean>("!!window.__QUENZO__"));
     // The host clears page storage once, at start; the flag set now holds for the reload.
     await evaluate(`localStorage.setItem("quenzo_test_hooks", "1"); location.reload()`);
@@ -164,5 +169,22 @@ describe("kitchen tickets from the real program", () => {
     expect(result).toEqual({ ok: true, path: "native-pdf" });
     await waitFor("the PDF ticket", () => queued.jobs.length === 3 || undefined, 60_000);
     expect(queued.jobs[2].subarray(0, 5).toString()).toBe("%PDF-");
+  }, 90_000);
+
+  it("prints the ticket's PDF on the queue picked when its own queue does not exist", async () => {
+    const result = await evaluate(
+      `window.__quenzoPrinting.handleSmartPrint(${JSON.stringify({
+        id: "smoke0000000004",
+        orderNumber: "261215#0004",
+        items: [{ name: "Tea", quantity: 1, basePrice: 2, totalPrice: 2 }],
+      })}, "kitchen", undefined, undefined, false, "Gone_Queue", undefined, true)`,
+    );
+    expect(result).toEqual({ ok: true, path: "native-pdf" });
+    await waitFor("the PDF ticket", () => queued.jobs.length === 4 || undefined, 60_000);
+    const ticket = queued.jobs[3];
+    expect(ticket.subarray(0, 5).toString()).toBe("%PDF-");
+    // The kitchen ticket's narrow paper, not a page of the till's window.
+    const width = (await PDFDocument.load(ticket)).getPage(0).getWidth();
+    expect(width).toBeLessThan(300);
   }, 90_000);
 });
