@@ -86,11 +86,13 @@ constexpr const char* kIsCash = "COALESCE(payment_method, '') IN ('', 'cash')";
 std::string movements_of_register(const std::string& where) {
   return "SELECT id, created, type = 'encaissement' AS incoming, "
          "CAST(ROUND(amount * 100) AS INTEGER) AS cents, " +
-         std::string(kIsCash) + " AS cash, payment_method AS method FROM cash_transactions " +
+         std::string(kIsCash) +
+         " AS cash, payment_method AS method, type = 'encaissement' AS taking "
+         "FROM cash_transactions " +
          "WHERE register_id = ?1" + where +
          " UNION ALL SELECT id, created, type IN ('encaissement', 'transfert'), "
          "CAST(ROUND(amount * 100) AS INTEGER), " +
-         kIsCash + ", payment_method FROM cash_transactions " +
+         kIsCash + ", payment_method, type = 'encaissement' FROM cash_transactions " +
          "WHERE transfer_register_id = ?1 AND register_id != ?1" + where;
 }
 
@@ -111,9 +113,9 @@ Response tx_summary(RouteContext& rc) {
       "SELECT COUNT(*), COALESCE(SUM(CASE WHEN incoming THEN cents END), 0), "
       "COALESCE(SUM(CASE WHEN incoming THEN 0 ELSE cents END), 0), "
       "MAX(created || '|' || id), "
-      "COALESCE(SUM(CASE WHEN incoming AND cash THEN cents END), 0), "
-      "COALESCE(SUM(CASE WHEN incoming AND method = 'card' THEN cents END), 0), "
-      "COALESCE(SUM(CASE WHEN incoming AND method = 'ewallet' THEN cents END), 0) FROM (" +
+      "COALESCE(SUM(CASE WHEN taking AND cash THEN cents END), 0), "
+      "COALESCE(SUM(CASE WHEN taking AND method = 'card' THEN cents END), 0), "
+      "COALESCE(SUM(CASE WHEN taking AND method = 'ewallet' THEN cents END), 0) FROM (" +
       movements_of_register(sel.where) + ")");
   totals.bind_all(sel.params);
   totals.step();
