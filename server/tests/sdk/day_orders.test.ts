@@ -1,16 +1,15 @@
 // The day's orders as the counts read them: a paid order the kitchen has finished is completed,
 // from whichever terminal the last step came; the till starts each order clean, and a cart
 // emptied before the kitchen saw it leaves no order behind.
-import {
-  afterAll,
-  beforeAll,
-  beforeEach,
-  describe,
-  expect,
-  it,
-} from "vitest";
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { newMember, signInOwner, startServer, until, type TestServer } from "./server";
+import {
+  newMember,
+  signInOwner,
+  startServer,
+  until,
+  type TestServer,
+} from "./server";
 import { pb } from "../../../web/shell/pb";
 import {
   currentUserOf,
@@ -20,7 +19,6 @@ import { usePosStore } from "../../../web/pos/usePosStore";
 
 let server: TestServer;
 let admin: PocketBase;
-let kitchen: PocketBase;
 let cashier: PocketBase;
 const store = () => usePosStore.getState();
 const initial = usePosStore.getState();
@@ -28,11 +26,6 @@ const initial = usePosStore.getState();
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  kitchen = await newMember(server, admin, "kitchen@quenzo.test", {
-    name: "Kim",
-    role: "custom",
-    role_key: "kitchen",
-  });
   cashier = await newMember(server, admin, "cashier@quenzo.test", {
     name: "Carl",
     role: "cashier",
@@ -67,19 +60,39 @@ describe("paid means done", () => {
       .collection("orders")
       .update(o.id, { payment_status: "paid", amount_paid: 12 });
     expect(await statusOf(o.id)).toBe("sent_to_kitchen");
-    await kitchen.collection("orders").update(o.id, { status: "ready" });
+    // The display's Ready, from another terminal.
+    await cashier.collection("orders").update(o.id, { status: "ready" });
     const done = await admin.collection("orders").getOne(o.id);
-    expect([done.status, Boolean(done.completed_at)]).toEqual(["completed", true]);
+    expect([done.status, Boolean(done.completed_at)]).toEqual([
+      "completed",
+      true,
+    ]);
   });
 
   it.each([
     // Finished by the kitchen, then paid: completed at payment.
-    [{ status: "ready" }, { payment_status: "paid", amount_paid: 12 }, "completed"],
-    [{ status: "served" }, { payment_status: "paid", amount_paid: 12 }, "completed"],
+    [
+      { status: "ready" },
+      { payment_status: "paid", amount_paid: 12 },
+      "completed",
+    ],
+    [
+      { status: "served" },
+      { payment_status: "paid", amount_paid: 12 },
+      "completed",
+    ],
     // Paid while cooking: the cards stay on the display.
-    [{ status: "in_preparation" }, { payment_status: "paid", amount_paid: 12 }, "in_preparation"],
+    [
+      { status: "in_preparation" },
+      { payment_status: "paid", amount_paid: 12 },
+      "in_preparation",
+    ],
     // Partly paid and ready: still owed.
-    [{ status: "ready" }, { payment_status: "partial", amount_paid: 5 }, "ready"],
+    [
+      { status: "ready" },
+      { payment_status: "partial", amount_paid: 5 },
+      "ready",
+    ],
     // A queue number waits for the pickup board's hand-over.
     [
       { status: "ready", queue_number: "007" },
@@ -97,7 +110,11 @@ describe("a new order starts clean", () => {
   beforeEach(() => usePosStore.setState(initial, true));
 
   it("the guests of a table's order are not the next order's", async () => {
-    usePosStore.setState({ guests: 2, selectedTable: "t1", selectedWaiter: { id: "w" } as never });
+    usePosStore.setState({
+      guests: 2,
+      selectedTable: "t1",
+      selectedWaiter: { id: "w" } as never,
+    });
     store().clearCart();
     expect(store()).toMatchObject({
       guests: 0,
@@ -136,7 +153,8 @@ describe("a new order starts clean", () => {
     });
     await store().clearItems();
     await until(
-      async () => (await admin.collection("orders").getOne(sent.id)).items.length === 0,
+      async () =>
+        (await admin.collection("orders").getOne(sent.id)).items.length === 0,
       "the emptied sent order",
     );
   });
