@@ -101,25 +101,36 @@ beforeAll(async () => {
   front = (
     await owner
       .collection("cash_registers")
-      .create({ name: "Front", initial_balance: 100 })
+      .create({ name: "Front", initial_balance: 100, is_active: true })
   ).id;
   back = (
     await owner
       .collection("cash_registers")
-      .create({ name: "Back", initial_balance: 0 })
+      .create({ name: "Back", initial_balance: 0, is_active: true })
   ).id;
 
   // 18.50 of lines and 1.85 of tax, paid 10.00 cash and 10.35 card.
-  await sell("split", 20.35, [MARGHERITA, COLAS], [
-    { method: "cash", amount: 10 },
-    { method: "card", amount: 10.35 },
-  ]);
-  await sell("card", 6, [{ ...COLAS, totalPrice: 6, basePrice: 3 }], [
-    { method: "card", amount: 6 },
-  ]);
-  await sell("refunded", 8, [{ ...COLAS, quantity: 1, totalPrice: 8, basePrice: 8 }], [
-    { method: "cash", amount: 8 },
-  ]);
+  await sell(
+    "split",
+    20.35,
+    [MARGHERITA, COLAS],
+    [
+      { method: "cash", amount: 10 },
+      { method: "card", amount: 10.35 },
+    ],
+  );
+  await sell(
+    "card",
+    6,
+    [{ ...COLAS, totalPrice: 6, basePrice: 3 }],
+    [{ method: "card", amount: 6 }],
+  );
+  await sell(
+    "refunded",
+    8,
+    [{ ...COLAS, quantity: 1, totalPrice: 8, basePrice: 8 }],
+    [{ method: "cash", amount: 8 }],
+  );
   const refund = await post(owner, "/api/refund/order", {
     orderId: ids.refunded,
     registerId: front,
@@ -216,9 +227,18 @@ describe("figures by method", () => {
   it.each([
     // The split sale counts 10.00 under cash and 10.35 under card.
     [["cash"], { totalSales: 18, refunds: 8, netSales: 10, filteredOrders: 2 }],
-    [["card"], { totalSales: 16.35, refunds: 0, netSales: 16.35, filteredOrders: 2 }],
-    [["ewallet"], { totalSales: 0, refunds: 0, netSales: 0, filteredOrders: 0 }],
-    [["Split"], { totalSales: 20.35, refunds: 0, netSales: 20.35, filteredOrders: 1 }],
+    [
+      ["card"],
+      { totalSales: 16.35, refunds: 0, netSales: 16.35, filteredOrders: 2 },
+    ],
+    [
+      ["ewallet"],
+      { totalSales: 0, refunds: 0, netSales: 0, filteredOrders: 0 },
+    ],
+    [
+      ["Split"],
+      { totalSales: 20.35, refunds: 0, netSales: 20.35, filteredOrders: 1 },
+    ],
     [[], { totalSales: 34.35, refunds: 8, netSales: 26.35, filteredOrders: 3 }],
   ])("%j sums the tenders", async (methods, expected) => {
     const res = await sales({ methods });
@@ -261,7 +281,12 @@ describe("products", () => {
   });
 
   it("a line without a total sums its base price and add-ons", async () => {
-    const line = { ...MARGHERITA, id: "pcalzone0000001", name: "Calzone", quantity: 2 };
+    const line = {
+      ...MARGHERITA,
+      id: "pcalzone0000001",
+      name: "Calzone",
+      quantity: 2,
+    };
     delete (line as { totalPrice?: number }).totalPrice;
     await admin.collection("orders").create({
       status: "completed",
