@@ -260,8 +260,9 @@ describe("a checkout", () => {
       tenders: [{ method: "card", amount: 12 }],
       registerId: till,
     });
+    // The kitchen had finished it: paid in full, it is done.
     expect(kept.body.order).toMatchObject({
-      status: "ready",
+      status: "completed",
       payment_status: "paid",
     });
     const delivery = await pay(cashier, {
