@@ -1,6 +1,7 @@
 // Cash registers and their ledger. Every movement moves its registers inside its own write, so a
-// register's balance is always its initial balance plus its ins minus its outs, whichever
-// terminal wrote them; nobody writes a balance or a total directly.
+// register's totals are always its ins and its outs, and its balance its initial balance plus
+// its cash ins minus its cash outs (the drawer, server/cash/drawer.h), whichever terminal wrote
+// them; nobody writes a balance or a total directly.
 #pragma once
 
 #include "server/api/routes.h"

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "server/cash/drawer.h"
+
 namespace qz::cash {
 
 namespace {
@@ -40,8 +42,10 @@ std::vector<Move> effects(const json& movement) {
     std::string destination = text(movement, "transfer_register_id");
     return {{source, -amount, 0, amount}, {destination, amount, amount, 0}};
   }
-  if (type == kIn) return {{source, amount, amount, 0}};
-  return {{source, -amount, 0, amount}};
+  // Card and app takings count in the register's totals; its balance is the cash it holds.
+  int64_t cash = is_cash(text(movement, "payment_method")) ? amount : 0;
+  if (type == kIn) return {{source, cash, amount, 0}};
+  return {{source, -cash, 0, amount}};
 }
 
 std::vector<Move> net_moves(const json& before, const json& after) {

@@ -29,8 +29,9 @@ struct Move {
   bool operator==(const Move&) const = default;
 };
 
-// In: balance and total in up by the amount. Out: balance down, total out up. A transfer is out
-// for its source and in for its destination.
+// In: total in up by the amount. Out: total out up. The balance is the register's cash: it moves
+// by the amount of a cash movement only (one without a method is cash), up when in, down when
+// out. A transfer is out for its source and in for its destination.
 std::vector<Move> effects(const json& movement);
 // The undoing of `before` followed by `after` (either may be null), summed per register in the
 // order the registers first appear; registers left unmoved are dropped.

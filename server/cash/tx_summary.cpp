@@ -78,18 +78,23 @@ Selection select_movements(const json& body, const std::string& register_id) {
   return s;
 }
 
+// The balance is the register's cash: a movement without a method is cash (drawer.h).
+constexpr const char* kIsCash = "COALESCE(payment_method, '') IN ('', 'cash')";
+
 // One query per register field, each over its own (register, created) index that also holds
 // what the sums read. A movement is in for its register when it is a sale or a payment in; a
 // transfer is out for its source and in for its destination, which is never its source.
 std::string movements_of_register(const std::string& where) {
   return "SELECT id, created, type = 'encaissement' AS incoming, "
-         "CAST(ROUND(amount * 100) AS INTEGER) AS cents FROM cash_transactions "
-         "WHERE register_id = ?1" +
-         where +
+         "CAST(ROUND(amount * 100) AS INTEGER) AS cents, " +
+         std::string(kIsCash) +
+         " AS cash, payment_method AS method, type = 'encaissement' AS taking "
+         "FROM cash_transactions " +
+         "WHERE register_id = ?1" + where +
          " UNION ALL SELECT id, created, type IN ('encaissement', 'transfert'), "
-         "CAST(ROUND(amount * 100) AS INTEGER) FROM cash_transactions "
-         "WHERE transfer_register_id = ?1 AND register_id != ?1" +
-         where;
+         "CAST(ROUND(amount * 100) AS INTEGER), " +
+         kIsCash + ", payment_method, type = 'encaissement' FROM cash_transactions " +
+         "WHERE transfer_register_id = ?1 AND register_id != ?1" + where;
 }
 
 Response tx_summary(RouteContext& rc) {
@@ -108,12 +113,19 @@ Response tx_summary(RouteContext& rc) {
   auto totals = rc.conn.prepare(
       "SELECT COUNT(*), COALESCE(SUM(CASE WHEN incoming THEN cents END), 0), "
       "COALESCE(SUM(CASE WHEN incoming THEN 0 ELSE cents END), 0), "
-      "MAX(created || '|' || id) FROM (" +
+      "MAX(created || '|' || id), "
+      "COALESCE(SUM(CASE WHEN taking AND cash THEN cents END), 0), "
+      "COALESCE(SUM(CASE WHEN taking AND method = 'card' THEN cents END), 0), "
+      "COALESCE(SUM(CASE WHEN taking AND method = 'ewallet' THEN cents END), 0) FROM (" +
       movements_of_register(sel.where) + ")");
   totals.bind_all(sel.params);
   totals.step();
   int64_t count = totals.integer(0), in = totals.integer(1), out = totals.integer(2);
   std::string top = totals.column_type(3) == SQLITE_NULL ? "" : totals.text(3);
+  // What came in by method: the balance holds the cash, the card and app takings sit beside it.
+  json takings = {{"cash", from_cents(totals.integer(4))},
+                  {"card", from_cents(totals.integer(5))},
+                  {"ewallet", from_cents(totals.integer(6))}};
 
   int64_t at_top = balance;
   if (!top.empty()) {
@@ -121,7 +133,8 @@ Response tx_summary(RouteContext& rc) {
     // every later movement of the register.
     auto bar = top.find('|');
     auto later = rc.conn.prepare(
-        "SELECT COALESCE(SUM(CASE WHEN incoming THEN cents ELSE -cents END), 0) FROM (" +
+        "SELECT COALESCE(SUM(CASE WHEN NOT cash THEN 0 WHEN incoming THEN cents ELSE -cents "
+        "END), 0) FROM (" +
         movements_of_register(" AND created >= ?2 AND (created > ?2 OR id > ?3)") + ")");
     later.bind_all({register_id, top.substr(0, bar), top.substr(bar + 1)});
     later.step();
@@ -131,7 +144,8 @@ Response tx_summary(RouteContext& rc) {
                               {"totalOut", from_cents(out)},
                               {"net", from_cents(in - out)},
                               {"count", count},
-                              {"balanceAtTop", from_cents(at_top)}});
+                              {"balanceAtTop", from_cents(at_top)},
+                              {"takings", takings}});
 }
 
 }  // namespace

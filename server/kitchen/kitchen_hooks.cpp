@@ -3,6 +3,7 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/kitchen/kitchen.h"
 #include "server/records/records.h"
@@ -61,9 +62,27 @@ void archive_cards_of(db::HookContext& hc, const std::string& order_id) {
                            records::server_requester());
 }
 
+// A paid order is done once the kitchen has finished it: marked ready on the display (Ready) or
+// served at the table. An order with a queue number waits on the pickup board for its hand-over,
+// which completes it there. A paid order still cooking stays in the kitchen: completing it would
+// take its cards off the display.
+bool kitchen_finished(const json& order) {
+  std::string status = text_field(order, "status");
+  if (status == "served") return true;
+  return status == "ready" && text_field(order, "queue_number").empty();
+}
+
+void complete_when_paid_and_done(db::HookContext& hc) {
+  if (text_field(hc.record, "payment_status") != "paid" || !kitchen_finished(hc.record)) return;
+  hc.record["status"] = "completed";
+  if (text_field(hc.record, "completed_at").empty()) hc.record["completed_at"] = now_datetime();
+}
+
 }  // namespace
 
 void add_hooks(db::Hooks& hooks) {
+  hooks.on("orders", db::HookEvent::BeforeCreate, complete_when_paid_and_done);
+  hooks.on("orders", db::HookEvent::BeforeUpdate, complete_when_paid_and_done);
   hooks.on(kCards, db::HookEvent::BeforeCreate, check_client_id);
   hooks.on(kCards, db::HookEvent::BeforeUpdate, refuse_content_change);
   // After hooks: the order's own event is queued first, so a display hears of the cancel or the

@@ -29,9 +29,17 @@ std::vector<Line> counted_lines(const std::vector<ItemLine>& lines,
 
 }  // namespace
 
+// A sales line's unit price is what the order's line sold it for, variant and add-ons included:
+// its total over its quantity, else its base price and its add-ons' prices.
 const char* const kSalesMembers =
     "i.value ->> '$.id', i.value ->> '$.name', i.value ->> '$.quantity', "
-    "i.value ->> '$.basePrice', NULL";
+    "CASE WHEN json_type(i.value, '$.totalPrice') IN ('integer', 'real') AND "
+    "CAST(i.value ->> '$.quantity' AS REAL) > 0 "
+    "THEN (i.value ->> '$.totalPrice') / CAST(i.value ->> '$.quantity' AS REAL) "
+    "ELSE COALESCE(CAST(i.value ->> '$.basePrice' AS REAL), 0) + COALESCE((SELECT "
+    "SUM(CAST(a.value ->> '$.price' AS REAL)) FROM json_each(CASE WHEN json_type(i.value, "
+    "'$.selectedAddons') = 'array' THEN i.value ->> '$.selectedAddons' ELSE '[]' END) a "
+    "WHERE a.type = 'object'), 0) END, NULL";
 const char* const kEarningMembers =
     "COALESCE(NULLIF(i.value ->> '$.id', ''), i.value ->> '$.productId'), "
     "COALESCE(NULLIF(i.value ->> '$.name', ''), i.value ->> '$.productName'), "

@@ -16,7 +16,7 @@ struct SoldProduct {
   std::string id, name;  // the name of the last line met
   std::string category;  // the catalogue's; "Uncategorized" when it has none
   double qty = 0;        // a quantity of 0 or none counts 1
-  double amount = 0;     // base price times that quantity
+  double amount = 0;     // the line's unit price (add-ons included) times that quantity
 };
 struct SalesLines {
   std::vector<SoldProduct> products;  // in the order first met

@@ -3,6 +3,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "server/cash/drawer.h"
 #include "server/core/api_error.h"
 #include "server/orders/fields.h"
 #include "server/orders/route_answers.h"
@@ -151,6 +152,7 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
 
   // Movements: what came in and went out, per register and per method.
   double gross_in = 0, cash_refunds = 0, decaissement = 0;
+  cash::DrawerCash drawer;
   std::vector<std::pair<std::string, double>> by_register, by_method;
   std::unordered_map<std::string, std::size_t> register_at, method_at;
   auto add = [](auto& list, auto& index, const std::string& key, double amount) {
@@ -159,21 +161,29 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
     list[it->second].second += amount;
   };
   for (const auto& row : tx) {
-    if (!q.register_id.empty() && row.register_id != q.register_id) continue;
     if (!q.user_name.empty()) {
       auto it = order_operator.find(row.related_order_id);
       if (row.related_order_id.empty() || it == order_operator.end() || it->second != q.user_name)
         continue;
     }
+    // The drawer counts its cash whatever method the other figures follow.
+    cash::add_to_drawer(drawer,
+                        {row.register_id, row.transfer_register_id, row.type, row.payment_method,
+                         to_cents(row.amount)},
+                        q.register_id);
+    if (!q.register_id.empty() && row.register_id != q.register_id) continue;
     std::string own = row.payment_method.empty() ? "cash" : row.payment_method;
     if (!q.method.empty() && own != q.method) continue;
     bool in = row.type == "encaissement";
     bool out = row.type == "decaissement" || row.type == "sortie";
     if (!in && !out) continue;
+    // The tender's own method: a split sale counts under each of its tenders; a row without one
+    // is cash, unless it mirrors an order paid wholly by card or app.
     std::string method = row.payment_method;
     if (method.empty()) {
       auto it = order_method.find(row.related_order_id);
-      method = it != order_method.end() ? it->second : "cash";
+      bool tender = it != order_method.end() && (it->second == "card" || it->second == "ewallet");
+      method = tender ? it->second : "cash";
     }
     if (in) {
       gross_in += row.amount;
@@ -266,7 +276,7 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
         {"decaissement", money(decaissement)},
         {"netCash", money(net_cash)},
         {"openingCash", money(opening)},
-        {"expectedCash", money(opening + net_cash)},
+        {"expectedCash", money(from_cents(drawer.expected(to_cents(opening))))},
         {"byRegister", registers},
         {"byMethod", methods},
         {"hasData", encaissement > 0 || decaissement > 0 || cash_refunds > 0}}},

@@ -152,11 +152,13 @@ std::vector<CashRow> cash_rows_in(db::Connection& conn, const db::Store& store, 
   std::vector<CashRow> out;
   if (!has(store, "cash_transactions")) return out;
   auto st = conn.prepare(
-      "SELECT register_id, type, operation_type, amount, payment_method, related_order_id "
-      "FROM cash_transactions WHERE created >= ? AND created <= ? ORDER BY created DESC, id DESC");
+      "SELECT register_id, type, operation_type, amount, payment_method, related_order_id, "
+      "transfer_register_id FROM cash_transactions WHERE created >= ? AND created <= ? "
+      "ORDER BY created DESC, id DESC");
   st.bind(1, r.from).bind(2, r.to);
   while (st.step())
-    out.push_back({st.text(0), st.text(1), st.text(2), st.text(4), st.text(5), st.real(3)});
+    out.push_back(
+        {st.text(0), st.text(1), st.text(2), st.text(4), st.text(5), st.real(3), st.text(6)});
   return out;
 }
 

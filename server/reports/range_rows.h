@@ -39,6 +39,7 @@ struct OrderRow : MoneyOrder {
 struct CashRow {
   std::string register_id, type, operation_type, payment_method, related_order_id;
   double amount = 0;
+  std::string transfer_register_id;
 };
 
 struct ExpenseRow {

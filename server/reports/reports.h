@@ -7,7 +7,9 @@
 //   POST /api/reports/closures  {from, to, registerId, userName, methods, openingCash,
 //                                closingCash} -> the saved `zreport_snapshots` record
 //                               (reports.z_report.closures.manage)
-// A closure is the server's own figures at save time and never changes afterwards.
+// A closure is the server's own figures at save time and never changes afterwards. Its expected
+// cash is the drawer's (opening + cash in − cash out, server/cash/drawer.h); what came in by card
+// and app is stored beside it as takings by method.
 #pragma once
 
 #include "server/api/routes.h"

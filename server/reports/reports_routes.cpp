@@ -64,8 +64,8 @@ Response save_closure(RouteContext& rc) {
   long long opening = cash_input(rc.body, "openingCash");
   long long closing = cash_input(rc.body, "closingCash");
   json f = sales_figures(rc.conn, rc.store, q);
-  auto cents = [&](const char* key) { return to_cents(f[key].get<double>()); };
-  long long expected = opening + cents("totalEncaissement") - cents("totalDecaissement");
+  // The drawer holds the cash only: card and app takings are stored beside it.
+  long long expected = opening + to_cents(f["drawer"]["net"].get<double>());
   json methods = json::array();
   for (const auto& m : q.methods) methods.push_back(m);
   json body = {
@@ -95,6 +95,9 @@ Response save_closure(RouteContext& rc) {
       {"partial_orders", f["partialOrders"]},
       {"partial_remaining", f["partialRemaining"]},
       {"outstanding_credit", f["outstandingCredit"]},
+      {"drawer_cash_in", f["drawer"]["cashIn"]},
+      {"drawer_cash_out", f["drawer"]["cashOut"]},
+      {"takings", f["takings"]},
       {"created_by", member_name(rc.auth)},
   };
   auto s = rc.store.schema();

@@ -5,6 +5,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "server/cash/drawer.h"
 #include "server/core/api_error.h"
 #include "server/orders/fields.h"
 #include "server/orders/route_answers.h"
@@ -93,22 +94,35 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   for (const auto& m : q.methods)
     if (kCashMethods.count(m)) cash_methods.insert(m);
   bool has_register = !q.register_id.empty();
+  // A sale is counted by its tenders: with a method chosen, a split sale counts what it took in
+  // that method, as a register counts what it took itself.
+  bool scoped = has_register || !cash_methods.empty();
 
-  // Cash rows: the cash-out breakdown and, with a register, that register's scope.
+  // Cash rows: the drawer and the takings by method (whatever methods are chosen), the cash-out
+  // breakdown and, with a register or a method, the scope of the sales.
+  cash::DrawerCash drawer;
+  std::map<std::string, long long> takings = {{"cash", 0}, {"card", 0}, {"ewallet", 0}};
   long long out_supplier = 0, out_refunds = 0, out_other = 0;
   long long scope_sales = 0, scope_refunds = 0, scope_collections = 0;
   std::set<std::string> scope_orders;
   for (const auto& row : cash) {
     std::string method = row.payment_method.empty() ? "cash" : row.payment_method;
-    if (!cash_methods.empty() && !cash_methods.count(method)) continue;
     if (!q.user_name.empty()) {
       auto it = operator_by_order.find(row.related_order_id);
       if (row.related_order_id.empty() || it == operator_by_order.end() ||
           it->second != q.user_name)
         continue;
     }
-    if (has_register && row.register_id != q.register_id) continue;
     long long cents = to_cents(row.amount);
+    cash::add_to_drawer(
+        drawer, {row.register_id, row.transfer_register_id, row.type, row.payment_method, cents},
+        q.register_id);
+    if (has_register && row.register_id != q.register_id) continue;
+    if (row.type == "encaissement")
+      takings[method] += cents;
+    else if (row.operation_type == "refund")
+      takings[method] -= cents;
+    if (!cash_methods.empty() && !cash_methods.count(method)) continue;
     if (row.type == "decaissement" || row.type == "sortie") {
       if (row.operation_type == "payment")
         out_supplier += cents;
@@ -117,7 +131,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
       else if (row.operation_type != "expense")
         out_other += cents;
     }
-    if (has_register) {
+    if (scoped) {
       if (row.operation_type == "sale") scope_sales += cents;
       if (row.operation_type == "refund") scope_refunds += cents;
       if (row.type == "encaissement") scope_collections += cents;
@@ -131,15 +145,19 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   for (const auto& o : all_orders) {
     if (!q.user_name.empty() && o.operator_name != q.user_name) continue;
     if (o.status == "cancelled") continue;
+    bool tendered = scope_orders.count(o.id) > 0;
     if (!methods.empty() &&
-        !methods.count(o.payment_method.empty() ? "__empty__" : o.payment_method))
+        !methods.count(o.payment_method.empty() ? "__empty__" : o.payment_method) &&
+        !(!cash_methods.empty() && tendered))
       continue;
-    if (has_register && !scope_orders.count(o.id)) continue;
+    if (has_register && !tendered) continue;
     place[static_cast<std::size_t>(&o - all_orders.data())] = counted.size();
     counted.push_back(&o);
   }
 
   long long gross = 0, refunded = 0, received = 0, term_sales = 0;
+  // Orders a chosen method keeps that took nothing in the chosen tender methods (a term sale).
+  long long unscoped_gross = 0, unscoped_refunded = 0, unscoped_received = 0;
   long long collected_sales = 0, pending_amount = 0, partial_remaining = 0, outstanding = 0;
   long long pending_orders = 0, partial_orders = 0, paid_orders = 0;
   double guests = 0;
@@ -151,9 +169,12 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   for (const OrderRow* o : counted) {
     double c = collected(*o), p = pending(*o);
     long long c_cents = to_cents(c);
-    gross += is_refunded_or_cancelled(*o) ? to_cents(o->total) : c_cents;
-    if (o->payment_status == "refunded") refunded += to_cents(o->total);
-    if (!is_term_order(*o)) received += c_cents;
+    long long o_gross = is_refunded_or_cancelled(*o) ? to_cents(o->total) : c_cents;
+    long long o_refunded = o->payment_status == "refunded" ? to_cents(o->total) : 0;
+    long long o_received = is_term_order(*o) ? 0 : c_cents;
+    gross += o_gross, refunded += o_refunded, received += o_received;
+    if (!has_register && scoped && !scope_orders.count(o->id))
+      unscoped_gross += o_gross, unscoped_refunded += o_refunded, unscoped_received += o_received;
     if (is_term_order(*o)) term_sales += to_cents(o->total);
     collected_sales += c_cents;
     pending_amount += to_cents(p);
@@ -200,9 +221,10 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
     return to_cents(a.second) > to_cents(b.second);
   });
 
-  long long total_sales = has_register ? scope_sales : gross;
-  long long refunds = has_register ? scope_refunds : refunded;
-  long long encaissement = (has_register ? scope_collections : received) - out_refunds;
+  long long total_sales = scoped ? scope_sales + unscoped_gross : gross;
+  long long refunds = scoped ? scope_refunds + unscoped_refunded : refunded;
+  long long encaissement =
+      (scoped ? scope_collections + unscoped_received : received) - out_refunds;
 
   long long expenses_total = 0, expense_count = 0;
   json expense_lines = json::array();
@@ -286,6 +308,14 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
         {"other", money(out_other)},
         {"refunds", money(out_refunds)}}},
       {"scope", nullptr},
+      {"drawer",
+       {{"cashIn", money(drawer.cash_in)},
+        {"cashOut", money(drawer.cash_out)},
+        {"net", money(drawer.net())}}},
+      {"takings",
+       {{"cash", money(takings["cash"])},
+        {"card", money(takings["card"])},
+        {"ewallet", money(takings["ewallet"])}}},
       {"waste", waste_in(conn, store, q.range)},
       {"purchases", {{"purchases", bought.purchases}, {"paid", bought.paid}}},
       {"recentOrders", recent},

@@ -2,6 +2,7 @@ import type { RecordModel } from "pocketbase";
 import { endOfDay, endOfMonth, startOfDay, startOfMonth } from "date-fns";
 import { filterSafe, num, recordDate, text } from "../catalogue/recordFields";
 import { pb } from "../shell/pb";
+import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 
 export const EXPENSES_SUMMARY_ROUTE = "/api/expenses/summary";
 export const EXPENSES_CREATORS_ROUTE = "/api/expenses/creators";
@@ -301,6 +302,11 @@ export const expensesApi = {
 
   async delete(id: string): Promise<void> {
     await expenses().delete(id, { requestKey: null });
+  },
+
+  /** Every change of an expense, from any terminal; resolves to a stop that never fails. */
+  async subscribeToExpenses(callback: () => void): Promise<() => void> {
+    return safeUnsubscribe(await expenses().subscribe("*", () => callback()));
   },
 
   async getAllCategories(): Promise<ExpenseCategory[]> {

@@ -1,15 +1,13 @@
 // The owner's figures of a range, shared through the front end's 60-second cache: callers with
-// the same range and filters share one load, an order or cash change empties the cache, and a
+// the same range and filters share one load, an order, cash or expense change empties the cache, and a
 // reload caused by a change keeps the figures on screen until the new ones arrive.
 import { useEffect, useRef, useState } from "react";
-import { cashRegistersApi } from "../cash/cashRegistersApi";
 import {
   cachedBundle,
   getOwnerAnalyticsCacheGeneration,
   invalidateOwnerAnalyticsCache,
 } from "../pos/analyticsCache";
-import { ordersApi } from "../pos/ordersApi";
-import { changeFlush } from "./changeFlush";
+import { followDayChanges } from "./dayChanges";
 import {
   emptyOwnerAnalytics,
   ownerAnalyticsApi,
@@ -35,28 +33,14 @@ export function useOwnerAnalytics(filters: OwnerFilters, refresh = 0): OwnerAnal
   const sequence = useRef(0);
   const previousKey = useRef<string | null>(null);
 
-  useEffect(() => {
-    let alive = true;
-    const stops: (() => void)[] = [];
-    const flush = changeFlush(() => {
-      invalidateOwnerAnalyticsCache();
-      setTick((n) => n + 1);
-    });
-    const keep = (stop: () => void) => (alive ? stops.push(stop) : stop());
-    ordersApi
-      .subscribeToOrders(() => flush.change())
-      .then(keep)
-      .catch(() => {});
-    cashRegistersApi
-      .subscribeToTransactions(() => flush.change())
-      .then(keep)
-      .catch(() => {});
-    return () => {
-      alive = false;
-      flush.cancel();
-      stops.forEach((stop) => stop());
-    };
-  }, []);
+  useEffect(
+    () =>
+      followDayChanges(() => {
+        invalidateOwnerAnalyticsCache();
+        setTick((n) => n + 1);
+      }),
+    [],
+  );
 
   const { start, end, registerId, userId, method } = filters;
   const key = rangeKey(filters, refresh);

@@ -11,6 +11,8 @@ import { answerOrder } from "../shell/sync/answerOrder";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 import {
   editedLine,
+  hasSentLine,
+  isKitchenState,
   lineTotal,
   loadedOrderStatus,
   normalizeLines,
@@ -149,7 +151,11 @@ export interface PosState extends TableActions {
    * (after a checkout, whose write already settled it).
    */
   clearCart(options?: { keepLoyaltyHold?: boolean }): void;
-  clearItems(): void;
+  /**
+   * Empties the cart. An order the kitchen has keeps its record, emptied; one never sent leaves
+   * nothing behind: its record is deleted by the server and the cart starts clean.
+   */
+  clearItems(): Promise<void>;
   holdOrder(): void;
   restoreHeldOrder(orderId: string): void;
   loadOrder(orderId: string): void;
@@ -210,8 +216,11 @@ export function computeHeldOrderTotal(
 
 const newCartId = () => globalThis.crypto.randomUUID();
 
+/** What belongs to an order, not the till: a new order starts without any of it. */
 const CLEARED_CART = {
   orderItems: [] as CartLine[],
+  guests: 0,
+  expectedDuration: 0,
   selectedCustomer: null,
   cartDiscount: 0,
   orderNote: "",
@@ -718,10 +727,33 @@ export const usePosStore = create<PosState>()(
           set({ ...CLEARED_CART });
         },
 
-        clearItems() {
-          sync.linesCleared(get().orderItems);
-          set({ orderItems: [], cartDiscount: 0, discountValue: "0", orderNote: "" });
-          void get()._persistLiveOrder(true);
+        async clearItems() {
+          const before = get();
+          sync.linesCleared(before.orderItems);
+          const cleared = { orderItems: [], cartDiscount: 0, discountValue: "0", orderNote: "" };
+          if (hasSentLine(before.orderItems) || isKitchenState(before.orderStatus)) {
+            set(cleared);
+            void get()._persistLiveOrder(true);
+            return;
+          }
+          // A save or a create in flight lands first, so the record it makes is the one deleted.
+          await get()._flushPersist();
+          const id = get().liveOrderId;
+          if (id) {
+            set(cleared);
+            await get()._persistLiveOrder(true);
+            await get()._flushPersist();
+            try {
+              await ordersApi.deleteEmpty(id);
+            } catch (error) {
+              // Refused (a payment was taken meanwhile) or offline: the emptied order stays.
+              console.error("[PosStore] clearItems: the emptied order was not deleted:", error);
+              return;
+            }
+          }
+          // Unless the cart moved on meanwhile (another order loaded, a line added).
+          const now = get();
+          if (id ? now.liveOrderId === id : now.orderItems === before.orderItems) get().clearCart();
         },
 
         holdOrder() {

@@ -18,9 +18,10 @@ export function Masked({
 }) {
   if (loading || value === null || value === undefined) return <Skeleton className="h-6 w-24" />;
   if (!allowed) return <span data-testid="masked">{Z_MASK}</span>;
+  // Nothing paid out is 0.00, not −0.00.
   return (
     <Num>
-      {sign}
+      {Math.abs(value) >= 0.005 ? sign : ""}
       {fmt(value)}
     </Num>
   );

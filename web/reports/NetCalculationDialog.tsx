@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 import { fmtDate } from "../shell/dateLocale";
+import { Num } from "../shell/format/bidi";
 import type { Translate } from "../shell/i18n";
 import {
   Button,
@@ -12,6 +13,8 @@ import {
   cn,
 } from "../ui";
 import { Masked } from "./Masked";
+import { methodLabelOf } from "./methodOptions";
+import type { FigureChange } from "./closureCheck";
 import type { SalesFigures } from "./reportsApi";
 
 export function NetCalculationDialog({
@@ -27,6 +30,9 @@ export function NetCalculationDialog({
   filters,
   saving,
   onSave,
+  changes = null,
+  onSaveChanged,
+  stored = null,
 }: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
@@ -40,8 +46,14 @@ export function NetCalculationDialog({
   filters: ReactNode;
   saving: boolean;
   onSave: (andPrint: boolean) => void;
+  /** Figures that moved since the screen was counted against; the save waits for a choice. */
+  changes?: FigureChange[] | null;
+  onSaveChanged?: () => void;
+  /** Figures the saved closure holds that differ from the screen's. */
+  stored?: FigureChange[] | null;
 }) {
   const when = (d: Date) => fmtDate(d, "d MMM yyyy, HH:mm", language);
+  const label = methodLabelOf(t);
   const row = (label: string, value: number | undefined, sign = "", className?: string) => (
     <div className={cn("flex justify-between gap-2 text-sm", className)}>
       <span>{label}</span>
@@ -63,7 +75,6 @@ export function NetCalculationDialog({
         </DialogHeader>
         {filters}
         <div className="grid gap-1 rounded-lg border p-3">
-          {row(t("reports.opening_cash", "Opening Cash"), f?.parsedOpening)}
           {row(t("reports.total_encaissement", "Total Encaissement"), f?.totalEncaissement)}
           {row(t("reports.total_decaissement", "Total Décaissement"), f?.totalDecaissement, "-")}
           {row(
@@ -79,8 +90,22 @@ export function NetCalculationDialog({
             "ps-4",
           )}
           {row(`  ${t("reports.dec_other", "Other Cash Out")}`, f?.cashOut.other, "", "ps-4")}
-          {row(t("reports.net_cash", "Net Cash"), f?.netTotal)}
-          {row(t("reports.expected_cash", "Expected Cash"), f?.expectedCash)}
+          <div className="pt-2 text-sm font-medium">
+            {t("reports.takings_by_method", "Takings by Method")}
+          </div>
+          {(["cash", "card", "ewallet"] as const).map((m) => (
+            <div key={m} data-testid={`net-takings-${m}`}>
+              {row(label(m), f?.takings[m], "", "ps-4")}
+            </div>
+          ))}
+        </div>
+        <div className="grid gap-1 rounded-lg border p-3" data-testid="net-drawer">
+          {row(t("reports.opening_cash", "Opening Cash"), f?.parsedOpening)}
+          {row(t("zreport.cash_in", "Cash In"), f?.drawer.cashIn, "", "ps-4")}
+          {row(t("zreport.cash_out", "Cash Out"), f?.drawer.cashOut, "-", "ps-4")}
+          <div data-testid="net-expected">
+            {row(t("reports.expected_cash", "Expected Cash"), f?.expectedCash, "", "font-semibold")}
+          </div>
           {row(t("reports.closing_cash", "Closing Cash"), f?.parsedClosing)}
           <div
             className="flex justify-between gap-2 text-sm font-semibold"
@@ -96,6 +121,54 @@ export function NetCalculationDialog({
             )}
           </div>
         </div>
+        {changes && changes.length > 0 && (
+          <div
+            role="alert"
+            className="grid gap-2 rounded-lg border border-warning p-3 text-sm"
+            data-testid="net-changed"
+          >
+            <div className="font-semibold">
+              {t("reports.closure_changed_title", "The figures changed")}
+            </div>
+            <p>
+              {t(
+                "reports.closure_changed",
+                "Sales were recorded since the screen was loaded. The closure keeps the figures as they are now; check the cash against them before saving.",
+              )}
+            </p>
+            <Comparison
+              rows={changes}
+              beforeLabel={t("reports.figures_on_screen", "On screen")}
+              nowLabel={t("reports.figures_now", "Now")}
+              allowed={allowed}
+              fmt={fmt}
+              t={t}
+            />
+            <div>
+              <Button
+                disabled={saving}
+                loading={saving}
+                onClick={onSaveChanged}
+                data-testid="save-changed"
+              >
+                {t("reports.save_current_figures", "Save these figures")}
+              </Button>
+            </div>
+          </div>
+        )}
+        {stored && stored.length > 0 && (
+          <div className="grid gap-2 rounded-lg border p-3 text-sm" data-testid="net-stored">
+            <div className="font-semibold">{t("reports.saved_figures", "Saved figures")}</div>
+            <Comparison
+              rows={stored}
+              beforeLabel={t("reports.figures_on_screen", "On screen")}
+              nowLabel={t("reports.saved_figures", "Saved figures")}
+              allowed={allowed}
+              fmt={fmt}
+              t={t}
+            />
+          </div>
+        )}
         <DialogFooter>
           <Button variant="outline" onClick={() => onOpenChange(false)}>
             {t("common.cancel", "Cancel")}
@@ -120,5 +193,38 @@ export function NetCalculationDialog({
         </DialogFooter>
       </DialogContent>
     </Dialog>
+  );
+}
+
+function Comparison({
+  rows,
+  beforeLabel,
+  nowLabel,
+  allowed,
+  fmt,
+  t,
+}: {
+  rows: FigureChange[];
+  beforeLabel: string;
+  nowLabel: string;
+  allowed: boolean;
+  fmt: (n: number) => string;
+  t: Translate;
+}) {
+  const value = (row: FigureChange, n: number) =>
+    row.count ? <Num>{n}</Num> : <Masked value={n} allowed={allowed} fmt={fmt} />;
+  return (
+    <div className="grid grid-cols-3 gap-x-3 gap-y-1">
+      <span />
+      <span className="text-end text-muted-foreground">{beforeLabel}</span>
+      <span className="text-end text-muted-foreground">{nowLabel}</span>
+      {rows.map((row) => (
+        <div key={row.labelKey} className="contents" data-testid="net-change-row">
+          <span>{t(row.labelKey, row.label)}</span>
+          <span className="text-end">{value(row, row.before)}</span>
+          <span className="text-end font-semibold">{value(row, row.now)}</span>
+        </div>
+      ))}
+    </div>
   );
 }

@@ -18,6 +18,7 @@ import {
   TableHeader,
   TableRow,
 } from "../ui";
+import { statusBadge } from "../orders/orderDesk";
 import type { ServerFigures } from "./reportsApi";
 
 function ReportTable({
@@ -94,6 +95,11 @@ export function ReportTables({
   canPrint: boolean;
 }) {
   const money = (n: number) => <Num>{fmt(n)}</Num>;
+  // The order's state in the user's words, as the order desk names it.
+  const statusText = (status: string) => {
+    const look = statusBadge({ status, paymentStatus: "paid", paymentMethod: "" });
+    return t(look.key, look.fallback);
+  };
   const print = (onClick: () => void, testId: string) =>
     canPrint ? (
       <Button size="sm" variant="outline" onClick={onClick} disabled={!f} data-testid={testId}>
@@ -147,7 +153,7 @@ export function ReportTables({
           time(o.timestamp),
           `#${o.orderNumber}`,
           money(o.total),
-          o.status,
+          statusText(o.status),
         ])}
         empty={t("reports.no_transactions_msg", "No transactions found")}
       />

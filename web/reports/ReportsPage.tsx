@@ -35,6 +35,7 @@ import { ReportTables } from "./ReportTables";
 import { RolePreviewDialog } from "./RolePreviewDialog";
 import { buildSalesCsv, salesCsvName } from "./salesCsv";
 import { useSalesReport } from "./useSalesReport";
+import { figureChanges, storedChanges, type FigureChange } from "./closureCheck";
 import { zreportSnapshotsApi } from "./zreportSnapshotsApi";
 
 /** The /reports screen: the sales report and Z report of a range, its printouts and closures. */
@@ -65,6 +66,12 @@ export default function ReportsPage() {
   const [waiting, setWaiting] = useState<(() => void) | null>(null);
   const [printing, setPrinting] = useState(false);
   const [saving, setSaving] = useState(false);
+  // The figures that moved since the manager counted against the screen, asked about before a
+  // save; and those the saved closure holds when they differ from what was on screen.
+  const [changes, setChanges] = useState<{ rows: FigureChange[]; andPrint: boolean } | null>(
+    null,
+  );
+  const [stored, setStored] = useState<FigureChange[] | null>(null);
   const change = (next: Partial<ReportFilterState>) => setFilters((f) => ({ ...f, ...next }));
 
   useEffect(() => {
@@ -170,8 +177,25 @@ export default function ReportsPage() {
     afterWarning(async () => {
       setPrinting(true);
       try {
+        // The day's figures as they are now: a sale made since the last load is on the paper.
+        const fresh = await sales.reload();
+        if (!fresh) {
+          toastError(
+            t("reports.print", "Print"),
+            t(
+              "reports.figures_failed",
+              "The report could not be loaded. Check the connection and try again.",
+            ),
+          );
+          return;
+        }
         await printReportWithFallback(
-          buildZReportOrder(figures, owner.profitability, printFilters, context()),
+          buildZReportOrder(
+            withCashInputs(fresh, filters.opening, filters.closing),
+            owner.profitability,
+            printFilters,
+            context(),
+          ),
           "[Reports]",
         );
       } finally {
@@ -215,10 +239,32 @@ export default function ReportsPage() {
     }
   };
 
-  const save = async (andPrint: boolean) => {
+  const save = async (andPrint: boolean, confirmed = false) => {
     if (saving || !check("reports.z_report.closures.manage") || !figures) return;
     setSaving(true);
+    setStored(null);
     try {
+      let shown = figures;
+      if (!confirmed) {
+        // The closure stores the figures of the moment it is saved: when they moved since the
+        // screen was loaded, the manager sees both and chooses.
+        const fresh = await sales.reload();
+        if (!fresh)
+          throw new Error(
+            t(
+              "reports.figures_failed",
+              "The report could not be loaded. Check the connection and try again.",
+            ),
+          );
+        const now = withCashInputs(fresh, filters.opening, filters.closing);
+        const rows = figureChanges(figures, now);
+        if (rows.length > 0) {
+          setChanges({ rows, andPrint });
+          return;
+        }
+        shown = now;
+      }
+      setChanges(null);
       const saved = await zreportSnapshotsApi.create({
         from: start,
         to: end,
@@ -233,10 +279,20 @@ export default function ReportsPage() {
           buildSnapshotSpoofOrder(saved, t, has, methodLabelOf(t)),
           "[Reports]",
         );
-      setNetOpen(false);
+      // The closure answers what it stored; should a sale land between the check and the save,
+      // the dialog stays open with the stored figures beside the screen's.
+      const differences = storedChanges(shown, saved);
+      if (differences.length > 0) setStored(differences);
+      else setNetOpen(false);
+      const cash = has("payment_methods");
       toast({
         title: t("reports.closure_saved", "Closure saved"),
-        description: t("reports.closures", "Closures"),
+        description: cash
+          ? `${t("reports.expected_cash", "Expected Cash")}: ${fmt(saved.expectedCash)} · ${t(
+              "reports.cash_difference",
+              "Cash Difference",
+            )}: ${fmt(saved.difference)}`
+          : t("reports.closures", "Closures"),
       });
     } catch (error) {
       console.error("[Reports] Save closure failed:", error);
@@ -259,6 +315,23 @@ export default function ReportsPage() {
   const badgeDate = (d: Date) =>
     Number.isNaN(d.getTime()) ? "--" : fmtDate(d, "d MMM, HH:mm", language);
   const notReady = !figures;
+  const failedNotice = sales.failed && (
+    <div
+      role="alert"
+      className="flex flex-wrap items-center justify-between gap-2 rounded-xl border border-destructive p-4 text-sm text-destructive"
+      data-testid="report-failed"
+    >
+      <span>
+        {t(
+          "reports.figures_failed",
+          "The report could not be loaded. Check the connection and try again.",
+        )}
+      </span>
+      <Button variant="outline" onClick={() => void sales.reload()}>
+        {t("reports.retry", "Try again")}
+      </Button>
+    </div>
+  );
 
   return (
     <div className="flex min-h-screen flex-col bg-background pb-24" data-testid="reports-page">
@@ -306,6 +379,7 @@ export default function ReportsPage() {
         }
       />
       <main className="space-y-4 px-gutter">
+        {failedNotice}
         {check("report_filter") && (
           <section className="rounded-xl border bg-card p-4">
             <button
@@ -375,7 +449,13 @@ export default function ReportsPage() {
       </main>
       <NetCalculationDialog
         open={netOpen}
-        onOpenChange={setNetOpen}
+        onOpenChange={(open) => {
+          setNetOpen(open);
+          if (!open) {
+            setChanges(null);
+            setStored(null);
+          }
+        }}
         f={figures}
         start={start}
         end={end}
@@ -386,6 +466,9 @@ export default function ReportsPage() {
         filters={filterBar}
         saving={saving}
         onSave={(andPrint) => (andPrint ? afterWarning(() => save(true)) : save(false))}
+        changes={changes?.rows ?? null}
+        onSaveChanged={() => changes && void save(changes.andPrint, true)}
+        stored={stored}
       />
       <ConfirmDialog
         open={waiting !== null}

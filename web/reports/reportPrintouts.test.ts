@@ -49,6 +49,8 @@ const server: ServerFigures = {
   termSales: 0,
   cashOut: { supplierPayments: 0, other: 0, refunds: 0 },
   scope: null,
+  drawer: { cashIn: 10, cashOut: 4, net: 0.1 + 0.2 - 0.3 + 6 },
+  takings: { cash: 10, card: 10.35, ewallet: 0 },
   waste: 0,
   purchases: { purchases: 0, paid: 0 },
   recentOrders: [],
@@ -94,9 +96,10 @@ const context = (held: string[]): PrintContext => ({
 const line = (order: ReportTicketOrder, name: string) => order.items.find((i) => i.name === name);
 
 describe("figures with the typed cash", () => {
-  it("sums in whole cents: 0.1 + 0.2 − 0.3 leaves no difference", () => {
-    const f = withCashInputs(server, "0", "0");
-    expect(f.expectedCash).toBe(0);
+  it("expects the drawer's cash in whole cents, whatever came in by card", () => {
+    const f = withCashInputs(server, "100", "106");
+    expect(f.expectedCash).toBe(106);
+    expect(f.netTotal).toBe(106);
     expect(f.cashDifference).toBe(0);
     expect(withCashInputs(server, "12,5", "abc").parsedOpening).toBe(12.5);
   });
@@ -117,6 +120,30 @@ describe("the Z report printout masks per permission", () => {
     expect(Boolean(line(order, "--- Profitability Summary ---"))).toBe(blocks);
     expect(Boolean(line(order, "--- Pending Payments ---"))).toBe(blocks);
     expect(line(order, "  Refunds")).toBeDefined();
+  });
+
+  it("prints the drawer's cash and the takings by method; a count stays a count", () => {
+    const order = buildZReportOrder(figures, profit, filters, context(["payment_methods", "net_sales"]));
+    const drawer = order.items.slice(
+      order.items.findIndex((i) => i.name === "--- CASH DRAWER ---"),
+      order.items.findIndex((i) => i.name === "--- Pending Payments ---"),
+    );
+    expect(drawer.map((i) => [i.name, i.totalPrice])).toEqual([
+      ["--- CASH DRAWER ---", null],
+      ["Opening Cash", 100],
+      ["  Cash In", 10],
+      ["  Cash Out", -4],
+      ["Closing Cash", 100],
+      ["Expected Cash", 106],
+      ["Cash Difference", -6],
+      ["--- Takings by Method ---", null],
+      ["Cash", 10],
+      ["Card", 10.35],
+      ["App", 0],
+    ]);
+    expect(line(order, "Partially Paid")).toMatchObject({ quantity: 1, totalPrice: null });
+    expect(line(order, "Partially Paid")?.note).toBeUndefined();
+    expect(line(order, "  Partial Remaining")?.totalPrice).toBe(5);
   });
 
   it("the waiters report names the unnamed group and leaves out tips of 0", () => {

@@ -15,6 +15,8 @@ import {
   type ReportTicketOrder,
 } from "../printing/reportTicketOrder";
 import type { Snapshot } from "./zreportSnapshotsApi";
+import type { Takings } from "./reportsApi";
+import { methodLabelOf } from "./methodOptions";
 
 /** Whether the printing user holds `reports.z_report.<section>`. */
 export type SectionCheck = (section: string) => boolean;
@@ -81,6 +83,34 @@ const productLines = (fig: SalesFigures): ReportLine[] =>
 
 /** A title framed as "--- title ---", its words from the dictionary. */
 const framed = (title: string) => `--- ${title} ---`;
+
+interface Drawer {
+  opening: number;
+  cashIn: number;
+  cashOut: number;
+  closing: number;
+  expected: number;
+  difference: number;
+}
+
+/** The drawer holds the cash only; the card and app takings follow it, by method. */
+function drawerLines(t: Translate, pm: boolean, d: Drawer, takings: Takings): ReportLine[] {
+  const label = methodLabelOf(t);
+  return [
+    header(t("reports.section_cash_drawer", "--- CASH DRAWER ---")),
+    maskedLine(t("reports.opening_cash", "Opening Cash"), d.opening, pm),
+    maskedLine(indented(t("zreport.cash_in", "Cash In")), d.cashIn, pm),
+    maskedLine(indented(t("zreport.cash_out", "Cash Out")), d.cashOut ? -d.cashOut : 0, pm),
+    maskedLine(t("reports.closing_cash", "Closing Cash"), d.closing, pm),
+    {
+      ...maskedLine(t("reports.expected_cash", "Expected Cash"), d.expected, pm),
+      isSpecial: true,
+    },
+    maskedLine(t("reports.cash_difference", "Cash Difference"), d.difference, pm),
+    header(framed(t("reports.takings_by_method", "Takings by Method"))),
+    ...(["cash", "card", "ewallet"] as const).map((m) => maskedLine(label(m), takings[m], pm)),
+  ];
+}
 
 export function buildZReportOrder(
   fig: SalesFigures,
@@ -164,14 +194,19 @@ export function buildZReportOrder(
     ),
     maskedLine(t("reports.net_cash", "Net Cash"), fig.netTotal, pm),
     maskedLine(t("reports.avg_ticket", "Avg. Ticket"), fig.avgTicket, has("sales_summary")),
-    header(t("reports.section_cash_drawer", "--- CASH DRAWER ---")),
-    maskedLine(t("reports.opening_cash", "Opening Cash"), fig.parsedOpening, pm),
-    maskedLine(t("reports.closing_cash", "Closing Cash"), fig.parsedClosing, pm),
-    {
-      ...maskedLine(t("reports.expected_cash", "Expected Cash"), fig.expectedCash, pm),
-      isSpecial: true,
-    },
-    maskedLine(t("reports.cash_difference", "Cash Difference"), fig.cashDifference, pm),
+    ...drawerLines(
+      t,
+      pm,
+      {
+        opening: fig.parsedOpening,
+        cashIn: fig.drawer.cashIn,
+        cashOut: fig.drawer.cashOut,
+        closing: fig.parsedClosing,
+        expected: fig.expectedCash,
+        difference: fig.cashDifference,
+      },
+      fig.takings,
+    ),
   );
   if (has("net_sales")) {
     items.push(
@@ -179,10 +214,11 @@ export function buildZReportOrder(
       valueLine(t("zreport.collected_sales", "Collected Sales"), fig.collectedSales),
       valueLine(t("zreport.pending_sales", "Pending Sales"), fig.pendingAmount),
       countLine(t("reports.paid_orders", "Paid Orders"), fig.paidOrders),
-      {
-        ...countLine(t("reports.partial_orders", "Partially Paid"), fig.partialOrders),
-        note: c.fmt(fig.partialRemaining),
-      },
+      countLine(t("reports.partial_orders", "Partially Paid"), fig.partialOrders),
+      valueLine(
+        indented(t("reports.partial_remaining", "Partial Remaining")),
+        fig.partialRemaining,
+      ),
       countLine(t("reports.pending_orders", "Pending Orders"), fig.pendingOrders),
       valueLine(
         t("reports.outstanding_credit", "Outstanding Customer Credit"),
@@ -322,14 +358,19 @@ export function buildSnapshotSpoofOrder(
     maskedLine(t("reports.total_expenses", "Total Expenses"), s.expenses, pm),
     maskedLine(t("reports.total_waste", "Total Waste"), s.totalWaste, has("inventory_summary")),
     maskedLine(t("reports.net_cash", "Net Cash"), s.netTotal, pm),
-    header(t("reports.section_cash_drawer", "--- CASH DRAWER ---")),
-    maskedLine(t("reports.opening_cash", "Opening Cash"), s.openingCash, pm),
-    maskedLine(t("reports.closing_cash", "Closing Cash"), s.closingCash, pm),
-    {
-      ...maskedLine(t("reports.expected_cash", "Expected Cash"), s.expectedCash, pm),
-      isSpecial: true,
-    },
-    maskedLine(t("reports.cash_difference", "Cash Difference"), s.difference, pm),
+    ...drawerLines(
+      t,
+      pm,
+      {
+        opening: s.openingCash,
+        cashIn: s.drawerCashIn,
+        cashOut: s.drawerCashOut,
+        closing: s.closingCash,
+        expected: s.expectedCash,
+        difference: s.difference,
+      },
+      s.takings,
+    ),
   );
   const pending =
     s.pendingTotal > 0 || s.outstandingCredit > 0 || s.pendingOrders > 0 || s.partialOrders > 0;

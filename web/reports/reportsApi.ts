@@ -62,6 +62,10 @@ export interface ServerFigures {
   termSales: number;
   cashOut: { supplierPayments: number; other: number; refunds: number };
   scope: { sales: number; collections: number; refunds: number; orders: number } | null;
+  /** The cash that moved through the drawer, whatever methods the other figures follow. */
+  drawer: { cashIn: number; cashOut: number; net: number };
+  /** What came in by each tender method, less its refunds: a split sale counts in each. */
+  takings: Takings;
   waste: number;
   purchases: { purchases: number; paid: number };
   recentOrders: RecentOrder[];
@@ -70,6 +74,12 @@ export interface ServerFigures {
     orders: RecentOrder[];
     expenses: { date: string; category: string; amount: number }[];
   };
+}
+
+export interface Takings {
+  cash: number;
+  card: number;
+  ewallet: number;
 }
 
 export interface SalesFigures extends ServerFigures {
@@ -86,11 +96,14 @@ export function parseCash(text: string): number {
   return Number.isFinite(n) ? n : 0;
 }
 
-/** The cash inputs joined to the figures, summed in whole cents (0.1 + 0.2 − 0.3 is 0). */
+/**
+ * The cash inputs joined to the figures, summed in whole cents (0.1 + 0.2 − 0.3 is 0). The drawer
+ * is expected to hold its opening and the cash that moved through it, never card or app takings.
+ */
 export function withCashInputs(f: ServerFigures, opening: string, closing: string): SalesFigures {
   const open = toMinor(parseCash(opening));
   const close = toMinor(parseCash(closing));
-  const expected = open + toMinor(f.totalEncaissement) - toMinor(f.totalDecaissement);
+  const expected = open + toMinor(f.drawer.net);
   return {
     ...f,
     parsedOpening: toMajor(open),

@@ -33,6 +33,11 @@ export interface Snapshot {
   partialOrders: number;
   partialRemaining: number;
   outstandingCredit: number;
+  /** The drawer's cash in and out; the expected cash is the opening and these. */
+  drawerCashIn: number;
+  drawerCashOut: number;
+  /** What came in by each tender method; closures saved before it was kept read zeros. */
+  takings: { cash: number; card: number; ewallet: number };
   createdBy: string;
   created: string;
   updated: string;
@@ -73,6 +78,11 @@ function methodList(v: unknown): string[] {
   return [];
 }
 
+function takingsOf(v: unknown): Snapshot["takings"] {
+  const o = v && typeof v === "object" ? (v as Row) : {};
+  return { cash: amount(o.cash), card: amount(o.card), ewallet: amount(o.ewallet) };
+}
+
 const NUMBERS = {
   openingCash: "opening_cash",
   closingCash: "closing_cash",
@@ -94,6 +104,8 @@ const NUMBERS = {
   partialOrders: "partial_orders",
   partialRemaining: "partial_remaining",
   outstandingCredit: "outstanding_credit",
+  drawerCashIn: "drawer_cash_in",
+  drawerCashOut: "drawer_cash_out",
 } as const;
 
 export function toSnapshot(record: RecordModel | Row): Snapshot {
@@ -110,6 +122,7 @@ export function toSnapshot(record: RecordModel | Row): Snapshot {
     userName: text(r.user_name),
     methods: methodList(r.methods),
     ...figures,
+    takings: takingsOf(r.takings),
     createdBy: text(r.created_by),
     created: text(r.created),
     updated: text(r.updated),

@@ -1,7 +1,13 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import type { RecordModel } from "pocketbase";
-import { failure, newMember, signIn, startServer, type TestServer } from "./server";
+import {
+  failure,
+  newMember,
+  signIn,
+  startServer,
+  type TestServer,
+} from "./server";
 
 // Registers move only with their movements, inside the movement's own write: whatever the pages
 // send and however many terminals write at once, a balance is its initial balance plus the ins
@@ -57,7 +63,11 @@ async function figures(id: string) {
 
 const movements = () => manager.collection("cash_transactions");
 
-function sale(registerId: string, amount: number, extra: Record<string, unknown> = {}) {
+function sale(
+  registerId: string,
+  amount: number,
+  extra: Record<string, unknown> = {},
+) {
   return {
     register_id: registerId,
     type: "encaissement",
@@ -74,7 +84,12 @@ function cashOut(registerId: string, amount: number) {
     amount,
   };
 }
-function transfer(from: string, to: string, amount: number, extra: Record<string, unknown> = {}) {
+function transfer(
+  from: string,
+  to: string,
+  amount: number,
+  extra: Record<string, unknown> = {},
+) {
   return {
     register_id: from,
     transfer_register_id: to,
@@ -96,7 +111,8 @@ async function recomputed(id: string, initial: number) {
   let outC = 0;
   for (const m of list) {
     const incoming =
-      m.type === "encaissement" || (m.type === "transfert" && m.transfer_register_id === id);
+      m.type === "encaissement" ||
+      (m.type === "transfert" && m.transfer_register_id === id);
     if (incoming) inC += cents(m.amount);
     else outC += cents(m.amount);
   }
@@ -126,13 +142,19 @@ describe("the ledger's edges", () => {
   it("a transfer is refused above the source's balance, takes all of it, and its delete restores both", async () => {
     const from = await register(100);
     const to = await register(20);
-    const refused = await failure(movements().create(transfer(from, to, 100.01)));
+    const refused = await failure(
+      movements().create(transfer(from, to, 100.01)),
+    );
     expect(refused.status).toBe(409);
-    expect(refused.response.message).toBe("Insufficient balance in source register");
+    expect(refused.response.message).toBe(
+      "Insufficient balance in source register",
+    );
     expect(refused.response.data.code).toBe("insufficient_balance");
     expect(refused.response.error).toBe("insufficient_balance");
     expect(await figures(from)).toEqual({ balance: 100, in: 0, out: 0 });
-    expect(await movements().getFullList({ filter: `register_id = "${from}"` })).toHaveLength(0);
+    expect(
+      await movements().getFullList({ filter: `register_id = "${from}"` }),
+    ).toHaveLength(0);
 
     const whole = await movements().create(transfer(from, to, 100));
     expect(await figures(from)).toEqual({ balance: 0, in: 0, out: 100 });
@@ -196,26 +218,33 @@ describe("the ledger's edges", () => {
         is_system_generated: true,
       },
     ],
-  ])("%s written by the system is neither deleted nor changed by a member", async (_, extra) => {
-    const a = await register(0);
-    const m = await boss.collection("cash_transactions").create(sale(a, 9, extra));
-    // One at a time: a refusal that lands before its await would count as unhandled.
-    for (const attempt of [
-      () => boss.collection("cash_transactions").delete(m.id),
-      () => boss.collection("cash_transactions").update(m.id, { amount: 1 }),
-    ]) {
-      const refused = await failure(attempt());
-      expect(refused.status).toBe(403);
-      expect(refused.response.data.code).toBe("system_generated");
-      expect(refused.response.message).toBe(
-        "Cannot delete system-generated transactions (sales, refunds)",
+  ])(
+    "%s written by the system is neither deleted nor changed by a member",
+    async (_, extra) => {
+      const a = await register(0);
+      const m = await boss
+        .collection("cash_transactions")
+        .create(sale(a, 9, extra));
+      // One at a time: a refusal that lands before its await would count as unhandled.
+      for (const attempt of [
+        () => boss.collection("cash_transactions").delete(m.id),
+        () => boss.collection("cash_transactions").update(m.id, { amount: 1 }),
+      ]) {
+        const refused = await failure(attempt());
+        expect(refused.status).toBe(403);
+        expect(refused.response.data.code).toBe("system_generated");
+        expect(refused.response.message).toBe(
+          "Cannot delete system-generated transactions (sales, refunds)",
+        );
+      }
+      expect((await figures(a)).balance).toBe(
+        extra.type === "decaissement" ? -9 : 9,
       );
-    }
-    expect((await figures(a)).balance).toBe(extra.type === "decaissement" ? -9 : 9);
-    // The server itself (a superuser) may, and the register follows.
-    await admin.collection("cash_transactions").delete(m.id);
-    expect(await figures(a)).toEqual({ balance: 0, in: 0, out: 0 });
-  });
+      // The server itself (a superuser) may, and the register follows.
+      await admin.collection("cash_transactions").delete(m.id);
+      expect(await figures(a)).toEqual({ balance: 0, in: 0, out: 0 });
+    },
+  );
 
   it("a system customer payment and a manual cash-out are deleted, reversing the register", async () => {
     const a = await register(100);
@@ -247,7 +276,9 @@ describe("the ledger's edges", () => {
     expect(m.timestamp).toBe(m.created);
     expect(m.createdAt).toBe(m.created);
     expect(m.payment_method).toBe("");
-    const card = await movements().create(sale(a, 1, { payment_method: "card" }));
+    const card = await movements().create(
+      sale(a, 1, { payment_method: "card" }),
+    );
     expect(card.payment_method).toBe("card");
   });
 
@@ -271,16 +302,23 @@ describe("bad input is refused whole", () => {
       { type: "transfert", operation_type: "transfer_out" },
       "transfer_register_id",
     ],
-  ])("%s answers 400 naming the field and writes nothing", async (_, change, field) => {
-    const a = await register(100);
-    const refused = await failure(movements().create({ ...sale(a, 5), ...change }));
-    expect(refused.status).toBe(400);
-    expect(refused.response.data[field]).toBeDefined();
-    expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
-    expect(
-      await admin.collection("cash_transactions").getFullList({ filter: `register_id = "${a}"` }),
-    ).toHaveLength(0);
-  });
+  ])(
+    "%s answers 400 naming the field and writes nothing",
+    async (_, change, field) => {
+      const a = await register(100);
+      const refused = await failure(
+        movements().create({ ...sale(a, 5), ...change }),
+      );
+      expect(refused.status).toBe(400);
+      expect(refused.response.data[field]).toBeDefined();
+      expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
+      expect(
+        await admin
+          .collection("cash_transactions")
+          .getFullList({ filter: `register_id = "${a}"` }),
+      ).toHaveLength(0);
+    },
+  );
 
   it("a transfer to its own source is same_register, a transfer id used twice duplicate_transfer", async () => {
     const a = await register(100);
@@ -289,9 +327,13 @@ describe("bad input is refused whole", () => {
     expect(same.status).toBe(400);
     expect(same.response.data.code).toBe("same_register");
     expect(same.response.data.transfer_register_id).toBeDefined();
-    await movements().create(transfer(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" }));
+    await movements().create(
+      transfer(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" }),
+    );
     const twice = await failure(
-      movements().create(transfer(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" })),
+      movements().create(
+        transfer(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" }),
+      ),
     );
     expect(twice.status).toBe(409);
     expect(twice.response.data.code).toBe("duplicate_transfer");
@@ -308,13 +350,19 @@ describe("bad input is refused whole", () => {
       { total_out: 3 },
       { initial_balance: 50 },
     ]) {
-      const refused = await failure(manager.collection("cash_registers").update(a, change));
+      const refused = await failure(
+        manager.collection("cash_registers").update(a, change),
+      );
       expect(refused.status).toBe(400);
       expect(refused.response.data.code).toBe("balance_read_only");
     }
     // Even the server's own account moves a balance only with a movement.
     expect(
-      (await failure(admin.collection("cash_registers").update(a, { total_in: 1 }))).status,
+      (
+        await failure(
+          admin.collection("cash_registers").update(a, { total_in: 1 }),
+        )
+      ).status,
     ).toBe(400);
     await manager.collection("cash_registers").update(a, {
       name: "Bar",
@@ -327,7 +375,9 @@ describe("bad input is refused whole", () => {
     const opened = await manager
       .collection("cash_registers")
       .create({ name: "Terrace", initial_balance: 40 });
-    expect([opened.current_balance, opened.total_in, opened.total_out]).toEqual([40, 0, 0]);
+    expect([opened.current_balance, opened.total_in, opened.total_out]).toEqual(
+      [40, 0, 0],
+    );
     const lying = await failure(
       manager
         .collection("cash_registers")
@@ -346,14 +396,20 @@ describe("rights", () => {
     );
     expect([400, 403, 404]).toContain(refusedWrite.status);
     expect([400, 403]).toContain(
-      (await failure(cashier.collection("cash_registers").create({ name: "Mine" }))).status,
+      (
+        await failure(
+          cashier.collection("cash_registers").create({ name: "Mine" }),
+        )
+      ).status,
     );
 
     const m = await cashier
       .collection("cash_transactions")
       .create(sale(a, 8, { is_system_generated: true, category: "Vente" }));
     expect((await figures(a)).balance).toBe(108);
-    const refusedDelete = await failure(cashier.collection("cash_transactions").delete(m.id));
+    const refusedDelete = await failure(
+      cashier.collection("cash_transactions").delete(m.id),
+    );
     expect(refusedDelete.status).toBe(403);
     expect(refusedDelete.response.data.code).toBe("system_generated");
 
@@ -363,7 +419,11 @@ describe("rights", () => {
     expect(refusedTransfer.status).toBe(403);
     expect(refusedTransfer.response.data.code).toBe("forbidden");
     expect(
-      (await failure(cashier.collection("cash_transactions").create(cashOut(a, 5)))).status,
+      (
+        await failure(
+          cashier.collection("cash_transactions").create(cashOut(a, 5)),
+        )
+      ).status,
     ).toBe(403);
     expect(await figures(a)).toEqual({ balance: 108, in: 8, out: 0 });
     expect((await figures(b)).balance).toBe(0);
@@ -371,13 +431,22 @@ describe("rights", () => {
 
   it("a member who lacks the right of what a movement mirrors neither edits nor deletes it", async () => {
     const a = await register(0);
-    const sold = await cashier.collection("cash_transactions").create(sale(a, 4));
+    const sold = await cashier
+      .collection("cash_transactions")
+      .create(sale(a, 4));
     // A sale not written by the system follows its order's right.
     expect(
-      (await failure(cashier.collection("cash_transactions").update(sold.id, { amount: 1 })))
-        .status,
+      (
+        await failure(
+          cashier
+            .collection("cash_transactions")
+            .update(sold.id, { amount: 1 }),
+        )
+      ).status,
     ).toBe(403);
-    await manager.collection("cash_transactions").update(sold.id, { amount: 6 });
+    await manager
+      .collection("cash_transactions")
+      .update(sold.id, { amount: 6 });
     expect(await figures(a)).toEqual({ balance: 6, in: 6, out: 0 });
   });
 });
@@ -423,7 +492,9 @@ describe("two terminals at once", () => {
         .slice(0, 20)
         .map(
           (m, i) => () =>
-            pb.collection("cash_transactions").update(m.id, { amount: m.amount + (i % 3) + 0.25 }),
+            pb
+              .collection("cash_transactions")
+              .update(m.id, { amount: m.amount + (i % 3) + 0.25 }),
         );
       const deletes = made
         .slice(20, 40)
@@ -449,7 +520,9 @@ describe("two terminals at once", () => {
       other.collection("cash_transactions").create(transfer(from, to, 60)),
     ]);
     expect(settled.filter((s) => s.status === "fulfilled")).toHaveLength(1);
-    const refused = settled.find((s) => s.status === "rejected") as PromiseRejectedResult;
+    const refused = settled.find(
+      (s) => s.status === "rejected",
+    ) as PromiseRejectedResult;
     expect(refused.reason.status).toBe(409);
     expect(await figures(from)).toEqual({ balance: 40, in: 0, out: 60 });
     expect(await figures(to)).toEqual({ balance: 60, in: 60, out: 0 });
@@ -506,7 +579,9 @@ describe("POST /api/cash/tx-summary", () => {
     rows.push(sale(reg, 1, { description: "tie" }));
     times.push(day(5, 9));
     for (const [i, body] of rows.entries())
-      await admin.collection("cash_transactions").create({ ...body, created: times[i] });
+      await admin
+        .collection("cash_transactions")
+        .create({ ...body, created: times[i] });
     listed = await admin.collection("cash_transactions").getFullList({
       filter: `register_id = "${reg}" || transfer_register_id = "${reg}"`,
     });
@@ -523,41 +598,73 @@ describe("POST /api/cash/tx-summary", () => {
 
   function expected(body: Body) {
     const incoming = (m: RecordModel) =>
-      m.type === "encaissement" || (m.type === "transfert" && m.transfer_register_id === reg);
-    const effect = (m: RecordModel) => (incoming(m) ? 1 : -1) * cents(m.amount);
+      m.type === "encaissement" ||
+      (m.type === "transfert" && m.transfer_register_id === reg);
+    // The balance is the register's cash: a card or app movement leaves it as it is.
+    const isCash = (m: RecordModel) =>
+      !m.payment_method || m.payment_method === "cash";
+    const effect = (m: RecordModel) =>
+      isCash(m) ? (incoming(m) ? 1 : -1) * cents(m.amount) : 0;
+    const taken = (method: string) =>
+      chosen
+        .filter(
+          (m) =>
+            m.type === "encaissement" &&
+            (method === "cash" ? isCash(m) : m.payment_method === method),
+        )
+        .reduce((s, m) => s + cents(m.amount), 0) / 100;
     const key = (m: RecordModel) => m.created + "|" + m.id;
     const chosen = listed.filter(
       (m) =>
         (!body.from || m.created >= body.from) &&
         (!body.to || m.created <= body.to) &&
         (body.direction !== "in" || m.type === "encaissement") &&
-        (body.direction !== "out" || m.type === "decaissement" || m.type === "sortie") &&
+        (body.direction !== "out" ||
+          m.type === "decaissement" ||
+          m.type === "sortie") &&
         (!body.operation ||
           (body.operation === "transfer"
-            ? ["transfer_in", "transfer_out", "transfer"].includes(m.operation_type)
+            ? ["transfer_in", "transfer_out", "transfer"].includes(
+                m.operation_type,
+              )
             : m.operation_type === body.operation)) &&
         (!body.method || m.payment_method === body.method) &&
-        (!body.search || m.description.toLowerCase().includes(body.search.toLowerCase())),
+        (!body.search ||
+          m.description.toLowerCase().includes(body.search.toLowerCase())),
     );
-    const inC = chosen.filter(incoming).reduce((s, m) => s + cents(m.amount), 0);
-    const outC = chosen.filter((m) => !incoming(m)).reduce((s, m) => s + cents(m.amount), 0);
+    const inC = chosen
+      .filter(incoming)
+      .reduce((s, m) => s + cents(m.amount), 0);
+    const outC = chosen
+      .filter((m) => !incoming(m))
+      .reduce((s, m) => s + cents(m.amount), 0);
     const top = chosen.map(key).sort().pop();
     const atTop =
       top === undefined
         ? listed.reduce((s, m) => s + effect(m), cents(initial))
-        : listed.filter((m) => key(m) <= top).reduce((s, m) => s + effect(m), cents(initial));
+        : listed
+            .filter((m) => key(m) <= top)
+            .reduce((s, m) => s + effect(m), cents(initial));
     return {
       totalIn: inC / 100,
       totalOut: outC / 100,
       net: (inC - outC) / 100,
       count: chosen.length,
       balanceAtTop: atTop / 100,
+      takings: {
+        cash: taken("cash"),
+        card: taken("card"),
+        ewallet: taken("ewallet"),
+      },
     };
   }
 
   it.each<[string, Body]>([
     ["everything", {}],
-    ["one day", { from: "2026-03-01 00:00:00.000Z", to: "2026-03-01 23:59:59.999Z" }],
+    [
+      "one day",
+      { from: "2026-03-01 00:00:00.000Z", to: "2026-03-01 23:59:59.999Z" },
+    ],
     ["up to the third", { to: "2026-03-03 23:59:59.999Z" }],
     ["ins", { direction: "in" }],
     ["outs", { direction: "out" }],
@@ -566,23 +673,26 @@ describe("POST /api/cash/tx-summary", () => {
     ["card", { method: "card" }],
     ["a search, any letter case", { search: " TABLE " }],
     ["nothing", { from: "2027-01-01 00:00:00.000Z" }],
-  ])("%s matches the recomputation from the listed movements", async (_, body) => {
-    const answer = await manager.send("/api/cash/tx-summary", {
-      method: "POST",
-      body: {
-        registerId: reg,
-        from: "",
-        to: "",
-        direction: "",
-        operation: "",
-        method: "",
-        search: "",
-        ...body,
-      },
-    });
-    const want = expected({ ...body, search: body.search?.trim() });
-    expect(answer).toEqual(want);
-  });
+  ])(
+    "%s matches the recomputation from the listed movements",
+    async (_, body) => {
+      const answer = await manager.send("/api/cash/tx-summary", {
+        method: "POST",
+        body: {
+          registerId: reg,
+          from: "",
+          to: "",
+          direction: "",
+          operation: "",
+          method: "",
+          search: "",
+          ...body,
+        },
+      });
+      const want = expected({ ...body, search: body.search?.trim() });
+      expect(answer).toEqual(want);
+    },
+  );
 
   it("ISO times with a T are read as the stored ones", async () => {
     const answer = await manager.send("/api/cash/tx-summary", {
@@ -633,7 +743,9 @@ describe("deleting a register", () => {
     const destination = await register(0);
     const t = await movements().create(transfer(source, destination, 10));
     for (const id of [destination, source]) {
-      const refused = await failure(manager.collection("cash_registers").delete(id));
+      const refused = await failure(
+        manager.collection("cash_registers").delete(id),
+      );
       expect(refused.status).toBe(400);
       expect(refused.response.data.ri).toEqual({ cash_transactions: true });
       expect(refused.response.message).toContain(
@@ -641,9 +753,10 @@ describe("deleting a register", () => {
       );
     }
     // The transfer kept its destination.
-    expect((await admin.collection("cash_transactions").getOne(t.id)).transfer_register_id).toBe(
-      destination,
-    );
+    expect(
+      (await admin.collection("cash_transactions").getOne(t.id))
+        .transfer_register_id,
+    ).toBe(destination);
     await movements().delete(t.id);
     await manager.collection("cash_registers").delete(destination);
     await manager.collection("cash_registers").delete(source);

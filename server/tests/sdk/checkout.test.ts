@@ -183,7 +183,8 @@ describe("a checkout", () => {
         created_by: "Carl",
         is_system_generated: true,
       });
-    expect(await registerBalance(till)).toBe(130);
+    // The balance is the drawer's cash: the card tender counts in the totals only.
+    expect(await registerBalance(till)).toBe(120);
   });
 
   it("puts the unpaid rest of a term sale on the account once", async () => {
@@ -259,8 +260,9 @@ describe("a checkout", () => {
       tenders: [{ method: "card", amount: 12 }],
       registerId: till,
     });
+    // The kitchen had finished it: paid in full, it is done.
     expect(kept.body.order).toMatchObject({
-      status: "ready",
+      status: "completed",
       payment_status: "paid",
     });
     const delivery = await pay(cashier, {
@@ -460,8 +462,10 @@ describe("two terminals on one register", () => {
       tendersAbove0(i),
     ).reduce((a, b) => a + b);
     expect(movements.length).toBe(2 * perTerminal);
-    const sum = movements.reduce((s, m) => s + m.amount, 0);
-    expect(await registerBalance(till)).toBeCloseTo(200 + sum, 2);
+    const cash = movements
+      .filter((m) => m.payment_method === "cash")
+      .reduce((s, m) => s + m.amount, 0);
+    expect(await registerBalance(till)).toBeCloseTo(200 + cash, 2);
     for (const guest of guests) {
       const orders = await admin.collection("orders").getFullList({
         filter: `customer_id = "${guest}" && status != "cancelled"`,

@@ -489,7 +489,8 @@ describe("checkout", () => {
     const again = await post(otherTill, "/api/erp/checkout", body);
     expect(again.body).toEqual(first.body);
     expect((await variant(v.id)).stock).toBe(3);
-    expect(await balance(till)).toBe(82.5);
+    // The card's 50 is in the takings; the balance is the cash.
+    expect(await balance(till)).toBe(32.5);
     const moves = await admin
       .collection("cash_transactions")
       .getFullList({ filter: `register_id = "${till}"` });

@@ -375,8 +375,9 @@ describe("collecting a delivery", () => {
       [drawer, 10],
       [terminal, 15],
     ]);
+    // The terminal took a card: its balance, the cash it holds, stays 0.
     expect([await balanceOf(drawer), await balanceOf(terminal)]).toEqual([
-      10, 15,
+      10, 0,
     ]);
   });
 

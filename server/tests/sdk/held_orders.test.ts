@@ -111,7 +111,8 @@ describe("paying a held order", () => {
       description: `Pay All Now – Order ${stored.order_number}`,
       related_payment_id: payment.id,
     });
-    expect(await balanceOf(till)).toBe(122);
+    // Paid by card: in the register's takings, not its cash.
+    expect(await balanceOf(till)).toBe(100);
     expect((await admin.collection("tables").getOne(seat)).status).toBe(
       "available",
     );
@@ -132,7 +133,13 @@ describe("paying a held order", () => {
       checkoutId: "termcheckout001",
       orderId,
       create: true,
-      order: { items: [LINE], order_type: "takeaway", subtotal: 30, total: 30, source: "POS" },
+      order: {
+        items: [LINE],
+        order_type: "takeaway",
+        subtotal: 30,
+        total: 30,
+        source: "POS",
+      },
       tenders: [],
       tip: 0,
       term: true,
@@ -147,7 +154,11 @@ describe("paying a held order", () => {
     const account = async () =>
       (await admin.collection("customers").getOne(customer)).current_balance;
     expect(await account()).toBe(30);
-    const paid = await post(cashier, PAY_HELD, { orderId, method: "cash", registerId: till });
+    const paid = await post(cashier, PAY_HELD, {
+      orderId,
+      method: "cash",
+      registerId: till,
+    });
     expect(paid.body.amount).toBe(30);
     expect(await account()).toBe(0);
   });

@@ -78,11 +78,14 @@ async function expectLedgerHolds(registerId: string) {
   const moves = await admin
     .collection("cash_transactions")
     .getFullList({ filter: `register_id = "${registerId}"` });
-  const sum = moves.reduce(
-    (s, m) =>
-      s + (m.type === "encaissement" ? 1 : -1) * Math.round(m.amount * 100),
-    0,
-  );
+  // The balance is the register's cash: card and app movements count in its totals only.
+  const sum = moves
+    .filter((m) => !m.payment_method || m.payment_method === "cash")
+    .reduce(
+      (s, m) =>
+        s + (m.type === "encaissement" ? 1 : -1) * Math.round(m.amount * 100),
+      0,
+    );
   expect(r.current_balance).toBe(
     (Math.round(r.initial_balance * 100) + sum) / 100,
   );
@@ -505,7 +508,8 @@ describe("a payment edit", () => {
       ["cash", 60, a],
     ]);
     expect(await expectLedgerHolds(a)).toBe(60);
-    expect(await expectLedgerHolds(b)).toBe(45);
+    // The card tender is in b's takings, not its cash.
+    expect(await expectLedgerHolds(b)).toBe(0);
     expect(await expectAccountHolds(nadia)).toBe(0);
     const entry = (await trail(order.id)).at(-1)!;
     expect(entry).toMatchObject({

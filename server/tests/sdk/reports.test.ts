@@ -500,7 +500,7 @@ describe("closures", () => {
       registerId: registerA,
       methods: ["cash"],
       openingCash: "100",
-      closingCash: 110.5,
+      closingCash: 104.5,
       // Figures the page might send are not taken.
       totalSales: 9999,
     });
@@ -515,12 +515,15 @@ describe("closures", () => {
         register_name: "Front",
         methods: ["cash"],
         opening_cash: 100,
-        closing_cash: 110.5,
+        closing_cash: 104.5,
         gross_sales: 13,
         total_encaissement: 13,
         expenses: 2.5,
-        expected_cash: 110.5,
-        net_total: 110.5,
+        // The drawer: 13 of cash in, the expense's 2.5 and the 6 carried to the bar out.
+        expected_cash: 104.5,
+        net_total: 104.5,
+        drawer_cash_in: 13,
+        drawer_cash_out: 8.5,
         difference: 0,
         created_by: "Mona",
       });
