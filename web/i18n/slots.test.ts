@@ -332,7 +332,7 @@ describe("shell dictionaries", () => {
       ["finance", "financial.", 82],
       ["customers", "customers.", 16],
       ["customers", "", 12],
-      ["reports", "reports.", 122],
+      ["reports", "reports.", 131],
       ["reports", "zreport.", 37],
       ["reports", "analytics.", 48],
     ];

@@ -68,9 +68,7 @@ export default function ReportsPage() {
   const [saving, setSaving] = useState(false);
   // The figures that moved since the manager counted against the screen, asked about before a
   // save; and those the saved closure holds when they differ from what was on screen.
-  const [changes, setChanges] = useState<{ rows: FigureChange[]; andPrint: boolean } | null>(
-    null,
-  );
+  const [changes, setChanges] = useState<{ rows: FigureChange[]; andPrint: boolean } | null>(null);
   const [stored, setStored] = useState<FigureChange[] | null>(null);
   const change = (next: Partial<ReportFilterState>) => setFilters((f) => ({ ...f, ...next }));
 

@@ -123,7 +123,12 @@ describe("the Z report printout masks per permission", () => {
   });
 
   it("prints the drawer's cash and the takings by method; a count stays a count", () => {
-    const order = buildZReportOrder(figures, profit, filters, context(["payment_methods", "net_sales"]));
+    const order = buildZReportOrder(
+      figures,
+      profit,
+      filters,
+      context(["payment_methods", "net_sales"]),
+    );
     const drawer = order.items.slice(
       order.items.findIndex((i) => i.name === "--- CASH DRAWER ---"),
       order.items.findIndex((i) => i.name === "--- Pending Payments ---"),

@@ -721,7 +721,6 @@ describe("saving an edited product", () => {
       allergens: [],
       cookingTime: 0,
       calories: 0,
-      kitchenPrinterId: "none",
     });
     const patch = server.sent.find((r) => r.method === "PATCH" && r.path.endsWith("/p1"));
     expect(Object.fromEntries((patch?.body as FormData).entries())).toEqual({

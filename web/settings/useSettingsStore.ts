@@ -1268,9 +1268,6 @@ export function productUpdateFields(p: ProductInput, before?: ProductInput): Pro
   for (const [key, value] of Object.entries(out))
     if (JSON.stringify(value) === JSON.stringify(was[key]))
       delete (out as Record<string, unknown>)[key];
-  // The kitchen route is always sent, so a product can be set back to following its category.
-  out.kitchenStationId = p.kitchenStationId ?? "";
-  out.kitchenPrinterId = p.kitchenPrinterId ?? "";
   return out;
 }
 

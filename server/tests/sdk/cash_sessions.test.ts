@@ -215,8 +215,9 @@ describe("a cash shift", () => {
       stats: { totalOrders: 2 },
     });
     expect(z.endTime).toBe(closed.body.session.closed_at);
-    // The register's ledger keeps every movement; the shortfall lives on the shift.
-    expect(await balanceOf(till)).toBe(175.4);
+    // The register's balance is the cash its drawer should hold (the card sale stays out of
+    // it); the shortfall lives on the shift, not in the ledger.
+    expect(await balanceOf(till)).toBe(135.4);
 
     // Closed once: a second close, a late movement and its figures keep what was stored.
     expect(await closeShift(lead, session.id, 135.4)).toMatchObject({

@@ -72,7 +72,8 @@ export default {
     figures_failed: "The report could not be loaded. Check the connection and try again.",
     retry: "Try again",
     closure_changed_title: "The figures changed",
-    closure_changed: "Sales were recorded since the screen was loaded. The closure keeps the figures as they are now; check the cash against them before saving.",
+    closure_changed:
+      "Sales were recorded since the screen was loaded. The closure keeps the figures as they are now; check the cash against them before saving.",
     figures_on_screen: "On screen",
     figures_now: "Now",
     save_current_figures: "Save these figures",

@@ -72,7 +72,8 @@ export default {
     figures_failed: "No se pudo cargar el informe. Compruebe la conexión e inténtelo de nuevo.",
     retry: "Reintentar",
     closure_changed_title: "Las cifras han cambiado",
-    closure_changed: "Se registraron ventas desde que se abrió la pantalla. El cierre guarda las cifras actuales; compruebe el efectivo con ellas antes de guardar.",
+    closure_changed:
+      "Se registraron ventas desde que se abrió la pantalla. El cierre guarda las cifras actuales; compruebe el efectivo con ellas antes de guardar.",
     figures_on_screen: "En pantalla",
     figures_now: "Ahora",
     save_current_figures: "Guardar estas cifras",

@@ -72,7 +72,8 @@ export default {
     figures_failed: "Le rapport n'a pas pu être chargé. Vérifiez la connexion et réessayez.",
     retry: "Réessayer",
     closure_changed_title: "Les chiffres ont changé",
-    closure_changed: "Des ventes ont été enregistrées depuis l'affichage de l'écran. La clôture garde les chiffres actuels ; vérifiez la caisse avant d'enregistrer.",
+    closure_changed:
+      "Des ventes ont été enregistrées depuis l'affichage de l'écran. La clôture garde les chiffres actuels ; vérifiez la caisse avant d'enregistrer.",
     figures_on_screen: "À l'écran",
     figures_now: "Maintenant",
     save_current_figures: "Enregistrer ces chiffres",
