@@ -3,7 +3,15 @@
 // outside the backup folders, one restored with its seven stages and a damaged one rolled back;
 // and the exit backup written when the window is closed.
 import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync, readFileSync } from "node:fs";
+import {
+  copyFileSync,
+  existsSync,
+  mkdirSync,
+  mkdtempSync,
+  readFileSync,
+  writeFileSync,
+} from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { RESTORE_STEPS } from "../../backup/backupApi";
@@ -26,6 +34,9 @@ describe("Quenzo's backups from the page", () => {
   let base = "";
   let token = "";
   let itemId = "";
+  // The host's pickers answer from this file; the automatic backup takes only a folder picked.
+  const answersFile = join(mkdtempSync(join(tmpdir(), "quenzo-dialogs-")), "answers.json");
+  writeFileSync(answersFile, "[]");
 
   const invoke = (command: string, args: unknown = {}) =>
     app.cdp.evaluate<{ ok?: unknown; error?: string }>(
@@ -85,7 +96,10 @@ describe("Quenzo's backups from the page", () => {
     display = screen.display;
     const port = await freePort();
     base = `http://127.0.0.1:${port}`;
-    app = await startQuenzo(binary, display, { serverOnPort: port });
+    app = await startQuenzo(binary, display, {
+      serverOnPort: port,
+      env: { QUENZO_TEST_DIALOG_ANSWERS: answersFile },
+    });
     await waitFor("the bridge", () => app.cdp.evaluate<boolean>("!!window.__QUENZO__"));
     await waitFor(
       "the data server",
@@ -214,6 +228,8 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
   it("writes quenzo-autobackup.qbk when the window is closed", async () => {
     const folder = join(app.home, "auto");
     mkdirSync(folder);
+    writeFileSync(answersFile, JSON.stringify([folder]));
+    expect((await invoke("pick_backup_folder")).ok).toBe(folder);
     expect(
       (await invoke("set_auto_backup_config", { enabled: true, folder })).error,
     ).toBeUndefined();
