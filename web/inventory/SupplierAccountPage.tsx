@@ -51,7 +51,7 @@ import {
   voidSupplierPayment,
   type SupplierPayment,
 } from "./supplierPayments";
-import { printHtmlPage, statementHtml } from "./supplierStatement";
+import { printStatementPage } from "./supplierStatement";
 import { useInventoryStore } from "./useInventoryStore";
 
 // Radix selects take no empty value: this one stands for "all" in the filter bar.
@@ -162,24 +162,21 @@ function Account() {
     );
     if (!saved.ok) showError(t, new Error(saved.message));
   };
-  const printHtml = () =>
-    printHtmlPage(
-      statementHtml({
-        rtl: isRightToLeft(language),
-        supplierName: supplier.name,
-        title: t("inventory.supdetail.tab.financial", "Financial History"),
-        filters: label
-          ? { label: t("inventory.supdetail.filters", "Filters"), value: label }
-          : null,
-        user: { label: t("common.user", "User"), value: currentUser?.name || "Unknown" },
-        balance: {
-          label: t("inventory.supdetail.outstanding", "Outstanding Balance"),
-          value: fmt(balance),
-        },
-        entries: filtered,
-        names: { ...names, cancelled: t("inventory.recv.status.cancelled", "Cancelled") },
-      }),
-    );
+  const printSheet = async () => {
+    await printStatementPage({
+      rtl: isRightToLeft(language),
+      supplierName: supplier.name,
+      title: t("inventory.supdetail.tab.financial", "Financial History"),
+      filters: label ? { label: t("inventory.supdetail.filters", "Filters"), value: label } : null,
+      user: { label: t("common.user", "User"), value: currentUser?.name || "Unknown" },
+      balance: {
+        label: t("inventory.supdetail.outstanding", "Outstanding Balance"),
+        value: fmt(balance),
+      },
+      entries: filtered,
+      names: { ...names, cancelled: t("inventory.recv.status.cancelled", "Cancelled") },
+    });
+  };
   const printStatement = () => {
     const from = filters.range?.from;
     void printSupplierStatement(
@@ -208,7 +205,7 @@ function Account() {
         supplierName: supplier.name,
         generatedBy: currentUser?.name,
         filtersLabel: label,
-        fallback: printHtml,
+        fallback: printSheet,
       },
     );
   };
@@ -251,7 +248,7 @@ function Account() {
           </Button>
         ) : null}
         {check("inventory.view") ? (
-          <Button variant="outline" onClick={printStatement}>
+          <Button variant="outline" data-testid="statement-print" onClick={printStatement}>
             {t("inventory.supdetail.print_statement", "Print Statement")}
           </Button>
         ) : null}

@@ -1,7 +1,12 @@
-// The supplier statement as an HTML page, printed from a hidden frame when no statement printer
-// is set up. Every inserted text is escaped: names and references are typed by staff.
+// The supplier statement as an A4 sheet, printed when no statement printer is set up: drawn off
+// screen, cut into PDF pages and sent through the host's print path like every other document.
+// Every inserted text is escaped: names and references are typed by staff.
 import { format } from "date-fns";
+import { createElement } from "react";
 import { recordDate } from "../catalogue/recordFields";
+import { renderTicketToPagedPdf } from "../printing/pagedTicketPdf";
+import { printBlob } from "../printing/printBlob";
+import type { PrintResult } from "../printing/printResult";
 import { escapeHtml, type LedgerEntry } from "./stockMath";
 
 export interface StatementNames {
@@ -61,24 +66,43 @@ export function statementHtml(page: StatementPage): string {
   const line = (l: { label: string; value: string }, bold = false) =>
     `<p>${escapeHtml(l.label)}: ${bold ? `<b>${escapeHtml(l.value)}</b>` : escapeHtml(l.value)}</p>`;
   return (
-    `<!doctype html><html dir="${page.rtl ? "rtl" : "ltr"}"><head><meta charset="utf-8">` +
-    `<title>${escapeHtml(page.supplierName)}</title></head><body>` +
+    `<div dir="${page.rtl ? "rtl" : "ltr"}">` +
     `<h2>${escapeHtml(page.supplierName)} — ${escapeHtml(page.title)}</h2>` +
     (page.filters ? line(page.filters) : "") +
     line(page.user) +
     line(page.balance, true) +
     `<table border="1" cellspacing="0" cellpadding="4"><tr>${HEADERS.map((h) => `<th>${h}</th>`).join("")}</tr>${rows}</table>` +
-    `</body></html>`
+    `</div>`
   );
 }
 
-/** Prints a page from a hidden frame, removed a second later. */
-export function printHtmlPage(html: string): void {
-  const frame = document.createElement("iframe");
-  frame.style.display = "none";
-  document.body.appendChild(frame);
-  frame.contentDocument?.write(html);
-  frame.contentDocument?.close();
-  frame.contentWindow?.print();
-  setTimeout(() => frame.remove(), 1000);
+const SHEET_ID = "supplier-statement-sheet";
+// An A4 page's width at 96 pixels an inch, and in points.
+const SHEET_WIDTH_PX = 794;
+const SHEET_WIDTH_PT = 595;
+
+/**
+ * The statement on the statement printer (the device's printer when none is named): PDF pages
+ * through `printBlob`, which answers whether it printed. No frame is ever printed: the host
+ * would print the screen instead of the statement.
+ */
+export async function printStatementPage(
+  page: StatementPage,
+  printerName?: string | null,
+): Promise<PrintResult> {
+  const sheet = createElement("div", {
+    id: SHEET_ID,
+    style: {
+      width: `${SHEET_WIDTH_PX}px`,
+      padding: "32px",
+      boxSizing: "border-box",
+      background: "#fff",
+      color: "#000",
+      fontFamily: "sans-serif",
+      fontSize: "12px",
+    },
+    dangerouslySetInnerHTML: { __html: statementHtml(page) },
+  });
+  const pdf = await renderTicketToPagedPdf(sheet, `#${SHEET_ID}`, SHEET_WIDTH_PX, SHEET_WIDTH_PT);
+  return printBlob(pdf, printerName);
 }

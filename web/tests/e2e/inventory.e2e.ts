@@ -8,8 +8,9 @@ import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import { launchBrowser, openPage } from "./harness";
+import { hostCalls, installHostStandIn, recordHostCalls } from "./hostStandIn";
+import { createAdministrator, signInOnDashboard, signInOnForm } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "stockist", password: "stock-password-1" };
@@ -218,6 +219,41 @@ describe("inventory", () => {
       const download = page.waitForEvent("download");
       await page.getByTestId("statement-export").click();
       expect((await download).suggestedFilename()).toBe("supplier_Ben_Ali.csv");
+      await page.close();
+    },
+    WALK_MS,
+  );
+
+  it(
+    "prints a supplier's statement as a PDF through the host, never a frame of the page",
+    async () => {
+      const supplier = await root
+        .collection("suppliers")
+        .create({ name: "Sheet Foods", is_active: true });
+      const watched = await openPage(browser);
+      const { page, goto, shown } = watched;
+      await installHostStandIn(page.context(), {
+        printers: "[]",
+        seed: {
+          app_mode: JSON.stringify("client"),
+          quenzo_mode_setup_completed: "true",
+          pb_server_url: JSON.stringify(server!.url),
+        },
+      });
+      await recordHostCalls(page.context());
+      await goto("/");
+      await signInOnForm(watched, ADMIN);
+      await goto(`/inventory/suppliers/view?id=${supplier.id}`);
+      await shown('[data-testid="supplier-account"]');
+      // No receipt printer serves statements here: the sheet goes to the system's printer.
+      await page.getByTestId("statement-print").click();
+      await toastText(page, "Print Complete");
+      const calls = await hostCalls(page);
+      const written = calls.filter((c) => c.command === "plugin:fs|write_file");
+      expect(written.map((c) => String.fromCharCode(...c.head!))).toEqual(["%PDF-"]);
+      expect(calls.filter((c) => c.command === "plugin:printer|print_pdf_or_choose")).toHaveLength(
+        1,
+      );
       await page.close();
     },
     WALK_MS,
