@@ -3,7 +3,9 @@ import { useEffect, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { useOrdersStore } from "../../pos/useOrdersStore";
 import { usePaymentStore } from "../../pos/usePaymentStore";
+import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";
+import { toast } from "../../shell/providers/toast";
 import { Button, EmptyState, Spinner } from "../../ui";
 import {
   generateThermalStatementPDFBlob,
@@ -74,7 +76,16 @@ export default function StatementPrintPage() {
         <h1 className="flex-1 font-semibold">Print Preview: Financial Statement</h1>
         <Button
           disabled={!customer}
-          onClick={() => customer && void handleSmartStatementPrint(customer, transactions, stats)}
+          onClick={() =>
+            customer &&
+            void handleSmartStatementPrint(customer, transactions, stats).catch((error) =>
+              toast({
+                title: t("common.error", "Error"),
+                description: messageOf(error, t("common.error_occurred", "An error occurred")),
+                variant: "destructive",
+              }),
+            )
+          }
         >
           <Printer className="size-4" aria-hidden="true" /> {t("common.print", "Print")}
         </Button>

@@ -1,5 +1,6 @@
 // The statement as PDF: an A4 page flow and an 80 mm roll. Latin text is Helvetica; Arabic
-// falls back to the bundled Arabic face, which Helvetica lacks.
+// falls back to the bundled Arabic face, which Helvetica lacks. Printed without ESC/POS, an
+// Arabic statement goes as a picture of the thermal ticket, where Arabic shapes correctly.
 import { Document, Image, Page, Text, View } from "@react-pdf/renderer";
 import { format } from "date-fns";
 import { createElement, type ReactNode } from "react";
@@ -7,7 +8,19 @@ import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useUserStore } from "../../shell/access/userStore";
 import { pdfFontFamily } from "../../printing/pdfFonts";
 import { renderPdfBlob } from "../../printing/pdfDocuments";
+import {
+  captureTicketPng,
+  measure,
+  mountOffscreen,
+  pictureToPdf,
+  TICKET_SELECTOR,
+} from "../../printing/imageTicket";
 import { printBlob } from "../../printing/printBlob";
+import type { PrintedOrder } from "../../printing/printedOrder";
+import type { PrintResult } from "../../printing/printResult";
+import { hasArabic } from "../../printing/raster";
+import { inlineLogo, waitForTicketReady } from "../../printing/ticketPicture";
+import { buildTicketSettings } from "../../printing/ticketSettings";
 import type { LedgerTotals, StatementRow } from "./statementView";
 
 export interface StatementCustomer {
@@ -351,11 +364,114 @@ export function generateThermalStatementPDFBlob(
   );
 }
 
-/** A customer statement without ESC/POS: the thermal PDF on the default printer. */
+const STATEMENT_TICKET_PX = 540;
+const STATEMENT_PAGE_PT = 400;
+
+/** Whether the statement needs the image route: Arabic in a text it prints. */
+export function statementHasArabic(
+  customer: StatementCustomer,
+  rows: readonly StatementRow[],
+  restaurant: StatementRestaurant,
+): boolean {
+  return (
+    hasArabic(restaurant.name) ||
+    hasArabic(customer.name) ||
+    hasArabic(restaurant.invoiceSettings?.footerMessage) ||
+    rows.some((row) => hasArabic(row.description))
+  );
+}
+
+/** The statement as a report pseudo-order the thermal ticket draws. */
+export function statementTicketOrder(
+  customer: StatementCustomer,
+  rows: readonly StatementRow[],
+  totals: LedgerTotals,
+  now = new Date(),
+): PrintedOrder {
+  const charge = (row: StatementRow) => row.type === "order" || row.type === "merged";
+  return {
+    id: `stmt-${customer.id}-${now.getTime()}`,
+    orderNumber: "FIN-STMT",
+    orderType: "Customer Financials",
+    status: "completed",
+    timestamp: now.toISOString(),
+    customer: null,
+    customerName: customer.name,
+    subtotal: totals.totalOrders,
+    tax: 0,
+    discount: totals.totalPaid,
+    total: totals.balance,
+    items: rows.map((row) => {
+      const price = charge(row) ? row.amount : -row.amount;
+      return {
+        id: row.id,
+        name: row.description,
+        quantity: 1,
+        basePrice: price,
+        totalPrice: price,
+        note: row.type === "payment" ? "Payment" : "",
+      };
+    }),
+  } as PrintedOrder;
+}
+
+/** The statement drawn as a picture (Arabic shapes there), as a one-page PDF 400 points wide. */
+async function statementImagePdf(
+  customer: StatementCustomer,
+  rows: readonly StatementRow[],
+  totals: LedgerTotals,
+): Promise<Blob> {
+  const settings = buildTicketSettings();
+  const ticketSettings = settings.logoUrl.startsWith("http")
+    ? { ...settings, logoUrl: await inlineLogo(settings.logoUrl) }
+    : settings;
+  const { ThermalTicket } = await import("../../printing/ThermalTicket");
+  const { container, dispose } = await mountOffscreen(
+    createElement(ThermalTicket, {
+      order: statementTicketOrder(customer, rows, totals),
+      settings: ticketSettings,
+      cashierName: userName(),
+      type: "report",
+      width: STATEMENT_TICKET_PX,
+    }),
+  );
+  try {
+    await waitForTicketReady(container, TICKET_SELECTOR);
+    const element = container.querySelector<HTMLElement>(TICKET_SELECTOR);
+    if (!element) throw new Error("Ticket element not found");
+    const size = measure(element, STATEMENT_TICKET_PX);
+    const png = await captureTicketPng(element, { pixelRatio: 1 });
+    return await pictureToPdf(png, STATEMENT_PAGE_PT, size);
+  } finally {
+    dispose();
+  }
+}
+
+/**
+ * A customer statement without ESC/POS, on `printerName` (the device's printer when none is
+ * named): Arabic statements as a picture of the thermal ticket, others as the thermal PDF.
+ * Answers what `printBlob` answered; only the thermal PDF's own failures reach the caller.
+ */
 export async function handleSmartStatementPrint(
   customer: StatementCustomer,
   rows: readonly StatementRow[],
   totals: LedgerTotals,
-): Promise<void> {
-  await printBlob(await generateThermalStatementPDFBlob(customer, rows, totals));
+  printerName?: string | null,
+  silent = false,
+): Promise<PrintResult> {
+  const restaurant = restaurantDetails();
+  const printer = printerName || useSettingsStore.getState().printerName || "";
+  if (statementHasArabic(customer, rows, restaurant)) {
+    console.log("[Printer] Detected Arabic content in statement. Rendering high-fidelity image...");
+    try {
+      return await printBlob(await statementImagePdf(customer, rows, totals), printer, silent);
+    } catch (error) {
+      console.error("[Printer] Arabic raster fallback failed for statement:", error);
+    }
+  }
+  return printBlob(
+    await generateThermalStatementPDFBlob(customer, rows, totals, restaurant),
+    printer,
+    silent,
+  );
 }

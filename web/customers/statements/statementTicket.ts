@@ -4,6 +4,7 @@ import { useSettingsStore } from "../../settings/useSettingsStore";
 import { Doc } from "../../printing/escposDoc";
 import { resolveReportEscposTarget, type EscposTarget } from "../../printing/escposTransport";
 import { normalizePrintConfigs, type PrintConfig } from "../../printing/printConfig";
+import type { PrintResult } from "../../printing/printResult";
 import { hasArabic, rasterCells } from "../../printing/raster";
 import { centered, headerBlock } from "../../printing/ticketHelpers";
 import { handleSmartStatementPrint, type StatementCustomer } from "./statementPdfs";
@@ -182,15 +183,22 @@ function statementTarget(config: PrintConfig): EscposTarget | null {
 export interface CustomerStatementContext extends PrintContext {
   customerName: string;
   generatedBy?: string;
+  /** The system printer of the PDF route; the device's printer when absent. */
+  printerName?: string | null;
 }
 
-/** A customer's statement on the receipt printer, or the thermal PDF without one. */
-export function printStatementTicket(
+/**
+ * A customer's statement on the receipt printer, or the thermal PDF (a picture of it when
+ * Arabic) without one. Answers how it printed; nothing when it failed before printing (the
+ * "Error" toast says why).
+ */
+export async function printStatementTicket(
   customer: StatementCustomer,
   view: StatementView,
   ctx: CustomerStatementContext,
-): Promise<void> {
-  return reported(ctx, async () => {
+): Promise<PrintResult | null> {
+  let answer: PrintResult | null = null;
+  await reported(ctx, async () => {
     const config = statementConfig();
     const target = statementTarget(config);
     if (!target) {
@@ -199,12 +207,15 @@ export function printStatementTicket(
         totalPaid: view.totals.payments,
         balance: view.totals.balance,
       };
-      await handleSmartStatementPrint(customer, view.rows.slice(0, STATEMENT_MAX_ROWS), ledger);
+      const rows = view.rows.slice(0, STATEMENT_MAX_ROWS);
+      answer = await handleSmartStatementPrint(customer, rows, ledger, ctx.printerName);
       return;
     }
     const options = { subjectName: ctx.customerName, generatedBy: ctx.generatedBy };
     await send(await buildStatementBytes(view, target, config, options, ctx), target);
+    answer = { ok: true, path: "escpos" };
   });
+  return answer;
 }
 
 export interface SupplierStatementContext extends PrintContext {

@@ -62,6 +62,7 @@ export default function ReportsSection() {
       toast,
       customerName: name,
       generatedBy: userName,
+      printerName: target === SYSTEM_DEFAULT ? "" : target,
     });
   };
   const testZ = () => {
