@@ -144,11 +144,15 @@ std::optional<std::string> send_tcp_bytes(const std::string& host, std::uint16_t
     // MSG_NOSIGNAL: a printer that drops the connection is an error answer, not a SIGPIPE.
     const ssize_t sent = ::send(fd, bytes.data() + offset, chunk, MSG_NOSIGNAL);
     if (sent < 0 && errno == EINTR) continue;
+    // The count tells the pages whether the printer may have printed part of the job.
     if (sent < 0) {
-      return fmt::format("TCP write to {}:{} failed: {}", host, port, last_os_error_text());
+      return fmt::format("TCP write to {}:{} failed: {} (after {} of {} bytes)", host, port,
+                         last_os_error_text(), offset, bytes.size());
     }
     if (sent == 0) {
-      return fmt::format("TCP write to {}:{} failed: failed to write whole buffer", host, port);
+      return fmt::format(
+          "TCP write to {}:{} failed: failed to write whole buffer (after {} of {} bytes)", host,
+          port, offset, bytes.size());
     }
     offset += static_cast<std::size_t>(sent);
   }

@@ -157,5 +157,35 @@ TEST(TcpSend, DroppedConnectionIsAnError) {
   EXPECT_TRUE(error->starts_with("TCP write to 127.0.0.1:")) << *error;
 }
 
+// A printer that takes part of a job and then drops the connection: the answer says how many
+// bytes had gone, so the retry can be marked as a reprint.
+TEST(TcpSend, DroppedConnectionTellsHowMuchWasSent) {
+  Listener listener;
+  constexpr std::size_t kTaken = 64 * 1024;
+  auto peer = std::async(std::launch::async, [&] {
+    const int fd = listener.accept_one();
+    std::size_t got = 0;
+    char buffer[4096];
+    while (got < kTaken) {
+      const ssize_t n = ::read(fd, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);  // unread bytes left: the peer resets the connection
+    return got;
+  });
+  const std::string payload(16 * 1024 * 1024, 'x');
+  auto error = send_tcp_bytes("127.0.0.1", listener.port(), payload, 2000);
+  const auto taken = peer.get();
+  ASSERT_TRUE(error);
+  ASSERT_GE(taken, kTaken);
+  const auto at = error->rfind(" (after ");
+  ASSERT_NE(at, std::string::npos) << *error;
+  const auto sent = std::stoull(error->substr(at + 8));
+  EXPECT_GE(sent, taken) << *error;
+  EXPECT_LT(sent, payload.size()) << *error;
+  EXPECT_TRUE(error->ends_with(" of " + std::to_string(payload.size()) + " bytes)")) << *error;
+}
+
 }  // namespace
 }  // namespace quenzo::devices

@@ -9,6 +9,7 @@ import {
   resolveKitchenEscposTarget,
   resolveReceiptEscposTarget,
   resolveReportEscposTarget,
+  REPRINT_BANNER,
   retriesFrom,
   sendEscPos,
   sendKitchenEscPos,
@@ -17,6 +18,7 @@ import {
   type EscposTarget,
   type InvokeFn,
 } from "./escposTransport";
+import { decodeEscPos, textLines } from "./testing/escposDecoder";
 
 describe("lineCharsForWidth", () => {
   it.each([
@@ -313,6 +315,41 @@ describe("sendEscPos", () => {
     const job = sendEscPos([7], { ...printer, copies: 3 }, { invoke, sleep: noSleep, retries: 1 });
     await expect(job).rejects.toBe("second");
     expect(calls).toHaveLength(3);
+  });
+
+  it("resends a half-sent job whole under the reprint banner, and logs it", async () => {
+    const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
+    const dropped = "TCP write to 127.0.0.1:9100 failed: Broken pipe (after 2 of 4 bytes)";
+    const { calls, invoke } = fakeInvoke([dropped, true]);
+    const ticket = [0x1b, 0x40, 0x41, 0x0a];
+    await sendEscPos(ticket, printer, { invoke, sleep: noSleep, retries: 1 });
+    const sent = calls.map((c) => c.args.data as number[]);
+    expect(sent[0]).toEqual(ticket);
+    expect(sent[1]).toEqual([...REPRINT_BANNER, ...ticket]);
+    expect(textLines(decodeEscPos(sent[1]))[0]).toMatchObject({
+      text: "? REPRINT ?", // the decoder reads only the glyphs tickets use; 0xC4 is the line
+      bold: true,
+      align: 1,
+    });
+    expect(sent[1].slice(11, 22)).toEqual([
+      0xc4,
+      ...Array.from(" REPRINT ", (c) => c.charCodeAt(0)),
+      0xc4,
+    ]);
+    expect(warn.mock.calls.flat().join(" ")).toMatch(/dropped after 2 of 4 bytes; resending/);
+    warn.mockRestore();
+  });
+
+  it.each([
+    ["a connection that never opened", "TCP connect to 127.0.0.1:9100 failed: refused"],
+    ["a write that sent nothing", "TCP write to 127.0.0.1:9100 failed: x (after 0 of 4 bytes)"],
+  ])("resends plainly after %s", async (_case, failure) => {
+    const { calls, invoke } = fakeInvoke([failure, true]);
+    await sendEscPos([1, 2, 3, 4], printer, { invoke, sleep: noSleep, retries: 1 });
+    expect(calls.map((c) => c.args.data)).toEqual([
+      [1, 2, 3, 4],
+      [1, 2, 3, 4],
+    ]);
   });
 
   it("prints at most 10 copies", async () => {

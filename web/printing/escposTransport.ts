@@ -231,8 +231,50 @@ function transmitOnce(
   return Promise.reject(new Error("ESC/POS raw print failed"));
 }
 
+/**
+ * The bytes a failed TCP write had already handed to the printer, read from the host's text
+ * ("... (after 4096 of 9000 bytes)"); 0 when none went or the text does not say.
+ */
+export function bytesSentBefore(error: unknown): number {
+  const text = typeof error === "string" ? error : error instanceof Error ? error.message : "";
+  const found = /\(after (\d+) of \d+ bytes\)$/.exec(text);
+  return found ? Number(found[1]) : 0;
+}
+
+const ascii = (text: string) => Array.from(text, (ch) => ch.charCodeAt(0));
+
+/**
+ * Put before a job resent whole after part of it reached the printer (which cannot be asked
+ * what it printed): a reset, then "— REPRINT —" centred in bold. Code page 858 has no em dash;
+ * its horizontal line (0xC4) stands for it.
+ */
+export const REPRINT_BANNER: readonly number[] = [
+  0x1b,
+  0x40,
+  0x1b,
+  0x74,
+  19,
+  0x1b,
+  0x61,
+  1,
+  0x1b,
+  0x45,
+  1,
+  0xc4,
+  ...ascii(" REPRINT "),
+  0xc4,
+  0x0a,
+  0x1b,
+  0x45,
+  0,
+  0x1b,
+  0x61,
+  0,
+];
+
 // Completes when every copy was accepted; rejects with the native side's last error text.
-// A copy whose attempts all failed stops the job: the copies before it stay printed.
+// A copy whose attempts all failed stops the job: the copies before it stay printed. A TCP
+// attempt that failed after some bytes went is resent whole, under the reprint banner.
 export function sendEscPos(
   bytes: Uint8Array | readonly number[],
   target: EscposTarget,
@@ -249,13 +291,27 @@ export function sendEscPos(
     for (let copy = 0; copy < copies; copy++) {
       let lastError: unknown;
       let sent = false;
+      let reprint = false;
       for (let attempt = 0; attempt < attempts && !sent; attempt++) {
         if (attempt > 0) await sleep(RETRY_PAUSE_MS);
         try {
-          await transmitOnce(invoke, target, data, timeoutMs);
+          await transmitOnce(
+            invoke,
+            target,
+            reprint ? [...REPRINT_BANNER, ...data] : data,
+            timeoutMs,
+          );
           sent = true;
         } catch (error) {
           lastError = error;
+          const partial = target.kind === "tcp" ? bytesSentBefore(error) : 0;
+          if (partial > 0 && attempt + 1 < attempts) {
+            reprint = true;
+            console.warn(
+              `[QUENZO_PRINT] ${printerKeyForTarget(target)}: the connection dropped after ` +
+                `${partial} of ${data.length} bytes; resending the whole job as a reprint`,
+            );
+          }
         }
       }
       if (!sent) throw lastError;
