@@ -248,28 +248,11 @@ const ascii = (text: string) => Array.from(text, (ch) => ch.charCodeAt(0));
  * what it printed): a reset, then "— REPRINT —" centred in bold. Code page 858 has no em dash;
  * its horizontal line (0xC4) stands for it.
  */
+// prettier-ignore
 export const REPRINT_BANNER: readonly number[] = [
-  0x1b,
-  0x40,
-  0x1b,
-  0x74,
-  19,
-  0x1b,
-  0x61,
-  1,
-  0x1b,
-  0x45,
-  1,
-  0xc4,
-  ...ascii(" REPRINT "),
-  0xc4,
-  0x0a,
-  0x1b,
-  0x45,
-  0,
-  0x1b,
-  0x61,
-  0,
+  0x1b, 0x40, 0x1b, 0x74, 19, 0x1b, 0x61, 1, 0x1b, 0x45, 1,
+  0xc4, ...ascii(" REPRINT "), 0xc4, 0x0a,
+  0x1b, 0x45, 0, 0x1b, 0x61, 0,
 ];
 
 // Completes when every copy was accepted; rejects with the native side's last error text.
