@@ -31,9 +31,30 @@ Folders system_folders() {
   return folders;
 }
 
+// The pages send one job at a time to each printer, so a dead printer holds one printer thread;
+// the display's writes keep their order on its single thread.
+constexpr unsigned kPrinterThreads = 8;
+constexpr unsigned kDisplayThreads = 1;
+constexpr unsigned kSpoolerThreads = 2;
+
 BridgeHost::BridgeHost()
-    : pool_(std::make_unique<WorkerPool>(std::max(4u, std::thread::hardware_concurrency()))) {
-  run_task = [pool = pool_.get()](std::function<void()> job) { pool->post(std::move(job)); };
+    : general_(std::make_unique<WorkerPool>(std::max(4u, std::thread::hardware_concurrency()))),
+      printers_(std::make_unique<WorkerPool>(kPrinterThreads)),
+      display_(std::make_unique<WorkerPool>(kDisplayThreads)),
+      spooler_(std::make_unique<WorkerPool>(kSpoolerThreads)) {
+  run_task = [this](Lane lane, std::function<void()> job) {
+    switch (lane) {
+      case Lane::Printer:
+        return printers_->post(std::move(job));
+      case Lane::Display:
+        return display_->post(std::move(job));
+      case Lane::Spooler:
+        return spooler_->post(std::move(job));
+      case Lane::General:
+        break;
+    }
+    general_->post(std::move(job));
+  };
   post_to_main = [](std::function<void()> job) { job(); };
   open_link = [](std::string_view url) { return open_with_system(url); };
 }

@@ -58,8 +58,8 @@ struct BridgeHost {
 
   // Runs work on the event-loop thread (Qt: a queued call on the application object).
   std::function<void(std::function<void()>)> post_to_main;
-  // Runs a command task; defaults to the pool below. Tests run tasks inline.
-  std::function<void(std::function<void()>)> run_task;
+  // Runs a command task on its lane; defaults to the lanes' pools below. Tests run tasks inline.
+  std::function<void(Lane, std::function<void()>)> run_task;
   // Hands a link to the system's opener; answers false when it cannot be started.
   std::function<bool(std::string_view url)> open_link;
   // Kills and reaps the data server's child, skips the close box and the exit backup, tears the
@@ -72,8 +72,11 @@ struct BridgeHost {
   }
 
  private:
-  // Last member: destroyed first, so no task outlives what it uses.
-  std::unique_ptr<WorkerPool> pool_;
+  // Last members: destroyed first, so no task outlives what it uses. One pool per lane.
+  std::unique_ptr<WorkerPool> general_;
+  std::unique_ptr<WorkerPool> printers_;
+  std::unique_ptr<WorkerPool> display_;
+  std::unique_ptr<WorkerPool> spooler_;
 };
 
 // Registers get_app_version and the plug-in families (sql, fs, path, event, app, shell open,

@@ -21,4 +21,9 @@ void register_command(CommandRegistry& registry, std::string name, Kind kind,
   registry.add(Command{std::move(name), kind, std::move(params), std::move(body)});
 }
 
+void register_task(CommandRegistry& registry, std::string name, Lane lane,
+                   std::vector<Param> params, Body body) {
+  registry.add(Command{std::move(name), Kind::Task, std::move(params), std::move(body), lane});
+}
+
 }  // namespace quenzo::bridge

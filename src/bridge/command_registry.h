@@ -19,6 +19,11 @@ namespace quenzo::bridge {
 // and reply when their body ends.
 enum class Kind { Inline, Task };
 
+// The bounded set of threads a task runs on. Blocking device calls have lanes of their own, so
+// a printer that does not answer delays printers only, never the display or the spooler, and
+// neither of them the rest of the application.
+enum class Lane { General, Printer, Display, Spooler };
+
 // Who is calling: the window's label, whether the page is on the application's own origin, and
 // the page (document) that listens for events.
 struct CallContext {
@@ -34,6 +39,7 @@ struct Command {
   Kind kind = Kind::Inline;
   std::vector<Param> params;
   Body body;
+  Lane lane = Lane::General;  // tasks only
 };
 
 class CommandRegistry {
@@ -48,6 +54,9 @@ class CommandRegistry {
 
 void register_command(CommandRegistry& registry, std::string name, Kind kind,
                       std::vector<Param> params, Body body);
+// A task on its own lane.
+void register_task(CommandRegistry& registry, std::string name, Lane lane,
+                   std::vector<Param> params, Body body);
 
 inline std::string plugin_command(std::string_view plugin, std::string_view command) {
   return "plugin:" + std::string(plugin) + "|" + std::string(command);

@@ -18,61 +18,61 @@ Reply answer(const std::optional<std::string>& error) {
 }  // namespace
 
 void register_device_commands(BridgeHost& host, DeviceServices services) {
-  // Both sends are tasks: a printer that does not answer holds a worker, never the event loop.
-  register_command(host.registry, "send_escpos_raw_printer", Kind::Task,
-                   {{"printerName", ArgKind::Text}, {"data", ArgKind::Bytes}},
-                   [spooler = services.spooler](const Args& args, const CallContext&) {
-                     return answer(devices::send_raw_to_printer(spooler, args.text("printerName"),
-                                                                args.bytes("data")));
-                   });
-  register_command(host.registry, "send_escpos_tcp", Kind::Task,
-                   {{"host", ArgKind::Text},
-                    {"port", ArgKind::U16},
-                    {"data", ArgKind::Bytes},
-                    {"timeoutMs", ArgKind::OptionalU64}},
-                   [](const Args& args, const CallContext&) {
-                     try {
-                       return answer(devices::send_tcp_bytes(args.text("host"), args.u16("port"),
-                                                             args.bytes("data"),
-                                                             args.optional_u64("timeoutMs")));
-                     } catch (const std::exception& error) {
-                       return Reply::failure(fmt::format("Task join error: {}", error.what()));
-                     }
-                   });
+  // Both sends are tasks: a printer that does not answer holds a worker of its lane, never the
+  // event loop, the display or the other lanes.
+  register_task(host.registry, "send_escpos_raw_printer", Lane::Spooler,
+                {{"printerName", ArgKind::Text}, {"data", ArgKind::Bytes}},
+                [spooler = services.spooler](const Args& args, const CallContext&) {
+                  return answer(devices::send_raw_to_printer(spooler, args.text("printerName"),
+                                                             args.bytes("data")));
+                });
+  register_task(host.registry, "send_escpos_tcp", Lane::Printer,
+                {{"host", ArgKind::Text},
+                 {"port", ArgKind::U16},
+                 {"data", ArgKind::Bytes},
+                 {"timeoutMs", ArgKind::OptionalU64}},
+                [](const Args& args, const CallContext&) {
+                  try {
+                    return answer(devices::send_tcp_bytes(args.text("host"), args.u16("port"),
+                                                          args.bytes("data"),
+                                                          args.optional_u64("timeoutMs")));
+                  } catch (const std::exception& error) {
+                    return Reply::failure(fmt::format("Task join error: {}", error.what()));
+                  }
+                });
 
-  register_command(
-      host.registry, "list_serial_ports", Kind::Task, {},
-      [tty_class = services.tty_class](const Args&, const CallContext&) {
-        auto listed = devices::list_serial_ports(tty_class);
-        if (auto* error = std::get_if<std::string>(&listed)) {
-          return Reply::failure(fmt::format("Failed to list serial ports: {}", *error));
-        }
-        return Reply::success(std::get<std::vector<std::string>>(listed));
-      });
+  register_task(host.registry, "list_serial_ports", Lane::Display, {},
+                [tty_class = services.tty_class](const Args&, const CallContext&) {
+                  auto listed = devices::list_serial_ports(tty_class);
+                  if (auto* error = std::get_if<std::string>(&listed)) {
+                    return Reply::failure(fmt::format("Failed to list serial ports: {}", *error));
+                  }
+                  return Reply::success(std::get<std::vector<std::string>>(listed));
+                });
   const auto no_state = [] { return Reply::failure("The serial port state is not available"); };
-  register_command(host.registry, "open_customer_display", Kind::Task,
-                   {{"portName", ArgKind::Text},
-                    {"baudRate", ArgKind::U32},
-                    {"parity", ArgKind::Text},
-                    {"dataBits", ArgKind::U32},
-                    {"stopBits", ArgKind::U32}},
-                   [&host, no_state](const Args& args, const CallContext&) {
-                     if (!host.state) return no_state();
-                     return answer(devices::open_customer_display(
-                         host.state->serial_port, args.text("portName"), args.u32("baudRate"),
-                         args.text("parity"), args.u32("dataBits"), args.u32("stopBits")));
-                   });
-  register_command(
-      host.registry, "write_customer_display", Kind::Task, {{"data", ArgKind::Bytes}},
+  register_task(host.registry, "open_customer_display", Lane::Display,
+                {{"portName", ArgKind::Text},
+                 {"baudRate", ArgKind::U32},
+                 {"parity", ArgKind::Text},
+                 {"dataBits", ArgKind::U32},
+                 {"stopBits", ArgKind::U32}},
+                [&host, no_state](const Args& args, const CallContext&) {
+                  if (!host.state) return no_state();
+                  return answer(devices::open_customer_display(
+                      host.state->serial_port, args.text("portName"), args.u32("baudRate"),
+                      args.text("parity"), args.u32("dataBits"), args.u32("stopBits")));
+                });
+  register_task(
+      host.registry, "write_customer_display", Lane::Display, {{"data", ArgKind::Bytes}},
       [&host, no_state](const Args& args, const CallContext&) {
         if (!host.state) return no_state();
         return answer(devices::write_customer_display(host.state->serial_port, args.bytes("data")));
       });
-  register_command(host.registry, "close_customer_display", Kind::Task, {},
-                   [&host](const Args&, const CallContext&) {
-                     if (host.state) devices::close_customer_display(host.state->serial_port);
-                     return Reply::success();
-                   });
+  register_task(host.registry, "close_customer_display", Lane::Display, {},
+                [&host](const Args&, const CallContext&) {
+                  if (host.state) devices::close_customer_display(host.state->serial_port);
+                  return Reply::success();
+                });
 }
 
 }  // namespace quenzo::bridge

@@ -1,13 +1,18 @@
 #include "src/bridge/device_commands.h"
 
+#include <arpa/inet.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <netinet/in.h>
 #include <poll.h>
 #include <pty.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <future>
+#include <vector>
 
 #include "src/bridge/test_host.h"
 #include "src/devices/testing/printer_listener.h"
@@ -135,6 +140,112 @@ TEST(DeviceCommands, RawPrinterThroughARealCupsd) {
   EXPECT_TRUE(
       unknown.error.starts_with("Raw print to 'Nope' failed. OpenPrinter failed for 'Nope'"))
       << unknown.error;
+}
+
+// A printer that is switched off: a listener with backlog 0 whose one queue place is taken and
+// never accepted, so every further connect hangs until its time-out.
+class StalledPrinter {
+ public:
+  StalledPrinter() {
+    fd_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in addr{};
+    addr.sin_family = AF_INET;
+    addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    EXPECT_EQ(::listen(fd_, 0), 0);
+    socklen_t len = sizeof addr;
+    ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
+    port_ = ntohs(addr.sin_port);
+    for (int i = 0; i < 8; ++i) {
+      const int filler = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+      ::connect(filler, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+      fillers_.push_back(filler);
+      pollfd waiting{filler, POLLOUT, 0};
+      if (::poll(&waiting, 1, 200) == 0) break;  // this one hangs: the queue is full
+    }
+  }
+  ~StalledPrinter() {
+    for (int fd : fillers_) ::close(fd);
+    ::close(fd_);
+  }
+  std::uint16_t port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  std::uint16_t port_ = 0;
+  std::vector<int> fillers_;
+};
+
+// The host's own lanes (no inline tasks): each call answers through a future.
+struct LanedHost {
+  BridgeHost host;
+  AppState state;
+  LanedHost() {
+    host.state = &state;
+    register_device_commands(host);
+  }
+  std::future<Reply> call(std::string_view name, std::string args) {
+    auto promise = std::make_shared<std::promise<Reply>>();
+    auto answer = promise->get_future();
+    dispatch(host, name, args, CallContext{},
+             [promise](Reply reply) { promise->set_value(std::move(reply)); });
+    return answer;
+  }
+};
+
+std::string tcp_args(std::uint16_t port, const std::string& bytes, int timeout_ms) {
+  return fmt::format(R"({{"host":"127.0.0.1","port":{},"data":{},"timeoutMs":{}}})", port,
+                     bytes_json(bytes), timeout_ms);
+}
+
+// Dead printers hold threads of the printer lane only: with more stalled jobs than that lane has
+// threads, the display still opens and takes its text at once; with one stalled printer, a live
+// printer's ticket goes through while the dead one still waits.
+TEST(DeviceCommands, StalledPrintersDelayOnlyTheirOwnJobs) {
+  using namespace std::chrono_literals;
+  StalledPrinter dead;
+  LanedHost laned;
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+
+  std::vector<std::future<Reply>> stalled;
+  for (int i = 0; i < 12; ++i)
+    stalled.push_back(laned.call("send_escpos_tcp", tcp_args(dead.port(), "x", 3000)));
+  std::this_thread::sleep_for(200ms);  // the stalled jobs are in their connects
+  const auto start = std::chrono::steady_clock::now();
+  auto open = laned.call(
+      "open_customer_display",
+      fmt::format(
+          R"({{"portName":"{}","baudRate":9600,"parity":"None","dataBits":8,"stopBits":1}})",
+          name));
+  auto write = laned.call("write_customer_display", "{\"data\":" + bytes_json("TOTAL 9.50") + "}");
+  ASSERT_EQ(open.wait_for(1s), std::future_status::ready);
+  ASSERT_EQ(write.wait_for(1s), std::future_status::ready);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+  EXPECT_TRUE(open.get().ok);
+  EXPECT_TRUE(write.get().ok);
+  EXPECT_EQ(stalled.front().wait_for(0s), std::future_status::timeout);
+  for (auto& job : stalled) {
+    const auto reply = job.get();
+    EXPECT_FALSE(reply.ok);
+    EXPECT_TRUE(reply.error.ends_with("failed: connection timed out")) << reply.error;
+  }
+
+  PrinterListener live;
+  auto received = std::async(std::launch::async, [&] { return live.read_job(5000); });
+  auto one_dead = laned.call("send_escpos_tcp", tcp_args(dead.port(), "x", 3000));
+  std::this_thread::sleep_for(100ms);
+  const auto sent_at = std::chrono::steady_clock::now();
+  auto ticket = laned.call("send_escpos_tcp", tcp_args(live.port(), "Table 4\n", 3000));
+  ASSERT_EQ(ticket.wait_for(1s), std::future_status::ready);
+  EXPECT_TRUE(ticket.get().ok);
+  EXPECT_LT(std::chrono::steady_clock::now() - sent_at, 1s);
+  EXPECT_EQ(received.get(), "Table 4\n");
+  EXPECT_EQ(one_dead.wait_for(0s), std::future_status::timeout);
+  EXPECT_FALSE(one_dead.get().ok);
+  ::close(master);
+  ::close(slave);
 }
 
 }  // namespace

@@ -47,8 +47,9 @@ void dispatch(BridgeHost& host, std::string_view name, std::string_view args_jso
     reply(run(args_json));
     return;
   }
-  host.run_task(
-      [run, text = std::string(args_json), reply = std::move(reply)] { reply(run(text)); });
+  host.run_task(command->lane, [run, text = std::string(args_json), reply = std::move(reply)] {
+    reply(run(text));
+  });
 }
 
 }  // namespace quenzo::bridge

@@ -40,7 +40,7 @@ struct TestHost {
   BridgeHost host;
 
   TestHost() {
-    host.run_task = [](std::function<void()> job) { job(); };
+    host.run_task = [](Lane, std::function<void()> job) { job(); };
     host.post_to_main = [](std::function<void()> job) { job(); };
     const auto root = tree.root();
     host.folders.data_root = [dir = tree.make_dir("data")] { return dir; };
