@@ -231,6 +231,38 @@ describe("the connection's life", () => {
     expect(adapter.writes).toHaveLength(2);
   });
 
+  it.each([
+    ["a disconnect closes the port the stale attempt opened", "disconnect", [1, 2], "disconnected"],
+    ["a reconfiguration keeps the newer open", "connect", [0, 0], "connected"],
+  ] as const)(
+    "a reconnection racing: %s",
+    async (_, racer, [closedBefore, closedAfter], status) => {
+      await connected();
+      adapter.failWrite = true;
+      await vi.advanceTimersByTimeAsync(10_000);
+      adapter.failWrite = false;
+      expect(manager.getStatus()).toBe("error");
+      let opened!: () => void;
+      adapter.connect = () => {
+        adapter.connects++;
+        return new Promise<void>((resolve) => (opened = resolve));
+      };
+      await vi.advanceTimersByTimeAsync(5000); // the reconnection's open is under way
+      const stale = opened;
+      if (racer === "disconnect") await manager.disconnect();
+      else {
+        const newer = manager.connect({ ...config, port: "/dev/ttyUSB1" });
+        opened();
+        await newer;
+      }
+      expect(adapter.disconnects).toBe(closedBefore);
+      stale();
+      await settle();
+      expect(adapter.disconnects).toBe(closedAfter);
+      expect(manager.getStatus()).toBe(status);
+    },
+  );
+
   it("keeps the frames behind a failed write for the next loop", async () => {
     await connected();
     page.window!.__CD_AUTO_RECONNECT__ = false;

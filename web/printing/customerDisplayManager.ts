@@ -273,7 +273,15 @@ export class CustomerDisplayManager implements DisplayManagerApi {
     } finally {
       this.reconnectAttemptRunning = false;
     }
-    if (!this.reconnectTimer) return; // disconnected or reconfigured meanwhile
+    if (!this.reconnectTimer) {
+      // Disconnected meanwhile: the port this stale attempt opened is closed again. (After a
+      // reconfiguration the newer open has replaced it and stays.)
+      if (this.status === "disconnected") {
+        this.log("info", "Closing the port a stale reconnection opened.");
+        await this.adapter.disconnect().catch(() => undefined);
+      }
+      return;
+    }
     this.setStatus("connected");
     this.log("success", "Auto-reconnection successful.");
     this.stopReconnect();
