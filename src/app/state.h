@@ -65,6 +65,7 @@ class SerialPortHandle {
 struct SerialPortState {
   std::mutex mutex;
   std::unique_ptr<SerialPortHandle> port;
+  std::string port_name;  // the path `port` was opened by; empty while none is open
 };
 
 struct AppState {

@@ -42,8 +42,17 @@ void register_device_commands(BridgeHost& host, DeviceServices services) {
                 });
 
   register_task(host.registry, "list_serial_ports", Lane::Display, {},
-                [tty_class = services.tty_class](const Args&, const CallContext&) {
-                  auto listed = devices::list_serial_ports(tty_class);
+                [&host, tty_class = services.tty_class, dev_dir = services.dev_dir](
+                    const Args&, const CallContext&) {
+                  // The display's own port is listed without the probe: probing opens the
+                  // device, which fails while we hold it, so the port in use would vanish.
+                  const std::string held =
+                      host.state ? devices::held_customer_display_port(host.state->serial_port)
+                                 : std::string();
+                  const auto probe = [&held](const std::string& device) {
+                    return device != held && devices::is_phantom_uart(device);
+                  };
+                  auto listed = devices::list_serial_ports(tty_class, probe, dev_dir);
                   if (auto* error = std::get_if<std::string>(&listed)) {
                     return Reply::failure(fmt::format("Failed to list serial ports: {}", *error));
                   }

@@ -14,6 +14,7 @@ namespace quenzo::bridge {
 struct DeviceServices {
   devices::RawSpoolerFactory spooler = devices::make_cups_spooler;
   std::filesystem::path tty_class = "/sys/class/tty";
+  std::filesystem::path dev_dir = "/dev";  // where the tty class's device nodes are
 };
 
 void register_device_commands(BridgeHost& host, DeviceServices services = {});

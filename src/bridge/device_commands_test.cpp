@@ -119,6 +119,35 @@ TEST(DeviceCommands, ListSerialPortsAnswersNamesOrTheFailureText) {
   EXPECT_TRUE(reply.error.starts_with("Failed to list serial ports: ")) << reply.error;
 }
 
+// A pty stands in for the display's UART: the probe finds no UART behind it (as behind an
+// absent ttyS* entry, or a port a probe cannot open), yet while the display holds it the port is
+// listed, and it leaves the list once closed.
+TEST(DeviceCommands, TheDisplaysOwnPortStaysListedWhileHeld) {
+  testing::TempTree tree;
+  const auto tty_class = tree.make_dir("class");
+  const auto dev = tree.make_dir("dev");
+  std::filesystem::create_directories(tty_class / "ttyS0" / "device");
+  int master = -1, slave = -1;
+  char name[256] = {};
+  ASSERT_EQ(::openpty(&master, &slave, name, nullptr, nullptr), 0);
+  std::filesystem::create_symlink(name, dev / "ttyS0");
+  const auto port = (dev / "ttyS0").string();
+  DeviceHost device({devices::make_cups_spooler, tty_class, dev});
+
+  EXPECT_EQ(device.call("list_serial_ports").value, json::array());
+  const auto open = device.call(
+      "open_customer_display",
+      fmt::format(
+          R"({{"portName":"{}","baudRate":9600,"parity":"None","dataBits":8,"stopBits":1}})",
+          port));
+  ASSERT_TRUE(open.ok) << open.error;
+  EXPECT_EQ(device.call("list_serial_ports").value, json::array({port}));
+  EXPECT_TRUE(device.call("close_customer_display").ok);
+  EXPECT_EQ(device.call("list_serial_ports").value, json::array());
+  ::close(master);
+  ::close(slave);
+}
+
 TEST(DeviceCommands, RawPrinterThroughARealCupsd) {
   devices::testing::PrivateCupsd cupsd;
   if (!cupsd.available()) GTEST_SKIP() << cupsd.reason();

@@ -12,11 +12,13 @@ std::optional<std::string> open_customer_display(SerialPortState& state,
                                                  std::uint32_t data_bits, std::uint32_t stop_bits) {
   std::lock_guard lock(state.mutex);
   state.port.reset();
+  state.port_name.clear();
   auto opened = open_serial_port(port_name, line_settings(baud_rate, parity, data_bits, stop_bits));
   if (auto* error = std::get_if<std::string>(&opened)) {
     return fmt::format("Failed to open port {}: {}", port_name, *error);
   }
   state.port = std::move(std::get<std::unique_ptr<SerialPortHandle>>(opened));
+  state.port_name = port_name;
   return std::nullopt;
 }
 
@@ -35,6 +37,12 @@ std::optional<std::string> write_customer_display(SerialPortState& state, std::s
 void close_customer_display(SerialPortState& state) {
   std::lock_guard lock(state.mutex);
   state.port.reset();
+  state.port_name.clear();
+}
+
+std::string held_customer_display_port(SerialPortState& state) {
+  std::lock_guard lock(state.mutex);
+  return state.port ? state.port_name : std::string();
 }
 
 }  // namespace quenzo::devices

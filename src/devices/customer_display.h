@@ -23,4 +23,7 @@ std::optional<std::string> write_customer_display(SerialPortState& state, std::s
 
 void close_customer_display(SerialPortState& state);
 
+// The path of the port the display holds open, or the empty text.
+std::string held_customer_display_port(SerialPortState& state);
+
 }  // namespace quenzo::devices

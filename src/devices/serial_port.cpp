@@ -131,7 +131,8 @@ bool is_phantom_uart(const std::string& device_path) {
 }
 
 std::variant<std::vector<std::string>, std::string> list_serial_ports(
-    const std::filesystem::path& tty_class, const PhantomProbe& is_phantom) {
+    const std::filesystem::path& tty_class, const PhantomProbe& is_phantom,
+    const std::filesystem::path& dev_dir) {
   std::error_code ec;
   std::filesystem::directory_iterator entries(tty_class, ec);
   if (ec) return ec.message();
@@ -140,7 +141,7 @@ std::variant<std::vector<std::string>, std::string> list_serial_ports(
     std::error_code missing;
     if (!std::filesystem::exists(entry.path() / "device", missing)) continue;
     const auto name = entry.path().filename().string();
-    const auto device = "/dev/" + name;
+    const auto device = (dev_dir / name).string();
     if (name.starts_with("ttyS") && is_phantom(device)) continue;
     ports.push_back(device);
   }

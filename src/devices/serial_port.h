@@ -50,12 +50,13 @@ TermiosBits raw_line_termios(const LineSettings& settings, TermiosBits current);
 using PhantomProbe = std::function<bool(const std::string& device_path)>;
 bool is_phantom_uart(const std::string& device_path);
 
-// "/dev/<name>" of every /sys/class/tty entry that has a device behind it, sorted by name (the
-// settings page offers the first one), phantom ttyS* entries left out. An error text when the
-// class folder cannot be read.
+// "/dev/<name>" (in dev_dir) of every /sys/class/tty entry that has a device behind it, sorted
+// by name (the settings page offers the first one), phantom ttyS* entries left out. An error
+// text when the class folder cannot be read.
 std::variant<std::vector<std::string>, std::string> list_serial_ports(
     const std::filesystem::path& tty_class = "/sys/class/tty",
-    const PhantomProbe& is_phantom = is_phantom_uart);
+    const PhantomProbe& is_phantom = is_phantom_uart,
+    const std::filesystem::path& dev_dir = "/dev");
 
 // Opens the port exclusively with the settings; writes wait at most 1 s each.
 std::variant<std::unique_ptr<SerialPortHandle>, std::string> open_serial_port(
