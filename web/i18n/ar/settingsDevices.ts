@@ -68,5 +68,9 @@ export default {
     stop_bits_2: "2 بت",
     upload: "رفع",
     upload_error: "خطأ في الرفع",
+    direct_escpos: "الطباعة المباشرة للإيصالات (ESC/POS)",
+    direct_escpos_on: "الطباعة مباشرة على طابعة إيصالات",
+    direct_escpos_on_desc:
+      "تذهب الإيصالات مباشرة إلى الطابعة المختارة هنا: على الشبكة بعنوانها ومنفذها، أو عبر USB أو البلوتوث، دون نافذة طباعة.",
   },
 } satisfies Namespaces;

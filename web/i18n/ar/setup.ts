@@ -89,5 +89,13 @@ export default {
     success_title: "كل شيء جاهز!",
     title: "الإعداد الأولي",
     unassigned: "غير معيّن",
+    network_printer: "طابعة إيصالات على الشبكة",
+    network_printer_hint: "طابعة إيصالات على الشبكة بعنوانها ومنفذها: تُطبع الإيصالات عليها مباشرة.",
+    printer_address: "عنوان الطابعة",
+    printer_port: "المنفذ",
+    network_test: "طباعة تجريبية",
+    network_test_sent: "أُرسلت تذكرة تجريبية إلى {{address}}.",
+    network_test_failed: "لم تستجب الطابعة على {{address}}: {{reason}}",
+    port_invalid: "المنفذ رقم من 1 إلى 65535.",
   },
 } satisfies Namespaces;

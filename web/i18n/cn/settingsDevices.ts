@@ -68,5 +68,9 @@ export default {
     stop_bits_2: "2 位",
     upload: "上传",
     upload_error: "上传错误",
+    direct_escpos: "直接打印收据 (ESC/POS)",
+    direct_escpos_on: "直接打印到收据打印机",
+    direct_escpos_on_desc:
+      "收据直接发送到此处选择的打印机：网络打印机按地址和端口，或通过 USB、蓝牙，无需打印对话框。",
   },
 } satisfies Namespaces;

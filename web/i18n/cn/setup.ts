@@ -88,5 +88,13 @@ export default {
     success_title: "一切就绪！",
     title: "首次设置",
     unassigned: "未分配",
+    network_printer: "网络收据打印机",
+    network_printer_hint: "网络上的收据打印机，按地址和端口设置：收据直接在其上打印。",
+    printer_address: "打印机地址",
+    printer_port: "端口",
+    network_test: "测试打印",
+    network_test_sent: "测试小票已发送到 {{address}}。",
+    network_test_failed: "{{address}} 的打印机没有响应：{{reason}}",
+    port_invalid: "端口是 1 到 65535 之间的数字。",
   },
 } satisfies Namespaces;

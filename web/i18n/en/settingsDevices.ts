@@ -71,5 +71,9 @@ export default {
     stop_bits_2: "2 Bits",
     upload: "Upload",
     upload_error: "Upload Error",
+    direct_escpos: "Direct Receipt Printing (ESC/POS)",
+    direct_escpos_on: "Print Directly to a Receipt Printer",
+    direct_escpos_on_desc:
+      "Receipts go straight to the printer chosen here: on the network by its address and port, over USB or Bluetooth, with no print dialog.",
   },
 } satisfies Namespaces;

@@ -91,5 +91,14 @@ export default {
     success_title: "You're all set!",
     title: "First-Time Setup",
     unassigned: "Not assigned",
+    network_printer: "Network Receipt Printer",
+    network_printer_hint:
+      "A receipt printer on the network, by its address and port: receipts print straight to it.",
+    printer_address: "Printer Address",
+    printer_port: "Port",
+    network_test: "Test Print",
+    network_test_sent: "Test ticket sent to {{address}}.",
+    network_test_failed: "The printer at {{address}} did not answer: {{reason}}",
+    port_invalid: "The port is a number from 1 to 65535.",
   },
 } satisfies Namespaces;

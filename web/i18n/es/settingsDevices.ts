@@ -69,5 +69,9 @@ export default {
     stop_bits_2: "2 bits",
     upload: "Subir",
     upload_error: "Error al subir",
+    direct_escpos: "Impresión directa de recibos (ESC/POS)",
+    direct_escpos_on: "Imprimir directamente en una impresora de recibos",
+    direct_escpos_on_desc:
+      "Los recibos van directamente a la impresora elegida aquí: en la red por su dirección y su puerto, por USB o Bluetooth, sin diálogo de impresión.",
   },
 } satisfies Namespaces;

@@ -92,5 +92,14 @@ export default {
     success_title: "¡Todo listo!",
     title: "Configuración inicial",
     unassigned: "Sin asignar",
+    network_printer: "Impresora de recibos en red",
+    network_printer_hint:
+      "Una impresora de recibos en la red, por su dirección y su puerto: los recibos se imprimen directamente en ella.",
+    printer_address: "Dirección de la impresora",
+    printer_port: "Puerto",
+    network_test: "Impresión de prueba",
+    network_test_sent: "Ticket de prueba enviado a {{address}}.",
+    network_test_failed: "La impresora en {{address}} no respondió: {{reason}}",
+    port_invalid: "El puerto es un número del 1 al 65535.",
   },
 } satisfies Namespaces;

@@ -70,5 +70,9 @@ export default {
     stop_bits_2: "2 bits",
     upload: "Importer",
     upload_error: "Erreur d'import",
+    direct_escpos: "Impression directe des tickets (ESC/POS)",
+    direct_escpos_on: "Imprimer directement sur une imprimante de tickets",
+    direct_escpos_on_desc:
+      "Les tickets vont directement à l'imprimante choisie ici : sur le réseau par son adresse et son port, en USB ou en Bluetooth, sans boîte de dialogue d'impression.",
   },
 } satisfies Namespaces;

@@ -92,5 +92,14 @@ export default {
     success_title: "Tout est prêt !",
     title: "Configuration initiale",
     unassigned: "Non assigné",
+    network_printer: "Imprimante de tickets réseau",
+    network_printer_hint:
+      "Une imprimante de tickets sur le réseau, par son adresse et son port : les tickets s'y impriment directement.",
+    printer_address: "Adresse de l'imprimante",
+    printer_port: "Port",
+    network_test: "Impression de test",
+    network_test_sent: "Ticket de test envoyé à {{address}}.",
+    network_test_failed: "L'imprimante {{address}} n'a pas répondu : {{reason}}",
+    port_invalid: "Le port est un nombre de 1 à 65535.",
   },
 } satisfies Namespaces;

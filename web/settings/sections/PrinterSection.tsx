@@ -195,7 +195,7 @@ export default function PrinterSection() {
       </Panel>
 
       <Panel
-        title={t("settings.android_escpos", "Android ESC/POS Printing")}
+        title={t("settings.direct_escpos", "Direct Receipt Printing (ESC/POS)")}
         actions={
           <Button
             variant="link"
@@ -212,9 +212,9 @@ export default function PrinterSection() {
         }
       >
         <SwitchRow
-          textKey="settings.enable_escpos"
-          title="Enable ESC/POS Printing"
-          description="Silent direct printing on Android (no print dialog)."
+          textKey="settings.direct_escpos_on"
+          title="Print Directly to a Receipt Printer"
+          description="Receipts go straight to the printer chosen here: on the network by its address and port, over USB or Bluetooth, with no print dialog."
           checked={s.escposEnabled}
           onCheckedChange={(on) => void s.setBluetoothSettings({ escposEnabled: on })}
         />

@@ -29,6 +29,7 @@ import {
   type MenuEntries,
   type PrintingEntries,
 } from "./wizardSteps";
+import { DEFAULT_PRINTER_PORT, printerPort } from "./networkPrinter";
 
 const STEP_LABELS: Record<(typeof WIZARD_STEPS)[number], [string, string]> = {
   business: ["setup.step_business", "Business"],
@@ -106,6 +107,9 @@ export default function SetupWizard({
   const [registerId, setRegisterId] = useState<string | null>(null);
   const [printing, setPrinting] = useState<PrintingEntries>(() => ({
     printerName: settings.printerName ?? "",
+    networkHost:
+      settings.escposPrinterType === "network" ? (settings.networkPrinterHost ?? "") : "",
+    networkPort: String(settings.networkPrinterPort || DEFAULT_PRINTER_PORT),
     copies: settings.printerCopies || 1,
     scale: settings.globalFontScale || 1,
   }));
@@ -174,13 +178,25 @@ export default function SetupWizard({
       case "cash":
         await saveCashStep(cash, existingRegister);
         return;
-      case "printing":
+      case "printing": {
         void store.setPrinterSettings({
           printerName: printing.printerName,
           printerCopies: Math.min(9, Math.max(1, Math.round(printing.copies))),
         });
+        // A network printer typed here becomes the direct ESC/POS receipt printer.
+        const host = printing.networkHost.trim();
+        const port = printerPort(printing.networkPort);
+        if (host && port !== null) {
+          void store.setBluetoothSettings({
+            escposEnabled: true,
+            escposPrinterType: "network",
+            networkPrinterHost: host,
+            networkPrinterPort: port,
+          });
+        }
         void store.setGlobalFontScale(Math.round(printing.scale * 100) / 100);
         return;
+      }
       case "kitchen":
         await saveKitchenStep(mapping);
         return;
@@ -390,7 +406,11 @@ export default function SetupWizard({
               ) : null}
               <Button
                 loading={busy}
-                disabled={busy || (WIZARD_STEPS[step] === "cash" && !cashValid)}
+                disabled={
+                  busy ||
+                  (WIZARD_STEPS[step] === "cash" && !cashValid) ||
+                  (WIZARD_STEPS[step] === "printing" && printerPort(printing.networkPort) === null)
+                }
                 onClick={() => void next()}
                 data-testid="setup-next"
               >

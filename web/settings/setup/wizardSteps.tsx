@@ -1,6 +1,7 @@
 import { Minus, Plus, X } from "lucide-react";
 import type { Translate } from "../../shell/i18n";
 import { Badge, Button, Callout, Field, FormMessage, Input, Select, Switch } from "../../ui";
+import { NetworkPrinterField } from "./NetworkPrinterField";
 import { PrinterChooser } from "./PrinterChooser";
 import { previewAmount, type MenuItemEntry } from "./setupSaves";
 
@@ -226,6 +227,9 @@ export function CashStep({
 
 export interface PrintingEntries {
   printerName: string;
+  /** A network receipt printer's address and port as typed; "" for none. */
+  networkHost: string;
+  networkPort: string;
   copies: number;
   scale: number;
 }
@@ -256,6 +260,13 @@ export function PrintingStep({
   return (
     <div className="grid gap-6 md:grid-cols-2">
       <div className="flex flex-col gap-4">
+        <NetworkPrinterField
+          host={v.networkHost}
+          port={v.networkPort}
+          onChange={set}
+          businessName={businessName}
+          t={t}
+        />
         <Field label={t("setup.default_printer", "Default Receipt Printer")}>
           <PrinterChooser
             value={v.printerName}

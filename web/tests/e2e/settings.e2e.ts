@@ -9,6 +9,7 @@ import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
+import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
 import { createAdministrator, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -261,5 +262,78 @@ describe("settings page", () => {
     expect(await page.locator('[data-tab="clear-db"]').count()).toBe(0);
     expect(await page.locator('[role="tab"][aria-selected="true"]').count()).toBe(0);
     expect(await page.locator('[data-tab="app-mode"]').count()).toBe(0);
+  });
+
+  it("sets up a network receipt printer by address and port from the wizard, tested there", async () => {
+    const printer = await startLoopbackPrinter();
+    const watched = await terminal("server");
+    const { page, goto, shown } = watched;
+    // The host's TCP send goes to the loopback printer; everything else to the stand-in.
+    await page.exposeFunction("__sendEscposTcp", sendEscposTcp);
+    await page.context().addInitScript(() => {
+      const w = window as unknown as {
+        __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
+        __sendEscposTcp: (a: unknown) => Promise<null>;
+      };
+      const answer = w.__QUENZO__.invoke;
+      w.__QUENZO__.invoke = (command, args) =>
+        command === "send_escpos_tcp" ? w.__sendEscposTcp(args) : answer(command, args);
+    });
+    try {
+      // The cash step's register, unless the walk through the wizard above made it.
+      if ((await root.collection("cash_registers").getFullList()).length === 0)
+        await root
+          .collection("cash_registers")
+          .create({ name: "Main Register", initial_balance: 0, is_active: true });
+      await signIn(watched, OWNER);
+      await loading(page, () => goto("/settings/pos"));
+      // A fresh server opens the wizard by itself; after a finished setup it is asked for.
+      await page.waitForTimeout(700);
+      if (!(await page.getByTestId("setup-wizard").isVisible()))
+        await page.getByTestId("run-setup-wizard").click();
+      await shown('[data-testid="setup-wizard"]');
+      const progress = page.getByTestId("setup-progress");
+      await page.getByTestId("setup-skip").click();
+      await page.getByTestId("setup-next").click();
+      await expect.poll(() => progress.textContent()).toBe("Setup 3/5");
+
+      await page.getByTestId("setup-printer-host").fill("127.0.0.1");
+      await page.getByTestId("setup-printer-port").fill("70000");
+      await page.getByText("The port is a number from 1 to 65535.").waitFor();
+      expect(await page.getByTestId("setup-next").isDisabled()).toBe(true);
+      expect(await page.getByTestId("setup-printer-test").isDisabled()).toBe(true);
+
+      const closed = await startLoopbackPrinter();
+      closed.close();
+      await page.getByTestId("setup-printer-port").fill(String(closed.port));
+      await page.getByTestId("setup-printer-test").click();
+      await page
+        .getByTestId("setup-printer-outcome")
+        .getByText(`The printer at 127.0.0.1:${closed.port} did not answer:`)
+        .waitFor();
+
+      await page.getByTestId("setup-printer-port").fill(String(printer.port));
+      await page.getByTestId("setup-printer-test").click();
+      await page
+        .getByTestId("setup-printer-outcome")
+        .getByText(`Test ticket sent to 127.0.0.1:${printer.port}.`)
+        .waitFor();
+      const ticket = (await printer.nextJob()).toString("latin1");
+      expect(ticket).toContain("TEST PRINT");
+      expect(ticket).toContain(`127.0.0.1:${printer.port}`);
+
+      await page.getByTestId("setup-next").click();
+      await expect.poll(() => progress.textContent()).toBe("Setup 4/5");
+      const stored = () =>
+        page.evaluate(() => {
+          const rows = JSON.parse(localStorage.getItem("__host_local_settings") ?? "{}");
+          const local = JSON.parse(rows.quenzo_local_settings ?? "{}");
+          return [local.escposPrinterType, local.networkPrinterHost, local.networkPrinterPort];
+        });
+      await expect.poll(stored).toEqual(["network", "127.0.0.1", printer.port]);
+    } finally {
+      printer.close();
+      await page.close();
+    }
   });
 });
