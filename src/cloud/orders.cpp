@@ -16,8 +16,10 @@ std::string text_field(const nlohmann::json& object, const char* key) {
 
 void stage_pending_orders(const CloudConfig& config, HttpClient& client, const std::string& token,
                           const nlohmann::json& orders,
-                          const std::function<std::chrono::system_clock::time_point()>& now) {
+                          const std::function<std::chrono::system_clock::time_point()>& now,
+                          const std::stop_token& stop) {
   for (const auto& order : orders) {
+    if (stop.stop_requested()) return;
     const std::string id = json_id_text(order);
     if (id.empty()) continue;
     auto found =
@@ -38,7 +40,7 @@ void stage_pending_orders(const CloudConfig& config, HttpClient& client, const s
         // The service keeps listing the order until an acknowledgement lands; a lost one is
         // simply sent again next cycle.
         (void)cloud_call(config, "POST", "/orders/" + percent_encode_segment(id) + "/ack",
-                         nlohmann::json{{"pos_order_id", pos_order_id}});
+                         nlohmann::json{{"pos_order_id", pos_order_id}}, stop);
       }
       continue;
     }
@@ -54,10 +56,12 @@ void stage_pending_orders(const CloudConfig& config, HttpClient& client, const s
   }
 }
 
-void push_statuses(const CloudConfig& config, HttpClient& client, const std::string& token) {
+void push_statuses(const CloudConfig& config, HttpClient& client, const std::string& token,
+                   const std::stop_token& stop) {
   auto listed = pb_list_all_records(client, token, "cloud_orders", "status='mirrored'");
   if (std::holds_alternative<std::string>(listed)) return;
   for (const auto& row : std::get<Records>(listed)) {
+    if (stop.stop_requested()) return;
     const std::string cloud_id = text_field(row, "cloud_id");
     const std::string pos_order_id = text_field(row, "pos_order_id");
     const std::string last = text_field(row, "last_pushed_status");
@@ -88,14 +92,14 @@ void push_statuses(const CloudConfig& config, HttpClient& client, const std::str
       if (!phone.empty()) body["delivery_man_phone"] = phone;
     }
     const std::string order_path = "/orders/" + percent_encode_segment(cloud_id);
-    auto pushed = cloud_call(config, "POST", order_path + "/status", body);
+    auto pushed = cloud_call(config, "POST", order_path + "/status", body, stop);
     const int status =
         std::holds_alternative<CloudAnswer>(pushed) ? std::get<CloudAnswer>(pushed).status : 0;
     if (status == 200) {
       (void)pb_patch_record(client, token, "cloud_orders", row_id, {{"last_pushed_status", word}});
     } else if (status == 422) {
       // The service refused the step; store what it holds so the rank rule starts from there.
-      auto current = cloud_call(config, "GET", order_path);
+      auto current = cloud_call(config, "GET", order_path, std::nullopt, stop);
       const auto* answer = std::get_if<CloudAnswer>(&current);
       if (answer && answer->body.is_object()) {
         const auto held = answer->body.find("status");
@@ -139,22 +143,25 @@ bool should_push_status(std::string_view new_word, std::string_view last) {
 
 std::optional<std::string> poll_cloud_orders(
     const CloudConfig& config, const DataServerAccess& access,
-    const std::function<std::chrono::system_clock::time_point()>& now) {
+    const std::function<std::chrono::system_clock::time_point()>& now, std::stop_token stop) {
   auto built = build_http_client();
   if (auto* error = std::get_if<std::string>(&built)) return *error;
   HttpClient& client = std::get<HttpClient>(built);
+  client.cancel_on(stop);
   auto session = open_data_server(client, access);
   if (session.index() == 1) return std::get<1>(session);
   const std::string& token = std::get<0>(session);
 
-  auto pending = cloud_call(config, "GET", "/orders/pending");
+  if (stop.stop_requested()) return std::nullopt;
+  auto pending = cloud_call(config, "GET", "/orders/pending", std::nullopt, stop);
   if (auto* error = std::get_if<std::string>(&pending)) return *error;
   const auto& answer = std::get<CloudAnswer>(pending);
   if (answer.status == 200 && answer.body.is_object() && answer.body.contains("orders") &&
       answer.body["orders"].is_array()) {
-    stage_pending_orders(config, client, token, answer.body["orders"], now);
+    stage_pending_orders(config, client, token, answer.body["orders"], now, stop);
   }
-  push_statuses(config, client, token);
+  if (stop.stop_requested()) return std::nullopt;
+  push_statuses(config, client, token, stop);
   return std::nullopt;
 }
 

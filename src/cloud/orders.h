@@ -5,6 +5,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 
@@ -27,9 +28,10 @@ int order_status_rank(std::string_view word);
 bool should_push_status(std::string_view new_word, std::string_view last);
 
 // One run of the order link; an error text when it could not reach the data server or the
-// service (the cycle logs it).
+// service (the cycle logs it). Once stop is requested no further request starts and the one in
+// flight ends.
 std::optional<std::string> poll_cloud_orders(
     const CloudConfig& config, const DataServerAccess& access,
-    const std::function<std::chrono::system_clock::time_point()>& now);
+    const std::function<std::chrono::system_clock::time_point()>& now, std::stop_token stop = {});
 
 }  // namespace quenzo

@@ -70,11 +70,14 @@ std::variant<Page, std::string> list_page(HttpClient& client, const std::string&
 
 std::variant<CloudAnswer, std::string> cloud_call(const CloudConfig& config,
                                                   std::string_view method, std::string_view path,
-                                                  const std::optional<nlohmann::json>& body) {
+                                                  const std::optional<nlohmann::json>& body,
+                                                  std::stop_token stop) {
   using Result = std::variant<CloudAnswer, std::string>;
   auto client = build_http_client();
   if (auto* error = std::get_if<std::string>(&client))
     return Result(std::in_place_index<1>, *error);
+  std::get<HttpClient>(client).cancel_on(std::move(stop));
+  std::get<HttpClient>(client).limit_body(kCloudAnswerLimit);
   if (method != "GET" && method != "POST") {
     return Result(std::in_place_index<1>, fmt::format("unsupported method {}", method));
   }
