@@ -56,63 +56,97 @@ void stage_pending_orders(const CloudConfig& config, HttpClient& client, const s
   }
 }
 
+// The online POS orders changed after the mark, oldest change first.
+std::string changed_orders_filter(const CloudPushMark& mark) {
+  if (mark.updated.empty()) return "cloud_order_id!=''";
+  const std::string at = filter_text_literal(mark.updated);
+  return fmt::format("cloud_order_id!='' && (updated>{} || (updated={} && id>{}))", at, at,
+                     filter_text_literal(mark.id));
+}
+
+enum class Settled { Yes, Retry };
+
+// One changed POS order: its queue row, and a push when the service has news coming. Retry when
+// the data server or the service gave no usable answer: the order is looked at again next run.
+Settled push_status_of(const CloudConfig& config, HttpClient& client, const std::string& token,
+                       const nlohmann::json& order, const std::stop_token& stop) {
+  const std::string cloud_id = text_field(order, "cloud_order_id");
+  auto found =
+      pb_list_records(client, token, "cloud_orders", "cloud_id=" + filter_text_literal(cloud_id));
+  if (std::holds_alternative<std::string>(found)) return Settled::Retry;
+  const auto& rows = std::get<Records>(found);
+  if (rows.empty()) return Settled::Yes;
+  const auto& row = rows.front();
+  const std::string last = text_field(row, "last_pushed_status");
+  const std::string row_id = text_field(row, "id");
+  if (text_field(row, "status") != "mirrored" ||
+      text_field(row, "pos_order_id") != text_field(order, "id")) {
+    return Settled::Yes;
+  }
+  // A finished order stays finished unless the till touched it after our last write (a refund
+  // after delivery); the service then hears about it.
+  if ((last == "completed" || last == "cancelled") &&
+      text_field(order, "updated") <= text_field(row, "updated")) {
+    return Settled::Yes;
+  }
+  const std::string word =
+      map_cloud_order_status(text_field(order, "status"), text_field(order, "order_type"),
+                             !text_field(order, "livreur_id").empty());
+  if (!should_push_status(word, last)) return Settled::Yes;
+
+  nlohmann::json body = {{"status", word}};
+  if (word == "out_for_delivery") {
+    const std::string name = text_field(order, "livreur_name");
+    const std::string phone = text_field(order, "livreur_phone");
+    if (!name.empty()) body["delivery_man_name"] = name;
+    if (!phone.empty()) body["delivery_man_phone"] = phone;
+  }
+  const std::string order_path = "/orders/" + percent_encode_segment(cloud_id);
+  auto pushed = cloud_call(config, "POST", order_path + "/status", body, stop);
+  const int status =
+      std::holds_alternative<CloudAnswer>(pushed) ? std::get<CloudAnswer>(pushed).status : 0;
+  if (status == 200) {
+    (void)pb_patch_record(client, token, "cloud_orders", row_id, {{"last_pushed_status", word}});
+    return Settled::Yes;
+  }
+  if (status != 422) return Settled::Retry;
+  // The service refused the step; store what it holds so the rank rule starts from there.
+  auto current = cloud_call(config, "GET", order_path, std::nullopt, stop);
+  const auto* answer = std::get_if<CloudAnswer>(&current);
+  if (answer && answer->body.is_object()) {
+    const auto held = answer->body.find("status");
+    if (held != answer->body.end() && held->is_string()) {
+      (void)pb_patch_record(client, token, "cloud_orders", row_id, {{"last_pushed_status", *held}});
+    }
+  }
+  return Settled::Yes;
+}
+
+// Only what changed since the last run is read: an order finished and told stays out of the
+// push however long the history grows. A run stops at the first order it could not settle, so
+// none is skipped.
 void push_statuses(const CloudConfig& config, HttpClient& client, const std::string& token,
-                   const std::stop_token& stop) {
-  auto listed = pb_list_all_records(client, token, "cloud_orders", "status='mirrored'");
-  if (std::holds_alternative<std::string>(listed)) return;
-  for (const auto& row : std::get<Records>(listed)) {
+                   CloudPushMark& mark, const std::stop_token& stop) {
+  auto changed = pb_list_sorted_records(client, token, "orders", changed_orders_filter(mark),
+                                        "updated,id", kStatusPushBatch);
+  if (std::holds_alternative<std::string>(changed)) return;
+  for (const auto& order : std::get<Records>(changed)) {
     if (stop.stop_requested()) return;
-    const std::string cloud_id = text_field(row, "cloud_id");
-    const std::string pos_order_id = text_field(row, "pos_order_id");
-    const std::string last = text_field(row, "last_pushed_status");
-    const std::string row_id = text_field(row, "id");
-    if (cloud_id.empty() || pos_order_id.empty()) continue;
-
-    auto read = pb_get_record(client, token, "orders", pos_order_id);
-    if (std::holds_alternative<std::string>(read)) continue;
-    const auto& order = std::get<0>(read);
-    if (!order) continue;
-    // A finished order stays finished unless the till touched it after our last write (a
-    // refund after delivery); the service then hears about it.
-    if ((last == "completed" || last == "cancelled") &&
-        text_field(*order, "updated") <= text_field(row, "updated")) {
-      continue;
-    }
-
-    const std::string word =
-        map_cloud_order_status(text_field(*order, "status"), text_field(*order, "order_type"),
-                               !text_field(*order, "livreur_id").empty());
-    if (!should_push_status(word, last)) continue;
-
-    nlohmann::json body = {{"status", word}};
-    if (word == "out_for_delivery") {
-      const std::string name = text_field(*order, "livreur_name");
-      const std::string phone = text_field(*order, "livreur_phone");
-      if (!name.empty()) body["delivery_man_name"] = name;
-      if (!phone.empty()) body["delivery_man_phone"] = phone;
-    }
-    const std::string order_path = "/orders/" + percent_encode_segment(cloud_id);
-    auto pushed = cloud_call(config, "POST", order_path + "/status", body, stop);
-    const int status =
-        std::holds_alternative<CloudAnswer>(pushed) ? std::get<CloudAnswer>(pushed).status : 0;
-    if (status == 200) {
-      (void)pb_patch_record(client, token, "cloud_orders", row_id, {{"last_pushed_status", word}});
-    } else if (status == 422) {
-      // The service refused the step; store what it holds so the rank rule starts from there.
-      auto current = cloud_call(config, "GET", order_path, std::nullopt, stop);
-      const auto* answer = std::get_if<CloudAnswer>(&current);
-      if (answer && answer->body.is_object()) {
-        const auto held = answer->body.find("status");
-        if (held != answer->body.end() && held->is_string()) {
-          (void)pb_patch_record(client, token, "cloud_orders", row_id,
-                                {{"last_pushed_status", *held}});
-        }
-      }
-    }
+    if (push_status_of(config, client, token, order, stop) == Settled::Retry) return;
+    mark = {text_field(order, "updated"), text_field(order, "id")};
   }
 }
 
 }  // namespace
+
+CloudPushMark cloud_push_mark_at(std::chrono::system_clock::time_point now) {
+  const auto ms = std::chrono::floor<std::chrono::milliseconds>(now).time_since_epoch().count();
+  const auto millis = ms < 0 ? 0 : ms % 1000;
+  // "2026-03-05 09:05:03Z" with the milliseconds before the Z.
+  std::string seconds = utc_timestamp_text(now);
+  seconds.pop_back();
+  return {fmt::format("{}.{:03}Z", seconds, millis), ""};
+}
 
 std::string map_cloud_order_status(std::string_view pos_status, std::string_view order_type,
                                    bool has_driver) {
@@ -143,7 +177,8 @@ bool should_push_status(std::string_view new_word, std::string_view last) {
 
 std::optional<std::string> poll_cloud_orders(
     const CloudConfig& config, const DataServerAccess& access,
-    const std::function<std::chrono::system_clock::time_point()>& now, std::stop_token stop) {
+    const std::function<std::chrono::system_clock::time_point()>& now, CloudPushMark& mark,
+    std::stop_token stop) {
   auto built = build_http_client();
   if (auto* error = std::get_if<std::string>(&built)) return *error;
   HttpClient& client = std::get<HttpClient>(built);
@@ -161,7 +196,7 @@ std::optional<std::string> poll_cloud_orders(
     stage_pending_orders(config, client, token, answer.body["orders"], now, stop);
   }
   if (stop.stop_requested()) return std::nullopt;
-  push_statuses(config, client, token, stop);
+  push_statuses(config, client, token, mark, stop);
   return std::nullopt;
 }
 

@@ -88,10 +88,11 @@ std::optional<std::string> stage_reservations(const CloudPollerHooks& hooks,
 }  // namespace
 
 void cloud_poll_tick(CloudRuntime& runtime, const CloudPollerHooks& hooks,
-                     const CloudConfig& config, std::uint64_t cycle, std::stop_token stop) {
+                     const CloudConfig& config, std::uint64_t cycle, CloudPushMark& mark,
+                     std::stop_token stop) {
   if (cycle % 4 == 0) heartbeat(runtime, hooks, config, stop);
   if (stop.stop_requested()) return;
-  if (auto error = poll_cloud_orders(config, hooks.data_server(), hooks.now, stop)) {
+  if (auto error = poll_cloud_orders(config, hooks.data_server(), hooks.now, mark, stop)) {
     log_debug(kCloudPollerLog, "[cloud] order poll skipped: " + *error);
   }
   if (stop.stop_requested()) return;
@@ -103,11 +104,12 @@ void cloud_poll_tick(CloudRuntime& runtime, const CloudPollerHooks& hooks,
 }
 
 void run_cloud_poller(CloudRuntime& runtime, const CloudPollerHooks& hooks, std::stop_token stop) {
+  CloudPushMark mark = cloud_push_mark_at(hooks.now());
   if (!hooks.sleep(hooks.first_delay, stop)) return;
   for (std::uint64_t cycle = 0;; ++cycle) {
     const CloudConfig config = hooks.read_config();
     if (hooks.is_server() && config.enabled && config.configured()) {
-      cloud_poll_tick(runtime, hooks, config, cycle, stop);
+      cloud_poll_tick(runtime, hooks, config, cycle, mark, stop);
     } else {
       // Off is off: a link switched off (or a terminal no longer the server) is not connected.
       std::unique_lock lock(runtime.lock);

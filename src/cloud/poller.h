@@ -11,6 +11,7 @@
 
 #include "src/app/state.h"
 #include "src/cloud/config.h"
+#include "src/cloud/orders.h"
 #include "src/cloud/rest.h"
 
 namespace quenzo {
@@ -32,10 +33,12 @@ struct CloudPollerHooks {
 // One working pass of cycle number `cycle`; every failure goes to the log only. Once stop is
 // requested the pass starts no further request and the one in flight ends.
 void cloud_poll_tick(CloudRuntime& runtime, const CloudPollerHooks& hooks,
-                     const CloudConfig& config, std::uint64_t cycle, std::stop_token stop = {});
+                     const CloudConfig& config, std::uint64_t cycle, CloudPushMark& mark,
+                     std::stop_token stop = {});
 
 // The loop: first delay, then cycles a gap apart (after each pass ends); the cycle number counts
-// every cycle, working or not, from 0 and is never reset. Returns when stop is requested.
+// every cycle, working or not, from 0 and is never reset. The status push starts from the
+// orders changed after the loop began. Returns when stop is requested.
 void run_cloud_poller(CloudRuntime& runtime, const CloudPollerHooks& hooks, std::stop_token stop);
 
 // A sleep that a stop request ends early.

@@ -184,7 +184,8 @@ TEST_F(PollerTest, TwoCyclesMirrorTheServiceAndTheKeyNeverLandsOnDisk) {
     s.pending_orders = json::parse(R"([{"id": 1001, "order_number": "W-1"}])");
     s.pending_reservations = json::parse(R"([{"id": 77}])");
   });
-  const auto order = bench_.data_server.put("orders", {{"status", "preparing"}});
+  const auto order =
+      bench_.data_server.put("orders", {{"status", "preparing"}, {"cloud_order_id", "9"}});
   bench_.data_server.put(
       "cloud_orders", {{"cloud_id", "9"}, {"status", "mirrored"}, {"pos_order_id", order["id"]}});
   testing::LogCapture log;

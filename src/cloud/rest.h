@@ -46,6 +46,12 @@ std::variant<Records, std::string> pb_list_records(HttpClient& client, const std
 std::variant<Records, std::string> pb_list_all_records(HttpClient& client, const std::string& token,
                                                        std::string_view collection,
                                                        std::string_view filter);
+// The first `limit` records (at most 200) matching filter in the order of `sort` ("updated,id").
+std::variant<Records, std::string> pb_list_sorted_records(HttpClient& client,
+                                                          const std::string& token,
+                                                          std::string_view collection,
+                                                          std::string_view filter,
+                                                          std::string_view sort, int limit);
 // The record; nothing when the data server answers 404.
 std::variant<std::optional<nlohmann::json>, std::string> pb_get_record(HttpClient& client,
                                                                        const std::string& token,
