@@ -297,7 +297,7 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    expect(LANGUAGES.map(settingsCount)).toEqual([1056, 992, 877, 700, 1056]);
+    expect(LANGUAGES.map(settingsCount)).toEqual([1060, 996, 881, 704, 1060]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(85);
