@@ -274,6 +274,16 @@ TEST_F(OrderLinkTest, FailedLookupSkipsTheOrderForThisCycle) {
   EXPECT_TRUE(bench_.data_server.rows("cloud_orders").empty());
 }
 
+TEST_F(OrderLinkTest, AnAnswerPastTheCapIsRefusedAndStagesNothing) {
+  bench_.service.set([](testing::FakeCloudService& s) {
+    s.pending_orders =
+        json::array({{{"id", 1}, {"note", std::string(kCloudAnswerLimit, 'x')}}, {{"id", 2}}});
+  });
+  EXPECT_EQ(run(),
+            fmt::format("cloud call failed: answer larger than {} bytes", kCloudAnswerLimit));
+  EXPECT_TRUE(bench_.data_server.rows("cloud_orders").empty());
+}
+
 TEST_F(OrderLinkTest, UnhealthyDataServerStopsTheRunBeforeTheService) {
   bench_.data_server.set([](testing::StandInDataServer& d) { d.healthy = false; });
   EXPECT_EQ(run(), "pb not healthy");
