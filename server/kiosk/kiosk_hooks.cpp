@@ -104,6 +104,19 @@ void refuse_second_cloud_order(db::HookContext& hc) {
                       "cloud_order_id");
 }
 
+// Accepting or rejecting an online order takes it into the till's sales: a member needs the
+// right to take a sale to set a queue row's status or its till order; the host's poller (a
+// superuser) writes them freely.
+void refuse_handling_without_right(db::HookContext& hc) {
+  if (hc.superuser()) return;
+  const bool handles =
+      text_field(hc.record, "status") != text_field(hc.current, "status") ||
+      text_field(hc.record, "pos_order_id") != text_field(hc.current, "pos_order_id");
+  if (!handles || access::holds(hc.ctx.conn, hc.auth, kApproveRight)) return;
+  throw access::refused("forbidden", std::string("Accepting or rejecting an online order needs ") +
+                                         kApproveRight + ".");
+}
+
 // A queue row is accepted or rejected once; the host's poller (a superuser) keeps writing it.
 void refuse_second_handling(db::HookContext& hc) {
   if (hc.superuser() || !hc.body || !hc.body->is_object() || !hc.body->contains("status")) return;
@@ -121,7 +134,10 @@ void add_hooks(db::Hooks& hooks) {
     refuse_second_cloud_order(hc);
     approve_kiosk_order(hc);
   });
-  hooks.on("cloud_orders", db::HookEvent::BeforeUpdate, refuse_second_handling);
+  hooks.on("cloud_orders", db::HookEvent::BeforeUpdate, [](db::HookContext& hc) {
+    refuse_handling_without_right(hc);
+    refuse_second_handling(hc);
+  });
 }
 
 }  // namespace qz::kiosk

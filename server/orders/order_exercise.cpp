@@ -8,7 +8,9 @@ namespace qz::orders {
 void add_exercise_steps(exercise::Registry& registry) {
   for (const char* c :
        {"orders", "payments", "receipt_prints", "pager_events", "kiosk_orders", "drawer_open_logs",
-        "order_audit_logs", "order_refunds", "held_recovery_runs"})
+        "order_audit_logs", "order_refunds", "held_recovery_runs",
+        // Online orders still waiting at the service are staged again by the next poll.
+        "cloud_orders"})
     registry.reset(c);
   registry.blocker({"heldOrders",
                     "orders",

@@ -59,6 +59,8 @@ BridgeHost::BridgeHost()
   open_link = [](std::string_view url) { return open_with_system(url); };
 }
 
+bool BridgeHost::stop_tasks(std::chrono::milliseconds limit) { return pool_->stop_within(limit); }
+
 void register_bridge_commands(BridgeHost& host) {
   register_app_commands(host);
   register_app_plugin(host);

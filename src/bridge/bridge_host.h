@@ -3,9 +3,11 @@
 // in what only it knows (the shared state, the data root, the dialogs, the restart), calls
 // register_bridge_commands, and hands the host to the web view's transport.
 
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -62,9 +64,16 @@ struct BridgeHost {
   std::function<void(Lane, std::function<void()>)> run_task;
   // Hands a link to the system's opener; answers false when it cannot be started.
   std::function<bool(std::string_view url)> open_link;
-  // Kills and reaps the data server's child, skips the close box and the exit backup, tears the
-  // application down and starts the own executable anew. Called on the event-loop thread.
+  // Runs the exit backup as a confirmed close does, then kills and reaps the data server's
+  // child, tears the application down and starts the own executable anew. Called on the
+  // event-loop thread.
   std::function<void()> restart;
+  // Requested when the application starts to end: command tasks stop waiting on the network.
+  std::stop_source closing;
+
+  // Ends the command tasks' threads, waiting at most `limit` for the jobs they run; false when
+  // one is still running then (its thread is left to the end of the process).
+  bool stop_tasks(std::chrono::milliseconds limit);
 
   // Sends an event to every page that listens for it.
   void emit_event(const std::string& event, const json& payload) {

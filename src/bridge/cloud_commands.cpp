@@ -40,9 +40,10 @@ void register_cloud_commands(BridgeHost& host, std::function<CloudFiles()> files
   register_command(
       host.registry, "cloud_request", Kind::Task,
       {{"method", ArgKind::Text}, {"path", ArgKind::Text}, {"body", ArgKind::OptionalJson}},
-      [files, mode](const Args& args, const CallContext&) {
+      [&host, files, mode](const Args& args, const CallContext&) {
+        // A request still waiting when the application closes ends with it.
         auto reply = cloud_request(mode(), files(), args.text("method"), args.text("path"),
-                                   args.value("body"));
+                                   args.value("body"), host.closing.get_token());
         if (auto* error = std::get_if<std::string>(&reply)) {
           return Reply::failure(*error);
         }

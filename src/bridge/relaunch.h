@@ -1,7 +1,7 @@
 #pragma once
 // Starting Quenzo anew in place of this process, as plugin:process|restart asks once the
-// application has been torn down (data server child killed and reaped, no close box, no exit
-// backup).
+// application has been torn down (exit backup written as a confirmed close writes it, data server
+// child killed and reaped, no close box).
 
 #include <string>
 

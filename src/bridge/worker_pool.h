@@ -2,9 +2,11 @@
 // A fixed pool of threads for command tasks, whose bodies may block (network, printers, serial
 // ports, child processes, dialogs).
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,13 +23,23 @@ class WorkerPool {
 
   void post(std::function<void()> job);
 
- private:
-  void work();
+  // Drops work not yet started and waits at most `limit` for the jobs in progress. true: every
+  // thread has ended. false: a job still runs; its thread is let go, safe to outlive the pool,
+  // and the caller ends the process without waiting for it.
+  bool stop_within(std::chrono::milliseconds limit);
 
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<std::function<void()>> jobs_;
-  bool stopping_ = false;
+ private:
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::condition_variable idle;
+    std::deque<std::function<void()>> jobs;
+    bool stopping = false;
+    unsigned running = 0;
+  };
+  static void work(const std::shared_ptr<Shared>& shared);
+
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
   std::vector<std::thread> threads_;
 };
 

@@ -16,8 +16,10 @@ std::string text_field(const nlohmann::json& object, const char* key) {
 
 void stage_pending_orders(const CloudConfig& config, HttpClient& client, const std::string& token,
                           const nlohmann::json& orders,
-                          const std::function<std::chrono::system_clock::time_point()>& now) {
+                          const std::function<std::chrono::system_clock::time_point()>& now,
+                          const std::stop_token& stop) {
   for (const auto& order : orders) {
+    if (stop.stop_requested()) return;
     const std::string id = json_id_text(order);
     if (id.empty()) continue;
     auto found =
@@ -38,7 +40,7 @@ void stage_pending_orders(const CloudConfig& config, HttpClient& client, const s
         // The service keeps listing the order until an acknowledgement lands; a lost one is
         // simply sent again next cycle.
         (void)cloud_call(config, "POST", "/orders/" + percent_encode_segment(id) + "/ack",
-                         nlohmann::json{{"pos_order_id", pos_order_id}});
+                         nlohmann::json{{"pos_order_id", pos_order_id}}, stop);
       }
       continue;
     }
@@ -54,61 +56,97 @@ void stage_pending_orders(const CloudConfig& config, HttpClient& client, const s
   }
 }
 
-void push_statuses(const CloudConfig& config, HttpClient& client, const std::string& token) {
-  auto listed = pb_list_all_records(client, token, "cloud_orders", "status='mirrored'");
-  if (std::holds_alternative<std::string>(listed)) return;
-  for (const auto& row : std::get<Records>(listed)) {
-    const std::string cloud_id = text_field(row, "cloud_id");
-    const std::string pos_order_id = text_field(row, "pos_order_id");
-    const std::string last = text_field(row, "last_pushed_status");
-    const std::string row_id = text_field(row, "id");
-    if (cloud_id.empty() || pos_order_id.empty()) continue;
+// The online POS orders changed after the mark, oldest change first.
+std::string changed_orders_filter(const CloudPushMark& mark) {
+  if (mark.updated.empty()) return "cloud_order_id!=''";
+  const std::string at = filter_text_literal(mark.updated);
+  return fmt::format("cloud_order_id!='' && (updated>{} || (updated={} && id>{}))", at, at,
+                     filter_text_literal(mark.id));
+}
 
-    auto read = pb_get_record(client, token, "orders", pos_order_id);
-    if (std::holds_alternative<std::string>(read)) continue;
-    const auto& order = std::get<0>(read);
-    if (!order) continue;
-    // A finished order stays finished unless the till touched it after our last write (a
-    // refund after delivery); the service then hears about it.
-    if ((last == "completed" || last == "cancelled") &&
-        text_field(*order, "updated") <= text_field(row, "updated")) {
-      continue;
-    }
+enum class Settled { Yes, Retry };
 
-    const std::string word =
-        map_cloud_order_status(text_field(*order, "status"), text_field(*order, "order_type"),
-                               !text_field(*order, "livreur_id").empty());
-    if (!should_push_status(word, last)) continue;
+// One changed POS order: its queue row, and a push when the service has news coming. Retry when
+// the data server or the service gave no usable answer: the order is looked at again next run.
+Settled push_status_of(const CloudConfig& config, HttpClient& client, const std::string& token,
+                       const nlohmann::json& order, const std::stop_token& stop) {
+  const std::string cloud_id = text_field(order, "cloud_order_id");
+  auto found =
+      pb_list_records(client, token, "cloud_orders", "cloud_id=" + filter_text_literal(cloud_id));
+  if (std::holds_alternative<std::string>(found)) return Settled::Retry;
+  const auto& rows = std::get<Records>(found);
+  if (rows.empty()) return Settled::Yes;
+  const auto& row = rows.front();
+  const std::string last = text_field(row, "last_pushed_status");
+  const std::string row_id = text_field(row, "id");
+  if (text_field(row, "status") != "mirrored" ||
+      text_field(row, "pos_order_id") != text_field(order, "id")) {
+    return Settled::Yes;
+  }
+  // A finished order stays finished unless the till touched it after our last write (a refund
+  // after delivery); the service then hears about it.
+  if ((last == "completed" || last == "cancelled") &&
+      text_field(order, "updated") <= text_field(row, "updated")) {
+    return Settled::Yes;
+  }
+  const std::string word =
+      map_cloud_order_status(text_field(order, "status"), text_field(order, "order_type"),
+                             !text_field(order, "livreur_id").empty());
+  if (!should_push_status(word, last)) return Settled::Yes;
 
-    nlohmann::json body = {{"status", word}};
-    if (word == "out_for_delivery") {
-      const std::string name = text_field(*order, "livreur_name");
-      const std::string phone = text_field(*order, "livreur_phone");
-      if (!name.empty()) body["delivery_man_name"] = name;
-      if (!phone.empty()) body["delivery_man_phone"] = phone;
+  nlohmann::json body = {{"status", word}};
+  if (word == "out_for_delivery") {
+    const std::string name = text_field(order, "livreur_name");
+    const std::string phone = text_field(order, "livreur_phone");
+    if (!name.empty()) body["delivery_man_name"] = name;
+    if (!phone.empty()) body["delivery_man_phone"] = phone;
+  }
+  const std::string order_path = "/orders/" + percent_encode_segment(cloud_id);
+  auto pushed = cloud_call(config, "POST", order_path + "/status", body, stop);
+  const int status =
+      std::holds_alternative<CloudAnswer>(pushed) ? std::get<CloudAnswer>(pushed).status : 0;
+  if (status == 200) {
+    (void)pb_patch_record(client, token, "cloud_orders", row_id, {{"last_pushed_status", word}});
+    return Settled::Yes;
+  }
+  if (status != 422) return Settled::Retry;
+  // The service refused the step; store what it holds so the rank rule starts from there.
+  auto current = cloud_call(config, "GET", order_path, std::nullopt, stop);
+  const auto* answer = std::get_if<CloudAnswer>(&current);
+  if (answer && answer->body.is_object()) {
+    const auto held = answer->body.find("status");
+    if (held != answer->body.end() && held->is_string()) {
+      (void)pb_patch_record(client, token, "cloud_orders", row_id, {{"last_pushed_status", *held}});
     }
-    const std::string order_path = "/orders/" + percent_encode_segment(cloud_id);
-    auto pushed = cloud_call(config, "POST", order_path + "/status", body);
-    const int status =
-        std::holds_alternative<CloudAnswer>(pushed) ? std::get<CloudAnswer>(pushed).status : 0;
-    if (status == 200) {
-      (void)pb_patch_record(client, token, "cloud_orders", row_id, {{"last_pushed_status", word}});
-    } else if (status == 422) {
-      // The service refused the step; store what it holds so the rank rule starts from there.
-      auto current = cloud_call(config, "GET", order_path);
-      const auto* answer = std::get_if<CloudAnswer>(&current);
-      if (answer && answer->body.is_object()) {
-        const auto held = answer->body.find("status");
-        if (held != answer->body.end() && held->is_string()) {
-          (void)pb_patch_record(client, token, "cloud_orders", row_id,
-                                {{"last_pushed_status", *held}});
-        }
-      }
-    }
+  }
+  return Settled::Yes;
+}
+
+// Only what changed since the last run is read: an order finished and told stays out of the
+// push however long the history grows. A run stops at the first order it could not settle, so
+// none is skipped.
+void push_statuses(const CloudConfig& config, HttpClient& client, const std::string& token,
+                   CloudPushMark& mark, const std::stop_token& stop) {
+  auto changed = pb_list_sorted_records(client, token, "orders", changed_orders_filter(mark),
+                                        "updated,id", kStatusPushBatch);
+  if (std::holds_alternative<std::string>(changed)) return;
+  for (const auto& order : std::get<Records>(changed)) {
+    if (stop.stop_requested()) return;
+    if (push_status_of(config, client, token, order, stop) == Settled::Retry) return;
+    mark = {text_field(order, "updated"), text_field(order, "id")};
   }
 }
 
 }  // namespace
+
+CloudPushMark cloud_push_mark_at(std::chrono::system_clock::time_point now) {
+  const auto ms = std::chrono::floor<std::chrono::milliseconds>(now).time_since_epoch().count();
+  const auto millis = ms < 0 ? 0 : ms % 1000;
+  // "2026-03-05 09:05:03Z" with the milliseconds before the Z.
+  std::string seconds = utc_timestamp_text(now);
+  seconds.pop_back();
+  return {fmt::format("{}.{:03}Z", seconds, millis), ""};
+}
 
 std::string map_cloud_order_status(std::string_view pos_status, std::string_view order_type,
                                    bool has_driver) {
@@ -139,22 +177,26 @@ bool should_push_status(std::string_view new_word, std::string_view last) {
 
 std::optional<std::string> poll_cloud_orders(
     const CloudConfig& config, const DataServerAccess& access,
-    const std::function<std::chrono::system_clock::time_point()>& now) {
+    const std::function<std::chrono::system_clock::time_point()>& now, CloudPushMark& mark,
+    std::stop_token stop) {
   auto built = build_http_client();
   if (auto* error = std::get_if<std::string>(&built)) return *error;
   HttpClient& client = std::get<HttpClient>(built);
+  client.cancel_on(stop);
   auto session = open_data_server(client, access);
   if (session.index() == 1) return std::get<1>(session);
   const std::string& token = std::get<0>(session);
 
-  auto pending = cloud_call(config, "GET", "/orders/pending");
+  if (stop.stop_requested()) return std::nullopt;
+  auto pending = cloud_call(config, "GET", "/orders/pending", std::nullopt, stop);
   if (auto* error = std::get_if<std::string>(&pending)) return *error;
   const auto& answer = std::get<CloudAnswer>(pending);
   if (answer.status == 200 && answer.body.is_object() && answer.body.contains("orders") &&
       answer.body["orders"].is_array()) {
-    stage_pending_orders(config, client, token, answer.body["orders"], now);
+    stage_pending_orders(config, client, token, answer.body["orders"], now, stop);
   }
-  push_statuses(config, client, token);
+  if (stop.stop_requested()) return std::nullopt;
+  push_statuses(config, client, token, mark, stop);
   return std::nullopt;
 }
 

@@ -62,11 +62,12 @@ TEST(CloudOrderStatus, OnlyNewsIsPushed) {
 class OrderLinkTest : public ::testing::Test {
  protected:
   std::optional<std::string> run() {
-    return poll_cloud_orders(bench_.config, bench_.access(),
-                             [] { return std::chrono::system_clock::now(); });
+    return poll_cloud_orders(
+        bench_.config, bench_.access(), [] { return std::chrono::system_clock::now(); }, mark_);
   }
   // A taken order: its POS order and its mirrored row.
   std::string taken(const std::string& cloud_id, json pos_order, const std::string& last) {
+    pos_order["cloud_order_id"] = cloud_id;
     const auto order = bench_.data_server.put("orders", std::move(pos_order));
     bench_.data_server.put("cloud_orders", {{"cloud_id", cloud_id},
                                             {"status", "mirrored"},
@@ -86,6 +87,7 @@ class OrderLinkTest : public ::testing::Test {
   }
 
   CloudBench bench_;
+  CloudPushMark mark_;
 };
 
 TEST_F(OrderLinkTest, PendingOrdersAreStagedOnceEach) {
@@ -177,30 +179,86 @@ TEST_F(OrderLinkTest, RefusedStepStoresWhatTheServiceHolds) {
     s.status_push_answer = 422;
     s.held_status["c1"] = "delivered";
   });
-  taken("c1", {{"status", "preparing"}}, "accepted");
+  const auto id = taken("c1", {{"status", "preparing"}}, "accepted");
   ASSERT_EQ(run(), std::nullopt);
   EXPECT_EQ(last_pushed("c1"), "delivered");
+  // The refusal settled it: nothing is sent again until the order changes.
+  ASSERT_EQ(run(), std::nullopt);
+  EXPECT_EQ(pushed("c1").size(), 1u);
+
   bench_.service.set([](testing::FakeCloudService& s) { s.status_push_answer = 204; });
+  bench_.data_server.put("orders", {{"id", id}, {"cloud_order_id", "c1"}, {"status", "ready"}});
   ASSERT_EQ(run(), std::nullopt);
   EXPECT_EQ(last_pushed("c1"), "delivered");  // only 200 and 422 write
-  EXPECT_EQ(pushed("c1").size(), 2u);
+  ASSERT_EQ(run(), std::nullopt);             // and anything else is sent again
+  EXPECT_EQ(pushed("c1").size(), 3u);
+  bench_.service.set([](testing::FakeCloudService& s) { s.status_push_answer = 200; });
+  ASSERT_EQ(run(), std::nullopt);
+  ASSERT_EQ(run(), std::nullopt);
+  EXPECT_EQ(pushed("c1"), (std::vector<std::string>{"preparing", "ready", "ready", "ready"}));
+  EXPECT_EQ(last_pushed("c1"), "ready");
 }
 
 TEST_F(OrderLinkTest, RefundAfterDeliveryIsStillPushed) {
   const auto id = taken("c1", {{"status", "completed"}}, "completed");
   ASSERT_EQ(run(), std::nullopt);
   EXPECT_TRUE(pushed("c1").empty());
-  bench_.data_server.put("orders", {{"id", id}, {"status", "refunded"}});
+  bench_.data_server.put("orders", {{"id", id}, {"cloud_order_id", "c1"}, {"status", "refunded"}});
   ASSERT_EQ(run(), std::nullopt);
   EXPECT_EQ(pushed("c1"), std::vector<std::string>{"cancelled"});
   EXPECT_EQ(last_pushed("c1"), "cancelled");
 }
 
-TEST_F(OrderLinkTest, StatusPushFollowsEveryMirroredRow) {
-  for (int i = 0; i < 201; ++i) taken(fmt::format("c{}", i), {{"status", "preparing"}}, "");
-  ASSERT_EQ(run(), std::nullopt);
-  EXPECT_EQ(pushed("c0").size(), 1u);
-  EXPECT_EQ(pushed("c200").size(), 1u);
+// A long history costs nothing per cycle: only the orders changed since the last run are read,
+// and a burst of changes is worked through a batch at a time.
+TEST_F(OrderLinkTest, StatusPushReadsOnlyWhatChangedAndBoundsEachRun) {
+  constexpr int kHistory = 10000;
+  std::vector<std::string> ids;
+  for (int i = 0; i < kHistory; ++i)
+    ids.push_back(taken(fmt::format("c{}", i), {{"status", "completed"}}, "completed"));
+  // The poller starts now: the history is behind its mark.
+  const auto last_row = bench_.data_server.rows("cloud_orders").back();
+  mark_ = {last_row["updated"].get<std::string>(), ""};
+
+  struct Counts {
+    std::size_t data_server, service, pushes;
+  };
+  const auto counted_run = [&] {
+    const auto ds = bench_.data_server.seen().size();
+    const auto cloud = bench_.service.seen().size();
+    EXPECT_EQ(run(), std::nullopt);
+    Counts c{bench_.data_server.seen().size() - ds, bench_.service.seen().size() - cloud, 0};
+    for (std::size_t i = cloud; i < bench_.service.seen().size(); ++i)
+      if (bench_.service.seen()[i].target.ends_with("/status")) ++c.pushes;
+    return c;
+  };
+  // Health, sign-in and the one read of changed orders; the service is asked for its pending.
+  const Counts idle = counted_run();
+  EXPECT_LE(idle.data_server, 5u);
+  EXPECT_EQ(idle.service, 1u);
+
+  // 250 refunds at once: at most one batch per run, each order pushed once.
+  constexpr std::size_t kChanged = 250;
+  for (std::size_t i = 0; i < kChanged; ++i)
+    bench_.data_server.put(
+        "orders",
+        {{"id", ids[i]}, {"cloud_order_id", fmt::format("c{}", i)}, {"status", "refunded"}});
+  std::size_t pushes = 0;
+  for (int cycle = 0; cycle < 4; ++cycle) {
+    const Counts c = counted_run();
+    EXPECT_LE(c.pushes, static_cast<std::size_t>(kStatusPushBatch));
+    EXPECT_LE(c.data_server, idle.data_server + 2 * kStatusPushBatch);
+    EXPECT_EQ(c.service, 1 + c.pushes);
+    pushes += c.pushes;
+  }
+  EXPECT_EQ(pushes, kChanged);
+  EXPECT_EQ(pushed("c0"), std::vector<std::string>{"cancelled"});
+  EXPECT_EQ(pushed("c249"), std::vector<std::string>{"cancelled"});
+  EXPECT_TRUE(pushed("c250").empty());
+  // Told, the refunds leave the push: the run is idle again.
+  const Counts after = counted_run();
+  EXPECT_EQ(after.data_server, idle.data_server);
+  EXPECT_EQ(after.service, 1u);
 }
 
 TEST_F(OrderLinkTest, FailedLookupSkipsTheOrderForThisCycle) {
@@ -213,6 +271,16 @@ TEST_F(OrderLinkTest, FailedLookupSkipsTheOrderForThisCycle) {
   EXPECT_TRUE(
       log.has("[WARN] [cloud] lookup of order 5 failed, skipped this cycle: pb list "
               "cloud_orders HTTP 500 Internal Server Error"));
+  EXPECT_TRUE(bench_.data_server.rows("cloud_orders").empty());
+}
+
+TEST_F(OrderLinkTest, AnAnswerPastTheCapIsRefusedAndStagesNothing) {
+  bench_.service.set([](testing::FakeCloudService& s) {
+    s.pending_orders =
+        json::array({{{"id", 1}, {"note", std::string(kCloudAnswerLimit, 'x')}}, {{"id", 2}}});
+  });
+  EXPECT_EQ(run(),
+            fmt::format("cloud call failed: answer larger than {} bytes", kCloudAnswerLimit));
   EXPECT_TRUE(bench_.data_server.rows("cloud_orders").empty());
 }
 

@@ -21,8 +21,11 @@ std::int64_t unix_seconds(std::chrono::system_clock::time_point t) {
   return s < 0 ? 0 : static_cast<std::int64_t>(s);
 }
 
-void heartbeat(CloudRuntime& runtime, const CloudPollerHooks& hooks, const CloudConfig& config) {
-  auto answer = cloud_call(config, "GET", "/heartbeat");
+void heartbeat(CloudRuntime& runtime, const CloudPollerHooks& hooks, const CloudConfig& config,
+               const std::stop_token& stop) {
+  auto answer = cloud_call(config, "GET", "/heartbeat", std::nullopt, stop);
+  // Cut short by the exit: no answer, and nothing to tell the pages.
+  if (stop.stop_requested()) return;
   if (auto* error = std::get_if<std::string>(&answer)) {
     // No answer is no connection: the chip follows the last answer, not the last success.
     log_debug(kCloudPollerLog, "[cloud] heartbeat unanswered: " + *error);
@@ -40,15 +43,18 @@ void heartbeat(CloudRuntime& runtime, const CloudPollerHooks& hooks, const Cloud
 }
 
 std::optional<std::string> stage_reservations(const CloudPollerHooks& hooks,
-                                              const CloudConfig& config) {
+                                              const CloudConfig& config,
+                                              const std::stop_token& stop) {
   auto built = build_http_client();
   if (auto* error = std::get_if<std::string>(&built)) return *error;
   HttpClient& client = std::get<HttpClient>(built);
+  client.cancel_on(stop);
   auto session = open_data_server(client, hooks.data_server());
   if (session.index() == 1) return std::get<1>(session);
   const std::string& token = std::get<0>(session);
 
-  auto pending = cloud_call(config, "GET", "/reservations/pending");
+  if (stop.stop_requested()) return std::nullopt;
+  auto pending = cloud_call(config, "GET", "/reservations/pending", std::nullopt, stop);
   if (auto* error = std::get_if<std::string>(&pending)) return *error;
   const auto& answer = std::get<CloudAnswer>(pending);
   if (answer.status != 200 || !answer.body.is_object() || !answer.body.contains("reservations") ||
@@ -56,6 +62,7 @@ std::optional<std::string> stage_reservations(const CloudPollerHooks& hooks,
     return std::nullopt;
   }
   for (const auto& reservation : answer.body["reservations"]) {
+    if (stop.stop_requested()) return std::nullopt;
     const std::string id = json_id_text(reservation);
     if (id.empty()) continue;
     auto found =
@@ -81,24 +88,28 @@ std::optional<std::string> stage_reservations(const CloudPollerHooks& hooks,
 }  // namespace
 
 void cloud_poll_tick(CloudRuntime& runtime, const CloudPollerHooks& hooks,
-                     const CloudConfig& config, std::uint64_t cycle) {
-  if (cycle % 4 == 0) heartbeat(runtime, hooks, config);
-  if (auto error = poll_cloud_orders(config, hooks.data_server(), hooks.now)) {
+                     const CloudConfig& config, std::uint64_t cycle, CloudPushMark& mark,
+                     std::stop_token stop) {
+  if (cycle % 4 == 0) heartbeat(runtime, hooks, config, stop);
+  if (stop.stop_requested()) return;
+  if (auto error = poll_cloud_orders(config, hooks.data_server(), hooks.now, mark, stop)) {
     log_debug(kCloudPollerLog, "[cloud] order poll skipped: " + *error);
   }
+  if (stop.stop_requested()) return;
   if (cycle % 2 == 0) {
-    if (auto error = stage_reservations(hooks, config)) {
+    if (auto error = stage_reservations(hooks, config, stop)) {
       log_debug(kCloudPollerLog, "[cloud] reservation poll skipped: " + *error);
     }
   }
 }
 
 void run_cloud_poller(CloudRuntime& runtime, const CloudPollerHooks& hooks, std::stop_token stop) {
+  CloudPushMark mark = cloud_push_mark_at(hooks.now());
   if (!hooks.sleep(hooks.first_delay, stop)) return;
   for (std::uint64_t cycle = 0;; ++cycle) {
     const CloudConfig config = hooks.read_config();
     if (hooks.is_server() && config.enabled && config.configured()) {
-      cloud_poll_tick(runtime, hooks, config, cycle);
+      cloud_poll_tick(runtime, hooks, config, cycle, mark, stop);
     } else {
       // Off is off: a link switched off (or a terminal no longer the server) is not connected.
       std::unique_lock lock(runtime.lock);
@@ -140,6 +151,8 @@ void start_cloud_link(AppState& state) {
         run_cloud_poller(state.cloud_runtime, hooks, stop);
       });
 }
+
+void request_cloud_link_stop(AppState& state) { state.cloud_runtime.poller.request_stop(); }
 
 void stop_cloud_link(AppState& state) {
   if (!state.cloud_runtime.poller.joinable()) return;

@@ -11,6 +11,7 @@
 
 #include "src/app/state.h"
 #include "src/cloud/config.h"
+#include "src/cloud/orders.h"
 #include "src/cloud/rest.h"
 
 namespace quenzo {
@@ -29,12 +30,15 @@ struct CloudPollerHooks {
   std::chrono::milliseconds cycle_gap{15000};
 };
 
-// One working pass of cycle number `cycle`; every failure goes to the log only.
+// One working pass of cycle number `cycle`; every failure goes to the log only. Once stop is
+// requested the pass starts no further request and the one in flight ends.
 void cloud_poll_tick(CloudRuntime& runtime, const CloudPollerHooks& hooks,
-                     const CloudConfig& config, std::uint64_t cycle);
+                     const CloudConfig& config, std::uint64_t cycle, CloudPushMark& mark,
+                     std::stop_token stop = {});
 
 // The loop: first delay, then cycles a gap apart (after each pass ends); the cycle number counts
-// every cycle, working or not, from 0 and is never reset. Returns when stop is requested.
+// every cycle, working or not, from 0 and is never reset. The status push starts from the
+// orders changed after the loop began. Returns when stop is requested.
 void run_cloud_poller(CloudRuntime& runtime, const CloudPollerHooks& hooks, std::stop_token stop);
 
 // A sleep that a stop request ends early.
@@ -45,8 +49,10 @@ CloudPollerHooks app_cloud_poller_hooks(AppState& state);
 
 // Setup: seals a clear key left in cloud_config.json, then starts the poller's thread (once).
 void start_cloud_link(AppState& state);
-// Exit: asks the poller to stop and joins it (it ends after the request in flight, if any).
-// Destroying state does the same.
+// Exit confirmed: asks the poller to stop and returns at once; its request in flight is cut.
+void request_cloud_link_stop(AppState& state);
+// Exit: asks the poller to stop and joins it (within about a second: the request in flight is
+// cut). Destroying state does the same.
 void stop_cloud_link(AppState& state);
 
 }  // namespace quenzo

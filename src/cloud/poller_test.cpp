@@ -5,7 +5,9 @@
 #include <atomic>
 
 #include "src/cloud/test_services.h"
+#include "src/data_server/launcher.h"
 #include "src/testing/log_capture.h"
+#include "src/testing/loopback_stub.h"
 
 namespace quenzo {
 namespace {
@@ -182,7 +184,8 @@ TEST_F(PollerTest, TwoCyclesMirrorTheServiceAndTheKeyNeverLandsOnDisk) {
     s.pending_orders = json::parse(R"([{"id": 1001, "order_number": "W-1"}])");
     s.pending_reservations = json::parse(R"([{"id": 77}])");
   });
-  const auto order = bench_.data_server.put("orders", {{"status", "preparing"}});
+  const auto order =
+      bench_.data_server.put("orders", {{"status", "preparing"}, {"cloud_order_id", "9"}});
   bench_.data_server.put(
       "cloud_orders", {{"cloud_id", "9"}, {"status", "mirrored"}, {"pos_order_id", order["id"]}});
   testing::LogCapture log;
@@ -212,6 +215,35 @@ TEST_F(PollerTest, StopRequestEndsTheWaitAtOnce) {
   poller.join();
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
   EXPECT_TRUE(bench_.service.seen().empty());
+}
+
+// A peer that takes the connection and never answers holds neither the exit nor the join: the
+// request in flight is cut when stop is requested (the clients' own limit is 15 s).
+TEST_F(PollerTest, StopCutsARequestToAPeerThatNeverAnswers) {
+  for (const bool service_silent : {true, false}) {
+    SCOPED_TRACE(service_silent ? "the service is silent" : "the data server is silent");
+    testing::LoopbackListener silent;
+    ASSERT_TRUE(silent.ok());
+    CloudPollerHooks real = hooks_;
+    real.sleep = sleep_unless_stopped;
+    real.first_delay = std::chrono::milliseconds(0);
+    if (service_silent) {
+      bench_.config.base_url = fmt::format("http://127.0.0.1:{}/api/v1/pos", silent.port());
+    } else {
+      set_data_server_port_for_tests(silent.port());
+    }
+    std::jthread poller(
+        [this, &real](std::stop_token stop) { run_cloud_poller(runtime_, real, stop); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const auto start = std::chrono::steady_clock::now();
+    poller.request_stop();
+    poller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    set_data_server_port_for_tests(static_cast<std::uint16_t>(bench_.data_server.port()));
+    bench_.config.base_url = bench_.service.base_url();
+  }
+  // The heartbeat cut short tells the pages nothing.
+  for (const auto& event : events_) EXPECT_NE(event["last_error"], "unreachable");
 }
 
 }  // namespace

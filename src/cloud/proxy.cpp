@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "src/cloud/rest.h"
 #include "src/cloud/url.h"
 #include "src/core/http_clients.h"
 #include "src/data_root/app_mode.h"
@@ -21,7 +22,8 @@ std::uint64_t cloud_request_timeout_seconds(std::string_view path) {
 std::variant<nlohmann::json, std::string> cloud_request(ServerMode* mode, const CloudFiles& files,
                                                         std::string_view method,
                                                         std::string_view path,
-                                                        const nlohmann::json& body) {
+                                                        const nlohmann::json& body,
+                                                        std::stop_token stop) {
   using Result = std::variant<nlohmann::json, std::string>;
   if (!is_server_terminal(mode)) {
     return Result(std::in_place_index<1>,
@@ -64,6 +66,8 @@ std::variant<nlohmann::json, std::string> cloud_request(ServerMode* mode, const 
     request.headers.emplace_back("Content-Type", "application/json");
     request.body = body.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
   }
+  std::get<HttpClient>(client).limit_body(kCloudAnswerLimit);
+  std::get<HttpClient>(client).cancel_on(std::move(stop));
   auto answer = std::get<HttpClient>(client).send(request);
   if (auto* error = std::get_if<std::string>(&answer)) {
     return Result(std::in_place_index<1>, fmt::format("cloud request failed: {}", *error));

@@ -26,7 +26,7 @@ constexpr const char* kOrdersSchema = R"({"collections": [{
   "fields": [
     {"name": "status", "type": "text"}, {"name": "order_type", "type": "text"},
     {"name": "livreur_id", "type": "text"}, {"name": "livreur_name", "type": "text"},
-    {"name": "livreur_phone", "type": "text"},
+    {"name": "livreur_phone", "type": "text"}, {"name": "cloud_order_id", "type": "text"},
     {"name": "updated", "type": "autodate", "onCreate": true, "onUpdate": true}]}]})";
 
 std::string file_bytes(const std::filesystem::path& path) {
@@ -113,12 +113,13 @@ TEST(CloudLinkRealServer, MirrorsWithinTwoCyclesPushesStatusAndNeverStoresTheKey
     if (rows.size() != 2) return "staged " + std::to_string(rows.size()) + " orders after cycle 0";
     for (const auto& row : rows) {
       const bool delivery = text_of(row, "cloud_id") == "1001";
-      const json order = delivery ? json{{"status", "ready"},
-                                         {"order_type", "delivery"},
-                                         {"livreur_id", "d1"},
-                                         {"livreur_name", "Sam"},
-                                         {"livreur_phone", "+33 600"}}
-                                  : json{{"status", "preparing"}, {"order_type", "dine_in"}};
+      json order = delivery ? json{{"status", "ready"},
+                                   {"order_type", "delivery"},
+                                   {"livreur_id", "d1"},
+                                   {"livreur_name", "Sam"},
+                                   {"livreur_phone", "+33 600"}}
+                            : json{{"status", "preparing"}, {"order_type", "dine_in"}};
+      order["cloud_order_id"] = text_of(row, "cloud_id");
       if (auto e = pb_create_record(client, token, "orders", order)) return *e;
       auto made = pb_list_records(client, token, "orders",
                                   "status=" + filter_text_literal(text_of(order, "status")));

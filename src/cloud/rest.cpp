@@ -2,6 +2,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <ctime>
 
 #include "src/cloud/url.h"
@@ -36,10 +37,13 @@ struct Page {
 
 std::variant<Page, std::string> list_page(HttpClient& client, const std::string& token,
                                           std::string_view collection, std::string_view filter,
-                                          int page) {
+                                          int page, std::string_view sort = "id",
+                                          int per_page = kPageSize) {
   std::string url = fmt::format("{}?filter={}&perPage={}", records_url(collection),
-                                percent_encode_segment(fmt::format("({})", filter)), kPageSize);
-  if (page > 0) url += fmt::format("&sort=id&page={}", page);
+                                percent_encode_segment(fmt::format("({})", filter)), per_page);
+  if (page > 0) {
+    url += fmt::format("&sort={}&page={}", percent_encode_segment(sort), page);
+  }
   auto answer = client.send({"GET", url, data_server_headers(token, false), {}});
   if (auto* error = std::get_if<std::string>(&answer)) {
     return fmt::format("pb list {} failed: {}", collection, *error);
@@ -70,11 +74,14 @@ std::variant<Page, std::string> list_page(HttpClient& client, const std::string&
 
 std::variant<CloudAnswer, std::string> cloud_call(const CloudConfig& config,
                                                   std::string_view method, std::string_view path,
-                                                  const std::optional<nlohmann::json>& body) {
+                                                  const std::optional<nlohmann::json>& body,
+                                                  std::stop_token stop) {
   using Result = std::variant<CloudAnswer, std::string>;
   auto client = build_http_client();
   if (auto* error = std::get_if<std::string>(&client))
     return Result(std::in_place_index<1>, *error);
+  std::get<HttpClient>(client).cancel_on(std::move(stop));
+  std::get<HttpClient>(client).limit_body(kCloudAnswerLimit);
   if (method != "GET" && method != "POST") {
     return Result(std::in_place_index<1>, fmt::format("unsupported method {}", method));
   }
@@ -108,6 +115,17 @@ std::variant<Records, std::string> pb_list_records(HttpClient& client, const std
                                                    std::string_view collection,
                                                    std::string_view filter) {
   auto page = list_page(client, token, collection, filter, 0);
+  if (auto* error = std::get_if<std::string>(&page)) return *error;
+  return std::move(std::get<Page>(page).items);
+}
+
+std::variant<Records, std::string> pb_list_sorted_records(HttpClient& client,
+                                                          const std::string& token,
+                                                          std::string_view collection,
+                                                          std::string_view filter,
+                                                          std::string_view sort, int limit) {
+  auto page =
+      list_page(client, token, collection, filter, 1, sort, std::clamp(limit, 1, kPageSize));
   if (auto* error = std::get_if<std::string>(&page)) return *error;
   return std::move(std::get<Page>(page).items);
 }

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -23,12 +24,17 @@ struct CloudAnswer {
   nlohmann::json body;  // null when empty or not JSON
 };
 
+// The largest answer body read from the online-ordering service; a longer one is a failure.
+inline constexpr std::size_t kCloudAnswerLimit = 4 * 1024 * 1024;
+
 // GET or POST to base_url + path with the key's headers; every status is an answer. Fails with
-// "unsupported method {}", "Failed to build HTTP client: {}", "cloud call failed: {}", or the
-// refusal of a base the key may not go to.
+// "unsupported method {}", "Failed to build HTTP client: {}", "cloud call failed: {}" (no answer,
+// an answer past kCloudAnswerLimit, or stop requested), or the refusal of a base the key may not
+// go to.
 std::variant<CloudAnswer, std::string> cloud_call(const CloudConfig& config,
                                                   std::string_view method, std::string_view path,
-                                                  const std::optional<nlohmann::json>& body = {});
+                                                  const std::optional<nlohmann::json>& body = {},
+                                                  std::stop_token stop = {});
 
 using Records = std::vector<nlohmann::json>;
 
@@ -40,6 +46,12 @@ std::variant<Records, std::string> pb_list_records(HttpClient& client, const std
 std::variant<Records, std::string> pb_list_all_records(HttpClient& client, const std::string& token,
                                                        std::string_view collection,
                                                        std::string_view filter);
+// The first `limit` records (at most 200) matching filter in the order of `sort` ("updated,id").
+std::variant<Records, std::string> pb_list_sorted_records(HttpClient& client,
+                                                          const std::string& token,
+                                                          std::string_view collection,
+                                                          std::string_view filter,
+                                                          std::string_view sort, int limit);
 // The record; nothing when the data server answers 404.
 std::variant<std::optional<nlohmann::json>, std::string> pb_get_record(HttpClient& client,
                                                                        const std::string& token,

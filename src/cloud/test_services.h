@@ -191,10 +191,12 @@ class StandInDataServer {
   // Adds a record as a page would (id given or made), stamping `updated`.
   json put(const std::string& collection, json record) {
     std::lock_guard lock(mutex_);
-    if (!record.contains("id")) record["id"] = fmt::format("r{:05}", ++next_id_);
+    const bool fresh = !record.contains("id");
+    if (fresh) record["id"] = fmt::format("r{:05}", ++next_id_);
     record["updated"] = stamp();
     auto& list = collections[collection];
     for (auto& existing : list) {
+      if (fresh) break;
       if (existing["id"] == record["id"]) {
         existing = record;
         return record;
@@ -209,19 +211,53 @@ class StandInDataServer {
   std::map<std::string, std::vector<json>> collections;
 
  private:
-  std::string stamp() { return fmt::format("2026-01-01 00:00:00.{:06}Z", ++clock_); }
+  // After the fixed clocks the tests give the poller, so every write counts as a change.
+  std::string stamp() { return fmt::format("2030-01-01 00:00:00.{:06}Z", ++clock_); }
 
-  static std::optional<std::pair<std::string, std::string>> parse_filter(const std::string& f) {
-    static const std::regex form(R"(^\((\w+)='((?:[^'\\]|\\.)*)'\)$)");
-    std::smatch m;
-    if (!std::regex_match(f, m, form)) return std::nullopt;
+  using Match = std::function<bool(const json&)>;
+
+  static std::string unquote(const std::string& raw) {
     std::string value;
-    const std::string raw = m[2];
     for (std::size_t i = 0; i < raw.size(); ++i) {
       if (raw[i] == '\\' && i + 1 < raw.size()) ++i;
       value.push_back(raw[i]);
     }
-    return std::make_pair(std::string(m[1]), value);
+    return value;
+  }
+
+  // (field='text'), or the status push's changed orders:
+  // (cloud_order_id!='') or (cloud_order_id!='' && (updated>'U' || (updated='U' && id>'I'))).
+  static std::optional<Match> parse_filter(const std::string& f) {
+    static const std::regex equal(R"(^\((\w+)='((?:[^'\\]|\\.)*)'\)$)");
+    static const std::regex online(R"(^\(cloud_order_id!=''\)$)");
+    static const std::regex changed(
+        R"(^\(cloud_order_id!='' && \(updated>'([^']*)' \|\| \(updated='([^']*)' && id>'([^']*)'\)\)\)$)");
+    const auto text = [](const json& row, const char* key) {
+      const auto it = row.find(key);
+      return it != row.end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    std::smatch m;
+    if (std::regex_match(f, m, equal)) {
+      const std::string field = m[1];
+      const std::string value = unquote(m[2]);
+      return Match([field, value](const json& row) {
+        const auto it = row.find(field);
+        return it != row.end() && it->is_string() && *it == value;
+      });
+    }
+    if (std::regex_match(f, online)) {
+      return Match([text](const json& row) { return !text(row, "cloud_order_id").empty(); });
+    }
+    if (std::regex_match(f, m, changed) && m[1] == m[2]) {
+      const std::string at = m[1];
+      const std::string id = m[3];
+      return Match([text, at, id](const json& row) {
+        const std::string updated = text(row, "updated");
+        return !text(row, "cloud_order_id").empty() &&
+               (updated > at || (updated == at && text(row, "id") > id));
+      });
+    }
+    return std::nullopt;
   }
 
   LoopbackHttp::Answer answer(const httplib::Request& r) {
@@ -260,10 +296,13 @@ class StandInDataServer {
       if (!filter) return {400, R"({"message":"bad filter"})"};
       std::vector<json> matching;
       for (const auto& row : list) {
-        const auto it = row.find(filter->first);
-        if (it != row.end() && it->is_string() && *it == filter->second) matching.push_back(row);
+        if ((*filter)(row)) matching.push_back(row);
       }
-      if (r.has_param("sort")) {
+      if (r.get_param_value("sort") == "updated,id") {
+        std::sort(matching.begin(), matching.end(), [](const json& a, const json& b) {
+          return std::make_pair(a["updated"], a["id"]) < std::make_pair(b["updated"], b["id"]);
+        });
+      } else if (r.has_param("sort")) {
         std::sort(matching.begin(), matching.end(),
                   [](const json& a, const json& b) { return a["id"] < b["id"]; });
       }

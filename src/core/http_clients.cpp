@@ -8,9 +8,26 @@
 namespace quenzo {
 namespace {
 
+struct BodySink {
+  std::string* body;
+  std::size_t limit;  // 0: none
+  bool over = false;
+};
+
 std::size_t collect_body(char* data, std::size_t size, std::size_t count, void* out) {
-  static_cast<std::string*>(out)->append(data, size * count);
-  return size * count;
+  auto* sink = static_cast<BodySink*>(out);
+  const std::size_t n = size * count;
+  if (sink->limit != 0 && sink->body->size() + n > sink->limit) {
+    // Anything but n ends the transfer with a write error.
+    sink->over = true;
+    return 0;
+  }
+  sink->body->append(data, n);
+  return n;
+}
+
+int check_stop(void* stop, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+  return static_cast<std::stop_token*>(stop)->stop_requested() ? 1 : 0;
 }
 
 std::size_t collect_header(char* data, std::size_t size, std::size_t count, void* out) {
@@ -47,9 +64,11 @@ HttpClient& HttpClient::operator=(HttpClient&&) noexcept = default;
 HttpClient::~HttpClient() = default;
 
 std::variant<HttpResponse, std::string> HttpClient::send(const HttpRequest& request) {
+  if (stop_.stop_requested()) return std::string(kCancelledText);
   CURL* curl = handle_->curl;
   curl_easy_reset(curl);
   HttpResponse response;
+  BodySink sink{&response.body, body_limit_};
   curl_slist* headers = nullptr;
   for (const auto& [name, value] : request.headers) {
     headers = curl_slist_append(headers, fmt::format("{}: {}", name, value).c_str());
@@ -68,7 +87,12 @@ std::variant<HttpResponse, std::string> HttpClient::send(const HttpRequest& requ
   }
   curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect_body);
-  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.body);
+  curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+  if (stop_.stop_possible()) {
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, check_stop);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &stop_);
+  }
   curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, collect_header);
   curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response.headers);
   char detail[CURL_ERROR_SIZE] = {};
@@ -78,6 +102,8 @@ std::variant<HttpResponse, std::string> HttpClient::send(const HttpRequest& requ
   curl_slist_free_all(headers);
   curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, nullptr);
   if (rc != CURLE_OK) {
+    if (sink.over) return fmt::format("answer larger than {} bytes", body_limit_);
+    if (rc == CURLE_ABORTED_BY_CALLBACK) return std::string(kCancelledText);
     return detail[0] ? std::string(detail) : std::string(curl_easy_strerror(rc));
   }
   curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &response.status);

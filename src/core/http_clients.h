@@ -2,8 +2,10 @@
 // The host's one HTTP client (libcurl, TLS included), with a fixed whole-request time-out.
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <stop_token>
 #include <string>
 #include <utility>
 #include <variant>
@@ -34,6 +36,12 @@ class HttpClient {
 
   std::chrono::seconds timeout() const { return timeout_; }
 
+  // From now on a request in flight ends (within about a second) once stop is requested, and
+  // no new one starts: send answers kCancelledText.
+  void cancel_on(std::stop_token stop) { stop_ = std::move(stop); }
+  // An answer whose body grows past bytes ends there: send answers "answer larger than {} bytes".
+  void limit_body(std::size_t bytes) { body_limit_ = bytes; }
+
   // The response (any status), or libcurl's description of why there is none.
   std::variant<HttpResponse, std::string> send(const HttpRequest& request);
 
@@ -44,7 +52,11 @@ class HttpClient {
 
   std::unique_ptr<Handle> handle_;
   std::chrono::seconds timeout_;
+  std::stop_token stop_;
+  std::size_t body_limit_ = 0;  // 0: no limit
 };
+
+inline constexpr const char* kCancelledText = "request cancelled: the application is closing";
 
 inline constexpr std::uint64_t kDefaultHttpTimeoutSeconds = 15;
 

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <stop_token>
 #include <string>
 #include <thread>
 
@@ -101,6 +103,46 @@ TEST(HttpClients, SilentServerEndsInTheClientsTimeout) {
   ASSERT_TRUE(std::holds_alternative<std::string>(sent));
   EXPECT_NE(std::get<std::string>(sent).find("timed out"), std::string::npos)
       << std::get<std::string>(sent);
+}
+
+TEST(HttpClients, AStopRequestEndsASilentRequestAndRefusesTheNext) {
+  LoopbackServer server("");
+  auto client = client_or_fail(build_http_client());
+  std::stop_source stop;
+  client.cancel_on(stop.get_token());
+  std::thread closer([&stop] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    stop.request_stop();
+  });
+  const auto start = std::chrono::steady_clock::now();
+  auto sent = client.send({"GET", server.url(), {}, ""});
+  const auto waited = std::chrono::steady_clock::now() - start;
+  closer.join();
+  ASSERT_TRUE(std::holds_alternative<std::string>(sent));
+  EXPECT_EQ(std::get<std::string>(sent), kCancelledText);
+  // Only a hang is caught here: the client's own limit is 15 s.
+  EXPECT_LT(waited, std::chrono::seconds(5));
+  sent = client.send({"GET", server.url(), {}, ""});
+  EXPECT_EQ(std::get<std::string>(sent), kCancelledText);
+}
+
+TEST(HttpClients, ABodyPastTheLimitIsRefused) {
+  const std::string body(5000, 'x');
+  const std::string response =
+      "HTTP/1.1 200 OK\r\nContent-Length: 5000\r\nConnection: close\r\n\r\n" + body;
+  for (const std::size_t limit : {std::size_t{4999}, std::size_t{5000}}) {
+    LoopbackServer server(response);
+    auto client = client_or_fail(build_http_client());
+    client.limit_body(limit);
+    auto sent = client.send({"GET", server.url(), {}, ""});
+    if (limit < body.size()) {
+      ASSERT_TRUE(std::holds_alternative<std::string>(sent));
+      EXPECT_EQ(std::get<std::string>(sent), "answer larger than 4999 bytes");
+    } else {
+      ASSERT_TRUE(std::holds_alternative<HttpResponse>(sent)) << std::get<std::string>(sent);
+      EXPECT_EQ(std::get<HttpResponse>(sent).body, body);
+    }
+  }
 }
 
 TEST(HttpClients, OnlyHttpAndHttpsAreSpoken) {

@@ -194,6 +194,8 @@ bool wait_pocketbase_health(HttpClient& client, std::uint64_t deadline_seconds) 
     auto answer = client.send({"GET", url, {}, {}});
     if (auto* response = std::get_if<HttpResponse>(&answer)) {
       if (response->status >= 200 && response->status <= 299) return true;
+    } else if (std::get<std::string>(answer) == kCancelledText) {
+      return false;  // the application is closing: no further attempt
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
   }

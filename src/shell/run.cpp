@@ -6,6 +6,7 @@
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
 #include <QWebEngineView>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -43,6 +44,8 @@ namespace quenzo::shell {
 namespace {
 
 constexpr std::size_t kConfigThreadStack = 8 * 1024 * 1024;
+// How long the exit waits for command tasks still running.
+constexpr std::chrono::milliseconds kTaskStopLimit{1500};
 
 // Any local process could drive the pages, and through them the bridge, over the remote
 // debugging port: only test builds honour it, and only on loopback.
@@ -125,10 +128,6 @@ int run(int argc, char** argv) {
   bridge_host.identity = {app->product_name, app->version, app->identifier, {}};
   bridge_host.state = &state;
   bridge_host.folders.data_root = [] { return data_root().path; };
-  bridge_host.restart = [&relaunch_requested] {
-    relaunch_requested = true;
-    QCoreApplication::exit(0);
-  };
 
   register_app_scheme();
   // Chromium obeys switches on the command line; the program takes none, so Qt sees argv[0] only.
@@ -165,11 +164,25 @@ int run(int argc, char** argv) {
 
   QObject::connect(&window, &MainWindow::exitConfirmed, &application, [&bridge_host, &window] {
     // A server terminal with automatic backup writes it first, off the GUI thread; every path
-    // ends in an exit with code 0.
+    // ends in an exit with code 0. The online link stops now, not after the backup.
+    request_cloud_link_stop(state);
     backup::exit_backup_hook(bridge::app_exit_flow(
         bridge_host, [&window] { window.hide(); }, [] { QCoreApplication::exit(0); }));
   });
-  QObject::connect(&application, &QCoreApplication::aboutToQuit, [] {
+  // A relaunch the pages ask for ends this run as a confirmed close does, exit backup included.
+  bridge_host.restart = [&bridge_host, &window, &relaunch_requested] {
+    request_cloud_link_stop(state);
+    backup::exit_backup_hook(bridge::app_exit_flow(
+        bridge_host, [&window] { window.hide(); },
+        [&relaunch_requested] {
+          relaunch_requested = true;
+          QCoreApplication::exit(0);
+        }));
+  };
+  QObject::connect(&application, &QCoreApplication::aboutToQuit, [&bridge_host, &window] {
+    // The window goes at once; nothing below waits on the network for more than a moment.
+    window.hide();
+    bridge_host.closing.request_stop();
     stop_cloud_link(state);
     stop_child_process(state.child_process);
   });
@@ -203,13 +216,19 @@ int run(int argc, char** argv) {
   });
 
   const int code = application.exec();
+  // A command task still waiting (a printer, a download) does not hold the process: past the
+  // limit it is left behind and the process ends without running the destructors it may use.
+  const bool tasks_ended = bridge_host.stop_tasks(kTaskStopLimit);
+  if (!tasks_ended) log_warn("app_lib", "[Main] a command task was still running at exit");
   if (relaunch_requested) {
     // The new run must find port 8090 free, so the old server is stopped and waited for.
     stop_pocketbase(state);
     log_error("app_lib", bridge::relaunch_self());
+    if (!tasks_ended) std::_Exit(1);
     return 1;
   }
   stop_child_process(state.child_process);
+  if (!tasks_ended) std::_Exit(code);
   return code;
 }
 

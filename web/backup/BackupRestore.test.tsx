@@ -312,3 +312,29 @@ describe("restoring", () => {
     expect(screen.queryByTestId("restore-run")).toBeNull();
   });
 });
+
+describe("a restore the last start found unfinished", () => {
+  it.each([
+    ["rolled_back", "Nothing was lost"],
+    ["completed", "the restored data is in place"],
+    ["failed", "contact support with this detail: pb_data.old_1 could not be put back"],
+  ])("is told once on the screen (%s)", async (outcome, text) => {
+    let note: unknown = { outcome, message: "pb_data.old_1 could not be put back" };
+    fake.answer("take_restore_recovery", () => {
+      const answer = note;
+      note = null; // the host forgets the note as it answers
+      return answer;
+    });
+    render(<BackupRestore />);
+    const shown = await screen.findByTestId("restore-recovery");
+    expect(shown.getAttribute("data-outcome")).toBe(outcome);
+    expect(shown.textContent).toContain("The last start found an unfinished restore");
+    expect(shown.textContent).toContain(text);
+
+    cleanup();
+    render(<BackupRestore />);
+    const taken = () => hostCommands().filter((c) => c === "take_restore_recovery");
+    await waitFor(() => expect(taken()).toHaveLength(2));
+    expect(screen.queryByTestId("restore-recovery")).toBeNull();
+  });
+});

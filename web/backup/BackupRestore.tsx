@@ -15,6 +15,7 @@ import {
   routeFailureText,
   type BackupProgress,
   type DataRootInfo,
+  type RestoreRecovery,
 } from "./backupApi";
 import { BackupPanel } from "./BackupPanel";
 import {
@@ -30,6 +31,7 @@ import { ChooseView } from "./ChooseView";
 import { restartAfter } from "./confirmFields";
 import { ExerciseView } from "./ExerciseView";
 import { AccessDenied, Hint } from "./parts";
+import { RecoveryNotice } from "./RecoveryNotice";
 import { RestorePanel } from "./RestorePanel";
 
 type Variant = "page" | "modal";
@@ -82,6 +84,7 @@ function BackupRestoreInHost({
   const [backup, setBackup] = useState<BackupRun>(IDLE_BACKUP);
   const [restore, setRestore] = useState<RestoreRun>(IDLE_RESTORE);
   const [exerciseBusy, setExerciseBusy] = useState(false);
+  const [recovery, setRecovery] = useState<RestoreRecovery | null>(null);
 
   const canCreate = check("settings.backup.create");
   const canRestore = check("settings.backup.restore");
@@ -92,6 +95,8 @@ function BackupRestoreInHost({
     let live = true;
     let stop: (() => Promise<void>) | null = null;
     backupApi.dataRoot().then((info) => live && setDataRoot(info));
+    // Read once: the host forgets the note as it answers, so the screen keeps it while open.
+    backupApi.takeRestoreRecovery().then((note) => note && setRecovery(note));
     listen<BackupProgress>(BACKUP_PROGRESS_EVENT, (event) => {
       if (live) setProgress(event.payload);
     })
@@ -272,6 +277,7 @@ function BackupRestoreInHost({
 
   return (
     <div className={cn("flex flex-col", frames[variant])} data-testid="backup-restore">
+      {recovery && <RecoveryNotice recovery={recovery} />}
       {body}
     </div>
   );

@@ -70,6 +70,15 @@ export interface AutoBackupResult {
 }
 
 /** One stage of a restore, as the host reports it before running it. */
+/** What the last start did about a restore it found unfinished (the host tells it once). */
+export type RestoreRecoveryOutcome = "rolled_back" | "completed" | "failed";
+export interface RestoreRecovery {
+  outcome: RestoreRecoveryOutcome;
+  /** The host's own account, in English: shown as the detail of a failure. */
+  message: string;
+}
+const RECOVERY_OUTCOMES: readonly string[] = ["rolled_back", "completed", "failed"];
+
 export interface BackupProgress {
   step: RestoreStep;
   index: number;
@@ -213,6 +222,13 @@ export const backupApi = {
     const config = await quietly(() => invoke<AutoBackupConfig | null>("get_auto_backup_config"));
     if (!config) return null;
     return { enabled: config.enabled === true, folder: String(config.folder ?? "") };
+  },
+
+  /** The note of the last start's restore recovery; the host forgets it once read. */
+  async takeRestoreRecovery(): Promise<RestoreRecovery | null> {
+    const note = await quietly(() => invoke<RestoreRecovery | null>("take_restore_recovery"));
+    if (!note || !RECOVERY_OUTCOMES.includes(note.outcome)) return null;
+    return { outcome: note.outcome, message: String(note.message ?? "") };
   },
 
   async takeAutoBackupResult(): Promise<AutoBackupResult | null> {

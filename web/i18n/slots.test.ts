@@ -297,7 +297,7 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    expect(LANGUAGES.map(settingsCount)).toEqual([1059, 995, 880, 703, 1059]);
+    expect(LANGUAGES.map(settingsCount)).toEqual([1063, 999, 884, 707, 1063]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(93);

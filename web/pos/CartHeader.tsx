@@ -1,5 +1,6 @@
 import { Clock, Globe, Smartphone, type LucideIcon } from "lucide-react";
 import { useShallow } from "zustand/react/shallow";
+import { linkAnswered, useNow } from "../shell/cloud/linkAge";
 import { useCloudStore } from "../shell/cloud/useCloudStore";
 import { useTranslation } from "../shell/i18n";
 import { Button, Tooltip, cn } from "../ui";
@@ -78,10 +79,12 @@ export function CartHeader({ slots, openHeldOrders, openKioskOrders }: CartHeade
     useShallow((s) => ({
       enabled: s.enabled,
       connected: s.connected,
+      lastHeartbeat: s.lastHeartbeat,
       reservations: s.pendingReservations,
       open: s.setOnlineOrdersModalOpen,
     })),
   );
+  const now = useNow();
   const onlineLabel =
     t("online_orders", "Online Orders") +
     (cloud.reservations > 0 ? ` · ${cloud.reservations} reservation(s)` : "");
@@ -120,7 +123,7 @@ export function CartHeader({ slots, openHeldOrders, openKioskOrders }: CartHeade
           testId="cart-online-orders"
           label={onlineLabel}
           count={pos.cloud + cloud.reservations}
-          dot={cloud.connected ? "on" : "off"}
+          dot={linkAnswered(cloud.connected, cloud.lastHeartbeat, now) ? "on" : "off"}
           onClick={() => cloud.open(true)}
         />
       )}

@@ -89,6 +89,9 @@ describe("a new fiscal exercise", () => {
       timestamp: new Date().toISOString(),
     });
     await owner.collection("orders").create({ status: "completed", total: 10 });
+    await admin
+      .collection("cloud_orders")
+      .create({ cloud_id: "c-last-year", status: "mirrored" });
 
     expect(
       (await post(owner, "/api/admin/exercise/preview")).body.preflight,
@@ -113,6 +116,7 @@ describe("a new fiscal exercise", () => {
       "cash_transactions",
       "loyalty_transactions",
       "kitchen_dispatches",
+      "cloud_orders",
     ])
       expect([c, await count(c)]).toEqual([c, 0]);
     expect(await register(till.id)).toMatchObject({

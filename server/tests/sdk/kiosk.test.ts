@@ -278,6 +278,45 @@ describe("online orders", () => {
     expect(orders[0].order_number).toMatch(/^\d{6}#N\d{4}$/);
   });
 
+  it("lets only a member who may take a sale accept or reject a queue row", async () => {
+    await admin.collection("roles").create({
+      key: "order_viewer",
+      name: "Order viewer",
+      grants: ["orders.view"],
+    });
+    const viewer = await newMember(server, admin, "viewer@quenzo.test", {
+      name: "v",
+      role: "custom",
+      role_key: "order_viewer",
+    });
+    const row = await admin
+      .collection("cloud_orders")
+      .create({ cloud_id: "c-right", status: "pending" });
+    for (const change of [
+      { status: "mirrored", pos_order_id: "o1" },
+      { status: "rejected", note: "no" },
+      { pos_order_id: "o2" },
+    ]) {
+      const e = await failure(
+        viewer.collection("cloud_orders").update(row.id, change),
+      );
+      expect([e.status, e.response.data.error]).toEqual([403, "forbidden"]);
+    }
+    expect(await admin.collection("cloud_orders").getOne(row.id)).toMatchObject(
+      { status: "pending", pos_order_id: "", note: "" },
+    );
+    // What the delivery page notes after a push is not a handling.
+    await viewer
+      .collection("cloud_orders")
+      .update(row.id, { last_pushed_status: "ready" });
+    await cashier
+      .collection("cloud_orders")
+      .update(row.id, { status: "mirrored", pos_order_id: "o1" });
+    expect(await admin.collection("cloud_orders").getOne(row.id)).toMatchObject(
+      { status: "mirrored", pos_order_id: "o1", last_pushed_status: "ready" },
+    );
+  });
+
   it("lets a queue row leave pending once, the poller's writes passing", async () => {
     const row = await admin
       .collection("cloud_orders")

@@ -26,6 +26,11 @@ export default {
     "backup.auto_failed": "上次退出时的自动备份失败：{{error}}",
     "backup.auto_skipped_no_folder":
       "已跳过自动备份 — 未选择文件夹。请在 设置 → 备份与恢复 中设置。",
+    "backup.recovery_title": "上次启动时发现一次未完成的恢复",
+    "backup.recovery_rolled_back":
+      "您的数据已恢复为恢复操作之前的状态。没有丢失任何数据；您可以重新进行恢复。",
+    "backup.recovery_completed": "恢复在最后一步被中断；恢复的数据已就位。",
+    "backup.recovery_failed": "数据无法自动放回。请勿进行销售；请携带以下详情联系支持：{{detail}}",
     "backup.backup_btn": "立即备份",
     "backup.backup_running": "正在备份…",
     "backup.progress_choose_folder": "请选择文件夹…",

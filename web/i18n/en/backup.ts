@@ -28,6 +28,13 @@ export default {
     "backup.auto_failed": "The automatic backup on last exit failed: {{error}}",
     "backup.auto_skipped_no_folder":
       "Automatic backup was skipped — no folder was chosen. Set one in Settings → Backup & Restore.",
+    "backup.recovery_title": "The last start found an unfinished restore",
+    "backup.recovery_rolled_back":
+      "Your data was put back as it was before the restore. Nothing was lost; you can run the restore again.",
+    "backup.recovery_completed":
+      "The restore was interrupted at its very end; the restored data is in place.",
+    "backup.recovery_failed":
+      "The data could not be put back by itself. Do not take sales; contact support with this detail: {{detail}}",
     "backup.backup_btn": "Back Up Now",
     "backup.backup_running": "Backing up…",
     "backup.progress_choose_folder": "Choose a folder…",

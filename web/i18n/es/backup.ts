@@ -30,6 +30,13 @@ export default {
     "backup.auto_failed": "La copia de seguridad automática al último cierre falló: {{error}}",
     "backup.auto_skipped_no_folder":
       "Se omitió la copia de seguridad automática — no se eligió ninguna carpeta. Defina una en Ajustes → Copia de seguridad y restauración.",
+    "backup.recovery_title": "El último inicio encontró una restauración sin terminar",
+    "backup.recovery_rolled_back":
+      "Sus datos se dejaron como estaban antes de la restauración. No se perdió nada; puede volver a restaurar.",
+    "backup.recovery_completed":
+      "La restauración se interrumpió al final; los datos restaurados están en su sitio.",
+    "backup.recovery_failed":
+      "Los datos no se pudieron recuperar solos. No registre ventas; contacte con soporte con este detalle: {{detail}}",
     "backup.backup_btn": "Hacer copia ahora",
     "backup.backup_running": "Haciendo la copia…",
     "backup.progress_choose_folder": "Elija una carpeta…",

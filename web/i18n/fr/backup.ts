@@ -31,6 +31,13 @@ export default {
     "backup.auto_failed": "La sauvegarde automatique à la dernière fermeture a échoué : {{error}}",
     "backup.auto_skipped_no_folder":
       "La sauvegarde automatique a été ignorée — aucun dossier n'a été choisi. Définissez-en un dans Paramètres → Sauvegarde et restauration.",
+    "backup.recovery_title": "Le dernier démarrage a trouvé une restauration inachevée",
+    "backup.recovery_rolled_back":
+      "Vos données ont été remises telles qu'elles étaient avant la restauration. Rien n'a été perdu ; vous pouvez relancer la restauration.",
+    "backup.recovery_completed":
+      "La restauration a été interrompue tout à la fin ; les données restaurées sont en place.",
+    "backup.recovery_failed":
+      "Les données n'ont pas pu être remises automatiquement. N'encaissez pas de ventes ; contactez le support avec ce détail : {{detail}}",
     "backup.backup_btn": "Sauvegarder maintenant",
     "backup.backup_running": "Sauvegarde en cours…",
     "backup.progress_choose_folder": "Choisissez un dossier…",

@@ -1,12 +1,15 @@
 import type { PushResult } from "../../catalogue/publication";
 import type { CloudConfig } from "../../shell/cloud/cloudBridge";
+import { linkAnswered } from "../../shell/cloud/linkAge";
 
 export type CloudChip = "connected" | "offline" | "disabled";
 
-export function chipOf(status: CloudConfig | null): CloudChip {
-  if (status?.connected) return "connected";
-  if (status?.enabled && status.has_key) return "offline";
-  return "disabled";
+/** Connected only while the link is on and its last answer is recent; off is off. */
+export function chipOf(status: CloudConfig | null, nowMs: number): CloudChip {
+  const on = Boolean(status?.enabled && status.has_key);
+  if (on && linkAnswered(Boolean(status?.connected), status?.last_heartbeat, nowMs))
+    return "connected";
+  return on ? "offline" : "disabled";
 }
 
 /** One line per failed part: "entity: HTTP status error", trimmed. */

@@ -9,6 +9,7 @@ import {
   setCloudConfig,
   type CloudConfig,
 } from "../../shell/cloud/cloudBridge";
+import { useNow } from "../../shell/cloud/linkAge";
 import { useCloudStore } from "../../shell/cloud/useCloudStore";
 import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";
@@ -38,6 +39,7 @@ export default function IntegrationsSection() {
   const prefs = useSettingsStore((s) => s.onlineOrderingPrefs);
   const updatePrefs = useSettingsStore((s) => s.updateOnlineOrderingPrefs);
   const bumpConfigVersion = useCloudStore((s) => s.bumpConfigVersion);
+  const now = useNow();
 
   const reload = useCallback(async (refill: boolean) => {
     try {
@@ -91,7 +93,7 @@ export default function IntegrationsSection() {
       </SectionFrame>
     );
 
-  const chip = chipOf(status);
+  const chip = chipOf(status, now);
   const save = async () => {
     setSaving(true);
     try {

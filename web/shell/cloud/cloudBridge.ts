@@ -6,7 +6,8 @@ export interface CloudConfig {
   enabled: boolean;
   has_key: boolean;
   connected: boolean;
-  last_heartbeat: string | null;
+  /** Seconds since 1970 of the last answered heartbeat; 0 or null: never. */
+  last_heartbeat: number | null;
   last_error: string | null;
   restaurant_status: string | null;
   online_ordering_enabled: boolean;
