@@ -214,4 +214,28 @@ describe("the cash shift", () => {
     const direction = await dialog().evaluate((el) => getComputedStyle(el).direction);
     expect(direction).toBe("rtl");
   }, 60_000);
+
+  it("End Shift in the user menu counts and closes the open shift, prints its Z ticket, then signs out", async () => {
+    // The shift opened with 50.00 just above is still open.
+    await switchLanguage(page, "en");
+    await page.goto(new URL("/account-settings", page.url()).toString());
+    await page.getByTestId("user-menu").click();
+    await page.getByTestId("end-shift").click();
+    await dialog().getByRole("heading", { name: "Closing Shift" }).waitFor();
+    await expect(page.getByTestId("shift-close-expected").innerText()).resolves.toMatch(/50\.00/);
+    expect(page.url()).toMatch(/\/account-settings$/);
+    await page.locator('[name="shift-counted-cash"]').fill("48.5");
+    await page.getByTestId("shift-close-submit").click();
+
+    const lines = printedTexts(decodeEscPos(await printer.nextJob()));
+    expect(lines.some((l) => /^Opening Balance \.+ \D*50\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Difference \.+ -\D*1\.50\D*$/.test(l))).toBe(true);
+    await page.waitForURL((url) => url.pathname === "/");
+    await page.getByTestId("signin-form").waitFor();
+    const sessions = await root
+      .collection("cash_sessions")
+      .getFullList({ filter: `register_id = "${registerId}"`, sort: "opened_at" });
+    expect(sessions.map((s) => s.status)).toEqual(["closed", "closed"]);
+    expect(sessions[1]).toMatchObject({ opening_float: 50, counted: 48.5, difference: -1.5 });
+  }, 60_000);
 });
