@@ -4,25 +4,18 @@
 
 namespace qz::cash {
 
-namespace {
-
-bool is_cash(const std::string& method) { return method.empty() || method == "cash"; }
-
-}  // namespace
-
-void add_to_shift(ShiftCash& shift, const std::string& type, const std::string& kind,
-                  const std::string& method, int64_t cents) {
-  bool in = type == kIn;
-  if (kind == "manual_in" && in)
-    shift.cash_in += cents;
-  else if (kind == "manual_out" && !in && type != kTransfer)
-    shift.cash_out += cents;
-  else if (!is_cash(method))
-    return;
-  else if (in && (kind == "sale" || kind == "payment"))
-    shift.sales += cents;
-  else if (!in && kind == "refund")
-    shift.refunds += cents;
+void add_to_shift(ShiftCash& shift, const DrawerRow& row, const std::string& kind,
+                  const std::string& register_id) {
+  DrawerCash moved;
+  add_to_drawer(moved, row, register_id);
+  if (row.type == kIn && (kind == "sale" || kind == "payment"))
+    shift.sales += moved.cash_in;
+  else
+    shift.cash_in += moved.cash_in;
+  if (row.type != kIn && kind == "refund")
+    shift.refunds += moved.cash_out;
+  else
+    shift.cash_out += moved.cash_out;
 }
 
 ShiftCash shift_cash(db::Connection& conn, const std::string& register_id,
@@ -30,18 +23,18 @@ ShiftCash shift_cash(db::Connection& conn, const std::string& register_id,
                      const std::string& from, const std::string& to) {
   ShiftCash shift;
   shift.opening = opening_cents;
-  // A transfer's destination sees it too, but a transfer is not the shift's: only the movements
-  // written on the register itself count.
   auto st = conn.prepare(
-      "SELECT type, operation_type, payment_method, amount FROM cash_transactions "
-      "WHERE register_id = ?1 AND created >= ?2 AND created <= ?3 AND id != ?4");
+      "SELECT register_id, transfer_register_id, type, payment_method, operation_type, amount "
+      "FROM cash_transactions WHERE (register_id = ?1 OR transfer_register_id = ?1) AND "
+      "created >= ?2 AND created <= ?3 AND id != ?4");
   st.bind(1, register_id);
   st.bind(2, from);
   st.bind(3, to);
   st.bind(4, opening_movement_id);
   while (st.step()) {
-    json amount = st.column_type(3) == SQLITE_INTEGER ? json(st.integer(3)) : json(st.real(3));
-    add_to_shift(shift, st.text(0), st.text(1), st.text(2), to_cents(amount).value_or(0));
+    json amount = st.column_type(5) == SQLITE_INTEGER ? json(st.integer(5)) : json(st.real(5));
+    DrawerRow row{st.text(0), st.text(1), st.text(2), st.text(3), to_cents(amount).value_or(0)};
+    add_to_shift(shift, row, st.text(4), register_id);
   }
   return shift;
 }

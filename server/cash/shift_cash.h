@@ -1,12 +1,13 @@
-// The cash a drawer should hold at the end of a shift: the float it opened with, plus the cash
-// taken for sales and put in by hand, less the cash paid back for refunds and taken out by hand.
-// Card and e-wallet takings never enter the drawer; expenses, supplier payments and transfers are
-// the registers' business, not the shift's.
+// The cash a drawer should hold at the end of a shift: the float it opened with, moved by what
+// the drawer rule (drawer.h) says moves the drawer, split for the cashier into cash sales, cash
+// refunds, and every other cash put in or taken out (by hand, for an expense or a supplier, or
+// carried to or from another register). Card and e-wallet takings never enter the drawer.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
+#include "server/cash/drawer.h"
 #include "server/db/sqlite.h"
 
 namespace qz::cash {
@@ -20,10 +21,10 @@ struct ShiftCash {
   int64_t expected() const { return opening + sales + cash_in - cash_out - refunds; }
 };
 
-// Adds one movement of the drawer's register to the shift, by its direction (`type`), kind
-// (`operation_type`) and method; an empty method is cash, as the reports read it.
-void add_to_shift(ShiftCash& shift, const std::string& type, const std::string& kind,
-                  const std::string& method, int64_t cents);
+// Adds what one movement (`row`, of kind `operation_type` `kind`) does to the drawer of
+// `register_id` to the shift: the expected cash moves exactly as `add_to_drawer` moves it.
+void add_to_shift(ShiftCash& shift, const DrawerRow& row, const std::string& kind,
+                  const std::string& register_id);
 
 // The shift of `register_id` that opened with `opening_cents` (its own movement
 // `opening_movement_id`, left out of the sums) at `from`, up to `to` inclusive (server

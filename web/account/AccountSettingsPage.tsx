@@ -12,6 +12,9 @@ import {
 } from "lucide-react";
 import { useState } from "react";
 import { Link, useNavigate } from "react-router";
+import type { CashSession } from "../cash/cashSessionsApi";
+import { CashSessionDialog } from "../cash-management/shift/CashSessionDialog";
+import { openShiftToClose } from "../cash-management/shift/openShiftToClose";
 import { useUserStore } from "../shell/access/userStore";
 import { useTranslation } from "../shell/i18n";
 import {
@@ -71,10 +74,20 @@ export default function AccountSettingsPage() {
   const [notifications, setNotifications] = useState(SAMPLE_NOTIFICATIONS);
   const who = menuIdentity(user);
   const photo = (user as { avatar?: string } | null)?.avatar || SAMPLE_PHOTO;
-  const endShift = () => {
-    // Leaving the shift leaves the till to the next person: sign out, then the start page.
+  const [ending, setEnding] = useState<CashSession | null>(null);
+  const signOut = () => {
     logout();
     navigate("/");
+  };
+  const endShift = async () => {
+    // Leaving the shift leaves the till to the next person: an open drawer shift the user may
+    // close is counted and closed first, then sign out and the start page.
+    const session = await openShiftToClose().catch((error) => {
+      console.error("[Account] The open cash shift could not be read:", error);
+      return null;
+    });
+    if (session) setEnding(session);
+    else signOut();
   };
 
   return (
@@ -153,12 +166,23 @@ export default function AccountSettingsPage() {
             <DropdownMenuItem onSelect={() => navigate("/account-settings")}>
               {t("nav.account_settings", "Account Settings")}
             </DropdownMenuItem>
-            <DropdownMenuItem destructive onSelect={endShift} data-testid="end-shift">
+            <DropdownMenuItem destructive onSelect={() => void endShift()} data-testid="end-shift">
               {t("nav.end_shift", "End Shift")}
             </DropdownMenuItem>
           </DropdownMenuContent>
         </DropdownMenu>
       </AccountHeader>
+      {ending ? (
+        <CashSessionDialog
+          open
+          onOpenChange={(next) => {
+            if (!next) setEnding(null);
+          }}
+          registerId={ending.registerId}
+          closeFirst
+          onClosed={signOut}
+        />
+      ) : null}
 
       <div className="flex items-center gap-2 px-gutter py-4">
         <Link to="/dashboard" aria-label={t("common.back", "Back")}>

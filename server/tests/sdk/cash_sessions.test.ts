@@ -327,6 +327,59 @@ describe("a cash shift", () => {
     }
   });
 
+  it("counts an expense, a supplier and transfers paid from the drawer as the register's balance does", async () => {
+    const till = await register();
+    const other = await register(100);
+    const id = (await openShift(lead, till, 30)).body.session.id;
+    const movements = admin.collection("cash_transactions");
+    const paidOut = (
+      operation_type: string,
+      amount: number,
+      payment_method = "",
+    ) =>
+      movements.create({
+        register_id: till,
+        type: "decaissement",
+        operation_type,
+        amount,
+        payment_method,
+        is_system_generated: false,
+      });
+    const carried = (from: string, to: string, amount: number) =>
+      movements.create({
+        register_id: from,
+        transfer_register_id: to,
+        type: "transfert",
+        operation_type: "transfer_out",
+        amount,
+        category: "Transfert",
+        is_system_generated: true,
+      });
+    await paidOut("expense", 7.25);
+    await paidOut("payment", 3.1);
+    // Paid by card, an expense never leaves the drawer.
+    await paidOut("expense", 50, "card");
+    await carried(till, other, 10);
+    await carried(other, till, 4.5);
+    expect((await sell(lead, till, 12)).status).toBe(200);
+
+    const live = (await figures(lead, id)).body.figures;
+    expect(live).toMatchObject({
+      openingBalance: 30,
+      cashSales: 12,
+      cashIn: 4.5,
+      cashOut: 20.35,
+      expectedCash: 26.15,
+    });
+    expect(await balanceOf(till)).toBe(26.15);
+    const closed = (await closeShift(lead2, id, 26.15)).body.session;
+    expect(closed).toMatchObject({
+      expected: 26.15,
+      counted: 26.15,
+      difference: 0,
+    });
+  });
+
   it("closes a shift left open over midnight with its whole range", async () => {
     const till = await register();
     const id = (await openShift(lead, till, 40)).body.session.id;

@@ -15,21 +15,31 @@ import { useCashShift } from "./useCashShift";
 
 /**
  * The drawer's shift: opened with its float, followed through its cash movements, closed with
- * the count, its difference and the Z ticket. Every figure is the data server's.
+ * the count, its difference and the Z ticket. Every figure is the data server's. `registerId`
+ * picks the register shown first; `closeFirst` goes straight to the count of its open shift, and
+ * `onClosed` follows a stored closure.
  */
 export function CashSessionDialog({
   open,
   onOpenChange,
+  registerId,
+  closeFirst = false,
+  onClosed,
 }: {
   open: boolean;
   onOpenChange: (open: boolean) => void;
+  registerId?: string;
+  closeFirst?: boolean;
+  onClosed?: () => void;
 }) {
   const { t } = useTranslation();
-  const shift = useCashShift(open);
+  const shift = useCashShift(open, registerId);
   const [closing, setClosing] = useState(false);
+  const sessionId = shift.session?.id;
   useEffect(() => {
-    if (!open || !shift.session) setClosing(false);
-  }, [open, shift.session]);
+    if (!open || !sessionId) setClosing(false);
+    else if (closeFirst) setClosing(true);
+  }, [open, sessionId, closeFirst]);
 
   const title = !shift.session
     ? t("open_cash_drawer", "Open Cash Drawer")
@@ -69,7 +79,10 @@ export function CashSessionDialog({
             onBack={() => setClosing(false)}
             onClose={async (counted) => {
               const done = await shift.closeSession(counted);
-              if (done) onOpenChange(false);
+              if (done) {
+                onOpenChange(false);
+                onClosed?.();
+              }
               return done;
             }}
           />

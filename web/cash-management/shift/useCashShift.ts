@@ -16,10 +16,11 @@ export function shiftRegisters(registers: readonly CashRegister[]): CashRegister
 }
 
 /**
- * The dialog's shift: the chosen register, its open session and the server's figures for it,
- * and the three writes, each answered by what the server stored.
+ * The dialog's shift: the chosen register (`preferred` when it is one of the choices), its open
+ * session and the server's figures for it, and the three writes, each answered by what the
+ * server stored.
  */
-export function useCashShift(open: boolean) {
+export function useCashShift(open: boolean, preferred?: string) {
   const { t } = useTranslation();
   const registers = useCashRegisterStore((s) => s.registers);
   const syncRegisters = useCashRegisterStore((s) => s.syncRegisters);
@@ -36,8 +37,10 @@ export function useCashShift(open: boolean) {
     if (open && registers.length === 0) syncRegisters().catch(() => undefined);
   }, [open, registers.length, syncRegisters]);
   useEffect(() => {
-    if (!choices.some((r) => r.id === registerId)) setRegisterId(choices[0]?.id ?? "");
-  }, [choices, registerId]);
+    if (choices.some((r) => r.id === registerId)) return;
+    const wanted = choices.find((r) => r.id === preferred) ?? choices[0];
+    setRegisterId(wanted?.id ?? "");
+  }, [choices, registerId, preferred]);
 
   const reload = useCallback(async () => {
     const mine = ++request.current;

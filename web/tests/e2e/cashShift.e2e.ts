@@ -1,15 +1,16 @@
-// A cashier's shift in a plain browser against our own data server: the drawer opened from the
-// More menu with its float, a cash sale from a second terminal, a cash-out, the count with its
-// live difference, and the Z ticket on a loopback receipt printer; then the dialog right to left
-// in Arabic.
+// A cashier's shift on a client terminal (its host stood in) against our own data server: the
+// drawer opened from the More menu with its float, a cash sale from a second terminal, a
+// cash-out, the count with its live difference, and the Z ticket on the loopback receipt printer
+// the terminal's stored preferences name; then the dialog right to left in Arabic.
 import type { Browser, Page } from "playwright-core";
 import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
-import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
-import { signInOnDashboard } from "./session";
+import { launchBrowser, openPage, switchLanguage } from "./harness";
+import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
+import { sendEscposTcp, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
+import { signInOnForm } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "nadia", password: "nadia-password-1" };
@@ -18,6 +19,7 @@ let browser: Browser;
 let server: DataServer | undefined;
 let root: PocketBase;
 let page: Page;
+let printer: LoopbackPrinter;
 let registerId = "";
 
 const id15 = () =>
@@ -56,12 +58,48 @@ beforeAll(async () => {
       .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash", "card"] })
   ).id;
   browser = await launchBrowser();
-  ({ page } = await signInOnDashboard(browser, server.url, CASHIER));
+  printer = await startLoopbackPrinter();
+  page = await receiptPrinterTerminal(printer.port);
 }, 60_000);
 afterAll(async () => {
   await browser?.close();
+  printer?.close();
   await server?.stop();
 });
+
+// Runs after the host stand-in's script: the printer command goes out to the test's socket.
+function forwardPrinterCommand() {
+  const w = window as unknown as {
+    __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
+    __sendEscposTcp: (a: unknown) => Promise<null>;
+  };
+  const answer = w.__QUENZO__.invoke;
+  w.__QUENZO__.invoke = (command, args) =>
+    command === "send_escpos_tcp" ? w.__sendEscposTcp(args) : answer(command, args);
+}
+
+/**
+ * The cashier signed in on a client terminal whose own stored preferences name the network
+ * receipt printer at `port`, as the settings screen keeps them.
+ */
+async function receiptPrinterTerminal(port: number): Promise<Page> {
+  const watched = await openPage(browser);
+  const context = watched.page.context();
+  await watched.page.setViewportSize({ width: 1280, height: 900 });
+  await installHostStandIn(context, {
+    printers: "[]",
+    seed: clientTerminalSeed(server!.url, {
+      escposPrinterType: "network",
+      networkPrinterHost: "127.0.0.1",
+      networkPrinterPort: port,
+    }),
+  });
+  await context.exposeBinding("__sendEscposTcp", (_source, args) => sendEscposTcp(args));
+  await context.addInitScript(forwardPrinterCommand);
+  await watched.goto("/");
+  await signInOnForm(watched, CASHIER);
+  return watched.page;
+}
 
 /** A cash sale of the cashier's from another terminal of the restaurant. */
 async function sellFromTill(total: number) {
@@ -101,31 +139,7 @@ const openFromMore = async () => {
 };
 
 describe("the cash shift", () => {
-  // Skipped until the Z ticket reaches the loopback printer again on the merged tree: the close
-  // and its figures pass in the SDK suite, but no ticket bytes arrive within the wait.
-  it.skip("opens with 100.00, follows a sale and a cash-out, closes 1.00 short and prints the Z ticket", async () => {
-    const printer = await startLoopbackPrinter();
-    await page.exposeFunction("sendTcp", sendEscposTcp);
-    await page.evaluate(() => localStorage.setItem("quenzo_test_hooks", "1"));
-    await page.goto(new URL("/dashboard", page.url()).toString());
-    await page.waitForFunction(() => "__quenzoPrinting" in window);
-    await page.evaluate((printerPort) => {
-      const w = window as unknown as Record<string, any>;
-      w.__quenzoPrinting.useSettingsStore.setState({
-        escposPrinterType: "network",
-        networkPrinterHost: "127.0.0.1",
-        networkPrinterPort: printerPort,
-      });
-      w.__QUENZO__ = {
-        invoke: (command: string, args: unknown) =>
-          command === "send_escpos_tcp"
-            ? w.sendTcp(args)
-            : Promise.reject(`unknown command ${command}`),
-        listen: async () => async () => {},
-        unlisten: async () => {},
-      };
-    }, printer.port);
-
+  it("opens with 100.00, follows a sale and a cash-out, closes 1.00 short and prints the Z ticket", async () => {
     await openFromMore();
     await dialog().getByRole("heading", { name: "Open Cash Drawer" }).waitFor();
     // A refused float loses nothing and says why.
@@ -160,7 +174,6 @@ describe("the cash shift", () => {
     await page.getByTestId("shift-close-submit").click();
 
     const job = await printer.nextJob();
-    printer.close();
     const decoded = decodeEscPos(job);
     const lines = printedTexts(decoded);
     expect(lines.some((l) => /Z REPORT #\w{8}/.test(l))).toBe(true);
@@ -200,5 +213,29 @@ describe("the cash shift", () => {
     await expect(page.getByTestId("shift-expected").innerText()).resolves.toMatch(/50\.00/);
     const direction = await dialog().evaluate((el) => getComputedStyle(el).direction);
     expect(direction).toBe("rtl");
+  }, 60_000);
+
+  it("End Shift in the user menu counts and closes the open shift, prints its Z ticket, then signs out", async () => {
+    // The shift opened with 50.00 just above is still open.
+    await switchLanguage(page, "en");
+    await page.goto(new URL("/account-settings", page.url()).toString());
+    await page.getByTestId("user-menu").click();
+    await page.getByTestId("end-shift").click();
+    await dialog().getByRole("heading", { name: "Closing Shift" }).waitFor();
+    await expect(page.getByTestId("shift-close-expected").innerText()).resolves.toMatch(/50\.00/);
+    expect(page.url()).toMatch(/\/account-settings$/);
+    await page.locator('[name="shift-counted-cash"]').fill("48.5");
+    await page.getByTestId("shift-close-submit").click();
+
+    const lines = printedTexts(decodeEscPos(await printer.nextJob()));
+    expect(lines.some((l) => /^Opening Balance \.+ \D*50\.00\D*$/.test(l))).toBe(true);
+    expect(lines.some((l) => /^Difference \.+ -\D*1\.50\D*$/.test(l))).toBe(true);
+    await page.waitForURL((url) => url.pathname === "/");
+    await page.getByTestId("signin-form").waitFor();
+    const sessions = await root
+      .collection("cash_sessions")
+      .getFullList({ filter: `register_id = "${registerId}"`, sort: "opened_at" });
+    expect(sessions.map((s) => s.status)).toEqual(["closed", "closed"]);
+    expect(sessions[1]).toMatchObject({ opening_float: 50, counted: 48.5, difference: -1.5 });
   }, 60_000);
 });
