@@ -59,7 +59,17 @@ BridgeHost::BridgeHost()
   open_link = [](std::string_view url) { return open_with_system(url); };
 }
 
-bool BridgeHost::stop_tasks(std::chrono::milliseconds limit) { return pool_->stop_within(limit); }
+bool BridgeHost::stop_tasks(std::chrono::milliseconds limit) {
+  // One deadline for every lane: a lane stuck on a dead printer leaves the others no more time.
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  bool finished = true;
+  for (auto* pool : {general_.get(), printers_.get(), display_.get(), spooler_.get()}) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    finished = pool->stop_within(std::max(left, std::chrono::milliseconds(0))) && finished;
+  }
+  return finished;
+}
 
 void register_bridge_commands(BridgeHost& host) {
   register_app_commands(host);
