@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { MODULES, PERMISSIONS } from "../shell/access/catalogue";
 import { translate } from "../shell/i18n";
 import { flatten } from "./dictionary";
 import {
@@ -301,6 +302,31 @@ describe("shell dictionaries", () => {
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(85);
+    }
+  });
+
+  it("labels every permission and module of the catalogue but the retail ones, in every language", () => {
+    // The retail (ERP) module and its 13 permissions keep the catalogue's English everywhere.
+    const labelled = [
+      ...PERMISSIONS.filter((p) => p.module !== "erp").map((p) => [`perm.${p.id}`, p.label]),
+      ...MODULES.filter((m) => m.id !== "erp").map((m) => [`module.${m.id}`, m.label]),
+    ];
+    expect(labelled).toHaveLength(160);
+    expect(Object.fromEntries(labelled)).toEqual(
+      Object.fromEntries(
+        Object.entries(english).filter(([k]) => k.startsWith("perm.") || k.startsWith("module.")),
+      ),
+    );
+    for (const language of LANGUAGES.filter((l) => l !== "en")) {
+      const dictionary = buildDictionary(slots[language]);
+      const untranslated = labelled.filter(([key, label]) => dictionary[key] === label);
+      // Names that read the same in French (and in Spanish, none).
+      expect([language, untranslated.map(([key]) => key)]).toEqual([
+        language,
+        language === "fr" ? ["module.tables", "module.promotions"] : [],
+      ]);
+      // The sync banner's loyalty entry names the module in the same words.
+      expect(dictionary["sync.labels.loyalty"]).toBe(dictionary["module.loyalty"]);
     }
   });
 

@@ -195,10 +195,15 @@ import arTables from "./ar/tables";
 import cnTables from "./cn/tables";
 import esTables from "./es/tables";
 import enReservations from "./en/reservations";
+import enPermissions from "./en/permissions";
 import frReservations from "./fr/reservations";
+import frPermissions from "./fr/permissions";
 import arReservations from "./ar/reservations";
+import arPermissions from "./ar/permissions";
 import cnReservations from "./cn/reservations";
+import cnPermissions from "./cn/permissions";
 import esReservations from "./es/reservations";
+import esPermissions from "./es/permissions";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -238,7 +243,7 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 export const slots: Record<Language, LanguageSlots> = {
   en: {
     shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket, enPromotions, enShift],
-    home: [enHome, enReportViews, enSetup, enAccount],
+    home: [enHome, enPermissions, enReportViews, enSetup, enAccount],
     orders: [enKitchenRouting, enOrderDesk],
     audit: [enOrderAudit],
     till: [enTill, enTillPanels, enTillNeighbours, enCashShift, enTillKiosk],
@@ -262,7 +267,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket, frPromotions, frShift],
-    home: [frHome, frReportViews, frSetup, frAccount],
+    home: [frHome, frPermissions, frReportViews, frSetup, frAccount],
     orders: [frKitchenRouting, frOrderDesk],
     audit: [frOrderAudit],
     till: [frTill, frTillPanels, frTillNeighbours, frCashShift, frTillKiosk],
@@ -286,7 +291,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket, arPromotions, arShift],
-    home: [arHome, arReportViews, arSetup, arAccount],
+    home: [arHome, arPermissions, arReportViews, arSetup, arAccount],
     orders: [arKitchenRouting, arOrderDesk],
     audit: [arOrderAudit],
     till: [arTill, arTillPanels, arTillNeighbours, arCashShift, arTillKiosk],
@@ -310,7 +315,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket, cnPromotions, cnShift],
-    home: [cnHome, cnReportViews, cnSetup, cnAccount],
+    home: [cnHome, cnPermissions, cnReportViews, cnSetup, cnAccount],
     orders: [cnKitchenRouting, cnOrderDesk],
     audit: [cnOrderAudit],
     till: [cnTill, cnTillPanels, cnTillNeighbours, cnCashShift, cnTillKiosk],
@@ -334,7 +339,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket, esPromotions, esShift],
-    home: [esHome, esReportViews, esSetup, esAccount],
+    home: [esHome, esPermissions, esReportViews, esSetup, esAccount],
     orders: [esKitchenRouting, esOrderDesk],
     audit: [esOrderAudit],
     till: [esTill, esTillPanels, esTillNeighbours, esCashShift, esTillKiosk],
