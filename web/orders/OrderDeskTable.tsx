@@ -30,6 +30,7 @@ import {
 import { GuestBadge } from "./GuestBadge";
 import { QuickView } from "./QuickView";
 import { statusBadge, type Tone } from "./orderDesk";
+import { OrderNumber, orderRef } from "../shell/format/bidi";
 
 const TONE_CLASS: Record<Tone, string> = {
   yellow: "bg-warning-soft text-warning",
@@ -144,7 +145,7 @@ export function OrderDeskTable({
                       <Checkbox
                         checked={selected.includes(row.id)}
                         onCheckedChange={() => toggle(row.id)}
-                        aria-label={`#${row.orderNumber}`}
+                        aria-label={orderRef(row.orderNumber)}
                       />
                     </TableCell>
                     <TableCell>
@@ -152,7 +153,7 @@ export function OrderDeskTable({
                         <Badge variant="outline">
                           {t(`orders.source.${row.sourceType}`, row.sourceType)}
                         </Badge>
-                        <span>#{row.orderNumber}</span>
+                        <OrderNumber value={row.orderNumber} />
                         {row.pagerStatus === "assigned" && row.pagerNumber && (
                           <Badge variant="secondary">
                             {t("pager_short", "PGR")} #{row.pagerNumber}

@@ -7,6 +7,7 @@ import { receivedLines } from "./pickupBoard";
 import type { Order } from "../pos/orderTypes";
 import { useTranslation } from "../shell/i18n";
 import { Button } from "../ui";
+import { OrderNumber } from "../shell/format/bidi";
 
 export type PickupAction = "call" | "back" | "handoff";
 
@@ -28,7 +29,7 @@ export function PickupCard({ order, showQueue, running, onAction }: PickupCardPr
       <div className="flex items-start justify-between gap-2">
         <div className="flex flex-col gap-1">
           <div className="flex flex-wrap items-center gap-1.5">
-            <span className="text-lg font-bold">#{getDisplayOrderNumber(order)}</span>
+            <OrderNumber className="text-lg font-bold" value={getDisplayOrderNumber(order)} />
             <span className="text-sm text-muted-foreground">{order.orderType}</span>
             <SourceBadge source={order.sourceType} always />
             <PaymentBadge label={paymentLabel(order)} />

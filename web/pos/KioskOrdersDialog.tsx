@@ -22,6 +22,7 @@ import { getDisplayOrderNumber } from "./orderNumbers";
 import type { KioskOrdersDialogProps } from "./tillSlots";
 import { useOrdersStore } from "./useOrdersStore";
 import { usePosStore } from "./usePosStore";
+import { OrderNumber } from "../shell/format/bidi";
 
 type Tab = "pending" | "approved";
 
@@ -175,9 +176,11 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
                   }
                 >
                   <div className="flex flex-wrap items-center gap-2">
-                    <strong>#{getDisplayOrderNumber(order)}</strong>
+                    <OrderNumber className="font-bold" value={getDisplayOrderNumber(order)} />
                     {order.orderNumber && order.orderNumber !== order.kioskOrderNumber && (
-                      <span>POS #{order.orderNumber}</span>
+                      <span>
+                        POS <OrderNumber value={order.orderNumber} />
+                      </span>
                     )}
                     <Badge>{t(order.orderType, order.orderType)}</Badge>
                     {order.status !== "pending" && <Badge>{t(order.status, order.status)}</Badge>}

@@ -18,6 +18,7 @@ import { useCurrency, useFormatters } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { Badge, Button, Card, Skeleton, cn } from "../../ui";
 import type { ActivityItem } from "./activityFeed";
+import { OrderNumber } from "../../shell/format/bidi";
 
 export const LOYALTY_TYPES: Record<
   string,
@@ -94,7 +95,8 @@ export function ActivityCard({
         <Receipt className="size-5 shrink-0" aria-hidden="true" />
         <div className="min-w-0 flex-1">
           <div className="font-medium">
-            #{o.orderNumber} <span className="text-xs text-muted-foreground">{o.orderType}</span>
+            <OrderNumber value={o.orderNumber} />{" "}
+            <span className="text-xs text-muted-foreground">{o.orderType}</span>
           </div>
           <div className="text-xs text-muted-foreground">{when}</div>
         </div>
