@@ -93,33 +93,8 @@ const SETTINGS_ENGLISH_ONLY = [
   "common.hide",
   "common.show",
 ];
-// What French, Arabic and Chinese all lack of the settings texts.
-const SETTINGS_COMMON_GAPS = [
-  ...keysWhere((k) => /^settings\.cloud_(?!customer_creation_)/.test(k)),
-  ...settings(
-    "font_family",
-    "font_family_desc",
-    "font_size_desc",
-    "layout_preset",
-    "layout_preset_desc",
-    "margins",
-    "pos_floating",
-    "pos_left",
-    "pos_right",
-    "pos_sidebar",
-    "printer_type",
-    "printer_type_desc",
-    "reports_desc",
-    "reset_to_defaults",
-    "show_financial_summary",
-    "show_financial_summary_desc",
-    "show_statistics",
-    "show_statistics_desc",
-    "tab_reports",
-    "zreport_layout",
-  ),
-  ...keysWhere((k) => /^settings\.(scale|style|theme)_/.test(k)),
-];
+// What French, Arabic and Chinese all lack of the settings texts: the cloud link's.
+const SETTINGS_COMMON_GAPS = keysWhere((k) => /^settings\.cloud_(?!customer_creation_)/.test(k));
 const ARABIC_CLEAR_KEPT = settings(
   ..."btn_submit btn_submitting confirm_password_label confirm_text_label desc full_reset invalid_confirm no_selection opt_cached_data opt_categories opt_expenses opt_items opt_local_storage opt_orders opt_printers opt_registers opt_settings select_items success title warning"
     .split(" ")
@@ -150,17 +125,16 @@ const SETTINGS_GAPS: Record<string, readonly string[]> = {
   ],
   ar: [
     ...SETTINGS_COMMON_GAPS,
-    ...keysWhere((k) => k.startsWith("settings.cash_")),
     ...keysWhere((k) => k.startsWith("settings.clear_") && !ARABIC_CLEAR_KEPT.includes(k)),
-    ...settings("kiosk_allowed_languages", "kiosk_allowed_languages_desc", "tab_cash_drawer"),
+    ...settings("kiosk_allowed_languages", "kiosk_allowed_languages_desc"),
     ...SHELL_SETTINGS_GAPS,
   ],
   cn: [
     ...SETTINGS_COMMON_GAPS,
-    ...keysWhere((k) => /^settings\.(kiosk|clear|cash|customer)_/.test(k)),
+    ...keysWhere((k) => /^settings\.(kiosk|clear|customer)_/.test(k)),
     ...keysWhere((k) => k.startsWith("customer.")),
     ...keysWhere((k) => !k.includes(".") && k !== "send_whatsapp"),
-    ...settings("tab_cash_drawer", "tab_clear_db", "tab_customer_display", "tab_kiosk"),
+    ...settings("tab_clear_db", "tab_customer_display", "tab_kiosk"),
     ...SHELL_SETTINGS_GAPS,
   ],
   es: [],
@@ -298,7 +272,7 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    expect(LANGUAGES.map(settingsCount)).toEqual([1056, 992, 877, 700, 1056]);
+    expect(LANGUAGES.map(settingsCount)).toEqual([1077, 1042, 997, 820, 1077]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(85);

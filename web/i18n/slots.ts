@@ -196,14 +196,24 @@ import cnTables from "./cn/tables";
 import esTables from "./es/tables";
 import enReservations from "./en/reservations";
 import enPermissions from "./en/permissions";
+import enSettingsTabTexts from "./en/settingsTabTexts";
 import frReservations from "./fr/reservations";
 import frPermissions from "./fr/permissions";
+import frSettingsTabTexts from "./fr/settingsTabTexts";
+import frSettingsReports from "./fr/settingsReports";
 import arReservations from "./ar/reservations";
 import arPermissions from "./ar/permissions";
+import arSettingsTabTexts from "./ar/settingsTabTexts";
+import arSettingsReports from "./ar/settingsReports";
+import arSettingsDrawer from "./ar/settingsDrawer";
 import cnReservations from "./cn/reservations";
 import cnPermissions from "./cn/permissions";
+import cnSettingsTabTexts from "./cn/settingsTabTexts";
+import cnSettingsReports from "./cn/settingsReports";
+import cnSettingsDrawer from "./cn/settingsDrawer";
 import esReservations from "./es/reservations";
 import esPermissions from "./es/permissions";
+import esSettingsTabTexts from "./es/settingsTabTexts";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -251,7 +261,7 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [enProducts],
     staff: [enStaff],
     purchases: [enPurchases],
-    settings: [enBackup, enSettings, enSettingsDevices, enCustomerForm],
+    settings: [enBackup, enSettings, enSettingsTabTexts, enSettingsDevices, enCustomerForm],
     profile: [enProfile],
     supplements: [enSupplements],
     printing: [enPrinting],
@@ -275,7 +285,14 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [frProducts],
     staff: [frStaff],
     purchases: [frPurchases],
-    settings: [frBackup, frSettings, frSettingsDevices, frCustomerForm],
+    settings: [
+      frBackup,
+      frSettings,
+      frSettingsTabTexts,
+      frSettingsReports,
+      frSettingsDevices,
+      frCustomerForm,
+    ],
     profile: [frProfile],
     supplements: [frSupplements],
     printing: [frPrinting],
@@ -299,7 +316,15 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [arProducts],
     staff: [arStaff],
     purchases: [arPurchases],
-    settings: [arBackup, arSettings, arSettingsDevices, arCustomerForm],
+    settings: [
+      arBackup,
+      arSettings,
+      arSettingsTabTexts,
+      arSettingsReports,
+      arSettingsDrawer,
+      arSettingsDevices,
+      arCustomerForm,
+    ],
     profile: [arProfile],
     supplements: [arSupplements],
     printing: [arPrinting],
@@ -323,7 +348,15 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [cnProducts],
     staff: [cnStaff],
     purchases: [cnPurchases],
-    settings: [cnBackup, cnSettings, cnSettingsDevices, cnCustomerForm],
+    settings: [
+      cnBackup,
+      cnSettings,
+      cnSettingsTabTexts,
+      cnSettingsReports,
+      cnSettingsDrawer,
+      cnSettingsDevices,
+      cnCustomerForm,
+    ],
     profile: [cnProfile],
     supplements: [cnSupplements],
     printing: [cnPrinting],
@@ -347,7 +380,7 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [esProducts],
     staff: [esStaff],
     purchases: [esPurchases],
-    settings: [esBackup, esSettings, esSettingsDevices, esCustomerForm],
+    settings: [esBackup, esSettings, esSettingsTabTexts, esSettingsDevices, esCustomerForm],
     profile: [esProfile],
     supplements: [esSupplements],
     printing: [esPrinting],
