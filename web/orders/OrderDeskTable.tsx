@@ -31,6 +31,8 @@ import { GuestBadge } from "./GuestBadge";
 import { QuickView } from "./QuickView";
 import { statusBadge, type Tone } from "./orderDesk";
 import { OrderNumber, orderRef } from "../shell/format/bidi";
+import { methodLabelOf } from "../reports/methodOptions";
+import { orderTypeKey } from "./orderView";
 
 const TONE_CLASS: Record<Tone, string> = {
   yellow: "bg-warning-soft text-warning",
@@ -71,6 +73,7 @@ export function OrderDeskTable({
   onDelete,
 }: Props) {
   const { t } = useTranslation();
+  const methodLabel = methodLabelOf(t);
   const { fmt } = useCurrency();
   const { formatDate, formatTime } = useFormatters();
   const { check } = usePermission();
@@ -168,8 +171,8 @@ export function OrderDeskTable({
                           </Badge>
                         )}
                       </div>
-                      <div className="text-xs capitalize text-muted-foreground">
-                        {row.orderType.replace("-", " ")}
+                      <div className="text-xs text-muted-foreground">
+                        {t(orderTypeKey(row.orderType), row.orderType.replace("-", " "))}
                       </div>
                     </TableCell>
                     <TableCell>
@@ -222,7 +225,8 @@ export function OrderDeskTable({
                     <TableCell align="end">
                       <div className="font-semibold">{fmt(row.total)}</div>
                       <div className="text-xs text-muted-foreground">
-                        {row.paymentMethod ?? ""} {row.hasPromotions ? "Promo" : ""}
+                        {row.paymentMethod ? methodLabel(row.paymentMethod) : ""}{" "}
+                        {row.hasPromotions ? "Promo" : ""}
                       </div>
                     </TableCell>
                     <TableCell align="end" onClick={(e) => e.stopPropagation()}>

@@ -1,7 +1,7 @@
 import { format } from "date-fns";
 import { ArrowLeftCircle, BellRing, PackageCheck } from "lucide-react";
 import { PagerBadge, PaymentBadge, SourceBadge } from "../kds/boardBadges";
-import { addonNames, paymentLabel, quantityText, variantName } from "../kds/kdsBoard";
+import { addonNames, orderTypeKey, paymentLabel, quantityText, variantName } from "../kds/kdsBoard";
 import { getDisplayOrderNumber } from "../pos/orderNumbers";
 import { receivedLines } from "./pickupBoard";
 import type { Order } from "../pos/orderTypes";
@@ -30,7 +30,9 @@ export function PickupCard({ order, showQueue, running, onAction }: PickupCardPr
         <div className="flex flex-col gap-1">
           <div className="flex flex-wrap items-center gap-1.5">
             <OrderNumber className="text-lg font-bold" value={getDisplayOrderNumber(order)} />
-            <span className="text-sm text-muted-foreground">{order.orderType}</span>
+            <span className="text-sm text-muted-foreground">
+              {t(orderTypeKey(order.orderType), order.orderType)}
+            </span>
             <SourceBadge source={order.sourceType} always />
             <PaymentBadge label={paymentLabel(order)} />
           </div>

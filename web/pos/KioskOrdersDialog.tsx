@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "../shell/i18n";
+import { orderTypeKey } from "../kds/kdsBoard";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Badge,
@@ -182,7 +183,7 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
                         POS <OrderNumber value={order.orderNumber} />
                       </span>
                     )}
-                    <Badge>{t(order.orderType, order.orderType)}</Badge>
+                    <Badge>{t(orderTypeKey(order.orderType), order.orderType)}</Badge>
                     {order.status !== "pending" && <Badge>{t(order.status, order.status)}</Badge>}
                     <span className="ms-auto font-semibold">{fmt(order.total)}</span>
                     <Badge>{paymentLabel(order)}</Badge>

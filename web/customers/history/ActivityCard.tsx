@@ -16,6 +16,7 @@ import type { Order, OrderListRow } from "../../pos/orderTypes";
 import type { Payment } from "../../pos/paymentsApi";
 import { useCurrency, useFormatters } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
+import { orderTypeKey } from "../../kds/kdsBoard";
 import { Badge, Button, Card, Skeleton, cn } from "../../ui";
 import type { ActivityItem } from "./activityFeed";
 import { OrderNumber } from "../../shell/format/bidi";
@@ -96,7 +97,9 @@ export function ActivityCard({
         <div className="min-w-0 flex-1">
           <div className="font-medium">
             <OrderNumber value={o.orderNumber} />{" "}
-            <span className="text-xs text-muted-foreground">{o.orderType}</span>
+            <span className="text-xs text-muted-foreground">
+              {t(orderTypeKey(o.orderType), o.orderType)}
+            </span>
           </div>
           <div className="text-xs text-muted-foreground">{when}</div>
         </div>
