@@ -318,6 +318,14 @@ describe("shell dictionaries", () => {
     expect(english["common.more_keep_typing"]).toBe("+{{count}} more — keep typing");
     expect(english["sync.critical_fail"]).toBe("Critical data failed to load: ");
     expect(english["rbac.copy_suffix"]).toBe("(Copy)");
+    // The drawer and loyalty tabs name their controls as their screens do.
+    expect(english["settings.cash_drawer_conn_usb"]).toBe("USB (future)");
+    expect(english["settings.cash_drawer_hardware"]).toBe("Hardware Connection");
+    expect(english["settings.loyalty_ttl"]).toBe("Reservation Hold (TTL)");
+    expect(english["settings.loyalty_max_redeem_desc"]).toBe(
+      "Most points redeemable on one order (0 = no cap).",
+    );
+    expect(english["settings.loyalty_payments_hint"]).toBe("Empty = all methods eligible.");
     expect(english["home.connect_server_invalid"]).toBe(
       `Enter a valid address, e.g. ${english["home.connect_server_placeholder"]}`,
     );
