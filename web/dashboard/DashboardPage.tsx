@@ -66,7 +66,7 @@ export default function DashboardPage() {
         <EmptyState
           className="flex-1"
           icon={<Lock />}
-          title={t("dashboard.noPermission", "You don't have permission to view the dashboard.")}
+          title={t("dashboard.noAccess", "You don't have permission to view the dashboard.")}
         />
       )}
       <BottomNav />
