@@ -361,7 +361,8 @@ export default {
     loyalty_after_manual: "بعد الخصومات اليدوية",
     loyalty_after_manual_desc: "كسب النقاط على المبلغ بعد الخصومات اليدوية.",
     loyalty_basis: "أساس الكسب",
-    loyalty_basis_hint: "ما تُحسب عليه النقاط.",
+    loyalty_basis_hint:
+      "تبدأ النقاط من المجموع الفرعي للأصناف المؤهَّلة. اختر بدقة المكوّنات التي تُحتسب.",
     loyalty_categories: "الفئات",
     loyalty_categories_hint: "يُطبَّق على الكسب",
     loyalty_categories_redeem_hint: "يُطبَّق على الاستبدال",
@@ -370,7 +371,7 @@ export default {
     loyalty_earn_products_desc: "أي المنتجات/الفئات تكسب نقاطًا.",
     loyalty_earn_rate: "معدل الكسب",
     loyalty_earn_rate_desc: "النقاط المكتسبة لكل وحدة واحدة من الإنفاق المؤهَّل.",
-    loyalty_eligibility: "الأهلية",
+    loyalty_eligibility: "الأهلية والاستثناءات",
     loyalty_enabled: "تفعيل برنامج الولاء",
     loyalty_enabled_desc:
       "يكسب العملاء نقاطًا على الطلبات المدفوعة ويستبدلونها كرصيد في المتجر. معطّل افتراضيًا — لا يتغير شيء حتى تفعيله.",
@@ -392,9 +393,9 @@ export default {
     loyalty_max_redeem_desc: "أكبر عدد من النقاط يمكن استبداله في طلب واحد (0 = بلا حد).",
     loyalty_min_redeem: "الحد الأدنى للاستبدال",
     loyalty_min_redeem_desc: "أقل عدد من النقاط يمكن للعميل استبداله في المرة الواحدة.",
-    loyalty_mode_all: "الكل",
-    loyalty_mode_exclude: "الكل باستثناء",
-    loyalty_mode_include: "فقط",
+    loyalty_mode_all: "جميع المنتجات",
+    loyalty_mode_exclude: "الكل باستثناء المحددة",
+    loyalty_mode_include: "المحددة فقط",
     loyalty_payments_hint: "فارغ = جميع الطرق مؤهَّلة.",
     loyalty_print_remaining: "طباعة النقاط المتبقية على الإيصال",
     loyalty_print_remaining_desc:

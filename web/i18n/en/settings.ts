@@ -527,8 +527,9 @@ export default {
     loyalty_after_coupons_desc: "Earn on the discounted amount after coupons/promotions.",
     loyalty_after_manual: "After Manual Discounts",
     loyalty_after_manual_desc: "Earn on the amount after manual discounts.",
-    loyalty_basis: "Earning basis",
-    loyalty_basis_hint: "What the points are counted on.",
+    loyalty_basis: "Earning Basis",
+    loyalty_basis_hint:
+      "Points start from the eligible item subtotal. Choose exactly which components count.",
     loyalty_categories: "Categories",
     loyalty_categories_hint: "Applied to earning",
     loyalty_categories_redeem_hint: "Applied to redemption",
@@ -537,7 +538,7 @@ export default {
     loyalty_earn_products_desc: "Which products/categories earn points.",
     loyalty_earn_rate: "Earn Rate",
     loyalty_earn_rate_desc: "Points earned per 1 unit of eligible spend.",
-    loyalty_eligibility: "Eligibility",
+    loyalty_eligibility: "Eligibility & Exclusions",
     loyalty_enabled: "Enable Loyalty Program",
     loyalty_enabled_desc:
       "Customers earn points on paid orders and redeem them like store credit. Off by default — nothing changes until enabled.",
@@ -559,9 +560,9 @@ export default {
     loyalty_max_redeem_desc: "Most points redeemable on one order (0 = no cap).",
     loyalty_min_redeem: "Minimum Redemption",
     loyalty_min_redeem_desc: "Fewest points a customer can redeem at once.",
-    loyalty_mode_all: "All",
-    loyalty_mode_exclude: "All except",
-    loyalty_mode_include: "Only",
+    loyalty_mode_all: "All products",
+    loyalty_mode_exclude: "All except selected",
+    loyalty_mode_include: "Only selected",
     loyalty_payments_hint: "Empty = all methods eligible.",
     loyalty_print_remaining: "Print Remaining Points on Receipt",
     loyalty_print_remaining_desc:

@@ -528,8 +528,9 @@ export default {
     loyalty_after_coupons_desc: "Se ganan puntos sobre el importe tras cupones/promociones.",
     loyalty_after_manual: "Tras los descuentos manuales",
     loyalty_after_manual_desc: "Se ganan puntos sobre el importe tras los descuentos manuales.",
-    loyalty_basis: "Base de cálculo",
-    loyalty_basis_hint: "Sobre qué se cuentan los puntos.",
+    loyalty_basis: "Base de acumulación",
+    loyalty_basis_hint:
+      "Los puntos parten del subtotal de los artículos elegibles. Elija exactamente qué partes cuentan.",
     loyalty_categories: "Categorías",
     loyalty_categories_hint: "Para ganar puntos",
     loyalty_categories_redeem_hint: "Para canjear puntos",
@@ -538,7 +539,7 @@ export default {
     loyalty_earn_products_desc: "Qué productos/categorías ganan puntos.",
     loyalty_earn_rate: "Tasa de acumulación",
     loyalty_earn_rate_desc: "Puntos ganados por cada unidad de gasto elegible.",
-    loyalty_eligibility: "Requisitos",
+    loyalty_eligibility: "Requisitos y exclusiones",
     loyalty_enabled: "Activar el programa de fidelidad",
     loyalty_enabled_desc:
       "Los clientes ganan puntos en los pedidos pagados y los canjean como saldo en tienda. Desactivado por defecto: nada cambia hasta activarlo.",
@@ -560,9 +561,9 @@ export default {
     loyalty_max_redeem_desc: "Máximo de puntos canjeables en un pedido (0 = sin límite).",
     loyalty_min_redeem: "Canje mínimo",
     loyalty_min_redeem_desc: "Mínimo de puntos que un cliente puede canjear de una vez.",
-    loyalty_mode_all: "Todos",
-    loyalty_mode_exclude: "Todos salvo",
-    loyalty_mode_include: "Solo",
+    loyalty_mode_all: "Todos los productos",
+    loyalty_mode_exclude: "Todos salvo los elegidos",
+    loyalty_mode_include: "Solo los elegidos",
     loyalty_payments_hint: "Vacío = todas las formas son elegibles.",
     loyalty_print_remaining: "Imprimir los puntos restantes en el ticket",
     loyalty_print_remaining_desc:

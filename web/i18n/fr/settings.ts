@@ -499,8 +499,9 @@ export default {
     loyalty_after_coupons_desc: "Des points sur le montant remisé, après coupons/promotions.",
     loyalty_after_manual: "Après les remises manuelles",
     loyalty_after_manual_desc: "Des points sur le montant après remises manuelles.",
-    loyalty_basis: "Base de calcul",
-    loyalty_basis_hint: "Sur quoi les points sont calculés.",
+    loyalty_basis: "Base de calcul des points",
+    loyalty_basis_hint:
+      "Les points partent du sous-total des articles éligibles. Choisissez précisément ce qui compte.",
     loyalty_categories: "Catégories",
     loyalty_categories_hint: "Pour le gain de points",
     loyalty_categories_redeem_hint: "Pour l'utilisation des points",
@@ -509,7 +510,7 @@ export default {
     loyalty_earn_products_desc: "Quels produits/catégories rapportent des points.",
     loyalty_earn_rate: "Taux de gain",
     loyalty_earn_rate_desc: "Points gagnés pour 1 unité de dépense éligible.",
-    loyalty_eligibility: "Éligibilité",
+    loyalty_eligibility: "Éligibilité et exclusions",
     loyalty_enabled: "Activer le programme de fidélité",
     loyalty_enabled_desc:
       "Les clients gagnent des points sur les commandes payées et les utilisent comme un avoir. Désactivé par défaut — rien ne change tant qu'il n'est pas activé.",
@@ -533,9 +534,9 @@ export default {
       "Nombre maximal de points utilisables sur une commande (0 = sans plafond).",
     loyalty_min_redeem: "Utilisation minimale",
     loyalty_min_redeem_desc: "Nombre minimal de points qu'un client peut utiliser en une fois.",
-    loyalty_mode_all: "Tous",
-    loyalty_mode_exclude: "Tous sauf",
-    loyalty_mode_include: "Uniquement",
+    loyalty_mode_all: "Tous les produits",
+    loyalty_mode_exclude: "Tous sauf la sélection",
+    loyalty_mode_include: "Uniquement la sélection",
     loyalty_payments_hint: "Vide = tous les modes sont éligibles.",
     loyalty_print_remaining: "Imprimer le solde de points sur le ticket",
     loyalty_print_remaining_desc:
