@@ -6,7 +6,7 @@ import { useOrdersStore } from "../pos/useOrdersStore";
 import { useRolesStore } from "../shell/access/rolesStore";
 import { useUserStore } from "../shell/access/userStore";
 import { fmtDate } from "../shell/dateLocale";
-import { Num } from "../shell/format/bidi";
+import { Num, OrderNumber } from "../shell/format/bidi";
 import { useCurrency } from "../shell/format/currency";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useModalStore } from "../shell/header/useModalStore";
@@ -66,7 +66,7 @@ export default function DashboardPage() {
         <EmptyState
           className="flex-1"
           icon={<Lock />}
-          title={t("dashboard.noPermission", "You don't have permission to view the dashboard.")}
+          title={t("dashboard.noAccess", "You don't have permission to view the dashboard.")}
         />
       )}
       <BottomNav />
@@ -268,7 +268,7 @@ function Dashboard() {
             ) : (
               today.map((o) => (
                 <div key={o.id} className="flex items-center gap-3 rounded-lg border p-2">
-                  <span className="font-medium">#{o.orderNumber}</span>
+                  <OrderNumber className="font-medium" value={o.orderNumber} />
                   <Num className="text-sm text-muted-foreground">
                     {format(new Date(o.timestamp), "HH:mm")}
                   </Num>

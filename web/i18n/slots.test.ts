@@ -1,4 +1,5 @@
 import { describe, expect, it } from "vitest";
+import { MODULES, PERMISSIONS } from "../shell/access/catalogue";
 import { translate } from "../shell/i18n";
 import { flatten } from "./dictionary";
 import {
@@ -92,33 +93,8 @@ const SETTINGS_ENGLISH_ONLY = [
   "common.hide",
   "common.show",
 ];
-// What French, Arabic and Chinese all lack of the settings texts.
-const SETTINGS_COMMON_GAPS = [
-  ...keysWhere((k) => /^settings\.cloud_(?!customer_creation_)/.test(k)),
-  ...settings(
-    "font_family",
-    "font_family_desc",
-    "font_size_desc",
-    "layout_preset",
-    "layout_preset_desc",
-    "margins",
-    "pos_floating",
-    "pos_left",
-    "pos_right",
-    "pos_sidebar",
-    "printer_type",
-    "printer_type_desc",
-    "reports_desc",
-    "reset_to_defaults",
-    "show_financial_summary",
-    "show_financial_summary_desc",
-    "show_statistics",
-    "show_statistics_desc",
-    "tab_reports",
-    "zreport_layout",
-  ),
-  ...keysWhere((k) => /^settings\.(scale|style|theme)_/.test(k)),
-];
+// What French, Arabic and Chinese all lack of the settings texts: the cloud link's.
+const SETTINGS_COMMON_GAPS = keysWhere((k) => /^settings\.cloud_(?!customer_creation_)/.test(k));
 const ARABIC_CLEAR_KEPT = settings(
   ..."btn_submit btn_submitting confirm_password_label confirm_text_label desc full_reset invalid_confirm no_selection opt_cached_data opt_categories opt_expenses opt_items opt_local_storage opt_orders opt_printers opt_registers opt_settings select_items success title warning"
     .split(" ")
@@ -149,17 +125,16 @@ const SETTINGS_GAPS: Record<string, readonly string[]> = {
   ],
   ar: [
     ...SETTINGS_COMMON_GAPS,
-    ...keysWhere((k) => k.startsWith("settings.cash_")),
     ...keysWhere((k) => k.startsWith("settings.clear_") && !ARABIC_CLEAR_KEPT.includes(k)),
-    ...settings("kiosk_allowed_languages", "kiosk_allowed_languages_desc", "tab_cash_drawer"),
+    ...settings("kiosk_allowed_languages", "kiosk_allowed_languages_desc"),
     ...SHELL_SETTINGS_GAPS,
   ],
   cn: [
     ...SETTINGS_COMMON_GAPS,
-    ...keysWhere((k) => /^settings\.(kiosk|clear|cash|customer)_/.test(k)),
+    ...keysWhere((k) => /^settings\.(kiosk|clear|customer)_/.test(k)),
     ...keysWhere((k) => k.startsWith("customer.")),
     ...keysWhere((k) => !k.includes(".") && k !== "send_whatsapp"),
-    ...settings("tab_cash_drawer", "tab_clear_db", "tab_customer_display", "tab_kiosk"),
+    ...settings("tab_clear_db", "tab_customer_display", "tab_kiosk"),
     ...SHELL_SETTINGS_GAPS,
   ],
   es: [],
@@ -297,10 +272,35 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    expect(LANGUAGES.map(settingsCount)).toEqual([1063, 999, 884, 707, 1063]);
+    expect(LANGUAGES.map(settingsCount)).toEqual([1084, 1049, 1004, 827, 1084]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(93);
+    }
+  });
+
+  it("labels every permission and module of the catalogue but the retail ones, in every language", () => {
+    // The retail (ERP) module and its 13 permissions keep the catalogue's English everywhere.
+    const labelled = [
+      ...PERMISSIONS.filter((p) => p.module !== "erp").map((p) => [`perm.${p.id}`, p.label]),
+      ...MODULES.filter((m) => m.id !== "erp").map((m) => [`module.${m.id}`, m.label]),
+    ];
+    expect(labelled).toHaveLength(160);
+    expect(Object.fromEntries(labelled)).toEqual(
+      Object.fromEntries(
+        Object.entries(english).filter(([k]) => k.startsWith("perm.") || k.startsWith("module.")),
+      ),
+    );
+    for (const language of LANGUAGES.filter((l) => l !== "en")) {
+      const dictionary = buildDictionary(slots[language]);
+      const untranslated = labelled.filter(([key, label]) => dictionary[key] === label);
+      // Names that read the same in French (and in Spanish, none).
+      expect([language, untranslated.map(([key]) => key)]).toEqual([
+        language,
+        language === "fr" ? ["module.tables", "module.promotions"] : [],
+      ]);
+      // The sync banner's loyalty entry names the module in the same words.
+      expect(dictionary["sync.labels.loyalty"]).toBe(dictionary["module.loyalty"]);
     }
   });
 
@@ -318,6 +318,14 @@ describe("shell dictionaries", () => {
     expect(english["common.more_keep_typing"]).toBe("+{{count}} more — keep typing");
     expect(english["sync.critical_fail"]).toBe("Critical data failed to load: ");
     expect(english["rbac.copy_suffix"]).toBe("(Copy)");
+    // The drawer and loyalty tabs name their controls as their screens do.
+    expect(english["settings.cash_drawer_conn_usb"]).toBe("USB (future)");
+    expect(english["settings.cash_drawer_hardware"]).toBe("Hardware Connection");
+    expect(english["settings.loyalty_ttl"]).toBe("Reservation Hold (TTL)");
+    expect(english["settings.loyalty_max_redeem_desc"]).toBe(
+      "Most points redeemable on one order (0 = no cap).",
+    );
+    expect(english["settings.loyalty_payments_hint"]).toBe("Empty = all methods eligible.");
     expect(english["home.connect_server_invalid"]).toBe(
       `Enter a valid address, e.g. ${english["home.connect_server_placeholder"]}`,
     );

@@ -195,10 +195,25 @@ import arTables from "./ar/tables";
 import cnTables from "./cn/tables";
 import esTables from "./es/tables";
 import enReservations from "./en/reservations";
+import enPermissions from "./en/permissions";
+import enSettingsTabTexts from "./en/settingsTabTexts";
 import frReservations from "./fr/reservations";
+import frPermissions from "./fr/permissions";
+import frSettingsTabTexts from "./fr/settingsTabTexts";
+import frSettingsReports from "./fr/settingsReports";
 import arReservations from "./ar/reservations";
+import arPermissions from "./ar/permissions";
+import arSettingsTabTexts from "./ar/settingsTabTexts";
+import arSettingsReports from "./ar/settingsReports";
+import arSettingsDrawer from "./ar/settingsDrawer";
 import cnReservations from "./cn/reservations";
+import cnPermissions from "./cn/permissions";
+import cnSettingsTabTexts from "./cn/settingsTabTexts";
+import cnSettingsReports from "./cn/settingsReports";
+import cnSettingsDrawer from "./cn/settingsDrawer";
 import esReservations from "./es/reservations";
+import esPermissions from "./es/permissions";
+import esSettingsTabTexts from "./es/settingsTabTexts";
 
 export const LANGUAGES = ["en", "fr", "ar", "cn", "es"] as const;
 export type Language = (typeof LANGUAGES)[number];
@@ -238,7 +253,7 @@ export type LanguageSlots = Partial<Record<SlotName, readonly Namespaces[]>>;
 export const slots: Record<Language, LanguageSlots> = {
   en: {
     shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket, enPromotions, enShift],
-    home: [enHome, enReportViews, enSetup, enAccount],
+    home: [enHome, enPermissions, enReportViews, enSetup, enAccount],
     orders: [enKitchenRouting, enOrderDesk],
     audit: [enOrderAudit],
     till: [enTill, enTillPanels, enTillNeighbours, enCashShift, enTillKiosk],
@@ -246,7 +261,7 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [enProducts],
     staff: [enStaff],
     purchases: [enPurchases],
-    settings: [enBackup, enSettings, enSettingsDevices, enCustomerForm],
+    settings: [enBackup, enSettings, enSettingsTabTexts, enSettingsDevices, enCustomerForm],
     profile: [enProfile],
     supplements: [enSupplements],
     printing: [enPrinting],
@@ -262,7 +277,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket, frPromotions, frShift],
-    home: [frHome, frReportViews, frSetup, frAccount],
+    home: [frHome, frPermissions, frReportViews, frSetup, frAccount],
     orders: [frKitchenRouting, frOrderDesk],
     audit: [frOrderAudit],
     till: [frTill, frTillPanels, frTillNeighbours, frCashShift, frTillKiosk],
@@ -270,7 +285,14 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [frProducts],
     staff: [frStaff],
     purchases: [frPurchases],
-    settings: [frBackup, frSettings, frSettingsDevices, frCustomerForm],
+    settings: [
+      frBackup,
+      frSettings,
+      frSettingsTabTexts,
+      frSettingsReports,
+      frSettingsDevices,
+      frCustomerForm,
+    ],
     profile: [frProfile],
     supplements: [frSupplements],
     printing: [frPrinting],
@@ -286,7 +308,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket, arPromotions, arShift],
-    home: [arHome, arReportViews, arSetup, arAccount],
+    home: [arHome, arPermissions, arReportViews, arSetup, arAccount],
     orders: [arKitchenRouting, arOrderDesk],
     audit: [arOrderAudit],
     till: [arTill, arTillPanels, arTillNeighbours, arCashShift, arTillKiosk],
@@ -294,7 +316,15 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [arProducts],
     staff: [arStaff],
     purchases: [arPurchases],
-    settings: [arBackup, arSettings, arSettingsDevices, arCustomerForm],
+    settings: [
+      arBackup,
+      arSettings,
+      arSettingsTabTexts,
+      arSettingsReports,
+      arSettingsDrawer,
+      arSettingsDevices,
+      arCustomerForm,
+    ],
     profile: [arProfile],
     supplements: [arSupplements],
     printing: [arPrinting],
@@ -310,7 +340,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket, cnPromotions, cnShift],
-    home: [cnHome, cnReportViews, cnSetup, cnAccount],
+    home: [cnHome, cnPermissions, cnReportViews, cnSetup, cnAccount],
     orders: [cnKitchenRouting, cnOrderDesk],
     audit: [cnOrderAudit],
     till: [cnTill, cnTillPanels, cnTillNeighbours, cnCashShift, cnTillKiosk],
@@ -318,7 +348,15 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [cnProducts],
     staff: [cnStaff],
     purchases: [cnPurchases],
-    settings: [cnBackup, cnSettings, cnSettingsDevices, cnCustomerForm],
+    settings: [
+      cnBackup,
+      cnSettings,
+      cnSettingsTabTexts,
+      cnSettingsReports,
+      cnSettingsDrawer,
+      cnSettingsDevices,
+      cnCustomerForm,
+    ],
     profile: [cnProfile],
     supplements: [cnSupplements],
     printing: [cnPrinting],
@@ -334,7 +372,7 @@ export const slots: Record<Language, LanguageSlots> = {
   },
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket, esPromotions, esShift],
-    home: [esHome, esReportViews, esSetup, esAccount],
+    home: [esHome, esPermissions, esReportViews, esSetup, esAccount],
     orders: [esKitchenRouting, esOrderDesk],
     audit: [esOrderAudit],
     till: [esTill, esTillPanels, esTillNeighbours, esCashShift, esTillKiosk],
@@ -342,7 +380,7 @@ export const slots: Record<Language, LanguageSlots> = {
     products: [esProducts],
     staff: [esStaff],
     purchases: [esPurchases],
-    settings: [esBackup, esSettings, esSettingsDevices, esCustomerForm],
+    settings: [esBackup, esSettings, esSettingsTabTexts, esSettingsDevices, esCustomerForm],
     profile: [esProfile],
     supplements: [esSupplements],
     printing: [esPrinting],

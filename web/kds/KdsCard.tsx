@@ -24,6 +24,7 @@ import {
 import { PagerBadge, PaymentBadge, SourceBadge } from "./boardBadges";
 import { clockNow, subscribeClock, useClock } from "./boardClock";
 import { useHighlighted, type Highlights } from "./highlights";
+import { OrderNumber } from "../shell/format/bidi";
 
 export type CardAction = "start" | "ready";
 
@@ -110,7 +111,7 @@ export const KdsCard = memo(function KdsCard(props: KdsCardProps) {
       )}
     >
       <div className="flex flex-wrap items-center gap-1.5">
-        <span className="text-lg font-bold">#{getDisplayOrderNumber(card)}</span>
+        <OrderNumber className="text-lg font-bold" value={getDisplayOrderNumber(card)} />
         {type && <span className="text-sm text-slate-300">{t(orderTypeKey(type), type)}</span>}
         <SourceBadge source={card.source} />
         <PaymentBadge label={paymentLabel(order)} t={t} />

@@ -14,6 +14,7 @@ import { KdsCard, type CardAction } from "./KdsCard";
 import type { KitchenDispatch } from "./kitchenDispatch";
 import { boardIndex, columnsOf, expiredCount, lineSummary } from "./kdsBoard";
 import { useKdsBoard } from "./useKdsBoard";
+import { OrderNumber } from "../shell/format/bidi";
 
 export default function KdsPage() {
   const { check, isMounted } = usePermission();
@@ -206,7 +207,7 @@ function KdsBoard() {
                 >
                   <div className="flex-1">
                     <div className="flex flex-wrap items-center gap-1.5 font-semibold">
-                      #{getDisplayOrderNumber(card)}
+                      <OrderNumber value={getDisplayOrderNumber(card)} />
                       {order?.queueNumber && (
                         <span>
                           {t("kds.queue_short", "Q")} {order.queueNumber}

@@ -1,14 +1,29 @@
 // Badges the kitchen display and the pickup board share.
 import type { Translate } from "../shell/i18n";
-import { Badge, type BadgeVariant } from "../ui";
+import { Badge, cn, type BadgeVariant } from "../ui";
 import type { PaymentLabel } from "./kdsBoard";
 
 const SOURCE_WORDS: Record<string, string> = { KIOSK: "KIOSK", ONLINE: "ONLINE", POS: "POS" };
+// Solid fills with white text: the pill reads the same on the kitchen's dark cards and on the
+// pickup board's light ones, whatever the theme.
+const SOURCE_FILL: Record<string, string> = {
+  KIOSK: "bg-orange-600",
+  ONLINE: "bg-sky-700",
+  POS: "bg-slate-600",
+};
 
 /** `always` shows "POS" for any other source (the pickup board); the kitchen shows none. */
 export function SourceBadge({ source, always = false }: { source?: string; always?: boolean }) {
   const word = SOURCE_WORDS[(source ?? "").toUpperCase()] ?? (always ? "POS" : undefined);
-  return word ? <Badge variant="outline">{word}</Badge> : null;
+  return word ? (
+    <Badge
+      variant="outline"
+      data-source={word}
+      className={cn("border-transparent text-white", SOURCE_FILL[word])}
+    >
+      {word}
+    </Badge>
+  ) : null;
 }
 
 const PAYMENT_VARIANT: Record<PaymentLabel, BadgeVariant> = {

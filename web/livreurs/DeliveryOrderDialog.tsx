@@ -42,6 +42,7 @@ import {
 } from "./deliveryOrderEdit";
 import { DeliveryOrderLines } from "./DeliveryOrderLines";
 import { statusText } from "./DeliveryOrders";
+import { OrderNumber } from "../shell/format/bidi";
 
 const STATUSES = ["pending", "preparing", "ready", "completed", "cancelled"];
 const SHOWN_LINES = 5;
@@ -148,7 +149,7 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
           <div className="grid gap-3 text-sm sm:grid-cols-2">
             <div>
               <div className="text-muted-foreground">Order ID</div>
-              <div className="font-semibold">#{shown.orderNumber}</div>
+              <OrderNumber className="block font-semibold" value={shown.orderNumber} />
             </div>
             <div>
               <div className="text-muted-foreground">{t("orders.table.status", "Status")}</div>

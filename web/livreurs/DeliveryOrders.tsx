@@ -8,6 +8,7 @@ import { formatTimeIn } from "../shell/format/formatters";
 import { useTranslation, type Translate } from "../shell/i18n";
 import { Badge, Button, Card, CardContent, Spinner } from "../ui";
 import { primaryAction } from "./deliveryBoard";
+import { OrderNumber } from "../shell/format/bidi";
 
 export interface OrderActions {
   view(o: Order): void;
@@ -111,7 +112,7 @@ export function DeliveryCard({
     <Card data-testid="delivery-card" className={cancelled ? "opacity-70" : undefined}>
       <CardContent className="flex flex-col gap-2 pt-4">
         <div className="flex items-center justify-between gap-2">
-          <span className="font-semibold">#{order.orderNumber}</span>
+          <OrderNumber className="font-semibold" value={order.orderNumber} />
           {cancelled ? (
             <Badge variant="destructive">{statusText(t, "cancelled").toUpperCase()}</Badge>
           ) : (
@@ -175,7 +176,9 @@ export function DeliveryTableRow({
   const closed = order.status === "cancelled" || order.status === "completed";
   return (
     <tr className="border-b border-border" data-testid="delivery-row">
-      <td className="p-2 font-medium">#{order.orderNumber}</td>
+      <td className="p-2 font-medium">
+        <OrderNumber value={order.orderNumber} />
+      </td>
       <td className="p-2">{who.name || order.customerName}</td>
       <td className="p-2">
         {order.livreurName ? (

@@ -8,6 +8,7 @@ import { useUserStore } from "../shell/access/userStore";
 import { usePermission } from "../shell/access/usePermission";
 import { toast, toastError } from "../shell/providers/toast";
 import type { DateRange } from "../shell/dateRanges";
+import { useTranslation } from "../shell/i18n";
 import { Badge, Button, DateRangePicker, Input, Select, Skeleton } from "../ui";
 import { auditApi, type AuditFilter, type OrderAuditEntry } from "./auditApi";
 import { safeFormat } from "./auditLabels";
@@ -35,6 +36,7 @@ interface Props {
 /** The order's trail, newest first, 25 at a time. */
 export function AuditHistory({ orderId, orderNumber }: Props) {
   const ctx = useAuditCtx();
+  const { language } = useTranslation();
   const { check } = usePermission();
   const [entries, setEntries] = useState<OrderAuditEntry[]>([]);
   const [total, setTotal] = useState(0);
@@ -319,7 +321,7 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
                   <div className="flex flex-wrap items-center gap-2 text-sm">
                     <Badge variant="secondary">{badgeLabel(view.actionType, ctx)}</Badge>
                     <span className="text-muted-foreground">
-                      {safeFormat(entry.created, "MMM d, HH:mm")}
+                      {safeFormat(entry.created, "MMM d, HH:mm", language)}
                     </span>
                     {view.actor.source !== "empty" && (
                       <span title={view.actor.id}>· {view.actor.label}</span>

@@ -30,6 +30,9 @@ import {
 import { GuestBadge } from "./GuestBadge";
 import { QuickView } from "./QuickView";
 import { statusBadge, type Tone } from "./orderDesk";
+import { OrderNumber, orderRef } from "../shell/format/bidi";
+import { methodLabelOf } from "../reports/methodOptions";
+import { orderTypeKey } from "./orderView";
 
 const TONE_CLASS: Record<Tone, string> = {
   yellow: "bg-warning-soft text-warning",
@@ -70,6 +73,7 @@ export function OrderDeskTable({
   onDelete,
 }: Props) {
   const { t } = useTranslation();
+  const methodLabel = methodLabelOf(t);
   const { fmt } = useCurrency();
   const { formatDate, formatTime } = useFormatters();
   const { check } = usePermission();
@@ -144,7 +148,7 @@ export function OrderDeskTable({
                       <Checkbox
                         checked={selected.includes(row.id)}
                         onCheckedChange={() => toggle(row.id)}
-                        aria-label={`#${row.orderNumber}`}
+                        aria-label={orderRef(row.orderNumber)}
                       />
                     </TableCell>
                     <TableCell>
@@ -152,7 +156,7 @@ export function OrderDeskTable({
                         <Badge variant="outline">
                           {t(`orders.source.${row.sourceType}`, row.sourceType)}
                         </Badge>
-                        <span>#{row.orderNumber}</span>
+                        <OrderNumber value={row.orderNumber} />
                         {row.pagerStatus === "assigned" && row.pagerNumber && (
                           <Badge variant="secondary">
                             {t("pager_short", "PGR")} #{row.pagerNumber}
@@ -167,8 +171,8 @@ export function OrderDeskTable({
                           </Badge>
                         )}
                       </div>
-                      <div className="text-xs capitalize text-muted-foreground">
-                        {row.orderType.replace("-", " ")}
+                      <div className="text-xs text-muted-foreground">
+                        {t(orderTypeKey(row.orderType), row.orderType.replace("-", " "))}
                       </div>
                     </TableCell>
                     <TableCell>
@@ -221,7 +225,8 @@ export function OrderDeskTable({
                     <TableCell align="end">
                       <div className="font-semibold">{fmt(row.total)}</div>
                       <div className="text-xs text-muted-foreground">
-                        {row.paymentMethod ?? ""} {row.hasPromotions ? "Promo" : ""}
+                        {row.paymentMethod ? methodLabel(row.paymentMethod) : ""}{" "}
+                        {row.hasPromotions ? "Promo" : ""}
                       </div>
                     </TableCell>
                     <TableCell align="end" onClick={(e) => e.stopPropagation()}>

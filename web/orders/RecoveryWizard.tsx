@@ -27,6 +27,7 @@ import {
   type RecoveryProgress,
   type RecoveryResult,
 } from "./recoveryRun";
+import { OrderNumber } from "../shell/format/bidi";
 
 type Step = "summary" | "action" | "destination" | "confirm" | "running" | "done";
 const HELD =
@@ -461,7 +462,7 @@ export function RecoveryWizard({
             </p>
             {result.failures.slice(0, 20).map((f) => (
               <p key={f.id} className="text-sm text-destructive">
-                #{f.orderNumber}: {f.error}
+                <OrderNumber value={f.orderNumber} />: {f.error}
               </p>
             ))}
             {result.failures.length > 20 && (

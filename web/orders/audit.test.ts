@@ -66,6 +66,12 @@ describe("value labels", () => {
     expect(safeFormat("2026-03-05 12:30:00.000Z", "yyyy-MM-dd")).toMatch(/^2026-03-0[56]$/);
     expect(safeFormat("", "PPp")).toBe("—");
     expect(safeFormat("not a date", "PPp")).toBe("—");
+    // Month names in the reader's language; the hour and minute read the same everywhere.
+    const at = "2026-03-15 12:30:00.000";
+    expect(safeFormat(at, "MMM d, HH:mm")).toBe("Mar 15, 12:30");
+    expect(safeFormat(at, "MMM d, HH:mm", "fr")).toBe("mars 15, 12:30");
+    expect(safeFormat(at, "MMM d, HH:mm", "es")).toBe("mar 15, 12:30");
+    expect(safeFormat(at, "MMM d", "ar")).not.toMatch(/Mar/);
     expect(Math.abs(toValidDate(undefined).getTime() - Date.now())).toBeLessThan(1000);
   });
 });

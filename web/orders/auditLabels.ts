@@ -1,7 +1,8 @@
 // Turning audit records' raw values (ids, status words, method codes, timestamps) into readable,
 // translated text. Names come only from maps the caller built from loaded stores; a reference
 // that no map knows reads as a deleted record with a shortened id.
-import { format, isValid } from "date-fns";
+import { isValid } from "date-fns";
+import { fmtDate } from "../shell/dateLocale";
 
 export type Lookup = ReadonlyMap<string, string>;
 
@@ -187,10 +188,13 @@ function parseDate(value: unknown): Date | null {
   return null;
 }
 
-/** A date in the library's pattern language ("PPp", "PP", "yyyy-MM-dd HH:mm"); "—" when none. */
-export function safeFormat(value: unknown, pattern: string): string {
+/**
+ * A date in the library's pattern language ("PPp", "PP", "yyyy-MM-dd HH:mm"), with the month and
+ * day names of `language` (US English without one); "—" when none.
+ */
+export function safeFormat(value: unknown, pattern: string, language?: string): string {
   const d = parseDate(value);
-  return d ? format(d, pattern) : "—";
+  return d ? fmtDate(d, pattern, language ?? "en") : "—";
 }
 
 /** The same reading; a missing or invalid value gives now. */

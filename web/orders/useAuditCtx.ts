@@ -145,7 +145,7 @@ export function useAuditCtx(): AuditCtx {
       t,
       at: makeAt(t),
       fmt,
-      formatDateTime: (value: unknown) => safeFormat(value, "PPp"),
+      formatDateTime: (value: unknown) => safeFormat(value, "PPp", language),
       lookups,
       rtl: language === "ar",
       currentTerminalId: clientId,

@@ -310,7 +310,7 @@ export default function OwnerAnalyticsPage() {
               value={method}
               onValueChange={setMethod}
               options={[
-                { value: "", label: t("reports.all_methods", "All Methods") },
+                { value: "", label: t("orders.filters.all_methods", "All Methods") },
                 ...methodOptions,
               ]}
               ariaLabel={t("orders.filters.payment_method", "Payment Method")}

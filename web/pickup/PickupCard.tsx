@@ -1,12 +1,13 @@
 import { format } from "date-fns";
 import { ArrowLeftCircle, BellRing, PackageCheck } from "lucide-react";
 import { PagerBadge, PaymentBadge, SourceBadge } from "../kds/boardBadges";
-import { addonNames, paymentLabel, quantityText, variantName } from "../kds/kdsBoard";
+import { addonNames, orderTypeKey, paymentLabel, quantityText, variantName } from "../kds/kdsBoard";
 import { getDisplayOrderNumber } from "../pos/orderNumbers";
 import { receivedLines } from "./pickupBoard";
 import type { Order } from "../pos/orderTypes";
 import { useTranslation } from "../shell/i18n";
 import { Button } from "../ui";
+import { OrderNumber } from "../shell/format/bidi";
 
 export type PickupAction = "call" | "back" | "handoff";
 
@@ -28,8 +29,10 @@ export function PickupCard({ order, showQueue, running, onAction }: PickupCardPr
       <div className="flex items-start justify-between gap-2">
         <div className="flex flex-col gap-1">
           <div className="flex flex-wrap items-center gap-1.5">
-            <span className="text-lg font-bold">#{getDisplayOrderNumber(order)}</span>
-            <span className="text-sm text-muted-foreground">{order.orderType}</span>
+            <OrderNumber className="text-lg font-bold" value={getDisplayOrderNumber(order)} />
+            <span className="text-sm text-muted-foreground">
+              {t(orderTypeKey(order.orderType), order.orderType)}
+            </span>
             <SourceBadge source={order.sourceType} always />
             <PaymentBadge label={paymentLabel(order)} />
           </div>

@@ -1,7 +1,7 @@
 import { X } from "lucide-react";
 import { memo, useCallback, useMemo, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
-import { useCurrency } from "../shell/format";
+import { OrderNumber, useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { pb } from "../shell/pb";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -179,7 +179,12 @@ export const CartPanel = memo(function CartPanel({
       <div className="flex flex-col gap-1 rounded-lg bg-muted px-3 py-2 text-sm">
         <div className="flex justify-between">
           <span data-testid="cart-order-number">
-            {`${t("order_label", "Order")}: ${pos.currentOrderNumber ?? t("new_order", "New Order")}`}
+            {t("order_label", "Order")}:{" "}
+            {pos.currentOrderNumber ? (
+              <OrderNumber value={pos.currentOrderNumber} />
+            ) : (
+              t("new_order", "New Order")
+            )}
           </span>
           <span className="font-mono">{pos.time}</span>
         </div>

@@ -3,6 +3,7 @@ import { memo } from "react";
 import { GuestBadge } from "../orders/GuestBadge";
 import { useCurrency, useFormatters } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
+import { orderTypeKey } from "../kds/kdsBoard";
 import { Badge, Button, Spinner, Tooltip } from "../ui";
 import { isGuestOrder } from "./guestContact";
 import { heldPagerOf, statusBadgeOf } from "./heldOrders";
@@ -59,7 +60,7 @@ export const HeldOrderRow = memo(function HeldOrderRow({
               <Badge variant="brand">{`${t("pager_short", "PGR")} #${pager}`}</Badge>
             </Tooltip>
           )}
-          <Badge variant="outline">{order.orderType}</Badge>
+          <Badge variant="outline">{t(orderTypeKey(order.orderType), order.orderType)}</Badge>
           <Badge variant="secondary">{t(statusKey, statusText)}</Badge>
         </div>
         <div className="flex flex-wrap items-center gap-x-3 gap-y-1 text-muted-foreground">

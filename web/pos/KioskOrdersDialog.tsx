@@ -1,5 +1,6 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "../shell/i18n";
+import { orderTypeKey } from "../kds/kdsBoard";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Badge,
@@ -22,6 +23,7 @@ import { getDisplayOrderNumber } from "./orderNumbers";
 import type { KioskOrdersDialogProps } from "./tillSlots";
 import { useOrdersStore } from "./useOrdersStore";
 import { usePosStore } from "./usePosStore";
+import { OrderNumber } from "../shell/format/bidi";
 
 type Tab = "pending" | "approved";
 
@@ -175,11 +177,13 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
                   }
                 >
                   <div className="flex flex-wrap items-center gap-2">
-                    <strong>#{getDisplayOrderNumber(order)}</strong>
+                    <OrderNumber className="font-bold" value={getDisplayOrderNumber(order)} />
                     {order.orderNumber && order.orderNumber !== order.kioskOrderNumber && (
-                      <span>POS #{order.orderNumber}</span>
+                      <span>
+                        POS <OrderNumber value={order.orderNumber} />
+                      </span>
                     )}
-                    <Badge>{t(order.orderType, order.orderType)}</Badge>
+                    <Badge>{t(orderTypeKey(order.orderType), order.orderType)}</Badge>
                     {order.status !== "pending" && <Badge>{t(order.status, order.status)}</Badge>}
                     <span className="ms-auto font-semibold">{fmt(order.total)}</span>
                     <Badge>{paymentLabel(order)}</Badge>

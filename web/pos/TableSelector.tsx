@@ -5,6 +5,7 @@ import { useTranslation, type Translate } from "../shell/i18n";
 import { Button, cn } from "../ui";
 import { useTillGuard } from "./tillRights";
 import { usePosStore } from "./usePosStore";
+import { OrderNumber } from "../shell/format/bidi";
 
 /** The button's words: a name that already says "table" stands alone. */
 export function tableButtonLabel(
@@ -51,7 +52,7 @@ export function TableSelector() {
         <Icon className={cn("size-4", sharing > 1 && "animate-pulse")} aria-hidden="true" />
         {tableButtonLabel(t, tableId ? { id: tableId, name: tableName ?? null } : null)}
       </span>
-      {orderNumber && <span className="text-xs text-muted-foreground">{`# ${orderNumber}`}</span>}
+      {orderNumber && <OrderNumber className="text-xs text-muted-foreground" value={orderNumber} />}
       {sharing > 1 && (
         <span className="absolute -end-2 -top-2 rounded bg-warning px-1 text-[10px] font-bold text-warning-foreground">
           {t("table_shared", "SHARED")}

@@ -46,7 +46,7 @@ export function ReportFilterBar({
   const options = methodOptions(t);
   const methodsText =
     value.methods.length === 0
-      ? t("reports.all_methods", "All Methods")
+      ? t("orders.filters.all_methods", "All Methods")
       : value.methods.length === 1
         ? (options.find((o) => o.value === value.methods[0])?.label ?? value.methods[0])
         : t("reports.methods_selected", "{{count}} methods", { count: value.methods.length });
@@ -91,7 +91,7 @@ export function ReportFilterBar({
           </DropdownMenuTrigger>
           <DropdownMenuContent align="start">
             <DropdownMenuItem onSelect={() => onChange({ methods: [] })}>
-              {t("reports.all_methods", "All Methods")}
+              {t("orders.filters.all_methods", "All Methods")}
             </DropdownMenuItem>
             {options.map((o) => (
               <DropdownMenuCheckboxItem

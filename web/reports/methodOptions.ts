@@ -17,9 +17,9 @@ export function methodOptions(t: Translate): { value: string; label: string }[] 
       value: m.id,
       label: t(`common.${m.labelKey}`, TENDER_LABELS[m.labelKey] ?? m.id),
     })),
-    { value: METHOD_TERM, label: t("orders.filters.term", "Term (On Account)") },
-    { value: METHOD_SPLIT, label: t("orders.filters.split", "Split") },
-    { value: METHOD_UNKNOWN, label: t("orders.filters.unknown", "Unknown / Empty") },
+    { value: METHOD_TERM, label: t("orders.filters.method_term", "Term (On Account)") },
+    { value: METHOD_SPLIT, label: t("orders.filters.method_split", "Split") },
+    { value: METHOD_UNKNOWN, label: t("orders.filters.method_unknown", "Unknown / Empty") },
   ];
 }
 

@@ -6,6 +6,7 @@ import { useTranslation } from "../shell/i18n";
 import { Button, DialogDescription, DialogTitle, Select, Sheet, SheetContent } from "../ui";
 import { useMoveChoices, type Move } from "./moveChoices";
 import { MoveTargets } from "./MoveTargets";
+import { OrderNumber } from "../shell/format/bidi";
 
 /**
  * The move on a narrow screen, filling it: pick the table, then confirm what moves where. The
@@ -108,7 +109,7 @@ export function MoveTableSheet({
                 {t("tables.order_information", "Order Information")}
               </dt>
               <dt className="text-muted-foreground">{t("tables.order_no", "Order No.")}</dt>
-              <dd>#{order?.orderNumber || "—"}</dd>
+              <dd>{order?.orderNumber ? <OrderNumber value={order.orderNumber} /> : "#—"}</dd>
               <dt className="text-muted-foreground">{t("tables.customer", "Customer")}</dt>
               <dd>{order?.customerName || t("tables.walk_in_customer", "Walk-in Customer")}</dd>
               <dt className="text-muted-foreground">{t("tables.waiter", "Waiter")}</dt>

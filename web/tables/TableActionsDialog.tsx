@@ -9,6 +9,7 @@ import { useTranslation } from "../shell/i18n";
 import { toast } from "../shell/providers/toast";
 import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../ui";
 import type { TableCard } from "./floorCards";
+import { OrderNumber } from "../shell/format/bidi";
 
 export function TableActionsDialog({
   card,
@@ -54,7 +55,9 @@ export function TableActionsDialog({
                   go();
                 }}
               >
-                <span className="font-medium">Order #{o.orderNumber}</span>
+                <span className="font-medium">
+                  Order <OrderNumber value={o.orderNumber} />
+                </span>
                 <span className="text-xs text-muted-foreground">
                   {o.customerName || "Walk-in"} • {o.items.length} {t("tables.items", "items")}
                 </span>

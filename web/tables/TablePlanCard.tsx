@@ -5,6 +5,7 @@ import { pcount } from "../shell/perf";
 import { useTranslation } from "../shell/i18n";
 import { cn } from "../ui";
 import { badgeColour, cardColour, elapsedText, type TableCard } from "./floorCards";
+import { OrderNumber } from "../shell/format/bidi";
 
 const COLOUR = {
   overdue:
@@ -131,11 +132,13 @@ export const TablePlanCard = memo(function TablePlanCard(props: PlanCardProps) {
                 .join(" · ")}
             </span>
             <span>
-              {card.isShared
-                ? `${card.orderCount} Orders`
-                : card.orderNumber
-                  ? `#${card.orderNumber}`
-                  : ""}
+              {card.isShared ? (
+                `${card.orderCount} Orders`
+              ) : card.orderNumber ? (
+                <OrderNumber value={card.orderNumber} />
+              ) : (
+                ""
+              )}
             </span>
           </>
         ) : (

@@ -19,6 +19,7 @@ import {
 } from "../ui";
 import { activeTableOrder, type TableCard } from "./floorCards";
 import { assignAndStart, overviewOrder } from "./seating";
+import { OrderNumber } from "../shell/format/bidi";
 
 const DURATIONS = [30, 45, 60, 90];
 
@@ -127,7 +128,7 @@ export function TableSidePanel({
                 <dt className="text-muted-foreground">
                   {t("tables.sidebar_order_no", "# Order No.")}
                 </dt>
-                <dd>{first ? `#${first.orderNumber}` : "-"}</dd>
+                <dd>{first ? <OrderNumber value={first.orderNumber} /> : "-"}</dd>
               </div>
             </dl>
             {first && (

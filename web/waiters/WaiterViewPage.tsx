@@ -37,6 +37,7 @@ import {
   ORDERS_PER_PAGE,
   type Period,
 } from "./waiterOrders";
+import { OrderNumber } from "../shell/format/bidi";
 
 const BADGE = { completed: "success", pending: "warning", cancelled: "destructive" } as const;
 
@@ -111,7 +112,7 @@ export default function WaiterViewPage() {
       header: t("waiters.view_order_id", "Order ID"),
       cell: (o) => (
         <div>
-          <div className="font-medium">#{o.orderNumber}</div>
+          <OrderNumber className="block font-medium" value={o.orderNumber} />
           <div className="text-xs text-muted-foreground">{o.orderType.replace("-", " ")}</div>
         </div>
       ),

@@ -16,8 +16,10 @@ import type { Order, OrderListRow } from "../../pos/orderTypes";
 import type { Payment } from "../../pos/paymentsApi";
 import { useCurrency, useFormatters } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
+import { orderTypeKey } from "../../kds/kdsBoard";
 import { Badge, Button, Card, Skeleton, cn } from "../../ui";
 import type { ActivityItem } from "./activityFeed";
+import { OrderNumber } from "../../shell/format/bidi";
 
 export const LOYALTY_TYPES: Record<
   string,
@@ -94,7 +96,10 @@ export function ActivityCard({
         <Receipt className="size-5 shrink-0" aria-hidden="true" />
         <div className="min-w-0 flex-1">
           <div className="font-medium">
-            #{o.orderNumber} <span className="text-xs text-muted-foreground">{o.orderType}</span>
+            <OrderNumber value={o.orderNumber} />{" "}
+            <span className="text-xs text-muted-foreground">
+              {t(orderTypeKey(o.orderType), o.orderType)}
+            </span>
           </div>
           <div className="text-xs text-muted-foreground">{when}</div>
         </div>

@@ -4,6 +4,7 @@ import { useTranslation } from "../../shell/i18n";
 import { resetKioskSession } from "../kioskFlow";
 import { useKioskSessionStore } from "../kioskSession";
 import { KioskButton, START_BRAND, useBrand } from "../kioskParts";
+import { orderRef } from "../../shell/format/bidi";
 
 export function KioskConfirmationScreen() {
   const { t } = useTranslation();
@@ -24,7 +25,7 @@ export function KioskConfirmationScreen() {
       <div className="kiosk-number-box" style={{ borderColor: brand }}>
         <span className="kiosk-muted">{t("kiosk.order_number", "Order Number")}</span>
         <strong data-testid="kiosk-order-number" dir="ltr">
-          #{number ?? "—"}
+          {number ? orderRef(number) : "#—"}
         </strong>
       </div>
       <KioskButton

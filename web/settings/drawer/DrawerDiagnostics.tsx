@@ -6,6 +6,7 @@ import { useTranslation } from "../../shell/i18n";
 import { Button } from "../../ui";
 import type { CashDrawerManager, DeviceLogEntry, DrawerAuditEntry } from "../deviceManagers";
 import { Panel } from "../sections/SectionFrame";
+import { OrderNumber } from "../../shell/format/bidi";
 
 /** "auto_payment" → "auto payment": only the first underscore, as the manager's codes read. */
 const sourceLabel = (source: string) => source.replace("_", " ");
@@ -89,7 +90,9 @@ export function DrawerDiagnostics({
                 {last.orderNumber ? (
                   <>
                     <dt>{t("settings.cash_drawer_log_order", "Order")}</dt>
-                    <dd>#{last.orderNumber}</dd>
+                    <dd>
+                      <OrderNumber value={last.orderNumber} />
+                    </dd>
                   </>
                 ) : null}
                 {!last.success ? (
@@ -158,7 +161,7 @@ export function DrawerDiagnostics({
             events.map((e, i) => (
               <div key={`${e.timestamp}-${i}`} className="flex flex-wrap gap-x-3 py-2 text-xs">
                 <span className="font-medium">{sourceLabel(e.source)}</span>
-                {e.orderNumber ? <span>#{e.orderNumber}</span> : null}
+                {e.orderNumber ? <OrderNumber value={e.orderNumber} /> : null}
                 {e.paymentMethod ? <span>{e.paymentMethod}</span> : null}
                 {e.cashierName ? <span>{e.cashierName}</span> : null}
                 <span className="text-muted-foreground">{when(e.timestamp)}</span>

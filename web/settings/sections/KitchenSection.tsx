@@ -195,9 +195,9 @@ export default function KitchenSection() {
             />
             <NumericRow
               id="kitchen-queue-columns"
-              title={t("settings.queue_columns", "Queue Display Columns")}
+              title={t("settings.kds.queue_columns", "Queue Display Columns")}
               description={t(
-                "settings.queue_columns_desc",
+                "settings.kds.queue_columns_desc",
                 "Number of columns to show on the customer queue screen.",
               )}
               unit="col"

@@ -82,7 +82,7 @@ export default function ShortcutsSection() {
             "settings.shortcuts_help_before",
             "Click on a shortcut box and then press the desired key combination on your keyboard (e.g. ",
           )}
-          <strong>Ctrl + P</strong>
+          <strong dir="ltr">Ctrl + P</strong>
           {t(
             "settings.shortcuts_help_after",
             "). The change is saved instantly. Avoid using system-reserved shortcuts like Alt+F4.",

@@ -1,9 +1,18 @@
 // @vitest-environment jsdom
-import { renderHook } from "@testing-library/react";
+import { render, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { resetSettingsStore, useSettingsStore } from "../../settings/useSettingsStore";
 import { describeInZones } from "../testing/timeZones";
-import { dateLocale, formatDateIn, formatNumberIn, formatTimeIn, lri, useCurrency } from ".";
+import {
+  dateLocale,
+  formatDateIn,
+  formatNumberIn,
+  formatTimeIn,
+  lri,
+  OrderNumber,
+  orderRef,
+  useCurrency,
+} from ".";
 
 afterEach(() => resetSettingsStore());
 
@@ -110,5 +119,29 @@ describeInZones("dates and times as the platform writes them", () => {
         ),
       );
     }
+  });
+});
+
+describe("order numbers on screen", () => {
+  it.each([
+    ["261216#0004", "261216#0004"],
+    ["261216#K0012", "261216#K0012"],
+    ["0042", "#0042"],
+    [" a1b2 ", "#a1b2"],
+    ["", ""],
+    [null, ""],
+  ])("%j reads %j, with a single hash", (number, shown) => {
+    expect(orderRef(number)).toBe(shown);
+  });
+
+  it("isolates the number left to right, so right-to-left text does not reverse it", () => {
+    const { container } = render(
+      <p dir="rtl">
+        الطلب: <OrderNumber value="261216#0003" />
+      </p>,
+    );
+    const bdi = container.querySelector("bdi")!;
+    expect(bdi.getAttribute("dir")).toBe("ltr");
+    expect(bdi.textContent).toBe("261216#0003");
   });
 });

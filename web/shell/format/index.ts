@@ -1,5 +1,5 @@
 export { currencyFormatOf, formatAmount, useCurrency, type CurrencyFormat } from "./currency";
-export { lri, Num } from "./bidi";
+export { lri, Num, OrderNumber, orderRef } from "./bidi";
 export {
   dateLocale,
   fmtDate,

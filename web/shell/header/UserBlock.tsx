@@ -27,7 +27,9 @@ export function UserBlock() {
     <div className="flex items-center gap-2">
       <div className="hidden flex-col leading-tight sm:flex">
         <span className="max-w-[120px] truncate text-sm font-semibold">{currentUser.name}</span>
-        <span className="text-xs text-muted-foreground">{capitalised(currentUser.role)}</span>
+        <span className="text-xs text-muted-foreground">
+          {t(`staff.role_name_${currentUser.role}`, capitalised(currentUser.role))}
+        </span>
       </div>
       <span
         className="inline-flex size-8 shrink-0 items-center justify-center rounded-full bg-primary text-sm font-semibold text-primary-foreground"

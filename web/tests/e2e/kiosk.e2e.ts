@@ -189,7 +189,7 @@ describe("kiosk", () => {
     await page.getByTestId("kiosk-confirm").click();
     await shown('[data-testid="kiosk-thanks"]');
     const number = (await page.getByTestId("kiosk-order-number").textContent()) ?? "";
-    expect(number).toBe(`#${stamp()}#K0001`);
+    expect(number).toBe(`${stamp()}#K0001`);
 
     const [record] = await root.collection("kiosk_orders").getFullList();
     expect(record).toMatchObject({

@@ -127,16 +127,16 @@ describe("kitchen, queue and pickup boards", () => {
     expect(dispatch).toMatchObject({ order_id: order.id, status: "new" });
 
     const newColumn = kds.getByTestId("kds-new");
-    await newColumn.getByText(`#${order.order_number}`).waitFor();
+    await newColumn.getByText(order.order_number).waitFor();
     await toastShown(kds, "New Kitchen Ticket");
     expect(await chimes(kds)).toBeGreaterThan(0);
     await queue.getByTestId("queue-preparing").getByText(order.queue_number).waitFor();
 
     await newColumn.getByRole("button", { name: "Start", exact: true }).click();
     const preparing = kds.getByTestId("kds-preparing");
-    await preparing.getByText(`#${order.order_number}`).waitFor();
+    await preparing.getByText(order.order_number).waitFor();
     await preparing.getByRole("button", { name: "Ready", exact: true }).click();
-    await preparing.getByText(`#${order.order_number}`).waitFor({ state: "detached" });
+    await preparing.getByText(order.order_number).waitFor({ state: "detached" });
 
     await queue.getByTestId("queue-ready").getByText(order.queue_number).waitFor();
     await expect

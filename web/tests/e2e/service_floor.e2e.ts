@@ -98,7 +98,7 @@ describe("delivery board", () => {
       timestamp: new Date().toISOString(),
     });
     const page = await open("/livreurs", "text=Delivery Dashboard");
-    const card = page.getByTestId("delivery-card").filter({ hasText: `#${order.order_number}` });
+    const card = page.getByTestId("delivery-card").filter({ hasText: order.order_number });
     await card.getByRole("button", { name: "Assign Driver" }).click();
     await page.getByRole("dialog").getByText("Ali").click();
     await card.getByRole("button", { name: "Out for Delivery" }).click();
@@ -143,7 +143,7 @@ describe("delivery board", () => {
       timestamp: new Date().toISOString(),
     });
     const page = await open("/livreurs", "text=Delivery Dashboard");
-    const card = page.getByTestId("delivery-card").filter({ hasText: `#${order.order_number}` });
+    const card = page.getByTestId("delivery-card").filter({ hasText: order.order_number });
     await card.getByRole("button", { name: "View Details" }).click();
     const dialog = page.getByTestId("delivery-order-dialog");
     await dialog.getByRole("columnheader", { name: "Price" }).waitFor();
@@ -184,7 +184,7 @@ describe("delivery board", () => {
       timestamp: new Date().toISOString(),
     });
     const page = await open("/livreurs", "text=Delivery Dashboard", PHONE);
-    const card = page.getByTestId("delivery-card").filter({ hasText: `#${order.order_number}` });
+    const card = page.getByTestId("delivery-card").filter({ hasText: order.order_number });
     await card.getByRole("button", { name: "View Details" }).click();
     const dialog = page.getByTestId("delivery-order-dialog");
     const line = dialog.getByTestId("delivery-line");
@@ -387,7 +387,7 @@ describe("table move", () => {
 
     await page.locator('[data-testid="move-sheet"][data-step="confirm"]').waitFor();
     const info = sheet.getByTestId("move-order");
-    for (const text of [`#${order.order_number}`, "Lina", "1"])
+    for (const text of [order.order_number, "Lina", "1"])
       await info.getByText(text, { exact: true }).waitFor();
     await info.getByText(/5\.00/).waitFor();
     await sheet.getByRole("button", { name: "Back" }).click();

@@ -185,7 +185,7 @@ describe("owner settings", () => {
     const { page } = watched;
     await switchLanguage(page, "ar");
     const tabs = [
-      { tab: "loyalty", heading: "برنامج الولاء", shows: "تفعيل الولاء" },
+      { tab: "loyalty", heading: "برنامج الولاء", shows: "تفعيل برنامج الولاء" },
       { tab: "integrations", heading: "التكاملات", shows: "عملاء الإنترنت" },
       { tab: "app-mode", heading: "وضع التطبيق", shows: "تطبيق الوضع" },
       { tab: "backup", heading: "النسخ الاحتياطي والاستعادة", shows: "إنشاء نسخة احتياطية" },

@@ -156,10 +156,12 @@ describe("device settings tabs", () => {
     await expect.poll(() => list.locator('[data-testid^="drawer-printer-sys:"]').count()).toBe(0);
     await page.getByRole("textbox", { name: "Search printers" }).fill("pos");
     await list.getByTestId("drawer-printer-sys:POS-80").click();
-    await expect.poll(fieldValue(page, 'input[aria-label="Host"]')).toBe("10.0.0.5");
+    await expect
+      .poll(fieldValue(page, 'input[aria-label="Printer / Device Host"]'))
+      .toBe("10.0.0.5");
     await expect.poll(fieldValue(page, 'input[aria-label="Port"]')).toBe("9101");
-    await chooseOption(page, "Connection type", "Network");
-    await page.getByRole("spinbutton", { name: "Pulse on time" }).fill("1000");
+    await chooseOption(page, "Connection Type", "Direct Network (TCP)");
+    await page.getByRole("spinbutton", { name: "Pulse On-Time (ms)" }).fill("1000");
 
     await page.getByTestId("drawer-test-open").click();
     await expect
@@ -173,8 +175,8 @@ describe("device settings tabs", () => {
 
     await loading(page, () => page.reload());
     await first.shown('[data-testid="settings-section-cash-drawer"]');
-    await expect.poll(comboText(page, "Connection type")).toBe("Network");
-    await expect.poll(fieldValue(page, 'input[aria-label="Pulse on time"]')).toBe("1000");
+    await expect.poll(comboText(page, "Connection Type")).toBe("Direct Network (TCP)");
+    await expect.poll(fieldValue(page, 'input[aria-label="Pulse On-Time (ms)"]')).toBe("1000");
   });
 
   it("filters and pages the drawer audit trail", async () => {
@@ -205,11 +207,11 @@ describe("device settings tabs", () => {
 
   it("draws each device tab right to left in Arabic, every key found", async () => {
     const { page } = first;
-    // The drawer's own texts have no Arabic and show in English; its audit trail has.
     const tabs = [
       { tab: "kiosk", heading: "وضع الكشك", shows: "تفعيل وضع الكشك" },
       { tab: "customer-display", heading: "شاشة العميل", shows: "معدل البود" },
       { tab: "cash-drawer", heading: "سجل درج النقود", shows: "31 سجلات" },
+      { tab: "cash-drawer", heading: "درج النقود", shows: "نوع الاتصال" },
     ];
     for (const entry of tabs) {
       await openTab(first, entry.tab);

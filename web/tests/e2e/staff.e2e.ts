@@ -6,6 +6,11 @@ import { join } from "node:path";
 import type { APIResponse, Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { PERMISSIONS } from "../../shell/access/catalogue";
+import arPermissions from "../../i18n/ar/permissions";
+import frPermissions from "../../i18n/fr/permissions";
+import { buildDictionary, slots } from "../../i18n/slots";
+import { rawKeys } from "./arabicTab";
 import { startDataServer, type DataServer } from "./dataServer";
 import { fontFaults, launchBrowser, switchLanguage } from "./harness";
 import { createAdministrator, signInOnDashboard } from "./session";
@@ -163,6 +168,65 @@ describe("staff screen", () => {
       };
     }
     expect(seen).toEqual({ en: { dir: "ltr", ...clean }, ar: { dir: "rtl", ...clean } });
+  });
+
+  it("names the permissions and modules of the access editor in French and in Arabic", async () => {
+    const page = await signIn();
+    const englishLabels = new Set(PERMISSIONS.map((p) => p.label));
+    const labels = { fr: frPermissions, ar: arPermissions } as const;
+    for (const language of ["fr", "ar"] as const) {
+      const texts = buildDictionary(slots[language]);
+      const { perm, module } = labels[language];
+      await switchLanguage(page, language);
+      await page.getByTestId("staff-page").waitFor();
+      await page.getByTestId("create-staff").click();
+      const dialog = page.getByTestId("staff-modal");
+      await dialog.getByRole("tab").nth(1).click();
+      const editor = dialog.getByTestId("role-access-editor");
+      await editor.getByRole("button", { name: texts["rbac.customize"], exact: true }).click();
+
+      // The first module's heading and rows, then one module granted whole.
+      const dashboard = editor.locator('[data-module="dashboard"]');
+      expect(await dashboard.locator("strong").innerText()).toBe(module.dashboard);
+      await editor.getByText(perm["dashboard.view"], { exact: true }).waitFor();
+      await dashboard.getByRole("button", { name: texts["rbac.select_all"] }).click();
+      const access = editor.getByTestId("effective-access");
+      await access.getByText(`${module.dashboard} 2/2`).waitFor();
+
+      // The search finds a permission by its translated label.
+      const search = editor.getByPlaceholder(texts["rbac.search_perms"]);
+      await search.fill(perm["cash.drawer.open"]);
+      await editor.getByText(perm["cash.drawer.open"], { exact: true }).waitFor();
+      await search.fill("");
+
+      // Every label shown (the ids in their mono font aside) is translated, with no key left raw.
+      const shown = await editor.evaluate((root) =>
+        [
+          ...root.querySelectorAll("[data-module] strong"),
+          ...root.querySelectorAll("label > span:first-child"),
+          ...root.querySelectorAll('[data-testid="effective-access"] li'),
+          ...root.querySelectorAll('[data-testid="effective-access"] h4, h5'),
+        ].map((node) => (node.firstChild?.textContent ?? "").replace(/^✕\s*/, "").trim()),
+      );
+      const restricted = await access.locator("li").allInnerTexts();
+      expect(restricted.length, language).toBeGreaterThan(0);
+      expect(
+        restricted.every((item) => Object.values(perm).includes(item.replace(/^✕\s*/, ""))),
+      ).toBe(true);
+      expect(shown.length, language).toBeGreaterThan(5);
+      expect(
+        shown.filter((text) => englishLabels.has(text) || rawKeys(text).length > 0),
+        language,
+      ).toEqual([]);
+      expect(await page.evaluate(() => document.documentElement.dir)).toBe(
+        language === "ar" ? "rtl" : "ltr",
+      );
+      await page.screenshot({
+        path: join(process.env.QUENZO_E2E_OUT ?? tmpdir(), `staff-permissions-${language}.png`),
+      });
+      await page.keyboard.press("Escape");
+      await dialog.waitFor({ state: "detached" });
+    }
   });
 
   it("refuses to leave no active administrator, on the page and from the data server", async () => {

@@ -1,0 +1,36 @@
+import type { Namespaces } from "../dictionary";
+
+// The reports tab of the settings: the Z report ticket's layout.
+export default {
+  settings: {
+    font_family: "نوع الخط",
+    font_family_desc: "اختر الخط الأساسي للتقرير.",
+    font_size_desc: "حجم النص الأساسي في المستند.",
+    layout_preset: "نمط التخطيط",
+    layout_preset_desc: "اختر نمط تصميم للمستند.",
+    margins: "هوامش الصفحة (px)",
+    pos_floating: "عائم",
+    pos_left: "يسار",
+    pos_right: "يمين",
+    pos_sidebar: "الشريط الجانبي",
+    printer_type: "عرض الورق",
+    printer_type_desc: "اختر عرض الورق المستخدم للتقارير.",
+    reports_desc: "خصّص تخطيط ومظهر تقارير Z والملخصات اليومية.",
+    reset_to_defaults: "استعادة الإعدادات الافتراضية",
+    scale_compact: "مضغوط",
+    scale_large: "كبير",
+    scale_standard: "عادي",
+    show_financial_summary: "إظهار الملخص المالي",
+    show_financial_summary_desc: "يتضمن إجماليات المبيعات والضرائب والخصومات.",
+    show_statistics: "إظهار إحصاءات التشغيل",
+    show_statistics_desc: "يتضمن عدد الضيوف ومتوسط الفاتورة وغير ذلك.",
+    style_detailed: "مفصّل",
+    style_modern: "حديث",
+    style_simple: "بسيط",
+    tab_reports: "التقارير",
+    theme_dark: "داكن",
+    theme_light: "فاتح",
+    theme_system: "النظام",
+    zreport_layout: "إعدادات إيصال تقرير Z",
+  },
+} satisfies Namespaces;

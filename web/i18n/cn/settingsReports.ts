@@ -1,0 +1,36 @@
+import type { Namespaces } from "../dictionary";
+
+// The reports tab of the settings: the Z report ticket's layout.
+export default {
+  settings: {
+    font_family: "字体",
+    font_family_desc: "选择报表的主要字体。",
+    font_size_desc: "文档的基础字号。",
+    layout_preset: "版式风格",
+    layout_preset_desc: "为文档选择一种设计风格。",
+    margins: "页边距 (px)",
+    pos_floating: "浮动",
+    pos_left: "左侧",
+    pos_right: "右侧",
+    pos_sidebar: "侧边栏",
+    printer_type: "纸张宽度",
+    printer_type_desc: "选择打印报表所用的纸张宽度。",
+    reports_desc: "自定义 Z 报表和每日汇总的版式与外观。",
+    reset_to_defaults: "恢复默认设置",
+    scale_compact: "紧凑",
+    scale_large: "大",
+    scale_standard: "标准",
+    show_financial_summary: "显示财务汇总",
+    show_financial_summary_desc: "包含销售、税费和折扣合计。",
+    show_statistics: "显示营业统计",
+    show_statistics_desc: "包含客人数、平均客单价等。",
+    style_detailed: "详细",
+    style_modern: "现代",
+    style_simple: "简洁",
+    tab_reports: "报表",
+    theme_dark: "深色",
+    theme_light: "浅色",
+    theme_system: "跟随系统",
+    zreport_layout: "Z 报表小票设置",
+  },
+} satisfies Namespaces;

@@ -1,0 +1,83 @@
+import { readdirSync, readFileSync } from "node:fs";
+import { join, relative } from "node:path";
+import { describe, expect, it } from "vitest";
+import { buildDictionary, LANGUAGES, slots } from "./slots";
+
+const WEB = join(__dirname, "..");
+const SKIPPED = new Set(["node_modules", "out", "tests", "i18n", "public"]);
+
+/** Every page source file, tests aside. */
+function sources(dir: string): string[] {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+    const path = join(dir, entry.name);
+    if (entry.isDirectory()) return SKIPPED.has(entry.name) ? [] : sources(path);
+    return /\.tsx?$/.test(entry.name) && !/\.test\.tsx?$/.test(entry.name) ? [path] : [];
+  });
+}
+
+/** The keys the code looks up by a written name: `t("settings.tab_kiosk", …)`. */
+function keysInCode(): Map<string, string[]> {
+  const found = new Map<string, string[]>();
+  for (const file of sources(WEB)) {
+    for (const match of readFileSync(file, "utf8").matchAll(/\bt\(\s*"([a-zA-Z][\w.]*)"/g)) {
+      const files = found.get(match[1]) ?? [];
+      found.set(match[1], [...files, relative(WEB, file)]);
+    }
+  }
+  return found;
+}
+
+// Keys no dictionary holds, by the sales terminal's own account: every language shows the English
+// text given where they are looked up.
+const ENGLISH_AT_CALL_SITE = [
+  "all_items_hint",
+  "apply",
+  "common.are_you_sure",
+  "coupon_applied",
+  "discount_value",
+  "enter_coupon",
+  "enter_coupon_code",
+  "invalid_coupon",
+  "remove_coupon",
+];
+// Keys still waiting for their texts in the dictionaries: the English text at the call site shows
+// in every language. This list only shrinks.
+const NOT_YET_HELD = [
+  "assigned_kitchen_station",
+  "audit.deleted_expense_category",
+  "audit.deleted_register",
+  "availability",
+  "category",
+  "common.remove",
+  "common.update",
+  "dashboard.loading",
+  "inherit_category_station",
+  "messages.delete_confirmation",
+  "no_stations_config_msg",
+  "orders.table.items",
+  "product_station_helper",
+  "products.leave_reorder_confirm",
+  "products.undo",
+  "unit",
+];
+
+describe("keys the code looks up", () => {
+  const used = keysInCode();
+  const english = buildDictionary(slots.en);
+
+  it("finds every written key in the English dictionary, but for the named few", () => {
+    const missing = [...used.keys()].filter((key) => !(key in english)).sort();
+    expect(missing).toEqual([...ENGLISH_AT_CALL_SITE, ...NOT_YET_HELD].sort());
+  });
+
+  it.each(LANGUAGES.filter((l) => l !== "en"))(
+    "%s holds the drawer, reports and kitchen-queue tabs' keys the code uses",
+    (language) => {
+      const dictionary = buildDictionary(slots[language]);
+      const whole =
+        /^settings\.(cash_drawer_|tab_cash_drawer$|tab_reports$|queue_|zreport_layout$|show_(financial_summary|statistics))/;
+      const gaps = [...used.keys()].filter((key) => whole.test(key) && !(key in dictionary));
+      expect(gaps).toEqual([]);
+    },
+  );
+});
