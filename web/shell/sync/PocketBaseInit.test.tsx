@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, cleanup, render } from "@testing-library/react";
-import { MemoryRouter } from "react-router";
+import { MemoryRouter, useNavigate } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { installFakeFetch } from "../access/testing/fakeFetch";
@@ -61,5 +61,28 @@ describe("PocketBaseInit", () => {
     expect(install).toHaveBeenCalledTimes(1);
     view.unmount();
     expect(removed).toHaveBeenCalledTimes(1);
+  });
+
+  it("keeps one session across page changes", async () => {
+    const opened = vi.fn(async () => () => {});
+    registerSubscription("orders", opened, "w");
+    let go: (path: string) => void = () => {};
+    function Navigator() {
+      const navigate = useNavigate();
+      go = (path) => void navigate(path);
+      return null;
+    }
+    render(
+      <MemoryRouter initialEntries={["/pos"]}>
+        <Navigator />
+        <PocketBaseInit />
+      </MemoryRouter>,
+    );
+    await settle();
+    expect(opened).toHaveBeenCalledTimes(1);
+    act(() => go("/orders"));
+    act(() => go("/tables"));
+    await settle();
+    expect(opened).toHaveBeenCalledTimes(1);
   });
 });

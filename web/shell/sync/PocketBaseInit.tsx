@@ -10,7 +10,10 @@ import { SyncStatusBanner } from "./SyncStatusBanner";
 
 /** Loads and keeps live the shared data while a user is signed in; shows only the banner. */
 export function PocketBaseInit() {
-  const navigate = useNavigate();
+  const navigateNow = useNavigate();
+  // The router gives a new navigate on each path change; the session must not restart for it.
+  const navigate = useRef(navigateNow);
+  navigate.current = navigateNow;
   const userId = useUserStore((s) => s.currentUser?.id ?? null);
   const configVersion = useCloudStore((s) => s.configVersion);
   const session = useRef<SyncSession | null>(null);
@@ -26,14 +29,14 @@ export function PocketBaseInit() {
       useSyncStatusStore.getState().resetAll();
       return;
     }
-    const current = new SyncSession((path, options) => navigate(path, options));
+    const current = new SyncSession((path, options) => navigate.current(path, options));
     session.current = current;
     void current.start();
     return () => {
       current.stop();
       if (session.current === current) session.current = null;
     };
-  }, [userId, navigate]);
+  }, [userId]);
 
   useEffect(() => {
     if (configVersion === seenVersion.current) return;
