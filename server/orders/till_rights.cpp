@@ -264,10 +264,11 @@ void hold_to_till_rights(db::HookContext& hc, const json& before) {
   std::vector<TillRight> needed =
       till_rights_needed(before, hc.record, catalogue_of(hc.ctx.conn, *hc.store));
   if (needed.empty()) return;
-  // The order editor changes lines, prices and the discount under its own right.
+  // The order editor and the delivery dialog change lines, prices and the discount under the
+  // invoice edit right, which they check before offering it.
   std::string writer = hc.body ? text_field(*hc.body, "updatedBy") : "";
   bool editor = writer.find(":order_edit") != std::string::npos &&
-                access::holds(hc.ctx.conn, hc.auth, "orders.edit");
+                access::holds(hc.ctx.conn, hc.auth, "sales.invoices.edit");
   for (TillRight right : needed) {
     if (editor || access::holds(hc.ctx.conn, hc.auth, till_right_id(right))) continue;
     throw ApiError(

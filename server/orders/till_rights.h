@@ -8,7 +8,8 @@
 //     sales.cart.remove_item;
 //   - emptying an order of several lines needs sales.cart.clear.
 // Superusers (and so the server's own routes) are not held; neither is an online order as it
-// arrives nor a kiosk order as it is approved, whose figures are the guest's.
+// arrives nor a kiosk order as it is approved, whose figures are the guest's. An edit marked as
+// the order editor's or the delivery dialog's passes under sales.invoices.edit, their own right.
 #pragma once
 
 #include <functional>

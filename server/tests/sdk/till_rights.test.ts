@@ -297,12 +297,12 @@ describe("what the till does without those rights", () => {
     expect(err.response.data?.right).toBe("sales.cart.discount_override");
   });
 
-  it("the order editor changes a price under orders.edit", async () => {
+  it("the order editor changes a price under the invoice edit right", async () => {
     const editor = await newMember(server, admin, "editor@quenzo.test", {
       name: "Editor",
       role: "custom",
       role_key: "cashier",
-      permission_overrides: { grant: ["orders.edit"], revoke: [] },
+      permission_overrides: { grant: ["sales.invoices.edit"], revoke: [] },
     });
     const stored = await admin
       .collection("orders")
@@ -312,11 +312,50 @@ describe("what the till does without those rights", () => {
       editor.collection("orders").update(stored.id, repriced),
     );
     expect(err.response.data?.right).toBe("sales.cart.price_override");
-    await editor
-      .collection("orders")
-      .update(stored.id, { ...repriced, updatedBy: "Editor:order_edit" });
+    const marked = { ...repriced, updatedBy: "Editor:order_edit" };
+    const cashier = await failure(
+      members.cashier.collection("orders").update(stored.id, marked),
+    );
+    expect(cashier.response.data?.right).toBe("sales.cart.price_override");
+    await editor.collection("orders").update(stored.id, marked);
     expect((await admin.collection("orders").getOne(stored.id)).subtotal).toBe(
       8,
     );
+  });
+
+  it("an online order arrives with the shop's lines and figures; the same lines made up are refused", async () => {
+    const shopLine = {
+      ...line("o", "shop-item-7", 7.9),
+      selectedVariant: { id: crypto.randomUUID(), name: "Big", price: 2 },
+    };
+    const online = { ...order([shopLine], 1.5), source: "ONLINE" };
+    await admin.collection("cloud_orders").create({
+      cloud_id: "cloud-1",
+      status: "pending",
+      payload: {},
+    });
+    await members.cashier
+      .collection("orders")
+      .create({ ...online, cloud_order_id: "cloud-1" });
+    const err = await failure(
+      members.cashier
+        .collection("orders")
+        .create({ ...online, cloud_order_id: "cloud-2" }),
+    );
+    expect(err.response.data?.right).toBe("sales.cart.price_override");
+  });
+
+  it("a kiosk order is approved with the kiosk's lines", async () => {
+    await admin.collection("kiosk_orders").create({
+      kiosk_order_number: "261217#K0001",
+      status: "pending",
+      total: 5,
+    });
+    const made = await members.cashier.collection("orders").create({
+      ...order([line("k", "kiosk-item", 5)]),
+      source: "KIOSK",
+      order_number: "261217#K0001",
+    });
+    expect(made.order_number).toBe("261217#K0001");
   });
 });
