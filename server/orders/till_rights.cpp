@@ -133,7 +133,7 @@ bool takes_back_sent_units(const std::vector<json>& before, const std::vector<js
 }
 
 // The order's discount beyond the promotions it claims and the loyalty redemption: the manual
-// one. A claim counts when its promotion exists or the stored order already carried it.
+// one. A claim counts when its promotion is on offer or the stored order already carried it.
 double manual_discount(const json& order, const std::set<std::string>& carried,
                        const TillCatalogue& catalogue) {
   if (!order.is_object()) return 0;
@@ -142,7 +142,7 @@ double manual_discount(const json& order, const std::set<std::string>& carried,
     if (!claim.is_object()) continue;
     std::string id = text_field(claim, "promotionId");
     if (id.empty()) continue;
-    if (carried.count(id) || catalogue.promotion_exists(id))
+    if (carried.count(id) || catalogue.promotion_offered(id))
       explained += number_field(claim, "discountAmount");
   }
   return std::max(0.0, cents(number_field(order, "discount") - explained));
@@ -218,9 +218,9 @@ TillCatalogue catalogue_of(db::Connection& conn, const db::Store& store) {
     if (!st.step()) return std::nullopt;
     return st.real(0);
   };
-  c.promotion_exists = [&conn, promotions](const std::string& id) {
+  c.promotion_offered = [&conn, promotions](const std::string& id) {
     if (!promotions) return false;
-    auto st = conn.prepare("SELECT 1 FROM promotions WHERE id = ?");
+    auto st = conn.prepare("SELECT 1 FROM promotions WHERE id = ? AND isActive = 1");
     st.bind(1, id);
     return st.step();
   };

@@ -34,8 +34,8 @@ struct TillCatalogue {
   std::function<std::optional<nlohmann::json>(const std::string& id)> product;
   // A supplement's price, or nullopt when there is none.
   std::function<std::optional<double>(const std::string& id)> supplement_price;
-  // Whether a promotion record of that id exists.
-  std::function<bool(const std::string& id)> promotion_exists;
+  // Whether a promotion of that id exists and is active.
+  std::function<bool(const std::string& id)> promotion_offered;
   // The customer's own discount in percent when the customer is active and has one.
   std::function<std::optional<double>(const std::string& id)> customer_discount;
 };

@@ -29,7 +29,7 @@ TillCatalogue catalogue() {
     if (id == "cheese") return 1.5;
     return std::nullopt;
   };
-  c.promotion_exists = [](const std::string& id) { return id == "happy-hour"; };
+  c.promotion_offered = [](const std::string& id) { return id == "happy-hour"; };
   c.customer_discount = [](const std::string& id) -> std::optional<double> {
     if (id == "regular") return 10;
     return std::nullopt;

@@ -276,7 +276,7 @@ describe("what the till does without those rights", () => {
     expect(made.discount).toBe(1);
   });
 
-  it("a promotion that exists explains its discount; one nobody made does not", async () => {
+  it("a promotion on offer explains its discount; one switched off or made up does not", async () => {
     const promotion = await admin.collection("promotions").create({
       name: "Lunch",
       type: "discount_fixed",
@@ -291,10 +291,18 @@ describe("what the till does without those rights", () => {
       ],
     });
     await members.cashier.collection("orders").create(claimed(promotion.id));
-    const err = await failure(
-      members.cashier.collection("orders").create(claimed("made-up")),
-    );
-    expect(err.response.data?.right).toBe("sales.cart.discount_override");
+    const off = await admin.collection("promotions").create({
+      name: "Winter",
+      type: "discount_fixed",
+      isActive: false,
+      config: { value: 2 },
+    });
+    for (const id of [off.id, "made-up"]) {
+      const err = await failure(
+        members.cashier.collection("orders").create(claimed(id)),
+      );
+      expect(err.response.data?.right).toBe("sales.cart.discount_override");
+    }
   });
 
   it("the order editor changes a price under the invoice edit right", async () => {
