@@ -3,7 +3,19 @@
 // changes nothing, unless the role holds that right.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { failure, newMember, startServer, type TestServer } from "./server";
+import {
+  failure,
+  newMember,
+  startServer,
+  until,
+  type TestServer,
+} from "./server";
+import { pb } from "../../../web/shell/pb";
+import {
+  currentUserOf,
+  useUserStore,
+} from "../../../web/shell/access/userStore";
+import { usePosStore } from "../../../web/pos/usePosStore";
 
 let server: TestServer;
 let admin: PocketBase;
@@ -365,5 +377,57 @@ describe("what the till does without those rights", () => {
       order_number: "261217#K0001",
     });
     expect(made.order_number).toBe("261217#K0001");
+  });
+});
+
+describe("the till's own cart", () => {
+  it("a cashier sells a variant, gives the customer's own discount and takes off a line never sent", async () => {
+    const cashier = members.cashier;
+    pb.baseURL = server.url;
+    pb.authStore.save(cashier.authStore.token, cashier.authStore.record);
+    useUserStore.setState({
+      currentUser: currentUserOf(
+        cashier.authStore.record as Record<string, unknown>,
+      ),
+    });
+    const store = () => usePosStore.getState();
+    const large = { id: "large", name: "Large", price: 14 };
+    const calzone = await admin
+      .collection("products")
+      .create({ name: "Calzone", price: 10, variants: [large] });
+    store().addToCart(
+      {
+        id: calzone.id,
+        name: "Calzone",
+        price: 10,
+        variants: [large],
+      } as never,
+      [],
+      large,
+    );
+    await until(() => Boolean(store().liveOrderId), "the live order");
+    store().addToCart({ id: soup, name: "Soup", price: 4.5 } as never);
+    const regular = await admin
+      .collection("customers")
+      .create({ name: "Nadia", status: "active", default_discount: 10 });
+    store().setSelectedCustomer({
+      id: regular.id,
+      name: "Nadia",
+      status: "active",
+      defaultDiscount: 10,
+    } as never);
+    await store()._flushPersist();
+    const soupLine = store().orderItems.find((l) => l.id === soup)!;
+    store().removeFromCart(soupLine.cartId);
+    await store()._flushPersist();
+    const stored = await admin
+      .collection("orders")
+      .getOne(store().liveOrderId!);
+    expect([
+      stored.items.map((l: { id: string }) => l.id),
+      stored.customer_id,
+      stored.discount,
+    ]).toEqual([[calzone.id], regular.id, 1.4]);
+    pb.authStore.clear();
   });
 });
