@@ -84,6 +84,16 @@ std::optional<json> option_of(const json& product, const char* list, const std::
   return std::nullopt;
 }
 
+// The till's extra button names each supplement it adds "supp-<supplement id>-<time>-<random>",
+// so the same supplement added twice stays two add-ons; any other id is the supplement's own.
+std::string supplement_of(const std::string& addon_id) {
+  const std::string prefix = "supp-";
+  if (addon_id.rfind(prefix, 0) != 0) return addon_id;
+  std::size_t end = addon_id.find('-', prefix.size());
+  return addon_id.substr(prefix.size(),
+                         end == std::string::npos ? std::string::npos : end - prefix.size());
+}
+
 // The unit is the product's price, or its chosen variant's (which replaces it), and each add-on
 // the price of the product's own add-on or of the supplement it names.
 bool priced_as_catalogue(const json& line, const TillCatalogue& catalogue) {
@@ -103,7 +113,7 @@ bool priced_as_catalogue(const json& line, const TillCatalogue& catalogue) {
     if (std::optional<json> own = option_of(*product, "addons", id))
       listed = number_field(*own, "price");
     else
-      listed = catalogue.supplement_price(id);
+      listed = catalogue.supplement_price(supplement_of(id));
     if (!listed || cents(*listed) != price) return false;
   }
   return true;
