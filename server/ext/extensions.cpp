@@ -22,6 +22,7 @@
 #include "server/orders/desk_routes.h"
 #include "server/orders/order_audit.h"
 #include "server/orders/orders.h"
+#include "server/orders/till_rights.h"
 #include "server/pos/checkout.h"
 #include "server/printing/printing_hooks.h"
 #include "server/promotions/claim_usage.h"
@@ -56,6 +57,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   orders::add_routes(routes);
   kiosk::add_hooks(hooks);
   orders::add_hooks(hooks);
+  orders::add_till_rights_hooks(hooks);
   orders::add_cash_routes(routes);
   orders::add_cash_hooks(hooks);
   orders::add_desk_routes(routes);

@@ -8,10 +8,12 @@ import {
   routeOrderToKitchenPrinters,
   type KitchenTicketOrder,
 } from "../kds/kitchenRouting";
+import { reloadCatalogue } from "../settings/catalogueLive";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { isUnreachable, reportUnreachable, useConnectionStore } from "../shell/sync/connection";
 import { useUserStore } from "../shell/access/userStore";
 import { pcount, pmark, pmeasure } from "../shell/perf";
+import { getTranslator, useLanguageStore } from "../shell/i18n";
 import { toastError } from "../shell/providers/toast";
 import { genPbRecordId } from "../shell/genPbRecordId";
 import {
@@ -30,6 +32,7 @@ import { orderService } from "./orderService";
 import type { OrderAction } from "./ordersApi";
 import type { Order, OrderInput } from "./orderTypes";
 import { perfFlag } from "./perfFlag";
+import { PRICE_OVERRIDE_RIGHT, refusalText, saveRefusalOf } from "./saveRefusal";
 import { listedOrder, useOrdersStore } from "./useOrdersStore";
 import { cartTotals } from "./cartTotals";
 import { statusBody, tablesApi } from "./tablesApi";
@@ -99,6 +102,36 @@ function snapshotOf(s: PosState, clearLines: boolean, generation: number): Snaps
     loyaltyRedeemPoints: s.loyaltyRedeemPoints,
     loyaltyRedeemValue: s.loyaltyRedeemValue,
   };
+}
+
+/**
+ * A save that did not land, told to the staff; the cart stays as it is. A line refused for its
+ * price was priced from a catalogue older than the server's: the till reloads it, so the next
+ * line added sells at the current price.
+ */
+function tellRefusal(error: unknown) {
+  const t = getTranslator(useLanguageStore.getState().language);
+  const refusal = saveRefusalOf(error);
+  const title = t("pos.live_order.not_saved", "Order not saved");
+  if (!refusal) {
+    toastError(
+      title,
+      t(
+        "pos.live_order.not_saved_desc",
+        "Could not sync the current order to the server. Check the connection and try again.",
+      ),
+    );
+    return;
+  }
+  let reason = refusalText(refusal, t);
+  if (refusal.right === PRICE_OVERRIDE_RIGHT) {
+    void reloadCatalogue();
+    reason = `${reason} ${t(
+      "pos.live_order.prices_reloaded",
+      "The prices have changed and were reloaded: add the item again to sell it at its current price.",
+    )}`;
+  }
+  toastError(title, reason);
 }
 
 const userName = () => useUserStore.getState().currentUser?.name || "User";
@@ -338,10 +371,7 @@ export function createLiveOrderSync({ get, set }: Host) {
         timedOut = true;
         set({ _needsPersistence: true });
       } else {
-        toastError(
-          "Order not saved",
-          "Could not sync the current order to the server. Check the connection and try again.",
-        );
+        tellRefusal(error);
       }
     }
     pmeasure("persist:duration", "persist:start");

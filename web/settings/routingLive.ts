@@ -1,20 +1,15 @@
 // What a till routes by (kitchen stations, kitchen printers, products, categories) follows the
-// other terminals' changes at once: any change of those collections reloads the four lists.
+// other terminals' changes at once: any change of stations, printers or categories reloads the
+// four lists; a product's change reaches them through the catalogue's follower.
 import { categoriesApi } from "../catalogue/categoriesApi";
 import { productsApi } from "../catalogue/productsApi";
 import { kitchenStationsApi } from "../printing/kitchenStationsApi";
 import { isKitchenPrinter, printersApi } from "../printing/printersApi";
-import { pb } from "../shell/pb";
-import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
+import { followCollections } from "../shell/sync/followCollections";
 import { categoryToStore, productToStore } from "./settingsLoad";
 import { useSettingsStore } from "./useSettingsStore";
 
-export const ROUTING_COLLECTIONS = [
-  "kitchen_stations",
-  "settings_printers",
-  "products",
-  "categories",
-] as const;
+export const ROUTING_COLLECTIONS = ["kitchen_stations", "settings_printers", "categories"] as const;
 /** A burst of changes (a menu import, a wizard's save) reloads once. */
 export const ROUTING_RELOAD_DELAY_MS = 300;
 
@@ -38,26 +33,9 @@ export async function reloadRouting(): Promise<void> {
   }
 }
 
-export async function subscribeToRoutingChanges(): Promise<() => void> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const changed = () => {
-    clearTimeout(timer);
-    timer = setTimeout(() => void reloadRouting(), ROUTING_RELOAD_DELAY_MS);
-  };
-  const stops = await Promise.all(
-    ROUTING_COLLECTIONS.map((name) =>
-      pb
-        .collection(name)
-        .subscribe("*", changed)
-        .then((stop) => safeUnsubscribe(stop))
-        .catch((error) => {
-          console.warn(`[Settings] Live ${name} changes unavailable:`, error);
-          return () => {};
-        }),
-    ),
-  );
-  return () => {
-    clearTimeout(timer);
-    stops.forEach((stop) => stop());
-  };
+export function subscribeToRoutingChanges(): Promise<() => void> {
+  return followCollections(ROUTING_COLLECTIONS, reloadRouting, {
+    delayMs: ROUTING_RELOAD_DELAY_MS,
+    label: "Settings",
+  });
 }

@@ -107,7 +107,11 @@ const closeShift = (pb: PocketBase, sessionId: string, countedCash: unknown) =>
 const figures = (pb: PocketBase, sessionId: string) =>
   post(pb, "/api/cash/sessions/figures", { sessionId });
 
-const sell = (
+// A line of the catalogue's own product, at its price, as the till sells it.
+const tagineAt = async (price: number) =>
+  (await admin.collection("products").create({ name: "Tagine", price })).id;
+
+const sell = async (
   pb: PocketBase,
   registerId: string,
   total: number,
@@ -118,7 +122,14 @@ const sell = (
     orderId: id15(),
     create: true,
     order: {
-      items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: total }],
+      items: [
+        {
+          id: await tagineAt(total),
+          name: "Tagine",
+          quantity: 1,
+          basePrice: total,
+        },
+      ],
       customer_name: "Walk-in Customer",
       order_type: "takeaway",
       subtotal: total,

@@ -27,6 +27,11 @@ const TEXTS = {
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
+  for (const price of TAGINE_PRICES)
+    tagines.set(
+      price,
+      (await admin.collection("products").create({ name: "Tagine", price })).id,
+    );
   const role = (role_key: string, name: string) => ({
     name,
     role: "custom",
@@ -92,6 +97,16 @@ const paymentsOf = (orderId: string) =>
     .collection("payments")
     .getFullList({ filter: `order_id = "${orderId}"` });
 
+// The catalogue's Tagine at each price a sale here is made of, as the till sells it.
+const TAGINE_PRICES = [8, 9, 10, 11, 12, 13, 14, 15, 16, 25, 30, 50];
+const tagines = new Map<number, string>();
+function tagineAt(price: number): string {
+  const id = tagines.get(price);
+  if (!id)
+    throw new Error(`no Tagine at ${price}: add the price to TAGINE_PRICES`);
+  return id;
+}
+
 interface Sale {
   orderId?: string;
   create?: boolean;
@@ -113,7 +128,14 @@ function body(sale: Sale) {
     orderId: sale.orderId ?? id15(),
     create: sale.create ?? !sale.orderId,
     order: {
-      items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: sale.total }],
+      items: [
+        {
+          id: tagineAt(sale.total),
+          name: "Tagine",
+          quantity: 1,
+          basePrice: sale.total,
+        },
+      ],
       customer_name: sale.customerId ? "" : "Walk-in Customer",
       order_type: "takeaway",
       subtotal: sale.total,

@@ -20,6 +20,7 @@ import { usePosStore } from "../../../web/pos/usePosStore";
 let server: TestServer;
 let admin: PocketBase;
 let cashier: PocketBase;
+let pizza: string; // the catalogue's Pizza, at 12
 const store = () => usePosStore.getState();
 const initial = usePosStore.getState();
 
@@ -31,6 +32,9 @@ beforeAll(async () => {
     role: "cashier",
     role_key: "cashier",
   });
+  pizza = (
+    await admin.collection("products").create({ name: "Pizza", price: 12 })
+  ).id;
   await signInOwner(server, admin, pb);
   useUserStore.setState({
     currentUser: currentUserOf(pb.authStore.record as Record<string, unknown>),
@@ -47,7 +51,7 @@ const order = (fields: Record<string, unknown>) =>
     status: "sent_to_kitchen",
     payment_status: "unpaid",
     total: 12,
-    items: [{ id: "p1", name: "Pizza", quantity: 1, basePrice: 12 }],
+    items: [{ id: pizza, name: "Pizza", quantity: 1, basePrice: 12 }],
     ...fields,
   });
 const statusOf = async (id: string) =>
@@ -140,7 +144,7 @@ describe("a new order starts clean", () => {
       orderItems: [
         {
           cartId: "c1",
-          id: "p1",
+          id: pizza,
           name: "Pizza",
           quantity: 1,
           basePrice: 12,

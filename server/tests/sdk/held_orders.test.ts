@@ -14,11 +14,16 @@ let waiter: PocketBase;
 const PAY_HELD = "/api/orders/pay-held";
 const DELETE_EMPTY = "/api/orders/delete-empty";
 const DELETE_EMPTY_HELD = "/api/orders/delete-empty-held";
-const LINE = { id: "p1", name: "Tagine", quantity: 1, basePrice: 30 };
+// The catalogue's Tagine, made at 30 before the tests.
+const TAGINE = "tagine000000030";
+const LINE = { id: TAGINE, name: "Tagine", quantity: 1, basePrice: 30 };
 
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
+  await admin
+    .collection("products")
+    .create({ id: TAGINE, name: "Tagine", price: 30 });
   const member = (email: string, role_key: string, name: string) =>
     newMember(server, admin, email, { name, role: "custom", role_key });
   owner = await member("owner@quenzo.test", "owner", "Olga");

@@ -9,12 +9,14 @@ let cashier: PocketBase;
 let cashier2: PocketBase;
 let manager: PocketBase;
 let settingsId: string;
+let soup: string; // the catalogue's Soup, at the lines' price
 
 const allocate = (pb: PocketBase, source: string, stamp: string) =>
   post(pb, "/api/orders/allocate-number", { source, stamp });
 
 const line = (name: string, extra: Record<string, unknown> = {}) => ({
   id: name,
+  productId: soup,
   name,
   quantity: 1,
   basePrice: 10,
@@ -42,6 +44,7 @@ beforeAll(async () => {
   cashier2 = await newMember(server, admin, "cashier2@quenzo.test", role("cashier"));
   manager = await newMember(server, admin, "manager@quenzo.test", role("manager"));
   settingsId = (await admin.collection("settings").getFullList())[0].id;
+  soup = (await admin.collection("products").create({ name: "Soup", price: 10 })).id;
 });
 
 afterAll(async () => {
@@ -174,7 +177,7 @@ describe("orders", () => {
       .collection("products")
       .create({ name: "Steak", price: 20, cost_price: 7.5 });
     const made = await order(cashier, {
-      items: [line("Steak", { productId: product.id, quantity: 2, totalPrice: 40 })],
+      items: [line("Steak", { productId: product.id, quantity: 2, basePrice: 20, totalPrice: 40 })],
       total: 40,
       total_cogs: 1,
       created_by: "someone",

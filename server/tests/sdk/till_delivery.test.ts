@@ -18,6 +18,7 @@ const id15 = () =>
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
+  await admin.collection("products").create({ id: TAGINE, name: "Tagine", price: 50 });
   cashier = await newMember(server, admin, "cashier@quenzo.test", {
     name: "Carl",
     role: "custom",
@@ -29,8 +30,10 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
+// The catalogue's Tagine, made at 50 before the tests.
+const TAGINE = "tagine000000050";
 const ORDER = {
-  items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: 50 }],
+  items: [{ id: TAGINE, name: "Tagine", quantity: 1, basePrice: 50 }],
   order_type: "delivery",
   status: "preparing",
   subtotal: 50,

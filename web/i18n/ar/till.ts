@@ -239,6 +239,12 @@ export default {
     "cart.clear_confirm_title": "إفراغ السلة؟",
     "cart.clear_confirm_desc":
       "سيؤدي هذا إلى إزالة جميع العناصر من طلبك الحالي نهائيًا. هل تريد المتابعة؟",
+    "live_order.not_saved": "لم يتم حفظ الطلب",
+    "live_order.not_saved_desc":
+      "تعذّرت مزامنة الطلب الحالي مع الخادم. تحقّق من الاتصال وحاول مرة أخرى.",
+    "live_order.prices_reloaded":
+      "تغيّرت الأسعار وأُعيد تحميلها: أضف الصنف مرة أخرى لبيعه بسعره الحالي.",
+    "live_order.refused": "رفض الخادم الطلب.",
   },
   weight: {
     title: "أدخل الوزن",

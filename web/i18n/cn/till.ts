@@ -235,6 +235,10 @@ export default {
     all_categories: "全部",
     "cart.clear_confirm_title": "清空购物车？",
     "cart.clear_confirm_desc": "这将永久移除当前订单中的所有商品。确定要继续吗？",
+    "live_order.not_saved": "订单未保存",
+    "live_order.not_saved_desc": "无法将当前订单同步到服务器。请检查连接后重试。",
+    "live_order.prices_reloaded": "价格已更改并已重新加载：请重新添加该商品，以当前价格出售。",
+    "live_order.refused": "服务器拒绝了该订单。",
   },
   weight: {
     title: "输入重量",

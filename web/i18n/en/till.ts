@@ -244,6 +244,12 @@ export default {
     "cart.clear_confirm_title": "Clear Cart?",
     "cart.clear_confirm_desc":
       "This will permanently remove all items from your current order. Are you sure you want to proceed?",
+    "live_order.not_saved": "Order not saved",
+    "live_order.not_saved_desc":
+      "Could not sync the current order to the server. Check the connection and try again.",
+    "live_order.prices_reloaded":
+      "The prices have changed and were reloaded: add the item again to sell it at its current price.",
+    "live_order.refused": "The server refused the order.",
   },
   weight: {
     title: "Enter Weight",

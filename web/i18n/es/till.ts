@@ -241,6 +241,12 @@ export default {
     "cart.clear_confirm_title": "¿Vaciar el carrito?",
     "cart.clear_confirm_desc":
       "Esto quitará permanentemente todos los artículos del pedido actual. ¿Desea continuar?",
+    "live_order.not_saved": "Pedido no guardado",
+    "live_order.not_saved_desc":
+      "No se pudo sincronizar el pedido actual con el servidor. Compruebe la conexión e inténtelo de nuevo.",
+    "live_order.prices_reloaded":
+      "Los precios han cambiado y se han recargado: añada el artículo de nuevo para venderlo a su precio actual.",
+    "live_order.refused": "El servidor rechazó el pedido.",
   },
   weight: {
     title: "Introducir peso",

@@ -243,6 +243,12 @@ export default {
     "cart.clear_confirm_title": "Vider le panier ?",
     "cart.clear_confirm_desc":
       "Tous les articles de la commande en cours seront définitivement retirés. Voulez-vous continuer ?",
+    "live_order.not_saved": "Commande non enregistrée",
+    "live_order.not_saved_desc":
+      "Impossible de synchroniser la commande en cours avec le serveur. Vérifiez la connexion et réessayez.",
+    "live_order.prices_reloaded":
+      "Les prix ont changé et ont été rechargés : ajoutez de nouveau l'article pour le vendre à son prix actuel.",
+    "live_order.refused": "Le serveur a refusé la commande.",
   },
   weight: {
     title: "Saisir le poids",

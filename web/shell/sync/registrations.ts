@@ -37,6 +37,7 @@ import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
 import { loadExpenseCategories, loadExpenses } from "../../expenses/expenseSync";
 import { useReservationStore } from "../../reservations/useReservationStore";
 import { subscribeToRoutingChanges } from "../../settings/routingLive";
+import { subscribeToCatalogueChanges } from "../../settings/catalogueLive";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 
 registerSubscription(
@@ -97,6 +98,11 @@ registerSubscription(
   "kitchen routing",
   subscribeToRoutingChanges,
   "[PocketBaseInit] Kitchen routing subscription failed:",
+);
+registerSubscription(
+  "catalogue",
+  subscribeToCatalogueChanges,
+  "[PocketBaseInit] Catalogue subscription failed:",
 );
 registerPageListener("live order after an outage", installLiveOrderSaveAfterOutage);
 registerPageListener("kitchen cards after an outage", () =>
