@@ -39,6 +39,7 @@ describe("a refused save of the live order", () => {
   it.each([
     ["a lost connection", { status: 0, isAbort: true }],
     ["a server fault", answer(500, "boom")],
+    ["an order deleted meanwhile", answer(404, "The requested resource wasn't found.")],
     ["a time-out", new Error("order update timed out after 15000ms")],
   ])("is not %s", (_name, error) => {
     expect(saveRefusalOf(error)).toBeNull();

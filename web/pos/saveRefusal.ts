@@ -24,14 +24,17 @@ export interface SaveRefusal {
   message: string;
 }
 
-/** A 4xx answer of the data server; null for a lost connection, a time-out or a 5xx. */
+/**
+ * A 4xx answer of the data server; null for a lost connection, a time-out, a 5xx, or a 404 (the
+ * order is gone, as when another terminal deleted it: nothing was refused).
+ */
 export function saveRefusalOf(error: unknown): SaveRefusal | null {
   const e = error as {
     status?: unknown;
     response?: { message?: unknown; data?: { right?: unknown } };
   } | null;
   const status = typeof e?.status === "number" ? e.status : 0;
-  if (status < 400 || status >= 500) return null;
+  if (status < 400 || status >= 500 || status === 404) return null;
   const right = e?.response?.data?.right;
   const message = e?.response?.message;
   return {
