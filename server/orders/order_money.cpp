@@ -1,0 +1,118 @@
+#include "server/orders/order_money.h"
+
+#include "server/access/members.h"
+#include "server/access/route_writes.h"
+#include "server/cash/ledger.h"
+#include "server/core/api_error.h"
+#include "server/db/store.h"
+
+namespace qz::orders {
+
+namespace {
+
+using access::text_field;
+using nlohmann::json;
+
+constexpr const char* kStale = "This order was changed on another terminal; reload it.";
+
+int64_t money(const json& record, const char* key) {
+  auto it = record.find(key);
+  return it == record.end() ? 0 : cash::to_cents(*it).value_or(0);
+}
+
+bool flag(const json& record, const char* key) { return record.value(key, json(false)) == true; }
+
+// Dates compare as instants written alike: "YYYY-MM-DD HH:MM:SS.mmmZ", the "T" form too.
+std::string instant(std::string text) {
+  if (text.size() > 10 && text[10] == 'T') text[10] = ' ';
+  return text;
+}
+
+[[noreturn]] void refuse(const char* field) {
+  throw coded_error(403, "forbidden",
+                    std::string("An order's ") + field + " changes only through a payment.", field);
+}
+
+bool unpaid_status(const std::string& status) { return status.empty() || status == "unpaid"; }
+
+// An online order the guest paid on the online-ordering service: its queue row says so.
+bool paid_online(const db::HookContext& hc) {
+  std::string cloud_id = text_field(hc.record, "cloud_order_id");
+  if (cloud_id.empty() || !hc.store->schema()->find("cloud_orders")) return false;
+  auto st = hc.ctx.conn.prepare(
+      "SELECT json_extract(payload, '$.payment_status') FROM cloud_orders WHERE cloud_id = ? "
+      "LIMIT 1");
+  st.bind(1, cloud_id);
+  return st.step() && st.text(0) == "paid";
+}
+
+// The rest of a sale on account (a checkout with a customer, or a term) sits on that customer.
+bool rest_on_account(const json& order) {
+  if (text_field(order, "customer_id").empty()) return false;
+  if (!flag(order, "is_term_payment") && text_field(order, "checkout_id").empty()) return false;
+  return money(order, "total") + money(order, "tip") - money(order, "amount_paid") > 0;
+}
+
+int64_t derived_balance(const json& order) {
+  return money(order, "total") + money(order, "tip") - money(order, "amount_paid");
+}
+
+// The pages send the balance they computed, clipped at zero, or the mapping's 0 on create.
+bool acceptable_balance(int64_t sent, int64_t derived, int64_t stored) {
+  return sent == derived || sent == std::max<int64_t>(0, derived) || sent == stored;
+}
+
+void keep_on_create(db::HookContext& hc) {
+  bool online = paid_online(hc);
+  if (money(hc.record, "amount_paid") != 0) refuse("amount_paid");
+  std::string status = text_field(hc.record, "payment_status");
+  if (!unpaid_status(status) && !(online && status == "paid")) refuse("payment_status");
+  if (!text_field(hc.record, "payment_method").empty() && !online) refuse("payment_method");
+  if (flag(hc.record, "is_term_payment")) refuse("is_term_payment");
+  if (!text_field(hc.record, "due_date").empty()) refuse("due_date");
+  int64_t derived = online && status == "paid" ? 0 : derived_balance(hc.record);
+  if (!acceptable_balance(money(hc.record, "balance"), derived, 0)) refuse("balance");
+  hc.record["balance"] = cash::from_cents(derived);
+}
+
+void keep_on_update(db::HookContext& hc) {
+  const json& was = hc.current;
+  json& now = hc.record;
+  for (const char* field : {"amount_paid"})
+    if (money(now, field) != money(was, field)) refuse(field);
+  for (const char* field : {"payment_status", "payment_method", "due_date"})
+    if (text_field(now, field) != text_field(was, field)) refuse(field);
+  if (flag(now, "is_term_payment") != flag(was, "is_term_payment")) refuse("is_term_payment");
+  bool anything_paid =
+      money(was, "amount_paid") != 0 || !unpaid_status(text_field(was, "payment_status"));
+  if (anything_paid && money(now, "tip") != money(was, "tip")) refuse("tip");
+  if (text_field(now, "customer_id") != text_field(was, "customer_id") && rest_on_account(was))
+    refuse("customer_id");
+  // An edit moves what is owed, never the register: a paid order edited owes more, or is owed.
+  bool moved = money(now, "total") != money(was, "total") || money(now, "tip") != money(was, "tip");
+  int64_t stored = money(was, "balance");
+  int64_t derived = moved ? derived_balance(now) : stored;
+  if (!acceptable_balance(money(now, "balance"), derived_balance(now), stored)) refuse("balance");
+  now["balance"] = cash::from_cents(derived);
+}
+
+}  // namespace
+
+void refuse_stale_write(const db::HookContext& hc) {
+  if (!hc.body || !hc.body->is_object()) return;
+  auto it = hc.body->find("if_updated");
+  if (it == hc.body->end() || it->is_null()) return;
+  std::string read = it->is_string() ? it->get<std::string>() : "";
+  if (instant(read) != instant(text_field(hc.current, "updated")))
+    throw coded_error(409, "order_changed", kStale);
+}
+
+void keep_payment_figures(db::HookContext& hc) {
+  if (hc.superuser() || access::inside_payment_route()) return;
+  if (hc.current.is_object())
+    keep_on_update(hc);
+  else
+    keep_on_create(hc);
+}
+
+}  // namespace qz::orders
