@@ -1,5 +1,7 @@
 #include "server/orders/order_money.h"
 
+#include <algorithm>
+
 #include "server/access/members.h"
 #include "server/access/route_writes.h"
 #include "server/cash/ledger.h"
