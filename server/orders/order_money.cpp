@@ -7,6 +7,7 @@
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/db/store.h"
+#include "server/query/datetime.h"
 
 namespace qz::orders {
 
@@ -24,10 +25,14 @@ int64_t money(const json& record, const char* key) {
 
 bool flag(const json& record, const char* key) { return record.value(key, json(false)) == true; }
 
-// Dates compare as instants written alike: "YYYY-MM-DD HH:MM:SS.mmmZ", the "T" form too.
-std::string instant(std::string text) {
-  if (text.size() > 10 && text[10] == 'T') text[10] = ' ';
-  return text;
+// Dates compare as instants at the stored precision (the millisecond), whatever their form:
+// "YYYY-MM-DD HH:MM:SS.mmmZ", the "T" form, a bare date. Empty and unreadable text compare as
+// themselves.
+bool same_instant(const std::string& a, const std::string& b) {
+  auto x = query::parse_datetime(a);
+  auto y = query::parse_datetime(b);
+  if (x && y) return *x == *y;
+  return !x && !y && a == b;
 }
 
 [[noreturn]] void refuse(const char* field) {
@@ -37,15 +42,22 @@ std::string instant(std::string text) {
 
 bool unpaid_status(const std::string& status) { return status.empty() || status == "unpaid"; }
 
-// An online order the guest paid on the online-ordering service: its queue row says so.
-bool paid_online(const db::HookContext& hc) {
+// An online order as its queue row holds it: whether there is one, and whether the guest paid
+// on the online-ordering service.
+struct Online {
+  bool queued = false;
+  bool paid = false;
+};
+
+Online online_order(const db::HookContext& hc) {
   std::string cloud_id = text_field(hc.record, "cloud_order_id");
-  if (cloud_id.empty() || !hc.store->schema()->find("cloud_orders")) return false;
+  if (cloud_id.empty() || !hc.store->schema()->find("cloud_orders")) return {};
   auto st = hc.ctx.conn.prepare(
       "SELECT json_extract(payload, '$.payment_status') FROM cloud_orders WHERE cloud_id = ? "
       "LIMIT 1");
   st.bind(1, cloud_id);
-  return st.step() && st.text(0) == "paid";
+  if (!st.step()) return {};
+  return {true, st.text(0) == "paid"};
 }
 
 // The rest of a sale on account (a checkout with a customer, or a term) sits on that customer.
@@ -65,14 +77,16 @@ bool acceptable_balance(int64_t sent, int64_t derived, int64_t stored) {
 }
 
 void keep_on_create(db::HookContext& hc) {
-  bool online = paid_online(hc);
+  Online online = online_order(hc);
   if (money(hc.record, "amount_paid") != 0) refuse("amount_paid");
   std::string status = text_field(hc.record, "payment_status");
-  if (!unpaid_status(status) && !(online && status == "paid")) refuse("payment_status");
-  if (!text_field(hc.record, "payment_method").empty() && !online) refuse("payment_method");
+  if (!unpaid_status(status) && !(online.paid && status == "paid")) refuse("payment_status");
+  // An online order keeps the method its guest chose, paid or to pay on delivery.
+  if (!text_field(hc.record, "payment_method").empty() && !online.queued)
+    refuse("payment_method");
   if (flag(hc.record, "is_term_payment")) refuse("is_term_payment");
   if (!text_field(hc.record, "due_date").empty()) refuse("due_date");
-  int64_t derived = online && status == "paid" ? 0 : derived_balance(hc.record);
+  int64_t derived = online.paid && status == "paid" ? 0 : derived_balance(hc.record);
   if (!acceptable_balance(money(hc.record, "balance"), derived, 0)) refuse("balance");
   hc.record["balance"] = cash::from_cents(derived);
 }
@@ -82,8 +96,16 @@ void keep_on_update(db::HookContext& hc) {
   json& now = hc.record;
   for (const char* field : {"amount_paid"})
     if (money(now, field) != money(was, field)) refuse(field);
-  for (const char* field : {"payment_status", "payment_method", "due_date"})
-    if (text_field(now, field) != text_field(was, field)) refuse(field);
+  // The same value sent back (the till's echo of a payment) is no change; an order stored
+  // without a payment status is unpaid.
+  auto payment_status = [](const json& order) {
+    std::string status = text_field(order, "payment_status");
+    return status.empty() ? std::string("unpaid") : status;
+  };
+  if (payment_status(now) != payment_status(was)) refuse("payment_status");
+  if (text_field(now, "payment_method") != text_field(was, "payment_method"))
+    refuse("payment_method");
+  if (!same_instant(text_field(now, "due_date"), text_field(was, "due_date"))) refuse("due_date");
   if (flag(now, "is_term_payment") != flag(was, "is_term_payment")) refuse("is_term_payment");
   bool anything_paid =
       money(was, "amount_paid") != 0 || !unpaid_status(text_field(was, "payment_status"));
@@ -105,7 +127,7 @@ void refuse_stale_write(const db::HookContext& hc) {
   auto it = hc.body->find("if_updated");
   if (it == hc.body->end() || it->is_null()) return;
   std::string read = it->is_string() ? it->get<std::string>() : "";
-  if (instant(read) != instant(text_field(hc.current, "updated")))
+  if (read.empty() || !same_instant(read, text_field(hc.current, "updated")))
     throw coded_error(409, "order_changed", kStale);
 }
 

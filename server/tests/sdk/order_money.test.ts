@@ -534,10 +534,12 @@ describe("a customer's balance by hand", () => {
         .create({ name: "Lina", opening_balance: 40 }),
     );
     expect(err.status).toBe(403);
+    expect(err.response.data.opening_balance).toBeDefined();
     const plain = await members.cashier
       .collection("customers")
       .create({ name: "Lina", opening_balance: 0 });
-    expect(
+    // A member without customers.edit does not reach the customer's update at all.
+    expect([403, 404]).toContain(
       (
         await failure(
           members.cashier
@@ -545,7 +547,8 @@ describe("a customer's balance by hand", () => {
             .update(plain.id, { opening_balance: 9 }),
         )
       ).status,
-    ).toBe(403);
+    );
+    expect((await admin.collection("customers").getOne(plain.id)).opening_balance).toBe(0);
     const set = await members.manager
       .collection("customers")
       .update(plain.id, { opening_balance: 9 });
@@ -619,5 +622,85 @@ describe("two terminals writing one order", () => {
       ),
     );
     expect(answers.sort()).toEqual([200, 409]);
+  });
+
+  it("moves an order's updated on with every write, so no two writes share one", async () => {
+    const order = await openOrder();
+    const stamps = await Promise.all(
+      Array.from({ length: 20 }, (_, i) =>
+        members.manager
+          .collection("orders")
+          .update(order.id, { note: `write ${i}` })
+          .then((r) => r.updated as string),
+      ),
+    );
+    expect(new Set(stamps).size).toBe(20);
+    // Each read stamp is spent by the next write: a write naming any of them but the last is
+    // refused.
+    const last = (await admin.collection("orders").getOne(order.id)).updated;
+    for (const stamp of stamps.filter((s) => s !== last).slice(0, 5))
+      expect(
+        (
+          await failure(
+            members.owner
+              .collection("orders")
+              .update(order.id, { note: "stale", if_updated: stamp }),
+          )
+        ).status,
+      ).toBe(409);
+    expect((await admin.collection("orders").getOne(order.id)).updated).toBe(last);
+  });
+});
+
+describe("what a till sends back as it read it", () => {
+  it("takes the paid echo, an unpaid order stored without a status, and a due date in another form", async () => {
+    const paid = await paidOrder({ due_date: "2030-01-31 00:00:00.000Z" });
+    const echo = await members.cashier.collection("orders").update(paid.id, {
+      payment_status: "paid",
+      payment_method: "cash",
+      amount_paid: 50,
+      balance: 0,
+      due_date: "2030-01-31T00:00:00.000Z",
+      if_updated: paid.updated,
+    });
+    expect(echo).toMatchObject({ payment_status: "paid", amount_paid: 50 });
+    const bare = await openOrder({ payment_status: "" });
+    const sent = await members.waiter.collection("orders").update(bare.id, {
+      payment_status: "unpaid",
+      note: "table 4",
+    });
+    expect(sent.note).toBe("table 4");
+  });
+
+  it("lets an accepted online order keep the method its guest chose, and nothing else", async () => {
+    const cloudId = "cloud-" + id15();
+    await admin.collection("cloud_orders").create({
+      cloud_id: cloudId,
+      status: "pending",
+      payload: { id: cloudId, payment_status: "unpaid", payment_method: "cash" },
+    });
+    const made = await members.cashier.collection("orders").create({
+      items: [],
+      subtotal: 0,
+      total: 0,
+      status: "pending",
+      payment_status: "unpaid",
+      payment_method: "cash",
+      source: "ONLINE",
+      cloud_order_id: cloudId,
+    });
+    expect([made.payment_method, made.payment_status]).toEqual(["cash", "unpaid"]);
+    const err = await failure(
+      members.cashier.collection("orders").create({
+        items: [],
+        subtotal: 0,
+        total: 0,
+        status: "pending",
+        payment_status: "unpaid",
+        payment_method: "cash",
+        source: "POS",
+      }),
+    );
+    expect(err.status).toBe(403);
   });
 });
