@@ -82,8 +82,7 @@ void keep_on_create(db::HookContext& hc) {
   std::string status = text_field(hc.record, "payment_status");
   if (!unpaid_status(status) && !(online.paid && status == "paid")) refuse("payment_status");
   // An online order keeps the method its guest chose, paid or to pay on delivery.
-  if (!text_field(hc.record, "payment_method").empty() && !online.queued)
-    refuse("payment_method");
+  if (!text_field(hc.record, "payment_method").empty() && !online.queued) refuse("payment_method");
   if (flag(hc.record, "is_term_payment")) refuse("is_term_payment");
   if (!text_field(hc.record, "due_date").empty()) refuse("due_date");
   int64_t derived = online.paid && status == "paid" ? 0 : derived_balance(hc.record);

@@ -90,7 +90,10 @@ async function paidOrder(total: number, tenders: number[], tip = 0) {
       related_order_id: order.id,
       is_system_generated: true,
     });
-  await Promise.all([useOrdersStore.getState().syncOrders(), cash().syncRegisters()]);
+  await Promise.all([
+    useOrdersStore.getState().syncOrders(),
+    cash().syncRegisters(),
+  ]);
   return useOrdersStore.getState().orders.find((o) => o.id === order.id)!;
 }
 
@@ -103,7 +106,9 @@ describe("an order's movements follow its edits", () => {
       in: before.in + 30,
     });
 
-    const edited = await useOrdersStore.getState().updateOrder({ ...order, total: 25 });
+    const edited = await useOrdersStore
+      .getState()
+      .updateOrder({ ...order, total: 25 });
     expect(await amounts(order.id)).toEqual([15, 10]);
     expect(await stored()).toEqual({
       balance: before.balance + 25,

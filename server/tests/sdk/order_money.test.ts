@@ -272,13 +272,11 @@ describe("an edit of a paid order", () => {
       related_order_id: order.id,
       is_system_generated: true,
     });
-    await admin
-      .collection("orders")
-      .update(order.id, {
-        amount_paid: 40,
-        payment_status: "partial",
-        balance: 60,
-      });
+    await admin.collection("orders").update(order.id, {
+      amount_paid: 40,
+      payment_status: "partial",
+      balance: 60,
+    });
     await members.manager
       .collection("orders")
       .update(order.id, { note: "birthday" });
@@ -428,14 +426,12 @@ describe("cash movements and payments", () => {
     async (role) => {
       const order = await openOrder();
       const err = await failure(
-        members[role]
-          .collection("payments")
-          .create({
-            order_id: order.id,
-            amount: 500,
-            method: "cash",
-            status: "completed",
-          }),
+        members[role].collection("payments").create({
+          order_id: order.id,
+          amount: 500,
+          method: "cash",
+          status: "completed",
+        }),
       );
       expect([400, 403]).toContain(err.status);
       const stored = await admin
@@ -548,7 +544,9 @@ describe("a customer's balance by hand", () => {
         )
       ).status,
     );
-    expect((await admin.collection("customers").getOne(plain.id)).opening_balance).toBe(0);
+    expect(
+      (await admin.collection("customers").getOne(plain.id)).opening_balance,
+    ).toBe(0);
     const set = await members.manager
       .collection("customers")
       .update(plain.id, { opening_balance: 9 });
@@ -600,12 +598,10 @@ describe("two terminals writing one order", () => {
       amount_paid: 50,
       note: "",
     });
-    const fresh = await one
-      .collection("orders")
-      .update(order.id, {
-        note: "fresh",
-        if_updated: stored.updated.replace(" ", "T"),
-      });
+    const fresh = await one.collection("orders").update(order.id, {
+      note: "fresh",
+      if_updated: stored.updated.replace(" ", "T"),
+    });
     expect(fresh).toMatchObject({ note: "fresh", payment_status: "paid" });
   });
 
@@ -648,7 +644,9 @@ describe("two terminals writing one order", () => {
           )
         ).status,
       ).toBe(409);
-    expect((await admin.collection("orders").getOne(order.id)).updated).toBe(last);
+    expect((await admin.collection("orders").getOne(order.id)).updated).toBe(
+      last,
+    );
   });
 });
 
@@ -677,7 +675,11 @@ describe("what a till sends back as it read it", () => {
     await admin.collection("cloud_orders").create({
       cloud_id: cloudId,
       status: "pending",
-      payload: { id: cloudId, payment_status: "unpaid", payment_method: "cash" },
+      payload: {
+        id: cloudId,
+        payment_status: "unpaid",
+        payment_method: "cash",
+      },
     });
     const made = await members.cashier.collection("orders").create({
       items: [],
@@ -689,7 +691,10 @@ describe("what a till sends back as it read it", () => {
       source: "ONLINE",
       cloud_order_id: cloudId,
     });
-    expect([made.payment_method, made.payment_status]).toEqual(["cash", "unpaid"]);
+    expect([made.payment_method, made.payment_status]).toEqual([
+      "cash",
+      "unpaid",
+    ]);
     const err = await failure(
       members.cashier.collection("orders").create({
         items: [],

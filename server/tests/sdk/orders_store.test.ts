@@ -93,7 +93,9 @@ describe("orders against the data server", () => {
       total: 30,
     });
     // The payment as a payment route writes it; the page asks for the recompute.
-    await admin.collection("payments").create({ order_id: id, amount: 10, method: "cash" });
+    await admin
+      .collection("payments")
+      .create({ order_id: id, amount: 10, method: "cash" });
     await recalcOrderAfterPaymentChange(id);
     const order = await ordersApi.getById(id);
     expect([order.amountPaid, order.balance, order.paymentStatus]).toEqual([
