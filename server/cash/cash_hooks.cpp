@@ -103,9 +103,18 @@ void before_register_delete(db::HookContext& hc) {
 
 // --- movements ---
 
-void require_right(const db::HookContext& hc, const std::string& right) {
-  if (right.empty() || access::holds(hc.ctx.conn, hc.auth, right)) return;
-  throw coded_error(403, "forbidden", "This cash movement needs the right " + right + ".");
+// A member writes only their own cash in, cash out and transfers, with the rights they need;
+// sales, refunds, payments and the other movements come from the routes, which write as the
+// server in the same transaction as what they mirror.
+void require_own_movement(const db::HookContext& hc, const json& movement) {
+  if (hc.superuser()) return;
+  std::vector<std::string> rights = member_rights(mirror_of(movement));
+  if (rights.empty())
+    throw coded_error(403, "forbidden",
+                      "This cash movement is written by its sale, refund or payment only.");
+  for (const auto& right : rights)
+    if (!access::holds(hc.ctx.conn, hc.auth, right))
+      throw coded_error(403, "forbidden", "This cash movement needs the right " + right + ".");
 }
 
 // Amounts in whole cents, the methods the reports know, the three times alike.
@@ -173,7 +182,7 @@ void refuse_server_only(const db::HookContext& hc, const json& movement) {
 }
 
 void before_movement_create(db::HookContext& hc) {
-  require_right(hc, right_for(mirror_of(hc.record), Action::Create));
+  require_own_movement(hc, hc.record);
   normalise(hc.record);
   check_registers(hc, hc.record);
   check_unique_transfer(hc, nullptr, hc.record);
@@ -182,8 +191,8 @@ void before_movement_create(db::HookContext& hc) {
 
 void before_movement_update(db::HookContext& hc) {
   refuse_server_only(hc, hc.current);
-  require_right(hc, right_for(mirror_of(hc.current), Action::Edit));
-  require_right(hc, right_for(mirror_of(hc.record), Action::Edit));
+  require_own_movement(hc, hc.current);
+  require_own_movement(hc, hc.record);
   normalise(hc.record);
   check_registers(hc, hc.record);
   check_unique_transfer(hc, hc.current, hc.record);
@@ -192,7 +201,7 @@ void before_movement_update(db::HookContext& hc) {
 
 void before_movement_delete(db::HookContext& hc) {
   refuse_server_only(hc, hc.record);
-  require_right(hc, right_for(mirror_of(hc.record), Action::Delete));
+  require_own_movement(hc, hc.record);
 }
 
 // Moves the registers in the movement's own transaction; their events follow the commit.

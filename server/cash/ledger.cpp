@@ -85,24 +85,10 @@ Mirror mirror_of(const json& movement) {
   return Mirror::Order;
 }
 
-std::string right_for(Mirror mirror, Action action) {
-  switch (mirror) {
-    case Mirror::Transfer:
-      return "cash.transfer";
-    case Mirror::Manual:
-      return "cash.transaction.create";
-    case Mirror::CustomerPayment:
-      if (action == Action::Create) return "";
-      return action == Action::Edit ? "payments.edit" : "payments.delete";
-    case Mirror::SupplierPayment:
-      return action == Action::Create ? "" : "inventory.suppliers.manage";
-    case Mirror::Expense:
-      if (action == Action::Create) return "";
-      return action == Action::Edit ? "expenses.edit" : "expenses.delete";
-    case Mirror::Order:
-      return action == Action::Create ? "" : "orders.edit";
-  }
-  return "";
+std::vector<std::string> member_rights(Mirror mirror) {
+  if (mirror == Mirror::Transfer) return {"cash.transaction.create", "cash.transfer"};
+  if (mirror == Mirror::Manual) return {"cash.transaction.create"};
+  return {};
 }
 
 bool server_only(const json& movement) {

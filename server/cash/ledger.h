@@ -41,12 +41,13 @@ std::vector<Move> net_moves(const json& before, const json& after);
 bool incoming_for(const std::string& type, const std::string& transfer_register_id,
                   const std::string& register_id);
 
-// What a movement mirrors, which decides the right its writes need.
+// What a movement mirrors, which decides who may write it.
 enum class Mirror { Transfer, Manual, CustomerPayment, SupplierPayment, Expense, Order };
 Mirror mirror_of(const json& movement);
-enum class Action { Create, Edit, Delete };
-// The right needed, or empty when any member may (creating what the till and the desks write).
-std::string right_for(Mirror mirror, Action action);
+// The rights a member needs to create, edit or delete a movement of their own: a cash in or out
+// (`cash.transaction.create`), a transfer (that and `cash.transfer`). Empty for what only the
+// server's routes write: sales, refunds, payments, expenses, supplier payments.
+std::vector<std::string> member_rights(Mirror mirror);
 
 // Sales and refunds that the system wrote change only on the server; a transfer or a payment the
 // system wrote may be edited and deleted by whoever holds the right.

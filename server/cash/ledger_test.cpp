@@ -58,46 +58,28 @@ TEST(ViewDirection, TransferIsInOnlyForItsDestination) {
   EXPECT_FALSE(incoming_for("sortie", "", "A"));
 }
 
-TEST(Rights, FollowWhatTheMovementMirrors) {
+TEST(Rights, MembersWriteOnlyTheirOwnCashInOutAndTransfers) {
+  using Rights = std::vector<std::string>;
   struct Case {
     json movement;
-    const char* create;
-    const char* edit;
-    const char* remove;
+    Rights rights;
   };
   const Case cases[] = {
       {{{"type", "transfert"}, {"operation_type", "transfer_out"}},
-       "cash.transfer",
-       "cash.transfer",
-       "cash.transfer"},
-      {{{"type", "sortie"}, {"operation_type", "manual_out"}},
-       "cash.transaction.create",
-       "cash.transaction.create",
-       "cash.transaction.create"},
-      {{{"type", "encaissement"}, {"operation_type", "payment"}, {"category", "CASH_IN"}},
-       "",
-       "payments.edit",
-       "payments.delete"},
+       {"cash.transaction.create", "cash.transfer"}},
+      {{{"type", "sortie"}, {"operation_type", "manual_out"}}, {"cash.transaction.create"}},
+      {{{"type", "encaissement"}, {"operation_type", "manual_in"}}, {"cash.transaction.create"}},
+      {{{"type", "encaissement"}, {"operation_type", "payment"}, {"category", "CASH_IN"}}, {}},
       {{{"type", "decaissement"}, {"operation_type", "payment"}, {"category", "supplier_payment"}},
-       "",
-       "inventory.suppliers.manage",
-       "inventory.suppliers.manage"},
-      {{{"type", "decaissement"}, {"operation_type", "expense"}},
-       "",
-       "expenses.edit",
-       "expenses.delete"},
-      {{{"type", "decaissement"}, {"related_expense_id", "e1"}},
-       "",
-       "expenses.edit",
-       "expenses.delete"},
-      {{{"type", "encaissement"}, {"operation_type", "sale"}}, "", "orders.edit", "orders.edit"},
+       {}},
+      {{{"type", "decaissement"}, {"operation_type", "expense"}}, {}},
+      {{{"type", "decaissement"}, {"related_expense_id", "e1"}}, {}},
+      {{{"type", "encaissement"}, {"operation_type", "sale"}}, {}},
+      {{{"type", "sortie"}, {"operation_type", "refund"}}, {}},
+      {{{"type", "encaissement"}}, {}},
   };
-  for (const auto& c : cases) {
-    Mirror m = mirror_of(c.movement);
-    EXPECT_EQ(right_for(m, Action::Create), c.create) << c.movement.dump();
-    EXPECT_EQ(right_for(m, Action::Edit), c.edit) << c.movement.dump();
-    EXPECT_EQ(right_for(m, Action::Delete), c.remove) << c.movement.dump();
-  }
+  for (const auto& c : cases)
+    EXPECT_EQ(member_rights(mirror_of(c.movement)), c.rights) << c.movement.dump();
 }
 
 TEST(ServerOnly, SystemSalesAndRefundsButNotTransfersOrPayments) {

@@ -20,9 +20,8 @@ constexpr const char* kCustomers = "customers";
 constexpr const char* kLoyaltyFields[] = {"loyalty_points", "loyalty_lifetime_earned",
                                           "loyalty_lifetime_redeemed", "loyalty_lifetime_expired",
                                           "loyalty_tier"};
-// The balance moves by deltas that may come from several terminals at once.
-constexpr const char* kDeltaRights[] = {"sales.complete_sale", "payments.apply", "orders.edit",
-                                        "customers.edit"};
+constexpr const char* kBalanceLogs = "customer_balance_logs";
+constexpr const char* kEditRight = "customers.edit";
 
 struct Holder {
   const char* collection;
@@ -63,6 +62,13 @@ void refuse_server_fields(db::HookContext& hc) {
     if (changed(field))
       throw coded_error(400, "loyalty_read_only", "Loyalty figures change only on the server.",
                         field);
+  // The opening balance is what the customer owed before the first order: an account figure.
+  bool opening_moved = creating ? balance_cents(member(hc.record, "opening_balance")) != 0
+                                : balance_cents(member(hc.record, "opening_balance")) !=
+                                      balance_cents(member(hc.current, "opening_balance"));
+  if (opening_moved && !access::holds(hc.ctx.conn, hc.auth, kEditRight))
+    throw coded_error(403, "forbidden", "Setting an opening balance needs customers.edit.",
+                      "opening_balance");
 }
 
 bool names(db::Connection& conn, const schema::Schema& s, const Holder& h, const std::string& id) {
@@ -89,14 +95,35 @@ void refuse_named_delete(db::HookContext& hc) {
   if (!holders.empty()) records::refuse_referenced_delete(holders);
 }
 
+// Who moved an account by hand, by how much and why; written by the server only.
+void log_balance_move(RouteContext& rc, const json& before, const json& after, int64_t delta,
+                      const std::string& reason) {
+  auto s = rc.store.schema();
+  const schema::Collection* logs = s->find(kBalanceLogs);
+  if (!logs) return;
+  records::create_record(
+      *rc.write, rc.store, *s, *logs,
+      {{"customer_id", member(after, "id")},
+       {"delta", cash::from_cents(delta)},
+       {"balance_before",
+        cash::from_cents(cash::to_cents(member(before, "current_balance")).value_or(0))},
+       {"balance_after",
+        cash::from_cents(cash::to_cents(member(after, "current_balance")).value_or(0))},
+       {"reason", reason},
+       {"actor_id", member(rc.auth, "id")},
+       {"actor_name", rc.auth.value("name", json(""))}},
+      records::server_requester());
+}
+
 Response balance_delta(RouteContext& rc) {
-  bool allowed = false;
-  for (const char* right : kDeltaRights)
-    allowed = allowed || access::holds(rc.conn, rc.auth, right);
-  if (!allowed)
-    throw coded_error(403, "forbidden",
-                      "Moving a customer's balance needs a sale or payment right.");
+  if (!access::holds(rc.conn, rc.auth, kEditRight))
+    throw coded_error(403, "forbidden", "Moving a customer's balance needs customers.edit.");
   if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  const json& reason = member(rc.body, "reason");
+  std::string why = reason.is_string() ? reason.get<std::string>() : "";
+  if (why.find_first_not_of(" \t\r\n") == std::string::npos)
+    throw coded_error(400, "reason_required", "Give a reason for the change.", "reason");
+  if (why.size() > 500) why.resize(500);
   const json& id = member(rc.body, "customerId");
   if (!id.is_string() || id.get<std::string>().empty())
     throw coded_error(400, "invalid_request", "Cannot be blank.", "customerId");
@@ -105,8 +132,14 @@ Response balance_delta(RouteContext& rc) {
       std::fabs(delta.get<double>()) > 1e9)
     throw coded_error(400, "invalid_request", "Must be a number of at most 10^9.", "delta");
 
-  auto written = move_balance(*rc.write, rc.store, id.get<std::string>(), *cash::to_cents(delta));
+  const schema::Collection* customers = rc.store.schema()->find(kCustomers);
+  auto before =
+      customers ? records::find_record(rc.conn, *customers, id.get<std::string>()) : std::nullopt;
+  int64_t cents = *cash::to_cents(delta);
+  auto written =
+      before ? move_balance(*rc.write, rc.store, id.get<std::string>(), cents) : std::nullopt;
   if (!written) throw coded_error(400, "customer_not_found", "No such customer.", "customerId");
+  log_balance_move(rc, *before, *written, cents, why);
   return Response::json(
       200, records::public_record(*rc.store.schema()->find(kCustomers), *written, rc.requester()));
 }

@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "server/access/route_writes.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
@@ -52,6 +53,7 @@ bool has_payments(RouteContext& rc, const std::string& order_id) {
 }
 
 Response collect(RouteContext& rc) {
+  access::PaymentRoute paying;
   if (!orders::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Collecting needs the right sales.complete_sale.");
   if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");

@@ -5,6 +5,8 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/cash/ledger.h"
+#include "server/customers/customers.h"
 #include "server/orders/fields.h"
 #include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
@@ -48,6 +50,18 @@ std::size_t remove_movements(db::WriteContext& ctx, const db::Store& store,
   return found.size();
 }
 
+void remove_payments(db::WriteContext& ctx, const db::Store& store, const std::string& order_id) {
+  auto s = store.schema();
+  const schema::Collection* payments = s->find("payments");
+  if (!payments) return;
+  std::vector<std::string> ids;
+  auto st = ctx.conn.prepare("SELECT id FROM payments WHERE order_id = ?");
+  st.bind(1, order_id);
+  while (st.step()) ids.push_back(st.text(0));
+  for (const auto& id : ids)
+    records::delete_record(ctx, store, *s, *payments, id, records::server_requester());
+}
+
 std::optional<json> order_of(RouteContext& rc) {
   std::string id = rc.body.is_object() ? text_field(rc.body, "orderId") : "";
   if (id.empty()) return std::nullopt;
@@ -86,6 +100,12 @@ Response follow_total(RouteContext& rc) {
     return refusal(400, "invalid_total", "total must be a number of at least 0.");
   auto order = order_of(rc);
   if (!order) return refusal(404, "order_not_found", "The order does not exist.");
+  // Money taken stays as taken: an edit of a paid or part-paid order changes what it owes, and
+  // the drawer moves only through the payment edit or the refund.
+  std::string payment = text_field(*order, "payment_status");
+  if (payment == "paid" || payment == "partial" || payment == "refunded" ||
+      cents(number_field(*order, "amount_paid")) != 0)
+    return Response::json(200, {{"updated", false}});
   auto found = movements_of(rc.conn, rc.store, text_field(*order, "id"));
   if (found.empty()) return Response::json(200, {{"updated", false}});
   double others = 0;
@@ -163,9 +183,23 @@ void add_cash_routes(api::Routes& routes) {
 }
 
 void add_cash_hooks(db::Hooks& hooks) {
-  // Deleting an order takes its movements with it, the registers restored as they go.
+  // Deleting an order takes its movements with it, the registers restored as they go, and its
+  // payments, which members never delete themselves.
   hooks.on("orders", db::HookEvent::BeforeDelete, [](db::HookContext& hc) {
-    remove_movements(hc.ctx, *hc.store, text_field(hc.record, "id"));
+    std::string id = text_field(hc.record, "id");
+    remove_movements(hc.ctx, *hc.store, id);
+    remove_payments(hc.ctx, *hc.store, id);
+  });
+  // An order taken for a customer without a sale (a delivery, an online order) goes on their
+  // account in its own write, by what it owes as stored.
+  hooks.on("orders", db::HookEvent::AfterCreate, [](db::HookContext& hc) {
+    if (!hc.body || hc.body->value("charge_customer", json(false)) != true) return;
+    std::string customer = text_field(hc.record, "customer_id");
+    if (customer.empty()) return;
+    double owed = number_field(hc.record, "total") + number_field(hc.record, "tip") -
+                  number_field(hc.record, "amount_paid");
+    auto delta = cash::to_cents(json(cents(owed)));
+    if (delta && *delta != 0) customers::move_balance(hc.ctx, *hc.store, customer, *delta);
   });
 }
 

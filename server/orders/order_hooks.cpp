@@ -5,6 +5,7 @@
 #include "server/core/clock.h"
 #include "server/orders/fields.h"
 #include "server/orders/numbers.h"
+#include "server/orders/order_money.h"
 #include "server/orders/orders.h"
 #include "server/records/records.h"
 
@@ -137,10 +138,13 @@ void before_create(const db::Store& store, db::HookContext& hc) {
     hc.record["order_number"] = allocate_number(
         hc.ctx, store, normalized_source(text_field(hc.record, "source")), today_stamp());
   give_queue_number(hc);
+  keep_payment_figures(hc);
   if (has_products(store)) stamp_profit(hc.ctx.conn, hc.record);
 }
 
 void before_update(const db::Store& store, db::HookContext& hc) {
+  refuse_stale_write(hc);
+  keep_payment_figures(hc);
   refuse_cancel_without_right(hc, hc.current);
   refuse_refunded_by_hand(hc, hc.current);
   refuse_closed_edit_without_right(hc);
@@ -179,6 +183,13 @@ void stamp_payment_balance(const db::Store& store, db::HookContext& hc) {
   hc.record["balance"] = cents(before + amount);
 }
 
+// A payment is money taken: the payment routes write it as the server with its movement and the
+// order's figures, in one transaction.
+void refuse_member_payment(db::HookContext& hc) {
+  if (hc.superuser()) return;
+  throw access::refused("forbidden", "A payment is recorded through the payment routes only.");
+}
+
 // Log rows carry the signed-in user, never what the page claims.
 void stamp_user(db::HookContext& hc) {
   if (hc.superuser()) return;
@@ -211,6 +222,9 @@ void add_hooks(db::Hooks& hooks) {
            [](db::HookContext& hc) { before_create(*hc.store, hc); });
   hooks.on("orders", db::HookEvent::BeforeUpdate,
            [](db::HookContext& hc) { before_update(*hc.store, hc); });
+  for (auto event :
+       {db::HookEvent::BeforeCreate, db::HookEvent::BeforeUpdate, db::HookEvent::BeforeDelete})
+    hooks.on("payments", event, refuse_member_payment);
   hooks.on("payments", db::HookEvent::BeforeCreate,
            [](db::HookContext& hc) { stamp_payment_balance(*hc.store, hc); });
   hooks.on("payments", db::HookEvent::BeforeUpdate, [](db::HookContext& hc) {

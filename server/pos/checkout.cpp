@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "server/access/members.h"
+#include "server/access/route_writes.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
@@ -14,6 +15,7 @@
 #include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
 #include "server/pos/pay_held.h"
+#include "server/pos/sale_totals.h"
 #include "server/pos/sale_writes.h"
 #include "server/promotions/claim_usage.h"
 #include "server/records/records.h"
@@ -84,6 +86,7 @@ Response answer(RouteContext& rc, const json& order, bool duplicate, json claims
 }
 
 Response checkout(RouteContext& rc) {
+  access::PaymentRoute paying;
   if (!orders::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Completing a sale needs the right sales.complete_sale.");
   if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
@@ -107,6 +110,13 @@ Response checkout(RouteContext& rc) {
   if (current && (text_field(*current, "payment_status") == "paid" ||
                   text_field(*current, "payment_status") == "refunded"))
     throw coded_error(409, "already_paid", "This order is already paid.", "orderId");
+  // The sale as it will be stored: the page's figures over what the order already holds.
+  json stored_sale = current ? *current : json::object();
+  for (const auto& [key, value] : sent.items()) stored_sale[key] = value;
+  if (!adds_up(stored_sale))
+    throw coded_error(409, "total_mismatch",
+                      "The total changed: the lines, discount and tax come to another amount.",
+                      "total");
 
   std::string chosen_register = body_text(rc.body, "registerId");
   if (chosen_register.empty())

@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "server/access/members.h"
+#include "server/access/route_writes.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/customers/customers.h"
 #include "server/orders/route_answers.h"
+#include "server/pos/sale_totals.h"
 #include "server/pos/sale_writes.h"
 #include "server/records/records.h"
 
@@ -30,6 +32,7 @@ bool settled(const json& order) {
 }
 
 Response pay_held(RouteContext& rc) {
+  access::PaymentRoute paying;
   // The right a payment's create asks for.
   if (!orders::may(rc, "sales.complete_sale") && !orders::may(rc, "payments.apply"))
     throw coded_error(403, "forbidden",
@@ -53,6 +56,10 @@ Response pay_held(RouteContext& rc) {
   if (!order) throw coded_error(404, "order_not_found", "The order does not exist.", "orderId");
   if (settled(*order))
     throw coded_error(409, "already_paid", "This order is already paid or closed.", "orderId");
+  if (!adds_up(*order))
+    throw coded_error(409, "total_mismatch",
+                      "The total changed: the lines, discount and tax come to another amount.",
+                      "orderId");
 
   // The stored total is before the tip; both are owed.
   int64_t due = cash::to_cents(member(*order, "total")).value_or(0) +

@@ -20,8 +20,12 @@ json number_value(double d) {
 namespace {
 
 // Keys the SDK sends along with a record that are not fields.
-const std::set<std::string> kClientKeys = {"collectionId", "collectionName", "expand",
-                                           "passwordConfirm", "oldPassword"};
+// Request keys that are not fields, read by the orders' hooks: `if_updated` (the `updated` a
+// page read, refused when stale) and `charge_customer` (the new order goes on its customer's
+// account).
+const std::set<std::string> kClientKeys = {"collectionId",    "collectionName", "expand",
+                                           "passwordConfirm", "oldPassword",    "if_updated",
+                                           "charge_customer"};
 
 std::size_t utf8_length(const std::string& s) {
   std::size_t n = 0;

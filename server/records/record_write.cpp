@@ -3,6 +3,7 @@
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
+#include "server/query/datetime.h"
 #include "server/records/records.h"
 
 namespace qz::records {
@@ -112,6 +113,15 @@ void write_row(db::Connection& conn, const Collection& c, const json& values, bo
   }
 }
 
+// An update's stamp moves on from the stored one even within its millisecond, so that a writer
+// naming the `updated` it read (`if_updated`) can never match a later write.
+std::string later_than(const std::string& now, const std::string& stored) {
+  auto before = query::parse_datetime(stored);
+  auto at = query::parse_datetime(now);
+  if (!before || !at || *at > *before) return now;
+  return query::format_datetime(*before + std::chrono::milliseconds(1));
+}
+
 void stamp_dates(const Collection& c, json& values, bool creating, const json& current) {
   std::string now = now_datetime();
   for (const auto& f : c.fields) {
@@ -123,7 +133,9 @@ void stamp_dates(const Collection& c, json& values, bool creating, const json& c
     if (creating && on_create && !client_set)
       values[f.name] = now;
     else if (!creating && on_update && !client_set)
-      values[f.name] = now;
+      values[f.name] = later_than(now, current.contains(f.name) && current[f.name].is_string()
+                                           ? current[f.name].get<std::string>()
+                                           : "");
   }
 }
 
@@ -251,7 +263,7 @@ WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const S
   json stored = *find_record(ctx.conn, c, id);
   // Registered first so that this record's event precedes those of the hooks' own writes.
   ctx.after_commit([&store, name = c.name, stored] { store.publish({"create", name, stored}); });
-  run_hooks(ctx, store, db::HookEvent::AfterCreate, c, stored, nullptr, who.auth);
+  run_hooks(ctx, store, db::HookEvent::AfterCreate, c, stored, nullptr, who.auth, &body);
   return {stored};
 }
 

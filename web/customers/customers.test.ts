@@ -78,11 +78,11 @@ describe("customer writes", () => {
   it("a balance moves through the data server's delta route", async () => {
     const fetch = installFakeFetch();
     fetch.answerWith(() => ({ status: 200, body: { id: "c1", current_balance: 35 } }));
-    const customer = await customersApi.updateBalance("c1", 15);
+    const customer = await customersApi.updateBalance("c1", 15, "Counted again");
     expect([fetch.sent[0].method, fetch.sent[0].path, fetch.sent[0].body]).toEqual([
       "POST",
       "/api/customers/balance-delta",
-      { customerId: "c1", delta: 15 },
+      { customerId: "c1", delta: 15, reason: "Counted again" },
     ]);
     expect(customer.currentBalance).toBe(35);
   });

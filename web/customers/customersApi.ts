@@ -242,11 +242,14 @@ export const customersApi = {
     await customers().delete(id, { requestKey: null });
   },
 
-  /** Moves the stored balance on the data server, in one step, so no change is lost. */
-  async updateBalance(id: string, delta: number): Promise<CustomerRecord> {
+  /**
+   * Moves the stored balance on the data server, in one step, so no change is lost; the server
+   * needs customers.edit and logs the move with its reason.
+   */
+  async updateBalance(id: string, delta: number, reason: string): Promise<CustomerRecord> {
     const record = await pb.send<RecordModel>(BALANCE_DELTA_ROUTE, {
       method: "POST",
-      body: { customerId: id, delta },
+      body: { customerId: id, delta, reason },
       requestKey: null,
     });
     return customerFromRecord(record);

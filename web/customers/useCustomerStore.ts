@@ -26,7 +26,7 @@ export interface CustomerState {
   syncCustomers(): Promise<void>;
   addCustomer(customer: CustomerInput): Promise<string>;
   updateCustomer(customer: CustomerInput & { id: string }): Promise<void>;
-  updateCustomerBalance(id: string, delta: number): Promise<void>;
+  updateCustomerBalance(id: string, delta: number, reason: string): Promise<void>;
   deleteCustomer(id: string): Promise<void>;
   getCustomer(id: string): Customer | undefined;
   subscribeToCustomers(): Promise<() => void>;
@@ -134,9 +134,9 @@ export const useCustomerStore = create<CustomerState>()(
           }),
 
         // The realtime event brings the moved balance back.
-        updateCustomerBalance: (id, delta) =>
+        updateCustomerBalance: (id, delta, reason) =>
           tracked("updateCustomerBalance", async () => {
-            await customersApi.updateBalance(id, delta);
+            await customersApi.updateBalance(id, delta, reason);
           }),
 
         deleteCustomer: (id) =>

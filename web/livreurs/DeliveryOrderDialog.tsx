@@ -4,6 +4,7 @@ import { useCustomerStore } from "../customers/useCustomerStore";
 import { GuestBadge } from "../orders/GuestBadge";
 import { SaveGuestAsCustomerButton } from "../orders/SaveGuestAsCustomerButton";
 import { resolveOrderCustomer } from "../pos/guestContact";
+import { ORDER_CHANGED } from "../pos/ordersApi";
 import type { Order, OrderInput } from "../pos/orderTypes";
 import { ProductModal } from "../pos/ProductModal";
 import { SupplementsModal } from "../pos/SupplementsModal";
@@ -15,6 +16,7 @@ import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { useCurrency } from "../shell/format";
 import { useFormatters } from "../shell/format/formatters";
+import { routeErrorCode } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
 import {
@@ -116,7 +118,21 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
       setEditing(false);
     } catch (error) {
       console.error("[DeliveryOrderDialog] save failed:", error);
-      toastError(t("common.error", "Error"), "Failed to update order");
+      if (routeErrorCode(error) === ORDER_CHANGED) {
+        // The order read again replaces the copy: another terminal's payment or kitchen state
+        // is never written over.
+        toastError(
+          t("orders.view.changed_elsewhere", "Changed on another terminal"),
+          t(
+            "orders.view.changed_elsewhere_desc",
+            "The order was reloaded with that change; check it and save again.",
+          ),
+        );
+        await useOrdersStore
+          .getState()
+          .syncOrders()
+          .catch(() => {});
+      } else toastError(t("common.error", "Error"), "Failed to update order");
     } finally {
       setSaving(false);
     }

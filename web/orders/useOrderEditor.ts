@@ -5,10 +5,12 @@ import { useCustomerStore } from "../customers/useCustomerStore";
 import type { CartLine } from "../pos/cartLines";
 import { numberOrZero } from "../pos/minorUnits";
 import type { Order } from "../pos/orderTypes";
+import { ORDER_CHANGED, ordersApi } from "../pos/ordersApi";
 import { useOrdersStore } from "../pos/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { clientId } from "../shell/clientId";
+import { routeErrorCode } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
 import { sendLineToKitchen, type LineSend } from "./lineKitchenSend";
@@ -51,7 +53,10 @@ function workingCopy(order: Order): Order {
   return { ...order, items, customer: order.customer ? { ...order.customer } : null };
 }
 
-/** The payment fields a payment taken in edit mode brings into the working copy. */
+/**
+ * The payment fields a payment taken in edit mode brings into the working copy, and with the
+ * kitchen's status what another terminal's write brings.
+ */
 const PAYMENT_FIELDS = [
   "amountPaid",
   "balance",
@@ -67,25 +72,51 @@ export function useOrderEditor(loaded: Order | null) {
   const [draft, setDraftState] = useState<Order | null>(null);
   const [weighing, setWeighing] = useState<string | null>(null);
   const current = useRef<Order | null>(null);
+  // The `updated` of the order as this editor last read or wrote it.
+  const stamp = useRef<Date | undefined>(undefined);
 
   const setDraft = useCallback((next: Order | null) => {
     current.current = next;
     setDraftState(next);
   }, []);
 
+  /** Another terminal wrote the order: its payment and kitchen state come into the copy. */
+  const reloadChanged = useCallback(async (id: string) => {
+    const fresh = await ordersApi.getById(id);
+    stamp.current = fresh.updated;
+    if (!current.current) return;
+    const next = { ...current.current, status: fresh.status } as Record<string, unknown>;
+    for (const field of PAYMENT_FIELDS) next[field] = fresh[field];
+    next.updated = fresh.updated;
+    const merged = withTotals(next as unknown as Order);
+    current.current = merged;
+    setDraftState(merged);
+  }, []);
+
   const write = useMemo(
     () =>
-      serialWriter<Order>((order) =>
-        useOrdersStore.getState().updateOrder({
-          ...order,
-          updatedBy: editStamp(useUserStore.getState().currentUser?.name, clientId),
-        }),
-      ),
-    [],
+      serialWriter<Order>(async (order) => {
+        try {
+          const stored = await useOrdersStore.getState().updateOrder({
+            ...order,
+            ifUpdated: stamp.current ?? order.updated,
+            updatedBy: editStamp(useUserStore.getState().currentUser?.name, clientId),
+          });
+          stamp.current = stored.updated;
+        } catch (error) {
+          if (routeErrorCode(error) === ORDER_CHANGED)
+            await reloadChanged(order.id).catch((e) =>
+              console.error("[OrderEditor] reload failed:", e),
+            );
+          throw error;
+        }
+      }),
+    [reloadChanged],
   );
 
   const start = useCallback(() => {
     if (!loaded) return;
+    stamp.current = loaded.updated;
     setDraft(workingCopy(loaded));
     useCustomerStore
       .getState()
@@ -108,9 +139,22 @@ export function useOrderEditor(loaded: Order | null) {
       if (!current.current) return;
       const next = { ...current.current } as Record<string, unknown>;
       for (const field of PAYMENT_FIELDS) next[field] = fresh[field];
+      stamp.current = fresh.updated;
       setDraft(withTotals(next as unknown as Order));
     },
     [setDraft],
+  );
+
+  const changedElsewhere = useCallback(
+    () =>
+      toastError(
+        t("orders.view.changed_elsewhere", "Changed on another terminal"),
+        t(
+          "orders.view.changed_elsewhere_desc",
+          "The order was reloaded with that change; check it and save again.",
+        ),
+      ),
+    [t],
   );
 
   /** Replaces the working copy's lines and writes the whole copy; resolves once it is stored. */
@@ -120,9 +164,13 @@ export function useOrderEditor(loaded: Order | null) {
       if (!base) return Promise.resolve();
       const next = withTotals({ ...base, items: lines as Order["items"] });
       setDraft(next);
-      return write(next);
+      return write(next).catch((error: unknown) => {
+        // The lines stay in the copy and go with the next write, on the order as read again.
+        if (routeErrorCode(error) === ORDER_CHANGED) changedElsewhere();
+        throw error;
+      });
     },
-    [setDraft, write],
+    [setDraft, write, changedElsewhere],
   );
 
   const replaceLine = (cartId: string, line: CartLine | null): CartLine[] => {
@@ -232,14 +280,16 @@ export function useOrderEditor(loaded: Order | null) {
         description: t("orders.view.success_updated", "Order updated successfully"),
       });
       return true;
-    } catch {
-      toastError(
-        t("common.error", "Error"),
-        t("orders.view.error_update", "Failed to update order"),
-      );
+    } catch (error) {
+      if (routeErrorCode(error) === ORDER_CHANGED) changedElsewhere();
+      else
+        toastError(
+          t("common.error", "Error"),
+          t("orders.view.error_update", "Failed to update order"),
+        );
       return false;
     }
-  }, [t, write]);
+  }, [t, write, changedElsewhere]);
 
   const weighingLine = weighing ? (lineOf(weighing) ?? null) : null;
   return {

@@ -328,7 +328,12 @@ export async function handleConfirmPayment(
       } catch (error) {
         console.error("[POS] Transaction failed:", error);
         const code = routeErrorCode(error);
-        toastError(t("transaction_failed"), t(`checkout.err_${code}`, messageOf(error)));
+        // The cart stays as it is: a sale that does not add up is checked and paid again.
+        const title =
+          code === "total_mismatch"
+            ? t("checkout.total_changed", "The total changed")
+            : t("transaction_failed");
+        toastError(title, t(`checkout.err_${code}`, messageOf(error)));
         return;
       }
       pmeasure("checkout:order-upsert", "checkout:start");

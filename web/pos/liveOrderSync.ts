@@ -12,6 +12,7 @@ import { reloadCatalogue } from "../settings/catalogueLive";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { isUnreachable, reportUnreachable, useConnectionStore } from "../shell/sync/connection";
 import { useUserStore } from "../shell/access/userStore";
+import { routeErrorCode } from "../shell/errorMessage";
 import { pcount, pmark, pmeasure } from "../shell/perf";
 import { getTranslator, useLanguageStore } from "../shell/i18n";
 import { toastError } from "../shell/providers/toast";
@@ -29,7 +30,7 @@ import {
 import { shouldPreserveGuestContact } from "./guestContact";
 import { toMajor, toMinor } from "./minorUnits";
 import { orderService } from "./orderService";
-import type { OrderAction } from "./ordersApi";
+import { ORDER_CHANGED, ordersApi, type OrderAction } from "./ordersApi";
 import type { Order, OrderInput } from "./orderTypes";
 import { perfFlag } from "./perfFlag";
 import { PRICE_OVERRIDE_RIGHT, refusalText, saveRefusalOf } from "./saveRefusal";
@@ -207,6 +208,11 @@ export function createLiveOrderSync({ get, set }: Host) {
   let deferred = false;
   let backoffStep = 0;
   let skipBackoff: (() => void) | null = null;
+  /** The live order's `updated` as this till last wrote it or took another terminal's edit. */
+  let stamp: { id: string; updated: Date | undefined } | null = null;
+
+  const stampOf = (id: string) =>
+    stamp?.id === id ? stamp.updated : get().pendingOrders.find((o) => o.id === id)?.updated;
 
   function recordIdFor(gen: number): string {
     if (!createId || createId.generation !== gen)
@@ -288,18 +294,47 @@ export function createLiveOrderSync({ get, set }: Host) {
     };
   }
 
+  /**
+   * One update read at the stamp. When another terminal wrote the order since, it is read again:
+   * a closed order is left as it is, and otherwise its status (the kitchen's) stays and this
+   * till's change goes once more.
+   */
+  async function send(id: string, body: OrderInput, label: string): Promise<Order> {
+    try {
+      return await withTimeout(orderService.update(id, { ...body, ifUpdated: stampOf(id) }), label);
+    } catch (error) {
+      if (routeErrorCode(error) !== ORDER_CHANGED) throw error;
+      const fresh = await withTimeout(ordersApi.getById(id), `${label} reload`);
+      stamp = { id, updated: fresh.updated };
+      const closed =
+        fresh.paymentStatus === "paid" ||
+        fresh.status === "cancelled" ||
+        fresh.status === "refunded";
+      if (closed) {
+        handleOrderEvent("update", fresh);
+        return fresh;
+      }
+      if (get().liveOrderId === id && body.status !== undefined && fresh.status !== body.status)
+        set({ orderStatus: fresh.status });
+      const again = body.status === undefined ? body : { ...body, status: fresh.status };
+      return withTimeout(orderService.update(id, { ...again, ifUpdated: fresh.updated }), label);
+    }
+  }
+
   async function update(snap: Snapshot, id: string) {
     const body = updateBody(snap);
     let stored: Order;
     try {
-      stored = await withTimeout(orderService.update(id, body), "order update");
-    } catch {
+      stored = await send(id, body, "order update");
+    } catch (error) {
+      if (routeErrorCode(error) === ORDER_CHANGED) throw error;
       console.warn(
         `[PosStore] Order PATCH failed (status="${body.status ?? "pending"}"); retrying without status so items persist. If this repeats, the orders.status schema is missing kitchen values — apply the pb_migrations.`,
       );
       const { status: _status, ...withoutStatus } = body;
-      stored = await withTimeout(orderService.update(id, withoutStatus), "order update retry");
+      stored = await send(id, withoutStatus, "order update retry");
     }
+    stamp = { id, updated: stored.updated };
     useOrdersStore.setState((s) => ({
       orders: s.orders.map((o) => (o.id === stored.id ? listedOrder(stored) : o)),
     }));
@@ -326,6 +361,7 @@ export function createLiveOrderSync({ get, set }: Host) {
         "order create retry",
       );
     }
+    stamp = { id: stored.id, updated: stored.updated };
     // The id is spent: the next create, of whatever cart, makes a record of its own.
     if (createId?.generation === gen) createId = null;
     if (left?.generation === gen && !left.liveOrderId) left = { ...left, liveOrderId: stored.id };
@@ -636,6 +672,7 @@ export function createLiveOrderSync({ get, set }: Host) {
   /** The live order was written by another terminal: its record becomes the cart. */
   function takeForeignEdit(order: Order) {
     console.info("[PosStore] Live order updated by another user, syncing...");
+    stamp = { id: order.id, updated: order.updated };
     const lines = Array.isArray(order.items) ? (order.items as CartLine[]) : [];
     const discount = order.discountValue || 0;
     set({

@@ -117,6 +117,10 @@ export type OrderInput = Partial<Omit<Order, "timestamp" | "completedAt" | "queu
   source?: string;
   kioskOrderNumber?: string;
   createdAt?: Date | string;
+  /** The `updated` the writer read: the data server refuses the write when the order moved on. */
+  ifUpdated?: Date | string;
+  /** On create: the new order goes on its customer's account, by what it owes as stored. */
+  chargeCustomer?: boolean;
   [key: string]: unknown;
 };
 

@@ -56,6 +56,14 @@ export interface StatementOrder {
   note: string;
 }
 
+export const ORDER_CHANGED = "order_changed";
+
+/** The stored `updated` as the data server compares it, from the date a read gave. */
+function stampText(read: Date | string | undefined): string {
+  if (read instanceof Date) return Number.isNaN(read.getTime()) ? "" : read.toISOString();
+  return typeof read === "string" ? read : "";
+}
+
 function rangeFilter(from: string, to: string): string {
   return pb.filter("timestamp >= {:from} && timestamp <= {:to}", { from, to });
 }
@@ -189,6 +197,7 @@ export const ordersApi = {
     }
     const body = orderWriteBody({ ...order, orderNumber }, "create");
     if (order.id) body.id = order.id;
+    if (order.chargeCustomer) body.charge_customer = true;
     try {
       return toOrder(await orders().create(body, { expand: EXPAND, requestKey: null }));
     } catch (error) {
@@ -201,9 +210,18 @@ export const ordersApi = {
     }
   },
 
+  /**
+   * Writes part of an order. With `ifUpdated` (the `updated` the caller read) a write that
+   * another terminal overtook is refused with `order_changed` and changes nothing.
+   */
   async update(id: string, partial: OrderInput): Promise<Order> {
     if (!id) throw new Error("[OrdersAPI] Update failed: ID is missing");
-    const body = { ...orderWriteBody(partial, "update"), updated: new Date().toISOString() };
+    const body: Record<string, unknown> = {
+      ...orderWriteBody(partial, "update"),
+      updated: new Date().toISOString(),
+    };
+    const read = stampText(partial.ifUpdated);
+    if (read) body.if_updated = read;
     return toOrder(await orders().update(id, body, { expand: EXPAND, requestKey: null }));
   },
 

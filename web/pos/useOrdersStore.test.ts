@@ -33,7 +33,12 @@ vi.mock("./orderService", () => {
       update: async (id: string, partial: Record<string, unknown>) => {
         check();
         server.writes.push({ op: "update", id, body: partial });
-        const stored = { ...server.rows.get(id), ...partial, id };
+        const row = server.rows.get(id);
+        const read = partial.ifUpdated as Date | undefined;
+        if (read && row?.updated && read.getTime() !== (row.updated as Date).getTime())
+          throw Object.assign(new Error("stale"), { response: { error: "order_changed" } });
+        const { ifUpdated: _read, ...fields } = partial;
+        const stored = { ...row, ...fields, id, updated: new Date((read?.getTime() ?? 0) + 1) };
         server.rows.set(id, stored);
         return stored;
       },
@@ -46,7 +51,9 @@ vi.mock("./orderService", () => {
   };
 });
 vi.mock("./ordersApi", () => ({
+  ORDER_CHANGED: "order_changed",
   ordersApi: {
+    getById: async (id: string) => server.rows.get(id),
     subscribeToOrders: async (cb: (action: string, order: unknown) => void) => {
       server.events = cb;
       return () => {};
@@ -135,8 +142,49 @@ describe("queue numbers", () => {
   });
 });
 
+describe("writes another terminal overtook", () => {
+  const read = new Date("2026-03-05T10:00:00.000Z");
+  const later = new Date("2026-03-05T10:00:05.000Z");
+
+  it("a status write is sent with the order as read, read again on order_changed and re-applied", async () => {
+    seed(order({ id: "a", status: "in_preparation", updated: read }));
+    server.rows.set("a", { ...server.rows.get("a"), status: "ready", updated: later });
+    await useOrdersStore.getState().updateOrderStatus("a", "completed");
+    expect(server.writes.map((w) => [w.body.status, w.body.ifUpdated])).toEqual([
+      ["completed", read],
+      ["completed", later],
+    ]);
+    expect(useOrdersStore.getState().orders[0].status).toBe("completed");
+  });
+
+  it("a status write on an order closed meanwhile keeps the other terminal's state", async () => {
+    seed(order({ id: "a", status: "ready", updated: read }));
+    server.rows.set("a", { ...server.rows.get("a"), status: "cancelled", updated: later });
+    await useOrdersStore.getState().updateOrderStatus("a", "completed");
+    expect(server.writes).toHaveLength(1);
+    expect(useOrdersStore.getState().orders[0].status).toBe("cancelled");
+  });
+
+  it("an edit names the updated it was read at and is refused when stale", async () => {
+    const edited = order({ id: "a", updated: read, total: 30 });
+    seed(edited);
+    server.rows.set("a", { ...server.rows.get("a"), paymentStatus: "paid", updated: later });
+    await expect(useOrdersStore.getState().updateOrder(edited)).rejects.toThrow("stale");
+    expect(server.rows.get("a")?.paymentStatus).toBe("paid");
+  });
+
+  it("an edit of a paid order leaves the drawer alone; an unpaid one keeps its movement in step", async () => {
+    seed(order({ id: "a", paymentStatus: "paid", amountPaid: 20 }), order({ id: "b" }));
+    await useOrdersStore
+      .getState()
+      .updateOrder({ ...order({ id: "a", paymentStatus: "paid", amountPaid: 20 }), total: 25 });
+    await useOrdersStore.getState().updateOrder({ ...order({ id: "b" }), total: 25 });
+    expect(followTotal.mock.calls).toEqual([["b", 25]]);
+  });
+});
+
 describe("orders store writes", () => {
-  it("addOrder names a walk-in, defaults to paid and raises the customer's balance", async () => {
+  it("addOrder names a walk-in, starts unpaid and has the server charge the customer", async () => {
     seed();
     await useOrdersStore.getState().addOrder({
       sourceType: "POS",
@@ -147,10 +195,11 @@ describe("orders store writes", () => {
     expect(server.writes[0].body).toMatchObject({
       customerId: "c1",
       customerName: "Walk-in",
-      paymentStatus: "paid",
+      paymentStatus: "unpaid",
+      chargeCustomer: true,
       tax: 0,
     });
-    expect(balance).toHaveBeenCalledWith("c1", 32);
+    expect(balance).not.toHaveBeenCalled();
   });
 
   it("a realtime create that came first is replaced, not doubled", async () => {

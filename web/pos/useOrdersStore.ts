@@ -3,15 +3,14 @@ import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import { cashRegistersApi } from "../cash/cashRegistersApi";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
-import { customersApi } from "../customers/customersApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { messageOf } from "../shell/errorMessage";
+import { messageOf, routeErrorCode } from "../shell/errorMessage";
 import { recordDate } from "../catalogue/recordFields";
 import { invalidateOwnerAnalyticsCache } from "./analyticsCache";
-import { numberOrZero, toMajor, toMinor } from "./minorUnits";
+import { numberOrZero } from "./minorUnits";
 import { collected } from "./orderMoney";
 import { PAGER_TERMINAL_STATUSES } from "./orderConstants";
-import { ordersApi, type OrderAction } from "./ordersApi";
+import { ORDER_CHANGED, ordersApi, type OrderAction } from "./ordersApi";
 import { orderService } from "./orderService";
 import type { Order, OrderInput } from "./orderTypes";
 import { pagerEventsApi } from "./pagerEventsApi";
@@ -23,6 +22,7 @@ const KEPT_ORDERS = 500;
 export const AUTO_QUEUE_NUMBER = "auto";
 
 const QUEUE_STATUSES = ["sent_to_kitchen", "in_preparation"];
+const CLOSED_STATUSES = ["completed", "cancelled", "refunded"];
 
 export interface OrdersState {
   orders: Order[];
@@ -32,7 +32,8 @@ export interface OrdersState {
   addOrder: (order: OrderInput) => Promise<string>;
   updateOrderFull: (id: string, partial: OrderInput) => Promise<string>;
   updateOrderStatus: (id: string, status: string) => Promise<void>;
-  updateOrder: (order: Order) => Promise<void>;
+  /** Writes an edited order read at its `updated` (or `ifUpdated`); answers it as stored. */
+  updateOrder: (order: Order & { ifUpdated?: Date | string }) => Promise<Order>;
   deleteOrder: (order: Pick<Order, "id"> & Partial<Order>) => Promise<void>;
   findPagerConflict: (pagerNumber: string, ignoreOrderId?: string | null) => Order | null;
   assignPager: (orderId: string, pagerNumber: string) => Promise<void>;
@@ -103,6 +104,28 @@ export const useOrdersStore = create<OrdersState>()(
         return PAGER_TERMINAL_STATUSES.includes(status) && local(id)?.pagerStatus === "assigned";
       }
 
+      /**
+       * Writes with the `updated` this terminal last read of the order. When another terminal
+       * wrote it meanwhile, the order is read again and `again` decides what of this change still
+       * applies to it (nothing: the fresh order is kept as it is).
+       */
+      async function writeFresh(
+        id: string,
+        partial: OrderInput,
+        again: (fresh: Order) => OrderInput | null = () => partial,
+      ): Promise<Order> {
+        try {
+          return await orderService.update(id, { ...partial, ifUpdated: local(id)?.updated });
+        } catch (error) {
+          if (routeErrorCode(error) !== ORDER_CHANGED) throw error;
+          const fresh = await ordersApi.getById(id);
+          store(fresh);
+          const redo = again(fresh);
+          if (!redo) return fresh;
+          return orderService.update(id, { ...redo, ifUpdated: fresh.updated });
+        }
+      }
+
       function logAutoRelease(order: Partial<Order> | undefined, id: string) {
         if (!order?.pagerNumber) return;
         void pagerEventsApi.log("auto_released", order.pagerNumber, id, order.orderNumber ?? "");
@@ -140,31 +163,23 @@ export const useOrdersStore = create<OrdersState>()(
               : order.queueNumber;
             const customerName =
               order.customerName || (order.customer?.name ? order.customer.name : "") || "Walk-in";
+            const customerId = order.customer?.id || order.customerId || null;
             const stored = await orderService.create({
               ...order,
-              customerId: order.customer?.id || order.customerId || null,
+              // What the customer owes grows by the order, its tip included, in its own write.
+              ...(customerId ? { chargeCustomer: true } : {}),
+              customerId,
               customerName,
               tableId: order.table?.id ?? order.tableId ?? null,
               tableName: order.table?.name ?? order.tableName ?? "",
               tax: order.tax || 0,
-              paymentStatus: order.paymentStatus || "paid",
+              // Money is taken only by the payment routes: a new order starts unpaid.
+              paymentStatus: order.paymentStatus || "unpaid",
               note: order.note ?? "",
               expectedDuration: numberOrZero(order.expected_duration ?? order.expectedDuration),
               sourceType,
               ...(queueNumber ? { queueNumber } : {}),
             });
-            const customerId = stored.customer?.id || stored.customerId;
-            if (customerId) {
-              // What the customer owes grows by the order, its tip included.
-              await customersApi
-                .updateBalance(customerId, toMajor(toMinor(stored.total) + toMinor(stored.tip)))
-                .catch((error) =>
-                  console.warn(
-                    "[OrdersStore] Failed to update customer balance (non-fatal):",
-                    error,
-                  ),
-                );
-            }
             // The realtime event may have listed the new order first.
             const entry = listedOrder({ ...order, ...stored, sourceType });
             set((s) => ({
@@ -188,7 +203,7 @@ export const useOrdersStore = create<OrdersState>()(
               queueNumberDue(partial.status, Boolean(local(id)?.queueNumber || partial.queueNumber))
             )
               write.queueNumber = AUTO_QUEUE_NUMBER;
-            store(await orderService.update(id, write));
+            store(await writeFresh(id, write));
             return id;
           } catch (error) {
             console.error("[OrdersStore] updateOrderFull failed:", error);
@@ -206,7 +221,10 @@ export const useOrdersStore = create<OrdersState>()(
               partial.queueNumber = AUTO_QUEUE_NUMBER;
             const released = pagerRelease(id, status);
             if (released) partial.pagerStatus = "released";
-            store(await orderService.update(id, partial));
+            // A closed order, or one already there, keeps what another terminal gave it.
+            const stillDue = (fresh: Order) =>
+              fresh.status === status || CLOSED_STATUSES.includes(fresh.status) ? null : partial;
+            store(await writeFresh(id, partial, stillDue));
             if (released) logAutoRelease(before, id);
           } catch (error) {
             console.error("[OrdersStore] updateOrderStatus failed:", error);
@@ -222,6 +240,7 @@ export const useOrdersStore = create<OrdersState>()(
           try {
             const released = pagerRelease(order.id, order.status);
             const stored = await orderService.update(order.id, {
+              ifUpdated: order.ifUpdated ?? order.updated,
               orderNumber: order.orderNumber,
               orderType: order.orderType,
               status: order.status,
@@ -265,8 +284,9 @@ export const useOrdersStore = create<OrdersState>()(
                     error,
                   ),
                 );
-            } else {
-              // The tenders took the tip too, so the movements follow what was owed with it.
+            } else if (!stored.amountPaid && (stored.paymentStatus || "unpaid") === "unpaid") {
+              // Money taken stays as taken: a paid order's edit moves what it owes, and only the
+              // payment edit or the refund moves the drawer.
               await cashRegistersApi.updateTransactionByRelatedOrderId(
                 order.id,
                 stored.total + (stored.tip || 0),
@@ -275,6 +295,7 @@ export const useOrdersStore = create<OrdersState>()(
             store(stored);
             set({ isLoading: false });
             if (released) logAutoRelease(before ?? order, order.id);
+            return stored;
           } catch (error) {
             console.error("[OrdersStore] updateOrder failed — rolling back:", error);
             set({ orders: kept, error: messageOf(error), isLoading: false });
@@ -316,7 +337,7 @@ export const useOrdersStore = create<OrdersState>()(
 
         async assignPager(orderId, pagerNumber) {
           const number = pagerNumber.trim();
-          const stored = await orderService.update(orderId, {
+          const stored = await writeFresh(orderId, {
             pagerNumber: number,
             pagerStatus: "assigned",
           });
@@ -327,21 +348,21 @@ export const useOrdersStore = create<OrdersState>()(
         async releasePager(orderId, action = "called") {
           const order = local(orderId);
           if (!order || !order.pagerNumber || order.pagerStatus === "released") return;
-          store(await orderService.update(orderId, { pagerStatus: "released" }));
+          store(await writeFresh(orderId, { pagerStatus: "released" }));
           void pagerEventsApi.log(action, order.pagerNumber, orderId, order.orderNumber);
         },
 
         async reassignPager(pagerNumber, targetOrderId, previousOrder) {
           const number = pagerNumber.trim();
           store(
-            await orderService.update(previousOrder.id, {
+            await writeFresh(previousOrder.id, {
               pagerNumber: "",
               pagerStatus: "released",
             }),
           );
           if (targetOrderId) {
             store(
-              await orderService.update(targetOrderId, {
+              await writeFresh(targetOrderId, {
                 pagerNumber: number,
                 pagerStatus: "assigned",
               }),

@@ -76,6 +76,20 @@ function sale(
     ...extra,
   };
 }
+// A member's own cash in: sales, refunds and payments are written by the server's routes.
+function cashIn(
+  registerId: string,
+  amount: number,
+  extra: Record<string, unknown> = {},
+) {
+  return {
+    register_id: registerId,
+    type: "encaissement",
+    operation_type: "manual_in",
+    amount,
+    ...extra,
+  };
+}
 function cashOut(registerId: string, amount: number) {
   return {
     register_id: registerId,
@@ -126,7 +140,7 @@ async function recomputed(id: string, initial: number) {
 describe("the ledger's edges", () => {
   it("an incoming 12.5 at 100 leaves 112.5, an outgoing one 87.5, each in its own total", async () => {
     const a = await register(100);
-    await movements().create(sale(a, 12.5));
+    await movements().create(cashIn(a, 12.5));
     expect(await figures(a)).toEqual({ balance: 112.5, in: 12.5, out: 0 });
     const b = await register(100);
     await movements().create({ ...cashOut(b, 12.5), type: "decaissement" });
@@ -187,7 +201,8 @@ describe("the ledger's edges", () => {
 
   it("an expense's movement edited from 40 to 55 lowers the balance by 15 and raises total out by 15", async () => {
     const a = await register(200);
-    const m = await movements().create({
+    // The expense's own movement is the server's: a member edits it only through the expense.
+    const m = await admin.collection("cash_transactions").create({
       register_id: a,
       type: "decaissement",
       operation_type: "expense",
@@ -196,14 +211,17 @@ describe("the ledger's edges", () => {
       is_system_generated: false,
     });
     const before = await figures(a);
-    await movements().update(m.id, { amount: 55 });
+    expect((await failure(movements().update(m.id, { amount: 55 }))).status).toBe(
+      403,
+    );
+    await admin.collection("cash_transactions").update(m.id, { amount: 55 });
     const after = await figures(a);
     expect(after.balance - before.balance).toBe(-15);
     expect(after.out - before.out).toBe(15);
     expect(after).toEqual(await recomputed(a, 200));
     // Moved to another register, the old one gets it all back.
     const b = await register(0);
-    await movements().update(m.id, { register_id: b });
+    await admin.collection("cash_transactions").update(m.id, { register_id: b });
     expect(await figures(a)).toEqual({ balance: 200, in: 0, out: 0 });
     expect(await figures(b)).toEqual({ balance: -55, in: 0, out: 55 });
   });
@@ -222,7 +240,7 @@ describe("the ledger's edges", () => {
     "%s written by the system is neither deleted nor changed by a member",
     async (_, extra) => {
       const a = await register(0);
-      const m = await boss
+      const m = await admin
         .collection("cash_transactions")
         .create(sale(a, 9, extra));
       // One at a time: a refusal that lands before its await would count as unhandled.
@@ -246,9 +264,9 @@ describe("the ledger's edges", () => {
     },
   );
 
-  it("a system customer payment and a manual cash-out are deleted, reversing the register", async () => {
+  it("a system customer payment is deleted by the server only, a manual cash-out by its member, each reversing the register", async () => {
     const a = await register(100);
-    const pay = await boss.collection("cash_transactions").create(
+    const pay = await admin.collection("cash_transactions").create(
       sale(a, 30, {
         operation_type: "payment",
         category: "CASH_IN",
@@ -257,9 +275,13 @@ describe("the ledger's edges", () => {
     );
     const out = await movements().create(cashOut(a, 20));
     expect(await figures(a)).toEqual({ balance: 110, in: 30, out: 20 });
-    // The payment's delete needs payments.delete, which the manager lacks.
-    expect((await failure(movements().delete(pay.id))).status).toBe(403);
-    await boss.collection("cash_transactions").delete(pay.id);
+    // A payment's movement leaves with its payment, through the routes: no member deletes it.
+    for (const pb of [manager, boss])
+      expect(
+        (await failure(pb.collection("cash_transactions").delete(pay.id))).status,
+      ).toBe(403);
+    expect((await figures(a)).balance).toBe(110);
+    await admin.collection("cash_transactions").delete(pay.id);
     await movements().delete(out.id);
     expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
   });
@@ -267,7 +289,7 @@ describe("the ledger's edges", () => {
   it("the server stamps the three times and keeps only the methods the reports know", async () => {
     const a = await register(0);
     const m = await movements().create(
-      sale(a, 1, {
+      cashIn(a, 1, {
         created: "2020-01-01 00:00:00.000Z",
         payment_method: "term",
       }),
@@ -277,15 +299,15 @@ describe("the ledger's edges", () => {
     expect(m.createdAt).toBe(m.created);
     expect(m.payment_method).toBe("");
     const card = await movements().create(
-      sale(a, 1, { payment_method: "card" }),
+      cashIn(a, 1, { payment_method: "card" }),
     );
     expect(card.payment_method).toBe("card");
   });
 
   it("amounts are kept to the cent", async () => {
     const a = await register(0);
-    for (let i = 0; i < 3; i++) await movements().create(sale(a, 0.1));
-    await movements().create(sale(a, 0.004));
+    for (let i = 0; i < 3; i++) await movements().create(cashIn(a, 0.1));
+    await movements().create(cashIn(a, 0.004));
     expect(await figures(a)).toEqual({ balance: 0.3, in: 0.3, out: 0 });
   });
 });
@@ -307,7 +329,7 @@ describe("bad input is refused whole", () => {
     async (_, change, field) => {
       const a = await register(100);
       const refused = await failure(
-        movements().create({ ...sale(a, 5), ...change }),
+        movements().create({ ...cashIn(a, 5), ...change }),
       );
       expect(refused.status).toBe(400);
       expect(refused.response.data[field]).toBeDefined();
@@ -342,7 +364,7 @@ describe("bad input is refused whole", () => {
 
   it("balances and totals are read-only, an unchanged value passes, and a register starts at its initial balance", async () => {
     const a = await register(100);
-    await movements().create(sale(a, 10));
+    await movements().create(cashIn(a, 10));
     for (const change of [
       { current_balance: 1000 },
       { "current_balance+": 5 },
@@ -388,7 +410,7 @@ describe("bad input is refused whole", () => {
 });
 
 describe("rights", () => {
-  it("a cashier writes no balance, deletes no sale and cannot transfer, but records a sale", async () => {
+  it("a cashier writes no balance, no sale movement and no transfer, and deletes no sale", async () => {
     const a = await register(100);
     const b = await register(0);
     const refusedWrite = await failure(
@@ -403,7 +425,13 @@ describe("rights", () => {
       ).status,
     );
 
-    const m = await cashier
+    // The sale's movement comes with the sale, from the checkout route.
+    const own = await failure(
+      cashier.collection("cash_transactions").create(sale(a, 8, { category: "Vente" })),
+    );
+    expect(own.status).toBe(403);
+    expect(own.response.data.code).toBe("forbidden");
+    const m = await admin
       .collection("cash_transactions")
       .create(sale(a, 8, { is_system_generated: true, category: "Vente" }));
     expect((await figures(a)).balance).toBe(108);
@@ -429,25 +457,27 @@ describe("rights", () => {
     expect((await figures(b)).balance).toBe(0);
   });
 
-  it("a member who lacks the right of what a movement mirrors neither edits nor deletes it", async () => {
-    const a = await register(0);
-    const sold = await cashier
-      .collection("cash_transactions")
-      .create(sale(a, 4));
-    // A sale not written by the system follows its order's right.
-    expect(
-      (
-        await failure(
-          cashier
-            .collection("cash_transactions")
-            .update(sold.id, { amount: 1 }),
-        )
-      ).status,
-    ).toBe(403);
-    await manager
-      .collection("cash_transactions")
-      .update(sold.id, { amount: 6 });
-    expect(await figures(a)).toEqual({ balance: 6, in: 6, out: 0 });
+  it("a member without cash.transaction.create neither edits nor deletes a cash-out; a sale's movement is edited by nobody", async () => {
+    const a = await register(10);
+    const out = await movements().create(cashOut(a, 4));
+    for (const attempt of [
+      () => cashier.collection("cash_transactions").update(out.id, { amount: 1 }),
+      () => cashier.collection("cash_transactions").delete(out.id),
+    ])
+      expect((await failure(attempt())).status).toBe(403);
+    await movements().update(out.id, { amount: 6 });
+    expect(await figures(a)).toEqual({ balance: 4, in: 0, out: 6 });
+    // A sale the server wrote without the system flag is still the sale's.
+    const sold = await admin.collection("cash_transactions").create(sale(a, 4));
+    for (const pb of [cashier, manager, boss])
+      expect(
+        (
+          await failure(
+            pb.collection("cash_transactions").update(sold.id, { amount: 1 }),
+          )
+        ).status,
+      ).toBe(403);
+    expect(await figures(a)).toEqual({ balance: 8, in: 4, out: 6 });
   });
 });
 
@@ -481,7 +511,7 @@ describe("two terminals at once", () => {
         const [here, there] = i % 2 ? [r1, r2] : [r2, r1];
         const body =
           i % 4 === 0
-            ? sale(here, amount)
+            ? cashIn(here, amount)
             : i % 4 === 1
               ? cashOut(here, amount)
               : transfer(here, there, amount);

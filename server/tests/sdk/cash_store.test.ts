@@ -62,11 +62,12 @@ async function figures(id: string) {
   return mine;
 }
 
-const sale = (registerId: string, amount: number, extra = {}) =>
+// A member's own cash in; sales, refunds and payments come with them from the server's routes.
+const cashIn = (registerId: string, amount: number, extra = {}) =>
   store().addTransaction({
     registerId,
     type: "encaissement",
-    operationType: "sale",
+    operationType: "manual_in",
     amount,
     ...extra,
   });
@@ -74,12 +75,13 @@ const sale = (registerId: string, amount: number, extra = {}) =>
 describe("the ledger store on the data server", () => {
   it("12.5 in at 100 leaves 112.5; 12.5 out leaves 87.5; each in its own total", async () => {
     const a = await register(100);
-    await sale(a, 12.5);
+    await cashIn(a, 12.5);
     expect(await figures(a)).toEqual({ balance: 112.5, in: 12.5, out: 0 });
     const b = await register(100);
     await store().addTransaction({
       registerId: b,
       type: "decaissement",
+      operationType: "manual_out",
       amount: 12.5,
     });
     expect(await figures(b)).toEqual({ balance: 87.5, in: 0, out: 12.5 });
@@ -152,25 +154,22 @@ describe("the ledger store on the data server", () => {
   });
 
   it.each([
-    ["a checkout sale", "sale", true],
-    ["a refund", "refund", true],
-    ["a customer payment", "payment", false],
-  ])("deleting %s made by the system: refused %s", async (_name, kind, refused) => {
+    ["a checkout sale", "sale"],
+    ["a refund", "refund"],
+    ["a customer payment", "payment"],
+  ])("deleting %s made by the system is refused and moves nothing", async (_name, kind) => {
     const a = await register(100);
-    const m = await sale(a, 10, {
-      operationType: kind,
-      isSystemGenerated: true,
+    const m = await admin.collection("cash_transactions").create({
+      register_id: a,
+      type: "encaissement",
+      operation_type: kind,
+      amount: 10,
+      is_system_generated: true,
     });
-    const done = store().deleteTransaction(m.id);
-    if (refused) {
-      await expect(done).rejects.toThrow(
-        "Cannot delete system-generated transactions (sales, refunds)",
-      );
-      expect((await figures(a)).balance).toBe(110);
-    } else {
-      await done;
-      expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
-    }
+    await store().syncRegisters();
+    await expect(store().deleteTransaction(m.id)).rejects.toThrow();
+    expect((await figures(a)).balance).toBe(110);
+    expect((await admin.collection("cash_transactions").getOne(m.id)).amount).toBe(10);
   });
 
   it("deleting a manual cash-out gives back its balance and its total", async () => {
@@ -185,25 +184,26 @@ describe("the ledger store on the data server", () => {
     expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
   });
 
-  it("an expense edited from 40 to 55 lowers the balance by 15 and raises the total out by 15", async () => {
+  it("an expense's movement is the expense's: an edit of it alone is refused and moves nothing", async () => {
     const a = await register(100);
-    await store().addTransaction({
-      registerId: a,
+    await admin.collection("cash_transactions").create({
+      register_id: a,
       type: "decaissement",
-      operationType: "expense",
+      operation_type: "expense",
       amount: 40,
-      relatedExpenseId: "exp-1",
+      related_expense_id: "exp-1",
     });
+    await store().syncRegisters();
     // Also when the movement has left the cached window.
     useCashRegisterStore.setState({ transactions: [] });
-    await store().updateTransactionByPaymentId("exp-1", { amount: 55 });
-    expect(await figures(a)).toEqual({ balance: 45, in: 0, out: 55 });
+    await expect(store().updateTransactionByPaymentId("exp-1", { amount: 55 })).rejects.toThrow();
+    expect(await figures(a)).toEqual({ balance: 60, in: 0, out: 40 });
   });
 
   it("a movement written with the method 'term' stores an empty method", async () => {
     const a = await register(0);
-    await sale(a, 5, { paymentMethod: "term" });
-    await sale(a, 5, { paymentMethod: "card" });
+    await cashIn(a, 5, { paymentMethod: "term" });
+    await cashIn(a, 5, { paymentMethod: "card" });
     const stored = await admin
       .collection("cash_transactions")
       .getFullList({ filter: `register_id = "${a}"`, sort: "created,id" });
@@ -262,7 +262,9 @@ describe("the customer store on the data server", () => {
 
   it("50 deltas of +1 sent at once raise the balance by 50", async () => {
     const id = await customers().addCustomer({ name: "Omar", status: "active" });
-    await Promise.all(Array.from({ length: 50 }, () => customers().updateCustomerBalance(id, 1)));
+    await Promise.all(
+      Array.from({ length: 50 }, () => customers().updateCustomerBalance(id, 1, "Opening count")),
+    );
     expect((await admin.collection("customers").getOne(id)).current_balance).toBe(50);
     expect(customers().activeOps).toBe(0);
   });

@@ -5,7 +5,7 @@ import { failure, newMember, signIn, startServer, type TestServer } from "./serv
 let server: TestServer;
 let admin: PocketBase;
 let manager: PocketBase; // customers.*
-let cashier: PocketBase; // customers.create, payments.apply, sales.complete_sale
+let cashier: PocketBase; // customers.create, payments.apply, sales.complete_sale; no customers.edit
 let waiter: PocketBase; // reads customers only
 
 // A 2x2 PNG.
@@ -36,10 +36,10 @@ afterAll(async () => {
 });
 
 const customers = (pb: PocketBase) => pb.collection("customers");
-const delta = (pb: PocketBase, customerId: unknown, value: unknown) =>
+const delta = (pb: PocketBase, customerId: unknown, value: unknown, reason: unknown = "Recount") =>
   pb.send("/api/customers/balance-delta", {
     method: "POST",
-    body: { customerId, delta: value },
+    body: { customerId, delta: value, reason },
   });
 
 describe("customer writes", () => {
@@ -106,7 +106,7 @@ describe("customer writes", () => {
 describe("POST /api/customers/balance-delta", () => {
   it("from two terminals at once, 50 increments of 1 each add 100", async () => {
     const c = await customers(manager).create({ name: "Busy" });
-    const other = await signIn(server, "cashier@quenzo.test");
+    const other = await signIn(server, "manager@quenzo.test");
     await Promise.all(
       [manager, other].flatMap((pb) => Array.from({ length: 50 }, () => delta(pb, c.id, 1))),
     );
@@ -115,8 +115,8 @@ describe("POST /api/customers/balance-delta", () => {
 
   it("answers the customer, moved to the cent", async () => {
     const c = await customers(manager).create({ name: "Cents" });
-    for (let i = 0; i < 3; i++) await delta(cashier, c.id, 0.1);
-    const answer = await delta(cashier, c.id, -1.05);
+    for (let i = 0; i < 3; i++) await delta(manager, c.id, 0.1);
+    const answer = await delta(manager, c.id, -1.05);
     expect(answer.id).toBe(c.id);
     expect(answer.current_balance).toBe(-0.75);
   });
@@ -134,11 +134,19 @@ describe("POST /api/customers/balance-delta", () => {
     expect((await customers(admin).getOne(c.id)).current_balance).toBe(0);
   });
 
-  it("needs a sale, payment, order or customer right", async () => {
+  it("needs customers.edit and a reason", async () => {
     const c = await customers(manager).create({ name: "Guarded" });
-    const refused = await failure(delta(waiter, c.id, 5));
-    expect(refused.status).toBe(403);
-    expect(refused.response.error).toBe("forbidden");
+    for (const pb of [waiter, cashier]) {
+      const refused = await failure(delta(pb, c.id, 5));
+      expect(refused.status).toBe(403);
+      expect(refused.response.error).toBe("forbidden");
+    }
+    for (const reason of [null, "", "  "]) {
+      const refused = await failure(delta(manager, c.id, 5, reason));
+      expect(refused.status).toBe(400);
+      expect(refused.response.data.reason).toBeDefined();
+    }
+    expect((await customers(admin).getOne(c.id)).current_balance).toBe(0);
   });
 });
 

@@ -65,7 +65,8 @@ describe("a new fiscal exercise", () => {
       current_balance: 100,
       is_active: true,
     });
-    await owner.collection("cash_transactions").create({
+    // A sale's movement, as the checkout route writes it.
+    await admin.collection("cash_transactions").create({
       register_id: till.id,
       type: "encaissement",
       operation_type: "sale",
@@ -77,6 +78,7 @@ describe("a new fiscal exercise", () => {
     await post(owner, "/api/customers/balance-delta", {
       customerId: guest.id,
       delta: 50,
+      reason: "Opening account",
     });
     await addPoints(guest.id, 40);
     const open = await owner

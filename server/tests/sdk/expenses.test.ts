@@ -86,7 +86,8 @@ describe("an expense's movement", () => {
     const e = await manager.collection("expenses").create(expense(a, 40));
     expect(await balance(a)).toBe(460);
     for (let i = 0; i < newer; i += 50)
-      await manager.send("/api/batch", {
+      // Sales' movements, as the checkout route writes them.
+      await admin.send("/api/batch", {
         method: "POST",
         body: {
           requests: Array.from({ length: 50 }, () => ({

@@ -237,7 +237,14 @@ describe("paying a held order", () => {
   it("two tills paying the same 20 orders at once pay each once", async () => {
     const till = await register(100);
     const orders = [];
-    for (let i = 0; i < 20; i++) orders.push(await held({ total: 10 + i }));
+    for (let i = 0; i < 20; i++)
+      orders.push(
+        await held({
+          items: [{ ...LINE, basePrice: 10 + i }],
+          subtotal: 10 + i,
+          total: 10 + i,
+        }),
+      );
     const payAll = (pb: PocketBase) =>
       Promise.all(
         orders.map((o) =>

@@ -22,8 +22,9 @@ async function customer(points: number) {
   return c;
 }
 
+// An order named with a payment figure is the payment routes' (the server's) to write.
 const order = (fields: Record<string, unknown> = {}) =>
-  owner.collection("orders").create({
+  ("payment_method" in fields ? admin : owner).collection("orders").create({
     status: "pending",
     items: [
       {
@@ -161,7 +162,8 @@ describe("settling and earning", () => {
     const o = await order({ customer_id: c.id });
     expect((await authorize(owner, c.id, o.id, 30)).status).toBe(200);
     expect(await pointsOf(c.id)).toBe(100); // a hold does not move the balance
-    await owner.collection("orders").update(o.id, { payment_status: "paid", status: "completed" });
+    // Paid as the checkout route pays it.
+    await admin.collection("orders").update(o.id, { payment_status: "paid", status: "completed" });
     expect(await post(owner, "/api/loyalty/release-redeem", { orderId: o.id })).toMatchObject({
       status: 409,
       body: { error: "order_paid" },

@@ -20,7 +20,6 @@ import { customersApi } from "../../../web/customers/customersApi";
 import { useCustomerStore } from "../../../web/customers/useCustomerStore";
 import { ordersApi } from "../../../web/pos/ordersApi";
 import { useOrdersStore } from "../../../web/pos/useOrdersStore";
-import { paymentsApi } from "../../../web/pos/paymentsApi";
 import { parseRIError } from "../../../web/shell/deleteGuard/parseRIError";
 
 let server: TestServer;
@@ -74,7 +73,7 @@ const amounts = async (orderId: string) =>
     })
   ).map((m) => m.amount);
 
-/** An order of `total` settled by sales of `tenders`, oldest first, as the checkout writes them. */
+/** An order of `total` with sales of `tenders`, oldest first, written as the server writes them. */
 async function paidOrder(total: number, tenders: number[], tip = 0) {
   const order = await ordersApi.create({
     sourceType: "POS",
@@ -83,15 +82,18 @@ async function paidOrder(total: number, tenders: number[], tip = 0) {
     tip,
   });
   for (const amount of tenders)
-    await cash().addTransaction({
-      registerId: till,
+    await admin.collection("cash_transactions").create({
+      register_id: till,
       type: "encaissement",
-      operationType: "sale",
+      operation_type: "sale",
       amount,
-      relatedOrderId: order.id,
-      isSystemGenerated: true,
+      related_order_id: order.id,
+      is_system_generated: true,
     });
-  await useOrdersStore.getState().syncOrders();
+  await Promise.all([
+    useOrdersStore.getState().syncOrders(),
+    cash().syncRegisters(),
+  ]);
   return useOrdersStore.getState().orders.find((o) => o.id === order.id)!;
 }
 
@@ -104,7 +106,9 @@ describe("an order's movements follow its edits", () => {
       in: before.in + 30,
     });
 
-    await useOrdersStore.getState().updateOrder({ ...order, total: 25 });
+    const edited = await useOrdersStore
+      .getState()
+      .updateOrder({ ...order, total: 25 });
     expect(await amounts(order.id)).toEqual([15, 10]);
     expect(await stored()).toEqual({
       balance: before.balance + 25,
@@ -112,7 +116,8 @@ describe("an order's movements follow its edits", () => {
     });
 
     // Below the others' sum the oldest stops at zero.
-    await useOrdersStore.getState().updateOrder({ ...order, total: 4 });
+    // The next edit starts from the order as stored.
+    await useOrdersStore.getState().updateOrder({ ...edited, total: 4 });
     expect(await amounts(order.id)).toEqual([0, 10]);
   });
 
@@ -191,9 +196,9 @@ describe("customer accounts on the orders", () => {
       total: 99,
       status: "cancelled",
     });
-    await paymentsApi.create({
-      orderId: a.id,
-      customerId: id,
+    await admin.collection("payments").create({
+      order_id: a.id,
+      customer_id: id,
       amount: 30.2,
       method: "cash",
     });
@@ -215,9 +220,9 @@ describe("customer accounts on the orders", () => {
         customerId: by === "orders" ? held : null,
       });
       if (by === "payments")
-        await paymentsApi.create({
-          orderId: order.id,
-          customerId: held,
+        await admin.collection("payments").create({
+          order_id: order.id,
+          customer_id: held,
           amount: 3,
           method: "cash",
         });

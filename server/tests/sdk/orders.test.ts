@@ -222,7 +222,7 @@ describe("orders", () => {
 
   it("takes its payments and prints with it when deleted", async () => {
     const made = await order(cashier, { total: 30 });
-    await cashier.collection("payments").create({ order_id: made.id, amount: 30, method: "cash" });
+    await admin.collection("payments").create({ order_id: made.id, amount: 30, method: "cash" });
     await cashier.collection("receipt_prints").create({ order_id: made.id, ordinal: 1, ok: true });
     await manager.collection("orders").delete(made.id);
     for (const c of ["payments", "receipt_prints"])
@@ -236,7 +236,8 @@ describe("payments", () => {
   it("two clients each paying 10 on an order of 30 leave it partial with 20 paid", async () => {
     const made = await order(cashier, { total: 30 });
     const pay = async (pb: PocketBase) => {
-      const p = await pb.collection("payments").create({
+      // The payment is the server's record (a payment route's), the recompute the client's.
+      const p = await admin.collection("payments").create({
         order_id: made.id,
         amount: 10,
         method: "cash",
@@ -265,7 +266,7 @@ describe("payments", () => {
     async (amounts, tip, status, balance) => {
       const made = await order(cashier, { total: 30, tip });
       for (const amount of amounts)
-        await cashier.collection("payments").create({ order_id: made.id, amount, method: "card" });
+        await admin.collection("payments").create({ order_id: made.id, amount, method: "card" });
       const out = await post(cashier, "/api/orders/recalc-payments", {
         orderId: made.id,
       });
@@ -290,9 +291,13 @@ describe("payments", () => {
 
   it("keeps payment edits and deletes to their rights", async () => {
     const made = await order(cashier, { total: 5 });
-    const p = await cashier
+    const p = await admin
       .collection("payments")
       .create({ order_id: made.id, amount: 5, method: "cash" });
+    expect(
+      (await failure(cashier.collection("payments").create({ order_id: made.id, amount: 5 })))
+        .status,
+    ).toBe(403);
     expect([403, 404]).toContain(
       (await failure(cashier.collection("payments").update(p.id, { amount: 1 }))).status,
     );
@@ -308,7 +313,7 @@ describe("delete-empty-held", () => {
     const kept = await order(cashier, { items: [] });
     const withLine = await order(cashier);
     const withPayment = await order(cashier, { items: [] });
-    await cashier.collection("payments").create({ order_id: withPayment.id, amount: 1 });
+    await admin.collection("payments").create({ order_id: withPayment.id, amount: 1 });
     const done = await order(cashier, { items: [], status: "completed" });
     const owner = await newMember(server, admin, "owner@quenzo.test", {
       role: "custom",
@@ -379,8 +384,9 @@ describe("an order's cash and customer", () => {
   let register: string;
   const balance = async () =>
     (await admin.collection("cash_registers").getOne(register)).current_balance;
+  // The sale's movements, as the checkout route writes them.
   const sale = (orderId: string, amount: number) =>
-    cashier.collection("cash_transactions").create({
+    admin.collection("cash_transactions").create({
       register_id: register,
       type: "encaissement",
       operation_type: "sale",
@@ -406,7 +412,7 @@ describe("an order's cash and customer", () => {
     const made = await order(cashier, { total: 30 });
     await sale(made.id, 20);
     await sale(made.id, 10);
-    await cashier.collection("payments").create({ order_id: made.id, amount: 30 });
+    await admin.collection("payments").create({ order_id: made.id, amount: 30 });
     await cashier.collection("receipt_prints").create({ order_id: made.id, ordinal: 1 });
     expect(await balance()).toBe(before + 30);
     await manager.collection("orders").delete(made.id);
@@ -531,7 +537,7 @@ describe("an order's cash and customer", () => {
 
   it("keeps a customer that a payment names", async () => {
     const c = await admin.collection("customers").create({ name: "Paula", phone: "0611111111" });
-    await cashier.collection("payments").create({ customer_id: c.id, amount: 5 });
+    await admin.collection("payments").create({ customer_id: c.id, amount: 5 });
     const err = await failure(admin.collection("customers").delete(c.id));
     expect(err.status).toBe(400);
     await admin.collection("customers").getOne(c.id);

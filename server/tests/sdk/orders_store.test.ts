@@ -2,6 +2,7 @@
 // server's transactions, a retried create finds its order, a payment moves the order's status
 // through the server's recompute, and a delete takes the payments with it.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type PocketBase from "pocketbase";
 import { newMember, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
@@ -10,13 +11,14 @@ import { genPbRecordId } from "../../../web/shell/genPbRecordId";
 import { generateOrderNumber, todayStamp } from "../../../web/pos/orderNumbers";
 import { ordersApi } from "../../../web/pos/ordersApi";
 import { useOrdersStore } from "../../../web/pos/useOrdersStore";
-import { usePaymentStore } from "../../../web/pos/usePaymentStore";
+import { recalcOrderAfterPaymentChange } from "../../../web/pos/usePaymentStore";
 
 let server: TestServer;
+let admin: PocketBase;
 
 beforeAll(async () => {
   server = await startServer();
-  const admin = await server.admin();
+  admin = await server.admin();
   const boss = await newMember(server, admin, "boss@quenzo.test", {
     name: "Boss",
     role: "admin",
@@ -90,14 +92,11 @@ describe("orders against the data server", () => {
       paymentStatus: "unpaid",
       total: 30,
     });
-    await usePaymentStore.getState().addPayment({
-      orderId: id,
-      customerId: "",
-      amount: 10,
-      method: "cash",
-      note: "",
-      destinationId: "",
-    });
+    // The payment as a payment route writes it; the page asks for the recompute.
+    await admin
+      .collection("payments")
+      .create({ order_id: id, amount: 10, method: "cash" });
+    await recalcOrderAfterPaymentChange(id);
     const order = await ordersApi.getById(id);
     expect([order.amountPaid, order.balance, order.paymentStatus]).toEqual([
       10,

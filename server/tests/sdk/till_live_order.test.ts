@@ -24,7 +24,6 @@ import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { useToastStore } from "../../../web/shell/providers/toast";
 import { orderService } from "../../../web/pos/orderService";
-import { useOrdersStore } from "../../../web/pos/useOrdersStore";
 import { usePosStore } from "../../../web/pos/usePosStore";
 
 const flags = vi.hoisted(() => ({ debounce: true }));
@@ -262,10 +261,11 @@ describe("saving the cart", () => {
     await store()._flushPersist();
     const liveId = store().liveOrderId;
     expect(liveId).toBeTruthy();
-    await useOrdersStore.getState().updateOrderFull(liveId!, {
+    // The checkout route pays the live order as the server.
+    await admin.collection("orders").update(liveId!, {
       items: store().orderItems,
       status: "completed",
-      paymentStatus: "paid",
+      payment_status: "paid",
       updatedBy: `Boss:${store().clientId}`,
     });
     store().clearCart();
@@ -346,7 +346,8 @@ describe("other terminals", () => {
 
   it("another terminal paying the live order clears the cart; an own paid echo does not", async () => {
     const id = await liveOrder();
-    await other.collection("orders").update(id, {
+    // Paid through a payment route, which writes the order as the server.
+    await admin.collection("orders").update(id, {
       payment_status: "paid",
       updatedBy: `Boss:${store().clientId}`,
     });
@@ -357,7 +358,7 @@ describe("other terminals", () => {
     expect(store().liveOrderId).toBe(id);
 
     const second = (usePosStore.setState(initial, true), await liveOrder());
-    await other.collection("orders").update(second, {
+    await admin.collection("orders").update(second, {
       payment_status: "paid",
       status: "completed",
       updatedBy: "Olga:term-2",

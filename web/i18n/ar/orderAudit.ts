@@ -132,6 +132,8 @@ export default {
     "view.paid": "المدفوع",
     "view.pin_prompt": "أدخل رمز الأمان لتعديل الدفع المسجل لهذا الطلب.",
     "view.stale_order": "تغيّر هذا الطلب في مكان آخر — أُعيد فتحه بآخر دفع.",
+    "view.changed_elsewhere": "تغيّر على جهاز آخر",
+    "view.changed_elsewhere_desc": "أُعيد تحميل الطلب مع ذلك التغيير؛ راجعه واحفظ مرة أخرى.",
     "view.subtotal": "المجموع الفرعي",
     "view.tax": "الضريبة",
     "view.tip": "البقشيش",

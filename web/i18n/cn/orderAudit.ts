@@ -132,6 +132,8 @@ export default {
     "view.paid": "已付",
     "view.pin_prompt": "输入安全 PIN 以修改此订单已记录的付款。",
     "view.stale_order": "此订单已在别处更改 — 已按最新付款重新打开。",
+    "view.changed_elsewhere": "已在另一终端更改",
+    "view.changed_elsewhere_desc": "订单已按该更改重新加载；请检查后再次保存。",
     "view.subtotal": "小计",
     "view.tax": "税费",
     "view.tip": "小费",

@@ -167,6 +167,8 @@ export default {
     held_orders_limit_desc: "此设备最多可挂 {{max}} 个订单。请先恢复或清除一个挂单。",
   },
   checkout: {
+    err_total_mismatch: "销售总额与其明细不再相符。请检查购物车后重新付款。",
+    total_changed: "总额已更改",
     err_already_paid: "该订单已付款。",
     err_credit_limit_exceeded: "将超出客户的信用额度。",
     err_invalid_amount: "有金额无效。",

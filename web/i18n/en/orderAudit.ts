@@ -132,6 +132,9 @@ export default {
     "view.paid": "Paid",
     "view.pin_prompt": "Enter your security PIN to edit this order's recorded payment.",
     "view.stale_order": "This order changed elsewhere — reopened with the latest payment.",
+    "view.changed_elsewhere": "Changed on another terminal",
+    "view.changed_elsewhere_desc":
+      "The order was reloaded with that change; check it and save again.",
     "view.subtotal": "Subtotal",
     "view.tax": "Tax",
     "view.tip": "Tip",

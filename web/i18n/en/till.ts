@@ -175,6 +175,9 @@ export default {
       "You can hold at most {{max}} orders on this device. Restore or clear a held order first.",
   },
   checkout: {
+    err_total_mismatch:
+      "The sale's total no longer matches its lines. Check the cart and pay again.",
+    total_changed: "The total changed",
     err_already_paid: "This order is already paid.",
     err_credit_limit_exceeded: "The customer's credit limit would be exceeded.",
     err_invalid_amount: "An amount is not valid.",

@@ -133,6 +133,9 @@ export default {
     "view.pin_prompt":
       "Introduzca su PIN de seguridad para editar el pago registrado de este pedido.",
     "view.stale_order": "Este pedido cambió en otro lugar — reabierto con el último pago.",
+    "view.changed_elsewhere": "Cambiado en otro terminal",
+    "view.changed_elsewhere_desc":
+      "El pedido se recargó con ese cambio; revíselo y guarde de nuevo.",
     "view.subtotal": "Subtotal",
     "view.tax": "Impuesto",
     "view.tip": "Propina",

@@ -172,6 +172,9 @@ export default {
       "Puede tener como máximo {{max}} pedidos en espera en este dispositivo. Recupere o borre primero un pedido en espera.",
   },
   checkout: {
+    err_total_mismatch:
+      "El total de la venta ya no coincide con sus líneas. Revise el carrito y cobre de nuevo.",
+    total_changed: "El total cambió",
     err_already_paid: "Este pedido ya está pagado.",
     err_credit_limit_exceeded: "Se superaría el límite de crédito del cliente.",
     err_invalid_amount: "Un importe no es válido.",

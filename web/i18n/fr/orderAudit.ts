@@ -133,6 +133,9 @@ export default {
     "view.pin_prompt":
       "Saisissez votre code de sécurité pour modifier le paiement enregistré de cette commande.",
     "view.stale_order": "Cette commande a changé ailleurs — rouverte avec le dernier paiement.",
+    "view.changed_elsewhere": "Modifiée sur un autre terminal",
+    "view.changed_elsewhere_desc":
+      "La commande a été rechargée avec cette modification ; vérifiez-la et enregistrez à nouveau.",
     "view.subtotal": "Sous-total",
     "view.tax": "Taxe",
     "view.tip": "Pourboire",

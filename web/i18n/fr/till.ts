@@ -172,6 +172,9 @@ export default {
       "Vous pouvez mettre au plus {{max}} commandes en attente sur cet appareil. Reprenez ou videz d'abord une commande en attente.",
   },
   checkout: {
+    err_total_mismatch:
+      "Le total de la vente ne correspond plus à ses lignes. Vérifiez le panier et encaissez à nouveau.",
+    total_changed: "Le total a changé",
     err_already_paid: "Cette commande est déjà payée.",
     err_credit_limit_exceeded: "Le plafond de crédit du client serait dépassé.",
     err_invalid_amount: "Un montant n'est pas valide.",

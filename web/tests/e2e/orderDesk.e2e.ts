@@ -315,6 +315,44 @@ describe("the order page's edit mode", () => {
     expect(await stored()).toMatchObject({ subtotal: 40, discount: 5, tax: 2, tip: 1, total: 37 });
   }, 60_000);
 
+  it("refuses a save over a payment another terminal took, and the payment stays", async () => {
+    const order = await chef.collection("orders").create({
+      items: [{ cartId: "c1", id: "p1", name: "Tea", quantity: 1, basePrice: 6, totalPrice: 6 }],
+      subtotal: 6,
+      total: 6,
+      status: "served",
+      payment_status: "unpaid",
+      source: "POS",
+      order_type: "dine-in",
+      timestamp: new Date().toISOString(),
+    });
+    await page.goto(new URL(`/orders/view?id=${order.id}`, page.url()).toString());
+    await page.getByTestId("edit-order").click();
+    await page.getByTestId("invoice-preview").waitFor({ state: "detached" });
+    await page.getByTestId("edit-note").fill("no sugar");
+    // A second client takes the payment while the editor is open.
+    const other = new PocketBase(server!.url);
+    await other
+      .collection("users")
+      .authWithPassword(`${ADMIN.name}@staff.quenzo.local`, ADMIN.password);
+    await other.send("/api/orders/pay-held", {
+      method: "POST",
+      body: { orderId: order.id, method: "cash", registerId: registers.Sales, note: "" },
+    });
+    await page.getByTestId("edit-save").click();
+    await toast("Changed on another terminal");
+    const stored = await root.collection("orders").getOne(order.id);
+    expect(stored).toMatchObject({ payment_status: "paid", amount_paid: 6, note: "" });
+    // The editor now holds the order as paid; saving again writes the note and keeps the payment.
+    await page.getByTestId("edit-save").click();
+    await toast("Order updated successfully");
+    expect(await root.collection("orders").getOne(order.id)).toMatchObject({
+      payment_status: "paid",
+      amount_paid: 6,
+      note: "no sugar",
+    });
+  }, 60_000);
+
   it("folds the summary into a sheet on a narrow screen", async () => {
     const order = await chef.collection("orders").create({
       items: [{ cartId: "c1", id: "p1", name: "Soup", quantity: 1, basePrice: 7, totalPrice: 7 }],

@@ -237,7 +237,8 @@ describe("promotions screen", () => {
 
 describe("print view", () => {
   it("prints the order's receipt as a PDF through the host, then returns to the till", async () => {
-    const order = await chef.collection("orders").create({
+    // A paid sale, as the checkout route stores it.
+    const order = await root.collection("orders").create({
       items: [
         { id: "p1", name: "Soup", quantity: 2, basePrice: 5, selectedAddons: [] },
         { id: "p2", name: "Tea", quantity: 1, basePrice: 2 },
