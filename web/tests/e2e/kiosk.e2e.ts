@@ -186,6 +186,18 @@ describe("kiosk", () => {
     await page.getByTestId("kiosk-add").click();
     await page.getByTestId("kiosk-review").click();
     await shown('[data-testid="kiosk-cart-line"]');
+    // The note keyboard has no field of its own: the dialog shows the note as it is typed.
+    await page
+      .getByTestId("kiosk-cart-line")
+      .getByRole("button", { name: /^(Note|Add note)$/ })
+      .click();
+    const note = page.getByTestId("kiosk-note-text");
+    await note.waitFor();
+    for (const key of ["h", "o", "t"]) await page.locator(`[data-key="${key}"]`).click();
+    expect(await note.textContent()).toBe("hot");
+    await page.getByRole("button", { name: "Save Note" }).click();
+    await note.waitFor({ state: "detached" });
+    expect(await page.getByTestId("kiosk-cart-line").textContent()).toContain('"hot"');
     await page.getByTestId("kiosk-confirm").click();
     await shown('[data-testid="kiosk-thanks"]');
     const number = (await page.getByTestId("kiosk-order-number").textContent()) ?? "";
