@@ -182,6 +182,16 @@ describe("kiosk", () => {
     expect(await page.getByTestId("kiosk-page").getAttribute("dir")).toBe("ltr");
     await page.getByTestId("kiosk-start").click();
     await page.getByTestId("kiosk-type-takeaway").click();
+    // The chosen category's background slides under the chip chosen.
+    const soups = page.locator(".kiosk-category", { hasText: "Soups" });
+    await soups.click();
+    const highlight = page.getByTestId("kiosk-category-highlight");
+    await expect
+      .poll(async () => {
+        const [a, b] = [await highlight.boundingBox(), await soups.boundingBox()];
+        return a && b ? Math.round(a.y - b.y) + Math.round(a.height - b.height) : null;
+      })
+      .toBe(0);
     await page.locator('[data-testid^="kiosk-product-"]', { hasText: "Lentil Soup" }).click();
     await page.getByTestId("kiosk-add").click();
     await page.getByTestId("kiosk-review").click();
