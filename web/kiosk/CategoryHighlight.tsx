@@ -1,4 +1,4 @@
-import { useLayoutEffect, useRef, useState, type RefObject } from "react";
+import { useEffect, useLayoutEffect, useRef, useState, type RefObject } from "react";
 
 /**
  * The chosen category's background, drawn once under the sidebar's chips so that it slides from
@@ -35,10 +35,13 @@ export function CategoryHighlight({
     else nav.removeAttribute("data-highlight");
   }, [sidebar, box]);
 
-  if (!box) return null;
   // The first placement jumps; only later choices slide.
   const first = !placed.current;
-  placed.current = true;
+  useEffect(() => {
+    if (box) placed.current = true;
+  }, [box]);
+
+  if (!box) return null;
   return (
     <div
       aria-hidden="true"
