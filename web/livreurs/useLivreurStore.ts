@@ -49,7 +49,8 @@ export const useLivreurStore = create<LivreurState>()((set, get) => {
       } catch (error) {
         const status = (error as { status?: unknown })?.status;
         console.error("LIVREURS FETCH FAILED:", status, messageOf(error));
-        set({ livreurs: [], error: "Failed to fetch livreurs" });
+        // Only the board's list tells: no error is kept for a read.
+        set({ livreurs: [] });
       } finally {
         set({ isLoading: false });
       }

@@ -16,6 +16,7 @@ import { buildAuditTicket } from "./auditTicket";
 import {
   auditCsv,
   ACTIONS,
+  FILTER_ACTIONS,
   auditCsvName,
   auditFilterLabel,
   badgeLabel,
@@ -27,6 +28,17 @@ import { AuditEntryDetail } from "./AuditEntryDetail";
 import { useAuditCtx } from "./useAuditCtx";
 
 const AUDIT_SEARCH_QUIET_MS = 300;
+
+// Each action type's badge, in the theme's colours.
+const TONE_CLASS: Record<string, string> = {
+  emerald: "border-transparent bg-success-soft text-success",
+  amber: "border-transparent bg-warning-soft text-warning",
+  purple: "border-transparent bg-brand-soft text-brand",
+  rose: "border-transparent bg-destructive-soft text-destructive",
+  sky: "border-transparent bg-primary/10 text-primary",
+  indigo: "border-transparent bg-primary/15 text-primary",
+  slate: "border-transparent bg-muted text-muted-foreground",
+};
 
 interface Props {
   orderId: string;
@@ -79,7 +91,6 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
       // Only the newest load changes the list.
       const mine = ++seq.current;
       setLoading(true);
-      if (wanted === 1) setEntries([]);
       try {
         const r = await auditApi.fetchAuditPage(filter, wanted);
         if (mine !== seq.current) return;
@@ -87,7 +98,8 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
         setTotal(r.totalItems);
         setPage(wanted);
       } catch (error) {
-        console.error("[AuditHistory] load failed:", error);
+        // The list stays as it was.
+        if (mine === seq.current) console.error("[AuditHistory] fetch failed:", error);
       } finally {
         if (mine === seq.current) setLoading(false);
       }
@@ -254,7 +266,7 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
               aria-label={ctx.at("orders.audit.col_action", "Action")}
               options={[
                 { value: "all", label: ctx.at("orders.audit.all_actions", "All actions") },
-                ...Object.keys(ACTIONS).map((type) => ({
+                ...FILTER_ACTIONS.map((type) => ({
                   value: type,
                   label: badgeLabel(type, ctx),
                 })),
@@ -319,7 +331,12 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
                 )}
                 <div className="min-w-0 flex-1">
                   <div className="flex flex-wrap items-center gap-2 text-sm">
-                    <Badge variant="secondary">{badgeLabel(view.actionType, ctx)}</Badge>
+                    <Badge
+                      variant="outline"
+                      className={TONE_CLASS[(ACTIONS[view.actionType] ?? ACTIONS.other).tone]}
+                    >
+                      {badgeLabel(view.actionType, ctx)}
+                    </Badge>
                     <span className="text-muted-foreground">
                       {safeFormat(entry.created, "MMM d, HH:mm", language)}
                     </span>

@@ -29,7 +29,7 @@ import {
 } from "../ui";
 import { GuestBadge } from "./GuestBadge";
 import { QuickView } from "./QuickView";
-import { statusBadge, type Tone } from "./orderDesk";
+import { editedTooltip, statusBadge, type Tone } from "./orderDesk";
 import { OrderNumber, orderRef } from "../shell/format/bidi";
 import { methodLabelOf } from "../reports/methodOptions";
 import { orderTypeKey } from "./orderView";
@@ -45,6 +45,20 @@ const TONE_CLASS: Record<Tone, string> = {
   red: "bg-destructive-soft text-destructive",
   slate: "bg-muted text-muted-foreground",
   indigo: "bg-primary/15 text-primary",
+};
+
+// The thin bar beside a row's check box, in its status colour.
+const TONE_BAR: Record<Tone, string> = {
+  yellow: "bg-warning",
+  amber: "bg-warning",
+  orange: "bg-brand",
+  blue: "bg-primary",
+  sky: "bg-primary/60",
+  teal: "bg-success/70",
+  green: "bg-success",
+  red: "bg-destructive",
+  slate: "bg-muted-foreground",
+  indigo: "bg-primary/80",
 };
 
 const PAYMENT_CLASS: Record<string, string> = {
@@ -145,11 +159,17 @@ export function OrderDeskTable({
                     onClick={() => setExpanded(open ? null : row.id)}
                   >
                     <TableCell onClick={(e) => e.stopPropagation()}>
-                      <Checkbox
-                        checked={selected.includes(row.id)}
-                        onCheckedChange={() => toggle(row.id)}
-                        aria-label={orderRef(row.orderNumber)}
-                      />
+                      <div className="flex items-center gap-2">
+                        <span
+                          aria-hidden="true"
+                          className={cn("h-8 w-1 shrink-0 rounded-full", TONE_BAR[badge.tone])}
+                        />
+                        <Checkbox
+                          checked={selected.includes(row.id)}
+                          onCheckedChange={() => toggle(row.id)}
+                          aria-label={orderRef(row.orderNumber)}
+                        />
+                      </div>
                     </TableCell>
                     <TableCell>
                       <div className="flex flex-wrap items-center gap-1 font-medium">
@@ -165,7 +185,11 @@ export function OrderDeskTable({
                         {row.isEdited && (
                           <Badge
                             variant="warning"
-                            title={t("orders.edited.tooltip", "Edited after creation")}
+                            title={editedTooltip(
+                              t("orders.edited.tooltip", "Edited after creation"),
+                              row,
+                              (at) => `${formatDate(at)} ${formatTime(at)}`,
+                            )}
                           >
                             {t("orders.edited.badge", "Edited")}
                           </Badge>

@@ -106,16 +106,25 @@ export function OrderPayment({ order, reload }: Props) {
         expectedAmountPaid: order.amountPaid ?? 0,
         pin: pin.current,
       });
-      await Promise.all([
+      const synced = await Promise.all([
         useOrdersStore.getState().syncOrders(),
         usePaymentStore.getState().syncPayments(),
         useCashRegisterStore.getState().syncRegisters(),
-      ]).catch(() =>
+      ]).then(
+        () => true,
+        () => false,
+      );
+      if (!synced) {
+        // The edit is recorded, but the screens could not be brought up to date: the dialog
+        // stays open and no success is claimed. The order is read again so a new confirm
+        // carries the amount paid now stored.
+        await reload().catch(() => {});
         toastError(
           t("common.error", "Error"),
           t("orders.view.error_update", "Failed to update order"),
-        ),
-      );
+        );
+        return;
+      }
       if (order.customerId)
         await useCustomerStore
           .getState()

@@ -5,6 +5,7 @@ import { useCurrency } from "../shell/format";
 import { useFormatters } from "../shell/format/formatters";
 import { useTranslation } from "../shell/i18n";
 import { Skeleton } from "../ui";
+import { quickViewLine } from "./quickViewLines";
 
 /** The expanded row of the desk: the order's lines, payment and timeline, read once. */
 export function QuickView({ orderId }: { orderId: string }) {
@@ -41,12 +42,28 @@ export function QuickView({ orderId }: { orderId: string }) {
         <div className="mb-1 font-semibold">
           {t("orders.dash.items", "Items")} ({order.items.length})
         </div>
-        {order.items.map((line, i) => (
-          <div key={i} className="flex justify-between gap-2">
-            <span>
-              {line.quantity ?? 1}× {line.name ?? line.productName ?? ""}
-            </span>
-            <span>{fmt(line.totalPrice ?? (line.basePrice ?? 0) * (line.quantity ?? 1))}</span>
+        {order.items.map(quickViewLine).map((line, i) => (
+          <div key={i} className="flex justify-between gap-2" data-testid="quick-view-line">
+            <div className="min-w-0">
+              <div>
+                {line.quantity}× {line.name}
+                {line.weight && <span className="text-muted-foreground"> · {line.weight}</span>}
+              </div>
+              {line.variant && (
+                <div className="text-xs text-muted-foreground">
+                  {t("orders.dash.variant", "Variant")}: {line.variant.name}
+                  {line.variant.price > 0 && ` (+${fmt(line.variant.price)})`}
+                </div>
+              )}
+              {line.addons.map((addon, j) => (
+                <div key={j} className="text-xs text-muted-foreground">
+                  +{addon.count > 1 && ` ${addon.count}×`} {addon.name}
+                  {addon.price > 0 && ` (${fmt(addon.price)})`}
+                </div>
+              ))}
+              {line.note && <div className="text-xs italic text-muted-foreground">{line.note}</div>}
+            </div>
+            <span>{fmt(line.amount)}</span>
           </div>
         ))}
       </div>
@@ -76,7 +93,11 @@ export function QuickView({ orderId }: { orderId: string }) {
             {t("orders.dash.completed_at", "Completed")}: {when(order.completedAt)}
           </div>
         )}
-        {order.waiterName && <div>{order.waiterName}</div>}
+        {order.waiterName && (
+          <div>
+            {t("orders.view.waiter_label", "Waiter")}: {order.waiterName}
+          </div>
+        )}
         {order.cancelNote && (
           <div className="text-destructive">
             {t("status.cancelled", "Cancelled")}: {order.cancelNote}

@@ -79,6 +79,20 @@ describe("an entry made readable", () => {
     ]);
   });
 
+  it("lists no item changes for an entry that is not about the lines", () => {
+    const soup = { cartId: "c1", id: "p1", name: "Soup", quantity: 1 };
+    const view = renderAuditEntry(
+      entry({
+        actionType: "payment_edited",
+        before: { items: [soup], amount_paid: 0 },
+        snapshot: { items: [{ ...soup, quantity: 2 }], amount_paid: 10 },
+      }),
+      ctx,
+    );
+    expect(headlineText(view)).toBe("Amount paid: 0.00 DA → 10.00 DA");
+    expect(view.lines.map((l) => l.key)).toEqual(["field:amount_paid"]);
+  });
+
   it("reads a kitchen send without visible change, and the terminal", () => {
     const soup = { cartId: "c1", id: "p1", name: "Soup", quantity: 1, kitchenStatus: "pending" };
     const view = renderAuditEntry(

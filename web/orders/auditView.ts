@@ -81,6 +81,19 @@ export const ACTIONS: Record<string, { key: string; english: string; tone: strin
   other: { key: "orders.audit.action.other", english: "Order Updated", tone: "slate" },
 };
 
+const ITEM_ACTIONS = new Set(["items_modified", "order_created"]);
+
+/** The Action filter's types, in the order it offers them after "All actions". */
+export const FILTER_ACTIONS = [
+  "payment_edited",
+  "items_modified",
+  "discount_changed",
+  "order_voided",
+  "table_changed",
+  "order_created",
+  "other",
+] as const;
+
 export const actionLabel = (type: string, ctx: Pick<AuditCtx, "at">) => {
   const row = ACTIONS[type] ?? ACTIONS.other;
   return ctx.at(row.key, row.english);
@@ -238,7 +251,9 @@ function itemLine(c: ItemChange, ctx: AuditCtx): AuditLine {
 export function renderAuditEntry(entry: OrderAuditEntry, ctx: AuditCtx): AuditView {
   const b = record(entry.before);
   const a = record(entry.snapshot);
-  const itemChanges = b || a ? diffOrderItems(b?.items, a?.items) : [];
+  // Only these entries are about the lines; the lines of any other entry are only context.
+  const itemChanges =
+    (b || a) && ITEM_ACTIONS.has(entry.actionType) ? diffOrderItems(b?.items, a?.items) : [];
   const lines: AuditLine[] = itemChanges.map((c) => itemLine(c, ctx));
   if (b || a)
     for (const [field, english] of FIELDS) {

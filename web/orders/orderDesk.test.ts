@@ -6,6 +6,7 @@ import {
   batchCode,
   defaultDeskState,
   deskFilter,
+  editedTooltip,
   ordersCsv,
   ordersCsvName,
   pageNumbers,
@@ -100,6 +101,21 @@ describe("the status badge", () => {
     [{ status: "teleported" }, "status.pending"],
   ])("%j reads %s", (over, key) => {
     expect(statusBadge(row(over as Partial<OrderListRow>)).key).toBe(key);
+  });
+});
+
+describe("the Edited badge's hover text", () => {
+  const when = (at: Date) => at.toISOString().slice(0, 16);
+  const at = new Date("2026-03-05T18:30:00Z");
+  it.each([
+    [{}, "Edited after creation"],
+    [{ lastEditedAt: at }, "Edited after creation · 2026-03-05T18:30"],
+    [{ lastEditedBy: "Hana" }, "Edited after creation · Hana"],
+    [{ lastEditedAt: at, lastEditedBy: "Hana" }, "Edited after creation · 2026-03-05T18:30 · Hana"],
+  ])("%j", (over, text) => {
+    expect(editedTooltip("Edited after creation", row(over as Partial<OrderListRow>), when)).toBe(
+      text,
+    );
   });
 });
 

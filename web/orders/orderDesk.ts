@@ -144,6 +144,18 @@ const STATUS_LOOK: Record<string, { key: string; fallback: string; tone: Tone }>
 };
 
 /** The row's status badge: on account for an unpaid term sale, else by status (else pending). */
+/** The "Edited" badge's hover text: the fixed text, then when and by whom, as far as known. */
+export function editedTooltip(
+  base: string,
+  row: Pick<OrderListRow, "lastEditedAt" | "lastEditedBy">,
+  when: (at: Date) => string,
+): string {
+  const parts = [base];
+  if (row.lastEditedAt) parts.push(when(row.lastEditedAt));
+  if (row.lastEditedBy) parts.push(row.lastEditedBy);
+  return parts.join(" · ");
+}
+
 export function statusBadge(row: Pick<OrderListRow, "status" | "paymentStatus" | "paymentMethod">) {
   if (row.paymentMethod === METHOD_TERM && row.paymentStatus !== "paid")
     return { key: "orders.tabs.on_account", fallback: "On account", tone: "indigo" as Tone };

@@ -1,9 +1,10 @@
 // The audit views' context: the translation, money and date formatters and one id-to-name map
-// per kind of record, built from the stores the shell has loaded. Areas whose stores come later
-// (expense categories, suppliers, ingredients) plug their maps in through `registerAuditLookup`.
-import { useMemo, useSyncExternalStore } from "react";
+// per kind of record, built from the stores the pages have loaded.
+import { useMemo } from "react";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
+import { useExpenseStore } from "../expenses/useExpenseStore";
+import { useInventoryStore } from "../inventory/useInventoryStore";
 import { useLivreurStore } from "../livreurs/useLivreurStore";
 import { usePosStore } from "../pos/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -12,47 +13,7 @@ import { clientId } from "../shell/clientId";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { useWaiterStore } from "../waiters/useWaiterStore";
-import {
-  lookupOf,
-  makeAt,
-  safeFormat,
-  type AuditCtx,
-  type Lookup,
-  type LookupName,
-} from "./auditLabels";
-
-type Source = { subscribe: (listener: () => void) => () => void; read: () => Lookup };
-
-const registered = new Map<LookupName, Source>();
-const listeners = new Set<() => void>();
-let version = 0;
-
-/** Lets an area's store feed one of the maps (its subscription and its current map). */
-export function registerAuditLookup(name: LookupName, source: Source): void {
-  registered.set(name, source);
-  version++;
-  listeners.forEach((l) => l());
-}
-
-function subscribeRegistered(listener: () => void) {
-  listeners.add(listener);
-  const stops = [...registered.values()].map((s) => s.subscribe(listener));
-  return () => {
-    listeners.delete(listener);
-    stops.forEach((stop) => stop());
-  };
-}
-
-let snapshot = { version: -1, maps: {} as Partial<Record<LookupName, Lookup>> };
-function registeredMaps() {
-  const maps: Partial<Record<LookupName, Lookup>> = {};
-  for (const [name, source] of registered) maps[name] = source.read();
-  const same =
-    snapshot.version === version &&
-    Object.keys(maps).every((k) => maps[k as LookupName] === snapshot.maps[k as LookupName]);
-  if (!same) snapshot = { version, maps };
-  return snapshot.maps;
-}
+import { lookupOf, makeAt, safeFormat, type AuditCtx } from "./auditLabels";
 
 export function useAuditCtx(): AuditCtx {
   const { t, language } = useTranslation();
@@ -67,7 +28,9 @@ export function useAuditCtx(): AuditCtx {
   const waiters = useWaiterStore((s) => s.waiters);
   const livreurs = useLivreurStore((s) => s.livreurs);
   const registers = useCashRegisterStore((s) => s.registers);
-  const others = useSyncExternalStore(subscribeRegistered, registeredMaps);
+  const expenseCategories = useExpenseStore((s) => s.categories);
+  const suppliers = useInventoryStore((s) => s.suppliers);
+  const ingredients = useInventoryStore((s) => s.ingredients);
 
   const lookups = useMemo(
     () => ({
@@ -121,9 +84,23 @@ export function useAuditCtx(): AuditCtx {
         (r) => r.id,
         (r) => r.name,
       ),
+      expenseCategories: lookupOf(
+        expenseCategories,
+        (r) => r.id,
+        (r) => r.name,
+      ),
+      suppliers: lookupOf(
+        suppliers,
+        (r) => r.id,
+        (r) => r.name,
+      ),
+      ingredients: lookupOf(
+        ingredients,
+        (r) => r.id,
+        (r) => r.name,
+      ),
       orders: new Map<string, string>(),
       exercises: new Map<string, string>(),
-      ...others,
     }),
     [
       products,
@@ -136,7 +113,9 @@ export function useAuditCtx(): AuditCtx {
       waiters,
       livreurs,
       registers,
-      others,
+      expenseCategories,
+      suppliers,
+      ingredients,
     ],
   );
 

@@ -41,6 +41,22 @@ vi.mock("./checkoutApi", () => ({
   },
 }));
 
+// The front-end switches as a case sets them; unset ones keep their defaults.
+const flags = vi.hoisted(() => ({}) as Record<string, boolean>);
+vi.mock("./perfFlag", () => ({
+  perfFlag: (name: string, fallback = true) => flags[name] ?? fallback,
+}));
+
+// The receipt print as the case drives it: it settles when the case says so.
+const receipts = vi.hoisted(() => ({ printed: [] as unknown[], finish: () => {} }));
+vi.mock("./printReceiptCounted", () => ({
+  printReceiptCounted: (order: unknown) =>
+    new Promise((resolve) => {
+      receipts.printed.push(order);
+      receipts.finish = () => resolve({ ok: false, ordinal: 1, copies: 1, reason: "offline" });
+    }),
+}));
+
 const { handleConfirmPayment, quickPay, useCheckoutStore } = await import("./checkout");
 const { usePosStore } = await import("./usePosStore");
 const { useOrdersStore } = await import("./useOrdersStore");
@@ -179,5 +195,34 @@ describe("after the sale", () => {
   it("thanks with no change when 33 cash paid 30 and a tip of 3", async () => {
     await handleConfirmPayment([cash(33)], 3, false, undefined, "r1");
     await vi.waitFor(() => expect(thanked).toHaveBeenCalledWith(30, 0));
+  });
+
+  it.each([
+    ["awaited with background printing off", false, true],
+    ["left to run with background printing on", true, false],
+  ])("the receipt is %s", async (_, background, busy) => {
+    flags.backgroundPrint = background;
+    const error = vi.spyOn(console, "error").mockImplementation(() => {});
+    useSettingsStore.setState({ autoPrintAfterPayment: true });
+    try {
+      const done = handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
+      await vi.waitFor(() => expect(receipts.printed).toHaveLength(1));
+      let settled = false;
+      void done.then(() => (settled = true));
+      await new Promise((resolve) => setTimeout(resolve, 20));
+      expect(settled).toBe(!busy);
+      expect(useCheckoutStore.getState().processing).toBe(busy);
+      receipts.finish();
+      await done;
+      await vi.waitFor(() =>
+        expect(error).toHaveBeenCalledWith("[POS] Auto-print failed:", expect.any(Error)),
+      );
+      // Only the background print tells the cashier; the awaited one is logged.
+      expect(titles().includes("Warning")).toBe(background);
+    } finally {
+      receipts.printed.length = 0;
+      delete flags.backgroundPrint;
+      useSettingsStore.setState({ autoPrintAfterPayment: false });
+    }
   });
 });

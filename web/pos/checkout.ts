@@ -187,8 +187,11 @@ async function reloadPromotions() {
   await reload.catch((error) => console.warn("[POS] Failed to increment promotion usage:", error));
 }
 
-/** Steps after the cart left the till: none of them can undo the sale. */
-function afterSale(
+/**
+ * Steps after the cart left the till: none of them can undo the sale. With `backgroundPrint`
+ * off the receipt is awaited, so the till stays busy until it has printed.
+ */
+async function afterSale(
   t: Translate,
   order: Order,
   lines: readonly CartLine[],
@@ -249,7 +252,11 @@ function afterSale(
         })
         .finally(() => pmeasure("checkout:print", "checkout:print-start"));
     } else {
-      void print.catch((error) => console.error("[POS] Auto-print failed:", error));
+      await print
+        .then((result) => {
+          if (!result.ok) throw new Error(result.reason ?? "not printed");
+        })
+        .catch((error) => console.error("[POS] Auto-print failed:", error));
     }
   }
 
@@ -347,7 +354,7 @@ export async function handleConfirmPayment(
     } finally {
       release();
     }
-    afterSale(t, answer.order, lines, tenders, automatic);
+    await afterSale(t, answer.order, lines, tenders, automatic);
   } catch (error) {
     console.error("[POS] Transaction failed:", error);
     toastError(t("transaction_failed"), messageOf(error));

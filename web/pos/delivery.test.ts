@@ -30,6 +30,15 @@ vi.mock("./checkoutApi", () => ({
   },
 }));
 
+// The kitchen takes every pending line, as the kitchen send then tells the cart.
+vi.mock("./kitchenSend", () => ({
+  handleSendToKitchen: async () => {
+    const { usePosStore } = await import("./usePosStore");
+    const pos = usePosStore.getState();
+    pos.markItemsAsSent(pos.orderItems.filter((l) => l.kitchenStatus !== "sent"));
+  },
+}));
+
 const delivery = await import("./delivery");
 const { usePosStore } = await import("./usePosStore");
 const { useOrdersStore } = await import("./useOrdersStore");
@@ -197,6 +206,32 @@ describe("the contact step", () => {
     });
     delivery.completeDeliveryContact({ type: "skip" });
     expect(next).toHaveBeenCalledTimes(1);
+  });
+});
+
+describe("confirmDelivery", () => {
+  it("stores the lines the automatic kitchen send marked as sent", async () => {
+    const writes: { id: string; items?: CartLine[] }[] = [];
+    useOrdersStore.setState({
+      updateOrderFull: async (id, partial) => {
+        writes.push({ id, items: structuredClone(partial.items as CartLine[]) });
+        return id;
+      },
+    });
+    useSettingsStore.setState({ autoSendToKitchenAfterDelivery: true });
+    usePosStore.setState({
+      liveOrderId: "live00000000001",
+      orderItems: [{ ...line, kitchenStatus: "pending" }],
+    });
+    const confirmed = await delivery.confirmDelivery();
+    expect(confirmed?.id).toBe("live00000000001");
+    const stored = writes.filter((w) => w.id === "live00000000001").at(-1);
+    expect(stored?.items).toEqual([
+      expect.objectContaining({ cartId: "l1", kitchenStatus: "sent", sentQuantity: 1 }),
+    ]);
+    expect(usePosStore.getState().orderItems).toEqual([]);
+    // The empty cart's save, held back during the send, runs now rather than in the next case.
+    await usePosStore.getState()._flushPersist();
   });
 });
 

@@ -272,7 +272,12 @@ async function afterConfirm(t: Translate, id: string, total: number) {
   const driver = pos.selectedLivreur?.name;
   if (settings.autoSendToKitchenAfterDelivery) {
     try {
+      const before = usePosStore.getState().orderItems;
       await handleSendToKitchen(true);
+      // The live order's own save is held while the delivery is written, and the cart is
+      // cleared next: the lines the kitchen now has are written to the delivery here.
+      const lines = usePosStore.getState().orderItems;
+      if (lines !== before) await useOrdersStore.getState().updateOrderFull(id, { items: lines });
       await new Promise((resolve) => setTimeout(resolve, 500));
     } catch (error) {
       console.error("[POS] Delivery auto send-to-kitchen failed (order already saved):", error);

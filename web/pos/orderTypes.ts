@@ -13,6 +13,9 @@ export interface OrderLine {
   basePrice?: number;
   totalPrice?: number;
   image?: string;
+  selectedVariant?: { name?: string; price?: number } | null;
+  selectedAddons?: { name?: string; price?: number }[];
+  /** How some older and imported lines name their variant and add-ons. */
   variant?: string | { name?: string } | null;
   addons?: { name?: string }[];
   note?: string;

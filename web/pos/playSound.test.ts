@@ -130,6 +130,19 @@ describe("playSound", () => {
     expect(contexts[0].scheduled).toHaveLength(2);
   });
 
+  it("follows the sound switch of the device settings", async () => {
+    const { playSound } = await load();
+    const { useSettingsStore } = await import("../settings/useSettingsStore");
+    useSettingsStore.setState({ soundEnabled: false });
+    playSound.addItem();
+    played();
+    expect(FakeAudioContext.made).toBe(0);
+    useSettingsStore.setState({ soundEnabled: true });
+    playSound.clickPlus();
+    played();
+    expect(contexts[0].scheduled.map((t) => t.frequency)).toEqual([1000]);
+  });
+
   it("stays silent, without failing, where there is no audio", async () => {
     vi.stubGlobal("AudioContext", undefined);
     const { playSound } = await load();

@@ -45,6 +45,9 @@ describe("till keyboard", () => {
     ["fr", "numbers", 1, "@#€%&*-+()"],
     ["ar", "lower", 2, "SHIFTئءؤرلاىةBACKSPACE"],
     ["ar", "numbers", 0, "١٢٣٤٥٦٧٨٩٠"],
+    ["en", "numbers", 2, `!?'":;/,BACKSPACE`],
+    ["fr", "numbers", 2, `!?'":;/,BACKSPACE`],
+    ["ar", "numbers", 2, `!؟'":؛/،BACKSPACE`],
   ] as const)("%s %s row %d", (language, layer, row, keys) => {
     expect(KEYBOARD_LAYOUTS[language][layer][row].join("")).toBe(keys);
     expect(KEYBOARD_LAYOUTS[language][layer]).toHaveLength(4);

@@ -18,7 +18,7 @@ const latinBottom = ["LANG", "123", "SPACE", ".", "ENTER"];
 const numbersRows = (digits: string, symbols: string, marks: string, comma: string) => [
   words(digits),
   words(symbols),
-  [...words(marks), comma, "BACKSPACE"],
+  [...words(marks), "/", comma, "BACKSPACE"],
   ["LANG", "ABC", "SPACE", ".", "ENTER"],
 ];
 const latinNumbers = (currency: string) =>

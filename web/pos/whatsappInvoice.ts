@@ -24,7 +24,8 @@ function addressLine(address: unknown): string {
 
 function lineTexts(line: OrderLine, currency: string): string[] {
   const quantity = numberOrZero(line.quantity);
-  const variant = typeof line.variant === "string" ? line.variant : (line.variant?.name ?? "");
+  const chosen = line.selectedVariant ?? line.variant;
+  const variant = typeof chosen === "string" ? chosen : (chosen?.name ?? "");
   const amount =
     line.totalPrice !== undefined && line.totalPrice !== null
       ? line.totalPrice
@@ -32,7 +33,8 @@ function lineTexts(line: OrderLine, currency: string): string[] {
   const out = [
     `🔹 *${quantity}x ${line.name ?? ""}*${variant ? ` (${variant})` : ""} - ${currency}${money(amount)}`,
   ];
-  for (const addon of line.addons ?? []) out.push(`   + ${addon?.name ?? ""}`);
+  for (const addon of line.selectedAddons ?? line.addons ?? [])
+    out.push(`   + ${addon?.name ?? ""}`);
   if (line.note) out.push(`   _Note: ${line.note}_`);
   return out;
 }

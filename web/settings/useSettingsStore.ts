@@ -3,6 +3,7 @@ import { reorderCatalogue } from "../catalogue/reorder";
 import { categoriesApi } from "../catalogue/categoriesApi";
 import { productsApi, type ProductWrite } from "../catalogue/productsApi";
 import { supplementsApi, type SupplementRecord } from "../catalogue/supplementsApi";
+import { connectSoundSetting } from "../pos/playSound";
 import { promotionsApi } from "../pos/promotionsApi";
 import type { Promotion } from "../pos/promotionTypes";
 import {
@@ -1183,6 +1184,9 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     },
   };
 });
+
+// The till's beeps read the switch at every sound, so turning it off silences the next one.
+connectSoundSetting(() => useSettingsStore.getState().soundEnabled);
 
 function nonEmpty(value: unknown): boolean {
   if (value === undefined || value === null || value === "" || value === 0) return false;

@@ -47,6 +47,7 @@ export function RootLayout() {
                     </Suspense>
                   </ErrorBoundary>
                   <Slot component={layoutSlots.BottomNav} />
+                  <Slot component={layoutSlots.MoreMenu} />
                 </SafeAreaProvider>
               </HotkeysProvider>
             </AuthProvider>

@@ -3,6 +3,7 @@ import { AutoBackupNotifier } from "../backup/AutoBackupNotifier";
 import { ReviewBanner } from "../backup/ReviewBanner";
 import { UpdateOverlay } from "../backup/UpdateOverlay";
 import { RoutedAppHeader } from "./header/headerRoutes";
+import { MoreMenuModal } from "./header/MoreMenuModal";
 import { useModalStore } from "./header/useModalStore";
 
 /**
@@ -20,6 +21,11 @@ export interface LayoutSlots {
   AppHeader?: ComponentType;
   /** Inside the session guard, below the page (web/shell/header/BottomNav). */
   BottomNav?: ComponentType;
+  /**
+   * Inside the session guard, on every screen (web/shell/header/MoreMenuModal): the bar, the
+   * dashboard and the r shortcut open it, and the till and other screens have no bar.
+   */
+  MoreMenu?: ComponentType;
   /** The More menu's opener (`openMoreModal` of the header's modal store), for the r shortcut. */
   openMoreMenu?: () => void;
 }
@@ -30,5 +36,6 @@ export const layoutSlots: LayoutSlots = {
   AutoBackupNotifier,
   ReviewBanner,
   AppHeader: RoutedAppHeader,
+  MoreMenu: MoreMenuModal,
   openMoreMenu: () => useModalStore.getState().openMoreModal(),
 };

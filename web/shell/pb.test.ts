@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { loadStartPage } from "./startPageLoad";
 import {
   HEALTH_LOST_WARNING,
   healthTick,
@@ -10,6 +11,8 @@ import {
   setSessionReset,
   updatePbUrl,
 } from "./pb";
+
+vi.mock("./startPageLoad", () => ({ loadStartPage: vi.fn() }));
 
 describe("updatePbUrl", () => {
   it("normalises, applies at once and keeps the page-storage copy", () => {
@@ -24,6 +27,7 @@ describe("session-expiry hook", () => {
   const reset = vi.fn();
   beforeEach(() => {
     reset.mockReset();
+    vi.mocked(loadStartPage).mockClear();
     setSessionReset(reset);
     localStorage.setItem("token", "abc");
     window.history.replaceState(null, "", "/orders");
@@ -44,16 +48,30 @@ describe("session-expiry hook", () => {
     { status: 200, authValid: false, resets: false },
   ])(
     "status $status with a valid session $authValid resets: $resets",
-    ({ status, authValid, resets }) => {
+    async ({ status, authValid, resets }) => {
       sessionExpiryCheck(status, authValid);
       expect(reset).toHaveBeenCalledTimes(resets ? 1 : 0);
+      // After the reset, a full page load of the start page: no store keeps the old session.
+      await vi.waitFor(() => expect(loadStartPage).toHaveBeenCalledTimes(resets ? 1 : 0));
     },
   );
 
-  it("changes nothing on the sign-in page", () => {
+  it("changes nothing on the sign-in page", async () => {
     window.history.replaceState(null, "", "/");
     sessionExpiryCheck(401, false);
+    await Promise.resolve();
     expect(reset).not.toHaveBeenCalled();
+    expect(loadStartPage).not.toHaveBeenCalled();
+  });
+
+  it("loads the start page only once the reset has finished", async () => {
+    let finish = () => {};
+    setSessionReset(() => new Promise<void>((resolve) => (finish = resolve)));
+    sessionExpiryCheck(401, false);
+    await new Promise((resolve) => setTimeout(resolve, 10));
+    expect(loadStartPage).not.toHaveBeenCalled();
+    finish();
+    await vi.waitFor(() => expect(loadStartPage).toHaveBeenCalledTimes(1));
   });
 
   it("changes nothing without a stored token", () => {

@@ -1,5 +1,6 @@
 import PocketBase from "pocketbase";
 import { DEFAULT_SERVER_URL, normalizeUrl } from "./serverAddress";
+import { loadStartPage } from "./startPageLoad";
 
 export { DEFAULT_SERVER_URL, isValidServerAddress, normalizeUrl } from "./serverAddress";
 
@@ -37,9 +38,9 @@ export function updatePbUrl(text: string): string {
 }
 
 /**
- * Ends a session the data server no longer accepts. The session guard replaces this with its
- * own reset (clearAllAuthState and the block reason); until it is set, the reset below does
- * the same through storage alone.
+ * Ends a session the data server no longer accepts; the start page is then loaded afresh. The
+ * session guard replaces this with its own reset (clearAllAuthState and the block reason);
+ * until it is set, the reset below does the same through storage alone.
  */
 export type SessionReset = () => void | Promise<void>;
 
@@ -48,7 +49,6 @@ let sessionReset: SessionReset = () => {
   localStorage.removeItem("token");
   localStorage.removeItem("token_expires_at");
   sessionStorage.setItem("guard_block_reason", "session_invalid");
-  window.location.assign("/");
 };
 
 export function setSessionReset(reset: SessionReset): void {
@@ -61,7 +61,9 @@ export function sessionExpiryCheck(status: number, authValid: boolean): void {
     if (window.location.pathname === "/") return;
     const expired = status === 401 || ((status === 403 || status === 404) && !authValid);
     if (!expired || !localStorage.getItem("token")) return;
-    Promise.resolve(sessionReset()).catch(() => {});
+    Promise.resolve(sessionReset())
+      .then(loadStartPage)
+      .catch(() => {});
   } catch {
     // The response must reach its caller whatever happens here.
   }

@@ -46,6 +46,7 @@ export default {
     no_supplements_desc: "لا يحتوي هذا الصنف على خيارات إضافية.",
     confirm_close: "تأكيد وإغلاق",
     clear_all: "مسح الكل",
+    clear_confirm_desc: "سيؤدي هذا إلى إزالة جميع العناصر من طلبك. لا يمكن التراجع عن هذا الإجراء.",
     product_description_fallback: "استمتع بمزيج مثالي من المكونات الممتازة والتحضير الحرفي.",
     tagline: "اختر لغتك أدناه لاستكشاف قائمتنا",
     thanks_title: "شكراً لك!",

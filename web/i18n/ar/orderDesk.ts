@@ -69,6 +69,7 @@ export default {
     "dash.placed": "تاريخ الطلب",
     "dash.search_ph": "ابحث برقم الطلب أو العميل أو الطاولة أو النادل أو السائق…",
     "dash.status": "الحالة",
+    "dash.variant": "النوع",
     "dash.timeline": "التسلسل الزمني",
     "edited.badge": "معدّل",
     "edited.tooltip": "عُدّل بعد الإنشاء",

@@ -46,6 +46,7 @@ export default {
     no_supplements_desc: "此商品没有可选配料。",
     confirm_close: "确认并关闭",
     clear_all: "全部清空",
+    clear_confirm_desc: "这将移除您订单中的所有商品。此操作无法撤销。",
     product_description_fallback: "优质食材与匠心烹制的完美融合。",
     tagline: "请在下方选择语言以浏览菜单",
     thanks_title: "谢谢！",

@@ -69,6 +69,7 @@ export default {
     "dash.placed": "下单",
     "dash.search_ph": "搜索订单号、顾客、桌号、服务员、配送员…",
     "dash.status": "状态",
+    "dash.variant": "规格",
     "dash.timeline": "时间线",
     "edited.badge": "已编辑",
     "edited.tooltip": "创建后已编辑",

@@ -46,6 +46,7 @@ export default {
     no_supplements_desc: "This item doesn't have any optional modifiers.",
     confirm_close: "Confirm & Close",
     clear_all: "Clear All",
+    clear_confirm_desc: "This will remove all items from your order. This action cannot be undone.",
     product_description_fallback:
       "Savor the perfect blend of premium ingredients and artisanal preparation.",
     tagline: "Choose your language below to explore our menu",

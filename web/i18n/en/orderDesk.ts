@@ -72,6 +72,7 @@ export default {
     "dash.placed": "Placed",
     "dash.search_ph": "Search order #, customer, table, waiter, driver…",
     "dash.status": "Status",
+    "dash.variant": "Variant",
     "dash.timeline": "Timeline",
     "edited.badge": "Edited",
     "edited.tooltip": "Edited after creation",

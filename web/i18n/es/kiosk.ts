@@ -46,6 +46,8 @@ export default {
     no_supplements_desc: "Este producto no tiene opciones adicionales.",
     confirm_close: "Confirmar y cerrar",
     clear_all: "Vaciar todo",
+    clear_confirm_desc:
+      "Se quitarán todos los artículos de su pedido. Esta acción no se puede deshacer.",
     product_description_fallback:
       "Disfrute de la combinación perfecta de ingredientes de primera y preparación artesanal.",
     tagline: "Elija su idioma abajo para explorar nuestro menú",

@@ -72,6 +72,7 @@ export default {
     "dash.placed": "Realizado",
     "dash.search_ph": "Buscar n.º de pedido, cliente, mesa, camarero, repartidor…",
     "dash.status": "Estado",
+    "dash.variant": "Variante",
     "dash.timeline": "Cronología",
     "edited.badge": "Editado",
     "edited.tooltip": "Editado tras su creación",

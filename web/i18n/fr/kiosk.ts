@@ -46,6 +46,8 @@ export default {
     no_supplements_desc: "Cet article n'a aucune option.",
     confirm_close: "Valider et fermer",
     clear_all: "Tout effacer",
+    clear_confirm_desc:
+      "Tous les articles de votre commande seront retirés. Cette action est irréversible.",
     product_description_fallback:
       "Savourez l'alliance parfaite d'ingrédients de qualité et d'une préparation artisanale.",
     tagline: "Choisissez votre langue ci-dessous pour découvrir notre menu",

@@ -72,6 +72,7 @@ export default {
     "dash.placed": "Passée",
     "dash.search_ph": "Rechercher n° de commande, client, table, serveur, livreur…",
     "dash.status": "Statut",
+    "dash.variant": "Variante",
     "dash.timeline": "Chronologie",
     "edited.badge": "Modifiée",
     "edited.tooltip": "Modifiée après sa création",

@@ -18,7 +18,7 @@ import type { CartLine } from "../../pos/cartLines";
 import { usePosStore, selectTotal } from "../../pos/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../shell/i18n";
-import { Dialog, DialogContent, DialogDescription, DialogTitle } from "../../ui";
+import { cn, Dialog, DialogContent, DialogDescription, DialogTitle } from "../../ui";
 import { offeredSupplements } from "../kioskLayout";
 import { useKioskSessionStore } from "../kioskSession";
 import { KioskBackButton, KioskButton, KioskPrice, START_BRAND, useBrand } from "../kioskParts";
@@ -261,6 +261,17 @@ export function KioskCartScreen() {
           <DialogTitle>{t("kiosk.item_note", "Item Note")}</DialogTitle>
           {noteLine && (
             <>
+              {/* The keyboard draws no field of its own here: the guest sees the note as typed. */}
+              <output
+                data-testid="kiosk-note-text"
+                aria-label={t("kiosk.item_note", "Item Note")}
+                className={cn(
+                  "min-h-14 whitespace-pre-wrap break-words rounded-lg border border-border px-4 py-3 text-lg",
+                  !noteLine.text && "text-muted-foreground",
+                )}
+              >
+                {noteLine.text || t("orders.view.item_note_placeholder", "Note for this item...")}
+              </output>
               <PosKeyboard
                 value={noteLine.text}
                 onChange={(text) => setNoteLine({ ...noteLine, text })}
@@ -347,8 +358,8 @@ export function KioskCartScreen() {
           <DialogTitle>{t("pos.cart.clear_confirm_title", "Clear Cart?")}</DialogTitle>
           <DialogDescription>
             {t(
-              "pos.cart.clear_confirm_desc",
-              "This will permanently remove all items from your current order. Are you sure you want to proceed?",
+              "kiosk.clear_confirm_desc",
+              "This will remove all items from your order. This action cannot be undone.",
             )}
           </DialogDescription>
           <div className="flex justify-end gap-3">

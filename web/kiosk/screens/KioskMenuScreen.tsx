@@ -4,6 +4,7 @@ import { iconMap } from "../../catalogue/products/categoryIcons";
 import { usePosStore, selectTotal } from "../../pos/usePosStore";
 import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../shell/i18n";
+import { CategoryHighlight } from "../CategoryHighlight";
 import { gridColumns, gridGap, nextWindow, WINDOW_STEP } from "../kioskLayout";
 import { useKioskSessionStore } from "../kioskSession";
 import {
@@ -124,6 +125,7 @@ export function KioskMenuScreen() {
   const [shown, setShown] = useState(WINDOW_STEP);
   const scroller = useRef<HTMLDivElement>(null);
   const marker = useRef<HTMLDivElement>(null);
+  const sidebarRef = useRef<HTMLElement>(null);
 
   const active = useMemo(() => categories.filter((c) => c.status === "active"), [categories]);
   const activeIds = useMemo(() => new Set(active.map((c) => c.id)), [active]);
@@ -167,7 +169,8 @@ export function KioskMenuScreen() {
         <h1 className="kiosk-title">{t("header.menu", "Menu")}</h1>
       </header>
       <div className="kiosk-menu-body">
-        <nav className="kiosk-sidebar">
+        <nav className="kiosk-sidebar" ref={sidebarRef}>
+          <CategoryHighlight sidebar={sidebarRef} selected={selected} />
           {sidebar.map((c) => (
             <CategoryChip
               key={c.id}

@@ -42,12 +42,12 @@ export function AuthProvider({ children }: { children: ReactNode }) {
 
   useEffect(() => {
     setMounted(true);
+    // The expiry hook then loads the start page afresh.
     setSessionReset(() => {
       clearAllAuthState();
       useGuardStore.getState().setBlockReason(SESSION_INVALID);
-      navigate("/", { replace: true });
     });
-  }, [navigate]);
+  }, []);
 
   const isPublic = isPublicRoute(pathname);
   const userId = currentUser?.id ?? null;

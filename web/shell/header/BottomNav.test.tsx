@@ -5,12 +5,21 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { testMember } from "../access/testing/member";
 import { useUserStore } from "../access/userStore";
 import { BottomNav } from "./BottomNav";
+import { MoreMenuModal } from "./MoreMenuModal";
 import { useModalStore } from "./useModalStore";
 
 function mount(path: string) {
   const router = createMemoryRouter(
     [
-      { path: "/orders/view", element: <BottomNav /> },
+      {
+        path: "/orders/view",
+        element: (
+          <>
+            <BottomNav />
+            <MoreMenuModal />
+          </>
+        ),
+      },
       { path: "/staff", element: <p>staff screen</p> },
     ],
     { initialEntries: [path] },

@@ -4,7 +4,6 @@ import { Link, useLocation } from "react-router";
 import { cn, focusRing } from "../../ui";
 import { usePermission } from "../access/usePermission";
 import { useTranslation } from "../i18n";
-import { MoreMenuModal } from "./MoreMenuModal";
 import { isActiveRoute, visibleBottomEntries, type BottomNavEntry } from "./navigation";
 import { useModalStore } from "./useModalStore";
 
@@ -20,8 +19,8 @@ const entryClass = cn(
 );
 
 /**
- * The bar at the bottom of most screens, its spacer, and the More menu it opens. It takes no
- * props, so a screen's own updates (a search keystroke) never redraw it.
+ * The bar at the bottom of most screens and its spacer; the More menu it opens is mounted by the
+ * root layout. It takes no props, so a screen's own updates (a search keystroke) never redraw it.
  */
 export const BottomNav = memo(function BottomNav() {
   const { t } = useTranslation();
@@ -82,7 +81,6 @@ export const BottomNav = memo(function BottomNav() {
           {entries.map(render)}
         </div>
       </nav>
-      <MoreMenuModal />
     </>
   );
 });

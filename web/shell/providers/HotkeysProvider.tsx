@@ -19,8 +19,10 @@ export function HotkeysProvider({ children }: { children: ReactNode }) {
       const action = matchShortcut(shortcuts, event);
       if (!action) return;
       event.preventDefault();
-      if (action === "open_more") layoutSlots.openMoreMenu?.();
-      else if (SHORTCUT_ROUTES[action]) navigate(SHORTCUT_ROUTES[action]);
+      // The sign-in page has no menu of screens to offer.
+      if (action === "open_more") {
+        if (path.current !== "/") layoutSlots.openMoreMenu?.();
+      } else if (SHORTCUT_ROUTES[action]) navigate(SHORTCUT_ROUTES[action]);
     };
     window.addEventListener("keydown", onKeyDown);
     return () => window.removeEventListener("keydown", onKeyDown);

@@ -118,4 +118,22 @@ describe("header and More menu", () => {
       });
     },
   );
+
+  it("r opens the More menu on the till, which has no bottom bar, and nothing pops up after", async () => {
+    const { page, goto } = watched;
+    await goto("/pos");
+    await page.getByTestId("pos-page").waitFor();
+    expect(await page.getByTestId("bottom-nav").count()).toBe(0);
+    await page.evaluate(() => (document.activeElement as HTMLElement | null)?.blur());
+    await page.keyboard.press("r");
+    const dialog = page.getByTestId("more-menu");
+    await dialog.waitFor();
+    await page.keyboard.press("Escape");
+    await dialog.waitFor({ state: "detached" });
+    // F2 leads, inside the page, to a screen with the bar: the closed menu stays closed.
+    await page.keyboard.press("F2");
+    await page.getByTestId("bottom-nav").waitFor();
+    await page.waitForTimeout(300);
+    expect(await dialog.count()).toBe(0);
+  });
 });

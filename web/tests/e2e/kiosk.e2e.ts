@@ -182,10 +182,32 @@ describe("kiosk", () => {
     expect(await page.getByTestId("kiosk-page").getAttribute("dir")).toBe("ltr");
     await page.getByTestId("kiosk-start").click();
     await page.getByTestId("kiosk-type-takeaway").click();
+    // The chosen category's background slides under the chip chosen.
+    const soups = page.locator(".kiosk-category", { hasText: "Soups" });
+    await soups.click();
+    const highlight = page.getByTestId("kiosk-category-highlight");
+    await expect
+      .poll(async () => {
+        const [a, b] = [await highlight.boundingBox(), await soups.boundingBox()];
+        return a && b ? Math.round(a.y - b.y) + Math.round(a.height - b.height) : null;
+      })
+      .toBe(0);
     await page.locator('[data-testid^="kiosk-product-"]', { hasText: "Lentil Soup" }).click();
     await page.getByTestId("kiosk-add").click();
     await page.getByTestId("kiosk-review").click();
     await shown('[data-testid="kiosk-cart-line"]');
+    // The note keyboard has no field of its own: the dialog shows the note as it is typed.
+    await page
+      .getByTestId("kiosk-cart-line")
+      .getByRole("button", { name: /^(Note|Add note)$/ })
+      .click();
+    const note = page.getByTestId("kiosk-note-text");
+    await note.waitFor();
+    for (const key of ["h", "o", "t"]) await page.locator(`[data-key="${key}"]`).click();
+    expect(await note.textContent()).toBe("hot");
+    await page.getByRole("button", { name: "Save Note" }).click();
+    await note.waitFor({ state: "detached" });
+    expect(await page.getByTestId("kiosk-cart-line").textContent()).toContain('"hot"');
     await page.getByTestId("kiosk-confirm").click();
     await shown('[data-testid="kiosk-thanks"]');
     const number = (await page.getByTestId("kiosk-order-number").textContent()) ?? "";

@@ -49,7 +49,23 @@ beforeAll(async () => {
   const now = new Date().toISOString();
   for (let i = 0; i < 29; i++) {
     const o = await chef.collection("orders").create({
-      items: [{ id: "p1", name: "Soup", quantity: 1, basePrice: 5 }],
+      items: [
+        i === 0
+          ? {
+              id: "p1",
+              name: "Soup",
+              quantity: 1,
+              basePrice: 5,
+              totalPrice: 5,
+              selectedVariant: { id: "v1", name: "Large", price: 1 },
+              selectedAddons: [
+                { id: "a1", name: "Bread", price: 0.5 },
+                { id: "a1", name: "Bread", price: 0.5 },
+              ],
+              note: "no salt",
+            }
+          : { id: "p1", name: "Soup", quantity: 1, basePrice: 5 },
+      ],
       subtotal: 5,
       total: 5,
       status: "pending",
@@ -129,7 +145,13 @@ describe("the order desk", () => {
     );
     await toast("Export ready — 1 orders.");
     await page.getByTestId("order-row").filter({ hasText: 'Jo"e' }).click();
-    await page.getByTestId("quick-view").filter({ hasText: "Items (1)" }).waitFor();
+    const quick = page.getByTestId("quick-view").filter({ hasText: "Items (1)" });
+    await quick.waitFor();
+    // What was ordered: the variant, the same add-on twice as one entry, the line's note.
+    const seen = (await quick.getByTestId("quick-view-line").innerText()).replace(/\s+/g, " ");
+    expect(seen.replace(/\s*DA/g, "")).toBe(
+      "1× Soup Variant: Large (+1.00) + 2× Bread (0.50) no salt 5.00",
+    );
     await page.getByPlaceholder(/Search order/).fill("");
     await showing("of 30 entries");
   }, 60_000);
