@@ -50,6 +50,12 @@ async function sell(
   tenders: { method: string; amount: number }[],
 ) {
   const orderId = id15();
+  // The server checks the sale's arithmetic: lines + tax − discount is its total.
+  const subtotal = (items as { totalPrice: number }[]).reduce(
+    (sum, l) => sum + l.totalPrice,
+    0,
+  );
+  const tax = Math.round((total - subtotal) * 100) / 100;
   const res = await post(owner, "/api/pos/checkout", {
     checkoutId: id15(),
     orderId,
@@ -58,7 +64,8 @@ async function sell(
       items,
       customer_name: "Walk-in Customer",
       order_type: "dine-in",
-      subtotal: total,
+      subtotal,
+      tax,
       total,
       source: "POS",
       timestamp: stamp(new Date()),
