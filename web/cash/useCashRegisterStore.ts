@@ -10,7 +10,7 @@ import {
   type MovementWrite,
 } from "./cashRegistersApi";
 import { guardedStorage } from "./guardedStorage";
-import { quietRefresh, type QuietRefresh } from "./quietRefresh";
+import { quietRefresh, type QuietRefresh } from "../shell/sync/quietRefresh";
 import { TRANSFER_KINDS } from "./movementFilter";
 
 export const CASH_STORAGE_KEY = "cash-register-storage";

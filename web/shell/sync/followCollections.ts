@@ -2,6 +2,7 @@
 // one of them reloads the copy, once per burst of changes, and never two reloads at once (a
 // change heard while a reload runs reloads again after it, so the last answer is the newest).
 import { pb } from "../pb";
+import { quietRefresh } from "./quietRefresh";
 import { safeUnsubscribe } from "./safeUnsubscribe";
 
 /** Opens a realtime subscription to every change of one collection. */
@@ -23,30 +24,16 @@ export async function followCollections(
   reload: () => Promise<unknown>,
   { delayMs, label, subscribe = subscribeAll }: FollowOptions,
 ): Promise<() => void> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  let running = false;
-  let again = false;
   let stopped = false;
-
-  const run = async () => {
-    if (running) {
-      again = true;
-      return;
-    }
-    running = true;
-    try {
-      do {
-        again = false;
-        await reload().catch((error) => console.warn(`[${label}] Reload failed:`, error));
-      } while (again && !stopped);
-    } finally {
-      running = false;
-    }
-  };
+  const quiet = quietRefresh(
+    async () => {
+      await reload();
+    },
+    delayMs,
+    (error) => console.warn(`[${label}] Reload failed:`, error),
+  );
   const changed = () => {
-    if (stopped) return;
-    clearTimeout(timer);
-    timer = setTimeout(() => void run(), delayMs);
+    if (!stopped) quiet.request();
   };
   const stops = await Promise.all(
     collections.map((name) =>
@@ -60,7 +47,7 @@ export async function followCollections(
   );
   return () => {
     stopped = true;
-    clearTimeout(timer);
+    quiet.cancel();
     stops.forEach((stop) => stop());
   };
 }
