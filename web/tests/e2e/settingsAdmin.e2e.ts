@@ -130,13 +130,16 @@ describe("owner settings", () => {
     await page.getByTestId("clear-confirm").fill("CLEAR");
     expect(await page.getByTestId("clear-pin").count()).toBe(0);
     await page.getByTestId("clear-submit").click();
+    // Listening before the delete: the page reloads a few seconds after it, and on a busy
+    // machine that can come before a listener set up afterwards.
+    const reloaded = page.waitForEvent("load", { timeout: 30_000 });
     await page
       .getByTestId("clear-dialog")
       .getByRole("button", { name: "Delete", exact: true })
       .click();
     await watched.shown('[data-testid="clear-done"]');
     expect(await page.getByTestId("clear-done").textContent()).toContain("3 records deleted.");
-    await page.waitForEvent("load", { timeout: 10_000 });
+    await reloaded;
     await watched.shown('[data-testid="settings-section-clear-db"]');
     expect((await root.collection("orders").getList(1, 1)).totalItems).toBe(0);
     expect((await root.collection("cash_registers").getList(1, 1)).totalItems).toBe(0);
