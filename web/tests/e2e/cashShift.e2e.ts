@@ -107,6 +107,7 @@ async function sellFromTill(total: number) {
   await till
     .collection("users")
     .authWithPassword(`${CASHIER.name}@staff.quenzo.local`, CASHIER.password);
+  const product = await root.collection("products").create({ name: "Tagine", price: total });
   await till.send("/api/pos/checkout", {
     method: "POST",
     body: {
@@ -114,7 +115,8 @@ async function sellFromTill(total: number) {
       orderId: id15(),
       create: true,
       order: {
-        items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: total }],
+        // The catalogue's own product at its price: the server refuses a cashier's other price.
+        items: [{ id: product.id, name: "Tagine", quantity: 1, basePrice: total }],
         customer_name: "Walk-in Customer",
         order_type: "takeaway",
         subtotal: total,
