@@ -165,6 +165,21 @@ describe("writes another terminal overtook", () => {
     expect(useOrdersStore.getState().orders[0].status).toBe("cancelled");
   });
 
+  it("a status another write already set still gets its queue number, once", async () => {
+    seed(order({ id: "a", status: "pending", updated: read }));
+    server.rows.set("a", { ...server.rows.get("a"), status: "sent_to_kitchen", updated: later });
+    await useOrdersStore.getState().updateOrderStatus("a", "sent_to_kitchen");
+    expect(server.writes.map((w) => [w.body.status, w.body.queueNumber])).toEqual([
+      ["sent_to_kitchen", "auto"],
+      [undefined, "auto"],
+    ]);
+    seed(order({ id: "b", status: "pending", queueNumber: "007", updated: read }));
+    server.rows.set("b", { ...server.rows.get("b"), status: "sent_to_kitchen", updated: later });
+    server.writes.length = 0;
+    await useOrdersStore.getState().updateOrderStatus("b", "sent_to_kitchen");
+    expect(server.writes).toHaveLength(1);
+  });
+
   it("an edit names the updated it was read at and is refused when stale", async () => {
     const edited = order({ id: "a", updated: read, total: 30 });
     seed(edited);

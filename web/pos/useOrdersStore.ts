@@ -221,9 +221,15 @@ export const useOrdersStore = create<OrdersState>()(
               partial.queueNumber = AUTO_QUEUE_NUMBER;
             const released = pagerRelease(id, status);
             if (released) partial.pagerStatus = "released";
-            // A closed order, or one already there, keeps what another terminal gave it.
-            const stillDue = (fresh: Order) =>
-              fresh.status === status || CLOSED_STATUSES.includes(fresh.status) ? null : partial;
+            // A closed order keeps what another terminal gave it. One already there (the till's
+            // own save wrote the status with the lines) still gets the queue number it lacks.
+            const stillDue = (fresh: Order): OrderInput | null => {
+              if (CLOSED_STATUSES.includes(fresh.status)) return null;
+              if (fresh.status !== status) return partial;
+              return partial.queueNumber && !fresh.queueNumber
+                ? { queueNumber: AUTO_QUEUE_NUMBER }
+                : null;
+            };
             store(await writeFresh(id, partial, stillDue));
             if (released) logAutoRelease(before, id);
           } catch (error) {
