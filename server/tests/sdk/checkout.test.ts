@@ -474,6 +474,33 @@ describe("a sale on account", () => {
       expect(await registerBalance(till)).toBe(0);
     },
   );
+
+  it("retried under its checkout identity is recorded and put on the account once", async () => {
+    const till = await register(0);
+    const guest = await customer();
+    const sale = body({
+      total: 50,
+      tenders: [],
+      registerId: till,
+      customerId: guest,
+      term: true,
+      dueDate: "2030-01-31",
+    });
+    const answers = [];
+    for (const pb of [cashier, cashier2, cashier])
+      answers.push(await post(pb, ROUTE, sale));
+    expect(answers.map((a) => [a.status, a.body.duplicate])).toEqual([
+      [200, false],
+      [200, true],
+      [200, true],
+    ]);
+    expect(
+      await admin
+        .collection("orders")
+        .getFullList({ filter: `customer_id = "${guest}"` }),
+    ).toHaveLength(1);
+    expect(await customerBalance(guest)).toBe(50);
+  });
 });
 
 describe("a table", () => {
