@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "server/access/members.h"
+#include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/customers/customers.h"
 #include "server/db/store.h"
@@ -70,6 +71,14 @@ json ledger_write(Write write) {
   }
 }
 
+int64_t cents_of(const json& amount) { return cash::to_cents(amount).value_or(0); }
+
+const json& member(const json& object, const char* key) {
+  static const json none;
+  auto it = object.is_object() ? object.find(key) : object.end();
+  return it == object.end() ? none : *it;
+}
+
 json recalc(RouteContext& rc, const std::string& order_id) {
   if (order_id.empty()) return nullptr;
   auto figures = orders::recalc_order_payments(*rc.write, rc.store, order_id);
@@ -126,6 +135,7 @@ Response save(RouteContext& rc) {
                                     root);
     });
     json order = recalc(rc, order_id);
+    move_balance(*rc.write, rc.store, customer_id, -cents_of(amount));
     payment = *records::find_record(rc.conn, payments, text_field(payment, "id"));
     return Response::json(200, {{"payment", records::public_record(payments, payment, root)},
                                 {"movement", records::public_record(ledger, movement, root)},
@@ -151,6 +161,9 @@ Response save(RouteContext& rc) {
   std::string old_order = text_field(*current, "order_id");
   if (old_order != order_id) recalc(rc, old_order);
   json order = recalc(rc, order_id);
+  // What the customer owes follows the amount taken.
+  if (int64_t change = cents_of(amount) - cents_of(member(*current, "amount")); change != 0)
+    move_balance(*rc.write, rc.store, text_field(*current, "customer_id"), -change);
   return Response::json(
       200, {{"payment", records::public_record(payments, payment, root)},
             {"movement",
@@ -173,6 +186,9 @@ Response remove(RouteContext& rc) {
                            root);
   records::delete_record(*rc.write, rc.store, *s, payments, id, root);
   json order = recalc(rc, text_field(*current, "order_id"));
+  // The money no longer taken is owed again.
+  move_balance(*rc.write, rc.store, text_field(*current, "customer_id"),
+               cents_of(member(*current, "amount")));
   return Response::json(200, {{"deleted", id}, {"movements", ids.size()}, {"order", order}});
 }
 

@@ -21,7 +21,7 @@ using nlohmann::json;
 
 // What the run's page query selects (kept in step with is_held).
 constexpr const char* kHeld =
-    "payment_status != 'paid' AND status NOT IN ('cancelled', 'refunded') AND "
+    "payment_status != 'paid' AND status NOT IN ('cancelled', 'refunded', 'completed') AND "
     "is_term_payment != 1";
 
 std::string iso(std::string stamp) {

@@ -199,10 +199,17 @@ void stamp_user(db::HookContext& hc) {
 
 }  // namespace
 
+bool settled_on_account(const json& order) {
+  std::string payment = text_field(order, "payment_status");
+  if (payment == "paid" || payment == "refunded") return false;
+  return order.value("is_term_payment", json(false)) == json(true) ||
+         text_field(order, "status") == "completed";
+}
+
 bool is_held(const json& order) {
   std::string status = text_field(order, "status");
   return text_field(order, "payment_status") != "paid" && status != "cancelled" &&
-         status != "refunded" && order.value("is_term_payment", json(false)) != json(true);
+         status != "refunded" && !settled_on_account(order);
 }
 
 std::string next_queue_number(db::Connection& conn) {

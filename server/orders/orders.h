@@ -37,6 +37,10 @@ std::optional<nlohmann::json> recalc_order_payments(db::WriteContext& write, con
 // Both numbers' digits, the last nine compared when both have at least nine, else all of them.
 bool phones_match(const std::string& a, const std::string& b);
 
+// Whether a sale was closed with what it still owes on the customer's account: on term, or
+// completed while not paid. What it owes is collected through the customer's payments.
+bool settled_on_account(const nlohmann::json& order);
+
 // What the held-order recovery selects: not paid, not cancelled or refunded, not on account.
 bool is_held(const nlohmann::json& order);
 

@@ -8,6 +8,7 @@
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/customers/customers.h"
+#include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
 #include "server/pos/sale_totals.h"
 #include "server/pos/sale_writes.h"
@@ -56,6 +57,9 @@ Response pay_held(RouteContext& rc) {
   if (!order) throw coded_error(404, "order_not_found", "The order does not exist.", "orderId");
   if (settled(*order))
     throw coded_error(409, "already_paid", "This order is already paid or closed.", "orderId");
+  if (orders::settled_on_account(*order))
+    throw coded_error(409, "already_settled",
+                      "This order is already settled on the customer's account.", "orderId");
   if (!adds_up(*order))
     throw coded_error(409, "total_mismatch",
                       "The total changed: the lines, discount and tax come to another amount.",

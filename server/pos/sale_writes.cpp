@@ -50,8 +50,9 @@ json settle_table(api::RouteContext& rc, const json& order) {
     return nullptr;
   auto st = rc.conn.prepare(
       "SELECT id FROM orders WHERE table_id = ? AND id != ? AND payment_status NOT IN ('paid', "
-      "'refunded') AND status NOT IN ('cancelled', 'refunded') ORDER BY timestamp DESC, created "
-      "DESC, rowid DESC LIMIT 1");
+      "'refunded') AND status NOT IN ('cancelled', 'refunded', 'completed') AND "
+      "COALESCE(is_term_payment, 0) != 1 ORDER BY timestamp DESC, created DESC, rowid DESC LIMIT "
+      "1");
   st.bind(1, table_id);
   st.bind(2, text_field(order, "id"));
   std::string other = st.step() ? st.text(0) : "";

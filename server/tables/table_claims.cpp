@@ -67,8 +67,9 @@ bool table_in_use(db::Connection& conn, const std::string& table_id) {
   auto st = conn.prepare(
       std::string("SELECT 1 FROM orders WHERE table_id = ? AND (status IN ") + kServedStatuses +
       " OR (COALESCE(payment_status, '') NOT IN ('paid', 'refunded') AND COALESCE(status, '') "
-      "NOT IN ('cancelled', 'refunded') AND ((json_valid(items) AND json_array_length(items) > 0) "
-      "OR COALESCE(customer_id, '') != ''))) LIMIT 1");
+      "NOT IN ('cancelled', 'refunded', 'completed') AND COALESCE(is_term_payment, 0) != 1 AND "
+      "((json_valid(items) AND json_array_length(items) > 0) OR COALESCE(customer_id, '') != "
+      "''))) LIMIT 1");
   st.bind(1, table_id);
   return st.step();
 }

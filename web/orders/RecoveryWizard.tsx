@@ -31,7 +31,7 @@ import { OrderNumber } from "../shell/format/bidi";
 
 type Step = "summary" | "action" | "destination" | "confirm" | "running" | "done";
 const HELD =
-  'payment_status != "paid" && status != "cancelled" && status != "refunded" && is_term_payment != true';
+  'payment_status != "paid" && status != "cancelled" && status != "refunded" && status != "completed" && is_term_payment != true';
 const num = (v: unknown) => (typeof v === "number" && Number.isFinite(v) ? v : 0);
 
 async function fetchHeld(page: number, size: number): Promise<HeldOrder[]> {

@@ -140,4 +140,19 @@ describe("PaymentModal", () => {
     expect(days).toBeGreaterThan(28.9);
     expect(days).toBeLessThanOrEqual(30);
   });
+
+  it("keeps a card part already taken when the rest goes on term", async () => {
+    vi.spyOn(customersApi, "calculateBalance").mockResolvedValue(0);
+    const customer = { id: "c1", name: "Nadia", creditLimit: 100, enableCredit: true };
+    const onConfirm = mount({ total: 50, customer });
+    key("Card");
+    key("2");
+    key("0");
+    fireEvent.click(finalize());
+    expect(onConfirm).not.toHaveBeenCalled();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: /^Term Payment/ })));
+    await act(async () => key("Confirm Term Payment"));
+    const [tenders, , isTerm] = vi.mocked(onConfirm).mock.calls[0];
+    expect([tenders, isTerm]).toEqual([[{ method: "card", amount: 20, registerId: "r1" }], true]);
+  });
 });

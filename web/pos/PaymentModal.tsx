@@ -205,11 +205,12 @@ export function PaymentModal(props: PaymentModalProps) {
     if (submittingRef.current) return;
     if (!mayConfirm) return void denied();
     if (!registerId) return;
-    const tenders =
+    // The tenders already taken stay paid; only the rest goes on the account.
+    const paidNow =
       figures.termAmount > 0
         ? [{ method: state.termMethod, amount: figures.termAmount, registerId }]
         : [];
-    void confirm(tenders, true, "[PaymentModal] term onConfirm failed:");
+    void confirm([...state.tenders, ...paidNow], true, "[PaymentModal] term onConfirm failed:");
   }
 
   const pressKey = (key: Parameters<typeof pressAmountKey>[1]) => {

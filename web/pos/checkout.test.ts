@@ -22,10 +22,14 @@ vi.hoisted(() => {
 
 // The route's answer: the sale as written, its table left alone.
 const sent = vi.hoisted(() => [] as CheckoutRequest[]);
+// Errors the next sends meet, in turn.
+const failures = vi.hoisted(() => [] as Error[]);
 vi.mock("./checkoutApi", () => ({
   checkoutApi: {
     checkout: async (request: CheckoutRequest) => {
       sent.push(request);
+      const failure = failures.shift();
+      if (failure) throw failure;
       return {
         order: {
           ...request.order,
@@ -79,6 +83,7 @@ const titles = () => useToastStore.getState().toasts.map((t) => t.title);
 
 beforeEach(() => {
   sent.length = 0;
+  failures.length = 0;
   usePosStore.setState({ ...initial, orderItems: [line] }, true);
   useToastStore.setState({ toasts: [] });
   useCheckoutStore.setState({ processing: false, paymentOpen: true });
@@ -139,6 +144,29 @@ describe("handleConfirmPayment", () => {
     expect(sent).toHaveLength(1);
     expect(sent[0]).toMatchObject({ create: true });
     expect(sent[0].order.status).toBe("completed");
+  });
+
+  it("confirms again after time-outs under the same sale identity, another payment under another", async () => {
+    vi.spyOn(console, "error").mockImplementation(() => {});
+    failures.push(new Error("checkout timed out"), new Error("checkout retry timed out"));
+    await handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
+    await handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
+    expect(usePosStore.getState().orderItems).toEqual([line]);
+    failures.push(new Error("checkout timed out"));
+    await handleConfirmPayment([{ ...cash(30), method: "card" }], 0, false, undefined, "r1");
+    await handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
+    const ids = sent.map((r) => [r.checkoutId, r.orderId]);
+    expect(ids[1]).toEqual(ids[0]);
+    expect(ids[2][0]).not.toBe(ids[0][0]);
+    // Back to cash, the sale is the first attempt again: if that one landed, it counts once.
+    expect(ids[3]).toEqual(ids[0]);
+    expect(usePosStore.getState().orderItems).toEqual([]);
+
+    // Answered, the same cart rung up again is a new sale.
+    usePosStore.setState({ orderItems: [line] });
+    await handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
+    expect(sent[4].checkoutId).not.toBe(sent[3].checkoutId);
+    expect(sent[4].orderId).not.toBe(sent[3].orderId);
   });
 });
 

@@ -15,7 +15,6 @@ import { messageOf, routeErrorCode } from "../shell/errorMessage";
 import { getTranslator, useLanguageStore, type Translate } from "../shell/i18n";
 import { pmark, pmeasure } from "../shell/perf";
 import { toast, toastError } from "../shell/providers/toast";
-import { genPbRecordId } from "../shell/genPbRecordId";
 import { isKitchenState, type CartLine } from "./cartLines";
 import { checkoutApi, type CheckoutAnswer, type CheckoutRequest } from "./checkoutApi";
 import { toMajor, toMinor } from "./minorUnits";
@@ -24,6 +23,7 @@ import type { Tender } from "./paymentMath";
 import { perfFlag } from "./perfFlag";
 import { cartTable } from "./posTables";
 import { printReceiptCounted } from "./printReceiptCounted";
+import { attemptAnswered, attemptIdentity } from "./saleAttempt";
 import { signedInUser } from "./signedInUser";
 import { listedOrder, useOrdersStore } from "./useOrdersStore";
 import {
@@ -117,22 +117,30 @@ function finalOrder(t: Translate, tip: number, isTerm: boolean, dueDate: Date | 
   return order;
 }
 
+type SaleParts = Pick<
+  CheckoutRequest,
+  "order" | "tenders" | "tip" | "term" | "dueDate" | "registerId" | "promotionIds"
+> & { liveId: string | null };
+
+// What makes a sale attempt: the cart and its payment, not the moment it was confirmed.
+function attemptKey(sale: SaleParts): string {
+  const { timestamp: _when, customer: _customer, ...order } = sale.order;
+  return JSON.stringify({
+    ...sale,
+    order,
+    dueDate: sale.dueDate ? sale.dueDate.toISOString().slice(0, 10) : "",
+  });
+}
+
 /**
- * One sale as the checkout route takes it, under a new identity; the live order's id when the
- * till saved one, else a new record.
+ * One sale as the checkout route takes it: the live order's id when the till saved one, else a
+ * new record; a repeated confirmation of the same sale keeps its identity.
  */
-export function saleRequest(
-  t: Translate,
-  sale: Pick<
-    CheckoutRequest,
-    "order" | "tenders" | "tip" | "term" | "dueDate" | "registerId" | "promotionIds"
-  > & { liveId: string | null },
-): CheckoutRequest {
+export function saleRequest(t: Translate, sale: SaleParts): CheckoutRequest {
   const { liveId, ...rest } = sale;
   return {
     ...rest,
-    checkoutId: genPbRecordId(),
-    orderId: liveId ?? genPbRecordId(),
+    ...attemptIdentity(attemptKey(sale), liveId),
     create: !liveId,
     customerId: sale.order.customerId ?? null,
     sessionId: usePosStore.getState().clientId,
@@ -143,6 +151,14 @@ export function saleRequest(
       walk_in_customer: t("walk_in_customer"),
     },
   };
+}
+
+/** Sends one sale; once answered, the next confirmation is a new sale. */
+export async function sendSale(t: Translate, sale: SaleParts): Promise<CheckoutAnswer> {
+  const request = saleRequest(t, sale);
+  const answer = await checkoutApi.checkout(request);
+  attemptAnswered();
+  return answer;
 }
 
 /** The order a sale route answered, in the orders store's list in place of the one held. */
@@ -320,18 +336,16 @@ export async function handleConfirmPayment(
       const liveId = usePosStore.getState().liveOrderId;
       const order = finalOrder(t, tip, isTerm, dueDate);
       try {
-        answer = await checkoutApi.checkout(
-          saleRequest(t, {
-            liveId,
-            order,
-            tenders,
-            tip,
-            term: isTerm,
-            dueDate,
-            registerId,
-            promotionIds: pos.appliedPromotions.map((p) => p.promotionId),
-          }),
-        );
+        answer = await sendSale(t, {
+          liveId,
+          order,
+          tenders,
+          tip,
+          term: isTerm,
+          dueDate,
+          registerId,
+          promotionIds: pos.appliedPromotions.map((p) => p.promotionId),
+        });
       } catch (error) {
         console.error("[POS] Transaction failed:", error);
         const code = routeErrorCode(error);

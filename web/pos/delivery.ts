@@ -8,8 +8,7 @@ import { useSettingsStore } from "../settings/useSettingsStore";
 import { messageOf, routeErrorCode } from "../shell/errorMessage";
 import { getTranslator, useLanguageStore, type Translate } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
-import { keepListedOrder, saleRequest, validated } from "./checkout";
-import { checkoutApi } from "./checkoutApi";
+import { keepListedOrder, sendSale, validated } from "./checkout";
 import { adoptOnlineGuestContact, type OnlineGuestContact } from "./guestContact";
 import { handleSendToKitchen } from "./kitchenSend";
 import { toMajor, toMinor } from "./minorUnits";
@@ -405,18 +404,16 @@ export async function confirmDeliveryPayment(
     });
     let saved: Order;
     try {
-      const answer = await checkoutApi.checkout(
-        saleRequest(t, {
-          liveId,
-          order,
-          tenders,
-          tip,
-          term: isTerm,
-          dueDate,
-          registerId,
-          promotionIds: [],
-        }),
-      );
+      const answer = await sendSale(t, {
+        liveId,
+        order,
+        tenders,
+        tip,
+        term: isTerm,
+        dueDate,
+        registerId,
+        promotionIds: [],
+      });
       saved = answer.order;
     } catch (error) {
       console.error("[POS] Delivery payment failed:", error);

@@ -135,10 +135,14 @@ export const ordersApi = {
     }
   },
 
-  /** Open orders of every terminal: not paid, not cancelled, not refunded; newest first. */
+  /**
+   * Open orders of every terminal, newest first: not paid, not cancelled, refunded or completed,
+   * not on account. A completed sale that still owes is collected from the customer's account.
+   */
   async getPending(): Promise<Order[]> {
     const records = await orders().getFullList({
-      filter: 'payment_status != "paid" && status != "cancelled" && status != "refunded"',
+      filter:
+        'payment_status != "paid" && status != "cancelled" && status != "refunded" && status != "completed" && is_term_payment != true',
       sort: "-timestamp",
       expand: EXPAND,
       requestKey: null,

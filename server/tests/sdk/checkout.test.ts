@@ -397,6 +397,112 @@ describe("a checkout", () => {
   });
 });
 
+describe("a sale on account", () => {
+  const onTable = async () =>
+    (
+      await admin
+        .collection("tables")
+        .create({ name: "T" + id15().slice(0, 3), status: "occupied" })
+    ).id;
+
+  it.each([
+    ["the live order at a table", true],
+    ["a new order", false],
+  ])(
+    "on %s is closed: its table freed, never open again, never checked out or paid twice",
+    async (_, live) => {
+      const till = await register(0);
+      const guest = await customer();
+      const table = await onTable();
+      const orderId = live
+        ? (
+            await cashier.collection("orders").create({
+              total: 50,
+              status: "pending",
+              table_id: table,
+              customer_id: guest,
+            })
+          ).id
+        : undefined;
+      const sale = {
+        orderId,
+        total: 50,
+        tenders: [{ method: "card", amount: 20 }],
+        registerId: till,
+        customerId: guest,
+        term: true,
+        dueDate: "2030-01-31",
+        order: { table_id: table },
+      };
+      const first = await pay(cashier, sale);
+      expect(first.status).toBe(200);
+      const id = first.body.order.id;
+      expect(first.body.table).toEqual({
+        id: table,
+        status: "available",
+        orderId: "",
+      });
+      expect(await customerBalance(guest)).toBe(30);
+
+      // The next party at the table finds it free, whatever the first still owes.
+      const next = await cashier
+        .collection("orders")
+        .create({ total: 10, table_id: table });
+      const claimed = await post(cashier, "/api/tables/occupy", {
+        tableId: table,
+        orderId: next.id,
+      });
+      expect(claimed.status).toBe(200);
+      const open = await cashier.collection("orders").getFullList({
+        filter:
+          'payment_status != "paid" && status != "cancelled" && status != "refunded" && status != "completed" && is_term_payment != true',
+      });
+      expect(open.map((o) => o.id)).not.toContain(id);
+
+      const again = await pay(cashier, { ...sale, orderId: id, create: false });
+      expect(again.status).toBe(409);
+      expect(again.body.error).toBe("already_settled");
+      const held = await post(cashier, "/api/orders/pay-held", {
+        orderId: id,
+        method: "cash",
+        registerId: till,
+      });
+      expect(held.status).toBe(409);
+      expect(held.body.error).toBe("already_settled");
+      expect(await customerBalance(guest)).toBe(30);
+      expect(await movementsOf(id)).toHaveLength(1);
+      expect(await registerBalance(till)).toBe(0);
+    },
+  );
+
+  it("retried under its checkout identity is recorded and put on the account once", async () => {
+    const till = await register(0);
+    const guest = await customer();
+    const sale = body({
+      total: 50,
+      tenders: [],
+      registerId: till,
+      customerId: guest,
+      term: true,
+      dueDate: "2030-01-31",
+    });
+    const answers = [];
+    for (const pb of [cashier, cashier2, cashier])
+      answers.push(await post(pb, ROUTE, sale));
+    expect(answers.map((a) => [a.status, a.body.duplicate])).toEqual([
+      [200, false],
+      [200, true],
+      [200, true],
+    ]);
+    expect(
+      await admin
+        .collection("orders")
+        .getFullList({ filter: `customer_id = "${guest}"` }),
+    ).toHaveLength(1);
+    expect(await customerBalance(guest)).toBe(50);
+  });
+});
+
 describe("a table", () => {
   const table = async () =>
     (

@@ -48,6 +48,30 @@ const customer = async (name: string) =>
       .collection("customers")
       .create({ name, phone: String(Math.random()).slice(2, 12) })
   ).id;
+const account = async (id: string) =>
+  (await admin.collection("customers").getOne(id)).current_balance as number;
+const cents = (value: unknown) => Math.round(Number(value ?? 0) * 100);
+
+// The stored balance is the opening one, plus the unpaid rests of the customer's sales on
+// account, less their payments that name no order.
+async function expectAccountAgrees(customerId: string) {
+  const record = await admin.collection("customers").getOne(customerId);
+  const owedOrders = await admin.collection("orders").getFullList({
+    filter: `customer_id = "${customerId}" && (is_term_payment = true || status = "completed")`,
+  });
+  const loose = await admin.collection("payments").getFullList({
+    filter: `customer_id = "${customerId}" && order_id = ""`,
+  });
+  const expected =
+    cents(record.opening_balance) +
+    owedOrders.reduce(
+      (sum, o) =>
+        sum + Math.max(0, cents(o.total) + cents(o.tip) - cents(o.amount_paid)),
+      0,
+    ) -
+    loose.reduce((sum, p) => sum + cents(p.amount), 0);
+  expect(cents(record.current_balance)).toBe(expected);
+}
 const paymentsOf = (customerId: string) =>
   admin
     .collection("payments")
@@ -201,5 +225,75 @@ describe("a customer payment", () => {
     const sum = 2 * amounts.reduce((a, b) => a + Math.round(b * 100), 0);
     expect(Math.round((await balance(till)) * 100)).toBe(10000 + sum);
     expect((await paymentsOf(guest)).length).toBe(100);
+    // Every one lowered what the customer owes.
+    expect(Math.round((await account(guest)) * 100)).toBe(-sum);
+    await expectAccountAgrees(guest);
+  });
+});
+
+describe("what a customer owes", () => {
+  it("follows a term sale, its payments, their edit and their delete", async () => {
+    const till = await register(0);
+    const guest = (
+      await owner.collection("customers").create({
+        name: "Nadia",
+        phone: String(Math.random()).slice(2, 12),
+        enable_credit: true,
+        credit_limit: 100,
+      })
+    ).id;
+    const product = (
+      await admin.collection("products").create({ name: "Tagine", price: 50 })
+    ).id;
+    const sale = await post(cashier, "/api/pos/checkout", {
+      checkoutId: "owedsale0000001",
+      orderId: "owedorder000001",
+      create: true,
+      order: {
+        items: [{ id: product, name: "Tagine", quantity: 1, basePrice: 50 }],
+        order_type: "takeaway",
+        subtotal: 50,
+        total: 50,
+        source: "POS",
+      },
+      tenders: [],
+      tip: 0,
+      term: true,
+      dueDate: "2030-01-31",
+      registerId: till,
+      customerId: guest,
+      promotionIds: [],
+      sessionId: "c",
+      texts: {},
+    });
+    expect(sale.status).toBe(200);
+    expect(await account(guest)).toBe(50);
+    await expectAccountAgrees(guest);
+
+    const pay = (fields: Record<string, unknown>) =>
+      post(owner, "/api/customers/payments", {
+        customerId: guest,
+        method: "cash",
+        registerId: till,
+        ...fields,
+      });
+    const onOrder = await pay({ orderId: "owedorder000001", amount: 30 });
+    expect(onOrder.status).toBe(200);
+    expect(await account(guest)).toBe(20);
+    await expectAccountAgrees(guest);
+    const loose = await pay({ amount: 20 });
+    expect(await account(guest)).toBe(0);
+    await expectAccountAgrees(guest);
+
+    const edited = await pay({ id: loose.body.payment.id, amount: 5 });
+    expect(edited.status).toBe(200);
+    expect(await account(guest)).toBe(15);
+    await expectAccountAgrees(guest);
+    const removed = await post(owner, "/api/customers/payments/delete", {
+      id: onOrder.body.payment.id,
+    });
+    expect(removed.status).toBe(200);
+    expect(await account(guest)).toBe(45);
+    await expectAccountAgrees(guest);
   });
 });

@@ -123,7 +123,7 @@ describe("paying a held order", () => {
     );
   });
 
-  it("takes a term sale's rest off the customer's account as it pays it", async () => {
+  it("refuses a term sale, whose rest stays on the customer's account", async () => {
     const till = await register(0);
     const customer = (
       await admin.collection("customers").create({
@@ -164,8 +164,8 @@ describe("paying a held order", () => {
       method: "cash",
       registerId: till,
     });
-    expect(paid.body.amount).toBe(30);
-    expect(await account()).toBe(0);
+    expect([paid.status, paid.body.error]).toEqual([409, "already_settled"]);
+    expect(await account()).toBe(30);
   });
 
   it("keeps the table occupied while another open order sits on it", async () => {

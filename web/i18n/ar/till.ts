@@ -173,6 +173,7 @@ export default {
     err_total_mismatch: "لم يعد مجموع البيع يطابق بنوده. راجع السلة وادفع مرة أخرى.",
     total_changed: "تغيّر المجموع",
     err_already_paid: "هذا الطلب مدفوع بالفعل.",
+    err_already_settled: "هذه البيعة مسجلة بالفعل على حساب العميل: استلم الدفعة من حساب العميل.",
     err_credit_limit_exceeded: "سيتم تجاوز حد ائتمان العميل.",
     err_invalid_amount: "أحد المبالغ غير صالح.",
     err_register_not_found: "هذا الصندوق لم يعد موجودًا.",

@@ -179,6 +179,8 @@ export default {
       "The sale's total no longer matches its lines. Check the cart and pay again.",
     total_changed: "The total changed",
     err_already_paid: "This order is already paid.",
+    err_already_settled:
+      "This sale is already on the customer's account: take the payment from the customer's account.",
     err_credit_limit_exceeded: "The customer's credit limit would be exceeded.",
     err_invalid_amount: "An amount is not valid.",
     err_register_not_found: "This cash register no longer exists.",

@@ -176,6 +176,8 @@ export default {
       "El total de la venta ya no coincide con sus líneas. Revise el carrito y cobre de nuevo.",
     total_changed: "El total cambió",
     err_already_paid: "Este pedido ya está pagado.",
+    err_already_settled:
+      "Esta venta ya está en la cuenta del cliente: cobre el pago desde la cuenta del cliente.",
     err_credit_limit_exceeded: "Se superaría el límite de crédito del cliente.",
     err_invalid_amount: "Un importe no es válido.",
     err_register_not_found: "Esta caja ya no existe.",

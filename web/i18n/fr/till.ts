@@ -176,6 +176,8 @@ export default {
       "Le total de la vente ne correspond plus à ses lignes. Vérifiez le panier et encaissez à nouveau.",
     total_changed: "Le total a changé",
     err_already_paid: "Cette commande est déjà payée.",
+    err_already_settled:
+      "Cette vente est déjà sur le compte du client : encaissez le paiement depuis le compte du client.",
     err_credit_limit_exceeded: "Le plafond de crédit du client serait dépassé.",
     err_invalid_amount: "Un montant n'est pas valide.",
     err_register_not_found: "Cette caisse n'existe plus.",
