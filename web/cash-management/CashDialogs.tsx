@@ -3,6 +3,7 @@ import { useState } from "react";
 import type { CashRegister } from "../cash/useCashRegisterStore";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
+import { useSubmitOnce } from "../shell/useSubmitOnce";
 import {
   Button,
   Dialog,
@@ -82,22 +83,24 @@ export function CashOutDialog({
   const [category, setCategory] = useState("");
   const [remark, setRemark] = useState("");
   const [problem, setProblem] = useState<string | null>(null);
+  const once = useSubmitOnce();
   const close = (next: boolean) => {
     if (!next) setProblem(null);
     onOpenChange(next);
   };
-  const submit = async () => {
-    if (!amount.trim() || !remark.trim()) {
-      setProblem("Le montant et la description sont requis");
-      return;
-    }
-    if (await onSubmit({ amount: Number(amount), description: remark, category })) {
-      setAmount("");
-      setCategory("");
-      setRemark("");
-      close(false);
-    }
-  };
+  const submit = () =>
+    once.run(async () => {
+      if (!amount.trim() || !remark.trim()) {
+        setProblem("Le montant et la description sont requis");
+        return;
+      }
+      if (await onSubmit({ amount: Number(amount), description: remark, category })) {
+        setAmount("");
+        setCategory("");
+        setRemark("");
+        close(false);
+      }
+    });
   return (
     <Dialog open={open} onOpenChange={close}>
       <DialogContent aria-describedby={undefined} data-testid="cash-out-dialog">
@@ -129,7 +132,9 @@ export function CashOutDialog({
           <Button variant="outline" onClick={() => close(false)}>
             Annuler
           </Button>
-          <Button onClick={submit}>Valider</Button>
+          <Button onClick={submit} disabled={once.busy} data-testid="cash-out-confirm">
+            Valider
+          </Button>
         </DialogFooter>
       </DialogContent>
     </Dialog>
@@ -256,12 +261,13 @@ export function TransferDialog({
   editing: boolean;
   onChange: (draft: TransferDraft) => void;
   onClose: () => void;
-  onSubmit: () => void;
+  onSubmit: () => Promise<unknown> | void;
   registers: readonly CashRegister[];
 }) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   const [problem, setProblem] = useState<string | null>(null);
+  const once = useSubmitOnce();
   if (!draft) return null;
   const active = registers.filter((r) => r.status === "active");
   const option = (r: CashRegister) => ({
@@ -269,14 +275,15 @@ export function TransferDialog({
     label: `${r.name} (${fmt(r.currentBalance)})`,
   });
   const source = registers.find((r) => r.id === draft.fromRegisterId);
-  const submit = () => {
-    const found = transferProblem(
-      draft,
-      (id) => registers.find((r) => r.id === id)?.currentBalance ?? 0,
-    );
-    setProblem(found ? t(found[0], found[1]) : null);
-    if (!found) onSubmit();
-  };
+  const submit = () =>
+    once.run(async () => {
+      const found = transferProblem(
+        draft,
+        (id) => registers.find((r) => r.id === id)?.currentBalance ?? 0,
+      );
+      setProblem(found ? t(found[0], found[1]) : null);
+      if (!found) await onSubmit();
+    });
   return (
     <Dialog open onOpenChange={(open) => !open && onClose()}>
       <DialogContent aria-describedby={undefined} data-testid="transfer-dialog">
@@ -334,7 +341,7 @@ export function TransferDialog({
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
-          <Button onClick={submit} data-testid="transfer-confirm">
+          <Button onClick={submit} disabled={once.busy} data-testid="transfer-confirm">
             {editing
               ? t("register.save_changes", "Save Changes")
               : t("register.confirm_transfer", "Confirm Transfer")}

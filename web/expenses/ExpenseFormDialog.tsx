@@ -1,5 +1,6 @@
 import { Paperclip, Plus, X } from "lucide-react";
 import { useTranslation } from "../shell/i18n";
+import { useSubmitOnce } from "../shell/useSubmitOnce";
 import {
   Button,
   DatePicker,
@@ -30,13 +31,14 @@ export function ExpenseFormDialog({
   values: ExpenseFormValues | null;
   onChange: (values: ExpenseFormValues) => void;
   onClose: () => void;
-  onSave: () => void;
+  onSave: () => Promise<unknown> | void;
   saving: boolean;
   categories: readonly { id: string; name: string }[];
   registers: readonly { id: string; name: string }[];
   onNewCategory: () => void;
 }) {
   const { t } = useTranslation();
+  const once = useSubmitOnce();
   if (!values) return null;
   const set = (patch: Partial<ExpenseFormValues>) => onChange({ ...values, ...patch });
   return (
@@ -160,7 +162,11 @@ export function ExpenseFormDialog({
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
-          <Button onClick={onSave} disabled={!canSave(values) || saving} data-testid="expense-save">
+          <Button
+            onClick={() => once.run(onSave)}
+            disabled={!canSave(values) || saving || once.busy}
+            data-testid="expense-save"
+          >
             {t("common.save", "Save")}
           </Button>
         </DialogFooter>

@@ -1,6 +1,7 @@
 // What the delivery board lists and counts, apart from the screen.
 import { ORDER_SOURCES, type OrderSource } from "../pos/orderConstants";
 import type { Order } from "../pos/orderTypes";
+import { owedOf } from "../orders/owed";
 
 export type DriverFilter = null | "unassigned" | string;
 export type StatusFilter = "active" | "all" | "cancelled";
@@ -84,8 +85,7 @@ export function primaryAction(o: Order): PrimaryAction {
 }
 
 /** What the driver still owes for the order: its total and tip, less what was paid. */
-export const amountDue = (o: Order) =>
-  Math.max(0, (o.total || 0) + (o.tip || 0) - (o.amountPaid || 0));
+export const amountDue = (o: Order) => owedOf(o);
 
 /** A phone WhatsApp can reach: 8 to 15 digits, without "+" or a leading 0. */
 export function phoneWarning(phone: string): boolean {

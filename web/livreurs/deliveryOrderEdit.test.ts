@@ -71,6 +71,11 @@ describe("delivery order dialog edits", () => {
     [{ total: 30, isTermPayment: true }, "on_account", 30],
     [{ total: 30 }, "unpaid", 30],
     [{ total: 30, amountPaid: 30 }, "paid", 0],
+    [{ total: 30, tip: 5, amountPaid: 30 }, "partial", 5],
+    [{ total: 30, tip: 5, isTermPayment: true }, "on_account", 35],
+    [{ total: 30, tip: 5, amountPaid: 35 }, "paid", 0],
+    [{ total: 0.1, tip: 0.2, amountPaid: 0.3 }, "paid", 0],
+    [{ total: 30, tip: 5, amountPaid: 10, paymentStatus: "refunded" }, "refunded", 25],
   ])("payment badge of %j", (fields, key, remaining) => {
     expect(paymentBadge(order(fields as Partial<Order>))).toEqual({ key, remaining });
   });

@@ -1,4 +1,5 @@
 // The delivery order dialog's edits of its working copy, apart from the screen.
+import { owedOf } from "../orders/owed";
 import type { Order } from "../pos/orderTypes";
 import type { ProductOption } from "../catalogue/productsApi";
 import type { Product } from "../settings/settingsLoad";
@@ -107,9 +108,9 @@ export function paymentBadge(order: Order): {
   key: "refunded" | "paid" | "partial" | "on_account" | "unpaid";
   remaining: number;
 } {
-  const remaining = Math.max(0, numberOr0(order.total) - numberOr0(order.amountPaid));
+  const remaining = owedOf(order);
   if (order.paymentStatus === "refunded") return { key: "refunded", remaining };
   const paid = numberOr0(order.amountPaid);
-  if (paid > 0) return { key: paid >= numberOr0(order.total) ? "paid" : "partial", remaining };
+  if (paid > 0) return { key: remaining === 0 ? "paid" : "partial", remaining };
   return { key: order.isTermPayment ? "on_account" : "unpaid", remaining };
 }

@@ -50,6 +50,7 @@ import { GuestBadge } from "./GuestBadge";
 import { InvoicePreview } from "./InvoicePreview";
 import { OrderLinesCard } from "./OrderLinesCard";
 import { OrderPayment } from "./OrderPayment";
+import { owedOf } from "./owed";
 import { PrintHistoryCard } from "./PrintHistoryCard";
 import { SaveGuestAsCustomerButton } from "./SaveGuestAsCustomerButton";
 import {
@@ -194,8 +195,7 @@ export default function OrderViewPage() {
   const look = viewStatusLook(shown.status);
   const pay = paymentStatusOf(shown);
   const customer = resolveOrderCustomer({ ...shown }, customers);
-  const owed = numberOrZero(shown.total) + numberOrZero(shown.tip);
-  const rest = Math.max(0, owed - numberOrZero(shown.amountPaid));
+  const rest = owedOf(shown);
 
   async function print() {
     if (!order || printing) return;

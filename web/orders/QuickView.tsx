@@ -5,6 +5,7 @@ import { useCurrency } from "../shell/format";
 import { useFormatters } from "../shell/format/formatters";
 import { useTranslation } from "../shell/i18n";
 import { Skeleton } from "../ui";
+import { owedOf } from "./owed";
 import { quickViewLine } from "./quickViewLines";
 
 /** The expanded row of the desk: the order's lines, payment and timeline, read once. */
@@ -34,8 +35,7 @@ export function QuickView({ orderId }: { orderId: string }) {
     );
   if (order === "failed") return <div className="p-3">—</div>;
   const when = (v: unknown) => (v ? `${formatDate(v)} ${formatTime(v)}` : "—");
-  const owed = order.total + (order.tip ?? 0);
-  const balance = Math.max(0, owed - (order.amountPaid ?? 0));
+  const balance = owedOf(order);
   return (
     <div className="grid gap-4 p-3 text-sm md:grid-cols-3" data-testid="quick-view">
       <div>

@@ -1,6 +1,7 @@
 // The order page's payment edit: the pay button's state, the tenders the dialog opens with, the
 // request it sends and the message of each refusal. The amount owed is the total plus the tip.
 import type { Tender } from "../pos/paymentMath";
+import { owedOf } from "./owed";
 
 export interface PayableOrder {
   id: string;
@@ -21,12 +22,12 @@ export interface PaidRow {
 export type PayState = "unpaid" | "partial" | "paid";
 
 export function payButton(order: PayableOrder) {
-  const owed = order.total + (order.tip ?? 0);
   const paid = order.amountPaid ?? 0;
-  const state: PayState = paid <= 0 ? "unpaid" : paid < owed ? "partial" : "paid";
+  const remaining = owedOf(order);
+  const state: PayState = paid <= 0 ? "unpaid" : remaining > 0 ? "partial" : "paid";
   return {
     state,
-    remaining: Math.max(0, Math.round((owed - paid) * 100) / 100),
+    remaining,
     right: state === "unpaid" ? "payments.apply" : "payments.edit",
     disabled:
       order.status === "cancelled" ||

@@ -1,6 +1,8 @@
 // The held-order recovery's run: it completes or cancels held orders one by one, a page of
 // them at a time, rereading the first page after every page that changed something (done
 // orders leave the query). No React; the wizard hands in the operations.
+import { owedOf } from "./owed";
+
 export interface HeldOrder {
   id: string;
   orderNumber: string;
@@ -89,10 +91,7 @@ export async function runRecovery(run: RecoveryRun): Promise<RecoveryResult> {
         result.processed++;
         // What the run brought in: the unpaid rest (tip included) for a completion.
         result.recoveredTotal = cents(
-          result.recoveredTotal +
-            (run.action === "complete"
-              ? Math.max(0, order.total + order.tip - order.amountPaid)
-              : order.total),
+          result.recoveredTotal + (run.action === "complete" ? owedOf(order) : order.total),
         );
         succeeded = true;
       } catch (error) {

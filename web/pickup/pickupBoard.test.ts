@@ -22,6 +22,7 @@ const order = (fields: Partial<PickupOrder>): PickupOrder => ({
   paymentStatus: "paid",
   isTermPayment: false,
   total: 20,
+  tip: 0,
   amountPaid: 20,
   ...fields,
 });
@@ -81,6 +82,14 @@ it.each([
     { paymentStatus: "", isTermPayment: true, total: 8, amountPaid: 3 },
     "Order #A1 is CREDIT. Remaining balance: 5.00 DA. Hand off anyway?",
   ],
+  [
+    { paymentStatus: "partial", total: 20, tip: 2.5, amountPaid: 20 },
+    "Order #A1 is PARTIAL. Remaining balance: 2.50 DA. Hand off anyway?",
+  ],
+  [
+    { paymentStatus: "unpaid", total: 0.1, tip: 0.2, amountPaid: 0 },
+    "Order #A1 is UNPAID. Remaining balance: 0.30 DA. Hand off anyway?",
+  ],
 ])("the unpaid question for %o", (fields, text) => {
   expect(unpaidQuestion(order(fields), "DA")).toBe(text);
 });
@@ -95,6 +104,13 @@ describe("handoff all", () => {
         order({ paymentStatus: "partial", total: 5, amountPaid: 5 }),
       ],
       "All 3 ready orders will be marked Completed and cleared from the station. 2 not fully paid (7.50 DA outstanding).",
+    ],
+    [
+      [
+        order({ paymentStatus: "partial", total: 10, tip: 1.5, amountPaid: 10 }),
+        order({ paymentStatus: "unpaid", total: 4, tip: 1, amountPaid: 0 }),
+      ],
+      "All 2 ready orders will be marked Completed and cleared from the station. 2 not fully paid (6.50 DA outstanding).",
     ],
   ])("warns %#", (orders, text) => {
     expect(handoffAllWarning(orders, "DA")).toBe(text);

@@ -4,6 +4,7 @@ import { isRecent, paymentLabel } from "../kds/kdsBoard";
 import { getDisplayOrderNumber } from "../pos/orderNumbers";
 import type { Order } from "../pos/orderTypes";
 import { formatAmount } from "../shell/format/currency";
+import { owedOf } from "../orders/owed";
 
 export type PickupOrder = Pick<
   Order,
@@ -16,6 +17,7 @@ export type PickupOrder = Pick<
   | "paymentStatus"
   | "isTermPayment"
   | "total"
+  | "tip"
   | "amountPaid"
 >;
 
@@ -23,8 +25,8 @@ export type PickupOrder = Pick<
 export const boardAmount = (amount: number, symbol: string) =>
   formatAmount(amount, 2, { symbol, position: "after", space: true });
 
-export const remainingOf = (o: Pick<Order, "total" | "amountPaid">) =>
-  Math.max(0, (o.total || 0) - (o.amountPaid || 0));
+/** What the guest still owes at the counter: total and tip, less what was paid. */
+export const remainingOf = (o: Pick<Order, "total" | "tip" | "amountPaid">) => owedOf(o);
 
 const isPaid = (o: Pick<Order, "paymentStatus">) => o.paymentStatus === "paid";
 

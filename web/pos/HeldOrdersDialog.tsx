@@ -27,7 +27,14 @@ import {
 } from "../ui";
 import { setPaymentOpen } from "./checkout";
 import { HeldOrdersList } from "./HeldOrdersList";
-import { HELD_KINDS, heldOrdersOf, payAllCandidates, sumHeld, type HeldKind } from "./heldOrders";
+import {
+  HELD_KINDS,
+  deleteRefusal,
+  heldOrdersOf,
+  payAllCandidates,
+  sumHeld,
+  type HeldKind,
+} from "./heldOrders";
 import { ordersApi } from "./ordersApi";
 import type { Order } from "./orderTypes";
 import { PayAllDialog } from "./PayAllDialog";
@@ -99,6 +106,8 @@ export function HeldOrdersDialog({ open, onOpenChange }: TillDialogProps) {
       });
     } catch (error) {
       console.error("[POS] Delete & Free failed:", error);
+      toastError(t("error", "Error"), deleteRefusal(error, t));
+      void usePosStore.getState().syncPendingOrders();
     }
   };
   const restore = (order: Order) => {

@@ -1,7 +1,8 @@
 import { useMemo, useState } from "react";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
-import { toast } from "../shell/providers/toast";
+import { messageOf } from "../shell/errorMessage";
+import { toast, toastError } from "../shell/providers/toast";
 import {
   Button,
   Checkbox,
@@ -15,7 +16,7 @@ import {
 } from "../ui";
 import { payAllSummary } from "./heldOrders";
 import type { Order } from "./orderTypes";
-import { payAllHeld, payAllRegister } from "./payAllHeld";
+import { payAllHeld, payAllRegister, payAllReport } from "./payAllHeld";
 
 /** Confirms paying every captured held order into the first register, then pays them. */
 export function PayAllDialog({
@@ -40,19 +41,23 @@ export function PayAllDialog({
   const run = async () => {
     if (!orders || running) return;
     setRunning(true);
+    // With a failure the held orders stay listed, the unpaid ones still there to settle.
+    let done = false;
     try {
       const outcome = await payAllHeld(orders);
-      const skipped =
-        outcome.skipped > 0
-          ? ` · ${t("pay_all_skipped", "{{count}} already paid elsewhere, skipped", { count: outcome.skipped })}`
-          : "";
+      const report = payAllReport(outcome, t, fmt);
       toast({
-        title: t("pay_all_success", "All held orders paid"),
-        description: `${summary.count} ${t("orders_processed", "orders")} – ${fmt(summary.total)}${skipped}`,
+        title: report.title,
+        description: report.description,
+        ...(report.destructive ? { variant: "destructive" as const } : {}),
       });
+      done = outcome.failed === 0;
+    } catch (error) {
+      console.error("[POS] Pay All failed:", error);
+      toastError(t("error", "Error"), messageOf(error));
     } finally {
       setRunning(false);
-      close(true);
+      close(done);
     }
   };
   const kinds = [

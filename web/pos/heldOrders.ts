@@ -1,5 +1,7 @@
 // Which tab of the held orders an open order belongs to, its status badge, and what Pay All
 // would settle. Pure: the dialog draws what these answer.
+import { routeErrorCode } from "../shell/errorMessage";
+import type { Translate } from "../shell/i18n";
 import { toMajor, toMinor } from "./minorUnits";
 import type { Order } from "./orderTypes";
 import { computeHeldOrderTotal } from "./usePosStore";
@@ -107,4 +109,16 @@ export function payAllSummary(orders: readonly HeldOrder[]): PayAllSummary {
       kiosk: group((o) => o.sourceType === "KIOSK"),
     },
   };
+}
+
+/** Why "Delete & Free" did not delete: an order sent, paid or changed meanwhile is not empty. */
+export function deleteRefusal(error: unknown, t: Translate): string {
+  const code = routeErrorCode(error);
+  if (code === "not_empty")
+    return t(
+      "delete_free_refused",
+      "This order was sent to the kitchen, paid or changed, so it cannot be deleted. Restore it to close it.",
+    );
+  if (code === "order_not_found") return t("delete_free_gone", "This order no longer exists.");
+  return t("delete_free_failed", "Could not delete the order. Check the connection and try again.");
 }

@@ -22,6 +22,7 @@ const server = vi.hoisted(() => ({
   updates: [] as { id: string; body: Record<string, unknown> }[],
   tableWrites: [] as { id: string; body: Record<string, unknown> }[],
   released: [] as string[],
+  openOnTable: undefined as Order | undefined,
 }));
 
 vi.mock("./orderService", () => ({
@@ -49,6 +50,7 @@ vi.mock("./ordersApi", () => ({
       throw new Error("offline");
     },
     subscribeToOrders: async () => () => {},
+    findOpenOnTable: async () => server.openOnTable,
   },
 }));
 vi.mock("./tablesApi", async (original) => ({
@@ -401,6 +403,100 @@ describe("tables and clearing", () => {
     expect(selectTotal(store())).toBe(10.8);
     usePosStore.setState({ discountType: "$", cartDiscount: 20 });
     expect(selectTotal(store())).toBe(0);
+  });
+});
+
+describe("a restored order keeps its discounts", () => {
+  const tenOff = {
+    id: "pr10",
+    name: "Ten off",
+    isActive: true,
+    type: "discount_percent",
+    config: { value: 10 },
+    rules: {},
+    autoApply: true,
+    priority: 0,
+    stackable: true,
+    usage_limit: 0,
+    usage_count: 0,
+    usage_per_customer: 0,
+  } as unknown as Promotion;
+  const plate = {
+    cartId: "l1",
+    id: "p9",
+    name: "Plate",
+    quantity: 1,
+    basePrice: 50,
+    totalPrice: 50,
+    selectedAddons: [],
+  };
+  const applied = {
+    promotionId: "pr10",
+    name: "Ten off",
+    type: "discount_percent",
+    discountAmount: 5,
+    details: "10%",
+  };
+  // The stored `discount` is every discount together; `discountValue` is the manual one alone.
+  const promotionOnly = pending({
+    tableId: "t1",
+    tableName: "T1",
+    items: [plate] as never,
+    discount: 5,
+    discountValue: 0,
+    discountType: "%",
+    appliedPromotions: [applied],
+    total: 45,
+  });
+  const allThree = pending({
+    ...promotionOnly,
+    discount: 10,
+    discountValue: 2,
+    discountType: "$",
+    loyaltyPointsRedeemed: 30,
+    loyaltyRedeemValue: 3,
+    total: 40,
+  });
+  const coupon = pending({
+    ...promotionOnly,
+    appliedPromotions: [{ ...applied, type: "coupon", couponCode: "SAVE10" }],
+  });
+  const ways: [string, () => Promise<unknown> | void][] = [
+    ["restored from held orders", () => store().restoreHeldOrder("o1")],
+    ["loaded", () => store().loadOrder("o1")],
+    ["chosen by its table", () => store().setSelectedTable("t1")],
+    ["read from the server for its table", () => store().loadTableOrderFromDB("t1")],
+  ];
+
+  it.each(
+    ways.flatMap(([way, load]) => [
+      [way, "a promotion alone", promotionOnly, load, 45, 55.8],
+      [way, "promotion, manual amount and loyalty", allThree, load, 40, 50.8],
+    ]),
+  )("%s, with %s", async (_way, _case, order, load, restored, afterLine) => {
+    useSettingsStore.setState({ promotionsEnabled: true, promotions: [tenOff] });
+    usePosStore.setState({
+      pendingOrders: [order as Order],
+      tables: [{ id: "t1", label: "T1" } as never],
+    });
+    server.openOnTable = order as Order;
+    await (load as () => Promise<unknown>)();
+    expect(store().liveOrderId).toBe("o1");
+    expect(selectTotal(store())).toBe(restored);
+    store().addToCart(burger);
+    expect(selectTotal(store())).toBe(afterLine);
+  });
+
+  it("a coupon it carries still applies after the next line", () => {
+    useSettingsStore.setState({
+      promotionsEnabled: true,
+      promotions: [{ ...tenOff, type: "coupon", config: { value: 10, couponCode: "SAVE10" } }],
+    });
+    usePosStore.setState({ pendingOrders: [coupon] });
+    store().restoreHeldOrder("o1");
+    expect(store().manualCouponCode).toBe("SAVE10");
+    store().addToCart(burger);
+    expect(selectTotal(store())).toBe(55.8);
   });
 });
 

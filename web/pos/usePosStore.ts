@@ -321,9 +321,27 @@ export const usePosStore = create<PosState>()(
           : { currentOrderDate: new Date(), orderStatus: s.orderStatus ?? "pending" };
       };
 
+      /**
+       * The discounts an order carries, as the cart holds them: the manual discount is its own
+       * field alone (the stored `discount` also counts promotions and loyalty), and the
+       * promotions, the coupon and the loyalty redemption come back as they were.
+       */
+      const discountsOf = (order: Order): Partial<PosState> => {
+        const manual = Number(order.discountValue) || 0;
+        const promotions = Array.isArray(order.appliedPromotions) ? order.appliedPromotions : [];
+        return {
+          cartDiscount: manual,
+          discountValue: String(manual),
+          discountType: (order.discountType as DiscountType) || "$",
+          appliedPromotions: promotions,
+          manualCouponCode: promotions.find((p) => p.couponCode)?.couponCode ?? "",
+          loyaltyRedeemPoints: Math.max(0, Math.floor(Number(order.loyaltyPointsRedeemed) || 0)),
+          loyaltyRedeemValue: Math.max(0, Number(order.loyaltyRedeemValue) || 0),
+        };
+      };
+
       /** The fields a pending order brings into the cart (held, loaded or chosen by table). */
       const orderIntoCart = (order: Order): Partial<PosState> => {
-        const discount = order.discountValue || order.discount || 0;
         return {
           orderItems: normalizeLines(order.items),
           selectedCustomer: (order.customer as PosCustomer | null) ?? null,
@@ -335,9 +353,7 @@ export const usePosStore = create<PosState>()(
           guests: order.guests || 2,
           expectedDuration: order.expected_duration || 60,
           orderNote: order.note,
-          cartDiscount: discount,
-          discountValue: String(discount),
-          discountType: (order.discountType as DiscountType) || "$",
+          ...discountsOf(order),
           currentOrderSource: order.sourceType || "POS",
           orderStatus: order.status || null,
         };
@@ -792,7 +808,6 @@ export const usePosStore = create<PosState>()(
           if (!order) return false;
           if (get().orderItems.length > 0) get().holdOrder();
           sync.detach();
-          const discount = order.discountValue || order.discount || 0;
           const lines = (Array.isArray(order.items) ? (order.items as CartLine[]) : []).map(
             (l) => ({ ...l, totalPrice: lineTotal(l) }),
           );
@@ -806,9 +821,7 @@ export const usePosStore = create<PosState>()(
             orderType: (order.orderType as PosOrderType) || "dine-in",
             currentOrderNumber: order.orderNumber || null,
             currentOrderDate: order.timestamp,
-            cartDiscount: discount,
-            discountValue: String(discount),
-            discountType: (order.discountType as DiscountType) || "$",
+            ...discountsOf(order),
             selectedWaiter: staffOf(order).selectedWaiter,
             liveOrderId: order.id,
             expectedDuration: order.expected_duration || 60,

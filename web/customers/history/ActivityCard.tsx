@@ -11,6 +11,7 @@ import {
 } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { LoyaltyTransaction } from "../../pos/loyaltyApi";
+import { owedOf } from "../../orders/owed";
 import { ordersApi } from "../../pos/ordersApi";
 import type { Order, OrderListRow } from "../../pos/orderTypes";
 import type { Payment } from "../../pos/paymentsApi";
@@ -259,7 +260,7 @@ function OrderDetails({ row, actions }: { row: OrderListRow; actions: CardAction
       <Detail label={t("financial.stats_row.total", "Total")} value={fmt(row.total)} />
       <Detail
         label={t("financial.summary.current_balance", "Current Balance")}
-        value={fmt(row.total - row.amountPaid)}
+        value={fmt(owedOf(order))}
       />
       <Detail label={t("financial.filters.method", "Method")} value={row.paymentMethod || "—"} />
       {row.waiterName ? <Detail label="Cashier" value={row.waiterName} /> : null}

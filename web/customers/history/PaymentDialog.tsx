@@ -1,5 +1,6 @@
 import type { CashRegister } from "../../cash/useCashRegisterStore";
 import { useTranslation } from "../../shell/i18n";
+import { useSubmitOnce } from "../../shell/useSubmitOnce";
 import {
   Button,
   Dialog,
@@ -37,11 +38,12 @@ export function PaymentDialog({
   draft: PaymentDraft | null;
   onChange: (draft: PaymentDraft) => void;
   onClose: () => void;
-  onSave: () => void;
+  onSave: () => Promise<unknown> | void;
   busy: boolean;
   registers: readonly CashRegister[];
 }) {
   const { t } = useTranslation();
+  const once = useSubmitOnce();
   if (!draft) return null;
   const editing = !!draft.id;
   const taking = registers.filter((r) => r.accept.includes(draft.method));
@@ -109,11 +111,11 @@ export function PaymentDialog({
             {t("financial.dialog.cancel", "Cancel")}
           </Button>
           <Button
-            onClick={onSave}
-            disabled={busy || !draft.destinationId}
+            onClick={() => once.run(onSave)}
+            disabled={busy || once.busy || !draft.destinationId}
             data-testid="payment-save"
           >
-            {busy
+            {busy || once.busy
               ? t("financial.dialog.saving", "Saving...")
               : editing
                 ? t("financial.dialog.save", "Save Changes")

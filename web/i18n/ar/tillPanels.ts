@@ -129,6 +129,12 @@ export default {
     kiosk: "الكشك",
     print: "طباعة",
     pay_all_skipped: "{{count}} مدفوعة مسبقًا في مكان آخر، تم تخطيها",
+    pay_all_some_failed: "لم يتم دفع كل الطلبات المعلقة",
+    pay_all_failed_orders: "تعذر دفع {{count}}: {{orders}}",
+    delete_free_refused:
+      "أُرسل هذا الطلب إلى المطبخ أو دُفع أو تغيّر، لذا لا يمكن حذفه. استعده لإغلاقه.",
+    delete_free_gone: "هذا الطلب لم يعد موجودًا.",
+    delete_free_failed: "تعذر حذف الطلب. تحقق من الاتصال وحاول مرة أخرى.",
     processing: "جارٍ المعالجة...",
   },
 } satisfies Namespaces;

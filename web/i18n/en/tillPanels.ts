@@ -130,6 +130,12 @@ export default {
     kiosk: "Kiosk",
     print: "Print",
     pay_all_skipped: "{{count}} already paid elsewhere, skipped",
+    pay_all_some_failed: "Not every held order was paid",
+    pay_all_failed_orders: "{{count}} could not be paid: {{orders}}",
+    delete_free_refused:
+      "This order was sent to the kitchen, paid or changed, so it cannot be deleted. Restore it to close it.",
+    delete_free_gone: "This order no longer exists.",
+    delete_free_failed: "Could not delete the order. Check the connection and try again.",
     processing: "Processing...",
   },
 } satisfies Namespaces;

@@ -134,6 +134,13 @@ export default {
     kiosk: "Quiosco",
     print: "Imprimir",
     pay_all_skipped: "{{count}} ya pagado(s) en otro lugar, omitido(s)",
+    pay_all_some_failed: "No se pagaron todos los pedidos en espera",
+    pay_all_failed_orders: "{{count}} no se pudieron pagar: {{orders}}",
+    delete_free_refused:
+      "Este pedido se envió a cocina, se pagó o cambió, así que no se puede eliminar. Restáuralo para cerrarlo.",
+    delete_free_gone: "Este pedido ya no existe.",
+    delete_free_failed:
+      "No se pudo eliminar el pedido. Comprueba la conexión e inténtalo de nuevo.",
     processing: "Procesando...",
   },
 } satisfies Namespaces;

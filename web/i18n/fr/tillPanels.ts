@@ -135,6 +135,12 @@ export default {
     kiosk: "Borne",
     print: "Imprimer",
     pay_all_skipped: "{{count}} déjà payée(s) ailleurs, ignorée(s)",
+    pay_all_some_failed: "Toutes les commandes en attente n'ont pas été payées",
+    pay_all_failed_orders: "{{count}} n'ont pas pu être payée(s) : {{orders}}",
+    delete_free_refused:
+      "Cette commande a été envoyée en cuisine, payée ou modifiée : elle ne peut pas être supprimée. Restaurez-la pour la clôturer.",
+    delete_free_gone: "Cette commande n'existe plus.",
+    delete_free_failed: "Impossible de supprimer la commande. Vérifiez la connexion et réessayez.",
     processing: "Traitement...",
   },
 } satisfies Namespaces;
