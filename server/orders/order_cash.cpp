@@ -6,6 +6,7 @@
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/cash/ledger.h"
+#include "server/core/clock.h"
 #include "server/customers/customers.h"
 #include "server/orders/fields.h"
 #include "server/orders/orders.h"
@@ -25,6 +26,7 @@ using nlohmann::json;
 struct Movement {
   std::string id;
   double amount;
+  std::string description;
 };
 
 // Oldest first.
@@ -33,10 +35,10 @@ std::vector<Movement> movements_of(db::Connection& conn, const db::Store& store,
   std::vector<Movement> out;
   if (!store.schema()->find("cash_transactions")) return out;
   auto st = conn.prepare(
-      "SELECT id, amount FROM cash_transactions WHERE related_order_id = ? ORDER BY created, "
-      "rowid");
+      "SELECT id, amount, description FROM cash_transactions WHERE related_order_id = ? ORDER BY "
+      "created, rowid");
   st.bind(1, order_id);
-  while (st.step()) out.push_back({st.text(0), st.real(1)});
+  while (st.step()) out.push_back({st.text(0), st.real(1), st.text(2)});
   return out;
 }
 
@@ -113,8 +115,11 @@ Response follow_total(RouteContext& rc) {
   // The other tenders keep their amounts; the first takes what is left, never below zero.
   double amount = std::max(0.0, cents(total.get<double>() - others));
   auto s = rc.store.schema();
+  // The description records when the edit moved it, which the cash screen marks "Edited".
+  const std::string description = found[0].description + " [UPDATED ON: " + now_iso() + "]";
   records::update_record(*rc.write, rc.store, *s, *s->find("cash_transactions"), found[0].id,
-                         {{"amount", amount}}, records::server_requester());
+                         {{"amount", amount}, {"description", description}},
+                         records::server_requester());
   return Response::json(200, {{"updated", true}, {"movementId", found[0].id}, {"amount", amount}});
 }
 

@@ -70,11 +70,7 @@ std::string member_id(const json& auth) {
   return access::is_member(auth) ? access::text_field(auth, "id") : "";
 }
 
-std::string iso_now() {
-  std::string now = now_datetime();
-  if (now.size() > 10 && now[10] == ' ') now[10] = 'T';
-  return now;
-}
+std::string iso_now() { return now_iso(); }
 
 namespace {
 

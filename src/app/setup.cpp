@@ -55,7 +55,7 @@ void setup_app(AppState& state, const SetupHooks& hooks) {
   start_cloud_link(state);
 
   if (persisted.value_or(false)) {
-    log_info("app_lib", "[Main] Server mode \xE2\x80\x94 calling PocketBase launch sequence...");
+    log_info("app_lib", kServerModeLaunchLine);
     launch(app_launch_context(state));
     backup::keep_review_mode_after_launch(data_root().path, superuser_credentials());
     log_info("app_lib", "[Main] PocketBase launch sequence completed successfully.");

@@ -39,8 +39,8 @@ TEST(SetupApp, MissingWindowIsNotAnError) {
 }
 
 TEST(SetupApp, LaunchLineIsSixtyBytesWithEmDash) {
-  const std::string line = "[Main] Server mode \xE2\x80\x94 calling PocketBase launch sequence...";
-  EXPECT_EQ(line.size(), 60u);
+  EXPECT_EQ(kServerModeLaunchLine.size(), 60u);
+  EXPECT_NE(kServerModeLaunchLine.find("\xE2\x80\x94"), std::string_view::npos);
 }
 
 }  // namespace

@@ -8,7 +8,7 @@ namespace quenzo::bridge {
 void register_host_commands(BridgeHost& host, DataRootProvider root) {
   register_command(host.registry, "get_data_root_info", Kind::Inline, {},
                    [root](const Args&, const CallContext&) {
-                     return Reply::success(json(data_root_info_json(root())));
+                     return Reply::success_in_order(data_root_info_json(root()));
                    });
   register_command(
       host.registry, "get_settings_db_url", Kind::Inline, {},

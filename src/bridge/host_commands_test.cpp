@@ -38,6 +38,15 @@ TEST(HostCommands, DataRootInfoAndSettingsUrl) {
                               {"portable", true},
                               {"legacy_path", (h.t.tree.root() / "legacy").string()},
                               {"note", "portable"}}));
+  // The page receives the members in their documented order, not sorted.
+  const std::string text = info.success_text();
+  const auto at = [&text](const std::string& member) { return text.find('"' + member + "\":"); };
+  EXPECT_EQ(at("path"), 1u);
+  EXPECT_LT(at("path"), at("source"));
+  EXPECT_LT(at("source"), at("portable"));
+  EXPECT_LT(at("portable"), at("legacy_path"));
+  EXPECT_LT(at("legacy_path"), at("note"));
+  EXPECT_NE(at("note"), std::string::npos);
   const Reply url = h.t.call("get_settings_db_url");
   ASSERT_TRUE(url.ok) << url.error;
   EXPECT_EQ(url.value,

@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <string>
 
 #include "src/data_root/app_folders.h"
 #include "src/data_root/paths.h"
@@ -119,6 +122,57 @@ TEST(LogCleanup, UndeletableFileWarnsAtEveryPassAndThePassGoesOn) {
   EXPECT_EQ(warnings, 2u);
   EXPECT_FALSE(fs::exists(dir.path() / "logs" / "b-free.log"));
   EXPECT_TRUE(fs::exists(locked / "held.log"));
+}
+
+// Lowers the process's open-file limit to a few more than it has open, while it lives.
+class FewFileHandles {
+ public:
+  explicit FewFileHandles(std::size_t spare) {
+    ::getrlimit(RLIMIT_NOFILE, &saved_);
+    std::size_t open = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator("/proc/self/fd")) ++open;
+    rlimit lowered = saved_;
+    lowered.rlim_cur = open + spare;
+    set_ = ::setrlimit(RLIMIT_NOFILE, &lowered) == 0;
+  }
+  ~FewFileHandles() {
+    if (set_) ::setrlimit(RLIMIT_NOFILE, &saved_);
+  }
+  bool set() const { return set_; }
+
+ private:
+  rlimit saved_{};
+  bool set_ = false;
+};
+
+TEST(LogCleanup, AFolderThatCannotBeOpenedIsSkippedAndTheWalkGoesOn) {
+  ScratchDir dir;
+  const auto logs = dir.path() / "logs";
+  // A chain of folders deeper than the files the process may still open, an old log at each
+  // level: the deepest folders cannot be opened, the logs beside the chain above them still go.
+  // Several logs per level, so that on any file system's listing order some come after the
+  // next level.
+  std::vector<fs::path> shallow;
+  fs::path at = logs;
+  for (int depth = 0; depth < 60; ++depth) {
+    fs::create_directories(at / "x");
+    for (const char* name : {"a", "b", "c", "d"}) {
+      const auto file = at / ("old-" + std::to_string(depth) + name + ".log");
+      write_text(file, "x");
+      age(file, seconds(700000));
+      if (depth < 6) shallow.push_back(file);
+    }
+    at /= "x";
+  }
+  write_text(logs / "beside.log", "x");
+  age(logs / "beside.log", seconds(700000));
+  {
+    const FewFileHandles few(16);
+    if (!few.set()) GTEST_SKIP() << "the open-file limit cannot be lowered";
+    clean_log_folders({logs}, kNow);
+  }
+  for (const auto& file : shallow) EXPECT_FALSE(fs::exists(file)) << file;
+  EXPECT_FALSE(fs::exists(logs / "beside.log"));
 }
 
 TEST(LogCleanup, FoldersAreTheDataRootLogsThenTheApplicationLogFolder) {

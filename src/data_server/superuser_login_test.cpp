@@ -4,7 +4,10 @@
 #include <openssl/hmac.h>
 
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 
+#include "src/core/hex.h"
 #include "src/data_server/launcher.h"
 #include "src/testing/loopback_stub.h"
 
@@ -69,6 +72,64 @@ TEST_F(SuperuserLoginTest, MissingKeyFileRefusesBeforeAnyRequest) {
   ASSERT_EQ(result.index(), 1u);
   EXPECT_EQ(std::get<1>(result),
             "superuser auth refused: this terminal's data server key is missing");
+}
+
+// A data server that holds the test's key: it proves it to each identity check and answers the
+// sign-in with `sign_in`.
+std::function<std::string(const std::string&)> proving_server(std::string sign_in) {
+  return [sign_in = std::move(sign_in)](const std::string& request) {
+    if (!request.starts_with("POST /api/quenzo/identify ")) return sign_in;
+    const auto body = nlohmann::json::parse(request.substr(request.find("\r\n\r\n") + 4));
+    const std::string challenge = body.at("challenge");
+    const std::string key(32, '\xAA');  // the 64 hex "a" of the key file
+    unsigned char mac[EVP_MAX_MD_SIZE];
+    unsigned int mac_len = 0;
+    HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
+         reinterpret_cast<const unsigned char*>(challenge.data()), challenge.size(), mac, &mac_len);
+    return http_response(200, nlohmann::json{{"proof", to_hex(mac, mac_len)}}.dump());
+  };
+}
+
+TEST_F(SuperuserLoginTest, AnswersOfTheSignInOnceTheServerIsProven) {
+  const struct {
+    const char* name;
+    std::string answer;
+    std::size_t index;  // 0: the token, 1: the error text
+    std::string text;
+  } cases[] = {
+      {"token", http_response(200, R"({"token":"tok-1","record":{}})"), 0, "tok-1"},
+      {"empty token", http_response(200, R"({"token":""})"), 0, ""},
+      {"refused", http_response(400, R"({"message":"Failed to authenticate."})"), 1,
+       "superuser auth returned HTTP 400 Bad Request"},
+      {"token a number", http_response(200, R"({"token":7})"), 1,
+       "superuser auth response missing token"},
+      {"no token", http_response(200, R"({"record":{}})"), 1,
+       "superuser auth response missing token"},
+  };
+  for (const auto& c : cases) {
+    CannedHttpServer server(proving_server(c.answer));
+    set_data_server_port_for_tests(server.port());
+    auto http = client();
+    const auto result = superuser_login(http, credentials_, dir_);
+    ASSERT_EQ(result.index(), c.index) << c.name;
+    EXPECT_EQ(c.index == 0 ? std::get<0>(result) : std::get<1>(result), c.text) << c.name;
+    ASSERT_EQ(server.requests().size(), 2u) << c.name;
+    const std::string& sign_in = server.requests()[1];
+    EXPECT_TRUE(sign_in.starts_with("POST /api/collections/_superusers/auth-with-password "))
+        << c.name;
+    EXPECT_TRUE(sign_in.ends_with(R"({"identity":"pos@quenzo.host","password":"s3cretPass"})"))
+        << c.name;
+  }
+}
+
+TEST_F(SuperuserLoginTest, ASignInAnswerThatIsNotJsonIsAParseError) {
+  CannedHttpServer server(proving_server(http_response(200, "<html>busy</html>")));
+  set_data_server_port_for_tests(server.port());
+  auto http = client();
+  const auto result = superuser_login(http, credentials_, dir_);
+  ASSERT_EQ(result.index(), 1u);
+  EXPECT_TRUE(std::get<1>(result).starts_with("superuser auth parse error: "))
+      << std::get<1>(result);
 }
 
 TEST(HealthWait, ZeroDeadlineSendsNothing) {

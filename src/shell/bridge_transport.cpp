@@ -18,7 +18,7 @@ namespace quenzo::shell {
 namespace {
 
 QString to_json_text(const bridge::json& value) {
-  return QString::fromStdString(value.dump(-1, ' ', false, bridge::json::error_handler_t::replace));
+  return QString::fromStdString(bridge::Reply::json_text(value));
 }
 
 // Runs job on the GUI thread, after the current event when already there. Once the application
@@ -82,7 +82,7 @@ void BridgeTransport::send_reply(const QString& token, const QString& id,
   // Replies of a document that has been replaced go nowhere.
   if (token != document_) return;
   emit reply(token, id, answer.ok,
-             answer.ok ? to_json_text(answer.value) : QString::fromStdString(answer.error));
+             QString::fromStdString(answer.ok ? answer.success_text() : answer.error));
 }
 
 BridgeTransport* install_bridge(QWebEnginePage* page, bridge::BridgeHost& host,

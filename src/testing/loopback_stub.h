@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +54,11 @@ class LoopbackListener {
 class CannedHttpServer {
  public:
   explicit CannedHttpServer(std::string response, std::uint16_t port = 0)
-      : listener_(port), response_(std::move(response)) {
+      : CannedHttpServer([response](const std::string&) { return response; }, port) {}
+  // Answers each request with what `respond` makes of it (the whole request, head and body).
+  explicit CannedHttpServer(std::function<std::string(const std::string&)> respond,
+                            std::uint16_t port = 0)
+      : listener_(port), respond_(std::move(respond)) {
     thread_ = std::thread([this] {
       while (!stop_) {
         const int client = ::accept(listener_.fd(), nullptr, nullptr);
@@ -74,7 +79,8 @@ class CannedHttpServer {
           if (request.size() >= head_end + 4 + length) break;
         }
         requests_.push_back(request);
-        ::send(client, response_.data(), response_.size(), MSG_NOSIGNAL);
+        const std::string response = respond_(request);
+        ::send(client, response.data(), response.size(), MSG_NOSIGNAL);
         ::close(client);
       }
     });
@@ -91,7 +97,7 @@ class CannedHttpServer {
 
  private:
   LoopbackListener listener_;
-  std::string response_;
+  std::function<std::string(const std::string&)> respond_;
   std::vector<std::string> requests_;
   std::atomic<bool> stop_{false};
   std::thread thread_;

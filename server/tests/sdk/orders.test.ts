@@ -468,7 +468,13 @@ describe("an order's cash and customer", () => {
       status: 200,
       body: { updated: true, amount: 15 },
     });
-    expect((await movements(made.id)).map((m) => m.amount)).toEqual([15, 10]);
+    const followed = await movements(made.id);
+    expect(followed.map((m) => m.amount)).toEqual([15, 10]);
+    // The moved one records when; the cash screen marks it edited.
+    expect(followed[0].description).toMatch(
+      /^ \[UPDATED ON: \d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3}Z\]$/,
+    );
+    expect(followed[1].description).toBe("");
     expect(await balance()).toBe(before - 5);
     await post(manager, "/api/cash/order-movements/follow-total", {
       orderId: made.id,
