@@ -1,11 +1,9 @@
 #include "server/pos/sale_totals.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <string>
 
+#include "server/erp/erp_money.h"
 #include "server/orders/fields.h"
 
 namespace qz::pos {
@@ -14,13 +12,7 @@ namespace {
 
 using nlohmann::json;
 
-// The pages' roundHalfUp: to 15 significant digits first, so 1.005 x 100 counts as 100.5.
-int64_t round_half_up(double value) {
-  if (!std::isfinite(value)) return 0;
-  char text[40];
-  std::snprintf(text, sizeof text, "%.15g", value);
-  return static_cast<int64_t>(std::floor(std::strtod(text, nullptr) + 0.5));
-}
+using erp::round_half_up;
 
 int64_t minor(const json& record, const char* key) {
   return round_half_up(orders::number_field(record, key) * 100);
