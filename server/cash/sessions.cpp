@@ -288,6 +288,11 @@ json close_session(db::WriteContext& write, const db::Store& store, const json& 
   long long pending = pending_orders(write.conn, from);
   std::string closer_name = closer.is_object() ? text_field(closer, "name") : "";
   json sums = takings(write.conn, session, now);
+  // The ticket's drawer block: the shift's figures with the count in place of the pending orders.
+  json drawer = figures_json(shift, pending);
+  drawer.erase("pendingOrders");
+  drawer["actualCash"] = from_cents(counted);
+  drawer["difference"] = from_cents(difference);
   json snapshot = {{"type", "Z"},
                    {"reportNumber", text_field(session, "id")},
                    {"startTime", from},
@@ -298,15 +303,7 @@ json close_session(db::WriteContext& write, const db::Store& store, const json& 
                    {"closedBy", closer_name},
                    {"financials", sums["financials"]},
                    {"payments", sums["payments"]},
-                   {"cashDrawer",
-                    {{"openingBalance", from_cents(shift.opening)},
-                     {"cashSales", from_cents(shift.sales)},
-                     {"cashIn", from_cents(shift.cash_in)},
-                     {"cashOut", from_cents(shift.cash_out)},
-                     {"cashRefunds", from_cents(shift.refunds)},
-                     {"expectedCash", from_cents(shift.expected())},
-                     {"actualCash", from_cents(counted)},
-                     {"difference", from_cents(difference)}}},
+                   {"cashDrawer", drawer},
                    {"stats", {{"totalOrders", sums["orders"]}, {"pendingOrders", pending}}}};
   auto s = store.schema();
   return records::update_record(write, store, *s, collection_of(store, kSessions),

@@ -60,15 +60,15 @@ Online online_order(const db::HookContext& hc) {
   return {true, st.text(0) == "paid"};
 }
 
+int64_t derived_balance(const json& order) {
+  return money(order, "total") + money(order, "tip") - money(order, "amount_paid");
+}
+
 // The rest of a sale on account (a checkout with a customer, or a term) sits on that customer.
 bool rest_on_account(const json& order) {
   if (text_field(order, "customer_id").empty()) return false;
   if (!flag(order, "is_term_payment") && text_field(order, "checkout_id").empty()) return false;
-  return money(order, "total") + money(order, "tip") - money(order, "amount_paid") > 0;
-}
-
-int64_t derived_balance(const json& order) {
-  return money(order, "total") + money(order, "tip") - money(order, "amount_paid");
+  return derived_balance(order) > 0;
 }
 
 // The pages send the balance they computed, clipped at zero, or the mapping's 0 on create.
