@@ -143,7 +143,6 @@ const STATUS_LOOK: Record<string, { key: string; fallback: string; tone: Tone }>
   refunded: { key: "status.refunded", fallback: "Refunded", tone: "slate" },
 };
 
-/** The row's status badge: on account for an unpaid term sale, else by status (else pending). */
 /** The "Edited" badge's hover text: the fixed text, then when and by whom, as far as known. */
 export function editedTooltip(
   base: string,
@@ -156,6 +155,7 @@ export function editedTooltip(
   return parts.join(" · ");
 }
 
+/** The row's status badge: on account for an unpaid term sale, else by status (else pending). */
 export function statusBadge(row: Pick<OrderListRow, "status" | "paymentStatus" | "paymentMethod">) {
   if (row.paymentMethod === METHOD_TERM && row.paymentStatus !== "paid")
     return { key: "orders.tabs.on_account", fallback: "On account", tone: "indigo" as Tone };

@@ -959,7 +959,6 @@ export const usePosStore = create<PosState>()(
   ),
 );
 
-/** Saves the live order whenever the window is hidden, shown or focused; answers its removal. */
 /** Once the data server answers again, the cart is saved at once, every line of it. */
 export function installLiveOrderSaveAfterOutage(): () => void {
   return onBackOnline(() => {
@@ -970,6 +969,7 @@ export function installLiveOrderSaveAfterOutage(): () => void {
   });
 }
 
+/** Saves the live order whenever the window is hidden, shown or focused; answers its removal. */
 export function installLiveOrderSaveOnFocus(): () => void {
   const save = () => {
     const s = usePosStore.getState();

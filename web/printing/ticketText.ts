@@ -50,12 +50,6 @@ export function addonPrice(addon: PrintSelection): number {
   return typeof addon === "object" && addon !== null ? finite(addon.price) : 0;
 }
 
-export function lineTotal(item: PrintItem): number {
-  return item.totalPrice != null
-    ? finite(item.totalPrice)
-    : finite(item.quantity) * finite(item.basePrice);
-}
-
 /** An add-on's figure on its own line: its price for every unit of the line. */
 export function addonLineTotal(item: PrintItem, addon: PrintSelection): number {
   return addonPrice(addon) * finite(item.quantity);
