@@ -145,31 +145,6 @@ std::variant<Records, std::string> pb_list_all_records(HttpClient& client, const
   }
 }
 
-std::variant<std::optional<nlohmann::json>, std::string> pb_get_record(HttpClient& client,
-                                                                       const std::string& token,
-                                                                       std::string_view collection,
-                                                                       std::string_view id) {
-  using Result = std::variant<std::optional<nlohmann::json>, std::string>;
-  auto answer = client.send({"GET",
-                             records_url(collection) + "/" + percent_encode_segment(id),
-                             data_server_headers(token, false),
-                             {}});
-  if (auto* error = std::get_if<std::string>(&answer)) {
-    return Result(std::in_place_index<1>, fmt::format("pb get {} failed: {}", collection, *error));
-  }
-  const auto& response = std::get<HttpResponse>(answer);
-  if (response.status == 404) return Result(std::in_place_index<0>, std::nullopt);
-  if (!success(response.status)) {
-    return Result(std::in_place_index<1>, fmt::format("pb get {} HTTP {}", collection,
-                                                      status_with_reason(response.status)));
-  }
-  try {
-    return Result(std::in_place_index<0>, nlohmann::json::parse(response.body));
-  } catch (const std::exception& e) {
-    return Result(std::in_place_index<1>, std::string(e.what()));
-  }
-}
-
 std::optional<std::string> pb_create_record(HttpClient& client, const std::string& token,
                                             std::string_view collection,
                                             const nlohmann::json& fields) {

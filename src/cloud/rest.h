@@ -52,11 +52,6 @@ std::variant<Records, std::string> pb_list_sorted_records(HttpClient& client,
                                                           std::string_view collection,
                                                           std::string_view filter,
                                                           std::string_view sort, int limit);
-// The record; nothing when the data server answers 404.
-std::variant<std::optional<nlohmann::json>, std::string> pb_get_record(HttpClient& client,
-                                                                       const std::string& token,
-                                                                       std::string_view collection,
-                                                                       std::string_view id);
 std::optional<std::string> pb_create_record(HttpClient& client, const std::string& token,
                                             std::string_view collection,
                                             const nlohmann::json& fields);
