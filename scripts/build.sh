@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the pages and the native programs into BUILD_DIR (default build/app).
+# Builds the pages and the native programs into BUILD_DIR (default build/app); BUILD_JOBS caps
+# the compile jobs (default: one per core).
 #   scripts/build.sh [BUILD_DIR] [extra cmake options...]
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,5 +19,5 @@ if [ ! -f "$build_dir/build.ninja" ]; then
 else
   cmake "$build_dir" "$@" >/dev/null
 fi
-cmake --build "$build_dir" -- -j"$(nproc)" | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
+cmake --build "$build_dir" -- -j"${BUILD_JOBS:-$(nproc)}" | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
 test "${PIPESTATUS[0]}" -eq 0
