@@ -230,8 +230,8 @@ std::string manifest_text(const std::string& sha, const std::string& app = "Quen
          sha + R"(","file_name":"other.qbk","unknown":true})";
 }
 
-// Failed backups leave the server's archives behind; the next backup keeps only the newest
-// few, and a backup that has no room fails before writing anything.
+// Archives an interrupted backup left behind: the next backup keeps only the newest few. A
+// backup that has no room fails before writing anything, and takes its own archive with it.
 TEST_F(QbkArchive, KeepsTheNewestServerArchivesAndChecksTheRoomFirst) {
   const auto now = fs::file_time_type::clock::now();
   for (int i = 0; i < 6; ++i) {
@@ -250,8 +250,10 @@ TEST_F(QbkArchive, KeepsTheNewestServerArchivesAndChecksTheRoomFirst) {
       std::get<std::string>(refused).rfind("Not enough free disk space for the backup file", 0),
       0u);
   EXPECT_TRUE(fs::is_empty(target()));
-  EXPECT_TRUE(fs::exists(backups() / "pb_1.zip"));
+  EXPECT_FALSE(fs::exists(backups() / "pb_1.zip"));
+  EXPECT_FALSE(fs::exists(backups() / "pb_1.zip.attrs"));
 
+  SetUp();
   write(request());
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(backups()))

@@ -1,9 +1,7 @@
 #include "src/backup/restore.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
 #include <memory>
 #include <thread>
 
@@ -20,6 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::db_names;
+using testing::limit_file_size;
 using testing::make_db;
 using testing::make_zip;
 using testing::read_text;
@@ -371,13 +370,6 @@ TEST_F(Restore, AHostKilledAtAnyPointIsRepairedAtTheNextStart) {
     fs::remove(root() / "quenzo_settings.db.pending");
     make_db(pb_data() / "data.db", {"live order"});
   }
-}
-
-// Writes past `bytes` fail from here on in this process (as on a full disk).
-void limit_file_size(rlim_t bytes) {
-  ::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{bytes, bytes};
-  ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 TEST_F(Restore, AFullDiskStopsTheRestoreAndLeavesNothingBehind) {
