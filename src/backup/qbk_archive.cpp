@@ -190,6 +190,17 @@ std::pair<std::uint16_t, std::uint16_t> dos_time_utc(std::time_t now) {
   return {time, date};
 }
 
+// libarchive's code for a format or method it cannot read (its ARCHIVE_ERRNO_FILE_FORMAT, which
+// its public header leaves to the platform: EILSEQ where there is no EFTYPE).
+#ifdef EFTYPE
+constexpr int kUnreadableFormat = EFTYPE;
+#else
+constexpr int kUnreadableFormat = EILSEQ;
+#endif
+
+constexpr std::string_view kNoManifestText =
+    "The backup has no manifest \xE2\x80\x94 it is not a Quenzo backup.";
+
 fs::path temp_snapshot_path() {
   static std::atomic<unsigned> counter{0};
   return fs::temp_directory_path() /
@@ -411,20 +422,27 @@ std::variant<Manifest, std::string> check_archive(int qbk_fd, const fs::path& qb
     case Found::NotZip:
       return std::string("This file is not a valid backup.");
     case Found::NotFound:
-      return std::string("The backup has no manifest \xE2\x80\x94 it is not a Quenzo backup.");
+      return std::string(kNoManifestText);
     case Found::Entry:
       break;
   }
+  // An entry this reader cannot open (encrypted, or packed by an unknown method) is no manifest;
+  // a read that fails later (a CRC mismatch) answers the reader's own text.
+  if (archive_entry_is_encrypted(manifest_entry.entry)) return std::string(kNoManifestText);
   std::string text;
+  bool opened = false;
   constexpr std::size_t kManifestLimit = 16 * 1024 * 1024;
-  if (auto error =
-          read_entry(manifest_entry.reader.get(),
-                     [&text](const char* data, std::size_t size) -> std::optional<std::string> {
-                       if (text.size() + size > kManifestLimit)
-                         return std::string("The backup manifest is unreadable.");
-                       text.append(data, size);
-                       return std::nullopt;
-                     })) {
+  if (auto error = read_entry(
+          manifest_entry.reader.get(),
+          [&text, &opened](const char* data, std::size_t size) -> std::optional<std::string> {
+            opened = true;
+            if (text.size() + size > kManifestLimit)
+              return std::string("The backup manifest is unreadable.");
+            text.append(data, size);
+            return std::nullopt;
+          })) {
+    if (!opened && archive_errno(manifest_entry.reader.get()) == kUnreadableFormat)
+      return std::string(kNoManifestText);
     return *error;
   }
   manifest_entry = OpenEntry{};
