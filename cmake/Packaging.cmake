@@ -8,7 +8,8 @@ file(READ ${PROJECT_SOURCE_DIR}/src/config/app.conf.json qz_package_conf)
 string(JSON qz_package_version GET "${qz_package_conf}" version)
 string(JSON qz_package_title GET "${qz_package_conf}" productName)
 
-set(qz_program_dir ${CMAKE_INSTALL_LIBDIR}/quenzo)
+# A private program folder, as Debian keeps one package's programs (/usr/lib/quenzo).
+set(qz_program_dir lib/quenzo)
 install(TARGETS quenzo RUNTIME DESTINATION ${qz_program_dir})
 if(TARGET pocketbase)
   install(TARGETS pocketbase RUNTIME DESTINATION ${qz_program_dir})
