@@ -4,8 +4,8 @@ import { useNavigate } from "react-router";
 import { cashRegistersApi, type CashMovement } from "../cash/cashRegistersApi";
 import type { MovementFilter } from "../cash/movementFilter";
 import { useCashRegisterStore, type CashRegister } from "../cash/useCashRegisterStore";
-import { escposSettings, send } from "../customers/statements/ticketKit";
-import { resolveEscposTarget } from "../printing/escposTransport";
+import { send } from "../customers/statements/ticketKit";
+import { deviceEscposSettings, resolveEscposTarget } from "../printing/escposTransport";
 import { downloadBlob } from "../printing/pdfDocuments";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
@@ -285,7 +285,7 @@ export default function CashManagementPage() {
   const print = async () => {
     if (!filter || !selected || printing) return;
     const settings = useSettingsStore.getState();
-    const target = resolveEscposTarget(escposSettings());
+    const target = resolveEscposTarget(deviceEscposSettings());
     if (!target) {
       toast({
         title: t("common.print", "Print"),
