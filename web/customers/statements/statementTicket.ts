@@ -11,7 +11,8 @@ import { normalizePrintConfigs, type PrintConfig } from "../../printing/printCon
 import type { PrintResult } from "../../printing/printResult";
 import { hasArabic, rasterCells } from "../../printing/raster";
 import { centered, headerBlock } from "../../printing/ticketHelpers";
-import { handleSmartStatementPrint, type StatementCustomer } from "./statementPdfs";
+import { handleSmartStatementPrint } from "../../printing/statementPrint";
+import type { StatementCustomer } from "./statementPdfs";
 import { creditOf, debitOf, type LedgerTotals, type StatementView } from "./statementView";
 import {
   reported,
