@@ -395,7 +395,7 @@ export default function CashManagementPage() {
           </>
         }
       />
-      <div className="grid gap-4 px-gutter lg:grid-cols-[minmax(0,2fr)_minmax(0,3fr)]">
+      <div className="grid grid-cols-1 gap-4 px-gutter lg:grid-cols-[minmax(0,2fr)_minmax(0,3fr)]">
         {showRegisters ? (
           <Card className="flex flex-col gap-3 p-4">
             <h2 className="font-semibold">{t("cash.registers.title", "List of registers")}</h2>
