@@ -1,5 +1,8 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { describe, expect, it, vi } from "vitest";
 import type { CashMovement } from "../cash/cashRegistersApi";
+import { testMovement } from "../cash/testing/movement";
 import { decodeEscPos, printedTexts } from "../printing/testing/escposDecoder";
 import { buildCashPrintout } from "./cashPrintout";
 import {
@@ -8,6 +11,7 @@ import {
   isIncoming,
   movementsCsv,
   operationBadge,
+  REGISTER_WRITE_RIGHTS,
   runningBalances,
   showsRunningBalance,
   transferDraftOf,
@@ -23,29 +27,8 @@ vi.mock("../printing/raster", async (original) => ({
 const t = (_key: string, fallback: string, vars?: Record<string, string | number>) =>
   Object.entries(vars ?? {}).reduce((s, [k, v]) => s.split(`{{${k}}}`).join(String(v)), fallback);
 
-const movement = (fields: Partial<CashMovement>): CashMovement => ({
-  id: "m1",
-  registerId: "A",
-  type: "encaissement",
-  operationType: "sale",
-  amount: 10,
-  description: "",
-  category: "",
-  notes: "",
-  relatedOrderId: "",
-  relatedInvoiceRef: "",
-  relatedPaymentId: "",
-  relatedExpenseId: "",
-  isSystemGenerated: false,
-  transferRegisterId: "",
-  transferTransactionId: "",
-  sessionId: "",
-  createdBy: "",
-  createdAt: "2026-03-05T10:00:00.000Z",
-  updatedAt: "",
-  validated: true,
-  ...fields,
-});
+const movement = (fields: Partial<CashMovement>): CashMovement =>
+  testMovement({ registerId: "A", operationType: "sale", ...fields });
 
 const transfer = movement({
   type: "transfert",
@@ -217,5 +200,18 @@ describe("the printout", () => {
     expect(lines).toContain("Showing first 500 of 501");
     expect(lines).toContain("User: Ann");
     expect(lines.some((l) => /^Count \.+ 501$/.test(l))).toBe(true);
+  });
+});
+
+describe("the register buttons' rights", () => {
+  it("asks for the same rights as the rule that creates, edits and deletes registers", () => {
+    const schema = JSON.parse(
+      readFileSync(join(__dirname, "../../pb_migrations/0030_cash.json"), "utf8"),
+    );
+    const registers = schema.collections.find((c: { name: string }) => c.name === "cash_registers");
+    for (const rule of ["createRule", "updateRule", "deleteRule"]) {
+      const asked = [...String(registers[rule]).matchAll(/rights \?= "([^"]+)"/g)].map((m) => m[1]);
+      expect(asked.sort(), rule).toEqual([...REGISTER_WRITE_RIGHTS].sort());
+    }
   });
 });

@@ -246,3 +246,14 @@ export function movementsCsv(
 
 export const movementsCsvName = (registerName: string, now = new Date()) =>
   `transactions-${registerName || "register"}-${format(now, "yyyyMMdd")}.csv`;
+
+/**
+ * Who may create, edit and delete registers: the data server's rule on `cash_registers` asks
+ * for one of these rights, so the screen offers its register buttons only to their holders.
+ */
+export const REGISTER_WRITE_RIGHTS = ["cash.transaction.create", "settings.manage"] as const;
+
+/** The reference badge of a row: the invoice, else "#" and the end of the order's id. */
+export function shownReference(m: CashMovement): string {
+  return m.relatedInvoiceRef || (m.relatedOrderId ? `#${m.relatedOrderId.slice(-6)}` : "");
+}

@@ -1,11 +1,9 @@
 // The receive form's rules apart from its screen: which lines are saved, the request, the draft
 // kept in the browser storage, the due date from the supplier's terms and the receive itself.
 import { addDays, format } from "date-fns";
-import { statusOf } from "../catalogue/recordFields";
 import { parseNumberText } from "../ui";
 import { stockReceiptsApi, type ReceiveBody } from "./inventoryApi";
 import { dayStart } from "./pageParts";
-import { recordSupplierPayment } from "./supplierPayments";
 
 export const DRAFT_KEY = "quenzo_receive_draft";
 export const PREFS_KEY = "quenzo_receive_prefs";
@@ -129,24 +127,12 @@ export function buildBody(
   };
 }
 
-/** The one-step route; a data server without it gets the same records in two steps. */
+/**
+ * The receipt, its stock and the supplier's payment in one data-server transaction. There is
+ * no two-step path: the pages never write stock movements themselves.
+ */
 export async function receive(body: ReceiveBody): Promise<string> {
-  try {
-    return (await stockReceiptsApi.receiveAtomic(body)).receiptId;
-  } catch (error) {
-    if (statusOf(error) !== 404) throw error;
-  }
-  console.warn("[receive] atomic route missing — falling back to legacy two-step path");
-  const receipt = await stockReceiptsApi.create(body.receipt);
-  if (body.payment && body.payment.amount > 0 && body.receipt.supplierId)
-    await recordSupplierPayment({
-      supplierId: body.receipt.supplierId,
-      amount: body.payment.amount,
-      method: body.payment.method,
-      registerId: body.payment.registerId,
-      allocations: [{ receiptId: receipt.id, amount: body.payment.amount }],
-    });
-  return receipt.id;
+  return (await stockReceiptsApi.receiveAtomic(body)).receiptId;
 }
 
 /** A stored draft worth restoring: a line with an ingredient, a supplier reference or a note. */
