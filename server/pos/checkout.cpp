@@ -248,9 +248,9 @@ Response checkout(RouteContext& rc) {
     // The account moves by what is still owed, once: an overpayment lowers it.
     if (rest != 0) customers::move_balance(*rc.write, rc.store, customer_id, rest);
   }
-  // Paid orders settled their hold as they turned paid; a sale on account keeps its points spent
+  // A paid order booked its redemption as it turned paid; a sale on account spends its points
   // too.
-  loyalty::settle_hold(*rc.write, rc.store, order, text_field(rc.auth, "name"));
+  loyalty::book_redemption(*rc.write, rc.store, order, text_field(rc.auth, "name"));
   json table = settle_table(rc, order);
   return answer(rc, *records::find_record(rc.conn, orders_c, order_id), false, std::move(claims),
                 std::move(table));
