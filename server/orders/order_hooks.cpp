@@ -251,6 +251,11 @@ bool settled_on_account(const json& order) {
          text_field(order, "status") == "completed";
 }
 
+bool on_account(const json& order) {
+  return !text_field(order, "customer_id").empty() &&
+         order.value("is_term_payment", json(false)) == json(true);
+}
+
 bool is_held(const json& order) {
   std::string status = text_field(order, "status");
   return text_field(order, "payment_status") != "paid" && status != "cancelled" &&
