@@ -438,7 +438,7 @@ describe("the kiosk in each of its languages", () => {
     // The order's create is held, to read the processing screen, or refused once, for the failure.
     let hold: Promise<void> | null = null;
     let refuseNext = false;
-    await page.route("**/api/collections/kiosk_orders/records*", async (route) => {
+    await page.route("**/api/kiosk/submit", async (route) => {
       if (route.request().method() !== "POST") return route.continue();
       if (refuseNext) {
         refuseNext = false;
