@@ -302,6 +302,26 @@ describe("what a customer owes", () => {
     expect(await balance(till)).toBe(15 + 25 + 10 + 32);
   });
 
+  it.each([
+    ["a term sale's rest comes off the account", true, 30],
+    ["a sale not on term leaves the account", false, 0],
+  ])("refunded, %s", async (_, term, owedBefore) => {
+    const till = await register(100);
+    const guest = await creditCustomer();
+    const sold = await sale({ customerId: guest, till, paid: 10, term });
+    expect(await account(guest)).toBe(owedBefore);
+    await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" });
+    const refunded = await post(owner, "/api/refund/order", {
+      orderId: sold.id,
+      registerId: till,
+      reason: "cold",
+      pin: "2468",
+    });
+    expect(refunded.status).toBe(200);
+    expect(await account(guest)).toBe(0);
+    await expectAccountAgrees(guest);
+  });
+
   it("follows a payment edit that takes a sale off term, or puts it on term", async () => {
     const till = await register(0);
     const guest = await creditCustomer();
