@@ -100,7 +100,7 @@ Response refund(RouteContext& rc) {
                                         records::server_requester())
                      .record;
 
-    // What the customer still owed for this order is no longer owed.
+    // What a term sale still owed on the customer's account is no longer owed.
     int64_t owed = cents_of(*order, "total") + cents_of(*order, "tip") - paid;
     std::string customer_id = text_field(*order, "customer_id");
     int64_t account_change = 0;
