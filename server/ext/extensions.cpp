@@ -56,6 +56,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   customers::add_payment_routes(routes);
   orders::add_routes(routes);
   kiosk::add_hooks(hooks);
+  kiosk::add_routes(routes);
   orders::add_hooks(hooks);
   orders::add_till_rights_hooks(hooks);
   orders::add_cash_routes(routes);

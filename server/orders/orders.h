@@ -46,6 +46,10 @@ bool phones_match(const std::string& a, const std::string& b);
 // completed while not paid. What it owes is collected through the customer's payments.
 bool settled_on_account(const nlohmann::json& order);
 
+// Whether the order's unpaid rest sits on its customer's account: a term sale naming a customer.
+// Only such an order's rest, and its payments, move what the customer owes.
+bool on_account(const nlohmann::json& order);
+
 // What the held-order recovery selects: not paid, not cancelled or refunded, not on account.
 bool is_held(const nlohmann::json& order);
 

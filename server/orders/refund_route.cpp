@@ -11,6 +11,7 @@
 #include "server/orders/desk_routes.h"
 #include "server/orders/fields.h"
 #include "server/orders/order_audit.h"
+#include "server/orders/orders.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
@@ -106,11 +107,11 @@ Response refund(RouteContext& rc) {
                                         records::server_requester())
                      .record;
 
-    // What the customer still owed for this order is no longer owed.
+    // What a term sale still owed on the customer's account is no longer owed.
     int64_t owed = cents_of(*order, "total") + cents_of(*order, "tip") - paid;
     std::string customer_id = text_field(*order, "customer_id");
     int64_t account_change = 0;
-    if (!customer_id.empty() && owed > 0 &&
+    if (on_account(*order) && owed > 0 &&
         customers::move_balance(ctx, rc.store, customer_id, -owed))
       account_change = -owed;
 

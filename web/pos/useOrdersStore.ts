@@ -166,7 +166,7 @@ export const useOrdersStore = create<OrdersState>()(
             const customerId = order.customer?.id || order.customerId || null;
             const stored = await orderService.create({
               ...order,
-              // What the customer owes grows by the order, its tip included, in its own write.
+              // The server puts the order on its customer's account only when it is on term.
               ...(customerId ? { chargeCustomer: true } : {}),
               customerId,
               customerName,

@@ -22,6 +22,7 @@ const server = vi.hoisted(() => ({
   updates: [] as { id: string; body: Record<string, unknown> }[],
   tableWrites: [] as { id: string; body: Record<string, unknown> }[],
   released: [] as string[],
+  held: [] as [string, string, number][],
   openOnTable: undefined as Order | undefined,
 }));
 
@@ -62,7 +63,13 @@ vi.mock("./tablesApi", async (original) => ({
   },
 }));
 vi.mock("./loyaltyApi", () => ({
-  loyaltyApi: { releaseRedeem: async (id: string) => void server.released.push(id) },
+  loyaltyApi: {
+    releaseRedeem: async (id: string) => void server.released.push(id),
+    authorizeRedeem: async (customerId: string, orderId: string, points: number) => {
+      server.held.push([customerId, orderId, points]);
+      return { points, value: points / 10 };
+    },
+  },
 }));
 vi.mock("./promotionsApi", () => ({ getCustomerPromotionUsages: async () => ({}) }));
 const kitchen = vi.hoisted(() => ({
@@ -109,6 +116,7 @@ beforeEach(() => {
   server.updates.length = 0;
   server.tableWrites.length = 0;
   server.released.length = 0;
+  server.held.length = 0;
   kitchen.tickets.length = 0;
   kitchen.removed.length = 0;
 });
@@ -485,6 +493,20 @@ describe("a restored order keeps its discounts", () => {
     expect(selectTotal(store())).toBe(restored);
     store().addToCart(burger);
     expect(selectTotal(store())).toBe(afterLine);
+  });
+
+  it.each(ways)("%s, its points discount is held again for its customer", async (_way, load) => {
+    const order = pending({ ...allThree, customerId: "c1", customerName: "Ann" });
+    usePosStore.setState({
+      pendingOrders: [order],
+      tables: [{ id: "t1", label: "T1" } as never],
+    });
+    server.openOnTable = order;
+    await load();
+    expect(server.held).toEqual([["c1", "o1", 30]]);
+    // Held again, it keeps its hold: nothing is given back.
+    store().holdOrder();
+    expect(server.released).toEqual([]);
   });
 
   it("a coupon it carries still applies after the next line", () => {

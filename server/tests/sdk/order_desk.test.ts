@@ -522,6 +522,7 @@ describe("a refund's stock", () => {
 });
 
 describe("a payment edit", () => {
+  const onTerm = { isTerm: true, dueDate: "2030-01-31" };
   const edit = (pbc: PocketBase, body: Record<string, unknown>) =>
     post(pbc, "/api/orders/edit-payment", {
       tip: 0,
@@ -535,10 +536,12 @@ describe("a payment edit", () => {
     const till = await register(0);
     const nadia = await customer();
     const order = await sale(100, 0, till, nadia);
+    // The term sale stays on term: its rest stays on the account.
     const body = {
       orderId: order.id,
       payments: [{ method: "cash", amount: 40, registerId: till }],
       expectedAmountPaid: 0,
+      ...onTerm,
     };
     const [a, b] = await Promise.all([edit(owner, body), edit(owner2, body)]);
     const answers = [a, b].sort((x, y) => x.status - y.status);
@@ -564,6 +567,7 @@ describe("a payment edit", () => {
         await edit(owner, {
           orderId: order.id,
           payments: [{ method: "cash", amount: 40, registerId: a }],
+          ...onTerm,
         })
       ).status,
     ).toBe(200);
@@ -625,6 +629,8 @@ describe("a payment edit", () => {
         pin: "2468",
         expectedAmountPaid: 105,
         payments: [],
+        // Back on term, the whole order is on the account again.
+        ...onTerm,
       }),
     ).toMatchObject({ status: 200, body: { paymentStatus: "unpaid" } });
     expect(await expectLedgerHolds(a)).toBe(0);
