@@ -2,7 +2,7 @@
 // station's printer at the same time, and an answer saying which lines the kitchen received.
 // A line counts as sent only for what a card was written for or a printer acknowledged; every
 // caller marks exactly those and the staff are told about the rest.
-import type { CartLine } from "../pos/cartLines";
+import { unsentTicketLines, type CartLine } from "../pos/cartLines";
 import type { KitchenStation } from "../printing/kitchenStationsApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { genPbRecordId } from "../shell/genPbRecordId";
@@ -63,6 +63,18 @@ export function routeForKitchen(
       });
   }
   return { routable, keptOut };
+}
+
+/**
+ * The unsent part of each pending line, routed; which of them a kitchen will receive; and the
+ * lines kept out of the kitchen by their product's or category's choice.
+ */
+export function kitchenDelta(
+  lines: readonly CartLine[],
+  categories: Parameters<typeof resolveItemRouting>[1],
+  stations: readonly KitchenStation[],
+): { routable: KitchenDeltaLine[]; keptOut: CartLine[] } {
+  return routeForKitchen(unsentTicketLines(lines), categories, stations);
 }
 
 /** Why a group of lines did not print, in the user's language. */
@@ -157,7 +169,7 @@ async function printTickets(
 }
 
 /**
- * Sends the lines (each with the units to send) to the kitchen and answers what it received.
+ * Sends the units of the lines the kitchen has not had yet and answers what it received.
  * The card is written with an id made here while the tickets print; when only a printer took
  * the lines, the card waits to be written once the data server answers again.
  */
@@ -167,7 +179,7 @@ export async function sendToKitchen(
 ): Promise<KitchenSendResult> {
   const t = getTranslator(useLanguageStore.getState().language);
   const settings = useSettingsStore.getState();
-  const { routable, keptOut } = routeForKitchen(
+  const { routable, keptOut } = kitchenDelta(
     lines,
     settings.categories,
     settings.kitchenStations ?? [],

@@ -55,7 +55,13 @@ export async function deliverLineToKitchen(
   line: CartLine,
   send: Omit<LineSend, "isDeletion">,
 ): Promise<CartLine | null> {
-  const { received } = await sendToKitchen([ticketLineOf(line, send)], {
+  // Only these units: the send leaves out what it counts as sent already.
+  const units: CartLine = {
+    ...ticketLineOf(line, send),
+    sentQuantity: 0,
+    kitchenStatus: "pending",
+  };
+  const { received } = await sendToKitchen([units], {
     orderId: order.id,
     orderNumber: order.orderNumber,
     orderType: order.orderType,

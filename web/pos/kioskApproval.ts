@@ -1,7 +1,7 @@
 // Approving a kiosk order into the till's orders: the data server marks the kiosk order
 // approved in the same write, so a second till or a cancel racing it is refused there.
 import { sendToKitchen } from "../kds/sendToKitchen";
-import { unsentTicketLines, type CartLine } from "./cartLines";
+import type { CartLine } from "./cartLines";
 import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
 import type { Order } from "./orderTypes";
 import { useOrdersStore } from "./useOrdersStore";
@@ -47,8 +47,7 @@ export async function approveKioskOrder(kiosk: KioskOrder, send: boolean): Promi
   const orderNumber = stored?.orderNumber || kiosk.kioskOrderNumber;
   let notAllReceived = false;
   if (send) {
-    const pending = unsentTicketLines(lines);
-    const { received, missed } = await sendToKitchen(pending, {
+    const { received, missed } = await sendToKitchen(lines, {
       orderId: id,
       orderNumber,
       orderType: kiosk.orderType,

@@ -1,17 +1,11 @@
 // The till's Kitchen button: the cart's unsent quantities go to the kitchen, and only what the
 // kitchen received counts as sent.
 import { create } from "zustand";
-import {
-  namesOf,
-  routeForKitchen,
-  sendToKitchen,
-  type KitchenDeltaLine,
-} from "../kds/sendToKitchen";
-import type { KitchenStation } from "../printing/kitchenStationsApi";
+import { namesOf, sendToKitchen } from "../kds/sendToKitchen";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { getTranslator, useLanguageStore, type Translate } from "../shell/i18n";
 import { toast } from "../shell/providers/toast";
-import { unsentTicketLines, type CartLine } from "./cartLines";
+import { unsentTicketLines } from "./cartLines";
 import { holdCurrentOrder } from "./holdOrder";
 import type { Order } from "./orderTypes";
 import { cartTable } from "./posTables";
@@ -26,18 +20,6 @@ import {
 } from "./usePosStore";
 
 export const useKitchenSendStore = create<{ sending: boolean }>(() => ({ sending: false }));
-
-/**
- * The unsent part of each pending line, routed; which of them a kitchen will receive; and the
- * lines kept out of the kitchen by their product's or category's choice.
- */
-export function kitchenDelta(
-  lines: readonly CartLine[],
-  categories: Parameters<typeof routeForKitchen>[1],
-  stations: readonly KitchenStation[],
-): { routable: KitchenDeltaLine[]; keptOut: CartLine[] } {
-  return routeForKitchen(unsentTicketLines(lines), categories, stations);
-}
 
 type PosSnapshot = ReturnType<typeof usePosStore.getState>;
 
@@ -85,14 +67,13 @@ export async function handleSendToKitchen(automatic = false): Promise<void> {
       .catch((error) => console.error("[POS] Saving the order before the kitchen failed:", error));
     const settings = useSettingsStore.getState();
     const pos = usePosStore.getState();
-    const pending = unsentTicketLines(pos.orderItems);
-    if (pending.length === 0) return;
+    if (unsentTicketLines(pos.orderItems).length === 0) return;
     const live = useOrdersStore.getState().orders.find((o) => o.id === pos.liveOrderId);
     const invoice =
       !automatic && settings.autoPrintInvoiceAfterSendToKitchen
         ? invoiceOfCart(pos, t, live?.pagerNumber)
         : null;
-    const { received, keptOut } = await sendToKitchen(pending, {
+    const { received, missed, keptOut, noKitchen } = await sendToKitchen(pos.orderItems, {
       orderId: pos.liveOrderId,
       orderNumber: pos.currentOrderNumber,
       orderType: pos.orderType,
@@ -105,7 +86,7 @@ export async function handleSendToKitchen(automatic = false): Promise<void> {
       livreurId: pos.selectedLivreur?.id,
       livreurName: pos.selectedLivreur?.name,
     });
-    if (keptOut.length === pending.length)
+    if (keptOut.length > 0 && received.length + missed.length === 0 && !noKitchen)
       toast({
         title: t("all_sent", "All Sent"),
         description: t("kds.send.kept_out", "{{lines}}: set never to go to the kitchen.", {

@@ -591,8 +591,8 @@ export function createLiveOrderSync({ get, set }: Host) {
    */
   function sendUnsentOnHold(saved: Promise<void>) {
     const s = get();
-    const lines = unsentTicketLines(s.orderItems);
-    if (lines.length === 0) return;
+    if (unsentTicketLines(s.orderItems).length === 0) return;
+    const lines = s.orderItems;
     // A new order is created with the id its first save already holds.
     const orderId = s.liveOrderId ?? recordIdFor(generation);
     const order: KitchenSendOrder = {

@@ -90,12 +90,16 @@ const sends = vi.hoisted(() => ({
   calls: [] as { lines: { cartId: string; quantity: number }[]; order: { orderId?: string } }[],
   receive: (lines: { cartId: string; quantity: number }[]) => lines,
 }));
-vi.mock("../kds/sendToKitchen", () => ({
-  sendToKitchen: async (lines: { cartId: string; quantity: number }[], order: never) => {
-    sends.calls.push({ lines, order });
-    return { received: sends.receive(lines), missed: [], keptOut: [], noKitchen: false };
-  },
-}));
+vi.mock("../kds/sendToKitchen", async () => {
+  const { unsentTicketLines } = await import("./cartLines");
+  return {
+    sendToKitchen: async (lines: CartLine[], order: never) => {
+      sends.calls.push({ lines, order });
+      const unsent = unsentTicketLines(lines);
+      return { received: sends.receive(unsent), missed: [], keptOut: [], noKitchen: false };
+    },
+  };
+});
 
 const { usePosStore, computeHeldOrderTotal, selectTotal, selectHasPendingItems } =
   await import("./usePosStore");
@@ -429,11 +433,10 @@ describe("tables and clearing", () => {
       await settle();
       expect(sends.calls).toHaveLength(1);
       expect(sends.calls[0].order.orderId).toBe("o5");
-      expect(sends.calls[0].lines.map((l) => [l.cartId, l.quantity])).toEqual([
-        ["c1", 2],
-        ["c2", 1],
+      expect(sends.calls[0].lines.map((l) => l.cartId)).toEqual(["c1", "c2"]);
+      expect(marked).toEqual([
+        { id: "o5", received: [expect.objectContaining({ cartId: "c1", quantity: 2 })] },
       ]);
-      expect(marked).toEqual([{ id: "o5", received: [expect.objectContaining({ cartId: "c1" })] }]);
       // The cart's own lines were never marked: the held order holds the truth.
       expect(kitchen.tickets).toEqual([]);
     });
