@@ -9,7 +9,11 @@ import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, switchLanguage } from "./harness";
 import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
-import { sendEscposTcp, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
+import {
+  printThroughLoopback,
+  startLoopbackPrinter,
+  type LoopbackPrinter,
+} from "./loopbackPrinter";
 import { signInOnForm } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -67,17 +71,6 @@ afterAll(async () => {
   await server?.stop();
 });
 
-// Runs after the host stand-in's script: the printer command goes out to the test's socket.
-function forwardPrinterCommand() {
-  const w = window as unknown as {
-    __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
-    __sendEscposTcp: (a: unknown) => Promise<null>;
-  };
-  const answer = w.__QUENZO__.invoke;
-  w.__QUENZO__.invoke = (command, args) =>
-    command === "send_escpos_tcp" ? w.__sendEscposTcp(args) : answer(command, args);
-}
-
 /**
  * The cashier signed in on a client terminal whose own stored preferences name the network
  * receipt printer at `port`, as the settings screen keeps them.
@@ -94,8 +87,7 @@ async function receiptPrinterTerminal(port: number): Promise<Page> {
       networkPrinterPort: port,
     }),
   });
-  await context.exposeBinding("__sendEscposTcp", (_source, args) => sendEscposTcp(args));
-  await context.addInitScript(forwardPrinterCommand);
+  await printThroughLoopback(context);
   await watched.goto("/");
   await signInOnForm(watched, CASHIER);
   return watched.page;

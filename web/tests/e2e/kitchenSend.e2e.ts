@@ -10,10 +10,13 @@ import type { RecordModel } from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage } from "./harness";
-import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
-import { sendEscposTcp, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
-import { createAdministrator, signInOnDashboard, signInOnForm, type Account } from "./session";
+import { launchBrowser } from "./harness";
+import {
+  printThroughLoopback,
+  startLoopbackPrinter,
+  type LoopbackPrinter,
+} from "./loopbackPrinter";
+import { createAdministrator, openTillTerminal, signInOnDashboard, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const OWNER: Account = { name: "owner", password: "owner-password-1" };
@@ -32,37 +35,11 @@ let printerId = "";
 /** While set, the kitchen printer takes its job only once the test lets it. */
 let printerHeld: Promise<void> | null = null;
 
-// Runs after the host stand-in's script: the printer command goes out to the test's socket.
-function forwardPrinterCommand() {
-  const w = window as unknown as {
-    __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
-    __sendEscposTcp: (a: unknown) => Promise<null>;
-  };
-  const answer = w.__QUENZO__.invoke;
-  w.__QUENZO__.invoke = (command, args) =>
-    command === "send_escpos_tcp" ? w.__sendEscposTcp(args) : answer(command, args);
-}
-
 /** The cashier at a client terminal's till, lines of the same product merging. */
-async function openTill(): Promise<Page> {
-  const watched = await openPage(browser);
-  const { page, goto, shown } = watched;
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await installHostStandIn(page.context(), {
-    printers: "[]",
-    seed: clientTerminalSeed(server.url, { autoMergeCartItems: true }),
-  });
-  await page.context().exposeBinding("__sendEscposTcp", async (_source, args) => {
-    await printerHeld;
-    return sendEscposTcp(args);
-  });
-  await page.context().addInitScript(forwardPrinterCommand);
-  await goto("/");
-  await signInOnForm(watched, CASHIER);
-  await goto("/pos");
-  await shown('[data-testid="till-product"] >> nth=0');
-  return page;
-}
+const openTill = () =>
+  openTillTerminal(browser, server.url, CASHIER, { autoMergeCartItems: true }, (context) =>
+    printThroughLoopback(context, async () => printerHeld),
+  );
 
 async function ownerPage(path: string, selector: string): Promise<Page> {
   const { page, goto, shown } = await signInOnDashboard(browser, server.url, OWNER, {
