@@ -65,6 +65,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   loyalty::add_routes(routes);
   loyalty::add_hooks(hooks);
   kitchen::add_hooks(hooks);
+  // After the kitchen's: a paid order it has finished is completed there.
+  orders::add_pager_hooks(hooks);
   expenses::add_hooks(hooks);
   expenses::add_routes(routes);
   cash_drawer::add_open_routes(routes);

@@ -20,6 +20,11 @@ namespace qz::orders {
 void add_routes(api::Routes& routes);
 void add_hooks(db::Hooks& hooks);
 
+// Releases an assigned pager (and logs `auto_released`) in the write that makes its order
+// completed, cancelled, refunded or served. Registered after every hook that may change an
+// order's status, so it sees the status the write stores.
+void add_pager_hooks(db::Hooks& hooks);
+
 // An order's cash and its customer (they need the cash ledger and the customers):
 //   POST /api/cash/order-movements/remove       {orderId} -> {removed}
 //   POST /api/cash/order-movements/follow-total {orderId, total} -> {updated, movementId, amount}

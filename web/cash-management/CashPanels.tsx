@@ -24,7 +24,7 @@ import {
   Tooltip,
   cn,
 } from "../ui";
-import { isIncoming, operationBadge, TRANSFER_KINDS_SHOWN } from "./cashPage";
+import { deletableByHand, isIncoming, operationBadge, TRANSFER_KINDS_SHOWN } from "./cashPage";
 
 export function RegistersTable({
   registers,
@@ -230,25 +230,25 @@ export function MovementsTable({
                 {m.isSystemGenerated && !transfer ? (
                   <Lock className="size-4 text-muted-foreground" aria-hidden="true" />
                 ) : (
-                  <>
-                    <Button
-                      variant="ghost"
-                      size="icon"
-                      aria-label={t("common.edit", "Edit")}
-                      onClick={() => onEdit(m)}
-                    >
-                      <Pencil className="size-4" aria-hidden="true" />
-                    </Button>
-                    <Button
-                      variant="ghost"
-                      size="icon"
-                      aria-label={t("common.delete", "Delete")}
-                      onClick={() => onDelete(m)}
-                    >
-                      <Trash2 className="size-4" aria-hidden="true" />
-                    </Button>
-                  </>
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    aria-label={t("common.edit", "Edit")}
+                    onClick={() => onEdit(m)}
+                  >
+                    <Pencil className="size-4" aria-hidden="true" />
+                  </Button>
                 )}
+                {deletableByHand(m) ? (
+                  <Button
+                    variant="ghost"
+                    size="icon"
+                    aria-label={t("common.delete", "Delete")}
+                    onClick={() => onDelete(m)}
+                  >
+                    <Trash2 className="size-4" aria-hidden="true" />
+                  </Button>
+                ) : null}
               </TableCell>
             </TableRow>
           );

@@ -3,6 +3,7 @@ import type { CashMovement } from "../cash/cashRegistersApi";
 import { decodeEscPos, printedTexts } from "../printing/testing/escposDecoder";
 import { buildCashPrintout } from "./cashPrintout";
 import {
+  deletableByHand,
   filterLabel,
   isIncoming,
   movementsCsv,
@@ -52,6 +53,34 @@ const transfer = movement({
   registerId: "A",
   transferRegisterId: "B",
   amount: 25,
+});
+
+describe("the delete a movement offers", () => {
+  it.each([
+    ["a member's cash out", movement({ type: "sortie", operationType: "manual_out" }), true],
+    ["a member's cash in", movement({ operationType: "manual_in" }), true],
+    ["a transfer the system stamped", { ...transfer, isSystemGenerated: true }, true],
+    ["the opening float", movement({ operationType: "manual_in", isSystemGenerated: true }), false],
+    ["a sale", movement({ isSystemGenerated: true }), false],
+    ["a sale recorded without the system's stamp", movement({}), false],
+    [
+      "a refund",
+      movement({ type: "decaissement", operationType: "refund", isSystemGenerated: true }),
+      false,
+    ],
+    [
+      "a customer payment",
+      movement({ operationType: "payment", isSystemGenerated: true, relatedPaymentId: "p1" }),
+      false,
+    ],
+    [
+      "an expense",
+      movement({ type: "decaissement", operationType: "expense", relatedExpenseId: "e1" }),
+      false,
+    ],
+  ])("%s", (_, m, offered) => {
+    expect(deletableByHand(m)).toBe(offered);
+  });
 });
 
 describe("a movement seen from a register", () => {

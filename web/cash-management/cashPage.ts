@@ -101,6 +101,18 @@ export function operationLabel(kind: string, t: Translate): string {
 
 export const TRANSFER_KINDS_SHOWN = ["transfer_in", "transfer_out", "transfer"];
 
+/**
+ * Whether the page offers to delete a movement, as the data server allows it: a transfer, or a
+ * cash in or out a member recorded. Sales, refunds, payments, expenses and whatever else the
+ * system wrote change only with what they mirror, so their delete is never offered.
+ */
+export function deletableByHand(m: CashMovement): boolean {
+  if (m.type === "transfert" || TRANSFER_KINDS_SHOWN.includes(m.operationType)) return true;
+  return (
+    !m.isSystemGenerated && (m.operationType === "manual_in" || m.operationType === "manual_out")
+  );
+}
+
 /** "Solde" shows only in date order, newest first, with no direction, operation or method. */
 export function showsRunningBalance(sort: string, filter: MovementFilter): boolean {
   return (

@@ -11,11 +11,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser } from "./harness";
-import {
-  printThroughLoopback,
-  startLoopbackPrinter,
-  type LoopbackPrinter,
-} from "./loopbackPrinter";
+import { forwardTcpPrinting, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
 import { createAdministrator, openTillTerminal, signInOnDashboard, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -38,7 +34,7 @@ let printerHeld: Promise<void> | null = null;
 /** The cashier at a client terminal's till, lines of the same product merging. */
 const openTill = () =>
   openTillTerminal(browser, server.url, CASHIER, { autoMergeCartItems: true }, (context) =>
-    printThroughLoopback(context, async () => printerHeld),
+    forwardTcpPrinting(context, async () => printerHeld),
   );
 
 async function ownerPage(path: string, selector: string): Promise<Page> {

@@ -53,13 +53,13 @@ function forwardPrinterCommand() {
 }
 
 /**
- * The context's host printer command writes to the printer its arguments name (install the
- * stand-in first); each job waits for `ready` first, for a printer that takes its time.
+ * Every page of `context` sends its send_escpos_tcp over loopback, the rest to the stand-in;
+ * each job waits for `ready` first, for a printer that takes its time.
  */
-export async function printThroughLoopback(
+export async function forwardTcpPrinting(
   context: BrowserContext,
   ready: () => Promise<unknown> = async () => {},
-) {
+): Promise<void> {
   await context.exposeBinding("__sendEscposTcp", async (_source, args) => {
     await ready();
     return sendEscposTcp(args);

@@ -9,7 +9,7 @@ import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
-import { printThroughLoopback, startLoopbackPrinter } from "./loopbackPrinter";
+import { forwardTcpPrinting, startLoopbackPrinter } from "./loopbackPrinter";
 import { createAdministrator, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -274,7 +274,7 @@ describe("settings page", () => {
     const watched = await terminal("server");
     const { page, goto, shown } = watched;
     // The host's TCP send goes to the loopback printer; everything else to the stand-in.
-    await printThroughLoopback(page.context());
+    await forwardTcpPrinting(page.context());
     try {
       // The cash step's register, unless the walk through the wizard above made it.
       if ((await root.collection("cash_registers").getFullList()).length === 0)
