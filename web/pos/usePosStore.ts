@@ -789,8 +789,8 @@ export const usePosStore = create<PosState>()(
         holdOrder() {
           const s = get();
           if (s.orderItems.length === 0) return;
-          void get()._flushPersist();
-          if (settings().sendToKitchenAfterHold) sync.sendUnsentOnHold();
+          const saved = get()._flushPersist();
+          if (settings().sendToKitchenAfterHold) sync.sendUnsentOnHold(saved);
           const after = get();
           if (after.liveOrderId && after.orderItems.length > 0) {
             const { liveOrderId, orderItems } = after;

@@ -52,8 +52,17 @@ function forwardPrinterCommand() {
     command === "send_escpos_tcp" ? w.__sendEscposTcp(args) : answer(command, args);
 }
 
-/** Every page of `context` sends its send_escpos_tcp over loopback, the rest to the stand-in. */
-export async function forwardTcpPrinting(context: BrowserContext): Promise<void> {
-  await context.exposeBinding("__sendEscposTcp", (_source, args) => sendEscposTcp(args));
+/**
+ * Every page of `context` sends its send_escpos_tcp over loopback, the rest to the stand-in;
+ * each job waits for `ready` first, for a printer that takes its time.
+ */
+export async function forwardTcpPrinting(
+  context: BrowserContext,
+  ready: () => Promise<unknown> = async () => {},
+): Promise<void> {
+  await context.exposeBinding("__sendEscposTcp", async (_source, args) => {
+    await ready();
+    return sendEscposTcp(args);
+  });
   await context.addInitScript(forwardPrinterCommand);
 }

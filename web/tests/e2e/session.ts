@@ -1,5 +1,5 @@
 // Signing in as a person would in a plain browser, for the suites that start on a signed-in screen.
-import type { Browser } from "playwright-core";
+import type { Browser, BrowserContext, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { openPage, type WatchedPage } from "./harness";
 import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
@@ -80,4 +80,30 @@ export async function signInOnPrinterTerminal(
   await watched.goto("/");
   await signInOnForm(watched, account);
   return watched;
+}
+
+/**
+ * `account` at the till of a client terminal of `serverUrl` (its host stood in) with these
+ * device-local preferences; `prepare` adds to the context before the first page loads.
+ */
+export async function openTillTerminal(
+  browser: Browser,
+  serverUrl: string,
+  account: Account,
+  localSettings: Record<string, unknown> = {},
+  prepare: (context: BrowserContext) => Promise<unknown> = async () => {},
+): Promise<Page> {
+  const watched = await openPage(browser);
+  const { page, goto, shown } = watched;
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await installHostStandIn(page.context(), {
+    printers: "[]",
+    seed: clientTerminalSeed(serverUrl, localSettings),
+  });
+  await prepare(page.context());
+  await goto("/");
+  await signInOnForm(watched, account);
+  await goto("/pos");
+  await shown('[data-testid="till-product"] >> nth=0');
+  return page;
 }

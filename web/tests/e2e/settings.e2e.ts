@@ -187,7 +187,7 @@ describe("settings page", () => {
     await page.getByTestId("station-name").fill("Grill");
     await page.getByTestId("station-code").fill(" gr ill ");
     await page.getByTestId("station-save").click();
-    await page.getByTestId("station-row").waitFor();
+    await page.getByTestId("station-row").filter({ hasText: "GR ILL" }).waitFor();
 
     const record = (await root.collection("settings").getFullList())[0];
     expect(record).toMatchObject({
@@ -200,7 +200,12 @@ describe("settings page", () => {
     await expect
       .poll(async () => (await root.collection("settings").getFullList())[0].whatsappAddress)
       .toBe("12 Harbour Road");
-    expect((await root.collection("kitchen_stations").getFullList())[0].code).toBe("GR ILL");
+    // The kitchen's first printer became its default station; the one typed keeps its code.
+    const stations = await root.collection("kitchen_stations").getFullList({ sort: "created" });
+    expect(stations.map((st) => [st.name, st.code, st.is_default])).toEqual([
+      ["Kitchen", "KITCHEN", true],
+      ["Grill", "GR ILL", false],
+    ]);
 
     // This terminal after a reload: everything it set.
     await loading(page, () => page.reload());
@@ -236,7 +241,7 @@ describe("settings page", () => {
       .poll(() => other.getByTestId("kitchen-printer-card").textContent())
       .toContain("Kitchen-58");
     await openTab(second, "kds");
-    await expect.poll(() => other.getByTestId("station-row").textContent()).toContain("GR ILL");
+    await other.getByTestId("station-row").filter({ hasText: "GR ILL" }).waitFor();
     await openTab(second, "printer");
     await expect.poll(value(other, "#printer-copies")).toBe("1");
     await openTab(second, "shortcuts");
