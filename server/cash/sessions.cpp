@@ -160,14 +160,19 @@ Response open_shift(RouteContext& rc) {
                                          {"opening_float", from_cents(opening)}},
                                         records::server_requester())
                      .record;
-  if (opening > 0) {
+  // The float is the count of what the drawer holds, not money coming in: only what it differs by
+  // from the register's cash moves the register (notes brought from the safe, or takings banked
+  // since), so that a float carried over from the day before moves nothing.
+  int64_t change = opening - cents_of(*till, "current_balance");
+  if (change != 0) {
     std::string label = text_field(rc.body, "description");
+    bool in = change > 0;
     json movement = records::create_record(
                         *rc.write, rc.store, *s, collection_of(rc.store, "cash_transactions"),
                         {{"register_id", register_id},
-                         {"type", kIn},
-                         {"operation_type", "manual_in"},
-                         {"amount", from_cents(opening)},
+                         {"type", in ? kIn : "sortie"},
+                         {"operation_type", in ? "manual_in" : "manual_out"},
+                         {"amount", from_cents(in ? change : -change)},
                          {"description", label.empty() ? "Opening Balance" : label.substr(0, 255)},
                          {"category", "opening_balance"},
                          {"session_id", text_field(session, "id")},

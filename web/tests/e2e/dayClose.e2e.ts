@@ -210,6 +210,24 @@ describe("a day at the restaurant", () => {
     // Not `shown`: the till logged a save its kitchen send overtook, which it wrote again.
     await till.getByTestId("reports-page").waitFor();
     await totalSales(till).getByText("20.35").waitFor();
+    // The closure opens with the shift's float, counted once: 100.00 and 10.00 of cash.
+    await till.getByTestId("calculate-net").click();
+    const net = till.getByTestId("net-calculation");
+    await expect.poll(() => net.getByTestId("opening-cash").inputValue()).toBe("100");
+    await net.getByTestId("closing-cash").fill("110");
+    await expect.poll(() => net.getByTestId("net-expected").innerText()).toMatch(/110\.00/);
+    await expect(net.getByTestId("net-difference").innerText()).resolves.toMatch(
+      /Écart\)\s+0\.00\D*$/,
+    );
+    await net.getByTestId("save-closure").click();
+    await net.waitFor({ state: "hidden" });
+    const [closure] = await root.collection("zreport_snapshots").getFullList();
+    expect(closure).toMatchObject({
+      opening_cash: 100,
+      closing_cash: 110,
+      expected_cash: 110,
+      difference: 0,
+    });
     await filterMethods(till, "Cash");
     await totalSales(till).getByText("10.00").waitFor();
     await filterMethods(till, "Card");
@@ -237,5 +255,8 @@ describe("a day at the restaurant", () => {
     const cola = report.findIndex((l) => /^Cola \.+ 7\.50\D*$/.test(l));
     expect(cola, report.join("\n")).toBeGreaterThan(0);
     expect(report[cola + 1]).toMatch(/^3 x 2\.50/);
+    // The Z report's drawer opens with the float once; the second terminal's cola was cash.
+    expect(report.some((l) => /^Opening Cash \.+ \D*100\.00\D*$/.test(l))).toBe(true);
+    expect(report.some((l) => /^Expected Cash[\s.]+\D*112\.50\D*$/.test(l))).toBe(true);
   }, 240_000);
 });
