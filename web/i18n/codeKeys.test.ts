@@ -27,6 +27,17 @@ function keysInCode(): Map<string, string[]> {
   return found;
 }
 
+/** Each call that gives its English text as a plain literal: `t("key", "English", …)`. */
+function fallbacksInCode(): { key: string; fallback: string; file: string }[] {
+  return sources(WEB).flatMap((file) =>
+    [
+      ...readFileSync(file, "utf8").matchAll(
+        /\bt\(\s*"([a-zA-Z][\w.]*)"\s*,\s*("(?:[^"\\\n]|\\.)*")\s*[,)]/g,
+      ),
+    ].map((m) => ({ key: m[1], fallback: JSON.parse(m[2]) as string, file: relative(WEB, file) })),
+  );
+}
+
 // Keys no dictionary holds, by the sales terminal's own account: every language shows the English
 // text given where they are looked up.
 const ENGLISH_AT_CALL_SITE = [
@@ -68,6 +79,13 @@ describe("keys the code looks up", () => {
   it("finds every written key in the English dictionary, but for the named few", () => {
     const missing = [...used.keys()].filter((key) => !(key in english)).sort();
     expect(missing).toEqual([...ENGLISH_AT_CALL_SITE, ...NOT_YET_HELD].sort());
+  });
+
+  it("gives, at every call, the English dictionary's own text as the English fallback", () => {
+    const differing = fallbacksInCode()
+      .filter(({ key, fallback }) => key in english && english[key] !== fallback)
+      .map(({ key, fallback, file }) => `${file}: ${key} "${fallback}" ≠ "${english[key]}"`);
+    expect(differing).toEqual([]);
   });
 
   it.each(LANGUAGES.filter((l) => l !== "en"))(

@@ -243,8 +243,11 @@ export default function OrderDeskPage() {
         <EmptyState
           icon={<Lock />}
           title={t("common.access_denied", "Access Denied")}
-          description={t("dashboard.noPermission", "You do not have permission to view this page.")}
-          action={<Button onClick={() => navigate(-1)}>{t("dashboard.goBack", "Go back")}</Button>}
+          description={t(
+            "dashboard.noPermission",
+            "You do not have permission to view the dashboard.",
+          )}
+          action={<Button onClick={() => navigate(-1)}>{t("dashboard.goBack", "Go Back")}</Button>}
         />
       </div>
     );

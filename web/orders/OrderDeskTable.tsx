@@ -258,7 +258,7 @@ export function OrderDeskTable({
                         <Button
                           size="icon"
                           variant="ghost"
-                          aria-label={t("livreurs.orders.view_details", "View details")}
+                          aria-label={t("livreurs.orders.view_details", "View Details")}
                           onClick={() => onView(row, false)}
                         >
                           <Eye />

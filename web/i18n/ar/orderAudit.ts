@@ -124,7 +124,7 @@ export default {
     "audit.user": "المستخدم",
     "view.balance": "الرصيد",
     "view.confirm_edit_payment": "تأكيد تعديل الدفع",
-    "view.details": "التفاصيل",
+    "view.details": "تفاصيل الطلب",
     "view.discount": "الخصم",
     "view.due": "المبلغ المستحق",
     "view.error_update": "تعذر تحديث الطلب",

@@ -124,7 +124,7 @@ export default {
     "audit.user": "用户",
     "view.balance": "余额",
     "view.confirm_edit_payment": "确认修改付款",
-    "view.details": "详情",
+    "view.details": "订单详情",
     "view.discount": "折扣",
     "view.due": "应付金额",
     "view.error_update": "更新订单失败",

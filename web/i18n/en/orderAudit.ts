@@ -124,7 +124,7 @@ export default {
     "audit.user": "User",
     "view.balance": "Balance",
     "view.confirm_edit_payment": "Confirm payment edit",
-    "view.details": "Details",
+    "view.details": "Order Details",
     "view.discount": "Discount",
     "view.due": "Amount due",
     "view.error_update": "Failed to update order",

@@ -124,7 +124,7 @@ export default {
     "audit.user": "Usuario",
     "view.balance": "Saldo",
     "view.confirm_edit_payment": "Confirmar edición del pago",
-    "view.details": "Detalles",
+    "view.details": "Detalles del pedido",
     "view.discount": "Descuento",
     "view.due": "Importe debido",
     "view.error_update": "No se pudo actualizar el pedido",

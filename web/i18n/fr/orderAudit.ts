@@ -124,7 +124,7 @@ export default {
     "audit.user": "Utilisateur",
     "view.balance": "Reste",
     "view.confirm_edit_payment": "Confirmer la modification du paiement",
-    "view.details": "Détails",
+    "view.details": "Détails de la commande",
     "view.discount": "Remise",
     "view.due": "Montant dû",
     "view.error_update": "Impossible de mettre à jour la commande",

@@ -135,7 +135,7 @@ describe("owner settings", () => {
     const reloaded = page.waitForEvent("load", { timeout: 30_000 });
     await page
       .getByTestId("clear-dialog")
-      .getByRole("button", { name: "Delete", exact: true })
+      .getByRole("button", { name: "Yes, delete", exact: true })
       .click();
     await watched.shown('[data-testid="clear-done"]');
     expect(await page.getByTestId("clear-done").textContent()).toContain("3 records deleted.");

@@ -131,7 +131,7 @@ describe("device settings tabs", () => {
   it("keeps this terminal's customer display, saving the first port found", async () => {
     const { page } = first;
     await openTab(first, "customer-display");
-    await expect.poll(comboText(page, "Serial port")).toBe("COM3");
+    await expect.poll(comboText(page, "Serial Port (COM)")).toBe("COM3");
     await chooseOption(page, "Baud rate", "19200");
     await page.getByRole("textbox", { name: "Welcome line 1" }).fill("Bienvenue chez nous!!");
     await expect
