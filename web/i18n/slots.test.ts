@@ -251,9 +251,10 @@ describe("shell dictionaries", () => {
       Object.keys(buildDictionary(slots[language as keyof typeof slots])).filter((k) =>
         k.startsWith(prefix),
       ).length;
-    // The shell's slot adds one key of its own, products.no_categories_found.
+    // The shell's slot adds one key of its own, products.no_categories_found; the menu order's
+    // undo and leave prompt add two in every language.
     expect(["en", "fr", "ar", "es", "cn"].map((l) => count(l, "products.") - 1)).toEqual([
-      136, 114, 109, 122, 112,
+      138, 116, 111, 124, 114,
     ]);
     for (const language of LANGUAGES) {
       expect(count(language, "supplements.")).toBe(30);
@@ -334,7 +335,7 @@ describe("shell dictionaries", () => {
   describe("the money slots", () => {
     // Each namespace's slot and size; bare keys (no namespace) sit in the customers slot.
     const SIZES: [slot: SlotName, prefix: string, size: number][] = [
-      ["dashboard", "dashboard.", 30],
+      ["dashboard", "dashboard.", 31], // with the loading line, dashboard.loading
       ["finance", "cash.", 55],
       ["finance", "expenses.", 121],
       ["finance", "financial.", 82],

@@ -33,5 +33,6 @@ export default {
     quickActionsShort: "الإجراءات",
     dataHidden: "بيانات لوحة التحكم مخفية",
     dataHiddenHint: "اختر «إظهار بيانات لوحة التحكم» لعرض أرقام اليوم.",
+    loading: "جارٍ تحميل لوحة التحكم",
   },
 } satisfies Namespaces;

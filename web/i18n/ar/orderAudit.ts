@@ -73,6 +73,8 @@ export default {
     "terminal.other": "الجهاز {{id}}",
     "terminal.this_device": "هذا الجهاز",
     "terminal.unknown": "جهاز غير معروف",
+    deleted_expense_category: "فئة مصروف محذوفة ({{id}})",
+    deleted_register: "صندوق محذوف ({{id}})",
   },
   orders: {
     "audit.after": "بعد",

@@ -191,5 +191,12 @@ export default {
     guest_delivery_notes_ph: "ملاحظات للسائق",
     guest_delivery_skip: "تخطٍّ",
     guest_delivery_continue: "متابعة",
+    assigned_kitchen_station: "محطة المطبخ",
+    inherit_category_station: "وراثة محطة الفئة",
+    no_stations_config_msg: "لا توجد محطات مضبوطة",
+    product_station_helper: "اتركه فارغًا لوراثة محطة الفئة.",
+    availability: "التوفر",
+    category: "الفئة",
+    unit: "الوحدة",
   },
 } satisfies Namespaces;

@@ -33,5 +33,6 @@ export default {
     quickActionsShort: "操作",
     dataHidden: "仪表板数据已隐藏",
     dataHiddenHint: "选择“显示仪表板数据”以查看今日数据。",
+    loading: "正在加载仪表板",
   },
 } satisfies Namespaces;

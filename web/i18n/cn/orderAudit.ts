@@ -73,6 +73,8 @@ export default {
     "terminal.other": "设备 {{id}}",
     "terminal.this_device": "本设备",
     "terminal.unknown": "未知设备",
+    deleted_expense_category: "已删除的支出类别（{{id}}）",
+    deleted_register: "已删除的收银台（{{id}}）",
   },
   orders: {
     "audit.after": "之后",

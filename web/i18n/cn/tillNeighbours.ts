@@ -187,5 +187,12 @@ export default {
     guest_delivery_notes_ph: "给司机的备注",
     guest_delivery_skip: "跳过",
     guest_delivery_continue: "继续",
+    assigned_kitchen_station: "厨房工作站",
+    inherit_category_station: "沿用分类的工作站",
+    no_stations_config_msg: "未配置工作站",
+    product_station_helper: "留空则沿用分类的工作站。",
+    availability: "供应情况",
+    category: "分类",
+    unit: "单位",
   },
 } satisfies Namespaces;

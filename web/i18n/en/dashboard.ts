@@ -33,5 +33,6 @@ export default {
     quickActionsShort: "Actions",
     dataHidden: "Dashboard data hidden",
     dataHiddenHint: 'Choose "Show Dashboard Data" to reveal today\'s figures.',
+    loading: "Loading dashboard",
   },
 } satisfies Namespaces;

@@ -73,6 +73,8 @@ export default {
     "terminal.other": "Device {{id}}",
     "terminal.this_device": "This device",
     "terminal.unknown": "Unknown device",
+    deleted_expense_category: "Deleted expense category ({{id}})",
+    deleted_register: "Deleted register ({{id}})",
   },
   orders: {
     "audit.after": "After",

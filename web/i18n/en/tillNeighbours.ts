@@ -192,5 +192,12 @@ export default {
     guest_delivery_notes_ph: "Notes for the driver",
     guest_delivery_skip: "Skip",
     guest_delivery_continue: "Continue",
+    assigned_kitchen_station: "Kitchen Station",
+    inherit_category_station: "Inherit category station",
+    no_stations_config_msg: "No stations configured",
+    product_station_helper: "Leave empty to inherit category station.",
+    availability: "Availability",
+    category: "Category",
+    unit: "Unit",
   },
 } satisfies Namespaces;

@@ -33,5 +33,6 @@ export default {
     quickActionsShort: "Atajos",
     dataHidden: "Datos del panel ocultos",
     dataHiddenHint: "Elija «Mostrar datos del panel» para ver las cifras de hoy.",
+    loading: "Cargando el panel",
   },
 } satisfies Namespaces;

@@ -73,6 +73,8 @@ export default {
     "terminal.other": "Dispositivo {{id}}",
     "terminal.this_device": "Este dispositivo",
     "terminal.unknown": "Dispositivo desconocido",
+    deleted_expense_category: "Categoría de gasto eliminada ({{id}})",
+    deleted_register: "Caja eliminada ({{id}})",
   },
   orders: {
     "audit.after": "Después",

@@ -194,5 +194,12 @@ export default {
     guest_delivery_notes_ph: "Notas para el repartidor",
     guest_delivery_skip: "Omitir",
     guest_delivery_continue: "Continuar",
+    assigned_kitchen_station: "Estación de cocina",
+    inherit_category_station: "Heredar la estación de la categoría",
+    no_stations_config_msg: "No hay estaciones configuradas",
+    product_station_helper: "Déjelo vacío para heredar la estación de la categoría.",
+    availability: "Disponibilidad",
+    category: "Categoría",
+    unit: "Unidad",
   },
 } satisfies Namespaces;

@@ -34,5 +34,6 @@ export default {
     dataHidden: "Données du tableau de bord masquées",
     dataHiddenHint:
       "Choisissez « Afficher les données du tableau de bord » pour voir les chiffres du jour.",
+    loading: "Chargement du tableau de bord",
   },
 } satisfies Namespaces;

@@ -73,6 +73,8 @@ export default {
     "terminal.other": "Appareil {{id}}",
     "terminal.this_device": "Cet appareil",
     "terminal.unknown": "Appareil inconnu",
+    deleted_expense_category: "Catégorie de dépense supprimée ({{id}})",
+    deleted_register: "Caisse supprimée ({{id}})",
   },
   orders: {
     "audit.after": "Après",

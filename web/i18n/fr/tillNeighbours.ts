@@ -195,5 +195,12 @@ export default {
     guest_delivery_notes_ph: "Notes pour le livreur",
     guest_delivery_skip: "Passer",
     guest_delivery_continue: "Continuer",
+    assigned_kitchen_station: "Poste cuisine",
+    inherit_category_station: "Reprendre le poste de la catégorie",
+    no_stations_config_msg: "Aucun poste configuré",
+    product_station_helper: "Laissez vide pour reprendre le poste de la catégorie.",
+    availability: "Disponibilité",
+    category: "Catégorie",
+    unit: "Unité",
   },
 } satisfies Namespaces;
