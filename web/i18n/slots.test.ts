@@ -273,7 +273,8 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    expect(LANGUAGES.map(settingsCount)).toEqual([1084, 1049, 1004, 827, 1084]);
+    // With the drawer printer list's three test and spooler texts in every language.
+    expect(LANGUAGES.map(settingsCount)).toEqual([1087, 1052, 1007, 830, 1087]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(93);
