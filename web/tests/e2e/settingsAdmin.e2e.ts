@@ -190,7 +190,7 @@ describe("owner settings", () => {
     const tabs = [
       { tab: "loyalty", heading: "برنامج الولاء", shows: "تفعيل برنامج الولاء" },
       { tab: "integrations", heading: "التكاملات", shows: "عملاء الإنترنت" },
-      { tab: "app-mode", heading: "وضع التطبيق", shows: "تطبيق الوضع" },
+      { tab: "app-mode", heading: "وضع التطبيق", shows: "تطبيق وإعادة التشغيل" },
       { tab: "backup", heading: "النسخ الاحتياطي والاستعادة", shows: "إنشاء نسخة احتياطية" },
       { tab: "clear-db", heading: "مسح قاعدة البيانات", shows: "اختر ما تريد مسحه" },
     ];

@@ -209,8 +209,8 @@ describe("device settings tabs", () => {
     const { page } = first;
     const tabs = [
       { tab: "kiosk", heading: "وضع الكشك", shows: "تفعيل وضع الكشك" },
-      { tab: "customer-display", heading: "شاشة العميل", shows: "معدل البود" },
-      { tab: "cash-drawer", heading: "سجل درج النقود", shows: "31 سجلات" },
+      { tab: "customer-display", heading: "إعدادات شاشة العميل", shows: "معدل البود" },
+      { tab: "cash-drawer", heading: "سجل عمليات الفتح اليدوي", shows: "31 سجلات" },
       { tab: "cash-drawer", heading: "درج النقود", shows: "نوع الاتصال" },
     ];
     for (const entry of tabs) {
