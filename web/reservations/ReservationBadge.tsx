@@ -32,7 +32,7 @@ export function ReservationBadge() {
       onClick={() => navigate("/reservations")}
       data-testid="reservation-badge"
     >
-      <span className="relative">
+      <span className="relative me-2">
         <CalendarClock aria-hidden="true" />
         <span
           className="absolute -end-2 -top-2 flex size-4 animate-bounce items-center justify-center rounded-full bg-primary text-[10px] font-bold text-primary-foreground"

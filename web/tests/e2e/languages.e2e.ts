@@ -71,6 +71,19 @@ beforeAll(async () => {
     customer_phone: "0555123456",
     timestamp: new Date().toISOString(),
   });
+  // A booking today puts the header's activity badge on the screens that show the header.
+  const now = new Date();
+  const today = [now.getFullYear(), now.getMonth() + 1, now.getDate()]
+    .map((n) => String(n).padStart(2, "0"))
+    .join("-");
+  await root.collection("reservations").create({
+    customer_name: "Amina Benali",
+    customer_phone: "0555123456",
+    date: today,
+    time: "21:00",
+    party_size: 4,
+    status: "pending",
+  });
   browser = await launchBrowser();
   ({ page } = await signInOnDashboard(browser, server.url, ADMIN));
 }, 120_000);
@@ -153,6 +166,14 @@ describe("every main screen in every language", () => {
 });
 
 describe("in Arabic", () => {
+  it("the header's badge reads today's activity with its counts as typed", async () => {
+    await switchLanguage(page, "ar");
+    await open("/dashboard");
+    const summary = page.getByTestId("reservation-badge-summary");
+    expect(await summary.textContent()).toBe("1 (1 انتظار / 0 مُسند) • 4 ضيف");
+    await page.screenshot({ path: join(OUT, "dashboard-ar.png") });
+  }, 60_000);
+
   it("the till keeps the order number and the amounts reading as typed", async () => {
     await switchLanguage(page, "ar");
     await open("/pos");
