@@ -415,7 +415,11 @@ export function ClientForm({ initialData, onSave, onCancel, onDelete }: ClientFo
           type="button"
           variant="destructive"
           onClick={() => {
-            if (window.confirm(t("delete_client_confirm", "Delete this client?")))
+            if (
+              window.confirm(
+                t("delete_client_confirm", "Delete this client? This cannot be undone."),
+              )
+            )
               onDelete(initialData.id);
           }}
         >

@@ -27,6 +27,17 @@ function keysInCode(): Map<string, string[]> {
   return found;
 }
 
+/** Each call that gives its English text as a plain literal: `t("key", "English", …)`. */
+function fallbacksInCode(): { key: string; fallback: string; file: string }[] {
+  return sources(WEB).flatMap((file) =>
+    [
+      ...readFileSync(file, "utf8").matchAll(
+        /\bt\(\s*"([a-zA-Z][\w.]*)"\s*,\s*("(?:[^"\\\n]|\\.)*")\s*[,)]/g,
+      ),
+    ].map((m) => ({ key: m[1], fallback: JSON.parse(m[2]) as string, file: relative(WEB, file) })),
+  );
+}
+
 // Keys no dictionary holds, by the sales terminal's own account: every language shows the English
 // text given where they are looked up.
 const ENGLISH_AT_CALL_SITE = [
@@ -40,34 +51,20 @@ const ENGLISH_AT_CALL_SITE = [
   "invalid_coupon",
   "remove_coupon",
 ];
-// Keys still waiting for their texts in the dictionaries: the English text at the call site shows
-// in every language. This list only shrinks.
-const NOT_YET_HELD = [
-  "assigned_kitchen_station",
-  "audit.deleted_expense_category",
-  "audit.deleted_register",
-  "availability",
-  "category",
-  "common.remove",
-  "common.update",
-  "dashboard.loading",
-  "inherit_category_station",
-  "messages.delete_confirmation",
-  "no_stations_config_msg",
-  "orders.table.items",
-  "product_station_helper",
-  "products.leave_reorder_confirm",
-  "products.undo",
-  "unit",
-];
-
 describe("keys the code looks up", () => {
   const used = keysInCode();
   const english = buildDictionary(slots.en);
 
   it("finds every written key in the English dictionary, but for the named few", () => {
     const missing = [...used.keys()].filter((key) => !(key in english)).sort();
-    expect(missing).toEqual([...ENGLISH_AT_CALL_SITE, ...NOT_YET_HELD].sort());
+    expect(missing).toEqual([...ENGLISH_AT_CALL_SITE].sort());
+  });
+
+  it("gives, at every call, the English dictionary's own text as the English fallback", () => {
+    const differing = fallbacksInCode()
+      .filter(({ key, fallback }) => key in english && english[key] !== fallback)
+      .map(({ key, fallback, file }) => `${file}: ${key} "${fallback}" ≠ "${english[key]}"`);
+    expect(differing).toEqual([]);
   });
 
   it.each(LANGUAGES.filter((l) => l !== "en"))(

@@ -251,9 +251,10 @@ describe("shell dictionaries", () => {
       Object.keys(buildDictionary(slots[language as keyof typeof slots])).filter((k) =>
         k.startsWith(prefix),
       ).length;
-    // The shell's slot adds one key of its own, products.no_categories_found.
+    // The shell's slot adds one key of its own, products.no_categories_found; the menu order's
+    // undo and leave prompt add two in every language.
     expect(["en", "fr", "ar", "es", "cn"].map((l) => count(l, "products.") - 1)).toEqual([
-      136, 114, 109, 122, 112,
+      138, 116, 111, 124, 114,
     ]);
     for (const language of LANGUAGES) {
       expect(count(language, "supplements.")).toBe(30);
@@ -272,7 +273,8 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    expect(LANGUAGES.map(settingsCount)).toEqual([1084, 1049, 1004, 827, 1084]);
+    // With the drawer printer list's three test and spooler texts in every language.
+    expect(LANGUAGES.map(settingsCount)).toEqual([1087, 1052, 1007, 830, 1087]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(93);
@@ -334,7 +336,7 @@ describe("shell dictionaries", () => {
   describe("the money slots", () => {
     // Each namespace's slot and size; bare keys (no namespace) sit in the customers slot.
     const SIZES: [slot: SlotName, prefix: string, size: number][] = [
-      ["dashboard", "dashboard.", 30],
+      ["dashboard", "dashboard.", 31], // with the loading line, dashboard.loading
       ["finance", "cash.", 55],
       ["finance", "expenses.", 121],
       ["finance", "financial.", 82],

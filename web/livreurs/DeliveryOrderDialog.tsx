@@ -143,7 +143,7 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
   const badgeText =
     badge.key === "refunded" || badge.key === "paid"
       ? statusText(t, badge.key)
-      : `${badge.key === "on_account" ? t("orders.tabs.on_account", "On Account") : statusText(t, badge.key)} · ${fmt(badge.remaining)}`;
+      : `${badge.key === "on_account" ? t("orders.tabs.on_account", "On account") : statusText(t, badge.key)} · ${fmt(badge.remaining)}`;
   const visible = allLines ? lines : lines.slice(0, SHOWN_LINES);
 
   return (
@@ -348,7 +348,7 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
               autoFocus
               value={search}
               onChange={(e) => setSearch(e.target.value)}
-              placeholder={t("pos.search_placeholder", "Search...")}
+              placeholder={t("pos.search_placeholder", "Search products...")}
             />
             <div className="grid max-h-96 grid-cols-2 gap-2 overflow-y-auto sm:grid-cols-3">
               {picked.length === 0 && (

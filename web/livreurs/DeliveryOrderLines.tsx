@@ -66,7 +66,7 @@ export function DeliveryOrderLines({ lines, editing, onChange, onSupplements }: 
         <Input
           size="sm"
           value={line.note ?? ""}
-          placeholder={t("orders.view.item_note_placeholder", "Note")}
+          placeholder={t("orders.view.item_note_placeholder", "Add note to item...")}
           onChange={(e) => onChange(index, changeLine(line, { note: e.target.value }))}
         />
       ) : (

@@ -95,7 +95,7 @@ export function BatchActions({ selected, onClear, onDone }: Props) {
         data-testid="batch-bar"
       >
         <span className="text-sm font-medium">
-          {selected.length} {t("common.selected", "selected")}
+          {selected.length} {t("common.selected", "Selected")}
         </span>
         {check("payments.apply") && (
           <Button size="sm" onClick={() => open("validate")}>

@@ -13,7 +13,7 @@ import type { OrderCounts, OrderListRow } from "../pos/orderTypes";
 import { useOrdersStore } from "../pos/useOrdersStore";
 import { downloadBlob } from "../printing/pdfDocuments";
 import { usePermission } from "../shell/access/usePermission";
-import { useCurrency } from "../shell/format";
+import { lri, useCurrency } from "../shell/format";
 import { useFormatters } from "../shell/format/formatters";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useTranslation } from "../shell/i18n";
@@ -243,8 +243,11 @@ export default function OrderDeskPage() {
         <EmptyState
           icon={<Lock />}
           title={t("common.access_denied", "Access Denied")}
-          description={t("dashboard.noPermission", "You do not have permission to view this page.")}
-          action={<Button onClick={() => navigate(-1)}>{t("dashboard.goBack", "Go back")}</Button>}
+          description={t(
+            "dashboard.noPermission",
+            "You do not have permission to view the dashboard.",
+          )}
+          action={<Button onClick={() => navigate(-1)}>{t("dashboard.goBack", "Go Back")}</Button>}
         />
       </div>
     );
@@ -402,7 +405,7 @@ export default function OrderDeskPage() {
         open={deleting !== null}
         onOpenChange={(open) => !open && setDeleting(null)}
         title={t("orders.modal.delete_title", "Confirm Delete")}
-        description={`${t("orders.modal.delete_desc", "Are you sure you want to delete order #{{number}}?", { number: deleting?.orderNumber ?? "" })} ${t("orders.modal.delete_warning", "Warning: This action cannot be undone. All order data will be permanently deleted.")} ${deleting?.customerName || t("orders.table.walk_in", "Walk-in Customer")} · ${fmt(deleting?.total ?? 0)}`}
+        description={`${t("orders.modal.delete_desc", "Are you sure you want to delete order #{{number}}?", { number: lri(deleting?.orderNumber) })} ${t("orders.modal.delete_warning", "Warning: This action cannot be undone. All order data will be permanently deleted.")} ${deleting?.customerName || t("orders.table.walk_in", "Walk-in Customer")} · ${fmt(deleting?.total ?? 0)}`}
         confirmLabel={t("orders.modal.delete_confirm", "Delete Order")}
         cancelLabel={t("common.cancel", "Cancel")}
         destructive

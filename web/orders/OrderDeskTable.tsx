@@ -30,7 +30,7 @@ import {
 import { GuestBadge } from "./GuestBadge";
 import { QuickView } from "./QuickView";
 import { editedTooltip, statusBadge, type Tone } from "./orderDesk";
-import { OrderNumber, orderRef } from "../shell/format/bidi";
+import { Num, OrderNumber, orderRef } from "../shell/format/bidi";
 import { methodLabelOf } from "../reports/methodOptions";
 import { orderTypeKey } from "./orderView";
 
@@ -208,7 +208,7 @@ export function OrderDeskTable({
                       </div>
                       <div className="text-xs text-muted-foreground">
                         {[
-                          row.customerPhone,
+                          row.customerPhone ? <Num>{row.customerPhone}</Num> : "",
                           row.tableName
                             ? `${t("orders.table.table_prefix", "Table: ")}${row.tableName}`
                             : row.tableId
@@ -218,7 +218,12 @@ export function OrderDeskTable({
                           row.orderType === "delivery" ? row.livreurName : "",
                         ]
                           .filter(Boolean)
-                          .join(" · ")}
+                          .map((part, i) => (
+                            <Fragment key={i}>
+                              {i > 0 && " · "}
+                              {part}
+                            </Fragment>
+                          ))}
                       </div>
                     </TableCell>
                     <TableCell className="hidden md:table-cell">
@@ -247,7 +252,9 @@ export function OrderDeskTable({
                       </div>
                     </TableCell>
                     <TableCell align="end">
-                      <div className="font-semibold">{fmt(row.total)}</div>
+                      <div className="font-semibold">
+                        <Num>{fmt(row.total)}</Num>
+                      </div>
                       <div className="text-xs text-muted-foreground">
                         {row.paymentMethod ? methodLabel(row.paymentMethod) : ""}{" "}
                         {row.hasPromotions ? "Promo" : ""}
@@ -258,7 +265,7 @@ export function OrderDeskTable({
                         <Button
                           size="icon"
                           variant="ghost"
-                          aria-label={t("livreurs.orders.view_details", "View details")}
+                          aria-label={t("livreurs.orders.view_details", "View Details")}
                           onClick={() => onView(row, false)}
                         >
                           <Eye />

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { ordersApi } from "../pos/ordersApi";
 import type { Order } from "../pos/orderTypes";
-import { useCurrency } from "../shell/format";
+import { Num, useCurrency } from "../shell/format";
 import { useFormatters } from "../shell/format/formatters";
 import { useTranslation } from "../shell/i18n";
 import { Skeleton } from "../ui";
@@ -63,7 +63,7 @@ export function QuickView({ orderId }: { orderId: string }) {
               ))}
               {line.note && <div className="text-xs italic text-muted-foreground">{line.note}</div>}
             </div>
-            <span>{fmt(line.amount)}</span>
+            <Num>{fmt(line.amount)}</Num>
           </div>
         ))}
       </div>
@@ -71,15 +71,15 @@ export function QuickView({ orderId }: { orderId: string }) {
         <div className="mb-1 font-semibold">{t("orders.dash.payment", "Payment")}</div>
         <div className="flex justify-between">
           <span>{t("orders.table.total", "Total")}</span>
-          <span>{fmt(order.total)}</span>
+          <Num>{fmt(order.total)}</Num>
         </div>
         <div className="flex justify-between">
           <span>{t("orders.dash.paid", "Paid")}</span>
-          <span>{fmt(order.amountPaid ?? 0)}</span>
+          <Num>{fmt(order.amountPaid ?? 0)}</Num>
         </div>
         <div className="flex justify-between">
           <span>{t("orders.dash.balance", "Balance")}</span>
-          <span className={balance > 0 ? "text-destructive" : "text-success"}>{fmt(balance)}</span>
+          <Num className={balance > 0 ? "text-destructive" : "text-success"}>{fmt(balance)}</Num>
         </div>
         {order.paymentMethod && <div className="text-muted-foreground">{order.paymentMethod}</div>}
       </div>

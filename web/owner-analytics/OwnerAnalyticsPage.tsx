@@ -234,7 +234,7 @@ export default function OwnerAnalyticsPage() {
     <div className="flex min-h-screen flex-col pb-24" data-testid="owner-analytics-page">
       <PageHeader
         title={t("analytics.title", "Owner Analytics")}
-        subtitle={t("analytics.subtitle", "Financial health at a glance")}
+        subtitle={t("analytics.subtitle", "Executive financial health — filtered, at a glance")}
         onBack={() => navigate("/")}
         actions={
           <Button onClick={print} loading={printing} data-testid="print-owner">

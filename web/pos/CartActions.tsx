@@ -2,7 +2,7 @@ import { Check, ChefHat, Lock, Pause, Percent, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState, type ComponentType } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useCurrency } from "../shell/format";
+import { Num, useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { toastError } from "../shell/providers/toast";
 import { Button, ConfirmDialog, Spinner, Tooltip, cn } from "../ui";
@@ -56,7 +56,9 @@ function PayButtons({ pay }: { pay(quick: boolean): void }) {
         {mayPay ? (
           <>
             <span>{t("pay_now", "Pay Now")}</span>
-            <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(total)}`}</span>
+            <span className="text-xs font-normal">
+              {t("total", "Total")}: <Num>{fmt(total)}</Num>
+            </span>
           </>
         ) : (
           <Lock className="size-5" aria-label={t("pay_now", "Pay Now")} />
@@ -72,7 +74,9 @@ function PayButtons({ pay }: { pay(quick: boolean): void }) {
           className="flex-col gap-0"
         >
           <span>{t("quick_pay", "Fast Cash")}</span>
-          <span className="text-xs font-normal">{`${t("total", "Total")}: ${fmt(total)}`}</span>
+          <span className="text-xs font-normal">
+            {t("total", "Total")}: <Num>{fmt(total)}</Num>
+          </span>
         </Button>
       )}
     </div>

@@ -4,6 +4,7 @@ import { useTranslation } from "../shell/i18n";
 import { Badge, Button, cn } from "../ui";
 import type { CartLine } from "./cartLines";
 import { kitchenBadgeOf, servedImage } from "./cartPanel";
+import { Num } from "../shell/format/bidi";
 
 export interface CartLineRowProps {
   line: CartLine;
@@ -67,7 +68,7 @@ export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
             {line.isTakeaway && ` (${t("takeaway_label", "Takeaway")})`}
           </span>
           <span className="text-sm font-semibold" data-testid="cart-line-total">
-            {total}
+            <Num>{total}</Num>
           </span>
           <Button
             size="icon"

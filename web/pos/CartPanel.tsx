@@ -1,7 +1,7 @@
 import { X } from "lucide-react";
 import { memo, useCallback, useMemo, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
-import { OrderNumber, useCurrency } from "../shell/format";
+import { Num, OrderNumber, useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { pb } from "../shell/pb";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -186,7 +186,7 @@ export const CartPanel = memo(function CartPanel({
               t("new_order", "New Order")
             )}
           </span>
-          <span className="font-mono">{pos.time}</span>
+          <Num className="font-mono">{pos.time}</Num>
         </div>
         {pos.liveOrderId && (
           <div className="flex flex-wrap items-center gap-2 text-xs text-muted-foreground">
@@ -222,7 +222,7 @@ export const CartPanel = memo(function CartPanel({
               {t("discount", "Discount")}
               {pos.discountType === "%" && ` (${pos.cartDiscount}%)`}
             </span>
-            <span>-{fmt(pos.manualDiscount)}</span>
+            <Num>-{fmt(pos.manualDiscount)}</Num>
           </div>
         )}
         {pos.appliedPromotions.map((promotion) => (
@@ -234,7 +234,7 @@ export const CartPanel = memo(function CartPanel({
               <span className="font-medium">{promotion.name}</span>
               {promotion.details && <span className="text-xs">{promotion.details}</span>}
             </div>
-            <span>-{fmt(promotion.discountAmount)}</span>
+            <Num>-{fmt(promotion.discountAmount)}</Num>
             <button
               type="button"
               aria-label={t("remove_promotion", "Remove Promotion")}

@@ -211,7 +211,7 @@ export function DeliveryContactDialog({
               <label className="flex flex-col gap-1 text-sm font-medium">
                 <span>
                   {t("delivery_contact.notes_label", "Delivery notes")}{" "}
-                  <span className="text-muted-foreground">({t("optional", "Optional")})</span>
+                  <span className="text-muted-foreground">({t("optional", "optional")})</span>
                 </span>
                 <Input
                   placeholder={t("delivery_contact.notes_ph", "e.g. 2nd floor, ring twice")}
@@ -237,7 +237,7 @@ export function DeliveryContactDialog({
               <label className="flex flex-col gap-1 text-sm font-medium">
                 <span>
                   {labels.name}{" "}
-                  <span className="text-muted-foreground">({t("optional", "Optional")})</span>
+                  <span className="text-muted-foreground">({t("optional", "optional")})</span>
                 </span>
                 <Input
                   ref={nameField}

@@ -168,7 +168,7 @@ export function DrawerPinDialog({
             <div className="flex flex-col gap-2">
               <span className="text-sm font-medium">
                 {t("drawer_reason_label", "Reason")}{" "}
-                {requireReason ? "*" : `(${t("optional", "Optional")})`}
+                {requireReason ? "*" : `(${t("optional", "optional")})`}
               </span>
               <div className="grid grid-cols-2 gap-2">
                 {DRAWER_REASONS.map((r) => (

@@ -3,6 +3,7 @@ import { memo } from "react";
 import { PLACEHOLDER_IMAGE } from "../catalogue/picture";
 import type { Product } from "../settings/useSettingsStore";
 import { Button } from "../ui";
+import { Num } from "../shell/format/bidi";
 
 export interface ProductTileProps {
   product: Product;
@@ -52,7 +53,7 @@ export const ProductCard = memo(function ProductCard(props: ProductTileProps) {
           </span>
         )}
         <span className="absolute bottom-2 end-2 rounded-md bg-background/90 px-2 py-0.5 text-sm font-semibold">
-          {price}
+          <Num>{price}</Num>
         </span>
       </div>
       <div className="flex flex-1 flex-col gap-1 p-2">
@@ -83,7 +84,9 @@ export const ProductRow = memo(function ProductRow(props: ProductTileProps) {
         className="size-8 shrink-0 rounded-md bg-muted object-cover sm:size-10"
       />
       <span className="min-w-0 flex-1 truncate text-sm font-medium">{product.name}</span>
-      <span className="text-sm font-semibold">{price}</span>
+      <span className="text-sm font-semibold">
+        <Num>{price}</Num>
+      </span>
       <Button size="icon" variant="secondary" tabIndex={-1} aria-hidden="true">
         <Plus className="size-4" />
       </Button>

@@ -60,7 +60,7 @@ export function ReportThermalTicket({
   return (
     <TicketRoot id={REPORT_TICKET_ID} rtl={rtl} width={width}>
       <ReportHeader settings={settings} width={width} px={px} />
-      <TitleBox px={px}>{reportTitle(order, t("zreport.title_z", "REPORT"))}</TitleBox>
+      <TitleBox px={px}>{reportTitle(order, t("zreport.title_z", "Z REPORT"))}</TitleBox>
       <ValueRow
         label={t("zreport.printed", "Printed")}
         value={fixedDateTime(order.timestamp || new Date(), REPORT_DATE_PATTERN)}

@@ -195,7 +195,7 @@ export default function ClosuresPage() {
               value={filters.difference}
               onValueChange={(v) => set({ difference: v as ClosureFilters["difference"] })}
               options={[
-                { value: "all", label: t("reports.diff_all", "All") },
+                { value: "all", label: t("reports.diff_all", "All differences") },
                 { value: "zero", label: "= 0" },
                 { value: "negative", label: "< 0" },
                 { value: "positive", label: "> 0" },
@@ -219,7 +219,7 @@ export default function ClosuresPage() {
         )}
         {anyFilter && (
           <Button variant="ghost" onClick={() => setFilters(NO_CLOSURE_FILTERS)}>
-            {t("customers.filters.clear", "Clear")}
+            {t("customers.filters.clear", "Clear filters")}
           </Button>
         )}
         <span className="ms-auto text-sm text-muted-foreground">

@@ -1,7 +1,7 @@
 import { format } from "date-fns";
 import { Printer } from "lucide-react";
 import type { ReactNode } from "react";
-import { Num } from "../shell/format/bidi";
+import { Num, OrderNumber } from "../shell/format/bidi";
 import type { Translate } from "../shell/i18n";
 import {
   Badge,
@@ -151,7 +151,7 @@ export function ReportTables({
         ]}
         rows={(f?.recentOrders ?? []).map((o) => [
           time(o.timestamp),
-          `#${o.orderNumber}`,
+          <OrderNumber key="number" value={o.orderNumber} />,
           money(o.total),
           statusText(o.status),
         ])}

@@ -163,7 +163,7 @@ describe("the Z report printout masks per permission", () => {
     ]);
     expect(line(order, "Partially Paid")).toMatchObject({ quantity: 1, totalPrice: null });
     expect(line(order, "Partially Paid")?.note).toBeUndefined();
-    expect(line(order, "  Partial Remaining")?.totalPrice).toBe(5);
+    expect(line(order, "  Remaining (Partial)")?.totalPrice).toBe(5);
   });
 
   it("the waiters report names the unnamed group and leaves out tips of 0", () => {

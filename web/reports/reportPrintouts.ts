@@ -216,7 +216,7 @@ export function buildZReportOrder(
       countLine(t("reports.paid_orders", "Paid Orders"), fig.paidOrders),
       countLine(t("reports.partial_orders", "Partially Paid"), fig.partialOrders),
       valueLine(
-        indented(t("reports.partial_remaining", "Partial Remaining")),
+        indented(t("reports.partial_remaining", "Remaining (Partial)")),
         fig.partialRemaining,
       ),
       countLine(t("reports.pending_orders", "Pending Orders"), fig.pendingOrders),

@@ -31,7 +31,10 @@ export function MemberCard({
   const { t } = useTranslation();
   const { check } = usePermission();
   const lockedOff = lastAdmin && member.isActive;
-  const lastAdminHint = t("staff.last_admin_tooltip", "");
+  const lastAdminHint = t(
+    "staff.last_admin_tooltip",
+    "At least one active administrator is required.",
+  );
   return (
     <Card
       className="flex flex-col gap-4 p-4"

@@ -99,12 +99,15 @@ export function MemberDetails({
         <Field label={t("staff.username", "Username *")}>
           <Input
             data-testid="member-username"
-            placeholder={t("staff.username_placeholder", "")}
+            placeholder={t("staff.username_placeholder", "e.g. sarah")}
             value={form.username}
             onChange={(e) => onChange({ username: normaliseUsername(e.target.value) })}
           />
         </Field>
-        <Field label={t("staff.role_access", "Role & Access")} hint={t("staff.role_help", "")}>
+        <Field
+          label={t("staff.role_access", "Role & Access")}
+          hint={t("staff.role_help", "Admin has full access. Custom allows specific permissions.")}
+        >
           <Select
             data-testid="member-role"
             placeholder={t("staff.select_role", "Select a role")}
@@ -143,7 +146,7 @@ export function MemberDetails({
               data-testid="member-confirm-password"
               autoComplete="new-password"
               toggleLabel={t("staff.confirm_password", "Confirm Password")}
-              placeholder={t("staff.confirm_password_placeholder", "")}
+              placeholder={t("staff.confirm_password_placeholder", "Repeat the password")}
               value={form.confirmPassword}
               onChange={(e) => onChange({ confirmPassword: e.target.value })}
             />
@@ -160,8 +163,14 @@ export function MemberDetails({
       >
         <FormMessage tone="hint">
           {listed && !needsPin
-            ? t("staff.security_pin_help_edit", "")
-            : t("staff.security_pin_help_new", "")}
+            ? t(
+                "staff.security_pin_help_edit",
+                "4–8 digits, required to open the cash drawer. Leave blank to keep the current PIN.",
+              )
+            : t(
+                "staff.security_pin_help_new",
+                "4–8 digits, required to open the cash drawer without a sale.",
+              )}
         </FormMessage>
         <PasswordInput
           data-testid="member-pin"
@@ -170,7 +179,7 @@ export function MemberDetails({
           inputMode="numeric"
           aria-label={t("staff.security_pin_title", "Cash Drawer Security PIN")}
           toggleLabel={t("staff.security_pin_title", "Cash Drawer Security PIN")}
-          placeholder={needsPin ? t("staff.security_pin_placeholder", "") : "••••"}
+          placeholder={needsPin ? t("staff.security_pin_placeholder", "4–8 digits") : "••••"}
           value={pin}
           onChange={(e) => onPin(pinDigits(e.target.value))}
         />
@@ -181,7 +190,9 @@ export function MemberDetails({
             {t("staff.account_status", "Account Status")}
           </strong>
           <span className="text-sm text-muted-foreground">
-            {lastAdmin ? t("staff.last_admin_tooltip", "") : t("staff.status_help", "")}
+            {lastAdmin
+              ? t("staff.last_admin_tooltip", "At least one active administrator is required.")
+              : t("staff.status_help", "Disable to temporarily block access")}
           </span>
         </div>
         <Switch

@@ -100,7 +100,12 @@ export function RecoveryCodeDialog({
             <KeyRound className="size-5 text-brand" aria-hidden="true" />
             {t("staff.recovery_code_dialog_title", "Recovery Code")}
           </DialogTitle>
-          <DialogDescription>{t("staff.recovery_code_dialog_desc", "")}</DialogDescription>
+          <DialogDescription>
+            {t(
+              "staff.recovery_code_dialog_desc",
+              "Give this code to the member. It lets them reset their password without help.",
+            )}
+          </DialogDescription>
         </DialogHeader>
         <div className="flex flex-col gap-2">
           <p className="text-center font-semibold">
@@ -114,7 +119,12 @@ export function RecoveryCodeDialog({
             {code}
           </p>
         </div>
-        <Notice tone="danger">{t("staff.recovery_code_dialog_warning", "")}</Notice>
+        <Notice tone="danger">
+          {t(
+            "staff.recovery_code_dialog_warning",
+            "This code is shown only once. Print it or write it down before closing.",
+          )}
+        </Notice>
         <DialogFooter>
           <Button variant="outline" onClick={() => void copy()}>
             <Copy className="size-4" aria-hidden="true" />
@@ -191,8 +201,14 @@ export function RecoveryStepUpDialog({
           </DialogTitle>
           <DialogDescription>
             {hasCode
-              ? t("staff.recovery_regenerate_confirm_desc", "")
-              : t("staff.recovery_generate_desc", "")}
+              ? t(
+                  "staff.recovery_regenerate_confirm_desc",
+                  "The current code stops working at once. The member is told at the next sign-in.",
+                )
+              : t(
+                  "staff.recovery_generate_desc",
+                  "A new recovery code is made for this member and printed on the receipt printer.",
+                )}
           </DialogDescription>
         </DialogHeader>
         <Field label={t("staff.recovery_step_up_label", "Confirm your password")} error={alert}>

@@ -122,7 +122,12 @@ export function RecoverySection({ member, visible }: { member: StaffUser; visibl
           <h4 className="font-semibold">
             {t("staff.recovery_code_title", "Password Recovery Code")}
           </h4>
-          <p className="text-sm text-muted-foreground">{t("staff.recovery_code_help", "")}</p>
+          <p className="text-sm text-muted-foreground">
+            {t(
+              "staff.recovery_code_help",
+              "A member who forgets the password resets it on the sign-in screen with this code.",
+            )}
+          </p>
         </div>
         <Badge variant={hasCode ? "success" : "secondary"} data-testid="recovery-set-badge">
           {hasCode
@@ -165,7 +170,10 @@ export function RecoverySection({ member, visible }: { member: StaffUser; visibl
       </div>
       {hasCode && !code ? (
         <p className="text-sm text-muted-foreground" data-testid="hidden-hint">
-          {t("staff.recovery_hidden_hint", "")}
+          {t(
+            "staff.recovery_hidden_hint",
+            "The code is never shown again. Generate a new one if the member lost it.",
+          )}
         </p>
       ) : null}
       <Button
@@ -178,7 +186,12 @@ export function RecoverySection({ member, visible }: { member: StaffUser; visibl
           ? t("staff.recovery_regenerate", "Regenerate & Print")
           : t("staff.recovery_generate", "Generate & Print")}
       </Button>
-      <Notice>{t("staff.recovery_bootstrap_note", "")}</Notice>
+      <Notice>
+        {t(
+          "staff.recovery_bootstrap_note",
+          "Every new member receives a code when created. Codes work offline, on this network only.",
+        )}
+      </Notice>
       <div className="flex flex-col gap-2 border-t pt-4">
         <div className="flex items-center justify-between gap-3">
           <strong className="text-sm font-semibold">

@@ -39,7 +39,10 @@ export function EffectiveAccessSummary({ access }: { access: EffectiveAccess }) 
       <h4 className="text-sm font-semibold">{t("rbac.effective_access", "Effective Access")}</h4>
       {granted.length === 0 ? (
         <p className="text-sm text-muted-foreground">
-          {t("rbac.no_access", "No permissions granted yet.")}
+          {t(
+            "rbac.no_access",
+            "No permissions granted yet — assign a role or enable permissions above.",
+          )}
         </p>
       ) : (
         <div className="flex flex-wrap gap-1.5">
@@ -82,7 +85,7 @@ function RolePicker({
     {
       id: "",
       name: t("rbac.custom", "Custom"),
-      description: t("rbac.custom_desc", ""),
+      description: t("rbac.custom_desc", "No base role — permissions are set manually."),
       system: false,
     },
     ...roles,

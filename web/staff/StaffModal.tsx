@@ -128,7 +128,10 @@ export function StaffModal({
       notify({
         title: t("staff.error", "Error"),
         description: isLastAdminError(error)
-          ? t("staff.last_admin_error", "")
+          ? t(
+              "staff.last_admin_error",
+              "Cannot deactivate or delete the last active administrator. At least one active administrator must always exist.",
+            )
           : saveErrorText(error, t("staff.save_error", "Failed to save user")),
         destructive: true,
       });
@@ -147,7 +150,10 @@ export function StaffModal({
         pinFailed = true;
         notify({
           title: t("staff.pin_save_failed", "Could not save the security PIN."),
-          description: t("staff.pin_not_set_warning", ""),
+          description: t(
+            "staff.pin_not_set_warning",
+            "User saved, but the security PIN could not be stored. Edit the user to set a PIN.",
+          ),
           destructive: true,
         });
       }
@@ -252,9 +258,21 @@ export function StaffModal({
                   </p>
                 </div>
                 {form.role === "admin" ? (
-                  <Notice>{t("staff.admin_full_access_help", "")}</Notice>
+                  <Notice>
+                    {t(
+                      "staff.admin_full_access_help",
+                      "Admin role has full access to all features automatically.",
+                    )}
+                  </Notice>
                 ) : null}
-                {lastAdmin ? <Notice>{t("staff.last_admin_tooltip", "")}</Notice> : null}
+                {lastAdmin ? (
+                  <Notice>
+                    {t(
+                      "staff.last_admin_tooltip",
+                      "At least one active administrator is required.",
+                    )}
+                  </Notice>
+                ) : null}
                 <RoleAccessEditor
                   roleKey={form.roleKey}
                   overrides={form.overrides}

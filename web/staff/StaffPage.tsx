@@ -75,7 +75,12 @@ export default function StaffPage() {
     } catch (error) {
       notify({
         title: t("staff.error", "Error"),
-        description: isLastAdminError(error) ? t("staff.last_admin_error", "") : failure,
+        description: isLastAdminError(error)
+          ? t(
+              "staff.last_admin_error",
+              "Cannot deactivate or delete the last active administrator. At least one active administrator must always exist.",
+            )
+          : failure,
         destructive: true,
       });
     }
@@ -88,8 +93,8 @@ export default function StaffPage() {
       {
         title: t("staff.success", "Success"),
         description: member.isActive
-          ? t("staff.deactivated_success", "")
-          : t("staff.activated_success", ""),
+          ? t("staff.deactivated_success", "The member was deactivated.")
+          : t("staff.activated_success", "The member was activated."),
       },
       t("staff.update_status_error", "Failed to update user status"),
     );
@@ -98,7 +103,10 @@ export default function StaffPage() {
   const remove = async (member: StaffUser) => {
     await changeMember(
       () => useUserStore.getState().deleteUser(member.id),
-      { title: t("staff.deleted_title", "User deleted"), description: t("staff.deleted_desc", "") },
+      {
+        title: t("staff.deleted_title", "User deleted"),
+        description: t("staff.deleted_desc", "The member was removed."),
+      },
       t("staff.delete_error", "Failed to delete user"),
     );
   };
@@ -109,7 +117,7 @@ export default function StaffPage() {
         <PageHeader
           className="px-gutter"
           title={t("staff.title", "Staff Management")}
-          subtitle={t("staff.subtitle", "")}
+          subtitle={t("staff.subtitle", "Create, edit and deactivate the people who sign in")}
           onBack={() => navigate(-1)}
           actions={
             <>
@@ -154,7 +162,7 @@ export default function StaffPage() {
           <EmptyState
             icon={<Users />}
             title={t("staff.no_users_found", "No staff found")}
-            description={t("staff.no_users_desc", "")}
+            description={t("staff.no_users_desc", "Add a member or change the search.")}
           />
         ) : (
           <div className="grid grid-cols-[repeat(auto-fill,minmax(16rem,1fr))] gap-3 px-gutter">
@@ -188,7 +196,10 @@ export default function StaffPage() {
         open={deleting !== null}
         onOpenChange={(next) => !next && setDeleting(null)}
         title={t("staff.confirm_delete_title", "Confirm User Deletion")}
-        description={t("staff.confirm_delete_desc", "")}
+        description={t(
+          "staff.confirm_delete_desc",
+          "Are you sure you want to delete this user? This action cannot be undone and will remove all their data.",
+        )}
         confirmLabel={t("staff.delete_user", "Delete User")}
         destructive
         onConfirm={() => (deleting ? remove(deleting) : undefined)}

@@ -38,7 +38,7 @@ async function printTicket(
 ): Promise<boolean> {
   if (!setup.target) {
     deps.notify({
-      title: deps.t("printing.no_printer", "No receipt printer is set up on this terminal."),
+      title: deps.t("printing.no_printer", "No receipt printer configured"),
       destructive: true,
     });
     return false;

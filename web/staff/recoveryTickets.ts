@@ -101,8 +101,21 @@ export async function buildRecoveryTicket(input: RecoveryTicketInput): Promise<U
   doc.ln();
   await centered(doc, ctx, input.memberName, { bold: true, fontPx: 24 });
   doc.ln();
-  await wrappedCentred(doc, ctx, t("staff.recovery_use_line", ""), 22);
-  await wrappedCentred(doc, ctx, t("staff.recovery_share_line", ""), 22);
+  await wrappedCentred(
+    doc,
+    ctx,
+    t(
+      "staff.recovery_use_line",
+      "Forgot your password? Tap “Forgot password?” on the sign-in screen.",
+    ),
+    22,
+  );
+  await wrappedCentred(
+    doc,
+    ctx,
+    t("staff.recovery_share_line", "Never share this code. A manager can issue a new one."),
+    22,
+  );
   doc.ln();
   await centered(doc, ctx, `${t("staff.recovery_action_generate", "Generated")}:`, {
     fontPx: 22,

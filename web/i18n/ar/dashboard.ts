@@ -3,7 +3,7 @@ import type { Namespaces } from "../dictionary";
 // The dashboard.
 export default {
   dashboard: {
-    title: "لوحة التحكم",
+    title: "نظرة عامة على لوحة التحكم",
     welcome: "مرحبًا بعودتك",
     quickActions: "إجراءات سريعة",
     syncing: "جارٍ المزامنة...",
@@ -13,11 +13,11 @@ export default {
     activeOrders: "الطلبات النشطة",
     kitchenServing: "في المطبخ وقيد التقديم",
     popularDishes: "الأطباق الأكثر طلبًا",
-    mostOrdered: "الأكثر طلبًا",
+    mostOrdered: "الأصناف الأكثر طلبًا",
     ordersAllTime: "طلب منذ البداية",
     noSalesData: "لا توجد بيانات مبيعات بعد.",
     recentOrders: "الطلبات الأخيرة",
-    liveFeed: "بث مباشر",
+    liveFeed: "بث مباشر لمعاملات اليوم",
     noOrdersToday: "لا توجد طلبات اليوم",
     items: "عناصر",
     orders: "طلبات",
@@ -33,5 +33,6 @@ export default {
     quickActionsShort: "الإجراءات",
     dataHidden: "بيانات لوحة التحكم مخفية",
     dataHiddenHint: "اختر «إظهار بيانات لوحة التحكم» لعرض أرقام اليوم.",
+    loading: "جارٍ تحميل لوحة التحكم",
   },
 } satisfies Namespaces;

@@ -73,6 +73,8 @@ export default {
     "terminal.other": "الجهاز {{id}}",
     "terminal.this_device": "هذا الجهاز",
     "terminal.unknown": "جهاز غير معروف",
+    deleted_expense_category: "فئة مصروف محذوفة ({{id}})",
+    deleted_register: "صندوق محذوف ({{id}})",
   },
   orders: {
     "audit.after": "بعد",
@@ -124,7 +126,7 @@ export default {
     "audit.user": "المستخدم",
     "view.balance": "الرصيد",
     "view.confirm_edit_payment": "تأكيد تعديل الدفع",
-    "view.details": "التفاصيل",
+    "view.details": "تفاصيل الطلب",
     "view.discount": "الخصم",
     "view.due": "المبلغ المستحق",
     "view.error_update": "تعذر تحديث الطلب",

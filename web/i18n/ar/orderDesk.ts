@@ -199,6 +199,7 @@ export default {
     "tabs.tables": "الطاولات",
     title: "الطلبات",
     type_pin: "اكتب هذا الرمز للتأكيد",
+    "table.items": "الأصناف",
   },
   status: {
     not_sent: "لم يُرسل",

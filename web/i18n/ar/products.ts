@@ -113,6 +113,8 @@ export default {
     menu_example_saved_to: "تم حفظ النموذج في {{path}}",
     menu_example_downloaded: "تم تنزيل النموذج باسم menu-example.json",
     clear_all_confirm_text: "اكتب DELETE لتأكيد حذف كل المنتجات.",
+    leave_reorder_confirm: "لديك تغييرات غير محفوظة. هل تريد مغادرة وضع إعادة الترتيب؟",
+    undo: "تراجع",
   },
   weight: {
     is_weight_based: "منتج يُباع بالوزن",

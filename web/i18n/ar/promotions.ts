@@ -91,7 +91,7 @@ export default {
     usage_limit_global: "حد الاستخدام (إجمالي)",
     usage_limit_customer: "الاستخدام لكل عميل",
     unlimited_desc: "0 لغير محدود",
-    usage_status: "الاستخدام",
+    usage_status: "حالة الاستخدام",
     min_amount_short: "الحد الأدنى",
   },
   stats: {

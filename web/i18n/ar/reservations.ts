@@ -3,7 +3,6 @@ import type { Namespaces } from "../dictionary";
 // The reservations page and the header's count of today's bookings.
 export default {
   reservations: {
-    badge_detail: "{{pending}} قيد الانتظار · {{assigned}} مسندة · {{guests}} ضيوف",
     table: "الطاولة",
     edit_title: "تعديل الحجز",
     add_title: "حجز جديد",

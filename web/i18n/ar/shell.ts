@@ -71,6 +71,8 @@ export default {
     go_back: "رجوع",
     more_keep_typing: "+{{count}} أخرى — تابع الكتابة",
     continue: "متابعة",
+    remove: "إزالة",
+    update: "تحديث",
   },
   ri: {
     title: "لا يمكن حذف هذا السجل",

@@ -35,5 +35,6 @@ export default {
       "您可以将每位线上买家保存到顾客列表，或在订单中保留为散客（推荐 — 保持顾客列表整洁）。散客可随时单独保存为顾客。此选择适用于今后所有线上订单，可在 设置 → 集成 中更改。",
     cc_ask_keep_guests: "保留为散客（推荐）",
     cc_ask_always_create: "始终创建顾客",
+    "messages.delete_confirmation": "此顾客将被删除。",
   },
 } satisfies Namespaces;

@@ -3,7 +3,7 @@ import type { Namespaces } from "../dictionary";
 // The dashboard.
 export default {
   dashboard: {
-    title: "仪表板",
+    title: "仪表板概览",
     welcome: "欢迎回来",
     quickActions: "快捷操作",
     syncing: "正在同步...",
@@ -13,11 +13,11 @@ export default {
     activeOrders: "进行中的订单",
     kitchenServing: "后厨与上菜中",
     popularDishes: "热门菜品",
-    mostOrdered: "点单最多",
+    mostOrdered: "点单最多的菜品",
     ordersAllTime: "历史订单数",
     noSalesData: "暂无销售数据。",
     recentOrders: "最近订单",
-    liveFeed: "实时动态",
+    liveFeed: "今日交易实时动态",
     noOrdersToday: "今日暂无订单",
     items: "件",
     orders: "订单",
@@ -33,5 +33,6 @@ export default {
     quickActionsShort: "操作",
     dataHidden: "仪表板数据已隐藏",
     dataHiddenHint: "选择“显示仪表板数据”以查看今日数据。",
+    loading: "正在加载仪表板",
   },
 } satisfies Namespaces;

@@ -73,6 +73,8 @@ export default {
     "terminal.other": "设备 {{id}}",
     "terminal.this_device": "本设备",
     "terminal.unknown": "未知设备",
+    deleted_expense_category: "已删除的支出类别（{{id}}）",
+    deleted_register: "已删除的收银台（{{id}}）",
   },
   orders: {
     "audit.after": "之后",
@@ -124,7 +126,7 @@ export default {
     "audit.user": "用户",
     "view.balance": "余额",
     "view.confirm_edit_payment": "确认修改付款",
-    "view.details": "详情",
+    "view.details": "订单详情",
     "view.discount": "折扣",
     "view.due": "应付金额",
     "view.error_update": "更新订单失败",

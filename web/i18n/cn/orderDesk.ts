@@ -196,6 +196,7 @@ export default {
     "tabs.tables": "桌台",
     title: "订单",
     type_pin: "输入此 PIN 以确认",
+    "table.items": "商品",
   },
   status: {
     not_sent: "未发送",

@@ -116,6 +116,8 @@ export default {
     menu_example_json: "菜单示例.json",
     menu_example_saved_to: "示例模板已保存到 {{path}}",
     menu_example_downloaded: "示例模板已下载为 menu-example.json",
+    leave_reorder_confirm: "有未保存的更改。要退出排序模式吗？",
+    undo: "撤销",
   },
   weight: {
     is_weight_based: "按重量销售",

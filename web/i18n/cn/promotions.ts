@@ -89,7 +89,7 @@ export default {
     usage_limit_global: "使用上限（全局）",
     usage_limit_customer: "每位顾客使用次数",
     unlimited_desc: "0 表示不限",
-    usage_status: "使用情况",
+    usage_status: "使用状态",
     min_amount_short: "最低",
   },
   stats: {

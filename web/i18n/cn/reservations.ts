@@ -3,7 +3,6 @@ import type { Namespaces } from "../dictionary";
 // The reservations page and the header's count of today's bookings.
 export default {
   reservations: {
-    badge_detail: "{{pending}} 待处理 · {{assigned}} 已分配 · {{guests}} 位客人",
     table: "桌台",
     edit_title: "编辑预订",
     add_title: "新建预订",

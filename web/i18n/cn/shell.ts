@@ -72,6 +72,8 @@ export default {
     go_back: "返回",
     more_keep_typing: "还有 +{{count}} 项 — 请继续输入",
     continue: "继续",
+    remove: "移除",
+    update: "更新",
   },
   ri: {
     title: "无法删除此记录",

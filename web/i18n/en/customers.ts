@@ -35,5 +35,6 @@ export default {
       "You can save every online buyer to your customer list, or keep them as guests on the order (recommended — keeps the customer list clean). Guests can be saved as customers individually at any time. This choice applies to all future online orders and can be changed in Settings → Integrations.",
     cc_ask_keep_guests: "Keep as guests (recommended)",
     cc_ask_always_create: "Always create customers",
+    "messages.delete_confirmation": "This customer will be deleted.",
   },
 } satisfies Namespaces;

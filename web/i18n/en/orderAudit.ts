@@ -73,6 +73,8 @@ export default {
     "terminal.other": "Device {{id}}",
     "terminal.this_device": "This device",
     "terminal.unknown": "Unknown device",
+    deleted_expense_category: "Deleted expense category ({{id}})",
+    deleted_register: "Deleted register ({{id}})",
   },
   orders: {
     "audit.after": "After",
@@ -124,7 +126,7 @@ export default {
     "audit.user": "User",
     "view.balance": "Balance",
     "view.confirm_edit_payment": "Confirm payment edit",
-    "view.details": "Details",
+    "view.details": "Order Details",
     "view.discount": "Discount",
     "view.due": "Amount due",
     "view.error_update": "Failed to update order",

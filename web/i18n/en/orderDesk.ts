@@ -203,6 +203,7 @@ export default {
     "tabs.tables": "Tables",
     title: "Orders",
     type_pin: "Type this PIN to confirm",
+    "table.items": "Items",
   },
   status: {
     not_sent: "Not Sent",

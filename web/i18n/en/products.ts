@@ -150,6 +150,8 @@ export default {
     no_station: "No station",
     order_saved: "Menu order saved successfully",
     uncategorized: "Uncategorized",
+    leave_reorder_confirm: "You have unsaved changes. Leave reorder mode?",
+    undo: "Undo",
   },
   weight: {
     is_weight_based: "Weight-based item",

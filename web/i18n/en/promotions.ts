@@ -93,7 +93,7 @@ export default {
     usage_limit_global: "Usage Limit (Global)",
     usage_limit_customer: "Usage Per Customer",
     unlimited_desc: "0 for unlimited",
-    usage_status: "Usage",
+    usage_status: "Usage Status",
     min_amount_short: "Min.",
   },
   stats: {

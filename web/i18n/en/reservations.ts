@@ -3,7 +3,6 @@ import type { Namespaces } from "../dictionary";
 // The reservations page and the header's count of today's bookings.
 export default {
   reservations: {
-    badge_detail: "{{pending}} pending · {{assigned}} assigned · {{guests}} guests",
     table: "Table",
     edit_title: "Edit Reservation",
     add_title: "New Reservation",

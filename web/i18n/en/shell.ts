@@ -74,6 +74,8 @@ export default {
     go_back: "Go Back",
     more_keep_typing: "+{{count}} more — keep typing",
     continue: "Continue",
+    remove: "Remove",
+    update: "Update",
   },
   ri: {
     title: "Can't delete this record",

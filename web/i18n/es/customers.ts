@@ -35,5 +35,6 @@ export default {
       "Puede guardar a cada comprador en línea en su lista de clientes o mantenerlos como invitados en el pedido (recomendado: la lista se mantiene limpia). Los invitados pueden guardarse como clientes en cualquier momento. Esta elección se aplica a todos los pedidos en línea futuros y se cambia en Ajustes → Integraciones.",
     cc_ask_keep_guests: "Mantener como invitados (recomendado)",
     cc_ask_always_create: "Crear siempre clientes",
+    "messages.delete_confirmation": "Este cliente se eliminará.",
   },
 } satisfies Namespaces;

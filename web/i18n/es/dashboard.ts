@@ -3,7 +3,7 @@ import type { Namespaces } from "../dictionary";
 // The dashboard.
 export default {
   dashboard: {
-    title: "Panel",
+    title: "Resumen del panel",
     welcome: "Bienvenido de nuevo",
     quickActions: "Acciones rápidas",
     syncing: "Sincronizando...",
@@ -13,11 +13,11 @@ export default {
     activeOrders: "Pedidos activos",
     kitchenServing: "En cocina y sirviendo",
     popularDishes: "Platos populares",
-    mostOrdered: "Los más pedidos",
+    mostOrdered: "Los artículos más pedidos",
     ordersAllTime: "pedidos en total",
     noSalesData: "Aún no hay datos de ventas.",
     recentOrders: "Pedidos recientes",
-    liveFeed: "En directo",
+    liveFeed: "Transacciones de hoy en directo",
     noOrdersToday: "No hay pedidos hoy",
     items: "artículos",
     orders: "pedidos",
@@ -33,5 +33,6 @@ export default {
     quickActionsShort: "Atajos",
     dataHidden: "Datos del panel ocultos",
     dataHiddenHint: "Elija «Mostrar datos del panel» para ver las cifras de hoy.",
+    loading: "Cargando el panel",
   },
 } satisfies Namespaces;

@@ -73,6 +73,8 @@ export default {
     "terminal.other": "Dispositivo {{id}}",
     "terminal.this_device": "Este dispositivo",
     "terminal.unknown": "Dispositivo desconocido",
+    deleted_expense_category: "Categoría de gasto eliminada ({{id}})",
+    deleted_register: "Caja eliminada ({{id}})",
   },
   orders: {
     "audit.after": "Después",
@@ -124,7 +126,7 @@ export default {
     "audit.user": "Usuario",
     "view.balance": "Saldo",
     "view.confirm_edit_payment": "Confirmar edición del pago",
-    "view.details": "Detalles",
+    "view.details": "Detalles del pedido",
     "view.discount": "Descuento",
     "view.due": "Importe debido",
     "view.error_update": "No se pudo actualizar el pedido",

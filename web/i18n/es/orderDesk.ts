@@ -206,6 +206,7 @@ export default {
     "tabs.tables": "Mesas",
     title: "Pedidos",
     type_pin: "Escriba este PIN para confirmar",
+    "table.items": "Artículos",
   },
   status: {
     not_sent: "No enviado",

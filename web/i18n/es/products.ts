@@ -135,6 +135,8 @@ export default {
     menu_example_json: "Ejemplo de menú.json",
     menu_example_saved_to: "Plantilla de ejemplo guardada en {{path}}",
     menu_example_downloaded: "Plantilla de ejemplo descargada como menu-example.json",
+    leave_reorder_confirm: "Hay cambios sin guardar. ¿Salir del modo de reordenación?",
+    undo: "Deshacer",
   },
   weight: {
     is_weight_based: "Artículo por peso",

@@ -93,7 +93,7 @@ export default {
     usage_limit_global: "Límite de uso (global)",
     usage_limit_customer: "Usos por cliente",
     unlimited_desc: "0 para ilimitado",
-    usage_status: "Uso",
+    usage_status: "Estado de uso",
     min_amount_short: "Mín.",
   },
   stats: {

@@ -3,7 +3,6 @@ import type { Namespaces } from "../dictionary";
 // The reservations page and the header's count of today's bookings.
 export default {
   reservations: {
-    badge_detail: "{{pending}} pendientes · {{assigned}} asignadas · {{guests}} comensales",
     table: "Mesa",
     edit_title: "Editar reserva",
     add_title: "Nueva reserva",

@@ -73,6 +73,8 @@ export default {
     go_back: "Volver",
     more_keep_typing: "+{{count}} más — siga escribiendo",
     continue: "Continuar",
+    remove: "Quitar",
+    update: "Actualizar",
   },
   ri: {
     title: "No se puede eliminar este registro",

@@ -35,5 +35,6 @@ export default {
       "Vous pouvez enregistrer chaque acheteur en ligne dans votre liste de clients, ou les garder comme invités sur la commande (recommandé — la liste reste propre). Un invité peut être enregistré comme client à tout moment. Ce choix s'applique à toutes les futures commandes en ligne et se modifie dans Paramètres → Intégrations.",
     cc_ask_keep_guests: "Garder comme invités (recommandé)",
     cc_ask_always_create: "Toujours créer des clients",
+    "messages.delete_confirmation": "Ce client sera supprimé.",
   },
 } satisfies Namespaces;

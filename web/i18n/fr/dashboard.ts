@@ -3,7 +3,7 @@ import type { Namespaces } from "../dictionary";
 // The dashboard.
 export default {
   dashboard: {
-    title: "Tableau de bord",
+    title: "Aperçu du tableau de bord",
     welcome: "Bon retour",
     quickActions: "Actions rapides",
     syncing: "Synchronisation...",
@@ -13,11 +13,11 @@ export default {
     activeOrders: "Commandes actives",
     kitchenServing: "En cuisine et en service",
     popularDishes: "Plats populaires",
-    mostOrdered: "Les plus commandés",
+    mostOrdered: "Articles les plus commandés",
     ordersAllTime: "commandes au total",
     noSalesData: "Aucune donnée de vente pour l'instant.",
     recentOrders: "Commandes récentes",
-    liveFeed: "Flux en direct",
+    liveFeed: "Flux en direct des transactions du jour",
     noOrdersToday: "Aucune commande aujourd'hui",
     items: "articles",
     orders: "commandes",
@@ -34,5 +34,6 @@ export default {
     dataHidden: "Données du tableau de bord masquées",
     dataHiddenHint:
       "Choisissez « Afficher les données du tableau de bord » pour voir les chiffres du jour.",
+    loading: "Chargement du tableau de bord",
   },
 } satisfies Namespaces;

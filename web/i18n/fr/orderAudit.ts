@@ -73,6 +73,8 @@ export default {
     "terminal.other": "Appareil {{id}}",
     "terminal.this_device": "Cet appareil",
     "terminal.unknown": "Appareil inconnu",
+    deleted_expense_category: "Catégorie de dépense supprimée ({{id}})",
+    deleted_register: "Caisse supprimée ({{id}})",
   },
   orders: {
     "audit.after": "Après",
@@ -124,7 +126,7 @@ export default {
     "audit.user": "Utilisateur",
     "view.balance": "Reste",
     "view.confirm_edit_payment": "Confirmer la modification du paiement",
-    "view.details": "Détails",
+    "view.details": "Détails de la commande",
     "view.discount": "Remise",
     "view.due": "Montant dû",
     "view.error_update": "Impossible de mettre à jour la commande",

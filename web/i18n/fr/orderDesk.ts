@@ -207,6 +207,7 @@ export default {
     "tabs.tables": "Tables",
     title: "Commandes",
     type_pin: "Saisissez ce code pour confirmer",
+    "table.items": "Articles",
   },
   status: {
     not_sent: "Non envoyé",

@@ -127,6 +127,9 @@ export default {
     menu_example_saved_to: "Modèle d'exemple enregistré dans {{path}}",
     menu_example_downloaded: "Modèle d'exemple téléchargé sous le nom menu-example.json",
     clear_all_confirm_text: "Tapez DELETE pour confirmer la suppression de tous les produits.",
+    leave_reorder_confirm:
+      "Des modifications ne sont pas enregistrées. Quitter le mode de réorganisation ?",
+    undo: "Annuler",
   },
   weight: {
     is_weight_based: "Article vendu au poids",

@@ -93,7 +93,7 @@ export default {
     usage_limit_global: "Limite d'utilisation (globale)",
     usage_limit_customer: "Utilisations par client",
     unlimited_desc: "0 pour illimité",
-    usage_status: "Utilisation",
+    usage_status: "État d'utilisation",
     min_amount_short: "Min.",
   },
   stats: {

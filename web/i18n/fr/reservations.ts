@@ -3,7 +3,6 @@ import type { Namespaces } from "../dictionary";
 // The reservations page and the header's count of today's bookings.
 export default {
   reservations: {
-    badge_detail: "{{pending}} en attente · {{assigned}} attribuées · {{guests}} couverts",
     table: "Table",
     edit_title: "Modifier la réservation",
     add_title: "Nouvelle réservation",

@@ -72,6 +72,8 @@ export default {
     go_back: "Retour",
     more_keep_typing: "+{{count}} de plus — continuez à taper",
     continue: "Continuer",
+    remove: "Retirer",
+    update: "Mettre à jour",
   },
   ri: {
     title: "Impossible de supprimer cet enregistrement",

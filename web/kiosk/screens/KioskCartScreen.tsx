@@ -270,7 +270,7 @@ export function KioskCartScreen() {
                   !noteLine.text && "text-muted-foreground",
                 )}
               >
-                {noteLine.text || t("orders.view.item_note_placeholder", "Note for this item...")}
+                {noteLine.text || t("orders.view.item_note_placeholder", "Add note to item...")}
               </output>
               <PosKeyboard
                 value={noteLine.text}

@@ -222,7 +222,10 @@ export default function CashDrawerSection() {
         {type === "printer_trigger" || type === "network" ? (
           <SettingRow
             title={t("settings.cash_drawer_host", "Printer / Device Host")}
-            description={t("settings.cash_drawer_host_desc", "")}
+            description={t(
+              "settings.cash_drawer_host_desc",
+              "IP address of the printer or drawer.",
+            )}
             control={
               <div className="flex items-center gap-2" dir="ltr">
                 <Input
@@ -249,7 +252,10 @@ export default function CashDrawerSection() {
         {type === "com" ? (
           <SettingRow
             title={t("settings.cash_drawer_com_port", "COM / Serial Port")}
-            description={t("settings.cash_drawer_com_port_desc", "")}
+            description={t(
+              "settings.cash_drawer_com_port_desc",
+              "Serial port the drawer is connected to.",
+            )}
             control={
               <Input
                 size="sm"

@@ -189,16 +189,22 @@ export function DrawerPrinterList({
                             {t("settings.printer_disabled", "Disabled")}
                           </Badge>
                         ) : null}
-                        {results[p.id] === "ok" ? <Badge variant="success">✓ OK</Badge> : null}
+                        {results[p.id] === "ok" ? (
+                          <Badge variant="success">
+                            {t("settings.cash_drawer_test_ok", "✓ OK")}
+                          </Badge>
+                        ) : null}
                         {results[p.id] === "fail" ? (
-                          <Badge variant="destructive">✗ Failed</Badge>
+                          <Badge variant="destructive">
+                            {t("settings.cash_drawer_test_failed", "✗ Failed")}
+                          </Badge>
                         ) : null}
                       </span>
                       <span className="block truncate text-xs text-muted-foreground" dir="ltr">
                         {p.address
                           ? `${p.address}:${p.port}`
                           : p.source === "system"
-                            ? `${p.portName ?? ""} · via Windows spooler`
+                            ? `${p.portName ?? ""} · ${t("settings.cash_drawer_via_spooler", "via Windows spooler")}`
                             : ""}
                       </span>
                     </span>

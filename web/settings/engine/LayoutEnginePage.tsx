@@ -30,7 +30,9 @@ function EngineFrame() {
           <h1 className="text-xl font-semibold">
             {t("settings.engine_title", "Enterprise Layout Engine")}
           </h1>
-          <p className="text-sm text-muted-foreground">{t("settings.engine_subtitle", "")}</p>
+          <p className="text-sm text-muted-foreground">
+            {t("settings.engine_subtitle", "Design every printed document.")}
+          </p>
         </div>
         <Button variant="outline" onClick={() => navigate("/")}>
           {t("common.cancel", "Cancel")}

@@ -155,7 +155,10 @@ export default function KioskSection() {
           <SettingRow
             key="brandColor"
             title={t("settings.kiosk_brand_color", "Primary Brand Color")}
-            description={t("settings.kiosk_brand_color_desc", "")}
+            description={t(
+              "settings.kiosk_brand_color_desc",
+              "Accent colour of the kiosk screens.",
+            )}
             control={
               <div className="flex items-center gap-2">
                 <input

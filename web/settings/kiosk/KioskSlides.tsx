@@ -147,7 +147,10 @@ export function KioskSlides({ kiosk }: { kiosk: KioskSettings }) {
     <>
       <SettingRow
         title={t("settings.kiosk_show_logo", "Show Logo")}
-        description={t("settings.kiosk_show_logo_desc", "")}
+        description={t(
+          "settings.kiosk_show_logo_desc",
+          "Show the restaurant's logo on the attract screen.",
+        )}
         control={
           <Switch
             aria-label={t("settings.kiosk_show_logo", "Show Logo")}
@@ -158,7 +161,7 @@ export function KioskSlides({ kiosk }: { kiosk: KioskSettings }) {
       />
       <SettingRow
         title={t("settings.kiosk_slide_interval", "Slide Interval")}
-        description={t("settings.kiosk_slide_interval_desc", "")}
+        description={t("settings.kiosk_slide_interval_desc", "Seconds each slide stays on screen.")}
         control={
           <div className="flex items-center gap-2">
             <Input

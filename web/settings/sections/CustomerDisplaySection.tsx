@@ -138,7 +138,10 @@ export default function CustomerDisplaySection() {
       <Panel title={t("settings.customer_display_hardware", "Hardware Connection Parameters")}>
         <SettingRow
           title={t("settings.customer_display_port", "Serial Port (COM)")}
-          description={t("settings.customer_display_port_desc", "")}
+          description={t(
+            "settings.customer_display_port_desc",
+            "For example /dev/ttyUSB0 or COM3.",
+          )}
           control={
             <div className="flex items-center gap-2">
               <Select

@@ -108,7 +108,10 @@ export default function GeneralSection() {
           )}
           control={
             <Select
-              aria-label={t("settings.default_payment_method", "Default Payment Method")}
+              aria-label={t(
+                "settings.default_payment_method",
+                "Default Payment Method (Auto Checkout)",
+              )}
               value={s.defaultPaymentMethod}
               onValueChange={(v) => void s.setDefaultPaymentMethod(v)}
               options={[

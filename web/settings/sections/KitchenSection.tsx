@@ -198,7 +198,7 @@ export default function KitchenSection() {
               title={t("settings.kds.queue_columns", "Queue Display Columns")}
               description={t(
                 "settings.kds.queue_columns_desc",
-                "Number of columns to show on the customer queue screen.",
+                "Number of columns on the customer queue board.",
               )}
               unit="col"
               min={2}

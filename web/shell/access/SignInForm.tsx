@@ -153,7 +153,7 @@ export function SignInForm({
             <Info className="size-4 shrink-0" aria-hidden="true" />
             {t(
               "home.default_admin_hint",
-              "Sign in as admin with the initial password set when this installation was prepared.",
+              "First start: sign in with the administrator account “admin”.",
             )}
           </p>
         ) : null}

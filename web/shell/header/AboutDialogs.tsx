@@ -47,13 +47,20 @@ export function AboutDialog({
         <p data-testid="about-version" className="font-medium">
           {t("about.version", "Version")} {appConfig.version}
         </p>
-        <p className="text-sm text-muted-foreground">{t("about.description", "")}</p>
+        <p className="text-sm text-muted-foreground">
+          {t(
+            "about.description",
+            "Quenzo is a point-of-sale system for restaurants: till, kiosk, kitchen display, stock and reports on your own network.",
+          )}
+        </p>
         <Button onClick={onWarranty}>
           <ShieldCheck className="size-4" aria-hidden="true" />
           {t("about.warranty_button", "View Warranty")}
         </Button>
         <p className="text-xs text-muted-foreground">
-          {t("about.copyright", "© {{date}} Quenzo.", { date: new Date().getFullYear() })}
+          {t("about.copyright", "© {{date}} Quenzo. All rights reserved.", {
+            date: new Date().getFullYear(),
+          })}
         </p>
       </div>
     </HeaderDialog>
@@ -62,7 +69,7 @@ export function AboutDialog({
 
 export function WarrantyDialog({ open, onClose }: DialogProps) {
   const { t } = useTranslation();
-  const phone = t("warranty.phone", "");
+  const phone = t("warranty.phone", "+1 555 0100 200");
   const section = "mt-1 text-sm font-semibold";
   return (
     <HeaderDialog open={open} onClose={onClose} title={t("warranty.title", "Warranty Information")}>
@@ -71,14 +78,29 @@ export function WarrantyDialog({ open, onClose }: DialogProps) {
           {t("warranty.duration", "12-Month Software Warranty")}
         </Badge>
         <h3 className={section}>{t("warranty.coverage_title", "What is Covered")}</h3>
-        <p>{t("warranty.coverage_desc", "")}</p>
+        <p>
+          {t(
+            "warranty.coverage_desc",
+            "Software bugs and malfunctions occurring during normal operational use.",
+          )}
+        </p>
         <h3 className={section}>{t("warranty.exclusion_title", "What is Not Covered")}</h3>
-        <p>{t("warranty.exclusion_desc", "")}</p>
+        <p>
+          {t(
+            "warranty.exclusion_desc",
+            "Hardware faults, damage from misuse, power surges or viruses, and changes made by third parties.",
+          )}
+        </p>
         <div className="mt-2 flex flex-col gap-2 rounded-lg bg-muted p-3">
           <h3 className="text-sm font-semibold">
             {t("warranty.contact_support", "Contact Support")}
           </h3>
-          <p>{t("warranty.contact_desc", "")}</p>
+          <p>
+            {t(
+              "warranty.contact_desc",
+              "For any issues, please contact us via WhatsApp or Phone at:",
+            )}
+          </p>
           <div className="flex flex-wrap gap-2">
             <Button size="sm" onClick={() => openOutside(supportChatUrl(phone))}>
               <MessageCircle className="size-4" aria-hidden="true" />

@@ -135,7 +135,7 @@ describe("owner settings", () => {
     const reloaded = page.waitForEvent("load", { timeout: 30_000 });
     await page
       .getByTestId("clear-dialog")
-      .getByRole("button", { name: "Delete", exact: true })
+      .getByRole("button", { name: "Yes, delete", exact: true })
       .click();
     await watched.shown('[data-testid="clear-done"]');
     expect(await page.getByTestId("clear-done").textContent()).toContain("3 records deleted.");
@@ -190,7 +190,7 @@ describe("owner settings", () => {
     const tabs = [
       { tab: "loyalty", heading: "برنامج الولاء", shows: "تفعيل برنامج الولاء" },
       { tab: "integrations", heading: "التكاملات", shows: "عملاء الإنترنت" },
-      { tab: "app-mode", heading: "وضع التطبيق", shows: "تطبيق الوضع" },
+      { tab: "app-mode", heading: "وضع التطبيق", shows: "تطبيق وإعادة التشغيل" },
       { tab: "backup", heading: "النسخ الاحتياطي والاستعادة", shows: "إنشاء نسخة احتياطية" },
       { tab: "clear-db", heading: "مسح قاعدة البيانات", shows: "اختر ما تريد مسحه" },
     ];

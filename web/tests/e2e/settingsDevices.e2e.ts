@@ -131,7 +131,7 @@ describe("device settings tabs", () => {
   it("keeps this terminal's customer display, saving the first port found", async () => {
     const { page } = first;
     await openTab(first, "customer-display");
-    await expect.poll(comboText(page, "Serial port")).toBe("COM3");
+    await expect.poll(comboText(page, "Serial Port (COM)")).toBe("COM3");
     await chooseOption(page, "Baud rate", "19200");
     await page.getByRole("textbox", { name: "Welcome line 1" }).fill("Bienvenue chez nous!!");
     await expect
@@ -209,8 +209,8 @@ describe("device settings tabs", () => {
     const { page } = first;
     const tabs = [
       { tab: "kiosk", heading: "وضع الكشك", shows: "تفعيل وضع الكشك" },
-      { tab: "customer-display", heading: "شاشة العميل", shows: "معدل البود" },
-      { tab: "cash-drawer", heading: "سجل درج النقود", shows: "31 سجلات" },
+      { tab: "customer-display", heading: "إعدادات شاشة العميل", shows: "معدل البود" },
+      { tab: "cash-drawer", heading: "سجل عمليات الفتح اليدوي", shows: "31 سجلات" },
       { tab: "cash-drawer", heading: "درج النقود", shows: "نوع الاتصال" },
     ];
     for (const entry of tabs) {
