@@ -273,8 +273,8 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    // With the drawer printer list's three test and spooler texts in every language.
-    expect(LANGUAGES.map(settingsCount)).toEqual([1087, 1052, 1007, 830, 1087]);
+    // With the drawer printer list's three test and spooler texts and the backup's two room texts.
+    expect(LANGUAGES.map(settingsCount)).toEqual([1089, 1054, 1009, 832, 1089]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(93);
