@@ -24,9 +24,13 @@ export {
   formatNumberDraft,
   isNumberDraft,
   parseNumberText,
+  readNumberEntry,
   settleNumber,
   type DecimalSeparator,
+  type NumberEntryError,
+  type NumberReading,
 } from "./numberEntry";
+export { useNumberEntryMessage } from "./numberEntryMessage";
 export { Field, FormMessage, Label } from "./Field";
 export { Select, type SelectItem, type SelectProps } from "./Select";
 export {
