@@ -273,6 +273,15 @@ export const stockReceiptsApi = {
   nextReference,
   receiveAtomic: (body: ReceiveBody): Promise<{ receiptId: string }> =>
     pb.send("/api/inventory/receive", { method: "POST", body }),
+  /** Whether a draft's key already saved a receipt: asked after a save's answer was lost. */
+  landed: (
+    idempotencyKey: string,
+  ): Promise<{ landed: boolean; receiptId?: string; reference?: string }> =>
+    pb.send("/api/inventory/receive/landed", {
+      method: "POST",
+      body: { idempotencyKey },
+      requestKey: null,
+    }),
   /** The two-step receipt, for a data server without the receive route. */
   create: async (receipt: ReceiveBody["receipt"]): Promise<StockReceipt> => {
     const items = receiptLines(receipt.items);

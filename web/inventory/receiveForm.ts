@@ -129,11 +129,39 @@ export function buildBody(
   };
 }
 
-/** The one-step route; a data server without it gets the same records in two steps. */
-export async function receive(body: ReceiveBody): Promise<string> {
+export interface Received {
+  receiptId: string;
+  /**
+   * Set when the save's answer was lost and the draft's key had already saved a receipt: the
+   * draft changed since, and the receipt holds it as it was first sent (its number given).
+   */
+  earlier?: { reference: string };
+}
+
+const keyReused = (error: unknown) =>
+  statusOf(error) === 409 &&
+  (error as { response?: { data?: { code?: string } } }).response?.data?.code ===
+    "idempotency_key_reused";
+
+/**
+ * The one-step route; a data server without it gets the same records in two steps. After a lost
+ * answer, or a retry refused for a changed draft, the key tells whether the first save landed,
+ * and that receipt is the answer instead of an error that leaves the draft stuck.
+ */
+export async function receive(body: ReceiveBody): Promise<Received> {
   try {
-    return (await stockReceiptsApi.receiveAtomic(body)).receiptId;
+    return { receiptId: (await stockReceiptsApi.receiveAtomic(body)).receiptId };
   } catch (error) {
+    const lost = statusOf(error) === 0;
+    if (lost || keyReused(error)) {
+      const first = await stockReceiptsApi.landed(body.idempotencyKey).catch(() => null);
+      if (first?.landed && first.receiptId) {
+        return lost
+          ? { receiptId: first.receiptId }
+          : { receiptId: first.receiptId, earlier: { reference: first.reference ?? "" } };
+      }
+      throw error;
+    }
     if (statusOf(error) !== 404) throw error;
   }
   console.warn("[receive] atomic route missing — falling back to legacy two-step path");
@@ -146,7 +174,7 @@ export async function receive(body: ReceiveBody): Promise<string> {
       registerId: body.payment.registerId,
       allocations: [{ receiptId: receipt.id, amount: body.payment.amount }],
     });
-  return receipt.id;
+  return { receiptId: receipt.id };
 }
 
 /** A stored draft worth restoring: a line with an ingredient, a supplier reference or a note. */

@@ -7,9 +7,10 @@ import { useUserStore } from "../../shell/access/userStore";
 import { useCurrency } from "../../shell/format/currency";
 import { useTranslation } from "../../shell/i18n";
 import { toast } from "../../shell/providers/toast";
-import { Badge, Input, parseNumberText } from "../../ui";
+import { Badge, Button, Input, parseNumberText } from "../../ui";
 import { erpPage } from "../ErpRouteGuard";
 import { useCatalogStore } from "../useCatalogStore";
+import { followRetailCatalog } from "./catalogLive";
 import { newClientKey } from "./clientKey";
 import { HoldDialog, type HoldMode } from "./HoldDialog";
 import { printRetailReceipt } from "./retailReceipt";
@@ -100,6 +101,16 @@ function RetailTillScreen() {
   const [hold, setHold] = useState<HoldMode | null>(null);
   const scanRef = useRef<HTMLInputElement>(null);
   const blocked = paying || hold !== null;
+
+  useEffect(() => {
+    let stopFollowing: (() => void) | null = null;
+    let left = false;
+    void followRetailCatalog().then((stop) => (left ? stop() : (stopFollowing = stop)));
+    return () => {
+      left = true;
+      stopFollowing?.();
+    };
+  }, []);
 
   useEffect(() => {
     const catalog = useCatalogStore.getState();
@@ -244,15 +255,29 @@ function RetailTillScreen() {
       const answer = await till.completeSale(clientKey, registerId, tenders, tax, tip);
       setPaying(false);
       setClientKey(newClientKey());
-      toast({
-        title: t("erp.pos.sale_complete", "Sale {{number}} completed", {
-          number: answer.saleNumber,
-        }),
-        description:
-          answer.change > 0
-            ? t("erp.pos.change_due", "Change due: {{amount}}", { amount: fmt(answer.change) })
-            : undefined,
-      });
+      const change =
+        answer.change > 0
+          ? t("erp.pos.change_due", "Change due: {{amount}}", { amount: fmt(answer.change) })
+          : undefined;
+      toast(
+        answer.recovered === "earlier"
+          ? {
+              title: t("erp.pos.sale_recovered", "Sale {{number}} was already recorded", {
+                number: answer.saleNumber,
+              }),
+              description: t(
+                "erp.pos.sale_recovered_earlier",
+                "It holds the cart as first sent ({{total}}); the changes made since were not recorded and no receipt was printed.",
+                { total: fmt(answer.total) },
+              ),
+            }
+          : {
+              title: t("erp.pos.sale_complete", "Sale {{number}} completed", {
+                number: answer.saleNumber,
+              }),
+              description: change,
+            },
+      );
       void loadCustomerDisplayManager()
         .then((d) => d?.showSuccess(answer.total, answer.change))
         .catch(ignore);
@@ -266,6 +291,8 @@ function RetailTillScreen() {
           }),
         )
         .catch(ignore);
+      // The cart on screen is not the one the recovered sale holds: its receipt would lie.
+      if (answer.recovered === "earlier") return;
       void printRetailReceipt(
         answer.saleId,
         {
@@ -285,8 +312,37 @@ function RetailTillScreen() {
         t,
       );
     } catch (error) {
-      const code = checkoutErrorCode(error);
-      const detail = useRetailTillStore.getState().lastErrorDetail;
+      const { lastError, lastErrorDetail: detail } = useRetailTillStore.getState();
+      const code = lastError === "no_answer" ? lastError : checkoutErrorCode(error);
+      // The key recorded no sale: the next attempt takes a fresh one so it can be recorded.
+      if (code === "client_key_reused") setClientKey(newClientKey());
+      const { priceChanges } = useRetailTillStore.getState();
+      if (code === "totals_mismatch" && priceChanges.length > 0) {
+        toast({
+          title: t("erp.err.price_changed", "A price changed in the catalogue"),
+          description: priceChanges
+            .map((c) =>
+              t("erp.err.price_changed_line", "{{name}}: {{was}} → {{now}}", {
+                name: c.name,
+                was: fmt(c.was),
+                now: fmt(c.now),
+              }),
+            )
+            .join("; "),
+          variant: "destructive",
+          action: (
+            <Button
+              size="sm"
+              variant="outline"
+              data-testid="take-new-prices"
+              onClick={() => useRetailTillStore.getState().takeNewPrices()}
+            >
+              {t("erp.pos.take_new_prices", "Take the new prices")}
+            </Button>
+          ),
+        });
+        return;
+      }
       toast({
         title:
           code === "no_answer"
