@@ -1,5 +1,5 @@
 import { ArrowLeft, ArrowRight, Check, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { isRightToLeft, useTranslation } from "../../shell/i18n";
 import { messageOf } from "../../shell/errorMessage";
@@ -13,6 +13,7 @@ import {
   registerMethods,
   registerToEdit,
   saveCashStep,
+  linkedPrinterNames,
   saveKitchenStep,
   saveMenuStep,
   WIZARD_STEPS,
@@ -113,14 +114,15 @@ export default function SetupWizard({
     copies: settings.printerCopies || 1,
     scale: settings.globalFontScale || 1,
   }));
-  const [mapping, setMapping] = useState<Record<string, string>>(() => {
-    const out: Record<string, string> = {};
-    for (const s of settings.kitchenStations) {
-      const printer = s.printerId ? settings.printers.find((p) => p.id === s.printerId) : undefined;
-      if (printer) out[s.id] = printer.name;
-    }
-    return out;
-  });
+  // Only the rows the user changed; the others show the stations' links as the store has them
+  // now, so stations that load after the wizard opened are shown and saved as they are.
+  const [choices, setChoices] = useState<Record<string, string>>({});
+  const storePrinters = useSettingsStore((s) => s.printers);
+  const stationsLoaded = useSettingsStore((s) => s.settingsLoaded);
+  const shownChoices = useMemo(
+    () => ({ ...linkedPrinterNames(stations, storePrinters), ...choices }),
+    [stations, storePrinters, choices],
+  );
   const [menu, setMenu] = useState<MenuEntries>({
     categories: [],
     categoryText: "",
@@ -198,7 +200,7 @@ export default function SetupWizard({
         return;
       }
       case "kitchen":
-        await saveKitchenStep(mapping);
+        await saveKitchenStep(choices);
         return;
       case "menu": {
         const categories = [...menu.categories];
@@ -360,8 +362,9 @@ export default function SetupWizard({
               {step === 3 ? (
                 <KitchenStep
                   stations={stations}
-                  mapping={mapping}
-                  setMapping={setMapping}
+                  stationsLoading={!stationsLoaded}
+                  mapping={shownChoices}
+                  choose={(id, name) => setChoices((c) => ({ ...c, [id]: name }))}
                   printers={printers}
                   t={t}
                 />

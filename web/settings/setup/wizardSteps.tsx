@@ -349,14 +349,18 @@ const UNASSIGNED = "__unassigned__";
 
 export function KitchenStep({
   stations,
+  stationsLoading,
   mapping,
-  setMapping,
+  choose,
   printers,
   t,
 }: {
   stations: readonly { id: string; name: string }[];
-  mapping: Record<string, string>;
-  setMapping: (m: Record<string, string>) => void;
+  /** Until the stations are read, no row is offered: a choice would rest on none. */
+  stationsLoading: boolean;
+  /** Each station's printer name as shown: the user's choice, else its current link. */
+  mapping: Readonly<Record<string, string>>;
+  choose: (stationId: string, printerName: string) => void;
   printers: {
     names: string[];
     loading: boolean;
@@ -373,7 +377,9 @@ export function KitchenStep({
           {t("setup.station_mapping_hint", "Optionally route each station to a printer.")}
         </p>
       </div>
-      {stations.length === 0 ? (
+      {stationsLoading ? (
+        <p className="text-sm text-muted-foreground">{t("common.loading", "Loading...")}</p>
+      ) : stations.length === 0 ? (
         <Callout>
           <p className="font-medium">{t("setup.no_stations", "No kitchen stations yet")}</p>
           <p className="text-sm">
@@ -394,9 +400,7 @@ export function KitchenStep({
               <Select
                 aria-label={station.name}
                 value={current || UNASSIGNED}
-                onValueChange={(v) =>
-                  setMapping({ ...mapping, [station.id]: v === UNASSIGNED ? "" : v })
-                }
+                onValueChange={(v) => choose(station.id, v === UNASSIGNED ? "" : v)}
                 options={[
                   { value: UNASSIGNED, label: t("setup.unassigned", "Not assigned") },
                   ...(offline
