@@ -295,6 +295,10 @@ export default {
       "The server terminal checks for new online orders every few seconds and publishes menu changes.",
     cloud_last_error: "Last error",
     cloud_saved: "Cloud settings saved.",
+    cloud_api_key_retype:
+      "The saved key belongs to the old address: paste it again, or a new one, or the link will have no key.",
+    cloud_address_forbidden:
+      "Changing the online link's address needs the right to manage settings.",
     cloud_server_only: "Server terminal only",
     cloud_server_only_desc:
       "Quenzo Cloud is configured on the main (server) terminal that hosts the database. Open this section there to connect online ordering.",

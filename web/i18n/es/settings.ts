@@ -297,6 +297,10 @@ export default {
       "El terminal servidor busca pedidos en línea cada pocos segundos y publica los cambios del menú.",
     cloud_last_error: "Último error",
     cloud_saved: "Ajustes de la nube guardados.",
+    cloud_api_key_retype:
+      "La clave guardada corresponde a la dirección anterior: péguela de nuevo, o una nueva, o el enlace quedará sin clave.",
+    cloud_address_forbidden:
+      "Cambiar la dirección del enlace en línea requiere el derecho de gestionar los ajustes.",
     cloud_server_only: "Solo en el terminal servidor",
     cloud_server_only_desc:
       "Quenzo Cloud se configura en el terminal principal (servidor) que aloja la base de datos. Abra esta sección allí para conectar los pedidos en línea.",
