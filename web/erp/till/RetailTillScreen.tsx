@@ -7,7 +7,14 @@ import { useUserStore } from "../../shell/access/userStore";
 import { useCurrency } from "../../shell/format/currency";
 import { useTranslation } from "../../shell/i18n";
 import { toast } from "../../shell/providers/toast";
-import { Badge, Button, Input, parseNumberText } from "../../ui";
+import {
+  Badge,
+  Button,
+  Input,
+  readNumberEntry,
+  useNumberEntryMessage,
+  type NumberReading,
+} from "../../ui";
 import { erpPage } from "../ErpRouteGuard";
 import { useCatalogStore } from "../useCatalogStore";
 import { followRetailCatalog } from "./catalogLive";
@@ -34,9 +41,14 @@ import {
 type Hint = { text: string; tone: "info" | "error" } | null;
 
 /** Number from a prompt answer: empty reads 0, a text that is not a number is ignored. */
-export function promptNumber(answer: string | null): number | null {
+/**
+ * A prompt's answer: null when cancelled; an empty answer is 0 (a quantity of 0 takes the line
+ * off); a text that is no number, or a negative one, is refused with its reason, never rounded
+ * up to 0 or dropped without a word.
+ */
+export function promptNumber(answer: string | null, decimals: number): NumberReading | null {
   if (answer === null) return null;
-  return answer.trim() === "" ? 0 : parseNumberText(answer);
+  return answer.trim() === "" ? { ok: true, value: 0 } : readNumberEntry(answer, { decimals });
 }
 
 const ignore = () => undefined;
@@ -85,6 +97,7 @@ function PaymentSheet({
 /** /erp/pos: the keyboard till of the retail catalogue. */
 function RetailTillScreen() {
   const { t } = useTranslation();
+  const explain = useNumberEntryMessage();
   const { fmt } = useCurrency();
   const { check } = usePermission();
   // Actions only: the screen reads the basket when a key or button needs it, so a scan redraws
@@ -151,30 +164,32 @@ function RetailTillScreen() {
     });
 
   const lineOf = (key: string) => useRetailTillStore.getState().lines.find((l) => l.key === key);
+  /** The number a prompt answers, or null after a cancel or a refusal the cashier is told of. */
+  const ask = (label: string, current: number, decimals: number) => {
+    const reading = promptNumber(window.prompt(label, String(current)), decimals);
+    if (!reading) return null;
+    if (reading.ok) return reading.value;
+    toast({ title: label, description: explain(reading, decimals), variant: "destructive" });
+    return null;
+  };
   const askQty = (key: string) => {
     const line = lineOf(key);
     if (!line) return;
-    const n = promptNumber(window.prompt(t("erp.pos.qty_prompt", "Quantity"), String(line.qty)));
+    const n = ask(t("erp.pos.qty_prompt", "Quantity"), line.qty, 3);
     if (n !== null) till.setQty(key, n);
   };
   const askPrice = (key: string) => {
     if (!check("erp.pos.price_override")) return denied();
     const line = lineOf(key);
     if (!line) return;
-    const n = promptNumber(
-      window.prompt(t("erp.pos.price_prompt", "Unit price"), String(line.unitPrice)),
-    );
-    if (n !== null) till.overridePrice(key, Math.max(0, n));
+    const n = ask(t("erp.pos.price_prompt", "Unit price"), line.unitPrice, 2);
+    if (n !== null) till.overridePrice(key, n);
   };
   const askDiscount = () => {
     if (!check("erp.pos.discount")) return denied();
-    const n = promptNumber(
-      window.prompt(
-        t("erp.pos.discount_prompt", "Discount amount"),
-        String(useRetailTillStore.getState().discount.value),
-      ),
-    );
-    if (n !== null) till.setDiscount({ type: "amount", value: Math.max(0, n) });
+    const current = useRetailTillStore.getState().discount.value;
+    const n = ask(t("erp.pos.discount_prompt", "Discount amount"), current, 2);
+    if (n !== null) till.setDiscount({ type: "amount", value: n });
   };
   const clearCart = () => {
     till.clear();

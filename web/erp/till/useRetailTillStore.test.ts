@@ -89,13 +89,16 @@ describe("scanning", () => {
   });
 
   it.each([
-    ["2.5", 2.5],
-    ["", 0],
-    ["abc", null],
+    ["2.5", { ok: true, value: 2.5 }],
+    ["", { ok: true, value: 0 }],
+    ["abc", { ok: false, error: "invalid" }],
+    ["1o0", { ok: false, error: "invalid" }],
+    ["-5", { ok: false, error: "negative" }],
+    ["2.555", { ok: false, error: "decimals" }],
     [null, null],
-    ["1,5", 1.5],
-  ])("reads the prompt answer %j as %j", (answer, value) => {
-    expect(promptNumber(answer)).toBe(value);
+    ["1,5", { ok: true, value: 1.5 }],
+  ])("reads the prompt answer %j as %j", (answer, reading) => {
+    expect(promptNumber(answer, 2)).toEqual(reading);
   });
 
   it("matches keys by the table: Ctrl+Enter pays, Shift never matches, letters ignore case", () => {
