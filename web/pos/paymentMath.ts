@@ -3,7 +3,7 @@
 // which tender a confirmation forms.
 
 import { pressKey, type KeypadKey } from "../ui/keypadEntry";
-import { readNumberEntry, type NumberReading } from "../ui/numberEntry";
+import { entryProblem, readNumberEntry, type NumberReading } from "../ui/numberEntry";
 import { roundMajor } from "./minorUnits";
 
 export type PaymentMethodId = "cash" | "card" | "ewallet";
@@ -53,11 +53,8 @@ export function enteredAmount(text: string): number {
 }
 
 /** Why a typed amount, tip or part payment is refused; null when empty or readable. */
-export function amountProblem(text: string): NumberReading | null {
-  if (text.trim() === "") return null;
-  const reading = readNumberEntry(text, { decimals: 2 });
-  return reading.ok ? null : reading;
-}
+export const amountProblem = (text: string): NumberReading | null =>
+  entryProblem(text, { decimals: 2 });
 
 export const sumTenders = (tenders: readonly Tender[]) =>
   tenders.reduce((sum, t) => addMoney(sum, t.amount), 0);

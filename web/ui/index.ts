@@ -21,6 +21,7 @@ export { PasswordInput, type PasswordInputProps } from "./PasswordInput";
 export { SearchInput } from "./SearchInput";
 export {
   decimalSeparatorOf,
+  entryProblem,
   formatNumberDraft,
   isNumberDraft,
   parseNumberText,

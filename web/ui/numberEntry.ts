@@ -81,6 +81,16 @@ export function readNumberEntry(
   return { ok: true, value };
 }
 
+/** Why a typed text is refused, for the message under its field; null when empty or readable. */
+export function entryProblem(
+  text: string,
+  rules: NumberRules & { positive?: boolean },
+): Extract<NumberReading, { ok: false }> | null {
+  if (normalise(text) === "") return null;
+  const reading = readNumberEntry(text, rules);
+  return reading.ok ? null : reading;
+}
+
 /** A number as the field shows it: the language's separator, no trailing zeros. */
 export function formatNumberDraft(value: number | null, separator: DecimalSeparator): string {
   if (value === null || !Number.isFinite(value)) return "";

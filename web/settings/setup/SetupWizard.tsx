@@ -14,6 +14,7 @@ import {
   registerToEdit,
   saveCashStep,
   linkedPrinterNames,
+  menuPriceOf,
   saveKitchenStep,
   saveMenuStep,
   WIZARD_STEPS,
@@ -211,8 +212,11 @@ export default function SetupWizard({
           );
         if (typed && !known(typed)) categories.push(typed);
         const items: MenuItemEntry[] = [...menu.items];
-        const price = Number(menu.itemPrice);
-        if (menu.itemName.trim() && menu.itemPrice.trim() && Number.isFinite(price)) {
+        const price = menuPriceOf(menu.itemPrice);
+        // A typed item whose price is no amount stays in its fields, with the step, unsaved.
+        if (menu.itemName.trim() && menu.itemPrice.trim() && price === null)
+          throw new Error(t("number_entry.invalid", "Enter digits only, such as 12.50."));
+        if (menu.itemName.trim() && price !== null) {
           const category = menu.itemCategory || categories[0] || store.categories[0]?.name || "";
           if (category) items.push({ name: menu.itemName.trim(), price, category });
         }

@@ -59,6 +59,10 @@ describe("wizard rules", () => {
     ["-1", false],
     ["abc", false],
     [" ", false],
+    ["1o0", false],
+    ["0x10", false],
+    ["1e3", false],
+    ["12,50", true],
   ])("an opening balance of %j is valid: %s", (text, ok) => {
     expect(openingBalanceValid(text)).toBe(ok);
   });

@@ -3,6 +3,7 @@ import type { CashRegister } from "../../cash/useCashRegisterStore";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import type { PrinterRecord } from "../../printing/printersApi";
 import { formatAmount } from "../../shell/format/currency";
+import { readNumberEntry } from "../../ui/numberEntry";
 import { useSettingsStore } from "../useSettingsStore";
 
 export const WIZARD_STEPS = ["business", "cash", "printing", "kitchen", "menu"] as const;
@@ -28,8 +29,17 @@ export function registerToEdit(registers: readonly CashRegister[]): CashRegister
   return registers.find((r) => r.status === "active") ?? registers[0];
 }
 
+/** A typed opening balance read strictly ("1o0", "0x10" and "1e3" are no amounts); null if refused. */
+export function openingBalanceOf(text: string): number | null {
+  const reading = readNumberEntry(text, { decimals: 2 });
+  return reading.ok ? reading.value : null;
+}
+
+/** A menu item's typed price, 0 or more, read strictly; null when refused or empty. */
+export const menuPriceOf = openingBalanceOf;
+
 export function openingBalanceValid(text: string): boolean {
-  return text.trim() !== "" && Number.isFinite(Number(text)) && Number(text) >= 0;
+  return openingBalanceOf(text) !== null;
 }
 
 export interface CashEntries {
@@ -59,10 +69,9 @@ export async function saveCashStep(entries: CashEntries, existing: CashRegister 
         status: "active",
       });
   } else {
-    const balance = Number(entries.balance);
     await cash.addRegister({
       name,
-      initialBalance: Number.isFinite(balance) ? balance : 0,
+      initialBalance: openingBalanceOf(entries.balance) ?? 0,
       status: "active",
       accept: entries.methods,
     });
