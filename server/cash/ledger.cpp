@@ -65,6 +65,14 @@ std::vector<Move> net_moves(const json& before, const json& after) {
   return out;
 }
 
+bool is_taking(const std::string& type, const std::string& kind) {
+  return type == kIn && (kind == "sale" || kind == "payment");
+}
+
+bool is_refund(const std::string& type, const std::string& kind) {
+  return type != kIn && kind == "refund";
+}
+
 bool incoming_for(const std::string& type, const std::string& transfer_register_id,
                   const std::string& register_id) {
   return type == kIn || (type == kTransfer && transfer_register_id == register_id);

@@ -37,6 +37,11 @@ std::vector<Move> effects(const json& movement);
 // order the registers first appear; registers left unmoved are dropped.
 std::vector<Move> net_moves(const json& before, const json& after);
 
+// A movement of type `type` and kind `kind` (`operation_type`) that takes in a sale's or a
+// payment's money, and one that gives a sale's money back.
+bool is_taking(const std::string& type, const std::string& kind);
+bool is_refund(const std::string& type, const std::string& kind);
+
 // Whether a movement counts as incoming for register `register_id` (the view direction).
 bool incoming_for(const std::string& type, const std::string& transfer_register_id,
                   const std::string& register_id);

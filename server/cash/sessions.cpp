@@ -85,8 +85,8 @@ void require_open(const json& session) {
     throw coded_error(409, "session_closed", "This cash session is already closed.", "sessionId");
 }
 
-ShiftCash shift_of(db::Connection& conn, const json& session, const std::string& until) {
-  return shift_cash(conn, text_field(session, "register_id"),
+Shift shift_of(db::Connection& conn, const json& session, const std::string& until) {
+  return read_shift(conn, text_field(session, "register_id"),
                     text_field(session, "opening_movement_id"), cents_of(session, "opening_float"),
                     text_field(session, "opened_at"), until);
 }
@@ -120,48 +120,17 @@ json stored_figures(const json& session) {
           {"pendingOrders", member(session, "pending_orders")}};
 }
 
-// The takings of the register over the shift by method, its refunds and the orders they paid,
-// for the shift's Z ticket.
-json takings(db::Connection& conn, const json& session, const std::string& until) {
-  int64_t cash = 0, card = 0, other = 0, refunds = 0;
-  auto st = conn.prepare(
-      "SELECT type, operation_type, payment_method, amount FROM cash_transactions "
-      "WHERE register_id = ?1 AND created >= ?2 AND created <= ?3 AND id != ?4");
-  st.bind(1, text_field(session, "register_id"));
-  st.bind(2, text_field(session, "opened_at"));
-  st.bind(3, until);
-  st.bind(4, text_field(session, "opening_movement_id"));
-  while (st.step()) {
-    json amount = st.column_type(3) == SQLITE_INTEGER ? json(st.integer(3)) : json(st.real(3));
-    int64_t cents = to_cents(amount).value_or(0);
-    std::string type = st.text(0), kind = st.text(1), method = st.text(2);
-    if (type == kIn && (kind == "sale" || kind == "payment")) {
-      if (method.empty() || method == "cash")
-        cash += cents;
-      else if (method == "card")
-        card += cents;
-      else
-        other += cents;
-    } else if (type != kIn && kind == "refund") {
-      refunds += cents;
-    }
-  }
-  auto orders = conn.prepare(
-      "SELECT COUNT(DISTINCT related_order_id) FROM cash_transactions WHERE register_id = ?1 AND "
-      "created >= ?2 AND created <= ?3 AND type = 'encaissement' AND operation_type IN ('sale', "
-      "'payment') AND related_order_id != ''");
-  orders.bind(1, text_field(session, "register_id"));
-  orders.bind(2, text_field(session, "opened_at"));
-  orders.bind(3, until);
-  long long order_count = orders.step() ? orders.integer(0) : 0;
-  int64_t gross = cash + card + other;
+// The shift's takings by method, its refunds and the orders they paid, for its Z ticket.
+json takings_json(const ShiftTakings& takings) {
   return {{"payments",
-           {{"cash", from_cents(cash)}, {"card", from_cents(card)}, {"other", from_cents(other)}}},
+           {{"cash", from_cents(takings.cash)},
+            {"card", from_cents(takings.card)},
+            {"other", from_cents(takings.other)}}},
           {"financials",
-           {{"grossSales", from_cents(gross)},
-            {"refunds", from_cents(refunds)},
-            {"netSales", from_cents(gross - refunds)}}},
-          {"orders", order_count}};
+           {{"grossSales", from_cents(takings.gross())},
+            {"refunds", from_cents(takings.refunds)},
+            {"netSales", from_cents(takings.gross() - takings.refunds)}}},
+          {"orders", takings.orders.size()}};
 }
 
 Response open_shift(RouteContext& rc) {
@@ -191,14 +160,19 @@ Response open_shift(RouteContext& rc) {
                                          {"opening_float", from_cents(opening)}},
                                         records::server_requester())
                      .record;
-  if (opening > 0) {
+  // The float is the count of what the drawer holds, not money coming in: only what it differs by
+  // from the register's cash moves the register (notes brought from the safe, or takings banked
+  // since), so that a float carried over from the day before moves nothing.
+  int64_t change = opening - cents_of(*till, "current_balance");
+  if (change != 0) {
     std::string label = text_field(rc.body, "description");
+    bool in = change > 0;
     json movement = records::create_record(
                         *rc.write, rc.store, *s, collection_of(rc.store, "cash_transactions"),
                         {{"register_id", register_id},
-                         {"type", kIn},
-                         {"operation_type", "manual_in"},
-                         {"amount", from_cents(opening)},
+                         {"type", in ? kIn : "sortie"},
+                         {"operation_type", in ? "manual_in" : "manual_out"},
+                         {"amount", from_cents(in ? change : -change)},
                          {"description", label.empty() ? "Opening Balance" : label.substr(0, 255)},
                          {"category", "opening_balance"},
                          {"session_id", text_field(session, "id")},
@@ -246,7 +220,7 @@ Response move_cash(RouteContext& rc) {
   std::string now = now_datetime();
   return Response::json(
       200, {{"movement", written},
-            {"figures", figures_json(shift_of(rc.conn, session, now),
+            {"figures", figures_json(shift_of(rc.conn, session, now).cash,
                                      pending_orders(rc.conn, text_field(session, "opened_at")))}});
 }
 
@@ -256,7 +230,7 @@ Response shift_figures(RouteContext& rc) {
   if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
   json session = session_of(rc);
   json answer = text_field(session, "status") == kOpen
-                    ? figures_json(shift_of(rc.conn, session, now_datetime()),
+                    ? figures_json(shift_of(rc.conn, session, now_datetime()).cash,
                                    pending_orders(rc.conn, text_field(session, "opened_at")))
                     : stored_figures(session);
   const auto& sessions = collection_of(rc.store, kSessions);
@@ -282,12 +256,14 @@ json close_session(db::WriteContext& write, const db::Store& store, const json& 
                    std::optional<int64_t> counted_cents, const json& closer) {
   std::string now = now_datetime();
   std::string from = text_field(session, "opened_at");
-  ShiftCash shift = shift_of(write.conn, session, now);
+  // One read of the shift's movements: the drawer's figures and the takings beside them agree.
+  Shift read = shift_of(write.conn, session, now);
+  const ShiftCash& shift = read.cash;
   int64_t counted = counted_cents.value_or(shift.expected());
   int64_t difference = counted - shift.expected();
   long long pending = pending_orders(write.conn, from);
   std::string closer_name = closer.is_object() ? text_field(closer, "name") : "";
-  json sums = takings(write.conn, session, now);
+  json sums = takings_json(read.takings);
   // The ticket's drawer block: the shift's figures with the count in place of the pending orders.
   json drawer = figures_json(shift, pending);
   drawer.erase("pendingOrders");

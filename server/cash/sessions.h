@@ -1,8 +1,10 @@
 // The drawer's shifts, one `cash_sessions` record each, written only by these routes, each in one
 // write transaction:
 //   POST /api/cash/sessions/open {registerId, openingBalance} -> {session}
-//        right cash.opening_balance.edit; the float is the register's opening cash-in movement;
-//        409 `session_open` while the register has an open session.
+//        right cash.opening_balance.edit; the float is the cash counted in the drawer, and the
+//        register moves by what it differs from the register's cash (the shift's opening
+//        movement, none when they agree); 409 `session_open` while the register has an open
+//        session.
 //   POST /api/cash/sessions/movement {sessionId, direction ("in"|"out"), amount, reason}
 //        -> {movement, figures}; right cash.transaction.create; 409 `session_closed`.
 //   POST /api/cash/sessions/figures {sessionId} -> {session, figures} (read only)

@@ -1,5 +1,7 @@
 #include "server/cash/tenders.h"
 
+#include <algorithm>
+
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/orders/route_answers.h"
@@ -53,6 +55,38 @@ void check_registers(api::RouteContext& rc, const std::string& chosen_register,
     if (t.register_id != chosen_register &&
         !records::find_record(rc.conn, *registers, t.register_id))
       throw coded_error(400, "register_not_found", "No such cash register.", "tenders");
+}
+
+std::vector<Tender> taken_for_order(db::Connection& conn, const std::string& order_id) {
+  std::vector<Tender> out = {{"cash", 0, ""}, {"card", 0, ""}, {"ewallet", 0, ""}};
+  auto st = conn.prepare(
+      "SELECT type, operation_type, payment_method, CAST(ROUND(amount * 100) AS INTEGER) FROM "
+      "cash_transactions WHERE related_order_id = ?");
+  st.bind(1, order_id);
+  while (st.step()) {
+    if (!is_taking(st.text(0), st.text(1))) continue;
+    std::string method = st.text(2);
+    auto it = std::find_if(out.begin(), out.end(), [&](const Tender& t) {
+      return t.method == (method.empty() ? "cash" : method);
+    });
+    if (it != out.end()) it->cents += st.integer(3);
+  }
+  std::erase_if(out, [](const Tender& t) { return t.cents == 0; });
+  return out;
+}
+
+std::vector<Tender> refund_tenders(int64_t paid, const std::vector<Tender>& taken,
+                                   const std::string& register_id) {
+  std::vector<Tender> out;
+  int64_t left = paid;
+  for (const auto& t : taken) {
+    if (t.method == "cash" || left <= 0) continue;
+    int64_t back = std::min(t.cents, left);
+    if (back > 0) out.push_back({t.method, back, register_id});
+    left -= back;
+  }
+  if (left > 0) out.insert(out.begin(), Tender{"cash", left, register_id});
+  return out;
 }
 
 const char* payment_status(int64_t paid, int64_t due) {

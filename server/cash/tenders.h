@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "server/api/routes.h"
+#include "server/db/sqlite.h"
 
 namespace qz::cash {
 
@@ -31,6 +32,16 @@ std::vector<Tender> read_tenders(const json& body, const std::string& chosen_reg
 // The chosen register and every tender's register must exist (`register_not_found`).
 void check_registers(api::RouteContext& rc, const std::string& chosen_register,
                      const std::vector<Tender>& tenders);
+
+// The tenders an order's money came in by, one per method (cash, card, ewallet, in that order),
+// summed from the order's takings in the ledger; a movement without a method is cash.
+std::vector<Tender> taken_for_order(db::Connection& conn, const std::string& order_id);
+
+// How a refund of `paid` cents goes back on `register_id`: each card and app tender as it was
+// `taken`, never more than is left to give back, and the rest in cash, so the drawer gives back
+// only the cash it took. Zero amounts are left out.
+std::vector<Tender> refund_tenders(int64_t paid, const std::vector<Tender>& taken,
+                                   const std::string& register_id);
 
 // The order's payment fields as a sale leaves them.
 const char* payment_status(int64_t paid, int64_t due);

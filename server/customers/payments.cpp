@@ -85,6 +85,15 @@ json recalc(RouteContext& rc, const std::string& order_id) {
   return figures ? *figures : json(nullptr);
 }
 
+// Whether the customer's payment moves what they owe: one that names no order, or one on a term
+// sale of theirs, whose rest is on the account. A payment on another order pays that order
+// alone.
+bool moves_account(RouteContext& rc, const std::string& customer_id, const std::string& order_id) {
+  if (order_id.empty()) return true;
+  auto order = records::find_record(rc.conn, collection(rc, "orders"), order_id);
+  return order && text_field(*order, "customer_id") == customer_id && orders::on_account(*order);
+}
+
 Response save(RouteContext& rc) {
   if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
   std::string id = body_text(rc.body, "id");
@@ -135,7 +144,8 @@ Response save(RouteContext& rc) {
                                     root);
     });
     json order = recalc(rc, order_id);
-    move_balance(*rc.write, rc.store, customer_id, -cents_of(amount));
+    if (moves_account(rc, customer_id, order_id))
+      move_balance(*rc.write, rc.store, customer_id, -cents_of(amount));
     payment = *records::find_record(rc.conn, payments, text_field(payment, "id"));
     return Response::json(200, {{"payment", records::public_record(payments, payment, root)},
                                 {"movement", records::public_record(ledger, movement, root)},
@@ -161,9 +171,12 @@ Response save(RouteContext& rc) {
   std::string old_order = text_field(*current, "order_id");
   if (old_order != order_id) recalc(rc, old_order);
   json order = recalc(rc, order_id);
-  // What the customer owes follows the amount taken.
-  if (int64_t change = cents_of(amount) - cents_of(member(*current, "amount")); change != 0)
-    move_balance(*rc.write, rc.store, text_field(*current, "customer_id"), -change);
+  // What the customer owes follows the amount taken, where the old and the new payment count.
+  std::string customer_id = text_field(*current, "customer_id");
+  int64_t change =
+      (moves_account(rc, customer_id, order_id) ? cents_of(amount) : 0) -
+      (moves_account(rc, customer_id, old_order) ? cents_of(member(*current, "amount")) : 0);
+  if (change != 0) move_balance(*rc.write, rc.store, customer_id, -change);
   return Response::json(
       200, {{"payment", records::public_record(payments, payment, root)},
             {"movement",
@@ -187,8 +200,9 @@ Response remove(RouteContext& rc) {
   records::delete_record(*rc.write, rc.store, *s, payments, id, root);
   json order = recalc(rc, text_field(*current, "order_id"));
   // The money no longer taken is owed again.
-  move_balance(*rc.write, rc.store, text_field(*current, "customer_id"),
-               cents_of(member(*current, "amount")));
+  std::string customer_id = text_field(*current, "customer_id");
+  if (moves_account(rc, customer_id, text_field(*current, "order_id")))
+    move_balance(*rc.write, rc.store, customer_id, cents_of(member(*current, "amount")));
   return Response::json(200, {{"deleted", id}, {"movements", ids.size()}, {"order", order}});
 }
 

@@ -149,12 +149,10 @@ Response collect(RouteContext& rc) {
                    {"notes", "COD Payment collected for Order #" + number},
                    {"reference", t.register_id}});
     if (earlier_payments) orders::recalc_order_payments(*rc.write, rc.store, order_id);
-    // A sale step (checkout, an earlier collection, a term) already put the order's rest on the
-    // account; only the change of that rest moves it again.
-    bool on_account = !text_field(*order, "checkout_id").empty() || paid_before > 0 ||
-                      member(*order, "is_term_payment") == true;
-    int64_t rest_before = on_account ? total + tip_before - paid_before : 0;
-    int64_t delta = (due - paid) - rest_before;
+    // Only a term sale's rest sits on the account: what it held before gives way to what it
+    // holds now.
+    int64_t rest_before = orders::on_account(*order) ? total + tip_before - paid_before : 0;
+    int64_t delta = (term ? due - paid : 0) - rest_before;
     if (delta != 0) customers::move_balance(*rc.write, rc.store, customer_id, delta);
   }
 

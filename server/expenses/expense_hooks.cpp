@@ -87,9 +87,11 @@ std::string category_name(const db::HookContext& hc, const json& expense) {
   return category ? text_field(*category, "name") : "";
 }
 
-// The "expense" movement's values; `stamp` marks an edit.
+// The "expense" movement's values, paid by the expense's method (cash when it names none), so
+// the drawer counts only what left it in cash; `stamp` marks an edit.
 json movement_of(const db::HookContext& hc, const json& expense, const std::string& stamp) {
   std::string category = category_name(hc, expense);
+  std::string method = text_field(expense, "payment_method");
   std::string description = "Expense: " + text_field(expense, "description");
   if (!stamp.empty()) description += "  [UPDATED ON: " + stamp + "]";
   return {{"register_id", text_field(expense, "source_id")},
@@ -99,6 +101,7 @@ json movement_of(const db::HookContext& hc, const json& expense, const std::stri
           {"description", description},
           {"category", category.empty() ? "Expense" : category},
           {"related_expense_id", text_field(expense, "id")},
+          {"payment_method", method.empty() ? "cash" : method},
           {"is_system_generated", false}};
 }
 
@@ -160,7 +163,7 @@ void after_update(db::HookContext& hc) {
 
   // The ledger moves the registers: off the old one, onto the new one.
   bool moved = false;
-  for (const char* field : {"amount", "source_id", "description", "category"})
+  for (const char* field : {"amount", "source_id", "description", "category", "payment_method"})
     moved = moved || before[field] != after[field];
   auto existing = movements_of(hc, id);
   const auto& ledger = collection(hc, kMovements);

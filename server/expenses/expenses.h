@@ -1,6 +1,6 @@
-// Expenses: each one is paid in cash out of one register and mirrored by one "expense" movement of
-// the ledger, written, moved and removed with the expense in its own transaction; the server
-// stamps the author and the edit marks and keeps each expense's history.
+// Expenses: each one is paid out of one register by its method and mirrored by one "expense"
+// movement of the ledger, written, moved and removed with the expense in its own transaction; the
+// server stamps the author and the edit marks and keeps each expense's history.
 //   POST /api/expenses/summary   {from, to, categoryId, sourceId, createdBy, attachment, search,
 //                                 todayFrom, todayTo, monthFrom, monthTo}
 //                                -> {total, count, average, today, month,

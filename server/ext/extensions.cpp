@@ -58,6 +58,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   customers::add_payment_routes(routes);
   orders::add_routes(routes);
   kiosk::add_hooks(hooks);
+  kiosk::add_routes(routes);
   orders::add_hooks(hooks);
   orders::add_till_rights_hooks(hooks);
   orders::add_cash_routes(routes);
@@ -67,6 +68,8 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   loyalty::add_routes(routes);
   loyalty::add_hooks(hooks);
   kitchen::add_hooks(hooks);
+  // After the kitchen's: a paid order it has finished is completed there.
+  orders::add_pager_hooks(hooks);
   expenses::add_hooks(hooks);
   expenses::add_routes(routes);
   cash_drawer::add_open_routes(routes);

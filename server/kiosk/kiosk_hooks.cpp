@@ -2,8 +2,10 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/core/log.h"
 #include "server/kiosk/kiosk.h"
 #include "server/orders/numbers.h"
+#include "server/promotions/claim_usage.h"
 #include "server/records/records.h"
 
 namespace qz::kiosk {
@@ -87,10 +89,42 @@ void approve_kiosk_order(db::HookContext& hc) {
         hc.record[field] = (*stored)[field];
     if (stored->contains("subtotal") && (*stored)["subtotal"].is_number())
       hc.record["total"] = stored->value("total", json(0));
+    // So are the promotions that made its discount.
+    const json& promotions =
+        stored->contains("applied_promotions") ? (*stored)["applied_promotions"] : json(nullptr);
+    if (promotions.is_array() && !promotions.empty()) hc.record["applied_promotions"] = promotions;
   }
   records::update_record(hc.ctx, *hc.store, *s, *kiosk, id,
                          {{"status", "approved"}, {"order_number", number}},
                          records::server_requester());
+}
+
+// An approved kiosk order counts a use of each promotion the guest was given, in the approval's
+// write and once per order; a use over its limit is logged and does not undo the approval, as at
+// the till's checkout.
+void claim_kiosk_promotions(db::HookContext& hc) {
+  if (orders::normalized_source(text_field(hc.record, "source")) != orders::Source::Kiosk) return;
+  std::string number = text_field(hc.record, "order_number");
+  if (!is_number_given(number) || !hc.store->schema()->find(kKioskOrders)) return;
+  auto st = hc.ctx.conn.prepare(
+      "SELECT applied_promotions, client_id FROM kiosk_orders WHERE kiosk_order_number = ? "
+      "LIMIT 1");
+  st.bind(1, number);
+  if (!st.step()) return;
+  json promotions = json::parse(st.text(0), nullptr, false);
+  std::string session = st.text(1);
+  if (!promotions.is_array()) return;
+  std::string order_id = text_field(hc.record, "id");
+  for (const json& applied : promotions) {
+    std::string id = applied.is_object() ? text_field(applied, "promotionId") : "";
+    if (id.empty()) continue;
+    promotions::Claim claim{id, nullptr, session.empty() ? json(nullptr) : json(session),
+                            json(order_id)};
+    auto outcome = promotions::claim_usage(hc.ctx, *hc.store, claim);
+    if (outcome.status != 200)
+      log::error("[kiosk] promotion " + id + " not counted for order " + number + ": " +
+                 outcome.body.value("error", ""));
+  }
 }
 
 // One till order per online order: accepting it twice, from two tills or one, is refused.
@@ -134,6 +168,7 @@ void add_hooks(db::Hooks& hooks) {
     refuse_second_cloud_order(hc);
     approve_kiosk_order(hc);
   });
+  hooks.on("orders", db::HookEvent::AfterCreate, claim_kiosk_promotions);
   hooks.on("cloud_orders", db::HookEvent::BeforeUpdate, [](db::HookContext& hc) {
     refuse_handling_without_right(hc);
     refuse_second_handling(hc);

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <tuple>
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/access/pin.h"
+#include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/loyalty/ledger.h"
 #include "server/loyalty/rules.h"
@@ -223,7 +226,7 @@ void settle_and_earn(db::HookContext& hc, const json& order) {
   std::string order_id = text_field(order, "id");
   std::string source = text_field(order, "source");
   std::string user = text_field(hc.auth, "name");
-  settle_hold(hc.ctx, store, order, user);
+  book_redemption(hc.ctx, store, order, user);
   std::string customer_id = text_field(order, "customer_id");
   json settings = settings_row(hc.ctx.conn, store);
   if (customer_id.empty() || settings.value("enabled", false) != true) return;
@@ -302,23 +305,47 @@ void expire_points(jobs::JobContext& job) {
 
 }  // namespace
 
-void settle_hold(db::WriteContext& ctx, const db::Store& store, const json& order,
-                 const std::string& user_name) {
+void book_redemption(db::WriteContext& ctx, const db::Store& store, const json& order,
+                     const std::string& user_name) {
   std::string order_id = text_field(order, "id");
+  if (booked(ctx.conn, order_id, "redeem")) {
+    drop_hold(ctx.conn, order_id);
+    return;
+  }
   auto hold =
       ctx.conn.prepare("SELECT customer_id, points, value FROM loyalty_holds WHERE order_id = ?");
   hold.bind(1, order_id);
-  if (hold.step() && !booked(ctx.conn, order_id, "redeem")) {
-    std::string customer_id = hold.text(0);
-    long long points = hold.integer(1);
-    double value = hold.real(2);
-    auto c = customer(ctx.conn, store, customer_id);
-    if (c) points = std::min(points, std::max(0LL, points_of(*c)));
-    if (points > 0)
-      record(ctx, store,
-             {customer_id, order_id, "redeem", -points, value, "", user_name,
-              text_field(order, "source")});
+  std::optional<std::tuple<std::string, long long, double>> held;
+  if (hold.step()) held.emplace(hold.text(0), hold.integer(1), hold.real(2));
+
+  // The order's own fields are the discount it was sold with; an order that carries none
+  // redeems what its hold holds.
+  auto points = static_cast<long long>(number_field(order, "loyalty_points_redeemed"));
+  double value = number_field(order, "loyalty_redeem_value");
+  if (points <= 0 && value <= 0 && held) {
+    points = std::get<1>(*held);
+    value = std::get<2>(*held);
   }
+  if (points <= 0 && value <= 0) {
+    drop_hold(ctx.conn, order_id);
+    return;
+  }
+  std::string customer_id = text_field(order, "customer_id");
+  if (customer_id.empty() && held) customer_id = std::get<0>(*held);
+  auto c = customer(ctx.conn, store, customer_id);
+  // Points held for other orders are theirs; a lapsed or released hold of this one reserves
+  // nothing, so the balance must still cover the points now.
+  long long available = c ? points_of(*c) - held_points(ctx.conn, customer_id, order_id) : 0;
+  double worth = held && std::get<1>(*held) == points
+                     ? std::get<2>(*held)
+                     : redeem_value(settings_row(ctx.conn, store), points);
+  if (points <= 0 || points > available || value > worth + 0.005)
+    throw coded_error(409, "points_unavailable",
+                      "The customer's loyalty points for this discount are no longer available.",
+                      "loyalty_points_redeemed");
+  record(ctx, store,
+         {customer_id, order_id, "redeem", -points, value, "", user_name,
+          text_field(order, "source")});
   drop_hold(ctx.conn, order_id);
 }
 

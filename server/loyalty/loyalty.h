@@ -3,7 +3,7 @@
 //   POST /api/loyalty/release-redeem   {orderId} -> {released}
 //   POST /api/loyalty/adjust           {customerId, points, reason, pin?} -> {points}
 //   POST /api/loyalty/rebuild          {customerId} -> the customer's five loyalty fields
-// An order turning paid settles its hold and earns once; a cancel or refund reverses both.
+// An order turning paid books its redemption and earns once; a cancel or refund reverses both.
 // Jobs: points expire daily, lapsed holds go every five minutes.
 #pragma once
 
@@ -20,10 +20,12 @@ void add_hooks(db::Hooks& hooks);
 void add_settings_hooks(db::Hooks& hooks);
 void add_jobs(jobs::Scheduler& jobs);
 
-// Turns the order's points hold into its redemption (once) and drops the hold: the sale the
-// points were held for is written, whether paid now or on account.
-void settle_hold(db::WriteContext& ctx, const db::Store& store, const nlohmann::json& order,
-                 const std::string& user_name);
+// Books the order's redemption (once) as the sale is written, paid now or on account: the
+// points and value the order carries (or, carrying none, what its hold holds), debited from the
+// customer's balance less what other orders hold, and drops the hold. A hold that lapsed or was
+// released does not matter; points no longer there throw 409 `points_unavailable`.
+void book_redemption(db::WriteContext& ctx, const db::Store& store, const nlohmann::json& order,
+                     const std::string& user_name);
 
 // What a new fiscal exercise resets, carries and reopens of this domain.
 void add_exercise_steps(exercise::Registry& registry);

@@ -11,6 +11,7 @@
 #include "server/orders/desk_routes.h"
 #include "server/orders/fields.h"
 #include "server/orders/order_audit.h"
+#include "server/orders/orders.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
@@ -189,9 +190,7 @@ Response apply_edit(db::WriteContext& ctx, const db::Store& store, const json& a
     records::delete_record(ctx, store, *s, collection(store, "cash_transactions"),
                            text_field(m, "id"), records::server_requester());
   }
-  int64_t old_account_paid = 0;
   for (const auto& p : old_payments) {
-    if (p.customer_id == customer_id) old_account_paid += p.cents;
     records::delete_record(ctx, store, *s, collection(store, "payments"), p.id,
                            records::server_requester());
   }
@@ -256,11 +255,13 @@ Response apply_edit(db::WriteContext& ctx, const db::Store& store, const json& a
                                       records::server_requester())
                    .record;
 
-  // The account owes the order (tip included) less what was paid on it through the account.
+  // The account holds the rest of a term sale only: what it held before the edit gives way to
+  // what it holds after (nothing when the edit takes the order off term).
   int64_t account_change = 0;
   if (!customer_id.empty()) {
-    int64_t old_tip = cents_of(*order, "tip");
-    account_change = (req.tip - old_tip) - (paid - old_account_paid);
+    int64_t before = on_account(*order) ? total + cents_of(*order, "tip") - stored_paid : 0;
+    int64_t after_rest = req.term ? due - paid : 0;
+    account_change = after_rest - before;
     if (account_change != 0 && !customers::move_balance(ctx, store, customer_id, account_change))
       account_change = 0;
   }
@@ -398,7 +399,9 @@ Response settle_balance(RouteContext& rc) {
                                {"method", method},
                                {"amount", cash::from_cents(rest)},
                                {"registerId", register_id}});
-      if (customers::move_balance(*rc.write, rc.store, customer_id, -rest)) account_change = -rest;
+      // Only a term sale's rest was on the account.
+      if (on_account(*order) && customers::move_balance(*rc.write, rc.store, customer_id, -rest))
+        account_change = -rest;
     }
   }
   auto after = records::update_record(*rc.write, rc.store, *s, orders, order_id,

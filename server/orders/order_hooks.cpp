@@ -7,6 +7,7 @@
 #include "server/orders/numbers.h"
 #include "server/orders/order_money.h"
 #include "server/orders/orders.h"
+#include "server/query/datetime.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
@@ -96,6 +97,47 @@ void stamp_completed_at(json& record) {
     record["completed_at"] = now_datetime();
 }
 
+bool is_kitchen_state(const std::string& status) {
+  for (const char* state :
+       {"sent_to_kitchen", "in_preparation", "preparing", "cooking", "ready", "served"})
+    if (status == state) return true;
+  return false;
+}
+
+bool is_closed(const std::string& status) {
+  return status == "completed" || status == "cancelled" || status == "refunded";
+}
+
+// A member's write carries the moments the board and the reports sort by in the terminal's
+// clock; they are the server's: when the order was called, and when it turned completed.
+void stamp_server_times(db::HookContext& hc) {
+  if (hc.superuser()) return;
+  const json none = json::object();
+  const json& was = hc.current.is_object() ? hc.current : none;
+  std::string called = text_field(was, "queue_called_at");
+  std::string sent = text_field(hc.record, "queue_called_at");
+  auto a = query::parse_datetime(called);
+  auto b = query::parse_datetime(sent);
+  // An echo of the stored moment, in whatever form, is no new call.
+  bool same = (a && b) ? *a == *b : called == sent;
+  if (!same) hc.record["queue_called_at"] = sent.empty() ? "" : now_datetime();
+  std::string status = text_field(hc.record, "status");
+  if (status == "completed" && text_field(was, "status") != "completed")
+    hc.record["completed_at"] = now_datetime();
+  else if (hc.current.is_object())
+    hc.record["completed_at"] = was.value("completed_at", json(""));
+}
+
+// The kitchen's status follows the order's cards only while the order is in the kitchen: a
+// terminal rolling up its cards from a stale copy never takes a completed, cancelled or
+// refunded order back to the kitchen.
+void keep_closed_status(db::HookContext& hc) {
+  if (hc.superuser()) return;
+  std::string was = text_field(hc.current, "status");
+  if (is_closed(was) && is_kitchen_state(text_field(hc.record, "status")))
+    hc.record["status"] = was;
+}
+
 // The pickup board's writes: handing a ready order over, sending it back to the kitchen, or
 // calling it again. Any signed-in member may write orders, so these are held to the counter's
 // rights here.
@@ -125,6 +167,7 @@ void give_queue_number(db::HookContext& hc) {
 void before_create(const db::Store& store, db::HookContext& hc) {
   refuse_cancel_without_right(hc, json::object());
   refuse_refunded_by_hand(hc, json::object());
+  stamp_server_times(hc);
   stamp_completed_at(hc.record);
   if (!hc.superuser()) {
     for (const char* field : kServerFields) hc.record.erase(field);
@@ -149,6 +192,8 @@ void before_update(const db::Store& store, db::HookContext& hc) {
   refuse_refunded_by_hand(hc, hc.current);
   refuse_closed_edit_without_right(hc);
   refuse_pickup_write_without_right(hc);
+  keep_closed_status(hc);
+  stamp_server_times(hc);
   stamp_completed_at(hc.record);
   if (!hc.superuser()) {
     // The number is fixed at creation.
@@ -204,6 +249,11 @@ bool settled_on_account(const json& order) {
   if (payment == "paid" || payment == "refunded") return false;
   return order.value("is_term_payment", json(false)) == json(true) ||
          text_field(order, "status") == "completed";
+}
+
+bool on_account(const json& order) {
+  return !text_field(order, "customer_id").empty() &&
+         order.value("is_term_payment", json(false)) == json(true);
 }
 
 bool is_held(const json& order) {

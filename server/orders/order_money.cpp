@@ -7,6 +7,7 @@
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/db/store.h"
+#include "server/orders/orders.h"
 #include "server/query/datetime.h"
 
 namespace qz::orders {
@@ -64,12 +65,8 @@ int64_t derived_balance(const json& order) {
   return money(order, "total") + money(order, "tip") - money(order, "amount_paid");
 }
 
-// The rest of a sale on account (a checkout with a customer, or a term) sits on that customer.
-bool rest_on_account(const json& order) {
-  if (text_field(order, "customer_id").empty()) return false;
-  if (!flag(order, "is_term_payment") && text_field(order, "checkout_id").empty()) return false;
-  return derived_balance(order) > 0;
-}
+// The rest of a term sale sits on its customer.
+bool rest_on_account(const json& order) { return on_account(order) && derived_balance(order) > 0; }
 
 // The pages send the balance they computed, clipped at zero, or the mapping's 0 on create.
 bool acceptable_balance(int64_t sent, int64_t derived, int64_t stored) {

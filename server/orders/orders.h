@@ -20,6 +20,11 @@ namespace qz::orders {
 void add_routes(api::Routes& routes);
 void add_hooks(db::Hooks& hooks);
 
+// Releases an assigned pager (and logs `auto_released`) in the write that makes its order
+// completed, cancelled, refunded or served. Registered after every hook that may change an
+// order's status, so it sees the status the write stores.
+void add_pager_hooks(db::Hooks& hooks);
+
 // An order's cash and its customer (they need the cash ledger and the customers):
 //   POST /api/cash/order-movements/remove       {orderId} -> {removed}
 //   POST /api/cash/order-movements/follow-total {orderId, total} -> {updated, movementId, amount}
@@ -40,6 +45,10 @@ bool phones_match(const std::string& a, const std::string& b);
 // Whether a sale was closed with what it still owes on the customer's account: on term, or
 // completed while not paid. What it owes is collected through the customer's payments.
 bool settled_on_account(const nlohmann::json& order);
+
+// Whether the order's unpaid rest sits on its customer's account: a term sale naming a customer.
+// Only such an order's rest, and its payments, move what the customer owes.
+bool on_account(const nlohmann::json& order);
 
 // What the held-order recovery selects: not paid, not cancelled or refunded, not on account.
 bool is_held(const nlohmann::json& order);

@@ -1,14 +1,17 @@
-// A completed order's refund, whole: the cash paid leaves the chosen register, the order turns
-// refunded (the loyalty and stock hooks reverse its points and consumption on that change), the
-// customer's account drops what the order still owed, and a refund record and an audit entry
-// are kept, all in one transaction.
+// A completed order's refund, whole: what was paid goes back on the chosen register by the tenders
+// it came in by (the drawer gives back only the cash part, a card part is recorded as card), the
+// order turns refunded (the loyalty and stock hooks reverse its points and consumption on that
+// change), the customer's account drops what the order still owed, and a refund record and an
+// audit entry are kept, all in one transaction.
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/cash/ledger.h"
+#include "server/cash/tenders.h"
 #include "server/customers/customers.h"
 #include "server/orders/desk_routes.h"
 #include "server/orders/fields.h"
 #include "server/orders/order_audit.h"
+#include "server/orders/orders.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
@@ -67,43 +70,48 @@ Response refund(RouteContext& rc) {
     if (!till) return refusal(400, "register_not_found", "No such cash register.");
 
     int64_t paid = std::max<int64_t>(0, cents_of(*order, "amount_paid"));
+    auto back = cash::refund_tenders(paid, cash::taken_for_order(ctx.conn, order_id), register_id);
+    int64_t cash_back = 0;
+    for (const auto& t : back)
+      if (t.method == "cash") cash_back += t.cents;
+    // Only the cash part leaves the drawer, so only it can take the register below zero.
     int64_t balance = cents_of(*till, "current_balance");
-    if (balance - paid < 0 && !confirm_negative)
+    if (cash_back > 0 && balance - cash_back < 0 && !confirm_negative)
       return Response::json(200, {{"needsConfirmation", true},
                                   {"currentBalance", cash::from_cents(balance)},
-                                  {"refundAmount", cash::from_cents(paid)},
-                                  {"resultingBalance", cash::from_cents(balance - paid)}});
+                                  {"refundAmount", cash::from_cents(cash_back)},
+                                  {"resultingBalance", cash::from_cents(balance - cash_back)}});
 
     std::string number = text_field(*order, "order_number");
     RouteAudit audited;
-    json movement = nullptr;
-    if (paid > 0)
-      movement =
-          records::create_record(ctx, rc.store, *s, collection(rc.store, "cash_transactions"),
-                                 {{"register_id", register_id},
-                                  {"type", "decaissement"},
-                                  {"operation_type", "refund"},
-                                  {"amount", cash::from_cents(paid)},
-                                  {"description", "Refund Order #" + number},
-                                  {"category", "Remboursement"},
-                                  {"reason", reason},
-                                  {"created_by", author},
-                                  {"related_order_id", order_id},
-                                  {"related_invoice_ref", "ORD-" + number},
-                                  {"payment_method", text_field(*order, "payment_method")},
-                                  {"is_system_generated", true}},
-                                 records::server_requester())
-              .record;
+    json movements = json::array();
+    for (const auto& t : back)
+      movements.push_back(records::create_record(ctx, rc.store, *s,
+                                                 collection(rc.store, "cash_transactions"),
+                                                 {{"register_id", register_id},
+                                                  {"type", "decaissement"},
+                                                  {"operation_type", "refund"},
+                                                  {"amount", cash::from_cents(t.cents)},
+                                                  {"description", "Refund Order #" + number},
+                                                  {"category", "Remboursement"},
+                                                  {"reason", reason},
+                                                  {"created_by", author},
+                                                  {"related_order_id", order_id},
+                                                  {"related_invoice_ref", "ORD-" + number},
+                                                  {"payment_method", t.method},
+                                                  {"is_system_generated", true}},
+                                                 records::server_requester())
+                              .record);
     auto after = records::update_record(ctx, rc.store, *s, orders, order_id,
                                         {{"status", "refunded"}, {"payment_status", "refunded"}},
                                         records::server_requester())
                      .record;
 
-    // What the customer still owed for this order is no longer owed.
+    // What a term sale still owed on the customer's account is no longer owed.
     int64_t owed = cents_of(*order, "total") + cents_of(*order, "tip") - paid;
     std::string customer_id = text_field(*order, "customer_id");
     int64_t account_change = 0;
-    if (!customer_id.empty() && owed > 0 &&
+    if (on_account(*order) && owed > 0 &&
         customers::move_balance(ctx, rc.store, customer_id, -owed))
       account_change = -owed;
 
@@ -126,10 +134,11 @@ Response refund(RouteContext& rc) {
     e.before = audit_snapshot(*order);
     e.snapshot = audit_snapshot(after);
     e.customer_balance_change = static_cast<double>(account_change) / 100;
-    e.register_changes =
-        json::array({{{"registerId", register_id},
-                      {"movementId", movement.is_object() ? text_field(movement, "id") : ""},
-                      {"amount", -cash::from_cents(paid).get<double>()}}});
+    e.register_changes = json::array();
+    for (const auto& m : movements)
+      e.register_changes.push_back({{"registerId", register_id},
+                                    {"movementId", text_field(m, "id")},
+                                    {"amount", -m.value("amount", json(0)).get<double>()}});
     e.metadata = {{"reason", reason}, {"confirmNegative", confirm_negative}};
     write_audit(ctx, rc.store, auth, e);
     return Response::json(200, {{"cashRefunded", cash::from_cents(paid)},

@@ -245,12 +245,13 @@ Response checkout(RouteContext& rc) {
     }
     // The figures written above are this sale's; earlier payments of the order count too.
     if (earlier_payments) orders::recalc_order_payments(*rc.write, rc.store, order_id);
-    // The account moves by what is still owed, once: an overpayment lowers it.
-    if (rest != 0) customers::move_balance(*rc.write, rc.store, customer_id, rest);
+    // Only a term sale goes on the account, by what is still owed, once: an overpayment lowers
+    // it. Another sale naming the customer owes its rest on the order alone.
+    if (term && rest != 0) customers::move_balance(*rc.write, rc.store, customer_id, rest);
   }
-  // Paid orders settled their hold as they turned paid; a sale on account keeps its points spent
+  // A paid order booked its redemption as it turned paid; a sale on account spends its points
   // too.
-  loyalty::settle_hold(*rc.write, rc.store, order, text_field(rc.auth, "name"));
+  loyalty::book_redemption(*rc.write, rc.store, order, text_field(rc.auth, "name"));
   json table = settle_table(rc, order);
   return answer(rc, *records::find_record(rc.conn, orders_c, order_id), false, std::move(claims),
                 std::move(table));

@@ -4,8 +4,9 @@
 //     -> {order, duplicate, claims, table}
 // It writes the order's final state (a new one numbered inside the write), counts each
 // promotion, records one sale movement per tender in the cash ledger, the customer's payments
-// and the unpaid rest on the customer's account, settles the order's points hold and frees or
-// keeps its table. A repeat of one `checkoutId` answers the stored order and moves nothing.
+// and the unpaid rest on the customer's account, books the order's points redemption (409
+// `points_unavailable` when the points are gone) and frees or keeps its table. A repeat of one
+// `checkoutId` answers the stored order and moves nothing.
 #pragma once
 
 #include "server/api/routes.h"

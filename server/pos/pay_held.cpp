@@ -100,11 +100,8 @@ Response pay_held(RouteContext& rc) {
                   "movement_failed");
   }
 
-  // A sale on account (a checkout or a term) put the rest on the customer's account: paid now, it
-  // comes off again.
-  bool on_account =
-      !text_field(*order, "checkout_id").empty() || member(*order, "is_term_payment") == json(true);
-  if (rest > 0 && on_account && !customer_id.empty())
+  // A term sale put its rest on the customer's account: paid now, it comes off again.
+  if (rest > 0 && orders::on_account(*order))
     customers::move_balance(*rc.write, rc.store, customer_id, -rest);
 
   auto s = rc.store.schema();

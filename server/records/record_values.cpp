@@ -21,8 +21,8 @@ namespace {
 
 // Keys the SDK sends along with a record that are not fields.
 // Request keys that are not fields, read by the orders' hooks: `if_updated` (the `updated` a
-// page read, refused when stale) and `charge_customer` (the new order goes on its customer's
-// account).
+// page read, refused when stale) and `charge_customer` (a new order on term goes on its
+// customer's account).
 const std::set<std::string> kClientKeys = {"collectionId",    "collectionName", "expand",
                                            "passwordConfirm", "oldPassword",    "if_updated",
                                            "charge_customer"};

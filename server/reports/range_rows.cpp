@@ -153,12 +153,29 @@ std::vector<CashRow> cash_rows_in(db::Connection& conn, const db::Store& store, 
   if (!has(store, "cash_transactions")) return out;
   auto st = conn.prepare(
       "SELECT register_id, type, operation_type, amount, payment_method, related_order_id, "
-      "transfer_register_id FROM cash_transactions WHERE created >= ? AND created <= ? "
+      "transfer_register_id, id FROM cash_transactions WHERE created >= ? AND created <= ? "
       "ORDER BY created DESC, id DESC");
   st.bind(1, r.from).bind(2, r.to);
   while (st.step())
-    out.push_back(
-        {st.text(0), st.text(1), st.text(2), st.text(4), st.text(5), st.real(3), st.text(6)});
+    out.push_back({st.text(0), st.text(1), st.text(2), st.text(4), st.text(5), st.real(3),
+                   st.text(6), st.text(7)});
+  return out;
+}
+
+ShiftFloats shift_floats_in(db::Connection& conn, const db::Store& store, const Range& r,
+                            const std::string& register_id) {
+  ShiftFloats out;
+  if (!has(store, "cash_sessions")) return out;
+  auto st = conn.prepare(
+      "SELECT register_id, CAST(ROUND(opening_float * 100) AS INTEGER), opening_movement_id "
+      "FROM cash_sessions WHERE opened_at >= ?1 AND opened_at <= ?2 AND (?3 = '' OR "
+      "register_id = ?3) ORDER BY opened_at, id");
+  st.bind(1, r.from).bind(2, r.to).bind(3, register_id);
+  std::set<std::string> opened;
+  while (st.step()) {
+    if (opened.insert(st.text(0)).second) out.opening += st.integer(1);
+    if (!st.text(2).empty()) out.movements.insert(st.text(2));
+  }
   return out;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -39,7 +40,15 @@ struct OrderRow : MoneyOrder {
 struct CashRow {
   std::string register_id, type, operation_type, payment_method, related_order_id;
   double amount = 0;
-  std::string transfer_register_id;
+  std::string transfer_register_id, id;
+};
+
+// The drawers' floats of a range: the shifts opened in it (of one register, or of all when none
+// is named). The first shift of each register gives its opening cash; every shift's opening
+// movement squares the register with the counted float and is neither a taking nor a cash-out.
+struct ShiftFloats {
+  long long opening = 0;  // cents
+  std::set<std::string> movements;
 };
 
 struct ExpenseRow {
@@ -64,6 +73,9 @@ std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r,
                                 std::vector<ItemLine>* lines = nullptr);
 // Cash movements created in the range, newest first.
 std::vector<CashRow> cash_rows_in(db::Connection& conn, const db::Store& store, const Range& r);
+// The floats of the shifts opened in the range.
+ShiftFloats shift_floats_in(db::Connection& conn, const db::Store& store, const Range& r,
+                            const std::string& register_id);
 // Expenses dated in the range, newest first, with their category's name.
 std::vector<ExpenseRow> expenses_in(db::Connection& conn, const db::Store& store, const Range& r);
 // The value of the waste movements created in the range.

@@ -9,7 +9,11 @@
 //                               (reports.z_report.closures.manage)
 // A closure is the server's own figures at save time and never changes afterwards. Its expected
 // cash is the drawer's (opening + cash in − cash out, server/cash/drawer.h); what came in by card
-// and app is stored beside it as takings by method.
+// and app is stored beside it as takings by method. The sales figures' `openingFloat` is what the
+// shifts opened in the range counted into their drawers (the first shift of each register); their
+// opening movements stay out of every other figure, so the float counts once, as the opening
+// cash, which is the closure's unless `openingCash` is sent (another value needs
+// cash.opening_balance.edit).
 #pragma once
 
 #include "server/api/routes.h"

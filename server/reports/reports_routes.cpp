@@ -61,9 +61,19 @@ Response save_closure(RouteContext& rc) {
   SalesQuery q = read_sales_query(rc.body);
   q.buckets.clear();
   q.lines = false;
-  long long opening = cash_input(rc.body, "openingCash");
   long long closing = cash_input(rc.body, "closingCash");
   json f = sales_figures(rc.conn, rc.store, q);
+  // The opening cash is the float the range's shifts opened with unless one who may edit it
+  // types another.
+  long long float_cents = to_cents(f["openingFloat"].get<double>());
+  auto typed = rc.body.find("openingCash");
+  long long opening = typed != rc.body.end() && !typed->is_null()
+                          ? cash_input(rc.body, "openingCash")
+                          : float_cents;
+  if (opening != float_cents && !may(rc, "cash.opening_balance.edit"))
+    return orders::refusal(403, "forbidden",
+                           "An opening cash other than the shifts' float needs "
+                           "cash.opening_balance.edit.");
   // The drawer holds the cash only: card and app takings are stored beside it.
   long long expected = opening + to_cents(f["drawer"]["net"].get<double>());
   json methods = json::array();

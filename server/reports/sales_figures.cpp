@@ -85,6 +85,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   std::vector<ItemLine> items;
   auto all_orders = orders_in(conn, q.range, kSalesMembers, &items);
   auto cash = cash_rows_in(conn, store, q.range);
+  ShiftFloats floats = shift_floats_in(conn, store, q.range, q.register_id);
   auto all_expenses = expenses_in(conn, store, q.range);
 
   std::unordered_map<std::string, std::string> operator_by_order;
@@ -106,6 +107,8 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   long long scope_sales = 0, scope_refunds = 0, scope_collections = 0;
   std::set<std::string> scope_orders;
   for (const auto& row : cash) {
+    // The float is the drawer's opening cash, counted once there.
+    if (floats.movements.count(row.id)) continue;
     std::string method = row.payment_method.empty() ? "cash" : row.payment_method;
     if (!q.user_name.empty()) {
       auto it = operator_by_order.find(row.related_order_id);
@@ -308,6 +311,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
         {"other", money(out_other)},
         {"refunds", money(out_refunds)}}},
       {"scope", nullptr},
+      {"openingFloat", money(floats.opening)},
       {"drawer",
        {{"cashIn", money(drawer.cash_in)},
         {"cashOut", money(drawer.cash_out)},

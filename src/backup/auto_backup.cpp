@@ -116,6 +116,13 @@ std::variant<Manifest, std::string> take_exit_backup(const ExitBackupSettings& s
   if (login.index() == 1) return std::get<1>(login);
   const std::string token = std::get<0>(login);
 
+  // The server's archive and the file made of it must both fit before the server writes a byte:
+  // a full disk keeps its last room for the sales.
+  std::error_code ec;
+  if (!fs::is_directory(settings.folder, ec))
+    return std::string("The selected backup folder does not exist.");
+  if (auto no_room = check_backup_room(settings.data_root, settings.folder)) return *no_room;
+
   auto answer = client.send({"POST",
                              local_data_server_url() + "/api/admin/backup/prepare",
                              {{"Authorization", token},

@@ -5,6 +5,7 @@
 
 #include <thread>
 
+#include "src/backup/disk_room.h"
 #include "src/backup/qbk_archive.h"
 #include "src/backup/review_state.h"
 #include "src/backup/stand_in_server.h"
@@ -17,6 +18,7 @@ namespace quenzo::backup {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::limit_file_size;
 using testing::read_text;
 using testing::StandInServer;
 using testing::TempDir;
@@ -248,6 +250,64 @@ TEST_F(ExitBackup, RecordsEachFailureWithItsText) {
              std::string::npos;
     })) << c.name;
   }
+}
+
+// A disk without room refuses the backup before the server writes its archive; a disk that
+// fills while the file is written leaves the last good backup and no archive behind. Either
+// way the disk keeps its room, and the next exit backs up again.
+TEST_F(ExitBackup, AFullDiskLeavesNothingBehind) {
+  const fs::path out = dir_.path() / "out";
+  const fs::path server_archives = dir_.path() / "data" / "pb_data" / "backups";
+  fs::create_directories(out);
+  fs::create_directories(server_archives);
+  StandInServer server(dir_.path() / "data" / "pb_data");
+  set_data_server_port_for_tests(server.port());
+  run_exit_backup(settings());
+  const std::string last_good = read_text(out / "quenzo-autobackup.qbk");
+  ASSERT_EQ(take_auto_backup_result(dir_.path() / "data").value("status", ""), "ok");
+
+  auto outcome_text = [&] {
+    return take_auto_backup_result(dir_.path() / "data").value("error", "");
+  };
+  auto left_behind = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+      names.push_back(entry.path().filename().string());
+    return names;
+  };
+  {
+    SCOPED_TRACE("no room on the disk");
+    server.authorization.clear();
+    quenzo::testing::LogCapture log;
+    test_hooks::pretend_free_bytes(1 << 20);
+    run_exit_backup(settings());
+    test_hooks::pretend_free_bytes(std::nullopt);
+    EXPECT_EQ(outcome_text().rfind("Not enough free disk space for the backup file", 0), 0u);
+    EXPECT_EQ(server.authorization, "");  // never asked for an archive
+  }
+  {
+    SCOPED_TRACE("the disk fills while the file is written");
+    server.archived_rows = std::string(256 * 1024, 'r');
+    quenzo::testing::LogCapture log;
+    EXPECT_EXIT(
+        {
+          limit_file_size(64 * 1024);
+          run_exit_backup(settings());
+          ::_exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const auto outcome = take_auto_backup_result(dir_.path() / "data");
+    EXPECT_EQ(outcome.value("status", ""), "error");
+    EXPECT_EQ(outcome.value("error", "").rfind("Write error", 0), 0u) << outcome.dump();
+    EXPECT_EQ(read_text(out / "quenzo-autobackup.qbk"), last_good);
+  }
+  EXPECT_EQ(left_behind(out), std::vector<std::string>{"quenzo-autobackup.qbk"});
+  EXPECT_TRUE(left_behind(server_archives).empty());
+
+  run_exit_backup(settings());
+  EXPECT_EQ(take_auto_backup_result(dir_.path() / "data").value("status", ""), "ok");
+  EXPECT_NE(read_text(out / "quenzo-autobackup.qbk"), last_good);
+  EXPECT_TRUE(left_behind(server_archives).empty());
 }
 
 TEST_F(ExitBackup, AStoppedServerIsNotResponding) {

@@ -144,5 +144,38 @@ TEST_F(BackupRealServer, ExitBackupRestoresAndADamagedFileRollsBack) {
   EXPECT_FALSE(fs::exists(context_.data_root / "escape.txt"));
 }
 
+// The disk fills while the exit backup's file is written: the server's archive goes too, so the
+// data disk is as it was, the server keeps taking records, and the next exit backs up.
+TEST_F(BackupRealServer, AnExitBackupOnAFullDiskLeavesNothingAndTheServerKeepsWriting) {
+  ASSERT_FALSE(pb_create_record(client_, token(), "backup_items", {{"title", "before"}}));
+  // Enough data that no archive of it fits under the write limit below.
+  std::string bulk(64 * 1024, 'a');
+  unsigned state = 7;
+  for (auto& c : bulk) c = static_cast<char>('a' + (state = state * 1103515245u + 12345u) % 26);
+  ASSERT_FALSE(pb_create_record(client_, token(), "backup_items", {{"title", bulk}}));
+  ExitBackupSettings settings;
+  settings.data_root = context_.data_root;
+  settings.folder = (dir_.path() / "out").string();
+  settings.credentials = context_.credentials;
+  settings.app_version = "2.0.1";
+  const fs::path server_archives = context_.data_root / "pb_data" / "backups";
+  EXPECT_EXIT(
+      {
+        testing::limit_file_size(16 * 1024);
+        run_exit_backup(settings);
+        ::_exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  EXPECT_EQ(take_auto_backup_result(context_.data_root).value("status", ""), "error");
+  EXPECT_TRUE(fs::is_empty(dir_.path() / "out"));
+  EXPECT_TRUE(!fs::exists(server_archives) || fs::is_empty(server_archives));
+
+  ASSERT_FALSE(pb_create_record(client_, token(), "backup_items", {{"title", "after"}}));
+  EXPECT_EQ(titles(), (std::vector<std::string>{"after", "before", bulk}));
+  run_exit_backup(settings);
+  EXPECT_EQ(take_auto_backup_result(context_.data_root).value("status", ""), "ok");
+  EXPECT_TRUE(fs::is_empty(server_archives));
+}
+
 }  // namespace
 }  // namespace quenzo::backup

@@ -1,9 +1,6 @@
 #include "src/backup/folder_copy.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-
-#include <csignal>
 
 #include "src/backup/disk_room.h"
 #include "src/backup/test_support.h"
@@ -13,6 +10,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::db_names;
+using testing::limit_file_size;
 using testing::make_db;
 using testing::read_text;
 using testing::TempDir;
@@ -42,13 +40,6 @@ TEST(BackupDatabases, CopiesWhatTheDataRootHolds) {
   auto blocked = backup_databases(dir.path() / "blocked", 1);
   ASSERT_TRUE(std::holds_alternative<std::string>(blocked));
   EXPECT_EQ(std::get<std::string>(blocked).rfind("Failed to create backup dir: ", 0), 0u);
-}
-
-// Writes past `bytes` fail from here on in this process (as on a full disk).
-void limit_file_size(rlim_t bytes) {
-  ::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{bytes, bytes};
-  ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 TEST(BackupDatabases, AFullDiskLeavesNoPartCopyAndTheServersArchivesStayOut) {

@@ -190,13 +190,49 @@ std::pair<std::uint16_t, std::uint16_t> dos_time_utc(std::time_t now) {
   return {time, date};
 }
 
+// libarchive's code for a format or method it cannot read (its ARCHIVE_ERRNO_FILE_FORMAT, which
+// its public header leaves to the platform: EILSEQ where there is no EFTYPE).
+#ifdef EFTYPE
+constexpr int kUnreadableFormat = EFTYPE;
+#else
+constexpr int kUnreadableFormat = EILSEQ;
+#endif
+
+constexpr std::string_view kNoManifestText =
+    "The backup has no manifest \xE2\x80\x94 it is not a Quenzo backup.";
+
 fs::path temp_snapshot_path() {
   static std::atomic<unsigned> counter{0};
   return fs::temp_directory_path() /
          fmt::format("quenzo_settings_snapshot_{}_{}.db", ::getpid(), ++counter);
 }
 
+// The device of `path`, or of its nearest existing parent.
+std::optional<dev_t> disk_of(fs::path path) {
+  struct stat info {};
+  while (::stat(path.c_str(), &info) != 0) {
+    if (!path.has_parent_path() || path.parent_path() == path) return std::nullopt;
+    path = path.parent_path();
+  }
+  return info.st_dev;
+}
+
 }  // namespace
+
+std::optional<std::string> check_backup_room(const fs::path& data_root,
+                                             const fs::path& target_folder) {
+  const fs::path pb_data = data_root / "pb_data";
+  std::error_code ec;
+  std::uint64_t size = tree_size(pb_data, kServerBackupsFolder);
+  const auto settings_size = fs::file_size(data_root / std::string(kSettingsDbName), ec);
+  if (!ec) size += settings_size;
+  const fs::path server_archives = pb_data / std::string(kServerBackupsFolder);
+  const auto data_disk = disk_of(server_archives);
+  if (data_disk && data_disk == disk_of(target_folder))
+    return check_room(target_folder, 2 * size, "the backup file");
+  if (auto no_room = check_room(server_archives, size, "the database archive")) return no_room;
+  return check_room(target_folder, size, "the backup file");
+}
 
 void prune_server_archives(const fs::path& backups, const fs::path& keep_file) {
   std::vector<std::pair<fs::file_time_type, fs::path>> archives;
@@ -243,8 +279,18 @@ std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& requ
   if (!fs::is_directory(request.target_folder, ec)) {
     return std::string("The selected backup folder does not exist.");
   }
+  // From here the server's archive goes whether the file is written or not: a failed backup
+  // (a full disk above all) never leaves a copy of the data in pb_data/backups.
+  struct RemoveArchive {
+    const fs::path& path;
+    ~RemoveArchive() {
+      std::error_code ignored;
+      fs::remove(path, ignored);
+      fs::remove(path.string() + ".attrs", ignored);
+    }
+  } remove_archive{source};
 
-  // Archives left by earlier failed backups would fill the disk one backup at a time.
+  // Archives an interrupted backup left behind would fill the disk one backup at a time.
   prune_server_archives(backups, source);
 
   const Digest digest = sha256_file(source);
@@ -357,9 +403,6 @@ std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& requ
   }
   if (zip_close(zip) != 0) return fail();
 
-  std::error_code ignored;
-  fs::remove(source, ignored);
-  fs::remove(source.string() + ".attrs", ignored);
   manifest.file_name = name;
   return manifest;
 }
@@ -379,20 +422,27 @@ std::variant<Manifest, std::string> check_archive(int qbk_fd, const fs::path& qb
     case Found::NotZip:
       return std::string("This file is not a valid backup.");
     case Found::NotFound:
-      return std::string("The backup has no manifest \xE2\x80\x94 it is not a Quenzo backup.");
+      return std::string(kNoManifestText);
     case Found::Entry:
       break;
   }
+  // An entry this reader cannot open (encrypted, or packed by an unknown method) is no manifest;
+  // a read that fails later (a CRC mismatch) answers the reader's own text.
+  if (archive_entry_is_encrypted(manifest_entry.entry)) return std::string(kNoManifestText);
   std::string text;
+  bool opened = false;
   constexpr std::size_t kManifestLimit = 16 * 1024 * 1024;
-  if (auto error =
-          read_entry(manifest_entry.reader.get(),
-                     [&text](const char* data, std::size_t size) -> std::optional<std::string> {
-                       if (text.size() + size > kManifestLimit)
-                         return std::string("The backup manifest is unreadable.");
-                       text.append(data, size);
-                       return std::nullopt;
-                     })) {
+  if (auto error = read_entry(
+          manifest_entry.reader.get(),
+          [&text, &opened](const char* data, std::size_t size) -> std::optional<std::string> {
+            opened = true;
+            if (text.size() + size > kManifestLimit)
+              return std::string("The backup manifest is unreadable.");
+            text.append(data, size);
+            return std::nullopt;
+          })) {
+    if (!opened && archive_errno(manifest_entry.reader.get()) == kUnreadableFormat)
+      return std::string(kNoManifestText);
     return *error;
   }
   manifest_entry = OpenEntry{};

@@ -31,9 +31,17 @@ struct ArchiveRequest {
   std::string app_version;  // "unknown" when empty
 };
 
-// Writes the backup file and removes the data server's archive (and its ".attrs" companion);
-// answers the manifest with file_name set to the name written, or the failure text.
+// Writes the backup file and removes the data server's archive (and its ".attrs" companion),
+// whether the file could be written or not once the folder is found; a failed write leaves the
+// folder as it was.
+// Answers the manifest with file_name set to the name written, or the failure text.
 std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& request);
+
+// Before the data server is asked for its archive: the archive (about the data's size, in
+// pb_data/backups) and the backup file made of it (as much again, in `target_folder`) must both
+// fit with check_room's margin, twice the size where they share a disk. Answers the failure text.
+std::optional<std::string> check_backup_room(const std::filesystem::path& data_root,
+                                             const std::filesystem::path& target_folder);
 
 // No cap on what an extraction may write.
 inline constexpr std::uint64_t kNoSizeLimit = ~0ULL;

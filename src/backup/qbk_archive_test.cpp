@@ -230,8 +230,8 @@ std::string manifest_text(const std::string& sha, const std::string& app = "Quen
          sha + R"(","file_name":"other.qbk","unknown":true})";
 }
 
-// Failed backups leave the server's archives behind; the next backup keeps only the newest
-// few, and a backup that has no room fails before writing anything.
+// Archives an interrupted backup left behind: the next backup keeps only the newest few. A
+// backup that has no room fails before writing anything, and takes its own archive with it.
 TEST_F(QbkArchive, KeepsTheNewestServerArchivesAndChecksTheRoomFirst) {
   const auto now = fs::file_time_type::clock::now();
   for (int i = 0; i < 6; ++i) {
@@ -250,8 +250,10 @@ TEST_F(QbkArchive, KeepsTheNewestServerArchivesAndChecksTheRoomFirst) {
       std::get<std::string>(refused).rfind("Not enough free disk space for the backup file", 0),
       0u);
   EXPECT_TRUE(fs::is_empty(target()));
-  EXPECT_TRUE(fs::exists(backups() / "pb_1.zip"));
+  EXPECT_FALSE(fs::exists(backups() / "pb_1.zip"));
+  EXPECT_FALSE(fs::exists(backups() / "pb_1.zip.attrs"));
 
+  SetUp();
   write(request());
   std::vector<std::string> left;
   for (const auto& entry : fs::directory_iterator(backups()))
@@ -321,6 +323,43 @@ TEST(OpenAndCheckArchive, AnswersTheTextOfTheFirstFailedCheck) {
             "This file is not a valid backup.");
   EXPECT_EQ(std::get<std::string>(open_and_check_archive(dir.path() / "missing.qbk")),
             "Could not open the backup: No such file or directory");
+}
+
+// Overwrites a 16- or 32-bit field of the first entry's local header and of its central
+// directory record (offsets from each record's start), as another writer would have set it.
+void patch_first_entry(const fs::path& file, std::size_t local_offset, std::size_t central_offset,
+                       std::uint32_t value, std::size_t width) {
+  std::string bytes = read_text(file);
+  const std::size_t central = bytes.find("PK\x01\x02");
+  ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
+  ASSERT_NE(central, std::string::npos);
+  for (const std::size_t at : {local_offset, central + central_offset})
+    for (std::size_t i = 0; i < width; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+  write_text(file, bytes);
+}
+
+// A manifest the reader cannot open is no manifest; one that opens and then fails to read
+// answers the reader's own text.
+TEST(OpenAndCheckArchive, AManifestThatCannotBeOpenedIsNoManifest) {
+  TempDir dir;
+  const fs::path file = dir.path() / "odd.qbk";
+  const std::vector<testing::ZipEntry> entries = {
+      {"manifest.json", manifest_text(""), ZIP_CM_STORE}, {"pb_backup.zip", "database", 0}};
+
+  make_zip(file, entries);
+  patch_first_entry(file, 8, 10, 9, 2);  // Deflate64, which the reader lacks
+  EXPECT_EQ(std::get<std::string>(open_and_check_archive(file)),
+            "The backup has no manifest \xE2\x80\x94 it is not a Quenzo backup.");
+
+  make_zip(file, entries);
+  patch_first_entry(file, 6, 8, 1, 2);  // the encrypted flag
+  EXPECT_EQ(std::get<std::string>(open_and_check_archive(file)),
+            "The backup has no manifest \xE2\x80\x94 it is not a Quenzo backup.");
+
+  make_zip(file, entries);
+  patch_first_entry(file, 14, 16, 0x12345678, 4);  // a CRC the content does not have
+  const auto text = std::get<std::string>(open_and_check_archive(file));
+  EXPECT_NE(text.find("CRC"), std::string::npos) << text;
 }
 
 // Other ZIP writers compress with more than Deflate; bzip2 is the one Debian's libzip can write.

@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <thread>
@@ -396,6 +397,28 @@ void checkpoint_live(const fs::path& file) {
   if (db) sqlite3_exec(db.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
 }
 
+std::atomic<bool> g_fail_pending_rename{false};
+
+// Copies the database `source` over `target` in place through SQLite's backup, one transaction
+// in the target's own journal: a copy cut short leaves the target as it was.
+std::optional<std::string> copy_database_over(const fs::path& source, const fs::path& target) {
+  sqlite3* raw = nullptr;
+  int rc = sqlite3_open_v2(source.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr);
+  std::unique_ptr<sqlite3, DbCloser> from(raw);
+  if (rc != SQLITE_OK) return raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+  raw = nullptr;
+  rc = sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+  std::unique_ptr<sqlite3, DbCloser> to(raw);
+  if (rc != SQLITE_OK) return raw ? sqlite3_errmsg(raw) : sqlite3_errstr(rc);
+  sqlite3_backup* copy = sqlite3_backup_init(to.get(), "main", from.get(), "main");
+  if (!copy) return std::string(sqlite3_errmsg(to.get()));
+  rc = sqlite3_backup_step(copy, -1);
+  sqlite3_backup_finish(copy);
+  if (rc != SQLITE_DONE) return std::string(sqlite3_errstr(rc));
+  sqlite3_exec(to.get(), "PRAGMA wal_checkpoint(TRUNCATE)", nullptr, nullptr, nullptr);
+  return std::nullopt;
+}
+
 }  // namespace
 
 void apply_pending_settings(const fs::path& data_root) {
@@ -404,15 +427,28 @@ void apply_pending_settings(const fs::path& data_root) {
   std::error_code ec;
   if (!fs::exists(pending, ec)) return;
   if (auto error = verify_database(pending)) {
+    // Kept, it would fail the same check at every start; the live settings stay in use.
+    fs::remove(pending, ec);
     log_error(kTarget,
-              "[restore] the restored settings database is damaged and was not used: " + *error);
+              "[restore] the restored settings database is damaged and was removed: " + *error);
     return;
   }
   checkpoint_live(live);
-  fs::rename(pending, live, ec);
+  if (g_fail_pending_rename)
+    ec = std::make_error_code(std::errc::device_or_resource_busy);
+  else
+    fs::rename(pending, live, ec);
   if (ec) {
-    log_error(kTarget,
-              "[restore] could not put the restored settings database in place: " + ec.message());
+    // The restored settings still take effect: copied over the live database, which keeps its
+    // name. A failed copy keeps the pending file for the next start.
+    if (auto error = copy_database_over(pending, live)) {
+      log_error(kTarget, fmt::format("[restore] could not put the restored settings database in "
+                                     "place: {}; copying it failed: {}",
+                                     ec.message(), *error));
+      return;
+    }
+    fs::remove(pending, ec);
+    log_info(kTarget, "[restore] restored settings database copied in place");
     return;
   }
   // The old database's companions would be replayed over the new file.
@@ -425,5 +461,9 @@ void apply_pending_settings(const fs::path& data_root) {
   }
   log_info(kTarget, "[restore] restored settings database put in place");
 }
+
+namespace test_hooks {
+void fail_pending_rename(bool fail) { g_fail_pending_rename = fail; }
+}  // namespace test_hooks
 
 }  // namespace quenzo::backup

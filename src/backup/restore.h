@@ -64,7 +64,13 @@ void wait_port_closed(std::uint16_t port, std::chrono::seconds limit);
 bool wait_port_open(std::uint16_t port, std::chrono::seconds limit);
 
 // Puts quenzo_settings.db.pending in place of the settings database, once it proves to be a
-// sound database; a failure leaves the live database as it was and is logged.
+// sound database: renamed over it, or copied into it when the rename fails. A damaged pending
+// file is removed; each failure leaves the live database as it was and is logged.
 void apply_pending_settings(const std::filesystem::path& data_root);
+
+namespace test_hooks {
+// Makes the rename of the pending settings database fail, as on a file held open elsewhere.
+void fail_pending_rename(bool fail);
+}  // namespace test_hooks
 
 }  // namespace quenzo::backup

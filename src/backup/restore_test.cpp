@@ -1,9 +1,8 @@
 #include "src/backup/restore.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 
-#include <csignal>
+#include <algorithm>
 #include <memory>
 #include <thread>
 
@@ -13,6 +12,7 @@
 #include "src/backup/qbk_archive.h"
 #include "src/backup/restore_journal.h"
 #include "src/backup/test_support.h"
+#include "src/testing/log_capture.h"
 #include "src/testing/loopback_stub.h"
 
 namespace quenzo::backup {
@@ -20,6 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::db_names;
+using testing::limit_file_size;
 using testing::make_db;
 using testing::make_zip;
 using testing::read_text;
@@ -373,13 +374,6 @@ TEST_F(Restore, AHostKilledAtAnyPointIsRepairedAtTheNextStart) {
   }
 }
 
-// Writes past `bytes` fail from here on in this process (as on a full disk).
-void limit_file_size(rlim_t bytes) {
-  ::signal(SIGXFSZ, SIG_IGN);
-  const rlimit limit{bytes, bytes};
-  ::setrlimit(RLIMIT_FSIZE, &limit);
-}
-
 TEST_F(Restore, AFullDiskStopsTheRestoreAndLeavesNothingBehind) {
   make_backup();
   {
@@ -491,8 +485,19 @@ TEST(ApplyPendingSettings, KeepsTheLiveDatabaseWhenThePendingOneIsDamaged) {
   TempDir dir;
   make_db(dir.path() / "quenzo_settings.db", {"live"});
   write_text(dir.path() / "quenzo_settings.db.pending", "SQLite format 3\0garbage garbage");
-  apply_pending_settings(dir.path());
+  {
+    quenzo::testing::LogCapture log;
+    apply_pending_settings(dir.path());
+    apply_pending_settings(dir.path());  // the next start finds nothing to complain about
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const std::string& line) {
+                              return line.find("settings database is damaged") != std::string::npos;
+                            }),
+              1);
+  }
   EXPECT_EQ(db_names(dir.path() / "quenzo_settings.db"), std::vector<std::string>{"live"});
+  EXPECT_FALSE(fs::exists(dir.path() / "quenzo_settings.db.pending"));
 
   // Without a live database the pending one simply becomes it; its companions never linger.
   TempDir fresh;
@@ -504,6 +509,21 @@ TEST(ApplyPendingSettings, KeepsTheLiveDatabaseWhenThePendingOneIsDamaged) {
   EXPECT_EQ(db_names(fresh.path() / "quenzo_settings.db"), std::vector<std::string>{"staged"});
   apply_pending_settings(fresh.path());  // nothing pending: nothing happens
   EXPECT_EQ(db_names(fresh.path() / "quenzo_settings.db"), std::vector<std::string>{"staged"});
+}
+
+// A rename that fails (the file held open elsewhere) still puts the restored settings in use:
+// copied over the live database, the pending file then gone.
+TEST(ApplyPendingSettings, CopiesThePendingDatabaseWhenTheRenameFails) {
+  TempDir dir;
+  make_db(dir.path() / "quenzo_settings.db", {"live"});
+  make_db(dir.path() / "staged.db", {"restored", "printer"});
+  fs::rename(dir.path() / "staged.db", dir.path() / "quenzo_settings.db.pending");
+  test_hooks::fail_pending_rename(true);
+  apply_pending_settings(dir.path());
+  test_hooks::fail_pending_rename(false);
+  EXPECT_EQ(db_names(dir.path() / "quenzo_settings.db"),
+            (std::vector<std::string>{"restored", "printer"}));
+  EXPECT_FALSE(fs::exists(dir.path() / "quenzo_settings.db.pending"));
 }
 
 TEST(CopyDirRecursive, SnapshotsDatabasesAndLeavesJournalsOut) {

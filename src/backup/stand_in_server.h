@@ -41,16 +41,16 @@ class StandInServer {
                  [](const httplib::Request&, httplib::Response& res) {
                    res.set_content(R"({"token":"tok-123"})", "application/json");
                  });
-    server_.Post("/api/admin/backup/prepare",
-                 [this](const httplib::Request& req, httplib::Response& res) {
-                   authorization = req.get_header_value("Authorization");
-                   if (prepare_status != 200) {
-                     res.status = prepare_status;
-                     return;
-                   }
-                   make_zip(pb_data_ / "backups" / "pb_1.zip", {{"data.db", "rows"}});
-                   res.set_content(prepare_body, "application/json");
-                 });
+    server_.Post(
+        "/api/admin/backup/prepare", [this](const httplib::Request& req, httplib::Response& res) {
+          authorization = req.get_header_value("Authorization");
+          if (prepare_status != 200) {
+            res.status = prepare_status;
+            return;
+          }
+          make_zip(pb_data_ / "backups" / "pb_1.zip", {{"data.db", archived_rows, ZIP_CM_STORE}});
+          res.set_content(prepare_body, "application/json");
+        });
     server_.Post("/api/admin/backup/restore-grant/consume",
                  [this](const httplib::Request& req, httplib::Response& res) {
                    record("consume " + req.get_header_value("Authorization"));
@@ -81,6 +81,7 @@ class StandInServer {
   std::string prepare_body =
       R"({"backupFile":"pb_1.zip","createdAt":"2026-03-01T10:00:00Z","pbVersion":"0.22",)"
       R"("counts":{"orders":2},"total":12.5})";
+  std::string archived_rows = "rows";  // the data.db the archive holds
   std::string authorization;
   int grant_status = 200;
   std::string grant_body = R"({"memberId":"m1"})";

@@ -3,10 +3,12 @@
 // databases whose records can be read back.
 
 #include <sqlite3.h>
+#include <sys/resource.h>
 #include <unistd.h>
 #include <zip.h>
 
 #include <atomic>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -103,6 +105,13 @@ inline std::vector<std::string> db_names(const std::filesystem::path& file) {
       &names, nullptr);
   sqlite3_close(db);
   return names;
+}
+
+// Writes past `bytes` fail from here on in this process, as on a full disk (for a forked child).
+inline void limit_file_size(rlim_t bytes) {
+  ::signal(SIGXFSZ, SIG_IGN);
+  const rlimit limit{bytes, bytes};
+  ::setrlimit(RLIMIT_FSIZE, &limit);
 }
 
 }  // namespace quenzo::backup::testing

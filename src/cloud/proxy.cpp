@@ -7,9 +7,9 @@
 
 #include "src/cloud/rest.h"
 #include "src/cloud/url.h"
+#include "src/core/charset.h"
 #include "src/core/http_clients.h"
 #include "src/data_root/app_mode.h"
-#include "src/data_root/platform_facts.h"
 
 namespace quenzo {
 
@@ -73,10 +73,12 @@ std::variant<nlohmann::json, std::string> cloud_request(ServerMode* mode, const 
     return Result(std::in_place_index<1>, fmt::format("cloud request failed: {}", *error));
   }
   const auto& response = std::get<HttpResponse>(answer);
+  const std::string text = decode_to_utf8(
+      response.body, declared_charset(header_value(response.headers, "Content-Type")));
   nlohmann::json reply_body = nullptr;
-  if (!response.body.empty()) {
-    reply_body = nlohmann::json::parse(response.body, nullptr, false);
-    if (reply_body.is_discarded()) reply_body = platform::to_valid_utf8(response.body);
+  if (!text.empty()) {
+    reply_body = nlohmann::json::parse(text, nullptr, false);
+    if (reply_body.is_discarded()) reply_body = text;
   }
   return Result(std::in_place_index<0>,
                 nlohmann::json{{"status", response.status}, {"body", std::move(reply_body)}});

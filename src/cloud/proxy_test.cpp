@@ -50,6 +50,13 @@ class CloudRequestTest : public ::testing::Test {
     if (r.path.ends_with("/missing")) return {404, "no such page", "text/plain"};
     if (r.path.ends_with("/empty")) return {204, ""};
     if (r.path.ends_with("/list")) return {200, "[]"};
+    if (r.path.ends_with("/latin1"))
+      return {200, "{\"name\":\"Caf\xE9\"}", "application/json; charset=ISO-8859-1"};
+    if (r.path.ends_with("/latin1-text"))
+      return {200, "cr\xE8me", "text/plain; charset=\"latin1\""};
+    if (r.path.ends_with("/undeclared")) return {200, "caf\xC3\xA9 \xFF", "text/plain"};
+    if (r.path.ends_with("/unknown-set"))
+      return {200, "caf\xC3\xA9", "text/plain; charset=x-nothing"};
     return {200, R"({"fine":true})"};
   }};
 };
@@ -73,6 +80,22 @@ TEST_F(CloudRequestTest, SendsTheKeyHeadersAndAnswersAnyStatus) {
   EXPECT_EQ(ok("DELETE", "/empty"), (nlohmann::json{{"status", 204}, {"body", nullptr}}));
   EXPECT_EQ(ok("GET", "/list")["body"], nlohmann::json::array());
   EXPECT_EQ(service_.seen().back().header("Content-Type"), "");
+}
+
+// The body is read in the character set the answer declares, UTF-8 when it declares none or
+// one unknown here; what cannot be decoded becomes U+FFFD, never invalid text.
+TEST_F(CloudRequestTest, DecodesTheBodyByItsDeclaredCharacterSet) {
+  link(service_.url() + "/pos");
+  const struct {
+    const char* path;
+    nlohmann::json body;
+  } cases[] = {
+      {"/latin1", {{"name", "Caf\xC3\xA9"}}},
+      {"/latin1-text", "cr\xC3\xA8me"},
+      {"/undeclared", "caf\xC3\xA9 \xEF\xBF\xBD"},
+      {"/unknown-set", "caf\xC3\xA9"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ok("GET", c.path)["body"], c.body) << c.path;
 }
 
 TEST_F(CloudRequestTest, RefusalsSendNothing) {

@@ -3,6 +3,8 @@
 #include <curl/curl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <mutex>
 
 namespace quenzo {
@@ -49,6 +51,17 @@ std::size_t collect_header(char* data, std::size_t size, std::size_t count, void
 }
 
 }  // namespace
+
+std::string header_value(const HttpHeaders& headers, std::string_view name) {
+  for (const auto& [key, value] : headers) {
+    if (key.size() == name.size() &&
+        std::equal(key.begin(), key.end(), name.begin(), [](unsigned char a, unsigned char b) {
+          return std::tolower(a) == std::tolower(b);
+        }))
+      return value;
+  }
+  return {};
+}
 
 struct HttpClient::Handle {
   CURL* curl = nullptr;

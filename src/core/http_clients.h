@@ -28,6 +28,9 @@ struct HttpResponse {
   std::string body;
 };
 
+// The value of the first header of that name (letter case ignored); "" when there is none.
+std::string header_value(const HttpHeaders& headers, std::string_view name);
+
 class HttpClient {
  public:
   HttpClient(HttpClient&&) noexcept;

@@ -47,18 +47,19 @@ void MainWindow::follow_full_screen_requests(QWebEnginePage* page) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
   // Never close at once: ask first, without blocking the event loop. Each request opens its own
-  // box; the first OK starts the exit flow and later ones do nothing more.
+  // box, a window of its own that blocks nothing, so a second close request opens a second box;
+  // the first OK starts the exit flow and later ones do nothing more. Qt's widgets live on the
+  // GUI thread only, so the box is shown there without waiting instead of on a thread of its own.
   event->ignore();
   auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm Exit"),
                               QStringLiteral("Are you sure you want to exit?"),
                               QMessageBox::Ok | QMessageBox::Cancel, nullptr);
   box->setAttribute(Qt::WA_DeleteOnClose);
+  box->setWindowModality(Qt::NonModal);
   connect(box, &QMessageBox::finished, this, [this](int result) {
-    if (result != QMessageBox::Ok || exit_flow_started_) return;
-    exit_flow_started_ = true;
-    emit exitConfirmed();
+    if (exit_confirmation_.answer(result == QMessageBox::Ok)) emit exitConfirmed();
   });
-  box->open();
+  box->show();
 }
 
 }  // namespace quenzo::shell

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include "src/app/run_end.h"
 #include "src/config/app_config.h"
 
 class QWebEngineView;
@@ -27,7 +28,7 @@ class MainWindow : public QMainWindow {
 
  private:
   QWebEngineView* view_;
-  bool exit_flow_started_ = false;
+  ExitConfirmation exit_confirmation_;
   bool was_full_screen_ = false;
 };
 

@@ -1,6 +1,7 @@
 #include "src/shell/run.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QTimer>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
@@ -12,6 +13,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "src/app/run_end.h"
 #include "src/app/setup.h"
 #include "src/app/state.h"
 #include "src/backup/auto_backup.h"
@@ -107,10 +109,8 @@ int run(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
   restrict_remote_debugging();
   apply_test_data_server_port();
-  open_log_file(app_log_dir() / "quenzo.log");
 
-  static AppState state;
-
+  // Assembled before anything reads it (the log folder's name comes from it), on its own stack.
   const config::AppConfig* app = nullptr;
   const config::AssetTable* assets = nullptr;
   const std::string thread_error = run_with_stack(kConfigThreadStack, [&] {
@@ -121,6 +121,9 @@ int run(int argc, char** argv) {
     std::fprintf(stderr, "%s\n", thread_error.c_str());
     return 1;
   }
+  open_log_file(app_log_dir() / "quenzo.log");
+
+  static AppState state;
 
   // The bridge outlives the application object and the page that use it.
   bridge::BridgeHost bridge_host;
@@ -136,6 +139,8 @@ int run(int argc, char** argv) {
   QApplication application(qt_argc, qt_argv);
   QApplication::setApplicationName(QString::fromStdString(app->product_name));
   QApplication::setApplicationVersion(QString::fromStdString(app->version));
+  // The compiled-in default icon of every window (and of the close boxes).
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/icons/32x32.png")));
   // The window is hidden while the exit backup runs; that must not end the process early.
   QApplication::setQuitOnLastWindowClosed(false);
   shell::QtDialogs dialogs;
@@ -217,19 +222,14 @@ int run(int argc, char** argv) {
 
   const int code = application.exec();
   // A command task still waiting (a printer, a download) does not hold the process: past the
-  // limit it is left behind and the process ends without running the destructors it may use.
+  // limit it is left behind.
   const bool tasks_ended = bridge_host.stop_tasks(kTaskStopLimit);
   if (!tasks_ended) log_warn("app_lib", "[Main] a command task was still running at exit");
-  if (relaunch_requested) {
-    // The new run must find port 8090 free, so the old server is stopped and waited for.
-    stop_pocketbase(state);
-    log_error("app_lib", bridge::relaunch_self());
-    if (!tasks_ended) std::_Exit(1);
-    return 1;
-  }
-  stop_child_process(state.child_process);
-  if (!tasks_ended) std::_Exit(code);
-  return code;
+  return end_run({[] { stop_child_process(state.child_process); }, [] { stop_pocketbase(state); },
+                  [] { return bridge::relaunch_self(); },
+                  [](const std::string& text) { log_error("app_lib", text); },
+                  [](int exit_code) { std::_Exit(exit_code); }},
+                 code, relaunch_requested, tasks_ended);
 }
 
 }  // namespace quenzo::shell

@@ -4,8 +4,8 @@ import { useNavigate } from "react-router";
 import { cashRegistersApi, type CashMovement } from "../cash/cashRegistersApi";
 import type { MovementFilter } from "../cash/movementFilter";
 import { useCashRegisterStore, type CashRegister } from "../cash/useCashRegisterStore";
-import { escposSettings, send } from "../customers/statements/ticketKit";
-import { resolveEscposTarget } from "../printing/escposTransport";
+import { send } from "../customers/statements/ticketKit";
+import { deviceEscposSettings, resolveEscposTarget } from "../printing/escposTransport";
 import { downloadBlob } from "../printing/pdfDocuments";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
@@ -35,12 +35,14 @@ import {
   SearchableSelect,
 } from "../ui";
 import { CashOutDialog, RegisterDialog, TransferDialog, type RegisterDraft } from "./CashDialogs";
+import { MovementCards, RegisterCards } from "./CashCards";
 import { MovementsTable, RegistersTable } from "./CashPanels";
 import { buildCashPrintout } from "./cashPrintout";
 import {
   filterLabel,
   movementsCsv,
   movementsCsvName,
+  REGISTER_WRITE_RIGHTS,
   runningBalances,
   showsRunningBalance,
   TRANSFER_KINDS_SHOWN,
@@ -61,7 +63,7 @@ export default function CashManagementPage() {
   const mobile = useIsMobile();
   const { fmt } = useCurrency();
   const { formatDate, formatTime } = useFormatters();
-  const { check, isMounted } = usePermission();
+  const { check, checkAny, isMounted } = usePermission();
   const guard = useDeleteGuard();
   const registers = useCashRegisterStore((s) => s.registers);
   const cached = useCashRegisterStore((s) => s.transactions);
@@ -289,7 +291,7 @@ export default function CashManagementPage() {
   const print = async () => {
     if (!filter || !selected || printing) return;
     const settings = useSettingsStore.getState();
-    const target = resolveEscposTarget(escposSettings());
+    const target = resolveEscposTarget(deviceEscposSettings());
     if (!target) {
       toast({
         title: t("common.print", "Print"),
@@ -332,6 +334,30 @@ export default function CashManagementPage() {
   };
 
   const clearable = { searchable: false, size: "sm" as const };
+  // The data server lets only these members write registers; the others see no button for it.
+  const editsRegisters = checkAny(REGISTER_WRITE_RIGHTS);
+  const registerList = {
+    registers: shownRegisters,
+    selectedId,
+    editable: editsRegisters,
+    deletable: (id: string) => !cached.some((m) => m.registerId === id),
+    onSelect: setSelectedId,
+    onEdit: (r: CashRegister) =>
+      setRegisterDraft({
+        id: r.id,
+        name: r.name,
+        accept: r.accept,
+        initialBalance: String(r.initialBalance),
+      }),
+    onDelete: (r: CashRegister) => setDeleting({ kind: "register", register: r }),
+  };
+  const movementList = (registerId: string) => ({
+    rows,
+    registerId,
+    balances,
+    onEdit: editMovement,
+    onDelete: (m: CashMovement) => setDeleting({ kind: "movement", movement: m }),
+  });
   const showRegisters = !mobile || !selected;
   const showMovements = !mobile || !!selected;
 
@@ -375,7 +401,7 @@ export default function CashManagementPage() {
           </>
         }
       />
-      <div className="grid gap-4 px-gutter lg:grid-cols-[minmax(0,2fr)_minmax(0,3fr)]">
+      <div className="grid grid-cols-1 gap-4 px-gutter lg:grid-cols-[minmax(0,2fr)_minmax(0,3fr)]">
         {showRegisters ? (
           <Card className="flex flex-col gap-3 p-4">
             <h2 className="font-semibold">{t("cash.registers.title", "List of registers")}</h2>
@@ -401,30 +427,24 @@ export default function CashManagementPage() {
                   {t("cash.registers.transfer", "Transfer")}
                 </Button>
               ) : null}
-              <Button
-                data-testid="register-new"
-                onClick={() => setRegisterDraft({ name: "", accept: ["cash"], initialBalance: "" })}
-              >
-                <Plus className="size-4" aria-hidden="true" /> {t("cash.registers.new", "New")}
-              </Button>
+              {editsRegisters ? (
+                <Button
+                  data-testid="register-new"
+                  onClick={() =>
+                    setRegisterDraft({ name: "", accept: ["cash"], initialBalance: "" })
+                  }
+                >
+                  <Plus className="size-4" aria-hidden="true" /> {t("cash.registers.new", "New")}
+                </Button>
+              ) : null}
             </div>
-            <div className="overflow-x-auto">
-              <RegistersTable
-                registers={shownRegisters}
-                selectedId={selectedId}
-                deletable={(id) => !cached.some((m) => m.registerId === id)}
-                onSelect={setSelectedId}
-                onEdit={(r) =>
-                  setRegisterDraft({
-                    id: r.id,
-                    name: r.name,
-                    accept: r.accept,
-                    initialBalance: String(r.initialBalance),
-                  })
-                }
-                onDelete={(r) => setDeleting({ kind: "register", register: r })}
-              />
-            </div>
+            {mobile ? (
+              <RegisterCards {...registerList} />
+            ) : (
+              <div className="overflow-x-auto">
+                <RegistersTable {...registerList} />
+              </div>
+            )}
           </Card>
         ) : null}
         {showMovements ? (
@@ -552,15 +572,13 @@ export default function CashManagementPage() {
                     ]}
                   />
                 </div>
-                <div className="overflow-x-auto">
-                  <MovementsTable
-                    rows={rows}
-                    registerId={selected.id}
-                    balances={balances}
-                    onEdit={editMovement}
-                    onDelete={(m) => setDeleting({ kind: "movement", movement: m })}
-                  />
-                </div>
+                {mobile ? (
+                  <MovementCards {...movementList(selected.id)} />
+                ) : (
+                  <div className="overflow-x-auto">
+                    <MovementsTable {...movementList(selected.id)} />
+                  </div>
+                )}
                 {page < pages ? (
                   <Button variant="outline" disabled={loading} onClick={() => void load(page + 1)}>
                     {loading

@@ -1,20 +1,9 @@
-import {
-  ArrowDownLeft,
-  ArrowLeftRight,
-  ArrowUpRight,
-  Check,
-  Lock,
-  Pencil,
-  Trash2,
-  Wallet,
-} from "lucide-react";
-import type { CashMovement } from "../cash/cashRegistersApi";
-import type { CashRegister } from "../cash/useCashRegisterStore";
+// The registers and the movements as tables, for wide screens.
+import { Check, Wallet } from "lucide-react";
 import { useCurrency, useFormatters } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import {
   Badge,
-  Button,
   Table,
   TableBody,
   TableCell,
@@ -24,45 +13,47 @@ import {
   Tooltip,
   cn,
 } from "../ui";
-import { isIncoming, operationBadge, TRANSFER_KINDS_SHOWN } from "./cashPage";
+import { isIncoming, shownReference } from "./cashPage";
+import {
+  DirectionArrow,
+  EditedBadge,
+  MovementActions,
+  MovementIcons,
+  NoMovements,
+  NoRegisters,
+  OperationBadge,
+  RegisterActions,
+  type MovementListProps,
+  type RegisterListProps,
+} from "./cashRowParts";
 
 export function RegistersTable({
   registers,
   selectedId,
+  editable,
   deletable,
   onSelect,
   onEdit,
   onDelete,
-}: {
-  registers: readonly CashRegister[];
-  selectedId: string | null;
-  deletable: (id: string) => boolean;
-  onSelect: (id: string) => void;
-  onEdit: (r: CashRegister) => void;
-  onDelete: (r: CashRegister) => void;
-}) {
+}: RegisterListProps) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
-  if (registers.length === 0)
-    return (
-      <p className="p-4 text-sm text-muted-foreground">
-        No cash registers found. Create one to get started.
-      </p>
-    );
+  if (registers.length === 0) return <NoRegisters />;
+  const heads: [string, string][] = [
+    ["register.name", "Name"],
+    ["register.initial_balance", "Initial Balance"],
+    ["register.total_encaissements", "Total Encaissements"],
+    ["register.total_decaissements", "Total Décaissements"],
+    ["register.current_balance", "Current Balance"],
+    ["register.type", "Type"],
+    ["register.methods", "Methods"],
+    ...(editable ? ([["register.actions", "Actions"]] as [string, string][]) : []),
+  ];
   return (
     <Table>
       <TableHeader>
         <TableRow>
-          {[
-            ["register.name", "Name"],
-            ["register.initial_balance", "Initial Balance"],
-            ["register.total_encaissements", "Total Encaissements"],
-            ["register.total_decaissements", "Total Décaissements"],
-            ["register.current_balance", "Current Balance"],
-            ["register.type", "Type"],
-            ["register.methods", "Methods"],
-            ["register.actions", "Actions"],
-          ].map(([key, text]) => (
+          {heads.map(([key, text]) => (
             <TableHead key={key}>{t(key, text)}</TableHead>
           ))}
         </TableRow>
@@ -100,26 +91,16 @@ export function RegistersTable({
                 </Badge>
               ))}
             </TableCell>
-            <TableCell onClick={(e) => e.stopPropagation()}>
-              <Button
-                variant="ghost"
-                size="icon"
-                aria-label={t("register.edit_register", "Edit Register")}
-                onClick={() => onEdit(r)}
-              >
-                <Pencil className="size-4" aria-hidden="true" />
-              </Button>
-              {deletable(r.id) ? (
-                <Button
-                  variant="ghost"
-                  size="icon"
-                  aria-label={t("common.delete", "Delete")}
-                  onClick={() => onDelete(r)}
-                >
-                  <Trash2 className="size-4" aria-hidden="true" />
-                </Button>
-              ) : null}
-            </TableCell>
+            {editable ? (
+              <TableCell onClick={(e) => e.stopPropagation()}>
+                <RegisterActions
+                  register={r}
+                  deletable={deletable(r.id)}
+                  onEdit={onEdit}
+                  onDelete={onDelete}
+                />
+              </TableCell>
+            ) : null}
           </TableRow>
         ))}
       </TableBody>
@@ -133,22 +114,11 @@ export function MovementsTable({
   balances,
   onEdit,
   onDelete,
-}: {
-  rows: readonly CashMovement[];
-  registerId: string;
-  balances: readonly number[] | null;
-  onEdit: (m: CashMovement) => void;
-  onDelete: (m: CashMovement) => void;
-}) {
+}: MovementListProps) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   const { formatDate, formatTime } = useFormatters();
-  if (rows.length === 0)
-    return (
-      <p className="p-4 text-center text-sm text-muted-foreground">
-        {t("common.no_transactions", "No transactions found for this period.")}
-      </p>
-    );
+  if (rows.length === 0) return <NoMovements />;
   const heads: [string, string][] = [
     ["register.date", "Date"],
     ["register.type", "Type"],
@@ -173,10 +143,7 @@ export function MovementsTable({
       <TableBody>
         {rows.map((m, i) => {
           const incoming = isIncoming(m, registerId);
-          const badge = operationBadge(m, registerId);
-          const transfer = TRANSFER_KINDS_SHOWN.includes(m.operationType);
-          const reference =
-            m.relatedInvoiceRef || (m.relatedOrderId ? `#${m.relatedOrderId.slice(-6)}` : "");
+          const reference = shownReference(m);
           return (
             <TableRow key={m.id} data-testid="movement-row">
               <TableCell>
@@ -184,20 +151,11 @@ export function MovementsTable({
                 <div className="text-xs text-muted-foreground">{formatTime(m.createdAt)}</div>
               </TableCell>
               <TableCell data-testid="movement-direction">
-                {incoming ? (
-                  <ArrowDownLeft className="inline size-4 text-green-600" aria-hidden="true" />
-                ) : (
-                  <ArrowUpRight className="inline size-4 text-red-600" aria-hidden="true" />
-                )}
+                <DirectionArrow incoming={incoming} />
                 {incoming ? "In" : "Out"}
               </TableCell>
               <TableCell>
-                <span
-                  className={cn("rounded px-2 py-0.5 text-xs font-medium", badge.colour)}
-                  data-testid="movement-badge"
-                >
-                  {badge.text}
-                </span>
+                <OperationBadge movement={m} registerId={registerId} />
               </TableCell>
               <TableCell className="text-green-700" dir="ltr">
                 {incoming ? fmt(m.amount) : "-"}
@@ -209,13 +167,8 @@ export function MovementsTable({
               <TableCell className="max-w-64">
                 <Tooltip content={m.description}>
                   <span className="flex items-center gap-1 truncate">
-                    {m.description.includes("UPDATED ON") ? (
-                      <Badge variant="destructive">Edited</Badge>
-                    ) : null}
-                    {m.isSystemGenerated ? <Lock className="size-3" aria-hidden="true" /> : null}
-                    {m.transferTransactionId ? (
-                      <ArrowLeftRight className="size-3" aria-hidden="true" />
-                    ) : null}
+                    <EditedBadge movement={m} />
+                    <MovementIcons movement={m} />
                     <span className="truncate">{m.description}</span>
                   </span>
                 </Tooltip>
@@ -227,28 +180,7 @@ export function MovementsTable({
                 <Check className="size-4 text-green-600" aria-hidden="true" />
               </TableCell>
               <TableCell>
-                {m.isSystemGenerated && !transfer ? (
-                  <Lock className="size-4 text-muted-foreground" aria-hidden="true" />
-                ) : (
-                  <>
-                    <Button
-                      variant="ghost"
-                      size="icon"
-                      aria-label={t("common.edit", "Edit")}
-                      onClick={() => onEdit(m)}
-                    >
-                      <Pencil className="size-4" aria-hidden="true" />
-                    </Button>
-                    <Button
-                      variant="ghost"
-                      size="icon"
-                      aria-label={t("common.delete", "Delete")}
-                      onClick={() => onDelete(m)}
-                    >
-                      <Trash2 className="size-4" aria-hidden="true" />
-                    </Button>
-                  </>
-                )}
+                <MovementActions movement={m} onEdit={onEdit} onDelete={onDelete} />
               </TableCell>
             </TableRow>
           );

@@ -1,12 +1,17 @@
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { describe, expect, it, vi } from "vitest";
 import type { CashMovement } from "../cash/cashRegistersApi";
+import { testMovement } from "../cash/testing/movement";
 import { decodeEscPos, printedTexts } from "../printing/testing/escposDecoder";
 import { buildCashPrintout } from "./cashPrintout";
 import {
+  deletableByHand,
   filterLabel,
   isIncoming,
   movementsCsv,
   operationBadge,
+  REGISTER_WRITE_RIGHTS,
   runningBalances,
   showsRunningBalance,
   transferDraftOf,
@@ -22,29 +27,8 @@ vi.mock("../printing/raster", async (original) => ({
 const t = (_key: string, fallback: string, vars?: Record<string, string | number>) =>
   Object.entries(vars ?? {}).reduce((s, [k, v]) => s.split(`{{${k}}}`).join(String(v)), fallback);
 
-const movement = (fields: Partial<CashMovement>): CashMovement => ({
-  id: "m1",
-  registerId: "A",
-  type: "encaissement",
-  operationType: "sale",
-  amount: 10,
-  description: "",
-  category: "",
-  notes: "",
-  relatedOrderId: "",
-  relatedInvoiceRef: "",
-  relatedPaymentId: "",
-  relatedExpenseId: "",
-  isSystemGenerated: false,
-  transferRegisterId: "",
-  transferTransactionId: "",
-  sessionId: "",
-  createdBy: "",
-  createdAt: "2026-03-05T10:00:00.000Z",
-  updatedAt: "",
-  validated: true,
-  ...fields,
-});
+const movement = (fields: Partial<CashMovement>): CashMovement =>
+  testMovement({ registerId: "A", operationType: "sale", ...fields });
 
 const transfer = movement({
   type: "transfert",
@@ -52,6 +36,34 @@ const transfer = movement({
   registerId: "A",
   transferRegisterId: "B",
   amount: 25,
+});
+
+describe("the delete a movement offers", () => {
+  it.each([
+    ["a member's cash out", movement({ type: "sortie", operationType: "manual_out" }), true],
+    ["a member's cash in", movement({ operationType: "manual_in" }), true],
+    ["a transfer the system stamped", { ...transfer, isSystemGenerated: true }, true],
+    ["the opening float", movement({ operationType: "manual_in", isSystemGenerated: true }), false],
+    ["a sale", movement({ isSystemGenerated: true }), false],
+    ["a sale recorded without the system's stamp", movement({}), false],
+    [
+      "a refund",
+      movement({ type: "decaissement", operationType: "refund", isSystemGenerated: true }),
+      false,
+    ],
+    [
+      "a customer payment",
+      movement({ operationType: "payment", isSystemGenerated: true, relatedPaymentId: "p1" }),
+      false,
+    ],
+    [
+      "an expense",
+      movement({ type: "decaissement", operationType: "expense", relatedExpenseId: "e1" }),
+      false,
+    ],
+  ])("%s", (_, m, offered) => {
+    expect(deletableByHand(m)).toBe(offered);
+  });
 });
 
 describe("a movement seen from a register", () => {
@@ -196,5 +208,18 @@ describe("the printout", () => {
     expect(lines).toContain("Showing first 500 of 501");
     expect(lines).toContain("User: Ann");
     expect(lines.some((l) => /^Count \.+ 501$/.test(l))).toBe(true);
+  });
+});
+
+describe("the register buttons' rights", () => {
+  it("asks for the same rights as the rule that creates, edits and deletes registers", () => {
+    const schema = JSON.parse(
+      readFileSync(join(__dirname, "../../pb_migrations/0030_cash.json"), "utf8"),
+    );
+    const registers = schema.collections.find((c: { name: string }) => c.name === "cash_registers");
+    for (const rule of ["createRule", "updateRule", "deleteRule"]) {
+      const asked = [...String(registers[rule]).matchAll(/rights \?= "([^"]+)"/g)].map((m) => m[1]);
+      expect(asked.sort(), rule).toEqual([...REGISTER_WRITE_RIGHTS].sort());
+    }
   });
 });

@@ -102,6 +102,18 @@ export function operationLabel(kind: string, t: Translate): string {
 
 export const TRANSFER_KINDS_SHOWN = ["transfer_in", "transfer_out", "transfer"];
 
+/**
+ * Whether the page offers to delete a movement, as the data server allows it: a transfer, or a
+ * cash in or out a member recorded. Sales, refunds, payments, expenses and whatever else the
+ * system wrote change only with what they mirror, so their delete is never offered.
+ */
+export function deletableByHand(m: CashMovement): boolean {
+  if (m.type === "transfert" || TRANSFER_KINDS_SHOWN.includes(m.operationType)) return true;
+  return (
+    !m.isSystemGenerated && (m.operationType === "manual_in" || m.operationType === "manual_out")
+  );
+}
+
 /** "Solde" shows only in date order, newest first, with no direction, operation or method. */
 export function showsRunningBalance(sort: string, filter: MovementFilter): boolean {
   return (
@@ -234,3 +246,14 @@ export function movementsCsv(
 
 export const movementsCsvName = (registerName: string, now = new Date()) =>
   `transactions-${registerName || "register"}-${format(now, "yyyyMMdd")}.csv`;
+
+/**
+ * Who may create, edit and delete registers: the data server's rule on `cash_registers` asks
+ * for one of these rights, so the screen offers its register buttons only to their holders.
+ */
+export const REGISTER_WRITE_RIGHTS = ["cash.transaction.create", "settings.manage"] as const;
+
+/** The reference badge of a row: the invoice, else "#" and the end of the order's id. */
+export function shownReference(m: CashMovement): string {
+  return m.relatedInvoiceRef || (m.relatedOrderId ? `#${m.relatedOrderId.slice(-6)}` : "");
+}

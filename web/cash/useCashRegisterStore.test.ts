@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch, listPage, type SentRequest } from "../shell/access/testing/fakeFetch";
+import { testMovement } from "./testing/movement";
 import { cashRegistersApi, type CashMovement } from "./cashRegistersApi";
 import { useCashRegisterStore, type CashRegister } from "./useCashRegisterStore";
 
@@ -67,29 +68,15 @@ const register = (
   ...extra,
 });
 
-const movement = (id: string, extra: Partial<CashMovement> = {}): CashMovement => ({
-  id,
-  registerId: "r1",
-  type: "decaissement",
-  operationType: "manual_out",
-  amount: 10,
-  description: "",
-  category: "",
-  notes: "",
-  relatedOrderId: "",
-  relatedInvoiceRef: "",
-  relatedPaymentId: "",
-  relatedExpenseId: "",
-  isSystemGenerated: false,
-  transferRegisterId: "",
-  transferTransactionId: "",
-  sessionId: "",
-  createdBy: "system",
-  createdAt: "2024-05-07 10:00:00.000Z",
-  updatedAt: "",
-  validated: true,
-  ...extra,
-});
+const movement = (id: string, extra: Partial<CashMovement> = {}): CashMovement =>
+  testMovement({
+    id,
+    type: "decaissement",
+    operationType: "manual_out",
+    createdBy: "system",
+    createdAt: "2024-05-07 10:00:00.000Z",
+    ...extra,
+  });
 
 const serverRegister = (id: string, balance: number) => ({
   id,

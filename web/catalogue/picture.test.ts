@@ -1,5 +1,7 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
+import { loadImage, readAsDataUrl } from "../shell/imageData";
 import {
+  compressImageToBase64,
   getBase64Size,
   pictureValue,
   PLACEHOLDER_IMAGE,
@@ -7,6 +9,8 @@ import {
   scaledSize,
   validateImageFile,
 } from "./picture";
+
+vi.mock("../shell/imageData", () => ({ readAsDataUrl: vi.fn(), loadImage: vi.fn() }));
 
 describe("the picture rule", () => {
   it("removes on an empty text and leaves addresses alone", () => {
@@ -55,5 +59,19 @@ describe("image toolkit", () => {
     expect(resolveDisplayImage({ images: ["", "b.jpg"] })).toBe("b.jpg");
     expect(resolveDisplayImage({ images: ["b.jpg"] }, { image: "v.jpg" })).toBe("v.jpg");
     expect(resolveDisplayImage({})).toBe(PLACEHOLDER_IMAGE);
+  });
+});
+
+describe("compressing a picture that cannot be used", () => {
+  it.each([
+    ["the file cannot be read", false, "Failed to read file"],
+    ["the file is no picture", true, "Failed to load image"],
+  ])("when %s it says so", async (_case, readable, message) => {
+    vi.mocked(readAsDataUrl).mockImplementation(async () => {
+      if (!readable) throw new DOMException("NotReadableError");
+      return "data:image/png;base64,AAAA";
+    });
+    vi.mocked(loadImage).mockRejectedValue(new Error("image failed to load"));
+    await expect(compressImageToBase64(new File(["x"], "a.png"))).rejects.toThrow(message);
   });
 });

@@ -85,7 +85,12 @@ export async function compressImageToBase64(
   maxHeight = 600,
   quality = 0.8,
 ): Promise<string> {
-  const img = await loadImage(await readAsDataUrl(file));
+  const source = await readAsDataUrl(file).catch(() => {
+    throw new Error("Failed to read file");
+  });
+  const img = await loadImage(source).catch(() => {
+    throw new Error("Failed to load image");
+  });
   const dataUrl = drawAsJpeg(img, scaledSize(img.width, img.height, maxWidth, maxHeight), quality);
   if (!dataUrl) throw new Error("Failed to get canvas context");
   return dataUrl;

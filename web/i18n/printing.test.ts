@@ -23,8 +23,6 @@ describe("print texts", () => {
 
   it.each(LANGUAGES)("%s heads the print view with the till's own words", (language) => {
     const till = flatten(slots[language].till ?? []);
-    expect(printTexts(language)["print.generating_print_layout"]).toBe(
-      till["generating_print_layout"],
-    );
+    expect(printTexts(language)["print.generating_layout"]).toBe(till["generating_print_layout"]);
   });
 });

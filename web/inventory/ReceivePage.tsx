@@ -82,6 +82,7 @@ function Receive() {
   const [prefs, setPrefs] = useState(readPrefs);
   const [reload, setReload] = useState(0);
   const quickRef = useRef<HTMLInputElement>(null);
+  const formRef = useRef<HTMLDivElement>(null);
   const opened = useRef<{ rememberedSupplier: string } | null>(null);
   const set = (patch: Partial<ReceiveForm>) => setForm((f) => ({ ...f, ...patch }));
 
@@ -330,6 +331,8 @@ function Receive() {
       void fetchReference();
       toast({ title: t("inventory.recv.duplicated", "Duplicated — review and receive.") });
     }
+    // On a narrow screen the list stands below the form, out of sight of what was loaded.
+    formRef.current?.scrollIntoView?.({ behavior: "smooth", block: "start" });
   };
 
   const openCheckout = () => {
@@ -364,7 +367,7 @@ function Receive() {
 
   return (
     <div className="grid gap-4 lg:grid-cols-[2fr_1fr]" data-testid="receive-page">
-      <div className="flex flex-col gap-4">
+      <div className="flex scroll-mt-4 flex-col gap-4" ref={formRef} data-testid="receive-form">
         <div>
           <h2 className="text-lg font-semibold">
             {editing

@@ -240,9 +240,6 @@ async function nextReference(): Promise<string> {
   }
 }
 
-const receiptLines = (items: ReceiveBody["receipt"]["items"]) =>
-  items.filter((l) => l.ingredientId && l.qty > 0);
-
 export const stockReceiptsApi = {
   getAll: async () => (await readAll("stock_receipts", { sort: "-date" })).map(receiptOf),
   getById: async (id: string) => receiptOf(await pb.collection("stock_receipts").getOne(id)),
@@ -282,40 +279,6 @@ export const stockReceiptsApi = {
       body: { idempotencyKey },
       requestKey: null,
     }),
-  /** The two-step receipt, for a data server without the receive route. */
-  create: async (receipt: ReceiveBody["receipt"]): Promise<StockReceipt> => {
-    const items = receiptLines(receipt.items);
-    const stored = receiptOf(
-      await pb.collection("stock_receipts").create({
-        supplier_id: receipt.supplierId,
-        date: receipt.date || new Date().toISOString(),
-        reference: receipt.reference,
-        supplier_ref: receipt.supplierRef,
-        items,
-        total_value: items.reduce((s, l) => s + l.qty * (l.unitCost || 0), 0),
-        note: receipt.note,
-        user_id: signedInId(),
-        payment_method: receipt.paymentMethod,
-        register_id: receipt.registerId,
-        due_date: receipt.dueDate,
-        status: "active",
-      }),
-    );
-    for (const l of items)
-      await pb.collection("stock_movements").create({
-        ingredient_id: l.ingredientId,
-        type: "receive",
-        direction: "in",
-        qty: l.qty,
-        unit_cost: l.unitCost || undefined,
-        value: l.qty * (l.unitCost || 0),
-        ref_type: "receipt",
-        ref_id: stored.id,
-        reason: "receive",
-        user_id: signedInId(),
-      });
-    return stored;
-  },
   update: async (id: string, changes: ReceiptChanges): Promise<StockReceipt> =>
     receiptOf(
       (await pb.send("/api/inventory/receipts/edit", { method: "POST", body: { id, ...changes } }))
@@ -367,6 +330,8 @@ export const inventoryCountsApi = {
   },
 };
 
+export const RECIPES_ROUTE = "/api/recipes/replace";
+
 export interface RecipeLinkInput {
   ownerType: RecipeOwner;
   ownerId: string;
@@ -385,9 +350,25 @@ export const recipeLinksApi = {
     (await readAll("recipe_links", { filter: pb.filter("owner_id = {:id}", { id: ownerId }) })).map(
       recipeLinkOf,
     ),
-  /** The whole recipe in one transaction: a failure leaves the stored lines as they were. */
-  replaceForProduct: async (productId: string, links: RecipeLinkInput[]) => {
-    const kept = links.filter((l) => l.ingredientId && l.ownerId && l.qty > 0);
-    await pb.send("/api/recipes/replace", { method: "POST", body: { productId, links: kept } });
-  },
+  /**
+   * The product's whole recipe, its variants' and add-ons' lines with it (all stored with the
+   * product's id), in one transaction: a failure leaves the stored lines as they were.
+   */
+  replaceForProduct: async (productId: string, links: RecipeLinkInput[]) =>
+    replaceRecipe(
+      { productId },
+      links.filter((l) => l.ownerId),
+    ),
+  /** One owner's lines alone, stored without a product, in one transaction. */
+  replaceForOwner: async (ownerType: RecipeOwner, ownerId: string, links: RecipeLinkInput[]) =>
+    replaceRecipe({ ownerType, ownerId }, links),
 };
+
+/** Sends the lines that have an ingredient and a quantity above 0 to the recipe route. */
+async function replaceRecipe(
+  whose: { productId: string } | { ownerType: RecipeOwner; ownerId: string },
+  links: RecipeLinkInput[],
+): Promise<void> {
+  const kept = links.filter((l) => l.ingredientId && l.qty > 0);
+  await pb.send(RECIPES_ROUTE, { method: "POST", body: { ...whose, links: kept } });
+}

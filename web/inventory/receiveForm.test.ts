@@ -1,11 +1,10 @@
 import { ClientResponseError } from "pocketbase";
 import { describe, expect, it, vi } from "vitest";
 
-const api = vi.hoisted(() => ({ atomic: vi.fn(), create: vi.fn(), pay: vi.fn(), landed: vi.fn() }));
+const api = vi.hoisted(() => ({ atomic: vi.fn(), landed: vi.fn() }));
 vi.mock("./inventoryApi", () => ({
-  stockReceiptsApi: { receiveAtomic: api.atomic, create: api.create, landed: api.landed },
+  stockReceiptsApi: { receiveAtomic: api.atomic, landed: api.landed },
 }));
-vi.mock("./supplierPayments", () => ({ recordSupplierPayment: api.pay }));
 const { buildBody, emptyForm, readDraft, receive } = await import("./receiveForm");
 
 const form = {
@@ -31,19 +30,15 @@ describe("receiving", () => {
     ).toBeNull();
   });
 
-  it("falls back to the two-step path when the route answers 404", async () => {
-    vi.spyOn(console, "warn").mockImplementation(() => {});
-    api.atomic.mockRejectedValue(new ClientResponseError({ status: 404, response: {} }));
-    api.create.mockResolvedValue({ id: "rc1" });
-    const body = buildBody(form, { paidAmount: 3, method: "cash", registerId: "r1" });
-    expect(await receive(body)).toEqual({ receiptId: "rc1" });
-    expect(api.pay).toHaveBeenCalledWith(
-      expect.objectContaining({ allocations: [{ receiptId: "rc1", amount: 3 }] }),
-    );
-    api.atomic.mockRejectedValue(new ClientResponseError({ status: 409, response: {} }));
-    await expect(receive(body)).rejects.toBeTruthy();
-    expect(api.create).toHaveBeenCalledTimes(1);
-  });
+  it.each([404, 409, 403])(
+    "hands a %i of the receive route to the caller, with no second way of writing",
+    async (status) => {
+      api.atomic.mockReset().mockRejectedValue(new ClientResponseError({ status, response: {} }));
+      const body = buildBody(form, { paidAmount: 3, method: "cash", registerId: "r1" });
+      await expect(receive(body)).rejects.toMatchObject({ status });
+      expect(api.atomic).toHaveBeenCalledTimes(1);
+    },
+  );
 
   it.each([
     ["a lost answer", new ClientResponseError({ status: 0 }), { receiptId: "rc7" }],

@@ -5,7 +5,6 @@ import { statusOf } from "../catalogue/recordFields";
 import { parseNumberText } from "../ui";
 import { stockReceiptsApi, type ReceiveBody } from "./inventoryApi";
 import { dayStart } from "./pageParts";
-import { recordSupplierPayment } from "./supplierPayments";
 
 export const DRAFT_KEY = "quenzo_receive_draft";
 export const PREFS_KEY = "quenzo_receive_prefs";
@@ -144,37 +143,23 @@ const keyReused = (error: unknown) =>
     "idempotency_key_reused";
 
 /**
- * The one-step route; a data server without it gets the same records in two steps. After a lost
- * answer, or a retry refused for a changed draft, the key tells whether the first save landed,
- * and that receipt is the answer instead of an error that leaves the draft stuck.
+ * The receipt, its stock and the supplier's payment in one data-server transaction. There is
+ * no two-step path: the pages never write stock movements themselves. After a lost answer, or a
+ * retry refused for a changed draft, the key tells whether the first save landed, and that
+ * receipt is the answer instead of an error that leaves the draft stuck.
  */
 export async function receive(body: ReceiveBody): Promise<Received> {
   try {
     return { receiptId: (await stockReceiptsApi.receiveAtomic(body)).receiptId };
   } catch (error) {
     const lost = statusOf(error) === 0;
-    if (lost || keyReused(error)) {
-      const first = await stockReceiptsApi.landed(body.idempotencyKey).catch(() => null);
-      if (first?.landed && first.receiptId) {
-        return lost
-          ? { receiptId: first.receiptId }
-          : { receiptId: first.receiptId, earlier: { reference: first.reference ?? "" } };
-      }
-      throw error;
-    }
-    if (statusOf(error) !== 404) throw error;
+    if (!lost && !keyReused(error)) throw error;
+    const first = await stockReceiptsApi.landed(body.idempotencyKey).catch(() => null);
+    if (!first?.landed || !first.receiptId) throw error;
+    return lost
+      ? { receiptId: first.receiptId }
+      : { receiptId: first.receiptId, earlier: { reference: first.reference ?? "" } };
   }
-  console.warn("[receive] atomic route missing — falling back to legacy two-step path");
-  const receipt = await stockReceiptsApi.create(body.receipt);
-  if (body.payment && body.payment.amount > 0 && body.receipt.supplierId)
-    await recordSupplierPayment({
-      supplierId: body.receipt.supplierId,
-      amount: body.payment.amount,
-      method: body.payment.method,
-      registerId: body.payment.registerId,
-      allocations: [{ receiptId: receipt.id, amount: body.payment.amount }],
-    });
-  return { receiptId: receipt.id };
 }
 
 /** A stored draft worth restoring: a line with an ingredient, a supplier reference or a note. */

@@ -1,6 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import type { DeviceStore } from "../shell/sqlStorage";
 
-const answers = vi.hoisted(() => ({ ids: [] as (string | null)[], calls: [] as string[] }));
+const answers = vi.hoisted(() => ({
+  ids: [] as (string | null)[],
+  calls: [] as string[],
+  onServer: [] as string[],
+}));
 vi.mock("./useKitchenDispatchStore", () => ({
   useKitchenDispatchStore: {
     getState: () => ({
@@ -11,21 +16,47 @@ vi.mock("./useKitchenDispatchStore", () => ({
     }),
   },
 }));
+vi.mock("./kitchenDispatchesApi", () => ({
+  kitchenDispatchesApi: {
+    getByOrderId: async () => answers.onServer.map((id) => ({ id })),
+  },
+}));
 
-const { clearWaitingCards, deliverWaitingCards, keepCardForLater, waitingCards } =
-  await import("./cardOutbox");
+const {
+  clearWaitingCards,
+  deliverWaitingCards,
+  keepCardForLater,
+  waitingCards,
+  WAITING_CARDS_KEY,
+} = await import("./cardOutbox");
+
+/** The device's own key/value table, as it outlives a reload. */
+function deviceStore(): DeviceStore & { rows: Map<string, string> } {
+  const rows = new Map<string, string>();
+  return {
+    rows,
+    getItem: async <T>(key: string) => {
+      const text = rows.get(key);
+      return text === undefined ? null : (JSON.parse(text) as T);
+    },
+    setItem: async (key, value) => void rows.set(key, JSON.stringify(value)),
+    removeItem: async (key) => void rows.delete(key),
+  };
+}
+
+const line = { cartId: "a", name: "Soup", quantity: 1 } as never;
 
 afterEach(() => {
-  clearWaitingCards();
-  answers.calls = [];
+  clearWaitingCards(deviceStore());
+  Object.assign(answers, { ids: [], calls: [], onServer: [] });
 });
 
 describe("cards kept while the data server was away", () => {
   it("are written with their own id once it answers; one refused again waits for the next time", async () => {
-    const line = { cartId: "a", name: "Soup", quantity: 1 } as never;
-    keepCardForLater("card1", [line], { orderId: "o1" });
-    keepCardForLater("card1", [line], { orderId: "o1" });
-    keepCardForLater("card2", [line], { orderId: "o2" });
+    clearWaitingCards(deviceStore());
+    await keepCardForLater("card1", [line], { orderId: "o1" });
+    await keepCardForLater("card1", [line], { orderId: "o1" });
+    await keepCardForLater("card2", [line], { orderId: "o2" });
     answers.ids = ["card1", null];
     await deliverWaitingCards();
     expect(answers.calls).toEqual(["card1", "card2"]);
@@ -33,5 +64,36 @@ describe("cards kept while the data server was away", () => {
     answers.ids = ["card2"];
     await deliverWaitingCards();
     expect(waitingCards()).toEqual([]);
+  });
+
+  it("outlive a reload of the page until the server has them", async () => {
+    const device = deviceStore();
+    clearWaitingCards(device);
+    await keepCardForLater("card1", [line], { orderId: "o1", orderNumber: "0007" });
+    // The page reloads during the outage: its memory is gone, the device's table is not.
+    clearWaitingCards(device);
+    expect(waitingCards()).toEqual([]);
+    await keepCardForLater("card2", [line], { orderId: "o2" });
+    expect(waitingCards().map((c) => c.id)).toEqual(["card1", "card2"]);
+
+    clearWaitingCards(device);
+    answers.ids = ["card1", "card2"];
+    await deliverWaitingCards();
+    expect(answers.calls).toEqual(["card1", "card2"]);
+    expect(device.rows.has(WAITING_CARDS_KEY)).toBe(false);
+    clearWaitingCards(device);
+    await deliverWaitingCards();
+    expect(answers.calls).toHaveLength(2);
+  });
+
+  it("leaves out a card the server already holds, whose create landed without an answer", async () => {
+    const device = deviceStore();
+    clearWaitingCards(device);
+    await keepCardForLater("card1", [line], { orderId: "o1" });
+    await keepCardForLater("card2", [line], { orderId: "o1" });
+    answers.onServer = ["card1"];
+    await deliverWaitingCards();
+    expect(waitingCards().map((c) => c.id)).toEqual(["card2"]);
+    expect(JSON.parse(device.rows.get(WAITING_CARDS_KEY) ?? "[]")).toMatchObject([{ id: "card2" }]);
   });
 });

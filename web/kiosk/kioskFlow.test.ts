@@ -12,6 +12,7 @@ vi.hoisted(() => {
 // The data server behind the kiosk: each create waits for the test to settle it.
 const server = vi.hoisted(() => ({
   creates: [] as {
+    clientId: string;
     body: Record<string, unknown>;
     resolve(): void;
     reject(e: Error): void;
@@ -20,9 +21,10 @@ const server = vi.hoisted(() => ({
 }));
 vi.mock("../pos/kioskOrdersApi", () => ({
   kioskOrdersApi: {
-    create: (body: Record<string, unknown>) =>
+    submit: (clientId: string, body: Record<string, unknown>) =>
       new Promise((resolve, reject) => {
         server.creates.push({
+          clientId,
           body,
           resolve: () => {
             server.records += 1;
@@ -190,9 +192,24 @@ describe("the submission", () => {
     expect([session().submitState, cart().length]).toEqual(["failed", 1]);
     void submitKioskOrder(hooks);
     await flush();
+    // The retry is the same submission: the server answers the order a lost answer made.
+    expect(server.creates[1].clientId).toBe(server.creates[0].clientId);
+    expect(server.creates[0].clientId.startsWith(session().sessionId)).toBe(true);
     server.creates[1].resolve();
     await flush();
     expect([server.records, session().step, cart()]).toEqual([1, "CONFIRMATION", []]);
+  });
+
+  it("a cart changed after a failure is a new submission", async () => {
+    void submitKioskOrder(hooks);
+    await flush();
+    server.creates[0].reject(new Error("server down"));
+    await flush();
+    usePosStore.getState().addToCart(product);
+    void submitKioskOrder(hooks);
+    await flush();
+    expect(server.creates[1].body).toMatchObject({ total: 8 });
+    expect(server.creates[1].clientId).not.toBe(server.creates[0].clientId);
   });
 
   it("prints but does not show a result that lands after an idle reset", async () => {

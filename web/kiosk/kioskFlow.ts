@@ -96,7 +96,21 @@ export function kioskOrderFromCart() {
     timestamp: new Date(),
     orderType: pos.orderType === "dine-in" ? "dine-in" : "takeaway",
     note: pos.orderNote,
+    // Counted when a till approves the order.
+    appliedPromotions: pos.appliedPromotions,
   };
+}
+
+/**
+ * The submission's id: the session's, with a digest of what is submitted, so a retry of the
+ * same cart is the same submission and a changed cart a new one.
+ */
+export function kioskClientId(sessionId: string, order: ReturnType<typeof kioskOrderFromCart>) {
+  const { timestamp: _when, ...what } = order;
+  const text = JSON.stringify(what);
+  let hash = 0x811c9dc5;
+  for (let i = 0; i < text.length; i++) hash = Math.imul(hash ^ text.charCodeAt(i), 0x01000193);
+  return `${sessionId}-${(hash >>> 0).toString(36)}`;
 }
 
 /** Runs when the confirm step is entered; at most one submission of a session is under way. */
@@ -112,7 +126,8 @@ export async function submitKioskOrder(hooks: SubmissionHooks): Promise<void> {
   let record: KioskOrder;
   let current: boolean;
   try {
-    record = await kioskOrdersApi.create(kioskOrderFromCart());
+    const order = kioskOrderFromCart();
+    record = await kioskOrdersApi.submit(kioskClientId(sessionId, order), order);
     current = completeKioskSubmission(sessionId, record.kioskOrderNumber, record.id);
   } catch (error) {
     console.error("[Kiosk] Order submission failed:", error);

@@ -1,7 +1,10 @@
 import { ChevronDown, ChevronRight, Download, Filter, Printer } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { escposSettings } from "../customers/statements/ticketKit";
-import { resolveReportEscposTarget, sendEscPos } from "../printing/escposTransport";
+import {
+  deviceEscposSettings,
+  resolveReportEscposTarget,
+  sendEscPos,
+} from "../printing/escposTransport";
 import { downloadBlob } from "../printing/pdfDocuments";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
@@ -148,7 +151,7 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
   }
 
   async function printTicket() {
-    const target = resolveReportEscposTarget(escposSettings());
+    const target = resolveReportEscposTarget(deviceEscposSettings());
     if (!target) {
       toast({
         title: ctx.at("orders.audit.print", "Print"),

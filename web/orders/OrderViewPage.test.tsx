@@ -7,7 +7,9 @@ import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import type { Order } from "../pos/orderTypes";
 import { useOrdersStore } from "../pos/useOrdersStore";
+import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
+import { useToastStore } from "../shell/providers/toast";
 import { testMember } from "../shell/access/testing/member";
 
 const rights = vi.hoisted(() => new Set<string>());
@@ -25,6 +27,29 @@ vi.mock("../pos/usePaymentStore", () => ({
   usePaymentStore: { getState: () => ({ syncPayments: async () => {} }) },
 }));
 vi.mock("./InvoicePreview", () => ({ InvoicePreview: () => null }));
+// The kitchen a send reaches: whether its card is written and how many copies print.
+const kitchen = vi.hoisted(() => ({
+  card: "card1" as string | null,
+  printed: 1,
+  cards: [] as unknown[],
+}));
+vi.mock("../kds/useKitchenDispatchStore", () => ({
+  useKitchenDispatchStore: {
+    getState: () => ({
+      createDispatch: async (lines: unknown[], info: unknown) => {
+        kitchen.cards.push({ lines, info });
+        return kitchen.card;
+      },
+    }),
+  },
+}));
+vi.mock("../kds/kitchenRouting", async (actual) => ({
+  ...(await actual<typeof import("../kds/kitchenRouting")>()),
+  printKitchenGroups: async (order: { items: unknown[] }) => [
+    { key: "k1", lines: order.items, printerName: "Hot", printed: kitchen.printed },
+  ],
+}));
+vi.mock("../kds/cardOutbox", () => ({ keepCardForLater: async () => {} }));
 vi.mock("./OrderPayment", () => ({ OrderPayment: () => null }));
 
 import OrderViewPage from "./OrderViewPage";
@@ -81,6 +106,13 @@ beforeEach(() => {
   useCustomerStore.setState({ syncCustomers: async () => {} } as never);
   useCashRegisterStore.setState({ syncRegisters: async () => {} } as never);
   useUserStore.setState({ currentUser: testMember({ name: "Amina" }) });
+  Object.assign(kitchen, { card: "card1", printed: 1, cards: [] });
+  useSettingsStore.setState({
+    categories: [],
+    kitchenStations: [],
+    kitchenPrinters: [{ id: "k1", name: "Hot", isEnabled: true }] as never,
+  });
+  useToastStore.setState({ toasts: [] });
 });
 afterEach(() => cleanup());
 
@@ -112,5 +144,51 @@ describe("the order page's edit mode", () => {
     expect(written).toMatchObject({ subtotal: 60, total: 57, tip: 1, amountPaid: 0 });
     expect(written.updatedBy).toMatch(/^Amina:[^:]+:order_edit$/);
     expect(written.items[0]).toMatchObject({ quantity: 3, totalPrice: 60, sentQuantity: 0 });
+  });
+});
+
+describe("the order page's Send to Kitchen", () => {
+  const sendLine = async () => {
+    rights.add("sales.invoices.edit");
+    stored.order = order("pending");
+    updateOrder.mockImplementation(async (o: Order) => o as never);
+    open("id=o1");
+    fireEvent.click(await screen.findByText("Edit Order"));
+    fireEvent.click(await screen.findByTestId("line-send"));
+  };
+  const toastText = () =>
+    useToastStore.getState().toasts.map((t) => `${String(t.title)}: ${String(t.description)}`);
+
+  it.each([
+    ["the card is written", "card1", 0],
+    ["only the printer took it", null, 1],
+  ])("marks the line sent when %s", async (_, card, printed) => {
+    Object.assign(kitchen, { card, printed });
+    await sendLine();
+    await waitFor(() => expect(updateOrder).toHaveBeenCalledTimes(1));
+    expect(updateOrder.mock.calls[0][0].items[0]).toMatchObject({
+      sentQuantity: 2,
+      kitchenStatus: "sent",
+    });
+    expect(kitchen.cards).toHaveLength(1);
+    expect(kitchen.cards[0]).toMatchObject({ info: { orderId: "o1", orderNumber: "0042" } });
+  });
+
+  it("leaves the line pending and says so when the kitchen received nothing", async () => {
+    Object.assign(kitchen, { card: null, printed: 0 });
+    await sendLine();
+    await waitFor(() => expect(toastText()[0]).toMatch(/^Not sent to the kitchen: 2 × Tajine/));
+    expect(updateOrder).not.toHaveBeenCalled();
+  });
+
+  it("refuses with no kitchen printer or display set up, and marks nothing", async () => {
+    useSettingsStore.setState({ kitchenPrinters: [] });
+    await sendLine();
+    await waitFor(() =>
+      expect(toastText()).toEqual([
+        "Not sent: No kitchen printer or kitchen display is set up. Add one in Settings, Kitchen.",
+      ]),
+    );
+    expect([kitchen.cards.length, updateOrder.mock.calls.length]).toEqual([0, 0]);
   });
 });

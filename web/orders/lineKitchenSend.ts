@@ -1,5 +1,6 @@
-// A kitchen ticket for one line of a stored order: added units, a deletion, or a new weight.
+// One line of a stored order to the kitchen: added units, a new weight, or a deletion ticket.
 import { routeOrderToKitchenPrinters } from "../kds/kitchenRouting";
+import { sendToKitchen } from "../kds/sendToKitchen";
 import type { CartLine } from "../pos/cartLines";
 import { toMajor, toMinor } from "../pos/minorUnits";
 import type { Order } from "../pos/orderTypes";
@@ -9,6 +10,17 @@ export interface LineSend {
   units: number;
   isDeletion?: boolean;
   weight?: number;
+}
+
+/** The line as its ticket shows it: the units sent, at the new weight when there is one. */
+function ticketLineOf(line: CartLine, send: LineSend): CartLine {
+  const per = send.weight ?? send.units;
+  return {
+    ...line,
+    quantity: send.units,
+    weight: send.weight ?? line.weight,
+    totalPrice: toMajor(toMinor(per * line.basePrice)),
+  };
 }
 
 /**
@@ -22,19 +34,45 @@ export async function sendLineToKitchen(
 ): Promise<number | null> {
   const printers = useSettingsStore.getState().kitchenPrinters ?? [];
   if (printers.length === 0) return null;
-  const per = send.weight ?? send.units;
-  const ticketLine = {
-    ...line,
-    quantity: send.units,
-    weight: send.weight ?? line.weight,
-    totalPrice: toMajor(toMinor(per * line.basePrice)),
-  };
   try {
-    return await routeOrderToKitchenPrinters({ ...order, items: [ticketLine] }, printers, {
-      isDeletion: send.isDeletion === true,
-    });
+    return await routeOrderToKitchenPrinters(
+      { ...order, items: [ticketLineOf(line, send)] },
+      printers,
+      { isDeletion: send.isDeletion === true },
+    );
   } catch (error) {
     console.error("[OrdersView] Kitchen sync failed:", error);
     return 0;
   }
+}
+
+/**
+ * The line's units sent as the till sends them (a card and the station's ticket); answers the
+ * line as the kitchen received it, or null when it did not (the send has said why).
+ */
+export async function deliverLineToKitchen(
+  order: Order,
+  line: CartLine,
+  send: Omit<LineSend, "isDeletion">,
+): Promise<CartLine | null> {
+  // Only these units: the send leaves out what it counts as sent already.
+  const units: CartLine = {
+    ...ticketLineOf(line, send),
+    sentQuantity: 0,
+    kitchenStatus: "pending",
+  };
+  const { received } = await sendToKitchen([units], {
+    orderId: order.id,
+    orderNumber: order.orderNumber,
+    orderType: order.orderType,
+    tableName: order.tableName ?? "",
+    customerName: order.customerName,
+    waiterName: order.waiterName,
+    note: order.note || undefined,
+    source: order.sourceType || "POS",
+    pagerNumber: order.pagerNumber,
+    livreurId: order.livreurId ?? undefined,
+    livreurName: order.livreurName,
+  });
+  return received[0] ?? null;
 }

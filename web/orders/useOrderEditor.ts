@@ -2,7 +2,7 @@
 // flight, the newest queued), order-level changes written with the next write or by Save.
 import { useCallback, useMemo, useRef, useState } from "react";
 import { useCustomerStore } from "../customers/useCustomerStore";
-import type { CartLine } from "../pos/cartLines";
+import { withReceived, type CartLine } from "../pos/cartLines";
 import { numberOrZero } from "../pos/minorUnits";
 import type { Order } from "../pos/orderTypes";
 import { ORDER_CHANGED, ordersApi } from "../pos/ordersApi";
@@ -13,7 +13,7 @@ import { clientId } from "../shell/clientId";
 import { routeErrorCode } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
-import { sendLineToKitchen, type LineSend } from "./lineKitchenSend";
+import { deliverLineToKitchen, sendLineToKitchen } from "./lineKitchenSend";
 import {
   afterSend,
   editStamp,
@@ -182,19 +182,15 @@ export function useOrderEditor(loaded: Order | null) {
   const lineOf = (cartId: string) =>
     (current.current ? linesOf(current.current) : []).find((l) => l.cartId === cartId);
 
-  // Null: no kitchen printers, so nothing to send and the line counts as sent.
-  const send = async (line: CartLine, what: LineSend): Promise<boolean> => {
-    const printed = await sendLineToKitchen(loaded ?? (current.current as Order), line, what);
-    if (printed === 0 && !what.isDeletion)
-      toastError(
-        t("error", "Error"),
-        t(
-          "kitchen_not_received",
-          "The kitchen did not receive these items. They are still pending.",
-        ),
-      );
-    return printed !== 0;
-  };
+  const orderOfPage = () => loaded ?? (current.current as Order);
+
+  /** A deletion ticket: printed only, nothing to mark. */
+  const printDeletion = (line: CartLine, units: number) =>
+    sendLineToKitchen(orderOfPage(), line, { units, isDeletion: true });
+
+  /** Whether the kitchen received the units; when not, the send has said which and why. */
+  const received = async (line: CartLine, units: number) =>
+    (await deliverLineToKitchen(orderOfPage(), line, { units })) !== null;
 
   const step = async (cartId: string, d: 1 | -1) => {
     const line = lineOf(cartId);
@@ -202,9 +198,8 @@ export function useOrderEditor(loaded: Order | null) {
     if (line.isWeight) return setWeighing(cartId);
     const tickets = useSettingsStore.getState().sendKitchenDeletionTicket === true;
     let plan = quantityStep(line, d, tickets);
-    if (plan.deletionUnits > 0) await send(line, { units: plan.deletionUnits, isDeletion: true });
-    if (plan.sendUnits > 0)
-      plan = afterSend(line, plan, await send(line, { units: plan.sendUnits }));
+    if (plan.deletionUnits > 0) await printDeletion(line, plan.deletionUnits);
+    if (plan.sendUnits > 0) plan = afterSend(line, plan, await received(line, plan.sendUnits));
     await commit(replaceLine(cartId, plan.line)).catch((error) =>
       console.error("[OrderList] Instant sync failed:", error),
     );
@@ -214,9 +209,13 @@ export function useOrderEditor(loaded: Order | null) {
     const line = lineOf(cartId);
     setWeighing(null);
     if (!line) return;
-    if (weighedLineWasSent(line)) await send(line, { units: 1, weight });
-    await commit(replaceLine(cartId, weighedLine(line, weight))).catch((error) =>
-      console.error("[OrderList] Weight sync failed:", error),
+    const weighed = weighedLine(line, weight);
+    // A line the kitchen had goes again at its new weight, and counts as sent once received.
+    const got = weighedLineWasSent(line)
+      ? await deliverLineToKitchen(orderOfPage(), line, { units: 1, weight })
+      : null;
+    await commit(replaceLine(cartId, got ? withReceived([weighed], [got])[0] : weighed)).catch(
+      (error) => console.error("[OrderList] Weight sync failed:", error),
     );
   };
 
@@ -242,9 +241,12 @@ export function useOrderEditor(loaded: Order | null) {
     const line = lineOf(cartId);
     const plan = line && sendPendingPlan(line);
     if (!line || !plan) return;
-    if (!(await send(line, { units: plan.units }))) return;
+    const got = await deliverLineToKitchen(orderOfPage(), line, { units: plan.units });
+    // Marked on the line as it is now: a change made during the send is kept.
+    const now = lineOf(cartId);
+    if (!got || !now) return;
     try {
-      await commit(replaceLine(cartId, plan.line));
+      await commit(replaceLine(cartId, withReceived([now], [got])[0]));
       toast({
         title: t("common.success", "Success"),
         description: `${line.name}${t("orders.view.sent_synced", " sent to kitchen and synced.")}`,

@@ -1,6 +1,7 @@
 // The owner's figures of a range, shared through the front end's 60-second cache: callers with
-// the same range and filters share one load, an order, cash or expense change empties the cache, and a
-// reload caused by a change keeps the figures on screen until the new ones arrive.
+// the same range and filters share one load, an order, cash or expense change empties the cache,
+// and a reload caused by a change or a filter keeps the figures on screen until the new ones
+// arrive.
 import { useEffect, useRef, useState } from "react";
 import {
   cachedBundle,
@@ -21,9 +22,7 @@ export interface OwnerAnalyticsResult extends OwnerAnalytics {
 
 /** The part of the key that, when it changes, makes the user wait for the figures. */
 export function rangeKey(f: OwnerFilters, refresh: number): string {
-  return [f.start?.getTime(), f.end?.getTime(), refresh, f.registerId, f.userId, f.method].join(
-    "::",
-  );
+  return [f.start?.getTime(), f.end?.getTime(), refresh].join("::");
 }
 
 export function useOwnerAnalytics(filters: OwnerFilters, refresh = 0): OwnerAnalyticsResult {
@@ -31,7 +30,7 @@ export function useOwnerAnalytics(filters: OwnerFilters, refresh = 0): OwnerAnal
   const [loading, setLoading] = useState(true);
   const [tick, setTick] = useState(0);
   const sequence = useRef(0);
-  const previousKey = useRef<string | null>(null);
+  const previousRange = useRef<string | null>(null);
 
   useEffect(
     () =>
@@ -43,12 +42,15 @@ export function useOwnerAnalytics(filters: OwnerFilters, refresh = 0): OwnerAnal
   );
 
   const { start, end, registerId, userId, method } = filters;
-  const key = rangeKey(filters, refresh);
+  const range = rangeKey(filters, refresh);
+  // A filter tap keeps the figures on screen until the filtered ones arrive; a filter chosen
+  // again within the cache's minute answers at once.
+  const key = [range, registerId, userId, method].join("::");
   useEffect(() => {
     if (!start || !end) return;
     const mine = ++sequence.current;
-    if (key !== previousKey.current) setLoading(true);
-    previousKey.current = key;
+    if (range !== previousRange.current) setLoading(true);
+    previousRange.current = range;
     const cacheKey = `${key}::${tick}::${getOwnerAnalyticsCacheGeneration()}`;
     cachedBundle(cacheKey, () => ownerAnalyticsApi.load({ start, end, registerId, userId, method }))
       .then(

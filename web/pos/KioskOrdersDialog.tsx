@@ -110,13 +110,15 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
   const approve = (order: KioskOrder, send: boolean) =>
     run(order.id, async () => {
       try {
-        await approveKioskOrder(order, send);
-        toast({
-          title: t("order_approved", "Order Approved"),
-          description: send
-            ? t("order_sent_to_kitchen", "Order has been sent to the kitchen.")
-            : "Order has been added to the main list.",
-        });
+        const { notAllReceived } = await approveKioskOrder(order, send);
+        // The send has said which lines did not reach the kitchen; that message stays.
+        if (!notAllReceived)
+          toast({
+            title: t("order_approved", "Order Approved"),
+            description: send
+              ? t("order_sent_to_kitchen", "Order has been sent to the kitchen.")
+              : "Order has been added to the main list.",
+          });
       } catch {
         toastError(t("error", "Error"), t("failed_to_approve_order", "Failed to approve order."));
       }

@@ -211,3 +211,23 @@ export function unsentTicketLines(lines: readonly CartLine[]): CartLine[] {
     .filter(({ unsent }) => unsent > 0)
     .map(({ line, unsent }) => unitsOf(line, unsent));
 }
+
+/**
+ * The lines once the kitchen received some of their units (each received line's quantity the
+ * units it took). A line changed meanwhile in what the kitchen makes stays pending as it is; a
+ * line raised meanwhile keeps the rest pending. The same array when nothing changes.
+ */
+export function withReceived<L extends CartLine>(lines: L[], received: readonly CartLine[]): L[] {
+  const byId = new Map(received.map((l) => [l.cartId, l]));
+  let changed = false;
+  const next = lines.map((l) => {
+    const got = byId.get(l.cartId);
+    if (!got || changesContent(l, contentOf(got))) return l;
+    const sent = Math.min(numberOrZero(l.quantity), sentQuantityOf(l) + got.quantity);
+    if (sent === sentQuantityOf(l) && l.sentQuantity === sent) return l;
+    changed = true;
+    const kitchenStatus: CartLine["kitchenStatus"] = sent >= l.quantity ? "sent" : "pending";
+    return { ...l, sentQuantity: sent, kitchenStatus, ...(l.isNew ? { isNew: false } : {}) };
+  });
+  return changed ? next : lines;
+}

@@ -9,8 +9,8 @@ describe("discount preview", () => {
     ["$", "7.5", {}, { manualDiscount: 7.5, total: 42.5 }],
     ["$", "80", {}, { manualDiscount: 50, total: 0 }],
     ["%", "", {}, { manualDiscount: 0, total: 50 }],
-    ["%", "10", { rate: 20, showTax: true }, { manualDiscount: 5, tax: 9, total: 54 }],
-    ["%", "10", { rate: 20, showTax: false }, { tax: 0, total: 45 }],
+    ["%", "10", { taxRate: 20, showTax: true }, { manualDiscount: 5, tax: 9, total: 54 }],
+    ["%", "10", { taxRate: 20, showTax: false }, { tax: 0, total: 45 }],
   ] as const)("%s %j with tax %j", (type, text, tax, expected) => {
     expect(discountPreview({ ...cart, discountType: type }, text, tax)).toMatchObject(expected);
   });

@@ -18,9 +18,10 @@ export const typedDiscount = (text: string): number => {
 export function discountPreview(
   source: DiscountPreviewSource,
   text: string,
-  tax: { rate?: number; showTax?: boolean },
+  // The invoice settings, as the cart's own totals read them.
+  tax: { taxRate?: number | string; showTax?: boolean },
 ): OrderTotals {
-  const rate = Number(tax.rate) || 0;
+  const rate = Number(tax.taxRate) || 0;
   return computeOrderTotals({
     lines: [{ total: source.subtotal }],
     manualDiscount: {

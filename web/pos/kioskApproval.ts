@@ -1,18 +1,10 @@
 // Approving a kiosk order into the till's orders: the data server marks the kiosk order
 // approved in the same write, so a second till or a cancel racing it is refused there.
-import { resolveItemRouting, routeOrderToKitchenPrinters } from "../kds/kitchenRouting";
-import { useKitchenDispatchStore } from "../kds/useKitchenDispatchStore";
-import { useSettingsStore } from "../settings/useSettingsStore";
+import { sendToKitchen } from "../kds/sendToKitchen";
 import type { CartLine } from "./cartLines";
 import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
 import type { Order } from "./orderTypes";
 import { useOrdersStore } from "./useOrdersStore";
-
-function routable(line: CartLine): boolean {
-  const { categories, kitchenStations } = useSettingsStore.getState();
-  const routing = resolveItemRouting(line, categories, kitchenStations ?? []);
-  return Boolean(routing.stationId) || (!!routing.printerId && routing.printerId !== "none");
-}
 
 /** The kiosk's figures when it stored them; an older record counts its lines, no discount. */
 export function approvalFigures(kiosk: KioskOrder) {
@@ -26,10 +18,18 @@ export function approvalFigures(kiosk: KioskOrder) {
   };
 }
 
-export async function approveKioskOrder(kiosk: KioskOrder, send: boolean): Promise<string> {
-  const lines = (kiosk.items as CartLine[]).map((l) =>
-    send ? { ...l, kitchenStatus: "sent" as const, sentQuantity: l.quantity } : l,
-  );
+export interface KioskApproval {
+  orderNumber: string;
+  /** Sent, and some lines did not reach the kitchen (the send said which). */
+  notAllReceived: boolean;
+}
+
+/**
+ * The order is stored first with its lines pending; with `send` they go to the kitchen as the
+ * till's Kitchen button sends them and only what the kitchen received is marked sent.
+ */
+export async function approveKioskOrder(kiosk: KioskOrder, send: boolean): Promise<KioskApproval> {
+  const lines = kiosk.items as CartLine[];
   const orders = useOrdersStore.getState();
   const id = await orders.addOrder({
     timestamp: new Date(),
@@ -45,21 +45,24 @@ export async function approveKioskOrder(kiosk: KioskOrder, send: boolean): Promi
   });
   const stored: Order | undefined = useOrdersStore.getState().orders.find((o) => o.id === id);
   const orderNumber = stored?.orderNumber || kiosk.kioskOrderNumber;
+  let notAllReceived = false;
   if (send) {
-    const toKitchen = lines.filter(routable);
-    if (toKitchen.length > 0)
-      await useKitchenDispatchStore.getState().createDispatch(toKitchen, {
-        orderId: id,
-        orderNumber,
-        orderType: kiosk.orderType,
-        note: kiosk.note || undefined,
-        source: "KIOSK",
-      });
-    const printers = (useSettingsStore.getState().kitchenPrinters ?? []).filter((p) => p.isEnabled);
-    if (printers.length > 0 && stored)
-      await routeOrderToKitchenPrinters({ ...stored, id, orderNumber }, printers);
+    const { received, missed } = await sendToKitchen(lines, {
+      orderId: id,
+      orderNumber,
+      orderType: kiosk.orderType,
+      customerName: stored?.customerName,
+      note: kiosk.note || undefined,
+      source: "KIOSK",
+    });
+    notAllReceived = missed.length > 0;
+    if (received.length > 0)
+      await useOrdersStore
+        .getState()
+        .markLinesReceived(id, received)
+        .catch((error) => console.error("[Kiosk] Marking the lines sent failed:", error));
   }
   // A no-op on the server now: kept so the store's list turns at once.
   await kioskOrdersApi.update(kiosk.id, { status: "approved", orderNumber });
-  return orderNumber;
+  return { orderNumber, notAllReceived };
 }

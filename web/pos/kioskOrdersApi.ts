@@ -70,6 +70,7 @@ export function kioskOrderBody(data: KioskOrderInput): Record<string, unknown> {
 }
 
 const kioskOrders = () => pb.collection("kiosk_orders");
+export const KIOSK_SUBMIT_ROUTE = "/api/kiosk/submit";
 
 export const kioskOrdersApi = {
   /** As `getFullList`, for a caller that keeps what it has: a failed read is raised. */
@@ -102,6 +103,26 @@ export const kioskOrdersApi = {
       console.warn("[KioskOrdersAPI] getFullList failed:", error);
       return [];
     }
+  },
+
+  /**
+   * The kiosk's submission: the server numbers the record in the same transaction, and the same
+   * `clientId` sent again (a retry after a lost answer) answers the order it made.
+   */
+  async submit(
+    clientId: string,
+    order: KioskOrderInput & { appliedPromotions?: readonly { promotionId: string }[] },
+  ): Promise<KioskOrder> {
+    const { appliedPromotions, ...rest } = order;
+    const answer = await pb.send<{ order: RecordModel }>(KIOSK_SUBMIT_ROUTE, {
+      method: "POST",
+      body: {
+        clientId,
+        order: { ...kioskOrderBody(rest), applied_promotions: appliedPromotions ?? [] },
+      },
+      requestKey: null,
+    });
+    return toKioskOrder(answer.order);
   },
 
   /** The server numbers the record in the same transaction when no number is given. */

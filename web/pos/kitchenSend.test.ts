@@ -67,7 +67,8 @@ vi.mock("../kds/cardOutbox", () => ({
 }));
 
 const { useSettingsStore } = await import("../settings/useSettingsStore");
-const { handleSendToKitchen, kitchenDelta } = await import("./kitchenSend");
+const { handleSendToKitchen } = await import("./kitchenSend");
+const { kitchenDelta } = await import("../kds/sendToKitchen");
 
 const line = (cartId: string, fields: Partial<CartLine> = {}): CartLine => ({
   cartId,

@@ -2,12 +2,8 @@
 // time-outs with retries, and the realtime side that follows other terminals' writes. Also the
 // kitchen side of the cart: sent units, and what taking sent units away tells the kitchen.
 import { useKitchenDispatchStore } from "../kds/useKitchenDispatchStore";
-import {
-  NO_PRINTER,
-  resolveEffectiveKitchenPrinterId,
-  routeOrderToKitchenPrinters,
-  type KitchenTicketOrder,
-} from "../kds/kitchenRouting";
+import { routeOrderToKitchenPrinters, type KitchenTicketOrder } from "../kds/kitchenRouting";
+import { sendToKitchen, type KitchenSendOrder } from "../kds/sendToKitchen";
 import { reloadCatalogue } from "../settings/catalogueLive";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { isUnreachable, reportUnreachable, useConnectionStore } from "../shell/sync/connection";
@@ -18,13 +14,12 @@ import { getTranslator, useLanguageStore } from "../shell/i18n";
 import { toastError } from "../shell/providers/toast";
 import { genPbRecordId } from "../shell/genPbRecordId";
 import {
-  changesContent,
-  contentOf,
   isKitchenState,
   loadedOrderStatus,
   sentQuantityOf,
   unitsOf,
   unsentTicketLines,
+  withReceived,
   type CartLine,
 } from "./cartLines";
 import { shouldPreserveGuestContact } from "./guestContact";
@@ -579,57 +574,46 @@ export function createLiveOrderSync({ get, set }: Host) {
     }));
   }
 
-  /**
-   * The units the kitchen received, each as the line it received (its quantity the units sent).
-   * A line changed meanwhile in what the kitchen makes stays pending as it is; a line raised
-   * meanwhile keeps the rest pending.
-   */
+  /** The units the kitchen received, each as the line it received (its quantity the units sent). */
   function markSent(received: readonly CartLine[]) {
     if (received.length === 0) return;
-    const byId = new Map(received.map((l) => [l.cartId, l]));
     set((s) => ({
-      orderItems: s.orderItems.map((l) => {
-        const got = byId.get(l.cartId);
-        if (!got || changesContent(l, contentOf(got))) return l;
-        const sent = Math.min(l.quantity, sentQuantityOf(l) + got.quantity);
-        return { ...l, sentQuantity: sent, kitchenStatus: sent >= l.quantity ? "sent" : "pending" };
-      }),
+      orderItems: withReceived(s.orderItems, received),
       orderStatus: isKitchenState(s.orderStatus) ? s.orderStatus : "sent_to_kitchen",
     }));
     void persist();
   }
 
-  /** On hold, the units the kitchen has not had yet go out on one ticket. */
-  function sendUnsentOnHold() {
+  /**
+   * On hold, the units the kitchen has not had yet go out as the Kitchen button sends them. The
+   * cart empties at once, so what the kitchen received is marked on the held order itself, once
+   * its save (its first, for a new order) is done.
+   */
+  function sendUnsentOnHold(saved: Promise<void>) {
     const s = get();
-    const ticketLines = unsentTicketLines(s.orderItems);
-    if (ticketLines.length === 0) return;
-    markSent(ticketLines);
-    const settings = useSettingsStore.getState();
-    const printable = ticketLines.filter((l) => {
-      const printer = resolveEffectiveKitchenPrinterId(
-        l,
-        settings.categories,
-        settings.kitchenStations,
-      );
-      return Boolean(printer) && printer !== NO_PRINTER;
-    });
-    if (printable.length === 0) return;
-    const t = cartTotals(s);
-    const ticket: KitchenTicketOrder = {
-      ...ticketBase(s),
-      items: printable,
-      customerName: s.selectedCustomer?.name || "Walk-in Customer",
-      subtotal: t.subtotal,
-      discount: t.discountTotal,
-      total: t.total,
+    if (unsentTicketLines(s.orderItems).length === 0) return;
+    const lines = s.orderItems;
+    // A new order is created with the id its first save already holds.
+    const orderId = s.liveOrderId ?? recordIdFor(generation);
+    const order: KitchenSendOrder = {
+      orderId,
+      orderNumber: s.currentOrderNumber,
+      orderType: s.orderType,
+      tableName: s.selectedTableName ?? "",
+      customerName: s.selectedCustomer?.name,
+      waiterName: s.selectedWaiter?.name,
+      note: s.orderNote || undefined,
+      source: s.currentOrderSource || "POS",
+      pagerNumber: useOrdersStore.getState().orders.find((o) => o.id === s.liveOrderId)
+        ?.pagerNumber,
       livreurId: s.selectedLivreur?.id,
       livreurName: s.selectedLivreur?.name,
-      sourceType: s.currentOrderSource,
     };
-    routeOrderToKitchenPrinters(ticket, settings.kitchenPrinters ?? []).catch((error) =>
-      console.error("[POS Store] Auto-hold kitchen routing failed:", error),
-    );
+    void (async () => {
+      await saved.catch(() => {});
+      const { received } = await sendToKitchen(lines, order);
+      if (received.length > 0) await useOrdersStore.getState().markLinesReceived(orderId, received);
+    })().catch((error) => console.error("[POS Store] Kitchen send after hold failed:", error));
   }
 
   return {

@@ -71,6 +71,18 @@ describe("Pay All reports what happened to each order", () => {
         destructive: true,
       },
     ],
+    [
+      "one whose loyalty points are gone is named apart, left held",
+      { a: 5, b: "points_unavailable", c: "order_changed" },
+      { paid: 1, skipped: 0, failed: 2, charged: 5 },
+      {
+        title: "Not every held order was paid",
+        description:
+          "1 orders – 5.00 DA · 1 could not be paid: #Nc · " +
+          "1 kept a points discount whose points are gone: #Nb",
+        destructive: true,
+      },
+    ],
   ])("%s", async (_, answers, counts, report) => {
     server.answers = answers;
     const ids = Object.keys(answers);
@@ -84,7 +96,9 @@ describe("Pay All reports what happened to each order", () => {
           ? "paid"
           : answers[id as keyof typeof answers] === "already_paid"
             ? "skipped"
-            : "failed",
+            : answers[id as keyof typeof answers] === "points_unavailable"
+              ? "points_unavailable"
+              : "failed",
       ]),
     );
     expect(payAllReport(outcome, t, fmt)).toEqual(report);

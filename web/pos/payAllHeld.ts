@@ -12,7 +12,7 @@ import { usePosStore } from "./usePosStore";
 
 export const PAY_ALL_NOTE = "Pay All Now";
 
-export type PayAllResult = "paid" | "skipped" | "failed";
+export type PayAllResult = "paid" | "skipped" | "failed" | "points_unavailable";
 
 export interface PayAllOutcome {
   paid: number;
@@ -65,6 +65,12 @@ export async function payAllHeld(
         console.warn("[POS] Pay All: order already paid elsewhere, skipped:", id);
         outcome.skipped += 1;
         note("skipped");
+      } else if (routeErrorCode(error) === "points_unavailable") {
+        // Its loyalty discount's points were spent elsewhere: it stays held, to be settled at the
+        // till.
+        console.warn("[POS] Pay All: the order's loyalty points are gone, not paid:", id);
+        outcome.failed += 1;
+        note("points_unavailable");
       } else {
         console.error("[POS] Pay All: order failed:", id, error);
         outcome.failed += 1;
@@ -98,12 +104,24 @@ export function payAllReport(outcome: PayAllOutcome, t: Translate, fmt: (n: numb
         orders: failed.map((r) => `#${r.orderNumber || r.id}`).join(", "),
       }),
     );
+  const pointless = outcome.results.filter((r) => r.result === "points_unavailable");
+  if (pointless.length > 0)
+    parts.push(
+      t(
+        "pay_all_points_unavailable",
+        "{{count}} kept a points discount whose points are gone: {{orders}}",
+        {
+          count: pointless.length,
+          orders: pointless.map((r) => `#${r.orderNumber || r.id}`).join(", "),
+        },
+      ),
+    );
   return {
     title:
-      failed.length > 0
+      failed.length + pointless.length > 0
         ? t("pay_all_some_failed", "Not every held order was paid")
         : t("pay_all_success", "All held orders paid"),
     description: parts.join(" · "),
-    destructive: failed.length > 0,
+    destructive: failed.length + pointless.length > 0,
   };
 }

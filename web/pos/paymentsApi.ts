@@ -1,7 +1,8 @@
-import type { RecordModel } from "pocketbase";
+import type { RecordModel, RecordSubscription } from "pocketbase";
 import { endOfDay, startOfDay } from "date-fns";
 import { createdBound, filterSafe, num, recordDate, text } from "../catalogue/recordFields";
 import { pb } from "../shell/pb";
+import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 import { localDay } from "./orderFilter";
 import type { Page } from "./orderTypes";
 
@@ -177,6 +178,14 @@ export const paymentsApi = {
       requestKey: null,
     });
     return toPayment(answer.payment);
+  },
+
+  /** Every change of a payment, from any terminal; answers the subscription's stop. */
+  async subscribe(callback: (action: string, payment: Payment) => void): Promise<() => void> {
+    const stop = await payments().subscribe("*", (e: RecordSubscription<RecordModel>) =>
+      callback(e.action, toPayment(e.record)),
+    );
+    return safeUnsubscribe(stop);
   },
 
   /** Removes the payment with its movement and recomputes the linked order, in one step. */

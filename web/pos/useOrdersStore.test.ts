@@ -198,6 +198,73 @@ describe("writes another terminal overtook", () => {
   });
 });
 
+describe("lines the kitchen received, marked on a stored order", () => {
+  const read = new Date("2026-03-05T10:00:00.000Z");
+  const later = new Date("2026-03-05T10:00:05.000Z");
+  const line = (cartId: string, quantity: number, sentQuantity = 0) => ({
+    cartId,
+    id: "p1",
+    name: cartId,
+    quantity,
+    basePrice: 5,
+    totalPrice: 5 * quantity,
+    selectedAddons: [],
+    kitchenStatus: "pending" as const,
+    sentQuantity,
+  });
+  const took = (cartId: string, quantity: number) => line(cartId, quantity);
+  const itemsOf = (id: string) =>
+    (server.rows.get(id)?.items as ReturnType<typeof line>[]).map((l) => [
+      l.cartId,
+      l.sentQuantity,
+      l.kitchenStatus,
+    ]);
+
+  it.each([
+    ["pending", undefined, "sent_to_kitchen", "auto"],
+    ["ready", "012", undefined, undefined],
+    ["completed", "012", undefined, undefined],
+  ])(
+    "an order %s (queue number %s) gets status %s and queue number %s",
+    async (status, queueNumber, written, queue) => {
+      seed(order({ id: "a", status, queueNumber, updated: read, items: [line("x", 2)] }));
+      await useOrdersStore.getState().markLinesReceived("a", [took("x", 2)]);
+      expect(server.writes.map((w) => [w.body.status, w.body.queueNumber])).toEqual([
+        [written, queue],
+      ]);
+      expect(itemsOf("a")).toEqual([["x", 2, "sent"]]);
+    },
+  );
+
+  it("marks the units received on the order as read, and again on the order another terminal wrote meanwhile", async () => {
+    seed(order({ id: "a", updated: read, items: [line("x", 3, 1), line("y", 1)] }));
+    const { ordersApi } = await import("./ordersApi");
+    // Between the read and the write another terminal raises x to 5 and adds z.
+    vi.spyOn(ordersApi, "getById").mockImplementationOnce(async (id: string) => {
+      const row = server.rows.get(id) as unknown as Order;
+      server.rows.set(id, {
+        ...row,
+        items: [line("x", 5, 1), line("y", 1), line("z", 1)],
+        updated: later,
+      });
+      return row;
+    });
+    await useOrdersStore.getState().markLinesReceived("a", [took("x", 2)]);
+    expect(server.writes.map((w) => w.body.ifUpdated)).toEqual([read, later]);
+    expect(itemsOf("a")).toEqual([
+      ["x", 3, "pending"],
+      ["y", 0, "pending"],
+      ["z", 0, "pending"],
+    ]);
+  });
+
+  it("writes nothing when nothing changes: a line gone or edited since", async () => {
+    seed(order({ id: "a", updated: read, items: [{ ...line("x", 1), note: "no salt" }] }));
+    await useOrdersStore.getState().markLinesReceived("a", [took("x", 1), took("gone", 1)]);
+    expect(server.writes).toEqual([]);
+  });
+});
+
 describe("orders store writes", () => {
   it("addOrder names a walk-in, starts unpaid and has the server charge the customer", async () => {
     seed();

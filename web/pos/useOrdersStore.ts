@@ -7,6 +7,7 @@ import { useSettingsStore } from "../settings/useSettingsStore";
 import { messageOf, routeErrorCode } from "../shell/errorMessage";
 import { recordDate } from "../catalogue/recordFields";
 import { invalidateOwnerAnalyticsCache } from "./analyticsCache";
+import { isKitchenState, withReceived, type CartLine } from "./cartLines";
 import { numberOrZero } from "./minorUnits";
 import { collected } from "./orderMoney";
 import { PAGER_TERMINAL_STATUSES } from "./orderConstants";
@@ -32,6 +33,11 @@ export interface OrdersState {
   addOrder: (order: OrderInput) => Promise<string>;
   updateOrderFull: (id: string, partial: OrderInput) => Promise<string>;
   updateOrderStatus: (id: string, status: string) => Promise<void>;
+  /**
+   * Marks on a stored order the units the kitchen received (each received line's quantity the
+   * units it took), on the order as read now; the order counts as sent to the kitchen.
+   */
+  markLinesReceived: (id: string, received: readonly CartLine[]) => Promise<void>;
   /** Writes an edited order read at its `updated` (or `ifUpdated`); answers it as stored. */
   updateOrder: (order: Order & { ifUpdated?: Date | string }) => Promise<Order>;
   deleteOrder: (order: Pick<Order, "id"> & Partial<Order>) => Promise<void>;
@@ -166,7 +172,7 @@ export const useOrdersStore = create<OrdersState>()(
             const customerId = order.customer?.id || order.customerId || null;
             const stored = await orderService.create({
               ...order,
-              // What the customer owes grows by the order, its tip included, in its own write.
+              // The server puts the order on its customer's account only when it is on term.
               ...(customerId ? { chargeCustomer: true } : {}),
               customerId,
               customerName,
@@ -235,6 +241,36 @@ export const useOrdersStore = create<OrdersState>()(
           } catch (error) {
             console.error("[OrdersStore] updateOrderStatus failed:", error);
             throw error;
+          }
+        },
+
+        async markLinesReceived(id, received) {
+          const write = (order: Order): OrderInput | null => {
+            const lines = (Array.isArray(order.items) ? order.items : []) as CartLine[];
+            const items = withReceived(lines, received);
+            if (items === lines) return null;
+            if (isKitchenState(order.status) || CLOSED_STATUSES.includes(order.status))
+              return { items };
+            const status = "sent_to_kitchen";
+            return queueNumberDue(status, Boolean(order.queueNumber))
+              ? { items, status, queueNumber: AUTO_QUEUE_NUMBER }
+              : { items, status };
+          };
+          // Read at the moment of the write: another terminal's change of the order stays.
+          for (let attempt = 1; ; attempt++) {
+            const fresh = await ordersApi.getById(id);
+            store(fresh);
+            const body = write(fresh);
+            if (!body) return;
+            try {
+              store(await orderService.update(id, { ...body, ifUpdated: fresh.updated }));
+              return;
+            } catch (error) {
+              if (routeErrorCode(error) !== ORDER_CHANGED || attempt >= 3) {
+                console.error("[OrdersStore] markLinesReceived failed:", error);
+                throw error;
+              }
+            }
           }
         },
 

@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../settings/useSettingsStore";
+import { useOrdersStore } from "./useOrdersStore";
 import { useToastStore } from "../shell/providers/toast";
 import type { CartLine } from "./cartLines";
 import type { Order } from "./orderTypes";
@@ -22,6 +23,7 @@ const server = vi.hoisted(() => ({
   updates: [] as { id: string; body: Record<string, unknown> }[],
   tableWrites: [] as { id: string; body: Record<string, unknown> }[],
   released: [] as string[],
+  held: [] as [string, string, number][],
   openOnTable: undefined as Order | undefined,
 }));
 
@@ -62,7 +64,13 @@ vi.mock("./tablesApi", async (original) => ({
   },
 }));
 vi.mock("./loyaltyApi", () => ({
-  loyaltyApi: { releaseRedeem: async (id: string) => void server.released.push(id) },
+  loyaltyApi: {
+    releaseRedeem: async (id: string) => void server.released.push(id),
+    authorizeRedeem: async (customerId: string, orderId: string, points: number) => {
+      server.held.push([customerId, orderId, points]);
+      return { points, value: points / 10 };
+    },
+  },
 }));
 vi.mock("./promotionsApi", () => ({ getCustomerPromotionUsages: async () => ({}) }));
 const kitchen = vi.hoisted(() => ({
@@ -83,6 +91,22 @@ vi.mock("../kds/useKitchenDispatchStore", () => ({
     }),
   },
 }));
+
+// The kitchen send every path shares: what it was given, and which units the kitchen took.
+const sends = vi.hoisted(() => ({
+  calls: [] as { lines: { cartId: string; quantity: number }[]; order: { orderId?: string } }[],
+  receive: (lines: { cartId: string; quantity: number }[]) => lines,
+}));
+vi.mock("../kds/sendToKitchen", async () => {
+  const { unsentTicketLines } = await import("./cartLines");
+  return {
+    sendToKitchen: async (lines: CartLine[], order: never) => {
+      sends.calls.push({ lines, order });
+      const unsent = unsentTicketLines(lines);
+      return { received: sends.receive(unsent), missed: [], keptOut: [], noKitchen: false };
+    },
+  };
+});
 
 const { usePosStore, computeHeldOrderTotal, selectTotal, selectHasPendingItems } =
   await import("./usePosStore");
@@ -109,8 +133,11 @@ beforeEach(() => {
   server.updates.length = 0;
   server.tableWrites.length = 0;
   server.released.length = 0;
+  server.held.length = 0;
   kitchen.tickets.length = 0;
   kitchen.removed.length = 0;
+  sends.calls.length = 0;
+  sends.receive = (lines) => lines;
 });
 
 afterEach(() => {
@@ -377,6 +404,73 @@ describe("tables and clearing", () => {
     expect(store()).toMatchObject({ orderItems: [], selectedTable: "t2", liveOrderId: null });
   });
 
+  describe("holding with the kitchen send after hold", () => {
+    const marked: { id: string; received: { cartId: string; quantity: number }[] }[] = [];
+    const held = (line: Partial<CartLine>): CartLine => ({
+      cartId: "c1",
+      id: "p1",
+      name: "Burger",
+      quantity: 3,
+      basePrice: 12,
+      totalPrice: 36,
+      selectedAddons: [],
+      kitchenStatus: "pending",
+      sentQuantity: 1,
+      ...line,
+    });
+    beforeEach(() => {
+      marked.length = 0;
+      useSettingsStore.setState({ sendToKitchenAfterHold: true });
+      useOrdersStore.setState({
+        markLinesReceived: async (id: string, received: never[]) =>
+          void marked.push({ id, received }),
+      } as never);
+    });
+    const settle = async () => {
+      for (let i = 0; i < 5; i++) await vi.runOnlyPendingTimersAsync();
+    };
+
+    it("empties the cart at once and marks on the held order only what the kitchen took", async () => {
+      sends.receive = (lines) => lines.filter((l) => l.cartId === "c1");
+      usePosStore.setState({
+        liveOrderId: "o5",
+        orderItems: [held({}), held({ cartId: "c2", sentQuantity: 0, quantity: 1 })],
+      });
+      store().holdOrder();
+      expect(store().orderItems).toEqual([]);
+      await settle();
+      expect(sends.calls).toHaveLength(1);
+      expect(sends.calls[0].order.orderId).toBe("o5");
+      expect(sends.calls[0].lines.map((l) => l.cartId)).toEqual(["c1", "c2"]);
+      expect(marked).toEqual([
+        { id: "o5", received: [expect.objectContaining({ cartId: "c1", quantity: 2 })] },
+      ]);
+      // The cart's own lines were never marked: the held order holds the truth.
+      expect(kitchen.tickets).toEqual([]);
+    });
+
+    it("a new order's send names the record its first save creates", async () => {
+      store().addToCart(burger);
+      store().holdOrder();
+      await settle();
+      expect(server.creates).toHaveLength(1);
+      expect(sends.calls[0].order.orderId).toBe(server.creates[0].id);
+      expect(marked.map((m) => m.id)).toEqual([server.creates[0].id]);
+    });
+
+    it("marks nothing when the kitchen took nothing, and sends nothing already sent", async () => {
+      sends.receive = () => [];
+      usePosStore.setState({ liveOrderId: "o5", orderItems: [held({})] });
+      store().holdOrder();
+      await settle();
+      expect([sends.calls.length, marked]).toEqual([1, []]);
+      usePosStore.setState({ liveOrderId: "o6", orderItems: [held({ sentQuantity: 3 })] });
+      store().holdOrder();
+      await settle();
+      expect(sends.calls).toHaveLength(1);
+    });
+  });
+
   it("clearCart keeps the order type and the discount type", () => {
     usePosStore.setState({ orderType: "takeaway", discountType: "$", cartDiscount: 3 });
     store().addToCart(burger);
@@ -485,6 +579,20 @@ describe("a restored order keeps its discounts", () => {
     expect(selectTotal(store())).toBe(restored);
     store().addToCart(burger);
     expect(selectTotal(store())).toBe(afterLine);
+  });
+
+  it.each(ways)("%s, its points discount is held again for its customer", async (_way, load) => {
+    const order = pending({ ...allThree, customerId: "c1", customerName: "Ann" });
+    usePosStore.setState({
+      pendingOrders: [order],
+      tables: [{ id: "t1", label: "T1" } as never],
+    });
+    server.openOnTable = order;
+    await load();
+    expect(server.held).toEqual([["c1", "o1", 30]]);
+    // Held again, it keeps its hold: nothing is given back.
+    store().holdOrder();
+    expect(server.released).toEqual([]);
   });
 
   it("a coupon it carries still applies after the next line", () => {

@@ -311,6 +311,19 @@ export const usePosStore = create<PosState>()(
       };
 
       /**
+       * A restored order's points discount is held for it again: its old hold may have lapsed.
+       * A refusal keeps the discount on the order; its payment is refused while the points are
+       * gone.
+       */
+      const reholdLoyalty = (order: Order) => {
+        const points = Math.floor(Number(order.loyaltyPointsRedeemed) || 0);
+        if (points <= 0 || !order.customerId || !(Number(order.loyaltyRedeemValue) > 0)) return;
+        loyaltyApi
+          .authorizeRedeem(order.customerId, order.id, points)
+          .catch((error) => console.warn("[PosStore] the restored order's points hold:", error));
+      };
+
+      /**
        * An order starts with its first line: its date is now and it is pending. The fields are
        * set with the line, in one change, so the cart's readers are asked once per line.
        */
@@ -387,6 +400,7 @@ export const usePosStore = create<PosState>()(
           orderStatus: loadedOrderStatus(order.status, fields.orderItems ?? []),
         });
         if (order.tableId) get().setTableStatus(order.tableId, "dine-in", order.id);
+        reholdLoyalty(order);
         if (saveAtOnce) void get()._persistLiveOrder();
         refreshFromServer(orderId, logText);
       };
@@ -775,8 +789,8 @@ export const usePosStore = create<PosState>()(
         holdOrder() {
           const s = get();
           if (s.orderItems.length === 0) return;
-          void get()._flushPersist();
-          if (settings().sendToKitchenAfterHold) sync.sendUnsentOnHold();
+          const saved = get()._flushPersist();
+          if (settings().sendToKitchenAfterHold) sync.sendUnsentOnHold(saved);
           const after = get();
           if (after.liveOrderId && after.orderItems.length > 0) {
             const { liveOrderId, orderItems } = after;
@@ -786,7 +800,8 @@ export const usePosStore = create<PosState>()(
                 console.error("[PosStore] holdOrder final item flush failed:", error),
               );
           }
-          get().clearCart();
+          // The held order keeps its points discount and the hold behind it.
+          get().clearCart({ keepLoyaltyHold: true });
         },
 
         restoreHeldOrder(orderId) {
@@ -829,6 +844,7 @@ export const usePosStore = create<PosState>()(
             orderStatus: order.status || null,
           });
           get().setTableStatus(tableId, "dine-in");
+          reholdLoyalty(order);
           return true;
         },
 
@@ -848,6 +864,7 @@ export const usePosStore = create<PosState>()(
           if (open) {
             sync.detach();
             set({ ...orderIntoCart(open), selectedTable: tableId, selectedTableName: name });
+            reholdLoyalty(open);
           } else if (
             (now.orderItems.length > 0 || now.selectedWaiter || now.liveOrderId) &&
             !now.selectedTable

@@ -30,7 +30,7 @@ import {
   quantityText,
   selectionName,
 } from "./ticketText";
-import { AR_LOYALTY_LABELS, loyaltyLines, toNumber } from "./ticketFigures";
+import { AR_LOYALTY_LABELS, changeDue, loyaltyLines, toNumber } from "./ticketFigures";
 
 export interface ArabicReceiptTicketProps {
   order: PrintedOrder;
@@ -98,7 +98,6 @@ export function ArabicReceiptTicket({
   const address = customerAddress(customer?.address, true);
   const balance = customer?.currentBalance;
   const loyalty = loyaltyLines(order);
-  const total = toNumber(order.total);
 
   const itemRows = (item: PrintItem, key: string) => {
     const quantity = quantityText(item);
@@ -255,9 +254,7 @@ export function ArabicReceiptTicket({
         label={`الدفع (${arabicPaymentMethod(order.paymentMethod)})`}
         value={money(order.amountPaid ?? order.total)}
       />
-      {order.amountPaid != null && toNumber(order.amountPaid) > total && (
-        <Total label="الباقي" value={money(toNumber(order.amountPaid) - total)} />
-      )}
+      {changeDue(order) > 0 && <Total label="الباقي" value={money(changeDue(order))} />}
       {loyalty.length > 0 && (
         <>
           <DashedRule />

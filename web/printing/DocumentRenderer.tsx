@@ -34,7 +34,7 @@ import {
   selectionName,
   taxPercent,
 } from "./ticketText";
-import { loyaltyLines, toNumber, LOYALTY_LABELS } from "./ticketFigures";
+import { changeDue, loyaltyLines, toNumber, LOYALTY_LABELS } from "./ticketFigures";
 
 export interface DocumentRendererProps {
   config?: Partial<PrintConfig>;
@@ -163,7 +163,6 @@ export function DocumentRenderer({
   const cols = noPrices
     ? { item: "85%", qty: "15%", qtyAlign: "right" as const }
     : { item: "45%", qty: "10%", qtyAlign: "center" as const };
-  const total = toNumber(data.total);
   const loyalty = loyaltyLines(data);
   const footer = footerText(config, settings);
 
@@ -472,12 +471,8 @@ export function DocumentRenderer({
                 value={money(data.amountPaid ?? data.total)}
               />
             ) : null}
-            {data.amountPaid != null && toNumber(data.amountPaid) > total ? (
-              <Line
-                label="Change Due"
-                value={money(toNumber(data.amountPaid) - total)}
-                size={o - 1}
-              />
+            {changeDue(data) > 0 ? (
+              <Line label="Change Due" value={money(changeDue(data))} size={o - 1} />
             ) : null}
             {customer?.currentBalance != null && toNumber(customer.currentBalance) > 0 ? (
               <>

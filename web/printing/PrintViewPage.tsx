@@ -100,7 +100,7 @@ export default function PrintViewPage() {
     >
       <Spinner size="lg" />
       <h1 className="text-xl font-semibold">
-        {t("print.generating_print_layout", "Generating Print Layout...")}
+        {t("print.generating_layout", "Generating Print Layout...")}
       </h1>
       <p className="max-w-md text-sm text-muted-foreground">
         {t(
@@ -113,7 +113,7 @@ export default function PrintViewPage() {
           <Card className="overflow-hidden">
             <iframe
               id="print-iframe"
-              title={t("print.generating_print_layout", "Generating Print Layout...")}
+              title={t("print.generating_layout", "Generating Print Layout...")}
               src={preview.url + PREVIEW_VIEW}
               width={PREVIEW_WIDTH_PX}
               height={previewHeight(order.items)}

@@ -33,6 +33,7 @@ import {
   selectionName,
 } from "./ticketText";
 import {
+  changeDue,
   fixed2,
   isSectionRow,
   loyaltyLines,
@@ -403,12 +404,8 @@ export function ThermalTicket({
               <Row label="Payment Method" value={String(order.paymentMethod).toUpperCase()} />
             )}
             <Row label="Received" value={money(order.amountPaid ?? order.total)} />
-            {order.amountPaid != null && toNumber(order.amountPaid) > toNumber(order.total) && (
-              <Row
-                label="Change Due"
-                value={money(toNumber(order.amountPaid) - toNumber(order.total))}
-                style={{ fontWeight: 700 }}
-              />
+            {changeDue(order) > 0 && (
+              <Row label="Change Due" value={money(changeDue(order))} style={{ fontWeight: 700 }} />
             )}
             {loyalty.map((line) => (
               <Row

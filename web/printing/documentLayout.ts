@@ -4,7 +4,7 @@ import type { PrintConfig } from "./printConfig";
 import type { PrintableOrder, PrintItem, TicketCustomer } from "./printedOrder";
 import type { TicketSettings } from "./ticketSettings";
 import { addonsOf, isWeightLine, selectionName } from "./ticketText";
-import { loyaltyLines, toNumber } from "./ticketFigures";
+import { changeDue, loyaltyLines, toNumber } from "./ticketFigures";
 
 export type DocumentType = "receipt" | "kitchen" | "invoice" | "report";
 
@@ -162,7 +162,7 @@ export function estimateRollHeight(
     if (toNumber(data.tip) > 0) h += e + 5;
     h += (o + 4) * 1.5 + 10;
     if (data.paymentMethod) h += e + 5;
-    if (data.amountPaid != null && toNumber(data.amountPaid) > toNumber(data.total)) h += e + 5;
+    if (changeDue(data) > 0) h += e + 5;
     const loyalty = loyaltyLines(data);
     if (loyalty.length > 0) h += 4 + loyalty.length * e;
   }

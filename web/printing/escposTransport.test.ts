@@ -1,9 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
+import { useSettingsStore } from "../settings/useSettingsStore";
 import {
   enqueueForPrinter,
   lineCharsForWidth,
   pendingPrinterKeys,
   printerKeyForTarget,
+  escposProfileOf,
   resolveEscposProfile,
   resolveEscposTarget,
   resolveKitchenEscposTarget,
@@ -49,7 +51,7 @@ describe("resolveEscposProfile", () => {
     const settings: EscposSettings = {
       escposPrinterProfiles: { "10.0.0.9:9100": { cutMode: "full", supportsRaster: false } },
     };
-    expect(resolveEscposProfile(settings, "10.0.0.9:9100")).toEqual({
+    expect(escposProfileOf(settings, "10.0.0.9:9100")).toEqual({
       feedLines: 3,
       cutMode: "full",
       codepage: "cp858",
@@ -57,7 +59,16 @@ describe("resolveEscposProfile", () => {
       supportsRaster: false,
       supportsBarcode: true,
     });
-    expect(resolveEscposProfile(settings, "other").cutMode).toBe("partial");
+    expect(escposProfileOf(settings, "other").cutMode).toBe("partial");
+  });
+
+  it("reads the device settings as they stand at the call", () => {
+    useSettingsStore.setState({
+      escposPrinterProfiles: { EPSON: { feedLines: 5 } },
+    } as never);
+    expect(resolveEscposProfile("EPSON").feedLines).toBe(5);
+    useSettingsStore.setState({ escposPrinterProfiles: {} } as never);
+    expect(resolveEscposProfile("EPSON").feedLines).toBe(3);
   });
 });
 

@@ -1,5 +1,6 @@
 // Where an ESC/POS document goes and how it gets there: targets from the device settings or a
 // kitchen printer record, one queue per printer, retries and copies over the native commands.
+import { useSettingsStore } from "../settings/useSettingsStore";
 import { invoke as bridgeInvoke } from "../shell/bridge";
 import type { Codepage } from "./escposDoc";
 import type { PaperType, PrintConfig, PrintKind } from "./printConfig";
@@ -73,7 +74,17 @@ export function printerKeyForTarget(target: EscposTarget): string {
   return target.printerName || "default";
 }
 
-export function resolveEscposProfile(settings: EscposSettings, key: string): EscposProfile {
+/** The printing fields of the device settings as they stand now. */
+export const deviceEscposSettings = (): EscposSettings =>
+  useSettingsStore.getState() as unknown as EscposSettings;
+
+/** The printer's profile from the device settings as they stand now. */
+export function resolveEscposProfile(key: string): EscposProfile {
+  return escposProfileOf(deviceEscposSettings(), key);
+}
+
+/** The default profile with the fields `settings` stores for the printer's key laid over it. */
+export function escposProfileOf(settings: EscposSettings, key: string): EscposProfile {
   const profile: EscposProfile = { ...DEFAULT_ESCPOS_PROFILE };
   const stored = settings.escposPrinterProfiles?.[key];
   if (stored && typeof stored === "object") {

@@ -5,7 +5,6 @@ import { pdf, type DocumentProps } from "@react-pdf/renderer";
 import type { ReactElement } from "react";
 import { text } from "../catalogue/recordFields";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useUserStore } from "../shell/access/userStore";
 import { DocumentRenderer } from "./DocumentRenderer";
 import type { DocumentData, DocumentSettings, DocumentType } from "./documentLayout";
 import { registerPdfArabicFont } from "./pdfFonts";
@@ -32,16 +31,10 @@ export async function renderPdfBlob(element: ReactElement): Promise<Blob> {
 }
 
 function printUserName(name: unknown, updatedBy: unknown): string {
-  return resolvePrintUserName(
-    {
-      name: typeof name === "string" ? name : "",
-      updatedBy: typeof updatedBy === "string" ? updatedBy : "",
-    },
-    {
-      users: () => useUserStore.getState().users,
-      currentUserName: () => useUserStore.getState().currentUser?.name,
-    },
-  );
+  return resolvePrintUserName({
+    name: typeof name === "string" ? name : "",
+    updatedBy: typeof updatedBy === "string" ? updatedBy : "",
+  });
 }
 
 export async function generateDocumentPDFBlob(

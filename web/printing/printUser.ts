@@ -1,4 +1,5 @@
 // The operator name printed on tickets.
+import { useUserStore } from "../shell/access/userStore";
 
 export interface PrintUserInput {
   name?: string | null;
@@ -30,7 +31,8 @@ function attempt(step: () => unknown): string {
   }
 }
 
-export function resolvePrintUserName(input: PrintUserInput, source: PrintUserSource = {}): string {
+/** The rule of the operator's name, over the user lists `source` gives. */
+export function printUserNameOf(input: PrintUserInput, source: PrintUserSource = {}): string {
   const steps: Array<() => unknown> = [
     () => input.name,
     () => (input.userId ? source.users?.().find((u) => u.id === input.userId)?.name : ""),
@@ -42,4 +44,22 @@ export function resolvePrintUserName(input: PrintUserInput, source: PrintUserSou
     if (name) return name;
   }
   return "";
+}
+
+const userStore: PrintUserSource = {
+  users: () => useUserStore.getState().users,
+  currentUserName: () => useUserStore.getState().currentUser?.name,
+};
+
+/**
+ * The name printed for a record: its own name, its user's, the operator of its `updatedBy`,
+ * else (unless `useCurrentUser` is false) the signed-in user's; empty when none.
+ */
+export function resolvePrintUserName(input: PrintUserInput): string {
+  return printUserNameOf(input, userStore);
+}
+
+/** The signed-in user's name, or empty text. */
+export function currentPrintUserName(): string {
+  return attempt(() => userStore.currentUserName?.());
 }

@@ -3,7 +3,6 @@
 // copies are the caller's business.
 import { text } from "../catalogue/recordFields";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useUserStore } from "../shell/access/userStore";
 import { isDesktopHost } from "../shell/bridge";
 import { translate, useLanguageStore } from "../shell/i18n";
 import { pmark, pmeasure } from "../shell/perf";
@@ -13,7 +12,7 @@ import { buildReceiptEscPos } from "./receiptLayout";
 import {
   lineCharsForWidth,
   printerKeyForTarget,
-  resolveEscposProfile,
+  escposProfileOf,
   resolveKitchenEscposTarget,
   resolveReceiptEscposTarget,
   sendEscPos,
@@ -106,19 +105,12 @@ const documentType = (type: string): "receipt" | "invoice" | "report" =>
   type === "invoice" || type === "report" ? type : "receipt";
 
 function printUserName(order: PrintableOrder, cashierName: string | undefined): string {
-  const users = useUserStore.getState();
-  return resolvePrintUserName(
-    {
-      name: cashierName || text(order.waiterName),
-      // A record id: its member's name, never the id itself, goes on paper.
-      userId: text(order.createdBy),
-      updatedBy: text(order.updatedBy),
-    },
-    {
-      users: () => users.users ?? [],
-      currentUserName: () => users.currentUser?.name,
-    },
-  );
+  return resolvePrintUserName({
+    name: cashierName || text(order.waiterName),
+    // A record id: its member's name, never the id itself, goes on paper.
+    userId: text(order.createdBy),
+    updatedBy: text(order.updatedBy),
+  });
 }
 
 interface EscposJob {
@@ -139,7 +131,7 @@ interface EscposJob {
 async function printByEscpos(job: EscposJob): Promise<void> {
   const { settings, target, printed } = job;
   const escposSettings = settings as unknown as EscposSettings;
-  const profile = resolveEscposProfile(escposSettings, printerKeyForTarget(target));
+  const profile = escposProfileOf(escposSettings, printerKeyForTarget(target));
   if (!profile.supportsRaster && job.arabicContent) {
     throw new Error("escpos profile: raster unsupported, Arabic content present");
   }

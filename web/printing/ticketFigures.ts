@@ -104,13 +104,16 @@ export function paymentLines(order: PaymentFields): PaymentLine[] {
   return [{ method: order.paymentMethod, amount: toNumber(order.amountPaid ?? order.total) }];
 }
 
-/** The change: the tenders beyond the total and the tip, else the amount paid beyond the total. */
+/** The change: what was handed over (the tenders, else the amount paid) beyond the total and the tip. */
 export function changeDue(order: PaymentFields): number {
   const tenders = givenTenders(order);
   if (tenders.length > 0) {
     const handed = tenders.reduce((sum, tender) => sum + tender.amount, 0);
     return Math.max(0, cents(handed - toNumber(order.total) - toNumber(order.tip)));
   }
-  if (order.amountPaid == null || toNumber(order.amountPaid) <= toNumber(order.total)) return 0;
-  return cents(toNumber(order.amountPaid) - toNumber(order.total));
+  if (order.amountPaid == null) return 0;
+  return Math.max(
+    0,
+    cents(toNumber(order.amountPaid) - toNumber(order.total) - toNumber(order.tip)),
+  );
 }

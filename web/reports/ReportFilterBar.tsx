@@ -24,7 +24,8 @@ export interface ReportFilterState {
   methods: string[];
   registerId: string;
   userName: string;
-  opening: string;
+  /** As typed; null until the manager types one, when it is the shifts' float. */
+  opening: string | null;
   closing: string;
 }
 
@@ -34,6 +35,7 @@ export function ReportFilterBar({
   registers,
   users,
   canEditOpening,
+  openingFloat,
   t,
 }: {
   value: ReportFilterState;
@@ -41,6 +43,8 @@ export function ReportFilterBar({
   registers: { value: string; label: string }[];
   users: { value: string; label: string }[];
   canEditOpening: boolean;
+  /** The float the range's shifts opened with, shown until another opening is typed. */
+  openingFloat: number;
   t: Translate;
 }) {
   const options = methodOptions(t);
@@ -135,7 +139,7 @@ export function ReportFilterBar({
         <Input
           inputMode="decimal"
           placeholder="0.00"
-          value={value.opening}
+          value={value.opening ?? String(openingFloat)}
           disabled={!canEditOpening}
           onChange={(e) => onChange({ opening: e.target.value })}
           data-testid="opening-cash"

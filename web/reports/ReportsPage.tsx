@@ -57,7 +57,7 @@ export default function ReportsPage() {
     methods: [],
     registerId: params.get("register") ?? "",
     userName: params.get("user") ?? "",
-    opening: "0",
+    opening: null,
     closing: "0",
   }));
   const [panelOpen, setPanelOpen] = useState(true);
@@ -269,7 +269,8 @@ export default function ReportsPage() {
         registerId: filters.registerId,
         userName: filters.userName,
         methods: filters.methods,
-        openingCash: figures.parsedOpening,
+        // Untyped, the opening is the float the server counts at the moment of saving.
+        openingCash: filters.opening === null ? undefined : figures.parsedOpening,
         closingCash: figures.parsedClosing,
       });
       if (andPrint)
@@ -307,6 +308,7 @@ export default function ReportsPage() {
       registers={registerOptions}
       users={userOptions}
       canEditOpening={check("opening_amount_edit")}
+      openingFloat={sales.figures?.openingFloat ?? 0}
       t={t}
     />
   );

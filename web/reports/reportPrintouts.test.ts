@@ -49,6 +49,7 @@ const server: ServerFigures = {
   termSales: 0,
   cashOut: { supplierPayments: 0, other: 0, refunds: 0 },
   scope: null,
+  openingFloat: 0,
   drawer: { cashIn: 10, cashOut: 4, net: 0.1 + 0.2 - 0.3 + 6 },
   takings: { cash: 10, card: 10.35, ewallet: 0 },
   waste: 0,
@@ -102,6 +103,20 @@ describe("figures with the typed cash", () => {
     expect(f.netTotal).toBe(106);
     expect(f.cashDifference).toBe(0);
     expect(withCashInputs(server, "12,5", "abc").parsedOpening).toBe(12.5);
+  });
+
+  // The drawer opened with a shift's float of 100 and took 6.00 of cash.
+  it.each([
+    ["nothing typed: the float", null, 100, 106, 0],
+    ["the float typed again: counted once", "100", 100, 106, 0],
+    ["another opening typed: it replaces the float", "80", 80, 86, 20],
+  ])("%s", (_, typed, opening, expected, difference) => {
+    const f = withCashInputs({ ...server, openingFloat: 100 }, typed, "106");
+    expect([f.parsedOpening, f.expectedCash, f.cashDifference]).toEqual([
+      opening,
+      expected,
+      difference,
+    ]);
   });
 });
 

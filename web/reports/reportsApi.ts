@@ -62,6 +62,12 @@ export interface ServerFigures {
   termSales: number;
   cashOut: { supplierPayments: number; other: number; refunds: number };
   scope: { sales: number; collections: number; refunds: number; orders: number } | null;
+  /**
+   * What the shifts opened in the range counted into their drawers (the first of each register):
+   * the opening cash unless the manager types another. Their opening movements are in no other
+   * figure, so the float counts once.
+   */
+  openingFloat: number;
   /** The cash that moved through the drawer, whatever methods the other figures follow. */
   drawer: { cashIn: number; cashOut: number; net: number };
   /** What came in by each tender method, less its refunds: a split sale counts in each. */
@@ -99,9 +105,14 @@ export function parseCash(text: string): number {
 /**
  * The cash inputs joined to the figures, summed in whole cents (0.1 + 0.2 − 0.3 is 0). The drawer
  * is expected to hold its opening and the cash that moved through it, never card or app takings.
+ * An opening nobody typed (null) is the shifts' float.
  */
-export function withCashInputs(f: ServerFigures, opening: string, closing: string): SalesFigures {
-  const open = toMinor(parseCash(opening));
+export function withCashInputs(
+  f: ServerFigures,
+  opening: string | null,
+  closing: string,
+): SalesFigures {
+  const open = opening === null ? toMinor(f.openingFloat ?? 0) : toMinor(parseCash(opening));
   const close = toMinor(parseCash(closing));
   const expected = open + toMinor(f.drawer.net);
   return {

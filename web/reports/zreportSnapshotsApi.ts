@@ -50,7 +50,8 @@ export interface ClosureRequest {
   registerId: string;
   userName: string;
   methods: readonly string[];
-  openingCash: number;
+  /** Left out, the closure opens with the float of the range's shifts. */
+  openingCash?: number;
   closingCash: number;
 }
 

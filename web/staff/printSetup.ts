@@ -1,6 +1,5 @@
 import { resolveReceiptEscposTarget, type EscposSettings } from "../printing/escposTransport";
-import { resolvePrintUserName } from "../printing/printUser";
-import { useUserStore } from "../shell/access/userStore";
+import { currentPrintUserName } from "../printing/printUser";
 import { machineLabel } from "../shell/clientId";
 import { usePosStore } from "../pos/usePosStore";
 import type { Translate } from "../shell/i18n";
@@ -25,10 +24,7 @@ export function currentPrintDeps(t: Translate): RecoveryPrintDeps {
   return {
     t,
     notify,
-    operatorName: resolvePrintUserName(
-      { useCurrentUser: true },
-      { currentUserName: () => useUserStore.getState().currentUser?.name },
-    ),
+    operatorName: currentPrintUserName(),
     // The till store keeps this run's identity across page reloads; the ticket names the same.
     machine: machineLabel(usePosStore.getState().clientId),
   };

@@ -16,6 +16,8 @@ let lead: PocketBase;
 let lead2: PocketBase;
 let cashier: PocketBase;
 let waiter: PocketBase;
+let manager: PocketBase;
+let closer: PocketBase;
 
 const id15 = () =>
   Array.from(
@@ -66,6 +68,24 @@ beforeAll(async () => {
     admin,
     "waiter@quenzo.test",
     role("waiter", "Walt"),
+  );
+  manager = await newMember(
+    server,
+    admin,
+    "manager@quenzo.test",
+    role("manager", "Mona"),
+  );
+  // Saves closures but may not change the opening cash.
+  await admin.collection("roles").create({
+    key: "closer",
+    name: "Closer",
+    grants: ["reports.z_report.view", "reports.z_report.closures.manage"],
+  });
+  closer = await newMember(
+    server,
+    admin,
+    "closer@quenzo.test",
+    role("closer", "Cleo"),
   );
 });
 
@@ -402,5 +422,220 @@ describe("a cash shift", () => {
     const closed = (await closeShift(lead, id, 52.25)).body.session;
     expect(closed).toMatchObject({ expected: 52.25, difference: 0 });
     expect(closed.z_snapshot.startTime).toBe(from);
+  });
+});
+
+// The float is the cash counted into the drawer when a shift opens: the register moves only by
+// what it differs from the register's cash, and the day's closure opens with it and counts it
+// once.
+describe("the opening float across days", () => {
+  const later = () => new Promise((r) => setTimeout(r, 5));
+  const report = (registerId: string, from: string, to: string) =>
+    post(manager, "/api/reports/sales", { from, to, registerId, methods: [] });
+  const closure = (
+    pb: PocketBase,
+    registerId: string,
+    from: string,
+    to: string,
+    closingCash: number,
+    opening: { openingCash?: unknown } = {},
+  ) =>
+    post(pb, "/api/reports/closures", {
+      from,
+      to,
+      registerId,
+      methods: [],
+      closingCash,
+      ...opening,
+    });
+  const openingMovement = async (session: { opening_movement_id: string }) =>
+    session.opening_movement_id
+      ? await admin
+          .collection("cash_transactions")
+          .getOne(session.opening_movement_id)
+      : null;
+
+  // A day: the shift opens with `float`, sells `cash` in cash and 7.35 by card, and closes
+  // counting what the drawer holds; the day's report is read before the close.
+  async function day(till: string, float: number, cash: number) {
+    await later();
+    const from = new Date().toISOString();
+    await later();
+    const opened = await openShift(lead, till, float);
+    expect(opened.status).toBe(200);
+    const session = opened.body.session;
+    const moved = await openingMovement(session);
+    const afterOpening = await balanceOf(till);
+    expect((await sell(lead, till, cash)).status).toBe(200);
+    expect((await sell(lead, till, 7.35, "card")).status).toBe(200);
+    await later();
+    const to = new Date().toISOString();
+    const figures = (await report(till, from, to)).body;
+    const counted = float + cash;
+    const saved = await closure(manager, till, from, to, counted);
+    const typed = await closure(manager, till, from, to, counted, {
+      openingCash: float,
+    });
+    const shift = (await closeShift(lead2, session.id, counted)).body.session;
+    return { from, to, moved, afterOpening, figures, saved, typed, shift };
+  }
+
+  it("counts the float once each day: difference 0.00, the register holds the drawer's cash", async () => {
+    const till = await register(0);
+
+    // Day one: 100.00 brought to an empty drawer, 10.00 taken in cash.
+    const one = await day(till, 100, 10);
+    expect(one.moved).toMatchObject({
+      type: "encaissement",
+      operation_type: "manual_in",
+      amount: 100,
+      category: "opening_balance",
+    });
+    expect(one.afterOpening).toBe(100);
+    expect(one.figures).toMatchObject({
+      openingFloat: 100,
+      drawer: { cashIn: 10, cashOut: 0, net: 10 },
+      takings: { cash: 10, card: 7.35, ewallet: 0 },
+      totalEncaissement: 17.35,
+      totalDecaissement: 0,
+    });
+    // Saved with the float, or with the float typed again: the same closure.
+    for (const saved of [one.saved, one.typed]) {
+      expect(saved.status, JSON.stringify(saved.body)).toBe(200);
+      expect(saved.body).toMatchObject({
+        opening_cash: 100,
+        closing_cash: 110,
+        expected_cash: 110,
+        net_total: 110,
+        difference: 0,
+        drawer_cash_in: 10,
+        total_encaissement: 17.35,
+      });
+    }
+    expect(one.shift).toMatchObject({ expected: 110, difference: 0 });
+    expect(one.shift.z_snapshot.cashDrawer).toMatchObject({
+      openingBalance: 100,
+      cashSales: 10,
+      cashIn: 0,
+      expectedCash: 110,
+      difference: 0,
+    });
+    expect(one.shift.z_snapshot.payments).toEqual({
+      cash: 10,
+      card: 7.35,
+      other: 0,
+    });
+    expect(await balanceOf(till)).toBe(110);
+
+    // Day two: the same 110.00 stayed in the drawer; carried over, it moves nothing.
+    const two = await day(till, 110, 12.5);
+    expect(two.moved).toBeNull();
+    expect(two.afterOpening).toBe(110);
+    expect(two.figures).toMatchObject({
+      openingFloat: 110,
+      drawer: { net: 12.5 },
+      takings: { cash: 12.5, card: 7.35 },
+    });
+    expect(two.saved.body).toMatchObject({
+      opening_cash: 110,
+      expected_cash: 122.5,
+      difference: 0,
+    });
+    expect(two.typed.body).toMatchObject({
+      expected_cash: 122.5,
+      difference: 0,
+    });
+    expect(two.shift).toMatchObject({ expected: 122.5, difference: 0 });
+    expect(await balanceOf(till)).toBe(122.5);
+
+    // Day three: 22.50 went to the safe overnight; the drawer opens with 100.00, and the register
+    // follows the drawer down without the day's figures seeing a cash-out.
+    const three = await day(till, 100, 3);
+    expect(three.moved).toMatchObject({
+      type: "sortie",
+      operation_type: "manual_out",
+      amount: 22.5,
+      category: "opening_balance",
+    });
+    expect(three.afterOpening).toBe(100);
+    expect(three.figures).toMatchObject({
+      openingFloat: 100,
+      drawer: { cashIn: 3, cashOut: 0, net: 3 },
+      totalDecaissement: 0,
+      cashOut: { other: 0 },
+    });
+    expect(three.saved.body).toMatchObject({
+      opening_cash: 100,
+      expected_cash: 103,
+      difference: 0,
+    });
+    expect(three.shift).toMatchObject({ expected: 103, difference: 0 });
+    expect(await balanceOf(till)).toBe(103);
+
+    // The three days together open with the first day's float; the later openings are counts
+    // of the drawer, not cash in or out.
+    const all = (await report(till, one.from, three.to)).body;
+    expect(all).toMatchObject({
+      openingFloat: 100,
+      drawer: { cashIn: 25.5, cashOut: 0, net: 25.5 },
+    });
+  });
+
+  it("takes the first float of each register for all registers", async () => {
+    const front = await register(0);
+    const bar = await register(0);
+    const from = new Date().toISOString();
+    await later();
+    const a = (await openShift(lead, front, 50)).body.session;
+    const b = (await openShift(lead2, bar, 30)).body.session;
+    expect((await sell(lead, bar, 4)).status).toBe(200);
+    await closeShift(lead, a.id, 50);
+    await later();
+    // A second shift of the front register the same day: its float is a count, not an opening.
+    const a2 = (await openShift(lead, front, 50)).body.session;
+    expect(a2.opening_movement_id).toBe("");
+    await later();
+    const to = new Date().toISOString();
+    const all = (await post(manager, "/api/reports/sales", { from, to })).body;
+    expect(all.openingFloat).toBe(80);
+    expect(all.drawer.net).toBe(4);
+    const saved = (await closure(manager, "", from, to, 84)).body;
+    expect(saved).toMatchObject({
+      opening_cash: 80,
+      expected_cash: 84,
+      difference: 0,
+    });
+    await closeShift(lead, a2.id, 50);
+    await closeShift(lead, b.id, 34);
+  });
+
+  it("lets only who may edit the opening cash save another one than the float", async () => {
+    const till = await register(0);
+    const from = new Date().toISOString();
+    await later();
+    const session = (await openShift(lead, till, 60)).body.session;
+    expect((await sell(lead, till, 5)).status).toBe(200);
+    await later();
+    const to = new Date().toISOString();
+    const cases: [PocketBase, unknown, number, number?][] = [
+      [closer, undefined, 200, 60],
+      [closer, null, 200, 60],
+      [closer, 60, 200, 60],
+      [closer, 160, 403],
+      [closer, "0", 403],
+      [manager, 40, 200, 40],
+    ];
+    for (const [who, openingCash, status, opening] of cases) {
+      const saved = await closure(who, till, from, to, 65, { openingCash });
+      expect(saved.status, `${openingCash}`).toBe(status);
+      if (status === 200)
+        expect(saved.body).toMatchObject({
+          opening_cash: opening,
+          expected_cash: opening! + 5,
+          difference: 60 - opening!,
+        });
+      else expect(saved.body.error).toBe("forbidden");
+    }
+    await closeShift(lead, session.id, 65);
   });
 });

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
+import { expectAccountAgrees } from "./accounts";
 
 // The till's checkout writes the sale, its movements, payments, account, points and table in
 // one transaction: whole, or nothing with a code.
@@ -555,7 +556,7 @@ describe("a table", () => {
 });
 
 describe("two terminals on one register", () => {
-  it("lose no movement and keep every account equal to its orders less its payments", async () => {
+  it("lose no movement and keep every account equal to its term sales' rests", async () => {
     const till = await register(200);
     const guests = [
       await customer({ is_unlimited_credit: true }),
@@ -595,16 +596,13 @@ describe("two terminals on one register", () => {
       .reduce((s, m) => s + m.amount, 0);
     expect(await registerBalance(till)).toBeCloseTo(200 + cash, 2);
     for (const guest of guests) {
-      const orders = await admin.collection("orders").getFullList({
-        filter: `customer_id = "${guest}" && status != "cancelled"`,
+      const terms = await admin.collection("orders").getFullList({
+        filter: `customer_id = "${guest}" && is_term_payment = true`,
       });
-      const payments = await admin
-        .collection("payments")
-        .getFullList({ filter: `customer_id = "${guest}"` });
-      const owed =
-        orders.reduce((s, o) => s + o.total + o.tip, 0) -
-        payments.reduce((s, p) => s + p.amount, 0);
-      expect(await customerBalance(guest)).toBeCloseTo(owed, 2);
+      // Every one of the 25 term sales of each guest counted once, at once with the other.
+      expect(terms).toHaveLength(25);
+      expect(await customerBalance(guest)).toBeGreaterThan(0);
+      await expectAccountAgrees(admin, guest);
     }
   });
 });

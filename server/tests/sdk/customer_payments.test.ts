@@ -7,6 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { expectAccountAgrees as accountAgrees } from "./accounts";
 
 // A customer's payment, its cash movement and its order's figures change in one route
 // transaction: a failed movement leaves no payment, and concurrent payments all count.
@@ -50,28 +51,8 @@ const customer = async (name: string) =>
   ).id;
 const account = async (id: string) =>
   (await admin.collection("customers").getOne(id)).current_balance as number;
-const cents = (value: unknown) => Math.round(Number(value ?? 0) * 100);
-
-// The stored balance is the opening one, plus the unpaid rests of the customer's sales on
-// account, less their payments that name no order.
-async function expectAccountAgrees(customerId: string) {
-  const record = await admin.collection("customers").getOne(customerId);
-  const owedOrders = await admin.collection("orders").getFullList({
-    filter: `customer_id = "${customerId}" && (is_term_payment = true || status = "completed")`,
-  });
-  const loose = await admin.collection("payments").getFullList({
-    filter: `customer_id = "${customerId}" && order_id = ""`,
-  });
-  const expected =
-    cents(record.opening_balance) +
-    owedOrders.reduce(
-      (sum, o) =>
-        sum + Math.max(0, cents(o.total) + cents(o.tip) - cents(o.amount_paid)),
-      0,
-    ) -
-    loose.reduce((sum, p) => sum + cents(p.amount), 0);
-  expect(cents(record.current_balance)).toBe(expected);
-}
+const expectAccountAgrees = (customerId: string) =>
+  accountAgrees(admin, customerId);
 const paymentsOf = (customerId: string) =>
   admin
     .collection("payments")
@@ -232,6 +213,186 @@ describe("a customer payment", () => {
 });
 
 describe("what a customer owes", () => {
+  const creditCustomer = async () =>
+    (
+      await owner.collection("customers").create({
+        name: "Samir",
+        phone: String(Math.random()).slice(2, 12),
+        enable_credit: true,
+        credit_limit: 500,
+      })
+    ).id;
+  let product = "";
+  const sale = async (fields: {
+    customerId: string;
+    till: string;
+    paid: number;
+    term: boolean;
+    tip?: number;
+  }) => {
+    if (!product)
+      product = (
+        await admin
+          .collection("products")
+          .create({ name: "Couscous", price: 40 })
+      ).id;
+    const orderId = Math.random().toString(36).slice(2, 9).padEnd(15, "0");
+    const res = await post(cashier, "/api/pos/checkout", {
+      checkoutId: orderId.split("").reverse().join(""),
+      orderId,
+      create: true,
+      order: {
+        items: [{ id: product, name: "Couscous", quantity: 1, basePrice: 40 }],
+        order_type: "takeaway",
+        subtotal: 40,
+        total: 40,
+        source: "POS",
+        status: "completed",
+      },
+      tenders: fields.paid > 0 ? [{ method: "cash", amount: fields.paid }] : [],
+      tip: fields.tip ?? 0,
+      term: fields.term,
+      dueDate: fields.term ? "2030-01-31" : "",
+      registerId: fields.till,
+      customerId: fields.customerId,
+      promotionIds: [],
+      sessionId: "c",
+      texts: {},
+    });
+    expect(res.status).toBe(200);
+    return res.body.order as { id: string };
+  };
+
+  it("takes only a term sale's rest on the account, and settles only that rest off it", async () => {
+    const till = await register(0);
+    const guest = await creditCustomer();
+    // Paid in part, not on term: the rest is owed on the order alone.
+    const partial = await sale({
+      customerId: guest,
+      till,
+      paid: 15,
+      term: false,
+    });
+    expect(await account(guest)).toBe(0);
+    await expectAccountAgrees(guest);
+    const onTerm = await sale({
+      customerId: guest,
+      till,
+      paid: 10,
+      term: true,
+      tip: 2,
+    });
+    expect(await account(guest)).toBe(32);
+    await expectAccountAgrees(guest);
+
+    const settle = (orderId: string) =>
+      post(owner, "/api/orders/settle-balance", { orderId, registerId: till });
+    expect(await settle(partial.id)).toMatchObject({
+      status: 200,
+      body: { settled: 25 },
+    });
+    expect(await account(guest)).toBe(32);
+    await expectAccountAgrees(guest);
+    expect(await settle(onTerm.id)).toMatchObject({
+      status: 200,
+      body: { settled: 32 },
+    });
+    expect(await account(guest)).toBe(0);
+    await expectAccountAgrees(guest);
+    expect(await balance(till)).toBe(15 + 25 + 10 + 32);
+  });
+
+  it.each([
+    ["a term sale's rest comes off the account", true, 30],
+    ["a sale not on term leaves the account", false, 0],
+  ])("refunded, %s", async (_, term, owedBefore) => {
+    const till = await register(100);
+    const guest = await creditCustomer();
+    const sold = await sale({ customerId: guest, till, paid: 10, term });
+    expect(await account(guest)).toBe(owedBefore);
+    await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" });
+    const refunded = await post(owner, "/api/refund/order", {
+      orderId: sold.id,
+      registerId: till,
+      reason: "cold",
+      pin: "2468",
+    });
+    expect(refunded.status).toBe(200);
+    expect(await account(guest)).toBe(0);
+    await expectAccountAgrees(guest);
+  });
+
+  it("follows a payment edit that takes a sale off term, or puts it on term", async () => {
+    const till = await register(0);
+    const guest = await creditCustomer();
+    const onTerm = await sale({ customerId: guest, till, paid: 0, term: true });
+    expect(await account(guest)).toBe(40);
+    await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" });
+    const edit = (fields: Record<string, unknown>) =>
+      post(owner, "/api/orders/edit-payment", {
+        orderId: onTerm.id,
+        tip: 0,
+        dueDate: "",
+        pin: "2468",
+        expectedAmountPaid: 0,
+        ...fields,
+      });
+    const off = await edit({
+      payments: [{ method: "cash", amount: 10, registerId: till }],
+      isTerm: false,
+    });
+    expect(off.status).toBe(200);
+    // Off term, the 30 left is owed on the order alone.
+    expect(await account(guest)).toBe(0);
+    await expectAccountAgrees(guest);
+    const back = await edit({
+      payments: [{ method: "cash", amount: 10, registerId: till }],
+      isTerm: true,
+      dueDate: "2030-02-28",
+      expectedAmountPaid: 10,
+    });
+    expect(back.status).toBe(200);
+    expect(await account(guest)).toBe(30);
+    await expectAccountAgrees(guest);
+  });
+
+  it("pays a non-term order's rest without touching the account; a loose payment lowers it", async () => {
+    const till = await register(0);
+    const guest = await creditCustomer();
+    const partial = await sale({
+      customerId: guest,
+      till,
+      paid: 15,
+      term: false,
+    });
+    const pay = (fields: Record<string, unknown>) =>
+      post(owner, "/api/customers/payments", {
+        customerId: guest,
+        method: "cash",
+        registerId: till,
+        ...fields,
+      });
+    const onOrder = await pay({ orderId: partial.id, amount: 25 });
+    expect(onOrder.body.order.paymentStatus).toBe("paid");
+    expect(await account(guest)).toBe(0);
+    await expectAccountAgrees(guest);
+    // Edited onto no order, it becomes a payment on the account; deleted, it is owed again.
+    await pay({ id: onOrder.body.payment.id, amount: 25 });
+    const moved = await pay({
+      id: onOrder.body.payment.id,
+      orderId: "",
+      amount: 5,
+    });
+    expect(moved.status).toBe(200);
+    expect(await account(guest)).toBe(-5);
+    await expectAccountAgrees(guest);
+    await post(owner, "/api/customers/payments/delete", {
+      id: onOrder.body.payment.id,
+    });
+    expect(await account(guest)).toBe(0);
+    await expectAccountAgrees(guest);
+  });
+
   it("follows a term sale, its payments, their edit and their delete", async () => {
     const till = await register(0);
     const guest = (

@@ -110,6 +110,61 @@ describe("paid means done", () => {
   });
 });
 
+describe("a done order's pager", () => {
+  const released = (orderId: string) =>
+    admin
+      .collection("pager_events")
+      .getFullList({ filter: `order_id = "${orderId}"` });
+
+  it("goes back when the server completes the paid order the kitchen finished", async () => {
+    const o = await order({ pager_number: "7", pager_status: "assigned" });
+    await admin
+      .collection("orders")
+      .update(o.id, { payment_status: "paid", amount_paid: 12 });
+    await cashier.collection("orders").update(o.id, { status: "ready" });
+    const done = await admin.collection("orders").getOne(o.id);
+    expect([done.status, done.pager_number, done.pager_status]).toEqual([
+      "completed",
+      "7",
+      "released",
+    ]);
+    expect(await released(o.id)).toMatchObject([
+      {
+        action: "auto_released",
+        pager_number: "7",
+        order_number: done.order_number,
+      },
+    ]);
+  });
+
+  it.each([
+    ["cancelled", { status: "cancelled" }],
+    ["served", { status: "served" }],
+  ])("goes back when the order is %s", async (_, write) => {
+    const o = await order({ pager_number: "8", pager_status: "assigned" });
+    await admin.collection("orders").update(o.id, write);
+    expect((await admin.collection("orders").getOne(o.id)).pager_status).toBe(
+      "released",
+    );
+    expect(await released(o.id)).toHaveLength(1);
+  });
+
+  it("is logged once when the page gives it back itself, and stays while cooking", async () => {
+    const o = await order({ pager_number: "9", pager_status: "assigned" });
+    await cashier
+      .collection("orders")
+      .update(o.id, { status: "in_preparation" });
+    expect((await admin.collection("orders").getOne(o.id)).pager_status).toBe(
+      "assigned",
+    );
+    // The till's own release writes the status and the pager together and logs it itself.
+    await cashier
+      .collection("orders")
+      .update(o.id, { status: "completed", pager_status: "released" });
+    expect(await released(o.id)).toEqual([]);
+  });
+});
+
 describe("a new order starts clean", () => {
   beforeEach(() => usePosStore.setState(initial, true));
 

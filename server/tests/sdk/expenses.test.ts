@@ -160,6 +160,54 @@ describe("an expense's movement", () => {
   });
 });
 
+describe("an expense's method", () => {
+  it.each([
+    // Paid from the drawer: the register's cash goes down.
+    ["cash", "cash", 70, 0, 30],
+    // No method named: cash, as the expense form pays.
+    ["", "cash", 70, 0, 30],
+    // Paid by card: the register's totals count it, its cash stays.
+    ["card", "card", 100, 30, 0],
+  ])(
+    "%s: the movement carries %s and the drawer moves by cash only",
+    async (method, carried, cashLeft, cardOut, drawerOut) => {
+      const till = await register(100, "Method " + (method || "none"));
+      const e = await manager
+        .collection("expenses")
+        .create(expense(till, 30, { payment_method: method }));
+      const [movement] = await movementsOf(e.id);
+      expect(movement.payment_method).toBe(carried);
+      const r = await admin.collection("cash_registers").getOne(till);
+      expect([r.current_balance, r.total_out]).toEqual([cashLeft, 30]);
+      const sales = await post(manager, "/api/reports/sales", {
+        from: "2000-01-01T00:00:00.000Z",
+        to: "2100-01-01T00:00:00.000Z",
+        registerId: till,
+        userName: "",
+        methods: [],
+      });
+      expect(sales.status, JSON.stringify(sales.body)).toBe(200);
+      expect(sales.body.drawer.cashOut).toBe(drawerOut);
+      expect(cardOut + drawerOut).toBe(30);
+    },
+  );
+
+  it("an edit from card to cash moves the drawer", async () => {
+    const till = await register(100, "Method edit");
+    const e = await manager
+      .collection("expenses")
+      .create(expense(till, 30, { payment_method: "card" }));
+    expect(await balance(till)).toBe(100);
+    await manager
+      .collection("expenses")
+      .update(e.id, { payment_method: "cash" });
+    const [movement, ...others] = await movementsOf(e.id);
+    expect(others).toEqual([]);
+    expect(movement.payment_method).toBe("cash");
+    expect(await balance(till)).toBe(70);
+  });
+});
+
 describe("an expense's history", () => {
   it("records creation, edits, receipt-only changes and deletion", async () => {
     const a = await register(100, "History");

@@ -7,8 +7,8 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { expectAccountAgrees } from "./accounts";
 import { pb } from "../../../web/shell/pb";
-import { customersApi } from "../../../web/customers/customersApi";
 
 // Seating, freeing tables, removing waiters, collecting deliveries and taking online bookings
 // in: each in one server transaction, so two terminals at once never seat a free table twice,
@@ -314,7 +314,7 @@ describe("collecting a delivery", () => {
     ["unpaid 25 collected 30 with tip 5", 5, [30], "paid", 0],
     ["unpaid 25 collected 20 with tip 5", 5, [20], "partial", 10],
   ])(
-    "a customer's %s: one payment, order balance and account equal to the computed balance",
+    "a customer's %s: one payment, the rest owed on the order and not on the account",
     async (_, tip, amounts, status, balance) => {
       const till = await register();
       const who = await customer();
@@ -340,14 +340,32 @@ describe("collecting a delivery", () => {
       expect(payments.map((p) => [p.amount, p.notes])).toEqual([
         [amounts[0], "COD Payment collected for Order #" + stored.order_number],
       ]);
-      // Owed is total + tip of every order not cancelled, less the customer's payments.
+      // Collected on delivery, not on term: only a term sale's rest goes on the account.
       const account = await admin.collection("customers").getOne(who);
-      expect(account.current_balance).toBe(balance);
-      expect(account.current_balance).toBe(
-        await customersApi.calculateBalance(who),
-      );
+      expect(account.current_balance).toBe(0);
+      await expectAccountAgrees(admin, who);
     },
   );
+
+  it("a customer's delivery collected 10 on term puts the 15 left on the account, once", async () => {
+    const till = await register();
+    const who = await customer();
+    const o = await delivery({ total: 25, customer_id: who });
+    const answer = await collect(cashier, {
+      orderId: o.id,
+      registerId: till,
+      tenders: [{ method: "cash", amount: 10 }],
+      tip: 0,
+      term: true,
+      dueDate: "2030-01-31",
+      expectedAmountPaid: 0,
+    });
+    expect(answer.status).toBe(200);
+    expect(
+      (await admin.collection("customers").getOne(who)).current_balance,
+    ).toBe(15);
+    await expectAccountAgrees(admin, who);
+  });
 
   it("cash 10 + card 15 store Split with two rows on their registers", async () => {
     const drawer = await register(0);

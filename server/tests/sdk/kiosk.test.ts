@@ -1,6 +1,12 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { failure, newMember, startServer, type TestServer } from "./server";
+import {
+  failure,
+  newMember,
+  post,
+  startServer,
+  type TestServer,
+} from "./server";
 
 // Kiosk orders, their approval into till orders, and online orders handled once.
 let server: TestServer;
@@ -251,6 +257,111 @@ describe("approving a kiosk order", () => {
         expect(orders).toHaveLength(1);
       }
     }
+  });
+});
+
+describe("a kiosk submission", () => {
+  const submit = (clientId: string, order: Record<string, unknown> = {}) =>
+    post(kiosk, "/api/kiosk/submit", {
+      clientId,
+      order: {
+        items: [line],
+        total: 9,
+        subtotal: 10,
+        discount: 1,
+        tax: 0,
+        order_type: "takeaway",
+        timestamp: new Date().toISOString(),
+        ...order,
+      },
+    });
+  const pendingWith = (clientId: string) =>
+    admin
+      .collection("kiosk_orders")
+      .getFullList({ filter: `client_id = "${clientId}"` });
+
+  it("sent twice with one client id, at once or as a retry, makes one pending order", async () => {
+    const clientId = "kiosk-session-0001-abc";
+    const [a, b] = await Promise.all([submit(clientId), submit(clientId)]);
+    const again = await submit(clientId);
+    for (const answer of [a, b, again]) expect(answer.status).toBe(200);
+    expect([a, b, again].map((r) => r.body.duplicate).sort()).toEqual([
+      false,
+      true,
+      true,
+    ]);
+    const ids = new Set([a, b, again].map((r) => r.body.order.id));
+    expect(ids.size).toBe(1);
+    expect(a.body.order).toMatchObject({ status: "pending", order_number: "" });
+    expect(a.body.order.kiosk_order_number).toMatch(/^\d{6}#K\d{4}$/);
+    expect(await pendingWith(clientId)).toHaveLength(1);
+    // Another cart is another submission.
+    expect((await submit("kiosk-session-0001-def")).body.duplicate).toBe(false);
+  });
+
+  it.each([
+    ["a short client id", { clientId: "abc" }],
+    ["a client id with a quote", { clientId: 'abcdefgh"' }],
+    ["no order", { clientId: "kiosk-session-0002", order: null }],
+  ])("refuses %s", async (_, body) => {
+    expect((await post(kiosk, "/api/kiosk/submit", body)).status).toBe(400);
+  });
+
+  it("keeps the kiosk's own limits: pending only, no number, the kiosk right", async () => {
+    const made = await submit("kiosk-session-0003", {
+      status: "approved",
+      order_number: "260101#0009",
+    });
+    expect(made.body.order).toMatchObject({
+      status: "pending",
+      order_number: "",
+    });
+    const waiter = await newMember(server, admin, "waiter-k@quenzo.test", {
+      name: "w",
+      role: "custom",
+      role_key: "waiter",
+    });
+    expect([403, 400]).toContain(
+      (
+        await post(waiter, "/api/kiosk/submit", {
+          clientId: "kiosk-session-0004",
+          order: {},
+        })
+      ).status,
+    );
+    expect(await pendingWith("kiosk-session-0004")).toEqual([]);
+  });
+
+  it("counts the guest's promotions once when the till approves the order", async () => {
+    const promo = await admin
+      .collection("promotions")
+      .create({ name: "Soup day", type: "coupon", usage_limit: 10 });
+    const sent = await submit("kiosk-session-0005", {
+      applied_promotions: [{ promotionId: promo.id, discountAmount: 1 }],
+    });
+    const number = sent.body.order.kiosk_order_number;
+    const results = await settle([
+      approve(cashier, number),
+      approve(cashier2, number),
+    ]);
+    expect(results.map(statusOf).sort()).toEqual([200, 409]);
+    const order = (
+      results.find((r) => r.status === "fulfilled") as PromiseFulfilledResult<{
+        id: string;
+      }>
+    ).value;
+    expect(
+      (await admin.collection("orders").getOne(order.id)).applied_promotions,
+    ).toEqual([{ promotionId: promo.id, discountAmount: 1 }]);
+    expect(
+      (await admin.collection("promotions").getOne(promo.id)).usage_count,
+    ).toBe(1);
+    const uses = await admin
+      .collection("promotion_usages")
+      .getFullList({ filter: `promotion_id = "${promo.id}"` });
+    expect(uses.map((u) => [u.order_id, u.session_id])).toEqual([
+      [order.id, "kiosk-session-0005"],
+    ]);
   });
 });
 

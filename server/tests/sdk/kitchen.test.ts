@@ -194,14 +194,77 @@ describe("who writes cards", () => {
     await kitchen
       .collection("orders")
       .update(order.id, { status: "in_preparation", queue_number: "auto" });
-    const calledAt = new Date().toISOString();
+    // The terminal's clock is years off; the call is stamped by the server's.
+    const before = Date.now();
     await kitchen
       .collection("orders")
-      .update(order.id, { status: "ready", queue_called_at: calledAt });
+      .update(order.id, {
+        status: "ready",
+        queue_called_at: "2001-01-01T00:00:00.000Z",
+      });
+    const after = Date.now();
     const stored = await admin.collection("orders").getOne(order.id);
     expect(stored.status).toBe("ready");
     expect(stored.queue_number).toMatch(/^\d{3}$/);
-    expect(new Date(stored.queue_called_at).toISOString()).toBe(calledAt);
+    const called = new Date(stored.queue_called_at).getTime();
+    expect(called).toBeGreaterThanOrEqual(before - 1000);
+    expect(called).toBeLessThanOrEqual(after + 1000);
+    // Sent back as it stands (another form of the same moment), it is no new call.
+    await kitchen
+      .collection("orders")
+      .update(order.id, {
+        queue_called_at: new Date(called).toISOString(),
+        note: "echo",
+      });
+    expect(
+      (await admin.collection("orders").getOne(order.id)).queue_called_at,
+    ).toBe(stored.queue_called_at);
+  });
+
+  it.each([
+    ["completed", "ready"],
+    ["completed", "in_preparation"],
+    ["cancelled", "sent_to_kitchen"],
+    ["refunded", "ready"],
+  ])(
+    "a roll-up never takes a %s order back to %s",
+    async (closed, kitchenState) => {
+      const order = await admin
+        .collection("orders")
+        .create({
+          status: closed,
+          total: 8,
+          completed_at: "2026-01-02 10:00:00.000Z",
+        });
+      const written = await kitchen
+        .collection("orders")
+        .update(order.id, {
+          status: kitchenState,
+          completed_at: "2001-01-01T00:00:00.000Z",
+        });
+      expect(written.status).toBe(closed);
+      const stored = await admin.collection("orders").getOne(order.id);
+      expect([stored.status, stored.completed_at]).toEqual([
+        closed,
+        "2026-01-02 10:00:00.000Z",
+      ]);
+    },
+  );
+
+  it("an order handed over is completed at the server's moment, not the terminal's", async () => {
+    const order = await newOrder();
+    const before = Date.now();
+    await kitchen
+      .collection("orders")
+      .update(order.id, {
+        status: "completed",
+        completed_at: "2001-01-01T00:00:00.000Z",
+      });
+    const done = new Date(
+      (await admin.collection("orders").getOne(order.id)).completed_at,
+    );
+    expect(done.getTime()).toBeGreaterThanOrEqual(before - 1000);
+    expect(done.getTime()).toBeLessThanOrEqual(Date.now() + 1000);
   });
 });
 

@@ -330,6 +330,106 @@ describe("a refund", () => {
     expect(await expectLedgerHolds(small)).toBe(-15);
   });
 
+  it("gives a split sale back by its tenders: the drawer pays out only its cash", async () => {
+    const sold = await register(0);
+    const small = await register(4);
+    const res = await post(owner, "/api/pos/checkout", {
+      checkoutId: id15(),
+      orderId: id15(),
+      create: true,
+      order: {
+        items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: 20.35 }],
+        order_type: "takeaway",
+        subtotal: 20.35,
+        total: 20.35,
+        source: "POS",
+      },
+      tenders: [
+        { method: "cash", amount: 10 },
+        { method: "card", amount: 10.35 },
+      ],
+      tip: 0,
+      term: false,
+      registerId: sold,
+      texts: {},
+    });
+    expect(res.status, JSON.stringify(res.body)).toBe(200);
+    const orderId = res.body.order.id as string;
+    expect(await expectLedgerHolds(sold)).toBe(10);
+    const body = { orderId, registerId: small, reason: "", pin: "2468" };
+
+    // Only the 10.00 of cash leaves the drawer, so only it can take it below zero.
+    expect(await post(owner, "/api/refund/order", body)).toMatchObject({
+      status: 200,
+      body: {
+        needsConfirmation: true,
+        currentBalance: 4,
+        refundAmount: 10,
+        resultingBalance: -6,
+      },
+    });
+    const done = await post(owner, "/api/refund/order", {
+      ...body,
+      confirmNegative: true,
+    });
+    expect(done).toMatchObject({ status: 200, body: { cashRefunded: 20.35 } });
+    const refunds = await admin.collection("cash_transactions").getFullList({
+      filter: `related_order_id = "${orderId}" && operation_type = "refund"`,
+      sort: "amount",
+    });
+    expect(
+      refunds.map((m) => [m.payment_method, m.amount, m.register_id, m.type]),
+    ).toEqual([
+      ["cash", 10, small, "decaissement"],
+      ["card", 10.35, small, "decaissement"],
+    ]);
+    expect(await expectLedgerHolds(small)).toBe(-6);
+    const r = await admin.collection("cash_registers").getOne(small);
+    expect(r.total_out).toBe(20.35);
+    expect((await trail(orderId)).at(-1)).toMatchObject({
+      action_type: "order_voided",
+      financial_delta: -20.35,
+    });
+  });
+
+  it("gives a card sale back to the card without asking for the drawer's cash", async () => {
+    const till = await register(0);
+    const res = await post(owner, "/api/pos/checkout", {
+      checkoutId: id15(),
+      orderId: id15(),
+      create: true,
+      order: {
+        items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: 6 }],
+        order_type: "takeaway",
+        subtotal: 6,
+        total: 6,
+        source: "POS",
+      },
+      tenders: [{ method: "card", amount: 6 }],
+      tip: 0,
+      term: false,
+      registerId: till,
+      texts: {},
+    });
+    expect(res.status, JSON.stringify(res.body)).toBe(200);
+    const orderId = res.body.order.id as string;
+    const done = await post(owner, "/api/refund/order", {
+      orderId,
+      registerId: till,
+      reason: "",
+      pin: "2468",
+    });
+    expect(done).toMatchObject({ status: 200, body: { cashRefunded: 6 } });
+    const [refund, ...more] = await admin
+      .collection("cash_transactions")
+      .getFullList({
+        filter: `related_order_id = "${orderId}" && operation_type = "refund"`,
+      });
+    expect(more).toEqual([]);
+    expect([refund.payment_method, refund.amount]).toEqual(["card", 6]);
+    expect(await expectLedgerHolds(till)).toBe(0);
+  });
+
   it("refuses an order that is not completed and frees the account of what was owed", async () => {
     const till = await register(100);
     const held = await heldOrder(8);
@@ -422,6 +522,7 @@ describe("a refund's stock", () => {
 });
 
 describe("a payment edit", () => {
+  const onTerm = { isTerm: true, dueDate: "2030-01-31" };
   const edit = (pbc: PocketBase, body: Record<string, unknown>) =>
     post(pbc, "/api/orders/edit-payment", {
       tip: 0,
@@ -435,10 +536,12 @@ describe("a payment edit", () => {
     const till = await register(0);
     const nadia = await customer();
     const order = await sale(100, 0, till, nadia);
+    // The term sale stays on term: its rest stays on the account.
     const body = {
       orderId: order.id,
       payments: [{ method: "cash", amount: 40, registerId: till }],
       expectedAmountPaid: 0,
+      ...onTerm,
     };
     const [a, b] = await Promise.all([edit(owner, body), edit(owner2, body)]);
     const answers = [a, b].sort((x, y) => x.status - y.status);
@@ -464,6 +567,7 @@ describe("a payment edit", () => {
         await edit(owner, {
           orderId: order.id,
           payments: [{ method: "cash", amount: 40, registerId: a }],
+          ...onTerm,
         })
       ).status,
     ).toBe(200);
@@ -525,6 +629,8 @@ describe("a payment edit", () => {
         pin: "2468",
         expectedAmountPaid: 105,
         payments: [],
+        // Back on term, the whole order is on the account again.
+        ...onTerm,
       }),
     ).toMatchObject({ status: 200, body: { paymentStatus: "unpaid" } });
     expect(await expectLedgerHolds(a)).toBe(0);

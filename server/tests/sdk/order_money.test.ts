@@ -7,6 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { expectAccountAgrees } from "./accounts";
 
 // What an order owes and what a register holds move only through the payment routes: a member's
 // own write of a payment figure, a movement of a sale or a payment is refused and changes
@@ -553,22 +554,40 @@ describe("a customer's balance by hand", () => {
     expect(set.opening_balance).toBe(9);
   });
 
-  it("puts an order taken for a customer on their account once, by what it owes", async () => {
+  it.each([
+    // A delivery or an online order taken for a customer owes on the order, not on the account.
+    [
+      "a member's order off term leaves the account",
+      () => members.cashier,
+      {},
+      0,
+    ],
+    [
+      "an order written on term goes on it once, by what it owes",
+      () => admin,
+      { is_term_payment: true },
+      33,
+    ],
+  ])("charged to a customer, %s", async (_, writer, fields, owed) => {
     const guest = await admin.collection("customers").create({ name: "Sami" });
-    await members.cashier.collection("orders").create({
-      items: [],
-      subtotal: 30,
-      total: 30,
-      tip: 3,
-      status: "preparing",
-      payment_status: "unpaid",
-      customer_id: guest.id,
-      source: "POS",
-      charge_customer: true,
-    });
+    await writer()
+      .collection("orders")
+      .create({
+        items: [],
+        subtotal: 30,
+        total: 30,
+        tip: 3,
+        status: "preparing",
+        payment_status: "unpaid",
+        customer_id: guest.id,
+        source: "POS",
+        charge_customer: true,
+        ...fields,
+      });
     expect(
       (await admin.collection("customers").getOne(guest.id)).current_balance,
-    ).toBe(33);
+    ).toBe(owed);
+    await expectAccountAgrees(admin, guest.id);
   });
 });
 

@@ -546,6 +546,88 @@ describe("consumption by sales", () => {
     await admin.collection("products").delete(soup);
     expect(await lines()).toHaveLength(0);
   });
+
+  it("replaces one add-on's lines alone in the owner form, stored without a product", async () => {
+    const oil = await ingredient("Olive oil");
+    const flakes = await ingredient("Flake salt");
+    const pasta = await product(false);
+    await recipe(pasta, [
+      { ownerType: "product", ownerId: pasta, ingredientId: flakes, qty: 0.01 },
+    ]);
+    const extra = (
+      await admin
+        .collection("supplements")
+        .create({ name: "Extra oil", price: 1 })
+    ).id;
+    const owner = (pb: PocketBase, body: object) =>
+      post(pb, "/api/recipes/replace", body);
+    const mine = { ownerType: "supplement", ownerId: extra };
+    expect(
+      (
+        await owner(manager, {
+          ...mine,
+          links: [{ ingredientId: oil, qty: 0.05 }],
+        })
+      ).status,
+    ).toBe(200);
+    const second = await owner(manager, {
+      ...mine,
+      links: [
+        { ingredientId: oil, qty: 0.1 },
+        // The owner form writes every line for its own owner.
+        {
+          ownerType: "product",
+          ownerId: pasta,
+          ingredientId: flakes,
+          qty: 0.02,
+        },
+      ],
+    });
+    expect(second.status).toBe(200);
+    const linesOf = (filter: string) =>
+      admin.collection("recipe_links").getFullList({ filter, sort: "qty" });
+    expect(
+      (await linesOf(`owner_id = "${extra}"`)).map((l) => [
+        l.owner_type,
+        l.product_id,
+        l.qty,
+      ]),
+    ).toEqual([
+      ["supplement", "", 0.02],
+      ["supplement", "", 0.1],
+    ]);
+    expect(
+      (await linesOf(`product_id = "${pasta}"`)).map((l) => l.qty),
+    ).toEqual([0.01]);
+
+    const refusals: [PocketBase, object, number, string][] = [
+      [
+        manager,
+        { ownerType: "table", ownerId: extra, links: [] },
+        400,
+        "invalid_owner",
+      ],
+      [manager, { ownerType: "supplement", links: [] }, 400, "invalid_owner"],
+      [
+        manager,
+        { ownerType: "supplement", ownerId: "nope", links: [] },
+        400,
+        "unknown_owner",
+      ],
+      [
+        manager,
+        { ...mine, links: [{ ingredientId: oil, qty: 0 }] },
+        400,
+        "invalid_quantity",
+      ],
+      [cashier, { ...mine, links: [] }, 403, "forbidden"],
+    ];
+    for (const [who, body, status, code] of refusals) {
+      const answer = await owner(who, body);
+      expect([answer.status, answer.body.data?.code]).toEqual([status, code]);
+    }
+    expect(await linesOf(`owner_id = "${extra}"`)).toHaveLength(2);
+  });
 });
 
 describe("receiving and supplier money", () => {

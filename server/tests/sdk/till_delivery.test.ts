@@ -1,10 +1,11 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
+import { expectAccountAgrees } from "./accounts";
 
 // Confirm & Pay of a delivery goes through the checkout route: the order "preparing" for its
-// driver, its tenders and the customer's account in one transaction, the account moved once by
-// the unpaid rest whether or not the till had saved a live order first.
+// driver and its tenders in one transaction, whether or not the till had saved a live order
+// first; the customer's account moves only for a term sale.
 let server: TestServer;
 let admin: PocketBase;
 let cashier: PocketBase;
@@ -47,7 +48,7 @@ describe("Confirm & Pay of a delivery", () => {
   it.each([
     ["a new order", false],
     ["the till's live order", true],
-  ])("10 paid on 50 for a customer moves the account by 40 once, on %s", async (_, live) => {
+  ])("10 paid on 50 for a customer owes 40 on the order alone, on %s", async (_, live) => {
     const register = (
       await admin.collection("cash_registers").create({ name: `R ${id15()}`, initial_balance: 0 })
     ).id;
@@ -88,9 +89,9 @@ describe("Confirm & Pay of a delivery", () => {
       balance: 40,
       payment_status: "partial",
     });
-    expect((await admin.collection("customers").getOne(customer)).current_balance).toBe(40);
-    expect(
-      (await admin.collection("cash_registers").getOne(register)).current_balance,
-    ).toBe(10);
+    // Only a term sale goes on the customer's account.
+    expect((await admin.collection("customers").getOne(customer)).current_balance).toBe(0);
+    await expectAccountAgrees(admin, customer);
+    expect((await admin.collection("cash_registers").getOne(register)).current_balance).toBe(10);
   });
 });

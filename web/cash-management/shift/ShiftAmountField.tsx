@@ -1,9 +1,10 @@
+import { useState } from "react";
 import { Field, Input, Keypad } from "../../ui";
 import { useTranslation } from "../../shell/i18n";
-import type { AmountReading } from "./shiftEntry";
+import { readShiftAmount, type AmountReading } from "./shiftEntry";
 
 /** The words of a refused amount, in the user's language. */
-export function useAmountError() {
+function useAmountError() {
   const { t } = useTranslation();
   return (reading: AmountReading | null): string | undefined => {
     if (!reading || reading.ok) return undefined;
@@ -14,6 +15,36 @@ export function useAmountError() {
       zero: t("cash_shift.error_zero", "Enter an amount above 0."),
     };
     return words[reading.error];
+  };
+}
+
+/**
+ * An amount the cashier types, with the words of its refusal once it was submitted. `read`
+ * answers the amount when it may be sent (above 0 where `positive`), else null and shows why;
+ * typing again hides the refusal.
+ */
+export function useShiftAmount(positive = false) {
+  const amountError = useAmountError();
+  const [entry, setEntry] = useState("");
+  const [reading, setReading] = useState<AmountReading | null>(null);
+  return {
+    entry,
+    /** The amount as it is typed, for figures that follow the typing. */
+    live: readShiftAmount(entry, positive),
+    clear: () => setEntry(""),
+    read(): number | null {
+      const read = readShiftAmount(entry, positive);
+      setReading(read);
+      return read.ok ? read.value : null;
+    },
+    field: {
+      value: entry,
+      error: amountError(reading),
+      onChange: (value: string) => {
+        setEntry(value);
+        setReading(null);
+      },
+    },
   };
 }
 

@@ -1,11 +1,10 @@
 import { AlertTriangle } from "lucide-react";
-import { useState } from "react";
 import type { ShiftFigures } from "../../cash/cashSessionsApi";
 import { Num, useCurrency } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { Button, Callout, cn } from "../../ui";
-import { differenceTone, readShiftAmount, shiftDifference, type AmountReading } from "./shiftEntry";
-import { ShiftAmountField, useAmountError } from "./ShiftAmountField";
+import { differenceTone, shiftDifference } from "./shiftEntry";
+import { ShiftAmountField, useShiftAmount } from "./ShiftAmountField";
 
 /** The count of the drawer, its difference from the expected cash as it is typed, the close. */
 export function ShiftCloseView({
@@ -21,16 +20,13 @@ export function ShiftCloseView({
 }) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
-  const amountError = useAmountError();
-  const [entry, setEntry] = useState("");
-  const [reading, setReading] = useState<AmountReading | null>(null);
-  const live = readShiftAmount(entry);
+  const counted = useShiftAmount();
+  const { live } = counted;
   const difference = live.ok ? shiftDifference(live.value, figures.expectedCash) : null;
 
   const submit = async () => {
-    const read = readShiftAmount(entry);
-    setReading(read);
-    if (read.ok) await onClose(read.value);
+    const value = counted.read();
+    if (value !== null) await onClose(value);
   };
 
   return (
@@ -52,12 +48,7 @@ export function ShiftCloseView({
       <ShiftAmountField
         label={t("actual_cash_count", "Actual Cash Count")}
         name="shift-counted-cash"
-        value={entry}
-        onChange={(value) => {
-          setEntry(value);
-          setReading(null);
-        }}
-        error={amountError(reading)}
+        {...counted.field}
         onSubmit={() => void submit()}
         disabled={busy}
       />

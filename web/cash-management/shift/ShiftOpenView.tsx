@@ -1,9 +1,7 @@
-import { useState } from "react";
 import type { CashRegister } from "../../cash/useCashRegisterStore";
 import { useTranslation } from "../../shell/i18n";
 import { Button, Callout, Field, Select } from "../../ui";
-import { readShiftAmount, type AmountReading } from "./shiftEntry";
-import { ShiftAmountField, useAmountError } from "./ShiftAmountField";
+import { ShiftAmountField, useShiftAmount } from "./ShiftAmountField";
 
 /** No open shift on the register: its float, then "Open Session". */
 export function ShiftOpenView({
@@ -20,14 +18,11 @@ export function ShiftOpenView({
   onOpen: (amount: number) => Promise<boolean>;
 }) {
   const { t } = useTranslation();
-  const amountError = useAmountError();
-  const [entry, setEntry] = useState("");
-  const [reading, setReading] = useState<AmountReading | null>(null);
+  const amount = useShiftAmount();
 
   const submit = async () => {
-    const read = readShiftAmount(entry);
-    setReading(read);
-    if (read.ok && (await onOpen(read.value))) setEntry("");
+    const value = amount.read();
+    if (value !== null && (await onOpen(value))) amount.clear();
   };
 
   if (choices.length === 0)
@@ -57,12 +52,7 @@ export function ShiftOpenView({
       <ShiftAmountField
         label={t("opening_balance", "Opening Balance")}
         name="shift-opening-balance"
-        value={entry}
-        onChange={(value) => {
-          setEntry(value);
-          setReading(null);
-        }}
-        error={amountError(reading)}
+        {...amount.field}
         onSubmit={() => void submit()}
         disabled={busy}
       />

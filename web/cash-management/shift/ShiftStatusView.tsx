@@ -3,8 +3,7 @@ import type { CashSession, ShiftFigures } from "../../cash/cashSessionsApi";
 import { Num, useCurrency, useFormatters } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { Button, Field, Input, RadioGroup } from "../../ui";
-import { readShiftAmount, type AmountReading } from "./shiftEntry";
-import { ShiftAmountField, useAmountError } from "./ShiftAmountField";
+import { ShiftAmountField, useShiftAmount } from "./ShiftAmountField";
 
 function Row({ label, value, strong }: { label: string; value: string; strong?: boolean }) {
   return (
@@ -32,17 +31,14 @@ export function ShiftStatusView({
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   const { formatDate, formatTime } = useFormatters();
-  const amountError = useAmountError();
   const [direction, setDirection] = useState<"in" | "out">("in");
-  const [entry, setEntry] = useState("");
+  const amount = useShiftAmount(true);
   const [reason, setReason] = useState("");
-  const [reading, setReading] = useState<AmountReading | null>(null);
 
   const submit = async () => {
-    const read = readShiftAmount(entry, true);
-    setReading(read);
-    if (read.ok && (await onMove(direction, read.value, reason.trim()))) {
-      setEntry("");
+    const value = amount.read();
+    if (value !== null && (await onMove(direction, value, reason.trim()))) {
+      amount.clear();
       setReason("");
     }
   };
@@ -95,12 +91,7 @@ export function ShiftStatusView({
               : t("manual_withdrawal", "Manual Withdrawal")
           }
           name="shift-movement-amount"
-          value={entry}
-          onChange={(value) => {
-            setEntry(value);
-            setReading(null);
-          }}
-          error={amountError(reading)}
+          {...amount.field}
           onSubmit={() => void submit()}
           keypad={false}
           disabled={busy}

@@ -5,6 +5,7 @@ import { useUserStore } from "../../shell/access/userStore";
 import { messageOf, routeErrorCode } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";
 import { toast, toastError } from "../../shell/providers/toast";
+import { useSubmitOnce } from "../../shell/useSubmitOnce";
 import { printShiftZReport } from "./printShiftZReport";
 import type { ShiftRight } from "./shiftRights";
 
@@ -30,7 +31,8 @@ export function useCashShift(open: boolean, preferred?: string) {
   const [session, setSession] = useState<CashSession | null>(null);
   const [figures, setFigures] = useState<ShiftFigures | null>(null);
   const [loading, setLoading] = useState(false);
-  const [busy, setBusy] = useState(false);
+  // One write at a time, however quickly a second tap follows the first.
+  const { run: once, busy } = useSubmitOnce();
   const request = useRef(0);
 
   useEffect(() => {
@@ -92,18 +94,19 @@ export function useCashShift(open: boolean, preferred?: string) {
     return false;
   };
 
+  /** Whether the write was made; a tap while another write runs makes none. */
   const run = async (right: ShiftRight, write: () => Promise<void>) => {
-    if (busy || !allowed(right)) return false;
-    setBusy(true);
-    try {
-      await write();
-      return true;
-    } catch (error) {
-      refused(error);
-      return false;
-    } finally {
-      setBusy(false);
-    }
+    let done = false;
+    await once(async () => {
+      if (!allowed(right)) return;
+      try {
+        await write();
+        done = true;
+      } catch (error) {
+        refused(error);
+      }
+    });
+    return done;
   };
 
   const openSession = (amount: number) =>

@@ -7,10 +7,8 @@ import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";
 import { toast } from "../../shell/providers/toast";
 import { Button, EmptyState, Spinner } from "../../ui";
-import {
-  generateThermalStatementPDFBlob,
-  handleSmartStatementPrint,
-} from "../statements/statementPdfs";
+import { handleSmartStatementPrint } from "../../printing/statementPrint";
+import { generateThermalStatementPDFBlob } from "../statements/statementPdfs";
 import { useCustomerStore } from "../useCustomerStore";
 import { useFinancialHistory } from "./useFinancialHistory";
 

@@ -4,6 +4,7 @@ import { format } from "date-fns";
 import { useUserStore } from "../../shell/access/userStore";
 import { Doc } from "../../printing/escposDoc";
 import {
+  deviceEscposSettings,
   lineCharsForWidth,
   resolveReceiptEscposTarget,
   type EscposTarget,
@@ -14,15 +15,7 @@ import type { PrintableOrder } from "../../printing/printedOrder";
 import { hasArabic } from "../../printing/raster";
 import { fixed2 } from "../../printing/ticketFigures";
 import { AR_RECEIPT_COLS, bar, centered, fourCol, headerBlock } from "../../printing/ticketHelpers";
-import {
-  escposSettings,
-  reported,
-  rule,
-  send,
-  ticketContextFor,
-  twoCol,
-  type PrintContext,
-} from "./ticketKit";
+import { reported, rule, send, ticketContextFor, twoCol, type PrintContext } from "./ticketKit";
 
 export interface TicketLineItem {
   name: string;
@@ -94,7 +87,7 @@ export async function buildTicketBytes(
   return doc.build();
 }
 
-const receiptTarget = () => resolveReceiptEscposTarget(escposSettings());
+const receiptTarget = () => resolveReceiptEscposTarget(deviceEscposSettings());
 const signedInName = () => useUserStore.getState().currentUser?.name ?? "";
 const mediumDate = (value: Date | string | null | undefined, withTime: boolean) => {
   const date = value instanceof Date ? value : value ? new Date(value) : null;

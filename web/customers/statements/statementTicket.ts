@@ -2,15 +2,19 @@
 import { format } from "date-fns";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { Doc } from "../../printing/escposDoc";
-import { resolveReportEscposTarget, type EscposTarget } from "../../printing/escposTransport";
+import {
+  deviceEscposSettings,
+  resolveReportEscposTarget,
+  type EscposTarget,
+} from "../../printing/escposTransport";
 import { normalizePrintConfigs, type PrintConfig } from "../../printing/printConfig";
 import type { PrintResult } from "../../printing/printResult";
 import { hasArabic, rasterCells } from "../../printing/raster";
 import { centered, headerBlock } from "../../printing/ticketHelpers";
-import { handleSmartStatementPrint, type StatementCustomer } from "./statementPdfs";
+import { handleSmartStatementPrint } from "../../printing/statementPrint";
+import type { StatementCustomer } from "./statementPdfs";
 import { creditOf, debitOf, type LedgerTotals, type StatementView } from "./statementView";
 import {
-  escposSettings,
   reported,
   rule,
   section,
@@ -177,7 +181,7 @@ export async function buildStatementBytes(
 }
 
 function statementTarget(config: PrintConfig): EscposTarget | null {
-  return resolveReportEscposTarget(escposSettings(), config.printerType);
+  return resolveReportEscposTarget(deviceEscposSettings(), config.printerType);
 }
 
 export interface CustomerStatementContext extends PrintContext {

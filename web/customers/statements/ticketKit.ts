@@ -6,10 +6,10 @@ import type { Translate } from "../../shell/i18n";
 import type { ToastOptions } from "../../shell/providers/toast";
 import { dottedRow, type Doc } from "../../printing/escposDoc";
 import {
+  deviceEscposSettings,
   printerKeyForTarget,
   resolveEscposProfile,
   sendEscPos,
-  type EscposSettings,
   type EscposTarget,
 } from "../../printing/escposTransport";
 import type { PrintConfig } from "../../printing/printConfig";
@@ -23,9 +23,6 @@ export interface PrintContext {
   toast: (options: ToastOptions) => void;
 }
 
-export const escposSettings = (): EscposSettings =>
-  useSettingsStore.getState() as unknown as EscposSettings;
-
 /** The ticket context of a target, with the restaurant's details from the settings. */
 export function ticketContextFor(
   target: EscposTarget,
@@ -37,7 +34,7 @@ export function ticketContextFor(
   return {
     widthPx: target.widthPx,
     lineChars,
-    profile: resolveEscposProfile(escposSettings(), printerKeyForTarget(target)),
+    profile: resolveEscposProfile(printerKeyForTarget(target)),
     config,
     invoiceSettings: settings.invoiceSettings,
     name: info?.name,
@@ -77,7 +74,7 @@ export function rule(doc: Doc, ctx: TicketContext): void {
 }
 
 export async function send(bytes: Uint8Array, target: EscposTarget): Promise<void> {
-  const { escposTimeoutMs, escposRetries } = escposSettings();
+  const { escposTimeoutMs, escposRetries } = deviceEscposSettings();
   await sendEscPos(bytes, target, { settings: { escposTimeoutMs, escposRetries } });
 }
 

@@ -23,7 +23,7 @@ export default {
     "history.copies_n": "{{n}} نسخ",
     order_not_found: "الطلب غير موجود أو قيد التحميل...",
     return_to_pos: "العودة إلى نقطة البيع",
-    generating_print_layout: "جارٍ إنشاء تخطيط الطباعة...",
+    generating_layout: "جارٍ إنشاء تخطيط الطباعة...",
     print_wait_msg:
       "يرجى الانتظار حتى تجهيز الطباعة الحرارية. ستفتح نافذة الطباعة في المتصفح تلقائياً.",
     cancel_return: "إلغاء والعودة",

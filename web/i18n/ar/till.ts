@@ -182,6 +182,8 @@ export default {
     err_movement_failed: "تعذر تسجيل حركة الصندوق؛ لم يتم حفظ أي شيء.",
     err_payment_failed: "تعذر تسجيل دفعة العميل؛ لم يتم حفظ أي شيء.",
     err_customer_not_found: "العميل لم يعد موجودًا.",
+    err_points_unavailable:
+      "نقاط الولاء الخاصة بهذا الخصم لم تعد متاحة: أزل خصم النقاط أو استبدلها من جديد.",
   },
   // Kitchen display.
   kds: {

@@ -131,6 +131,7 @@ export default {
     pay_all_skipped: "{{count}} مدفوعة مسبقًا في مكان آخر، تم تخطيها",
     pay_all_some_failed: "لم يتم دفع كل الطلبات المعلقة",
     pay_all_failed_orders: "تعذر دفع {{count}}: {{orders}}",
+    pay_all_points_unavailable: "{{count}} تحتفظ بخصم نقاط لم تعد نقاطه متاحة: {{orders}}",
     delete_free_refused:
       "أُرسل هذا الطلب إلى المطبخ أو دُفع أو تغيّر، لذا لا يمكن حذفه. استعده لإغلاقه.",
     delete_free_gone: "هذا الطلب لم يعد موجودًا.",

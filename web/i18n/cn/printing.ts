@@ -22,7 +22,7 @@ export default {
     "history.copies_n": "{{n}} 份",
     order_not_found: "未找到订单或正在加载...",
     return_to_pos: "返回收银台",
-    generating_print_layout: "正在生成打印版式...",
+    generating_layout: "正在生成打印版式...",
     print_wait_msg: "请稍候，正在准备热敏打印队列。浏览器打印对话框将自动打开。",
     cancel_return: "取消并返回",
   },

@@ -179,6 +179,7 @@ export default {
     err_movement_failed: "无法记录现金流水；未保存任何内容。",
     err_payment_failed: "无法记录客户付款；未保存任何内容。",
     err_customer_not_found: "该客户已不存在。",
+    err_points_unavailable: "此折扣所用的积分已不可用：请移除积分折扣或重新兑换。",
   },
   // Kitchen display.
   kds: {

@@ -131,6 +131,7 @@ export default {
     pay_all_skipped: "{{count}} 笔已在别处支付，已跳过",
     pay_all_some_failed: "并非所有挂单都已支付",
     pay_all_failed_orders: "{{count}} 笔无法支付：{{orders}}",
+    pay_all_points_unavailable: "{{count}} 笔带有积分折扣但积分已不可用：{{orders}}",
     delete_free_refused: "此订单已发送到厨房、已支付或已更改，无法删除。请恢复订单后再结束它。",
     delete_free_gone: "此订单已不存在。",
     delete_free_failed: "无法删除订单。请检查连接后重试。",

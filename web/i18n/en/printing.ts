@@ -23,7 +23,7 @@ export default {
     "history.copies_n": "{{n}} copies",
     order_not_found: "Order not found or loading...",
     return_to_pos: "Return to POS",
-    generating_print_layout: "Generating Print Layout...",
+    generating_layout: "Generating Print Layout...",
     print_wait_msg:
       "Please wait while we spawn the thermal queue. Your browser print dialog will open automatically.",
     cancel_return: "Cancel & Return",

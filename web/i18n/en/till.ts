@@ -189,6 +189,8 @@ export default {
     err_movement_failed: "The cash movement could not be recorded; nothing was saved.",
     err_payment_failed: "The customer's payment could not be recorded; nothing was saved.",
     err_customer_not_found: "The customer no longer exists.",
+    err_points_unavailable:
+      "The customer's loyalty points for this discount are no longer available: remove the points discount or redeem again.",
   },
   // Kitchen display.
   kds: {

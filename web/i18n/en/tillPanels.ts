@@ -132,6 +132,8 @@ export default {
     pay_all_skipped: "{{count}} already paid elsewhere, skipped",
     pay_all_some_failed: "Not every held order was paid",
     pay_all_failed_orders: "{{count}} could not be paid: {{orders}}",
+    pay_all_points_unavailable:
+      "{{count}} kept a points discount whose points are gone: {{orders}}",
     delete_free_refused:
       "This order was sent to the kitchen, paid or changed, so it cannot be deleted. Restore it to close it.",
     delete_free_gone: "This order no longer exists.",

@@ -22,7 +22,7 @@ export default {
     "history.copies_n": "{{n}} copias",
     order_not_found: "Pedido no encontrado o cargando...",
     return_to_pos: "Volver al TPV",
-    generating_print_layout: "Generando el diseño de impresión...",
+    generating_layout: "Generando el diseño de impresión...",
     print_wait_msg:
       "Espere mientras preparamos la cola térmica. El diálogo de impresión del navegador se abrirá automáticamente.",
     cancel_return: "Cancelar y volver",

@@ -186,6 +186,8 @@ export default {
     err_movement_failed: "No se pudo registrar el movimiento de caja; no se guardó nada.",
     err_payment_failed: "No se pudo registrar el pago del cliente; no se guardó nada.",
     err_customer_not_found: "El cliente ya no existe.",
+    err_points_unavailable:
+      "Los puntos de fidelidad de este descuento ya no están disponibles: quite el descuento en puntos o vuelva a canjearlos.",
   },
   // Kitchen display.
   kds: {

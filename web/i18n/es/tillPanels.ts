@@ -136,6 +136,8 @@ export default {
     pay_all_skipped: "{{count}} ya pagado(s) en otro lugar, omitido(s)",
     pay_all_some_failed: "No se pagaron todos los pedidos en espera",
     pay_all_failed_orders: "{{count}} no se pudieron pagar: {{orders}}",
+    pay_all_points_unavailable:
+      "{{count}} conservan un descuento en puntos cuyos puntos ya no están: {{orders}}",
     delete_free_refused:
       "Este pedido se envió a cocina, se pagó o cambió, así que no se puede eliminar. Restáuralo para cerrarlo.",
     delete_free_gone: "Este pedido ya no existe.",

@@ -22,7 +22,7 @@ export default {
     "history.copies_n": "{{n}} copies",
     order_not_found: "Commande introuvable ou en cours de chargement...",
     return_to_pos: "Retour à la caisse",
-    generating_print_layout: "Génération de la mise en page...",
+    generating_layout: "Génération de la mise en page...",
     print_wait_msg:
       "Veuillez patienter pendant la préparation de l'impression thermique. La boîte d'impression du navigateur s'ouvrira automatiquement.",
     cancel_return: "Annuler et revenir",

@@ -188,6 +188,8 @@ export default {
     err_payment_failed:
       "Le paiement du client n'a pas pu être enregistré ; rien n'a été enregistré.",
     err_customer_not_found: "Le client n'existe plus.",
+    err_points_unavailable:
+      "Les points de fidélité de cette remise ne sont plus disponibles : retirez la remise en points ou échangez-les à nouveau.",
   },
   // Kitchen display.
   kds: {

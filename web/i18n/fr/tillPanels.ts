@@ -137,6 +137,8 @@ export default {
     pay_all_skipped: "{{count}} déjà payée(s) ailleurs, ignorée(s)",
     pay_all_some_failed: "Toutes les commandes en attente n'ont pas été payées",
     pay_all_failed_orders: "{{count}} n'ont pas pu être payée(s) : {{orders}}",
+    pay_all_points_unavailable:
+      "{{count}} gardent une remise en points dont les points ne sont plus là : {{orders}}",
     delete_free_refused:
       "Cette commande a été envoyée en cuisine, payée ou modifiée : elle ne peut pas être supprimée. Restaurez-la pour la clôturer.",
     delete_free_gone: "Cette commande n'existe plus.",

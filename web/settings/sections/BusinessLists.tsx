@@ -1,5 +1,5 @@
 import { Trash2 } from "lucide-react";
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { useTranslation } from "../../shell/i18n";
 import { Button, Checkbox, Input, Switch, TimePicker } from "../../ui";
 import { useBusinessStore, type SpecialDay } from "../useBusinessStore";
@@ -11,6 +11,10 @@ function ZoneRow({ zone }: { zone: Record<string, unknown> & { id: string } }) {
   const [name, setName] = useState(String(zone.name ?? ""));
   const [fee, setFee] = useState(String(zone.fee ?? 0));
   const [radius, setRadius] = useState(String(zone.radiusKm ?? 0));
+  // The fields follow the store: a failed update puts the saved zone back, and so do they.
+  useEffect(() => setName(String(zone.name ?? "")), [zone.name]);
+  useEffect(() => setFee(String(zone.fee ?? 0)), [zone.fee]);
+  useEffect(() => setRadius(String(zone.radiusKm ?? 0)), [zone.radiusKm]);
   const num = (text: string) => (Number.isFinite(Number(text)) && text.trim() ? Number(text) : 0);
   return (
     <div className="flex flex-wrap items-center gap-2 py-2" data-testid="zone-row">

@@ -420,7 +420,7 @@ export function DeliveryCard({ zones }: { zones: React.ReactNode }) {
   ) => (
     <BlurField
       label={t(labelKey, label)}
-      stored={delivery[key] === null || delivery[key] === undefined ? "" : String(delivery[key])}
+      stored={delivery[key] ?? null}
       type="number"
       onCommit={(text) => setDelivery({ [key]: optionalNumber(text) })}
     />

@@ -60,7 +60,7 @@ export default function KitchenSection() {
     }
   };
 
-  const addPrinter = () => void s.addPrinter(NEW_KITCHEN_PRINTER);
+  const addPrinter = () => void s.addKitchenPrinter(NEW_KITCHEN_PRINTER);
 
   return (
     <SectionFrame

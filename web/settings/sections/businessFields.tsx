@@ -3,7 +3,10 @@ import { ChevronDown } from "lucide-react";
 import { useTranslation } from "../../shell/i18n";
 import { Badge, Card, CardContent, cn, Field, Input, Textarea, Tooltip } from "../../ui";
 
-/** A text field that commits on leaving it, only when the text differs from the stored one. */
+/**
+ * A text field that commits on leaving it when the text differs from the stored one; a field
+ * whose stored value is a number commits on every leaving.
+ */
 export function BlurField({
   label,
   stored,
@@ -14,7 +17,7 @@ export function BlurField({
   ...props
 }: {
   label: ReactNode;
-  stored: string;
+  stored: string | number | null;
   onCommit: (text: string) => void;
   multiline?: boolean;
   pending?: boolean;
@@ -23,10 +26,11 @@ export function BlurField({
   type?: string;
   dir?: string;
 }) {
-  const [text, setText] = useState(stored);
-  useEffect(() => setText(stored), [stored]);
+  const shown = stored === null ? "" : String(stored);
+  const [text, setText] = useState(shown);
+  useEffect(() => setText(shown), [shown]);
   const commit = () => {
-    if (text !== stored) onCommit(text);
+    if (typeof stored === "number" || text !== shown) onCommit(text);
   };
   const control = multiline ? (
     <Textarea

@@ -24,8 +24,7 @@ import {
   installLiveOrderSaveOnFocus,
   usePosStore,
 } from "../../pos/usePosStore";
-import { deliverWaitingCards } from "../../kds/cardOutbox";
-import { onBackOnline } from "./connection";
+import { installCardOutbox } from "../../kds/cardOutbox";
 import {
   registerCataloguePush,
   registerCloudParticipant,
@@ -105,6 +104,4 @@ registerSubscription(
   "[PocketBaseInit] Catalogue subscription failed:",
 );
 registerPageListener("live order after an outage", installLiveOrderSaveAfterOutage);
-registerPageListener("kitchen cards after an outage", () =>
-  onBackOnline(() => void deliverWaitingCards()),
-);
+registerPageListener("kitchen cards after an outage", installCardOutbox);

@@ -7,10 +7,9 @@ import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage, switchLanguage } from "./harness";
-import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
-import { sendEscposTcp, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
-import { signInOnForm } from "./session";
+import { launchBrowser, switchLanguage } from "./harness";
+import { startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
+import { signInOnPrinterTerminal } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "nadia", password: "nadia-password-1" };
@@ -59,47 +58,13 @@ beforeAll(async () => {
   ).id;
   browser = await launchBrowser();
   printer = await startLoopbackPrinter();
-  page = await receiptPrinterTerminal(printer.port);
+  page = (await signInOnPrinterTerminal(browser, server.url, printer.port, CASHIER)).page;
 }, 60_000);
 afterAll(async () => {
   await browser?.close();
   printer?.close();
   await server?.stop();
 });
-
-// Runs after the host stand-in's script: the printer command goes out to the test's socket.
-function forwardPrinterCommand() {
-  const w = window as unknown as {
-    __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
-    __sendEscposTcp: (a: unknown) => Promise<null>;
-  };
-  const answer = w.__QUENZO__.invoke;
-  w.__QUENZO__.invoke = (command, args) =>
-    command === "send_escpos_tcp" ? w.__sendEscposTcp(args) : answer(command, args);
-}
-
-/**
- * The cashier signed in on a client terminal whose own stored preferences name the network
- * receipt printer at `port`, as the settings screen keeps them.
- */
-async function receiptPrinterTerminal(port: number): Promise<Page> {
-  const watched = await openPage(browser);
-  const context = watched.page.context();
-  await watched.page.setViewportSize({ width: 1280, height: 900 });
-  await installHostStandIn(context, {
-    printers: "[]",
-    seed: clientTerminalSeed(server!.url, {
-      escposPrinterType: "network",
-      networkPrinterHost: "127.0.0.1",
-      networkPrinterPort: port,
-    }),
-  });
-  await context.exposeBinding("__sendEscposTcp", (_source, args) => sendEscposTcp(args));
-  await context.addInitScript(forwardPrinterCommand);
-  await watched.goto("/");
-  await signInOnForm(watched, CASHIER);
-  return watched.page;
-}
 
 /** A cash sale of the cashier's from another terminal of the restaurant. */
 async function sellFromTill(total: number) {

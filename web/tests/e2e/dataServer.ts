@@ -24,6 +24,10 @@ export type DataServer = {
   superuserClient: () => Promise<PocketBase>;
   /** Ends the server and removes its folder; safe to call more than once. */
   stop: () => Promise<void>;
+  /** Ends the server process and keeps its folder, as a terminal sees an outage. */
+  halt: () => Promise<void>;
+  /** Serves the kept folder again at the same address, once it answers. */
+  resume: () => Promise<void>;
 };
 
 export async function startDataServer(
@@ -47,50 +51,69 @@ export async function startDataServer(
     }
     const port = await freePort();
     const url = `http://127.0.0.1:${port}`;
-    const child = spawn(
-      pbBinary,
-      [
-        "serve",
-        `--http=127.0.0.1:${port}`,
-        "--dir",
-        dataDir,
-        "--migrationsDir",
-        join(repo, "pb_migrations"),
-      ],
-      { stdio: ["ignore", "pipe", "pipe"], env },
-    );
-    // Drained so a chatty server never blocks on a full pipe; the tail explains an early exit.
-    let output = "";
-    const keep = (chunk: Buffer) => {
-      output = (output + chunk.toString()).slice(-KEPT_OUTPUT_CHARS);
+    const serve = () => {
+      const child = spawn(
+        pbBinary,
+        [
+          "serve",
+          `--http=127.0.0.1:${port}`,
+          "--dir",
+          dataDir,
+          "--migrationsDir",
+          join(repo, "pb_migrations"),
+        ],
+        { stdio: ["ignore", "pipe", "pipe"], env },
+      );
+      // Drained so a chatty server never blocks on a full pipe; the tail explains an early exit.
+      let output = "";
+      const keep = (chunk: Buffer) => {
+        output = (output + chunk.toString()).slice(-KEPT_OUTPUT_CHARS);
+      };
+      child.stdout.on("data", keep);
+      child.stderr.on("data", keep);
+      const exited = new Promise<void>((resolve) => child.once("exit", () => resolve()));
+      const running = () => child.exitCode === null && child.signalCode === null;
+      const end = async () => {
+        if (!running()) return;
+        child.kill("SIGTERM");
+        const timer = setTimeout(() => child.kill("SIGKILL"), STOP_WAIT_MS);
+        await exited;
+        clearTimeout(timer);
+      };
+      const ready = async () => {
+        const healthy = await Promise.race([waitForHealth(url), exited.then(() => false)]);
+        if (!healthy) {
+          const why = running() ? `did not answer at ${url}` : `exited early: ${output.trim()}`;
+          await end();
+          throw new Error(`the data server ${why}`);
+        }
+      };
+      return { end, ready };
     };
-    child.stdout.on("data", keep);
-    child.stderr.on("data", keep);
-    const exited = new Promise<void>((resolve) => child.once("exit", () => resolve()));
-    const running = () => child.exitCode === null && child.signalCode === null;
 
+    let serving = serve();
     let stopping: Promise<void> | undefined;
     const stop = () =>
       (stopping ??= (async () => {
-        if (running()) {
-          child.kill("SIGTERM");
-          const timer = setTimeout(() => child.kill("SIGKILL"), STOP_WAIT_MS);
-          await exited;
-          clearTimeout(timer);
-        }
+        await serving.end();
         rmSync(home, { recursive: true, force: true });
       })());
 
-    const healthy = await Promise.race([waitForHealth(url), exited.then(() => false)]);
-    if (!healthy) {
-      const why = running() ? `did not answer at ${url}` : `exited early: ${output.trim()}`;
+    try {
+      await serving.ready();
+    } catch (error) {
       await stop();
-      throw new Error(`the data server ${why}`);
+      throw error;
     }
     return {
       url,
       dataDir,
       stop,
+      halt: () => serving.end(),
+      resume: async () => {
+        serving = serve();
+        await serving.ready();
+      },
       superuserClient: async () => {
         if (!superuser) throw new Error("the data server was started without a superuser");
         const pb = new PocketBase(url);

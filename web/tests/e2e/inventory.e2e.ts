@@ -175,6 +175,19 @@ describe("inventory", () => {
       );
 
       await page.getByTestId("receipt-card").first().waitFor();
+      // On a phone the list stands below the form: "Edit" brings the loaded form into view.
+      await page.setViewportSize({ width: 390, height: 700 });
+      await page.getByTestId("receipt-edit").first().scrollIntoViewIfNeeded();
+      await page.getByTestId("receipt-edit").first().click();
+      await page.getByRole("heading", { name: "Edit Receipt" }).waitFor();
+      await page.waitForFunction(() => {
+        const top = document
+          .querySelector('[data-testid="receive-form"]')!
+          .getBoundingClientRect().top;
+        return top >= 0 && top < window.innerHeight / 2;
+      });
+      await page.getByRole("button", { name: "Cancel edit" }).click();
+      await page.setViewportSize({ width: 1280, height: 900 });
       await page.getByTestId("receipt-cancel").first().click();
       await page.getByRole("button", { name: "Cancel" }).last().click();
       await toastText(page, "Receipt cancelled.");

@@ -24,6 +24,7 @@ let root: PocketBase;
 let printer: LoopbackPrinter;
 let kioskOrderId = "";
 let kioskNumber = "";
+let twoOff: { id: string };
 
 function stamp(date = new Date()): string {
   const two = (n: number) => String(n).padStart(2, "0");
@@ -151,7 +152,7 @@ beforeAll(async () => {
   await root
     .collection("kitchen_stations")
     .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
-  await root.collection("promotions").create({
+  twoOff = await root.collection("promotions").create({
     name: "Two off",
     type: "discount_fixed",
     isActive: true,
@@ -222,6 +223,10 @@ describe("kiosk", () => {
       discount: 2,
       total: 8,
     });
+    // The promotion the guest was given goes with the order, to be counted when it is approved.
+    expect(record.applied_promotions).toEqual([
+      expect.objectContaining({ promotionId: twoOff.id, discountAmount: 2 }),
+    ]);
     kioskOrderId = record.id;
     kioskNumber = record.kiosk_order_number;
 
@@ -286,6 +291,12 @@ describe("the till's kiosk and online panels", () => {
       const cards = await root.collection("kitchen_dispatches").getFullList();
       return cards.length === 1 && cards[0].order_id === order.id;
     });
+    // Its promotion is counted once, for this order.
+    expect((await root.collection("promotions").getOne(twoOff.id)).usage_count).toBe(1);
+    const uses = await root
+      .collection("promotion_usages")
+      .getFullList({ filter: `promotion_id = "${twoOff.id}"` });
+    expect(uses.map((u) => u.order_id)).toEqual([order.id]);
 
     // The same reference typed by hand, 150 ms a key (in the search box, away from the
     // shortcuts), opens nothing.
@@ -438,7 +449,7 @@ describe("the kiosk in each of its languages", () => {
     // The order's create is held, to read the processing screen, or refused once, for the failure.
     let hold: Promise<void> | null = null;
     let refuseNext = false;
-    await page.route("**/api/collections/kiosk_orders/records*", async (route) => {
+    await page.route("**/api/kiosk/submit", async (route) => {
       if (route.request().method() !== "POST") return route.continue();
       if (refuseNext) {
         refuseNext = false;

@@ -6,13 +6,12 @@ import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage, switchLanguage } from "./harness";
-import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
+import { launchBrowser, switchLanguage } from "./harness";
 import {
   createAdministrator,
   createMember,
+  openTillTerminal,
   signInOnDashboard,
-  signInOnForm,
   type Account,
 } from "./session";
 
@@ -51,23 +50,11 @@ async function openBoard(account: Account, path: string, selector: string): Prom
 }
 
 /** A till terminal whose own settings give orders sent to the kitchen a queue number. */
-async function openTill(): Promise<Page> {
-  const watched = await openPage(browser);
-  const { page, goto, shown } = watched;
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await installHostStandIn(page.context(), {
-    printers: "[]",
-    seed: clientTerminalSeed(server!.url, {
-      enableQueueSystem: true,
-      autoAssignQueueNumber: true,
-    }),
+const openTill = () =>
+  openTillTerminal(browser, server!.url, CASHIER, {
+    enableQueueSystem: true,
+    autoAssignQueueNumber: true,
   });
-  await goto("/");
-  await signInOnForm(watched, CASHIER);
-  await goto("/pos");
-  await shown('[data-testid="till-product"] >> nth=0');
-  return page;
-}
 
 const chimes = (page: Page) =>
   page.evaluate(() => (window as unknown as { __chimes: number }).__chimes);

@@ -1,6 +1,7 @@
 // A network receipt printer on loopback, and the host's send_escpos_tcp standing in for the
 // pages: one connection per call, the bytes written as they came.
 import { connect, createServer, type AddressInfo } from "node:net";
+import type { BrowserContext } from "playwright-core";
 import { expect } from "vitest";
 
 export interface LoopbackPrinter {
@@ -38,4 +39,30 @@ export function sendEscposTcp(args: { host: string; port: number; data: number[]
     );
     socket.on("error", (error) => reject(error.message));
   });
+}
+
+// Runs after the host stand-in's script: the printer command goes out to the test's socket.
+function forwardPrinterCommand() {
+  const w = window as unknown as {
+    __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
+    __sendEscposTcp: (a: unknown) => Promise<null>;
+  };
+  const answer = w.__QUENZO__.invoke;
+  w.__QUENZO__.invoke = (command, args) =>
+    command === "send_escpos_tcp" ? w.__sendEscposTcp(args) : answer(command, args);
+}
+
+/**
+ * Every page of `context` sends its send_escpos_tcp over loopback, the rest to the stand-in;
+ * each job waits for `ready` first, for a printer that takes its time.
+ */
+export async function forwardTcpPrinting(
+  context: BrowserContext,
+  ready: () => Promise<unknown> = async () => {},
+): Promise<void> {
+  await context.exposeBinding("__sendEscposTcp", async (_source, args) => {
+    await ready();
+    return sendEscposTcp(args);
+  });
+  await context.addInitScript(forwardPrinterCommand);
 }

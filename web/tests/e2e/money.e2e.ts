@@ -131,6 +131,29 @@ describe("cash management", () => {
     expect(lines.some((l) => / Transfer \.+ \+\D*20\.00\D*$/.test(l))).toBe(true);
     expect(lines.some((l) => /^Count \.+ 1$/.test(l))).toBe(true);
   }, 60_000);
+
+  it("shows registers and movements as cards on a phone-wide screen", async () => {
+    await page.setViewportSize({ width: 390, height: 800 });
+    try {
+      await open("/cash-management", "cash-page");
+      const front = page.getByTestId("register-card").filter({ hasText: "Front" });
+      await front
+        .getByTestId("register-balance")
+        .getByText(/70\.00/)
+        .waitFor();
+      expect(await page.getByRole("table").count()).toBe(0);
+      await front.getByRole("button", { pressed: false }).first().click();
+      const transfer = page.getByTestId("movement-card").filter({ hasText: "Shift change" });
+      await transfer.getByTestId("movement-badge").getByText("Transfert Out").waitFor();
+      expect(await transfer.getByTestId("movement-amount").textContent()).toMatch(/^-\D*20\.00/);
+      // Without the sideways scroll of the table, the page is no wider than the screen.
+      expect(await page.evaluate(() => document.documentElement.scrollWidth)).toBeLessThanOrEqual(
+        390,
+      );
+    } finally {
+      await page.setViewportSize({ width: 1280, height: 900 });
+    }
+  }, 60_000);
 });
 
 describe("expenses", () => {

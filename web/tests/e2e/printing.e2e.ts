@@ -304,7 +304,7 @@ describe("a sample receipt over TCP", () => {
       const ctx = {
         widthPx: 576,
         lineChars: transport.lineCharsForWidth(576),
-        profile: transport.resolveEscposProfile({}, transport.printerKeyForTarget(target)),
+        profile: transport.escposProfileOf({}, transport.printerKeyForTarget(target)),
         config: { showLogo: false, businessName: "Rivi RUR - Receipt" },
         name: "Chez Nous",
         address: "1 Rue des Oliviers",

@@ -1,7 +1,9 @@
 // Signing in as a person would in a plain browser, for the suites that start on a signed-in screen.
-import type { Browser } from "playwright-core";
+import type { Browser, BrowserContext, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { openPage, type WatchedPage } from "./harness";
+import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
+import { forwardTcpPrinting } from "./loopbackPrinter";
 
 export type Account = { name: string; password: string };
 
@@ -50,4 +52,58 @@ export async function signInOnForm({ page, shown }: WatchedPage, account: Accoun
   await page.getByPlaceholder("Enter password").fill(account.password);
   await page.getByRole("button", { name: "Login", exact: true }).click();
   await page.waitForURL(/\/dashboard$/, { timeout: 10_000 });
+}
+
+/**
+ * `account` signed in on a client terminal of `serverUrl` (its host stood in) whose own stored
+ * preferences name the network receipt printer at `printerPort`, as the settings screen keeps
+ * them; its TCP printing goes over loopback.
+ */
+export async function signInOnPrinterTerminal(
+  browser: Browser,
+  serverUrl: string,
+  printerPort: number,
+  account: Account,
+): Promise<WatchedPage> {
+  const watched = await openPage(browser);
+  const context = watched.page.context();
+  await watched.page.setViewportSize({ width: 1280, height: 900 });
+  await installHostStandIn(context, {
+    printers: "[]",
+    seed: clientTerminalSeed(serverUrl, {
+      escposPrinterType: "network",
+      networkPrinterHost: "127.0.0.1",
+      networkPrinterPort: printerPort,
+    }),
+  });
+  await forwardTcpPrinting(context);
+  await watched.goto("/");
+  await signInOnForm(watched, account);
+  return watched;
+}
+
+/**
+ * `account` at the till of a client terminal of `serverUrl` (its host stood in) with these
+ * device-local preferences; `prepare` adds to the context before the first page loads.
+ */
+export async function openTillTerminal(
+  browser: Browser,
+  serverUrl: string,
+  account: Account,
+  localSettings: Record<string, unknown> = {},
+  prepare: (context: BrowserContext) => Promise<unknown> = async () => {},
+): Promise<Page> {
+  const watched = await openPage(browser);
+  const { page, goto, shown } = watched;
+  await page.setViewportSize({ width: 1280, height: 900 });
+  await installHostStandIn(page.context(), {
+    printers: "[]",
+    seed: clientTerminalSeed(serverUrl, localSettings),
+  });
+  await prepare(page.context());
+  await goto("/");
+  await signInOnForm(watched, account);
+  await goto("/pos");
+  await shown('[data-testid="till-product"] >> nth=0');
+  return page;
 }

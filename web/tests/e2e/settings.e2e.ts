@@ -9,7 +9,7 @@ import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
-import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
+import { forwardTcpPrinting, startLoopbackPrinter } from "./loopbackPrinter";
 import { createAdministrator, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
@@ -187,7 +187,7 @@ describe("settings page", () => {
     await page.getByTestId("station-name").fill("Grill");
     await page.getByTestId("station-code").fill(" gr ill ");
     await page.getByTestId("station-save").click();
-    await page.getByTestId("station-row").waitFor();
+    await page.getByTestId("station-row").filter({ hasText: "GR ILL" }).waitFor();
 
     const record = (await root.collection("settings").getFullList())[0];
     expect(record).toMatchObject({
@@ -200,7 +200,12 @@ describe("settings page", () => {
     await expect
       .poll(async () => (await root.collection("settings").getFullList())[0].whatsappAddress)
       .toBe("12 Harbour Road");
-    expect((await root.collection("kitchen_stations").getFullList())[0].code).toBe("GR ILL");
+    // The kitchen's first printer became its default station; the one typed keeps its code.
+    const stations = await root.collection("kitchen_stations").getFullList({ sort: "created" });
+    expect(stations.map((st) => [st.name, st.code, st.is_default])).toEqual([
+      ["Kitchen", "KITCHEN", true],
+      ["Grill", "GR ILL", false],
+    ]);
 
     // This terminal after a reload: everything it set.
     await loading(page, () => page.reload());
@@ -236,7 +241,7 @@ describe("settings page", () => {
       .poll(() => other.getByTestId("kitchen-printer-card").textContent())
       .toContain("Kitchen-58");
     await openTab(second, "kds");
-    await expect.poll(() => other.getByTestId("station-row").textContent()).toContain("GR ILL");
+    await other.getByTestId("station-row").filter({ hasText: "GR ILL" }).waitFor();
     await openTab(second, "printer");
     await expect.poll(value(other, "#printer-copies")).toBe("1");
     await openTab(second, "shortcuts");
@@ -269,16 +274,7 @@ describe("settings page", () => {
     const watched = await terminal("server");
     const { page, goto, shown } = watched;
     // The host's TCP send goes to the loopback printer; everything else to the stand-in.
-    await page.exposeFunction("__sendEscposTcp", sendEscposTcp);
-    await page.context().addInitScript(() => {
-      const w = window as unknown as {
-        __QUENZO__: { invoke: (c: string, a?: unknown) => unknown };
-        __sendEscposTcp: (a: unknown) => Promise<null>;
-      };
-      const answer = w.__QUENZO__.invoke;
-      w.__QUENZO__.invoke = (command, args) =>
-        command === "send_escpos_tcp" ? w.__sendEscposTcp(args) : answer(command, args);
-    });
+    await forwardTcpPrinting(page.context());
     try {
       // The cash step's register, unless the walk through the wizard above made it.
       if ((await root.collection("cash_registers").getFullList()).length === 0)

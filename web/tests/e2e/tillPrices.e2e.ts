@@ -7,9 +7,8 @@ import type { Browser } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage } from "./harness";
-import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
-import { createMember, signInOnForm, type Account } from "./session";
+import { launchBrowser } from "./harness";
+import { createMember, openTillTerminal, type Account } from "./session";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const WAITER: Account = { name: "waiter", password: "waiter-password-1" };
@@ -40,17 +39,7 @@ const product = (name: string, price: number) =>
 
 /** The waiter's till on a client terminal, open on a takeaway order. */
 async function openTill(): Promise<Page> {
-  const watched = await openPage(browser);
-  const { page, goto, shown } = watched;
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await installHostStandIn(page.context(), {
-    printers: "[]",
-    seed: clientTerminalSeed(server!.url, {}),
-  });
-  await goto("/");
-  await signInOnForm(watched, WAITER);
-  await goto("/pos");
-  await shown('[data-testid="till-product"] >> nth=0');
+  const page = await openTillTerminal(browser, server!.url, WAITER);
   await page.getByTestId("order-type").click();
   await page.getByRole("button", { name: /Takeaway/ }).click();
   return page;

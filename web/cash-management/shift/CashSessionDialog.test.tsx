@@ -1,0 +1,120 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { createElement } from "react";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { CashSession, ShiftFigures } from "../../cash/cashSessionsApi";
+import { useCashRegisterStore, type CashRegister } from "../../cash/useCashRegisterStore";
+import { useUserStore } from "../../shell/access/userStore";
+import { testMember } from "../../shell/access/testing/member";
+
+const api = vi.hoisted(() => ({
+  findOpen: vi.fn(),
+  figures: vi.fn(),
+  open: vi.fn(),
+  recordMovement: vi.fn(),
+  close: vi.fn(),
+}));
+vi.mock("../../cash/cashSessionsApi", () => ({ cashSessionsApi: api }));
+vi.mock("./printShiftZReport", () => ({ printShiftZReport: async () => {} }));
+
+import { CashSessionDialog } from "./CashSessionDialog";
+
+const figures: ShiftFigures = {
+  openingBalance: 100,
+  cashSales: 0,
+  cashIn: 0,
+  cashOut: 0,
+  cashRefunds: 0,
+  expectedCash: 100,
+  pendingOrders: 0,
+};
+const session = {
+  id: "s1",
+  registerId: "front",
+  registerName: "Front",
+  status: "open",
+  openedBy: "Nadia",
+  openedAt: "2026-01-05 08:00:00.000Z",
+  openingFloat: 100,
+  snapshot: null,
+} as CashSession;
+
+/** A write the server has not answered yet: it answers when the test says so. */
+function unanswered(write: ReturnType<typeof vi.fn>, answer: unknown) {
+  let answerNow = () => {};
+  write.mockImplementation(
+    () =>
+      new Promise((resolve) => {
+        answerNow = () => resolve(answer);
+      }),
+  );
+  return () => answerNow();
+}
+
+type Case = [
+  write: "open" | "recordMovement" | "close",
+  shiftOpen: boolean,
+  prepare: () => void,
+  field: string,
+  button: string,
+];
+
+const cases: Case[] = [
+  ["open", false, () => {}, "shift-opening-balance", "shift-open-submit"],
+  ["recordMovement", true, () => {}, "shift-movement-amount", "shift-movement-submit"],
+  [
+    "close",
+    true,
+    () => fireEvent.click(screen.getByTestId("shift-close-open")),
+    "shift-counted-cash",
+    "shift-close-submit",
+  ],
+];
+
+beforeEach(() => {
+  for (const fn of Object.values(api)) fn.mockReset();
+  useCashRegisterStore.setState({
+    registers: [{ id: "front", name: "Front", status: "active", accept: ["cash"] } as CashRegister],
+    syncRegisters: async () => {},
+  } as never);
+  useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+});
+afterEach(cleanup);
+
+describe("the shift dialog's writes", () => {
+  it.each(cases)(
+    "%s: a double tap sends one request; once answered it can send again",
+    async (write, shiftOpen, prepare, field, button) => {
+      api.findOpen.mockResolvedValue(shiftOpen ? session : null);
+      api.figures.mockResolvedValue({ session, figures });
+      const answer = unanswered(
+        api[write],
+        write === "recordMovement" ? figures : { ...session, status: "closed" },
+      );
+      render(createElement(CashSessionDialog, { open: true, onOpenChange: () => {} }));
+      await screen.findByTestId(button === "shift-open-submit" ? "shift-open" : "shift-status");
+      prepare();
+      fireEvent.change(document.querySelector(`[name="${field}"]`)!, {
+        target: { value: "20" },
+      });
+      const submit = screen.getByTestId(button);
+      act(() => {
+        submit.click();
+        submit.click();
+      });
+      fireEvent.click(submit);
+      expect(api[write]).toHaveBeenCalledTimes(1);
+
+      await act(async () => answer());
+      await waitFor(() => expect(api[write]).toHaveBeenCalledTimes(1));
+      if (write !== "recordMovement") return;
+      // The movement's form stays: a new amount goes out as a second request.
+      await waitFor(() => expect(screen.getByTestId(button)).toHaveProperty("disabled", false));
+      fireEvent.change(document.querySelector(`[name="${field}"]`)!, {
+        target: { value: "5" },
+      });
+      fireEvent.click(screen.getByTestId(button));
+      expect(api[write]).toHaveBeenCalledTimes(2);
+    },
+  );
+});
