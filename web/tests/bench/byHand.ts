@@ -22,9 +22,11 @@ export interface ByHand {
    */
   layOver(real: Element, ...copies: Element[]): () => void;
   /**
-   * The floor of a redraw of `real`: `from`, a copy of it taken before, laid over it and turned
-   * into `real` as it is now by the fewest DOM writes (a text or an attribute set where it
-   * differs, a child replaced where the shapes differ), found ahead so only the writes are timed.
+   * The floor of a redraw of `real` from `from`, a copy of it taken before: the fewest DOM writes
+   * that turn the one into the other, found ahead so only the writes are timed. Where only texts
+   * and attributes differ, `real` itself is put back as it was and written again, so it ends as
+   * the page's code left it; where the shapes differ, a copy laid over it takes the writes (a
+   * text or an attribute set, a child replaced).
    */
   redrawn(from: Element, real: Element, until?: () => Promise<number>): Promise<number>;
 }
@@ -91,6 +93,10 @@ export function installByHand(page: Page): Promise<void> {
         (real as HTMLElement).style.visibility = "";
       };
     };
+    const sameShape = (a: Node, b: Node): boolean =>
+      a.nodeName === b.nodeName &&
+      a.childNodes.length === b.childNodes.length &&
+      [...a.childNodes].every((child, n) => sameShape(child, b.childNodes[n]));
     window.byHand = {
       frame,
       painted,
@@ -109,6 +115,15 @@ export function installByHand(page: Page): Promise<void> {
       },
       redrawn(from, real, until = frame) {
         const to = real.cloneNode(true) as Element;
+        if (sameShape(from, real)) {
+          for (const write of changes(real, from)) write();
+          const writes = changes(real, to);
+          return time(
+            () => writes.forEach((write) => write()),
+            () => {},
+            until,
+          );
+        }
         // Both copies take the box first, so the writes found between them leave it be.
         const takeAway = layOver(real, from, to);
         const writes = changes(from, to);
