@@ -1,6 +1,6 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
 import { recordDate } from "../catalogue/recordFields";
-import { isNotFound } from "../shell/errorMessage";
+import { isNotFound, routeErrorCode } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 import { numberOrZero } from "./minorUnits";
@@ -15,6 +15,7 @@ import {
   toOrder,
 } from "./orderMapping";
 import { generateOrderNumber } from "./orderNumbers";
+import { afterOwnWrites, inTurn } from "./orderWriteChain";
 import type {
   Order,
   OrderAnalyticsRow,
@@ -58,11 +59,7 @@ export interface StatementOrder {
 
 export const ORDER_CHANGED = "order_changed";
 
-/** The stored `updated` as the data server compares it, from the date a read gave. */
-function stampText(read: Date | string | undefined): string {
-  if (read instanceof Date) return Number.isNaN(read.getTime()) ? "" : read.toISOString();
-  return typeof read === "string" ? read : "";
-}
+const isStale = (error: unknown) => routeErrorCode(error) === ORDER_CHANGED;
 
 function rangeFilter(from: string, to: string): string {
   return pb.filter("timestamp >= {:from} && timestamp <= {:to}", { from, to });
@@ -186,7 +183,9 @@ export const ordersApi = {
     }));
   },
 
+  /** The order as stored once this terminal's writes of it started so far are answered. */
   async getById(id: string): Promise<Order> {
+    await afterOwnWrites(id);
     return toOrder(await orders().getOne(id, { expand: EXPAND, requestKey: null }));
   },
 
@@ -216,17 +215,24 @@ export const ordersApi = {
 
   /**
    * Writes part of an order. With `ifUpdated` (the `updated` the caller read) a write that
-   * another terminal overtook is refused with `order_changed` and changes nothing.
+   * another terminal overtook is refused with `order_changed` and changes nothing. This
+   * terminal's writes of one order go one after another (`inTurn`).
    */
   async update(id: string, partial: OrderInput): Promise<Order> {
     if (!id) throw new Error("[OrdersAPI] Update failed: ID is missing");
-    const body: Record<string, unknown> = {
+    const fields: Record<string, unknown> = {
       ...orderWriteBody(partial, "update"),
       updated: new Date().toISOString(),
     };
-    const read = stampText(partial.ifUpdated);
-    if (read) body.if_updated = read;
-    return toOrder(await orders().update(id, body, { expand: EXPAND, requestKey: null }));
+    return inTurn(
+      id,
+      partial.ifUpdated,
+      async (read) => {
+        const body = read ? { ...fields, if_updated: read } : fields;
+        return toOrder(await orders().update(id, body, { expand: EXPAND, requestKey: null }));
+      },
+      isStale,
+    );
   },
 
   /**
@@ -297,8 +303,14 @@ export const ordersApi = {
 
   /** Counts one more print on the data server, so two tills never write the same count. */
   async raisePrintCount(id: string): Promise<Order> {
-    return toOrder(
-      await orders().update(id, { "print_count+": 1 }, { expand: EXPAND, requestKey: null }),
+    return inTurn(
+      id,
+      undefined,
+      async (read) => {
+        const body = read ? { "print_count+": 1, if_updated: read } : { "print_count+": 1 };
+        return toOrder(await orders().update(id, body, { expand: EXPAND, requestKey: null }));
+      },
+      isStale,
     );
   },
 
