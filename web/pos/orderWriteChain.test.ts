@@ -3,7 +3,8 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { pb } from "../shell/pb";
 import type { CartLine } from "./cartLines";
 import { createLiveOrderSync } from "./liveOrderSync";
-import { ordersApi } from "./ordersApi";
+import { routeErrorCode } from "../shell/errorMessage";
+import { ORDER_CHANGED, ordersApi } from "./ordersApi";
 import { resetOrderWriteChains } from "./orderWriteChain";
 import { listedOrder, useOrdersStore } from "./useOrdersStore";
 import type { PosState } from "./usePosStore";
@@ -54,6 +55,8 @@ const collection = {
   },
 };
 vi.spyOn(pb, "collection").mockReturnValue(collection as never);
+// The routes an edit's cash follow-up calls answer nothing here.
+vi.spyOn(pb, "send").mockResolvedValue({} as never);
 
 const line = (cartId: string, quantity: number): CartLine =>
   ({
@@ -173,5 +176,63 @@ describe("one terminal's writes of one order", () => {
     await useOrdersStore.getState().updateOrderStatus("o1", "ready");
     expect(server.refused).toHaveLength(1);
     expect(server.rows.get("o1")).toMatchObject({ status: "ready", amount_paid: 4 });
+  });
+});
+
+describe("a write another terminal overtook", () => {
+  /** Another terminal's write of o1, which this till has not heard of. */
+  const elsewhere = (fields: Record<string, unknown>) =>
+    server.rows.set("o1", { ...server.rows.get("o1")!, ...fields, updated: serverStamp() });
+  const itemsOf = () => (server.rows.get("o1")!.items as CartLine[]).map((l) => l.cartId);
+
+  it.each([
+    ["the kitchen moved it on", { status: "ready" }, true, "ready"],
+    [
+      "it was completed with a rest still owed",
+      { status: "completed", payment_status: "partial" },
+      false,
+      "completed",
+    ],
+    ["it was paid", { payment_status: "paid" }, false, "pending"],
+  ])(
+    "the live order's save, when %s, goes again only on an open order",
+    async (_, change, again, status) => {
+      const { sync } = await tillWithLiveOrder([line("a", 2), line("b", 1)]);
+      elsewhere(change);
+      await sync.persist();
+      expect(server.refused).toHaveLength(1);
+      expect([server.accepted.length > 0, itemsOf(), server.rows.get("o1")!.status]).toEqual([
+        again,
+        again ? ["a", "b"] : ["a"],
+        status,
+      ]);
+    },
+  );
+
+  it("a status goes again on a paid order: the kitchen's state still moves", async () => {
+    await tillWithLiveOrder();
+    elsewhere({ status: "in_preparation", payment_status: "paid" });
+    await useOrdersStore.getState().updateOrderStatus("o1", "ready");
+    expect(server.rows.get("o1")).toMatchObject({ status: "ready", payment_status: "paid" });
+  });
+
+  it.each([
+    ["the kitchen moved it on", { status: "ready" }, "cancelled"],
+    ["it was paid", { payment_status: "paid" }, "refused"],
+    ["it was completed", { status: "completed" }, "refused"],
+  ])("a cancel, when %s, cancels an open unpaid order", async (_, change, outcome) => {
+    await tillWithLiveOrder();
+    const listed = useOrdersStore.getState().orders[0];
+    elsewhere(change);
+    const cancel = useOrdersStore
+      .getState()
+      .updateOrder({ ...listed, status: "cancelled", cancelNote: "no driver" })
+      .then(
+        () => "cancelled",
+        (error) => (routeErrorCode(error) === ORDER_CHANGED ? "refused" : String(error)),
+      );
+    expect(await cancel).toBe(outcome);
+    // The list shows the order as the server holds it, whatever the outcome.
+    expect(useOrdersStore.getState().orders[0].status).toBe(server.rows.get("o1")!.status);
   });
 });

@@ -14,6 +14,7 @@ import {
   toListRow,
   toOrder,
 } from "./orderMapping";
+import { isClosedStatus } from "./orderConstants";
 import { generateOrderNumber } from "./orderNumbers";
 import { afterOwnWrites, inTurn } from "./orderWriteChain";
 import type {
@@ -60,6 +61,64 @@ export interface StatementOrder {
 export const ORDER_CHANGED = "order_changed";
 
 const isStale = (error: unknown) => routeErrorCode(error) === ORDER_CHANGED;
+
+/** A write checked against the `updated` its caller read, as it ended. */
+export interface CheckedWrite {
+  /** The order as stored: with the change, or as another terminal left it. */
+  order: Order;
+  /** Whether the change is in `order`; not when the order closed before it could be made. */
+  applied: boolean;
+  /** The refusal of the first write, when another terminal wrote the order first. */
+  overtaken: unknown;
+}
+
+/** What of a change still applies to the order as read again; nothing (`null`) drops it. */
+export type Reapply = (fresh: Order) => OrderInput | null;
+
+const MONEY_AND_LINES = ["items", "subtotal", "tax", "discount", "total", "tip"] as const;
+
+/**
+ * Whether a change another terminal overtook is dropped rather than made on the order as read
+ * again: nothing goes on a closed order, and no change of lines or amounts on a paid one (the
+ * kitchen's status of a paid order still moves).
+ */
+export function closedTo(fresh: Order, change: OrderInput): boolean {
+  if (isClosedStatus(fresh.status)) return true;
+  const paid = fresh.paymentStatus === "paid" || fresh.paymentStatus === "refunded";
+  return paid && MONEY_AND_LINES.some((field) => change[field] !== undefined);
+}
+
+/**
+ * The stale-write rule on top of a plain write and read: the change goes at the `updated` read;
+ * refused as `order_changed`, the order is read again and, unless it is closed to the change
+ * (`closedTo`), what `again` makes of the change (by default the change itself) goes once more at the new `updated`.
+ */
+export function checkedUpdate(
+  update: (id: string, partial: OrderInput) => Promise<Order>,
+  getById: (id: string) => Promise<Order>,
+) {
+  return async (
+    id: string,
+    read: Date | string | undefined,
+    change: OrderInput,
+    again: Reapply = () => change,
+  ): Promise<CheckedWrite> => {
+    try {
+      return {
+        order: await update(id, { ...change, ifUpdated: read }),
+        applied: true,
+        overtaken: null,
+      };
+    } catch (error) {
+      if (!isStale(error)) throw error;
+      const fresh = await getById(id);
+      const redo = closedTo(fresh, change) ? null : again(fresh);
+      if (!redo) return { order: fresh, applied: false, overtaken: error };
+      const order = await update(id, { ...redo, ifUpdated: fresh.updated });
+      return { order, applied: true, overtaken: error };
+    }
+  };
+}
 
 function rangeFilter(from: string, to: string): string {
   return pb.filter("timestamp >= {:from} && timestamp <= {:to}", { from, to });
@@ -184,6 +243,16 @@ export const ordersApi = {
   },
 
   /** The order as stored once this terminal's writes of it started so far are answered. */
+  /** A write of `change` at the `updated` read, made again on a fresh read (`checkedUpdate`). */
+  updateIfUnchanged(
+    id: string,
+    read: Date | string | undefined,
+    change: OrderInput,
+    again?: Reapply,
+  ): Promise<CheckedWrite> {
+    return checkedUpdate(ordersApi.update, ordersApi.getById)(id, read, change, again);
+  },
+
   async getById(id: string): Promise<Order> {
     await afterOwnWrites(id);
     return toOrder(await orders().getOne(id, { expand: EXPAND, requestKey: null }));
