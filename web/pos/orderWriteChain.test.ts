@@ -27,6 +27,11 @@ function stale() {
 }
 
 const collection = {
+  async create(body: Record<string, unknown>) {
+    const row = { ...body, updated: serverStamp() };
+    server.rows.set(String(body.id), row);
+    return { ...row } as unknown as RecordModel;
+  },
   async getOne(id: string) {
     await Promise.resolve();
     return { ...server.rows.get(id) } as RecordModel;
@@ -164,6 +169,21 @@ describe("one terminal's writes of one order", () => {
       ["a", 2],
       ["b", 0],
     ]);
+  });
+
+  it("start from a new order's own answer: a print counted first leaves its save current", async () => {
+    const created = await ordersApi.create({
+      id: "o2",
+      orderNumber: "260305#0002",
+      status: "pending",
+      sourceType: "POS",
+    });
+    await Promise.all([
+      ordersApi.raisePrintCount("o2"),
+      ordersApi.update("o2", { note: "by the window", ifUpdated: created.updated }),
+    ]);
+    expect(server.refused).toEqual([]);
+    expect(server.rows.get("o2")).toMatchObject({ print_count: 1, note: "by the window" });
   });
 
   it("is still refused after another terminal's write, and re-applied on the order read again", async () => {

@@ -89,6 +89,12 @@ export function inTurn<T extends { updated?: Date | string }>(
   return turn;
 }
 
+/** A record this terminal just created: the writes that follow start from its `updated`. */
+export function createdAt(id: string, updated: Date | string | undefined) {
+  const chain = chainOf(id);
+  if (!chain.latest) answered(chain, "", stampKey(updated));
+}
+
 /** Settles once the writes of the order this terminal has started so far are answered. */
 export function afterOwnWrites(id: string): Promise<void> {
   const chain = chains.get(id);

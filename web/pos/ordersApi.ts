@@ -16,7 +16,7 @@ import {
 } from "./orderMapping";
 import { isClosedStatus } from "./orderConstants";
 import { generateOrderNumber } from "./orderNumbers";
-import { afterOwnWrites, inTurn } from "./orderWriteChain";
+import { afterOwnWrites, createdAt, inTurn } from "./orderWriteChain";
 import type {
   Order,
   OrderAnalyticsRow,
@@ -271,7 +271,9 @@ export const ordersApi = {
     if (order.id) body.id = order.id;
     if (order.chargeCustomer) body.charge_customer = true;
     try {
-      return toOrder(await orders().create(body, { expand: EXPAND, requestKey: null }));
+      const created = toOrder(await orders().create(body, { expand: EXPAND, requestKey: null }));
+      createdAt(created.id, created.updated);
+      return created;
     } catch (error) {
       if (!order.id) throw error;
       const stored = await orders()
