@@ -292,8 +292,8 @@ export function createLiveOrderSync({ get, set }: Host) {
 
   /**
    * One update read at the stamp. When another terminal wrote the order since, it is read again:
-   * a closed or paid order is left as it is (`closedTo`), and otherwise its status (the kitchen's) stays and
-   * this till's change goes once more.
+   * a closed or paid order is left as it is (`closedTo`), and otherwise its status (the
+   * kitchen's) stays and this till's change goes once more.
    */
   async function send(id: string, body: OrderInput, label: string): Promise<Order> {
     const again = (fresh: Order): OrderInput | null => {
