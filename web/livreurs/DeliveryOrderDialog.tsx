@@ -1,10 +1,10 @@
 import { Plus } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useCustomerStore } from "../customers/useCustomerStore";
+import { isChangedElsewhere, toastChangedElsewhere } from "../orders/changedElsewhere";
 import { GuestBadge } from "../orders/GuestBadge";
 import { SaveGuestAsCustomerButton } from "../orders/SaveGuestAsCustomerButton";
 import { resolveOrderCustomer } from "../pos/guestContact";
-import { ORDER_CHANGED } from "../pos/ordersApi";
 import type { Order, OrderInput } from "../pos/orderTypes";
 import { ProductModal } from "../pos/ProductModal";
 import { SupplementsModal } from "../pos/SupplementsModal";
@@ -16,7 +16,6 @@ import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { useCurrency } from "../shell/format";
 import { useFormatters } from "../shell/format/formatters";
-import { routeErrorCode } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
 import {
@@ -118,16 +117,10 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
       setEditing(false);
     } catch (error) {
       console.error("[DeliveryOrderDialog] save failed:", error);
-      if (routeErrorCode(error) === ORDER_CHANGED) {
+      if (isChangedElsewhere(error)) {
         // The order read again replaces the copy: another terminal's payment or kitchen state
         // is never written over.
-        toastError(
-          t("orders.view.changed_elsewhere", "Changed on another terminal"),
-          t(
-            "orders.view.changed_elsewhere_desc",
-            "The order was reloaded with that change; check it and save again.",
-          ),
-        );
+        toastChangedElsewhere(t);
         await useOrdersStore
           .getState()
           .syncOrders()

@@ -45,16 +45,22 @@ vi.mock("./orderService", () => ({
     },
   },
 }));
-vi.mock("./ordersApi", () => ({
-  ordersApi: {
-    getPending: async () => [],
-    getById: async () => {
-      throw new Error("offline");
+vi.mock("./ordersApi", async (actual) => {
+  const { checkedUpdate } = await actual<typeof import("./ordersApi")>();
+  const { orderService } = await import("./orderService");
+  const getById = async (): Promise<never> => {
+    throw new Error("offline");
+  };
+  return {
+    ordersApi: {
+      getPending: async () => [],
+      getById,
+      updateIfUnchanged: checkedUpdate(orderService.update, getById),
+      subscribeToOrders: async () => () => {},
+      findOpenOnTable: async () => server.openOnTable,
     },
-    subscribeToOrders: async () => () => {},
-    findOpenOnTable: async () => server.openOnTable,
-  },
-}));
+  };
+});
 vi.mock("./tablesApi", async (original) => ({
   ...(await original<typeof import("./tablesApi")>()),
   tablesApi: {
