@@ -29,6 +29,13 @@ export const numberOr0 = (value: unknown) => {
   return Number.isFinite(n) ? n : 0;
 };
 
+/** An amount as its field shows it: NaN, a text the field refuses, stays NaN so it is kept. */
+export const entryOf = (value: unknown) => (Number.isNaN(value) ? NaN : numberOr0(value));
+
+/** Whether the discount or tip field holds a refused text (NaN): the copy is not saved then. */
+export const holdsRefusedEntry = (order: Pick<Order, "discount" | "tip">) =>
+  Number.isNaN(order.discount) || Number.isNaN(order.tip);
+
 const addonsSum = (line: EditLine) =>
   (line.selectedAddons ?? []).reduce((sum, a) => sum + numberOr0(a.price), 0);
 
