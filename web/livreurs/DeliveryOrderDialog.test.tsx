@@ -40,11 +40,17 @@ const saveButton = () => screen.getByRole("button", { name: "Save Changes" }) as
 
 describe("the delivery order dialog's amounts", () => {
   it.each([
-    ["delivery-discount", "discount", "1o0", 3],
-    ["delivery-tip", "tip", "-2", 4],
+    ["delivery-discount", (o: Order) => o.discount, "1o0", 3],
+    ["delivery-tip", (o: Order) => o.tip, "-2", 4],
+    [
+      "delivery-line-price",
+      (o: Order) => (o.items[0] as { basePrice: number }).basePrice,
+      "1o.3S",
+      12,
+    ],
   ] as const)(
     "a refused %s keeps Save Changes disabled with what was typed",
-    async (testId, key, bad, good) => {
+    async (testId, read, bad, good) => {
       render(<DeliveryOrderDialog order={order} onClose={() => {}} />);
       fireEvent.click(screen.getByRole("button", { name: "Edit" }));
       const field = screen.getByTestId(testId) as HTMLInputElement;
@@ -56,7 +62,7 @@ describe("the delivery order dialog's amounts", () => {
       expect(saveButton().disabled).toBe(false);
       fireEvent.click(saveButton());
       await waitFor(() => expect(updateOrder).toHaveBeenCalled());
-      expect(updateOrder.mock.calls[0]).toEqual([expect.objectContaining({ [key]: good })]);
+      expect(read((updateOrder.mock.calls[0] as unknown as [Order])[0])).toBe(good);
     },
   );
 });
