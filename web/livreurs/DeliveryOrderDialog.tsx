@@ -34,8 +34,9 @@ import {
 } from "../ui";
 import {
   addAddon,
+  entryOf,
+  holdsRefusedEntry,
   newLine,
-  numberOr0,
   paymentBadge,
   sameOrder,
   withTotals,
@@ -100,7 +101,7 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
     setEditing(false);
   };
   const save = async () => {
-    if (!copy) return;
+    if (!copy || holdsRefusedEntry(copy)) return;
     if (sameOrder(copy, order)) {
       setEditing(false);
       return;
@@ -279,8 +280,11 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
                 <NumberInput
                   className="w-28"
                   size="sm"
-                  value={numberOr0(shown.discount)}
-                  onValueChange={(v) => update((o) => ({ ...o, discount: v ?? 0 }))}
+                  data-testid="delivery-discount"
+                  value={entryOf(shown.discount)}
+                  onValueChange={(v, refused) =>
+                    update((o) => ({ ...o, discount: refused ? NaN : (v ?? 0) }))
+                  }
                 />
               ) : (
                 <span className={shown.discount > 0 ? "text-destructive" : undefined}>
@@ -294,8 +298,11 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
                 <NumberInput
                   className="w-28"
                   size="sm"
-                  value={numberOr0(shown.tip)}
-                  onValueChange={(v) => update((o) => ({ ...o, tip: v ?? 0 }))}
+                  data-testid="delivery-tip"
+                  value={entryOf(shown.tip)}
+                  onValueChange={(v, refused) =>
+                    update((o) => ({ ...o, tip: refused ? NaN : (v ?? 0) }))
+                  }
                 />
               ) : (
                 <span className={shown.tip > 0 ? "text-success" : undefined}>{fmt(shown.tip)}</span>
@@ -323,7 +330,11 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
               <Button variant="outline" onClick={cancelEdit}>
                 {t("common.cancel", "Cancel")}
               </Button>
-              <Button loading={saving} disabled={saving || lines.length === 0} onClick={save}>
+              <Button
+                loading={saving}
+                disabled={saving || lines.length === 0 || holdsRefusedEntry(shown)}
+                onClick={save}
+              >
                 {t("orders.view.save_changes", "Save Changes")}
               </Button>
             </>
