@@ -242,7 +242,6 @@ export const ordersApi = {
     }));
   },
 
-  /** The order as stored once this terminal's writes of it started so far are answered. */
   /** A write of `change` at the `updated` read, made again on a fresh read (`checkedUpdate`). */
   updateIfUnchanged(
     id: string,
@@ -253,6 +252,7 @@ export const ordersApi = {
     return checkedUpdate(ordersApi.update, ordersApi.getById)(id, read, change, again);
   },
 
+  /** The order as stored once this terminal's writes of it started so far are answered. */
   async getById(id: string): Promise<Order> {
     await afterOwnWrites(id);
     return toOrder(await orders().getOne(id, { expand: EXPAND, requestKey: null }));

@@ -24,6 +24,7 @@ import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { useToastStore } from "../../../web/shell/providers/toast";
 import { orderService } from "../../../web/pos/orderService";
+import { ordersApi } from "../../../web/pos/ordersApi";
 import { usePosStore } from "../../../web/pos/usePosStore";
 
 const flags = vi.hoisted(() => ({ debounce: true }));
@@ -188,7 +189,8 @@ describe("saving the cart", () => {
   it("without the debounce, the adds made during the create go out in one queued update", async () => {
     flags.debounce = false;
     const creates = vi.spyOn(orderService, "create");
-    const updates = vi.spyOn(orderService, "update");
+    // The live order's saves go through the stale-write retry, which writes with ordersApi.update.
+    const updates = vi.spyOn(ordersApi, "update");
     for (let i = 0; i < 5; i++) store().addToCart(burger);
     await store()._flushPersist();
     expect([creates.mock.calls.length, updates.mock.calls.length]).toEqual([
