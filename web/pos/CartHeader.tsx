@@ -6,7 +6,7 @@ import { useTranslation } from "../shell/i18n";
 import { Button, Tooltip, cn } from "../ui";
 import { CustomerButton } from "./CartCustomer";
 import { heldBadgeCount } from "./heldOrders";
-import type { TillSlots } from "./tillSlots";
+import type { TillSlots } from "./tillSlotTypes";
 import { usePosStore } from "./usePosStore";
 
 function Counted({

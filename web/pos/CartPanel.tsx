@@ -11,7 +11,7 @@ import { CustomerDetails } from "./CartCustomer";
 import { CartHeader } from "./CartHeader";
 import { CouponBlock } from "./CouponBlock";
 import { LoyaltyBlock } from "./LoyaltyBlock";
-import type { TillSlots } from "./tillSlots";
+import type { TillSlots } from "./tillSlotTypes";
 import { CartLineEditDialog } from "./CartLineEditDialog";
 import { CartLineRow } from "./CartLineRow";
 import { addonSum } from "./cartLines";

@@ -39,7 +39,7 @@ import { ordersApi } from "./ordersApi";
 import type { Order } from "./orderTypes";
 import { PayAllDialog } from "./PayAllDialog";
 import { printReceiptCounted } from "./printReceiptCounted";
-import type { TillDialogProps } from "./tillSlots";
+import type { TillDialogProps } from "./tillSlotTypes";
 import { useTillGuard } from "./tillRights";
 import { useOrdersStore } from "./useOrdersStore";
 import { usePosStore } from "./usePosStore";

@@ -20,7 +20,7 @@ import { dayWindow, inWindow } from "./dayWindow";
 import { approveKioskOrder } from "./kioskApproval";
 import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
 import { getDisplayOrderNumber } from "./orderNumbers";
-import type { KioskOrdersDialogProps } from "./tillSlots";
+import type { KioskOrdersDialogProps } from "./tillSlotTypes";
 import { useOrdersStore } from "./useOrdersStore";
 import { usePosStore } from "./usePosStore";
 import { OrderNumber } from "../shell/format/bidi";

@@ -22,7 +22,7 @@ import type { CloudOrderRow } from "./cloudOrdersApi";
 import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "./dayWindow";
 import { acceptOnlineOrder, rejectOnlineOrder } from "./onlineAccept";
-import type { TillDialogProps } from "./tillSlots";
+import type { TillDialogProps } from "./tillSlotTypes";
 import { usePosStore } from "./usePosStore";
 
 type Tab = "pending" | "accepted";

@@ -24,7 +24,8 @@ import {
   ALL_CATEGORIES,
 } from "./tillCatalogue";
 import { SupplementsModal } from "./SupplementsModal";
-import { tillSlots, type TillSlots } from "./tillSlots";
+import { tillSlots } from "./tillSlots";
+import type { TillSlots } from "./tillSlotTypes";
 import { useTillGuard } from "./tillRights";
 import { selectTotal, usePosStore } from "./usePosStore";
 import { WeightInputModal } from "./WeightInputModal";

@@ -32,7 +32,7 @@ import { PRICE_OVERRIDE_RIGHT, refusalText, saveRefusalOf } from "./saveRefusal"
 import { listedOrder, useOrdersStore } from "./useOrdersStore";
 import { cartTotals } from "./cartTotals";
 import { statusBody, tablesApi } from "./tablesApi";
-import type { PosCustomer, PosState } from "./usePosStore";
+import type { PosCustomer, PosState } from "./posState";
 
 export const PERSIST_DEBOUNCE_MS = 500;
 export const SAVE_TIMEOUT_MS = 15_000;

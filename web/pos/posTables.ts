@@ -10,7 +10,7 @@ import {
   type TableChanges,
   type TableStatus,
 } from "./tablesApi";
-import type { PosState } from "./usePosStore";
+import type { Order } from "./orderTypes";
 
 export interface TableActions {
   syncTables(): Promise<void>;
@@ -36,12 +36,25 @@ export interface TableActions {
   subscribeToTableUpdates(): Promise<() => void>;
 }
 
-type Get = () => PosState;
-type Set = (partial: Partial<PosState> | ((s: PosState) => Partial<PosState>)) => void;
+/** The part of the till store the floor works on; the store holds it with the rest of the sale. */
+export interface TableState extends Pick<TableActions, "syncTables"> {
+  tables: PosTable[];
+  floors: Floor[];
+  tableStatuses: Record<string, TableStatus>;
+  selectedTable: string | null;
+  selectedTableName: string | null;
+  pendingOrders: Order[];
+  clientId: string;
+  syncPendingOrders(): Promise<void>;
+  syncKioskOrders(): Promise<void>;
+}
+
+type Get = () => TableState;
+type Set = (partial: Partial<TableState> | ((s: TableState) => Partial<TableState>)) => void;
 
 /** The cart's table as an order names it: its id and its label (else the name kept with it). */
 export function cartTable(
-  pos: Pick<PosState, "selectedTable" | "selectedTableName" | "tables">,
+  pos: Pick<TableState, "selectedTable" | "selectedTableName" | "tables">,
 ): { id: string; name: string } | null {
   if (!pos.selectedTable) return null;
   const label = pos.tables.find((tb) => tb.id === pos.selectedTable)?.label;
