@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 import { installAudioStandIn, type AudioRecord } from "../shell/testing/audioStandIn";
 import type { KitchenDispatch } from "./kitchenDispatch";
 
@@ -26,7 +26,7 @@ vi.mock("./kitchenDispatchesApi", () => ({
     },
   },
 }));
-vi.mock("../pos/ordersApi", () => ({
+vi.mock("../pos/orders/ordersApi", () => ({
   ordersApi: {
     getAll: async () => server.orders,
     update: async (id: string, patch: Partial<Order>) => ({

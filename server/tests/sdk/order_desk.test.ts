@@ -3,8 +3,8 @@ import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { customersApi } from "../../../web/customers/customersApi";
-import { countQuery } from "../../../web/pos/orderFilter";
-import type { OrderFilters } from "../../../web/pos/orderTypes";
+import { countQuery } from "../../../web/pos/orders/orderFilter";
+import type { OrderFilters } from "../../../web/pos/orders/orderTypes";
 
 // The order desk's money routes and the order trail against the real data server: every amount
 // booked once, registers equal to their opening plus their movements, accounts equal to what

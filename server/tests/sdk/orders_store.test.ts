@@ -8,10 +8,10 @@ import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
 import { genPbRecordId } from "../../../web/shell/genPbRecordId";
-import { generateOrderNumber, todayStamp } from "../../../web/pos/orderNumbers";
-import { ordersApi } from "../../../web/pos/ordersApi";
-import { useOrdersStore } from "../../../web/pos/useOrdersStore";
-import { recalcOrderAfterPaymentChange } from "../../../web/pos/usePaymentStore";
+import { generateOrderNumber, todayStamp } from "../../../web/pos/orders/orderNumbers";
+import { ordersApi } from "../../../web/pos/orders/ordersApi";
+import { useOrdersStore } from "../../../web/pos/orders/useOrdersStore";
+import { recalcOrderAfterPaymentChange } from "../../../web/pos/payment/usePaymentStore";
 
 let server: TestServer;
 let admin: PocketBase;

@@ -23,11 +23,11 @@ import {
 import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { useToastStore } from "../../../web/shell/providers/toast";
-import { orderService } from "../../../web/pos/orderService";
-import { usePosStore } from "../../../web/pos/usePosStore";
+import { orderService } from "../../../web/pos/orders/orderService";
+import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
 const flags = vi.hoisted(() => ({ debounce: true }));
-vi.mock("../../../web/pos/perfFlag", () => ({
+vi.mock("../../../web/pos/till/perfFlag", () => ({
   perfFlag: (name: string, fallback = true) =>
     name === "debouncePersist" ? flags.debounce : fallback,
 }));

@@ -13,8 +13,8 @@ import {
 import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
-import { ordersApi } from "../../../web/pos/ordersApi";
-import { usePosStore } from "../../../web/pos/usePosStore";
+import { ordersApi } from "../../../web/pos/orders/ordersApi";
+import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
 let server: TestServer;
 let admin: PocketBase;
