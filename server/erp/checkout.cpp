@@ -153,6 +153,17 @@ json sale_items(const std::vector<PricedLine>& lines) {
   return items;
 }
 
+// Each line's price as the catalogue has it now, in the order sent: a till that read the
+// catalogue before a change can say which line moved and offer the new price.
+json line_prices(const std::vector<PricedLine>& lines) {
+  json out = json::array();
+  for (const auto& l : lines)
+    out.push_back({{"variantId", text_field(l.variant, "id")},
+                   {"unitPrice", l.unit_price},
+                   {"catalogUnitPrice", l.catalog_price}});
+  return out;
+}
+
 Response checkout(RouteContext& rc) {
   const json& body = rc.body;
   if (!body.is_object()) return answer({400, "checkout_failed"});
@@ -212,7 +223,8 @@ Response checkout(RouteContext& rc) {
     return answer({409,
                    "totals_mismatch",
                    {{"serverTotal", to_amount(totals.grand_total)},
-                    {"clientTotal", std::isfinite(expected) ? expected : 0}}});
+                    {"clientTotal", std::isfinite(expected) ? expected : 0},
+                    {"lines", line_prices(lines)}}});
 
   long long paid = 0, cash = 0, other = 0;
   json tenders = json::array();
@@ -311,10 +323,29 @@ Response checkout(RouteContext& rc) {
   return Response::json(200, result);
 }
 
+// Whether a checkout's first attempt landed, asked by its key after its answer was lost: the
+// page shows that sale instead of ringing it up again.
+Response checkout_landed(RouteContext& rc) {
+  if (!rc.body.is_object()) return answer({400, "missing_client_key"});
+  if (!orders::may(rc, "erp.pos.sell")) return answer({403, "forbidden"});
+  std::string client_key = text_field(rc.body, "clientKey");
+  if (client_key.empty()) return answer({400, "missing_client_key"});
+  auto st = rc.conn.prepare("SELECT id FROM erp_sales WHERE client_key = ?");
+  st.bind(1, client_key);
+  if (st.step()) {
+    auto sale = records::find_record(rc.conn, collection(rc.store, "erp_sales"), st.text(0));
+    if (sale && text_field(*sale, "status") == "completed")
+      return Response::json(200,
+                            {{"landed", true}, {"sale", sale->value("answer", json::object())}});
+  }
+  return Response::json(200, {{"landed", false}});
+}
+
 }  // namespace
 
 void add_checkout_routes(api::Routes& routes) {
   routes.add("POST", "/api/erp/checkout", api::TxMode::Write, checkout);
+  routes.add("POST", "/api/erp/checkout/landed", api::TxMode::Read, checkout_landed);
 }
 
 }  // namespace qz::erp

@@ -29,6 +29,7 @@
 #include "server/reports/reports.h"
 #include "server/reservations/reservations.h"
 #include "server/settings/business_lists.h"
+#include "server/settings/cloud_link_grant.h"
 #include "server/settings/settings_rules.h"
 #include "server/stock/stock.h"
 #include "server/tables/tables.h"
@@ -45,6 +46,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   promotions::add_hooks(hooks);
   backup::add_routes(routes);
   settings::add_hooks(hooks);
+  settings::add_cloud_link_routes(routes);
   catalogue::add_hooks(hooks);
   catalogue::add_routes(routes);
   exercise::add_routes(routes);

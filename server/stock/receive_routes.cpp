@@ -133,10 +133,25 @@ Response next_reference(RouteContext& rc) {
   return Response::json(200, {{"nextReference", "RCV-" + digits}});
 }
 
+// Whether a receipt's first save landed, asked by the draft's key after its answer was lost.
+Response receive_landed(RouteContext& rc) {
+  require_object(rc);
+  require(rc, "inventory.receive");
+  std::string key = body_text(rc.body, "idempotencyKey");
+  if (key.empty())
+    throw coded_error(400, "invalid_request", "The key is required.", "idempotencyKey");
+  if (auto first = receipt_by_key(rc, key))
+    return Response::json(200, {{"landed", true},
+                                {"receiptId", text_field(*first, "id")},
+                                {"reference", text_field(*first, "reference")}});
+  return Response::json(200, {{"landed", false}});
+}
+
 }  // namespace
 
 void add_receive_routes(api::Routes& routes) {
   routes.add("POST", "/api/inventory/receive", api::TxMode::Write, receive);
+  routes.add("POST", "/api/inventory/receive/landed", api::TxMode::Read, receive_landed);
   routes.add("GET", "/api/inventory/receipts/next-reference", api::TxMode::Read, next_reference);
 }
 

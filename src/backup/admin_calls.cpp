@@ -63,6 +63,19 @@ std::optional<std::string> consume_restore_grant(const AdminAccess& access) {
                      status_with_reason(answer.status));
 }
 
+std::optional<std::string> consume_cloud_link_grant(const AdminAccess& access,
+                                                    std::string_view refused) {
+  auto sent = post_as_superuser(access, "/api/settings/cloud-link/grant/consume", "{}");
+  if (auto* error = std::get_if<std::string>(&sent)) {
+    return fmt::format("Could not confirm the change with the data server: {}", *error);
+  }
+  const auto& answer = std::get<Answer>(sent);
+  if (answer.status == 200) return std::nullopt;
+  if (answer.status == 403) return std::string(refused);
+  return fmt::format("Could not confirm the change with the data server: HTTP {}",
+                     status_with_reason(answer.status));
+}
+
 std::optional<std::string> set_server_review_mode(const AdminAccess& access, bool reviewing) {
   auto sent = post_as_superuser(access, "/api/admin/review-mode",
                                 nlohmann::json{{"reviewing", reviewing}}.dump());

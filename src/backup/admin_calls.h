@@ -1,6 +1,7 @@
 #pragma once
 // The host's superuser calls to its own data server around restores and reviews: consuming the
-// restore grant a member earned with the security PIN, and the read-only switch of a review.
+// restore grant a member earned with the security PIN, and the read-only switch of a review; and
+// consuming the grant that lets the online link move to another address.
 
 #include <filesystem>
 #include <optional>
@@ -23,6 +24,12 @@ inline constexpr std::string_view kRestoreNotGrantedText =
 // Nothing when a member was granted a restore in the last few minutes (the grant is used up);
 // otherwise the refusal text.
 std::optional<std::string> consume_restore_grant(const AdminAccess& access);
+
+// Uses up the grant a member with settings.manage asked the data server for before moving the
+// online link: nothing when there was one in the last few minutes; otherwise `refused`, or the
+// text of the failure to ask.
+std::optional<std::string> consume_cloud_link_grant(const AdminAccess& access,
+                                                    std::string_view refused);
 
 // Turns the data server's review (read-only) switch on or off; answers the failure text.
 std::optional<std::string> set_server_review_mode(const AdminAccess& access, bool reviewing);

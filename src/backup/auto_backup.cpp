@@ -119,8 +119,7 @@ std::variant<Manifest, std::string> take_exit_backup(const ExitBackupSettings& s
   // The server's archive and the file made of it must both fit before the server writes a byte:
   // a full disk keeps its last room for the sales.
   std::error_code ec;
-  if (!fs::is_directory(settings.folder, ec))
-    return std::string("The selected backup folder does not exist.");
+  if (!fs::is_directory(settings.folder, ec)) return std::string(kNoBackupFolderText);
   if (auto no_room = check_backup_room(settings.data_root, settings.folder)) return *no_room;
 
   auto answer = client.send({"POST",

@@ -56,16 +56,25 @@ std::uint64_t room_left(const fs::path& folder) {
   return *free > margin ? *free - margin : 0;
 }
 
-std::optional<std::string> check_room(const fs::path& folder, std::uint64_t bytes,
-                                      std::string_view what) {
-  const auto known = free_bytes(folder);
-  if (!known) return std::nullopt;
-  const std::uint64_t free = *known;
+std::optional<RoomShortfall> room_shortfall(const fs::path& folder, std::uint64_t bytes) {
+  const auto free = free_bytes(folder);
+  if (!free) return std::nullopt;
   const std::uint64_t need = bytes + std::max(bytes / 10, kMinimumMargin);
-  if (free >= need) return std::nullopt;
+  if (*free >= need) return std::nullopt;
+  return RoomShortfall{need, *free};
+}
+
+std::string no_room_text(const RoomShortfall& shortfall, std::string_view what) {
   return fmt::format(
       "Not enough free disk space for {}: about {} MB are needed and {} MB are free.", what,
-      (need + (1 << 20) - 1) >> 20, free >> 20);
+      (shortfall.needed + (1 << 20) - 1) >> 20, shortfall.free >> 20);
+}
+
+std::optional<std::string> check_room(const fs::path& folder, std::uint64_t bytes,
+                                      std::string_view what) {
+  const auto shortfall = room_shortfall(folder, bytes);
+  if (!shortfall) return std::nullopt;
+  return no_room_text(*shortfall, what);
 }
 
 namespace test_hooks {

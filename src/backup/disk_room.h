@@ -14,8 +14,22 @@ namespace quenzo::backup {
 // named `skip` when given.
 std::uint64_t tree_size(const std::filesystem::path& folder, std::string_view skip = {});
 
-// The failure text when the disk holding `folder` has less than `bytes` and a tenth more (and at
-// least 64 MiB more) free; nothing when there is room or the free space cannot be read.
+// What a disk lacks for a write: the bytes with their margin, and the bytes it has free.
+struct RoomShortfall {
+  std::uint64_t needed = 0;
+  std::uint64_t free = 0;
+  std::uint64_t missing() const { return needed > free ? needed - free : 0; }
+};
+
+// Whether the disk holding `folder` lacks `bytes` and a tenth more (and at least 64 MiB more);
+// nothing when there is room or the free space cannot be read.
+std::optional<RoomShortfall> room_shortfall(const std::filesystem::path& folder,
+                                            std::uint64_t bytes);
+
+// "Not enough free disk space for {what}: about … MB are needed and … MB are free."
+std::string no_room_text(const RoomShortfall& shortfall, std::string_view what);
+
+// room_shortfall as its failure text.
 std::optional<std::string> check_room(const std::filesystem::path& folder, std::uint64_t bytes,
                                       std::string_view what);
 

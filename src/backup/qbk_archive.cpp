@@ -219,19 +219,30 @@ std::optional<dev_t> disk_of(fs::path path) {
 
 }  // namespace
 
-std::optional<std::string> check_backup_room(const fs::path& data_root,
-                                             const fs::path& target_folder) {
+std::optional<BackupRoomShortfall> backup_room_shortfall(const fs::path& data_root,
+                                                         const fs::path& target_folder) {
   const fs::path pb_data = data_root / "pb_data";
   std::error_code ec;
   std::uint64_t size = tree_size(pb_data, kServerBackupsFolder);
   const auto settings_size = fs::file_size(data_root / std::string(kSettingsDbName), ec);
   if (!ec) size += settings_size;
   const fs::path server_archives = pb_data / std::string(kServerBackupsFolder);
+  auto on = [](BackupDisk disk, std::optional<RoomShortfall> room) {
+    return room ? std::optional(BackupRoomShortfall{disk, *room}) : std::nullopt;
+  };
   const auto data_disk = disk_of(server_archives);
   if (data_disk && data_disk == disk_of(target_folder))
-    return check_room(target_folder, 2 * size, "the backup file");
-  if (auto no_room = check_room(server_archives, size, "the database archive")) return no_room;
-  return check_room(target_folder, size, "the backup file");
+    return on(BackupDisk::BackupFolder, room_shortfall(target_folder, 2 * size));
+  if (auto data = on(BackupDisk::Data, room_shortfall(server_archives, size))) return data;
+  return on(BackupDisk::BackupFolder, room_shortfall(target_folder, size));
+}
+
+std::optional<std::string> check_backup_room(const fs::path& data_root,
+                                             const fs::path& target_folder) {
+  const auto shortfall = backup_room_shortfall(data_root, target_folder);
+  if (!shortfall) return std::nullopt;
+  return no_room_text(shortfall->room, shortfall->disk == BackupDisk::Data ? "the database archive"
+                                                                           : "the backup file");
 }
 
 void prune_server_archives(const fs::path& backups, const fs::path& keep_file) {
@@ -277,7 +288,7 @@ std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& requ
                        platform::to_valid_utf8(source.string()));
   }
   if (!fs::is_directory(request.target_folder, ec)) {
-    return std::string("The selected backup folder does not exist.");
+    return std::string(kNoBackupFolderText);
   }
   // From here the server's archive goes whether the file is written or not: a failed backup
   // (a full disk above all) never leaves a copy of the data in pb_data/backups.

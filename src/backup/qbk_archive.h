@@ -12,12 +12,16 @@
 #include <string_view>
 #include <variant>
 
+#include "src/backup/disk_room.h"
 #include "src/backup/manifest.h"
 
 namespace quenzo::backup {
 
 // An entry is refused at this size: larger ones need the ZIP64 form, which the file never uses.
 inline constexpr std::uint64_t kZipEntryLimit = 4294967296ULL;
+
+inline constexpr std::string_view kNoBackupFolderText =
+    "The selected backup folder does not exist.";
 
 struct ArchiveRequest {
   std::filesystem::path data_root;
@@ -37,9 +41,20 @@ struct ArchiveRequest {
 // Answers the manifest with file_name set to the name written, or the failure text.
 std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& request);
 
+// Which disk lacks the room for a backup: the backup folder's (which also takes the server's
+// archive where the two share a disk), or the data's, where the server writes its archive.
+enum class BackupDisk { BackupFolder, Data };
+struct BackupRoomShortfall {
+  BackupDisk disk = BackupDisk::BackupFolder;
+  RoomShortfall room;
+};
+
 // Before the data server is asked for its archive: the archive (about the data's size, in
 // pb_data/backups) and the backup file made of it (as much again, in `target_folder`) must both
-// fit with check_room's margin, twice the size where they share a disk. Answers the failure text.
+// fit with check_room's margin, twice the size where they share a disk.
+std::optional<BackupRoomShortfall> backup_room_shortfall(
+    const std::filesystem::path& data_root, const std::filesystem::path& target_folder);
+// The same as the failure text.
 std::optional<std::string> check_backup_room(const std::filesystem::path& data_root,
                                              const std::filesystem::path& target_folder);
 

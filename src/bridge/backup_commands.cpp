@@ -44,6 +44,14 @@ Reply manifest_reply(const std::variant<backup::Manifest, std::string>& outcome)
   return Reply::success(json(backup::manifest_record(std::get<backup::Manifest>(outcome))));
 }
 
+// What the page needs to say how much room a backup lacks, in the owner's language.
+json shortfall_record(const backup::BackupRoomShortfall& shortfall) {
+  return {{"disk", shortfall.disk == backup::BackupDisk::Data ? "data" : "backup_folder"},
+          {"needed_bytes", shortfall.room.needed},
+          {"free_bytes", shortfall.room.free},
+          {"missing_bytes", shortfall.room.missing()}};
+}
+
 std::optional<json> path_or_null(const std::optional<std::filesystem::path>& path) {
   if (!path) return json(nullptr);
   return json(platform::to_valid_utf8(path->string()));
@@ -76,6 +84,19 @@ void register_backup_commands(BridgeHost& host) {
           backup::restore_paths().remember_written(request.target_folder / manifest->file_name);
         return manifest_reply(outcome);
       });
+
+  // Asked before the data server writes its archive: a disk without room for the archive and
+  // the file keeps what room it has for the sales.
+  register_command(host.registry, "check_backup_room", Kind::Task,
+                   {{"targetFolder", ArgKind::Text}}, [root](const Args& args, const CallContext&) {
+                     const std::filesystem::path folder = args.text("targetFolder");
+                     std::error_code ec;
+                     if (!std::filesystem::is_directory(folder, ec))
+                       return Reply::failure(std::string(backup::kNoBackupFolderText));
+                     const auto shortfall = backup::backup_room_shortfall(root(), folder);
+                     if (!shortfall) return Reply::success();
+                     return Reply::success(shortfall_record(*shortfall));
+                   });
 
   register_command(host.registry, "validate_backup", Kind::Task, {{"qbkPath", ArgKind::Text}},
                    [](const Args& args, const CallContext&) {

@@ -4,6 +4,8 @@
 
 #include <fstream>
 
+#include "src/backup/disk_room.h"
+#include "src/backup/qbk_archive.h"
 #include "src/backup/restore_paths.h"
 #include "src/backup/test_support.h"
 #include "src/bridge/test_host.h"
@@ -61,6 +63,42 @@ TEST_F(BackupCommands, FinalizeThenValidateAnswerTheManifest) {
       "validate_backup", R"({"qbkPath":")" + (t_.downloads() / "closing.qbk").string() + R"("})");
   ASSERT_TRUE(checked.ok) << checked.error;
   EXPECT_EQ(checked.value, written.value);
+}
+
+// The page asks before the data server writes its archive. The data (its server archives left
+// out) and the settings database go twice onto a disk that takes both the archive and the file,
+// with a tenth more and at least 64 MiB kept free.
+TEST_F(BackupCommands, CheckBackupRoomAnswersWhatTheDiskLacks) {
+  backup::testing::write_text(t_.data() / "pb_data" / "data.db", std::string(3000, 'd'));
+  backup::testing::write_text(t_.data() / "quenzo_settings.db", std::string(1000, 's'));
+  const std::uint64_t needed = 2 * 4000 + (64ULL << 20);
+  const std::string args = R"({"targetFolder":")" + t_.downloads().string() + R"("})";
+  const struct {
+    std::uint64_t free;
+    std::string answer;
+  } cases[] = {
+      {needed, "null"},
+      {needed - 1, R"({"disk":"backup_folder","free_bytes":)" + std::to_string(needed - 1) +
+                       R"(,"missing_bytes":1,"needed_bytes":)" + std::to_string(needed) + "}"},
+      {1 << 20, R"({"disk":"backup_folder","free_bytes":1048576,"missing_bytes":)" +
+                    std::to_string(needed - (1 << 20)) + R"(,"needed_bytes":)" +
+                    std::to_string(needed) + "}"},
+  };
+  for (const auto& c : cases) {
+    backup::test_hooks::pretend_free_bytes(c.free);
+    const Reply reply = t_.call("check_backup_room", args);
+    backup::test_hooks::pretend_free_bytes(std::nullopt);
+    ASSERT_TRUE(reply.ok) << reply.error;
+    EXPECT_EQ(reply.value.dump(), c.answer) << c.free;
+  }
+
+  const Reply missing = t_.call(
+      "check_backup_room", R"({"targetFolder":")" + (t_.tree.root() / "usb").string() + R"("})");
+  EXPECT_FALSE(missing.ok);
+  EXPECT_EQ(missing.error, backup::kNoBackupFolderText);
+  // Only a check: nothing written, the server's archive in place.
+  EXPECT_TRUE(fs::is_empty(t_.downloads()));
+  EXPECT_TRUE(fs::exists(t_.data() / "pb_data" / "backups" / "pb_1.zip"));
 }
 
 TEST_F(BackupCommands, RestoreRefusesAFileNoPickerOrWriterGaveBeforeAnythingElse) {

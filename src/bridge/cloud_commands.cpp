@@ -1,5 +1,6 @@
 #include "src/bridge/cloud_commands.h"
 
+#include "src/backup/admin_calls.h"
 #include "src/cloud/proxy.h"
 #include "src/cloud/secret.h"
 
@@ -31,8 +32,15 @@ void register_cloud_commands(BridgeHost& host, std::function<CloudFiles()> files
        {"apiKey", ArgKind::OptionalText},
        {"enabled", ArgKind::Boolean}},
       [files, mode](const Args& args, const CallContext&) {
-        if (auto error = set_cloud_config(mode(), files(), args.text("baseUrl"),
-                                          args.optional_text("apiKey"), args.boolean("enabled"))) {
+        // The page asked the data server for a grant first; only a member holding
+        // settings.manage gets one, and the host's superuser uses it up here.
+        const auto granted = [&files] {
+          return backup::consume_cloud_link_grant(
+              {superuser_credentials(), files().data_root / "pb_data"}, kCloudAddressNotGranted);
+        };
+        if (auto error =
+                set_cloud_config(mode(), files(), args.text("baseUrl"),
+                                 args.optional_text("apiKey"), args.boolean("enabled"), granted)) {
           return Reply::failure(*error);
         }
         return Reply::success();

@@ -127,8 +127,8 @@ CloudConfig read_cloud_config(const CloudFiles& files) {
 
 std::optional<std::string> set_cloud_config(ServerMode* mode, const CloudFiles& files,
                                             std::string_view base_url,
-                                            const std::optional<std::string>& api_key,
-                                            bool enabled) {
+                                            const std::optional<std::string>& api_key, bool enabled,
+                                            const CloudAddressCheck& address_change) {
   if (!is_server_terminal(mode)) return "Cloud config can only be set on the server terminal.";
   std::string base = trimmed(base_url);
   while (base.ends_with('/')) base.pop_back();
@@ -138,9 +138,16 @@ std::optional<std::string> set_cloud_config(ServerMode* mode, const CloudFiles& 
 
   std::lock_guard lock(config_writer());
   CloudConfig stored = read_stored(files);
+  const bool moved = base != stored.base_url;
+  if (moved && !stored.base_url.empty()) {
+    if (!address_change) return std::string(kCloudAddressNotGranted);
+    if (auto refused = address_change()) return refused;
+  }
+  std::string key = api_key ? trimmed(*api_key) : std::string();
+  // The stored key was given for the old address: a new one gets it only when it is typed again.
+  if (moved && key.empty()) stored.api_key.clear();
   stored.base_url = base;
   stored.enabled = enabled;
-  std::string key = api_key ? trimmed(*api_key) : std::string();
   if (key.empty() && !is_sealed_key(stored.api_key)) key = stored.api_key;
   if (!key.empty()) {
     auto sealed = seal_api_key(key, files.key_file);

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -41,12 +42,21 @@ CloudConfig parse_cloud_config(std::string_view bytes);
 // logged once per process, without the value.
 CloudConfig read_cloud_config(const CloudFiles& files);
 
+// Asked before the link leaves the address it has: nothing when the change is allowed (a member
+// with settings.manage asked for it), else the refusal text.
+using CloudAddressCheck = std::function<std::optional<std::string>()>;
+
+inline constexpr std::string_view kCloudAddressNotGranted =
+    "Changing the online link's address needs the settings.manage right on this terminal.";
+
 // The body of set_cloud_config: null or an error text. A blank or missing api_key keeps the
-// stored one; a stored key in clear text is sealed on the way.
+// stored one while the address stays; a new address drops the stored key unless it is typed
+// again, so the key never follows the link to another host. Leaving a stored address takes
+// `address_change` (none refuses it). A stored key in clear text is sealed on the way.
 std::optional<std::string> set_cloud_config(ServerMode* mode, const CloudFiles& files,
                                             std::string_view base_url,
-                                            const std::optional<std::string>& api_key,
-                                            bool enabled);
+                                            const std::optional<std::string>& api_key, bool enabled,
+                                            const CloudAddressCheck& address_change = {});
 
 // Seals a key that an older version (or a hand edit) left in clear text; run at setup before the
 // poller starts. Nothing happens when the file is missing or already sealed.

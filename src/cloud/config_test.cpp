@@ -110,16 +110,58 @@ TEST_F(CloudConfigTest, SetTrimsTheBaseAndSealsTheKey) {
   EXPECT_EQ(status.dump().find("secret-key-123"), std::string::npos);
 }
 
-TEST_F(CloudConfigTest, BlankOrMissingKeyKeepsTheStoredOne) {
+TEST_F(CloudConfigTest, BlankOrMissingKeyKeepsTheStoredOneWhileTheAddressStays) {
   ASSERT_EQ(set_cloud_config(&server_, files_, "https://x", "k1", true), std::nullopt);
   for (const std::optional<std::string>& key :
        {std::optional<std::string>{}, std::optional<std::string>{"   "}}) {
-    ASSERT_EQ(set_cloud_config(&server_, files_, "https://y", key, false), std::nullopt);
+    ASSERT_EQ(set_cloud_config(&server_, files_, "https://x/", key, false), std::nullopt);
     const auto config = read_cloud_config(files_);
     EXPECT_EQ(config.api_key, "k1");
-    EXPECT_EQ(config.base_url, "https://y");
+    EXPECT_EQ(config.base_url, "https://x");
     EXPECT_FALSE(config.enabled);
   }
+}
+
+// The link moves only with a grant, and the stored key never follows it unless typed again.
+TEST_F(CloudConfigTest, ANewAddressNeedsTheGrantAndTheKeyTypedAgain) {
+  ASSERT_EQ(set_cloud_config(&server_, files_, "https://x", "k1", true), std::nullopt);
+  int asked = 0;
+  const CloudAddressCheck refused = [&] {
+    ++asked;
+    return std::optional<std::string>("not granted");
+  };
+  const CloudAddressCheck granted = [&] {
+    ++asked;
+    return std::optional<std::string>();
+  };
+  EXPECT_EQ(set_cloud_config(&server_, files_, "https://evil.example", "", true),
+            std::string(kCloudAddressNotGranted));
+  EXPECT_EQ(set_cloud_config(&server_, files_, "https://evil.example", "", true, refused),
+            "not granted");
+  EXPECT_EQ(read_cloud_config(files_).base_url, "https://x");
+  EXPECT_EQ(read_cloud_config(files_).api_key, "k1");
+
+  const struct {
+    const char* base;
+    std::optional<std::string> typed;
+    const char* key_after;
+  } cases[] = {
+      {"https://y", std::nullopt, ""},  // blank: the old address's key is dropped
+      {"https://z", "k2", "k2"},        // a key typed for the new address
+      {"https://x", "k2", "k2"},        // the same key typed again
+  };
+  for (const auto& c : cases) {
+    ASSERT_EQ(set_cloud_config(&server_, files_, c.base, c.typed, true, granted), std::nullopt)
+        << c.base;
+    const auto config = read_cloud_config(files_);
+    EXPECT_EQ(config.base_url, c.base);
+    EXPECT_EQ(config.api_key, c.key_after) << c.base;
+  }
+  // The address as it stands asks for no grant.
+  const int before = asked;
+  ASSERT_EQ(set_cloud_config(&server_, files_, "https://x", std::nullopt, false), std::nullopt);
+  EXPECT_EQ(asked, before);
+  EXPECT_EQ(read_cloud_config(files_).api_key, "k2");
 }
 
 TEST_F(CloudConfigTest, BasesTheKeyMayNotGoToAreRefused) {
@@ -129,8 +171,10 @@ TEST_F(CloudConfigTest, BasesTheKeyMayNotGoToAreRefused) {
       {"http://cloud.example/pos", false}, {"https://user:pw@cloud.example/pos", false},
       {"ftp://cloud.example", false},      {"not a url", false},
   };
+  const CloudAddressCheck granted = [] { return std::optional<std::string>(); };
   for (const auto& [base, accepted] : cases) {
-    EXPECT_EQ(set_cloud_config(&server_, files_, base, "k", true) == std::nullopt, accepted)
+    EXPECT_EQ(set_cloud_config(&server_, files_, base, "k", true, granted) == std::nullopt,
+              accepted)
         << base;
   }
 }

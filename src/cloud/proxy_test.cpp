@@ -25,7 +25,9 @@ class CloudRequestTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir_); }
 
   void link(const std::string& base, bool enabled = true, const std::string& key = "K-1") {
-    ASSERT_EQ(set_cloud_config(&server_, files_, base, key, enabled), std::nullopt);
+    // The tests move the link freely: a member's grant stands granted.
+    const CloudAddressCheck granted = [] { return std::optional<std::string>(); };
+    ASSERT_EQ(set_cloud_config(&server_, files_, base, key, enabled, granted), std::nullopt);
   }
   nlohmann::json ok(std::string_view method, std::string_view path,
                     const nlohmann::json& body = nullptr) {

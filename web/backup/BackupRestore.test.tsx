@@ -4,6 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch, type SentRequest } from "../shell/access/testing/fakeFetch";
 import { testMember } from "../shell/access/testing/member";
 import { useUserStore } from "../shell/access/userStore";
+import { useLanguageStore } from "../shell/i18n";
 import { useToastStore } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { installEventHost } from "./testing/eventHost";
@@ -67,6 +68,7 @@ beforeEach(() => {
       note: "Using a temporary folder.",
     }),
     pick_backup_folder: () => null,
+    check_backup_room: () => null,
     pick_backup_file: () => "/media/usb/quenzo-backup-20250303-140509.qbk",
     validate_backup: () => MANIFEST,
     finalize_backup: ({ args }) => ({
@@ -88,6 +90,7 @@ beforeEach(() => {
 
 afterEach(() => {
   cleanup();
+  useLanguageStore.setState({ language: "en" });
   fake.uninstall();
   vi.unstubAllGlobals();
 });
@@ -171,6 +174,42 @@ describe("backing up", () => {
     expect(useSettingsStore.getState().defaultBackupFolder).toBe("/media/usb");
     expect(screen.getByTestId("backup-folder").textContent).toBe("/media/usb");
   });
+
+  const MIB = 1024 * 1024;
+  it.each([
+    [
+      "en",
+      "backup_folder",
+      "Backup failed",
+      "Not enough free space in the backup folder: 10 MB more are needed (150 MB needed, 140 MB free). Free some space there or choose another folder.",
+    ],
+    [
+      "fr",
+      "data",
+      "Échec de la sauvegarde",
+      "Pas assez d'espace libre sur le disque qui contient vos données : il manque 10 Mo (150 Mo nécessaires, 140 Mo libres). Libérez de l'espace sur cet ordinateur, puis réessayez.",
+    ],
+  ])(
+    "in %s, a disk (%s) without room is refused before the data server writes a byte",
+    async (language, disk, title, text) => {
+      useLanguageStore.setState({ language });
+      useSettingsStore.setState({ defaultBackupFolder: "/media/usb" });
+      fake.answer("check_backup_room", ({ targetFolder }) => {
+        expect(targetFolder).toBe("/media/usb");
+        return { disk, needed_bytes: 150 * MIB, free_bytes: 140.5 * MIB, missing_bytes: 9.5 * MIB };
+      });
+      render(<BackupRestore initialAction="backup" />);
+      fireEvent.click(screen.getByTestId("backup-now"));
+      expect((await screen.findByTestId("backup-error")).textContent).toBe(text);
+      expect(server.sent.map((r) => r.path)).not.toContain("/api/admin/backup/prepare");
+      expect(hostCommands()).not.toContain("finalize_backup");
+      expect(useToastStore.getState().toasts[0]).toMatchObject({
+        title,
+        description: text,
+        variant: "destructive",
+      });
+    },
+  );
 
   it("shows the data server's message when the copy fails", async () => {
     useSettingsStore.setState({ defaultBackupFolder: "/media/usb" });

@@ -33,6 +33,7 @@ import { ExerciseView } from "./ExerciseView";
 import { AccessDenied, Hint } from "./parts";
 import { RecoveryNotice } from "./RecoveryNotice";
 import { RestorePanel } from "./RestorePanel";
+import { backUpInto } from "./snapshotFile";
 
 type Variant = "page" | "modal";
 
@@ -142,18 +143,12 @@ function BackupRestoreInHost({
         keepFolder(settings.setDefaultBackupFolder, chosen);
       }
       say(t("settings.backup.progress_preparing", "Preparing a consistent backup…"));
-      const prepared = await backupApi.prepare();
-      say(t("settings.backup.progress_writing", "Writing backup file…"));
-      const manifest = await backupApi.finalize({
-        targetFolder: folder,
-        outName: backupFileName(prepared.createdAt),
-        backupFile: prepared.backupFile,
-        createdAt: prepared.createdAt,
-        pbVersion: prepared.pbVersion,
-        counts: prepared.counts,
-        totalRecords: prepared.total,
-      });
-      const fileName = manifest.file_name ?? "";
+      const { fileName } = await backUpInto(
+        folder,
+        (prepared) => backupFileName(prepared.createdAt),
+        t,
+        () => say(t("settings.backup.progress_writing", "Writing backup file…")),
+      );
       setBackup({ state: "done", progress: "", error: "", result: { fileName, folder } });
       toast({ title: t("settings.backup.backup_done", "Backup created"), description: fileName });
     } catch (error) {

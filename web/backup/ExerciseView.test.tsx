@@ -66,6 +66,7 @@ beforeEach(() => {
   });
   fake = installEventHost({
     get_review_state: () => null,
+    check_backup_room: () => null,
     finalize_backup: ({ args }) => ({ file_name: (args as { outName: string }).outName }),
     validate_backup: () => ({ app: "Quenzo POS" }),
     set_review_state: () => null,
@@ -184,6 +185,25 @@ describe("the exercise view", () => {
     expect(restartAfter).not.toHaveBeenCalled();
   });
 
+  it("archives nothing and resets nothing when the disk has no room for the archive", async () => {
+    fake.answer("check_backup_room", () => ({
+      disk: "backup_folder",
+      needed_bytes: 300 * 1024 * 1024,
+      free_bytes: 100 * 1024 * 1024,
+      missing_bytes: 200 * 1024 * 1024,
+    }));
+    render(<ExerciseView />);
+    await screen.findByTestId("exercise-row-e1");
+    fill("2026", "NEW EXERCISE", "4321");
+    fireEvent.click(screen.getByTestId("exercise-run"));
+    expect((await screen.findByTestId("exercise-error")).textContent).toContain(
+      "200 MB more are needed",
+    );
+    expect(routes()).toEqual(["/api/admin/exercise/preview"]);
+    expect(hostCommands()).not.toContain("finalize_backup");
+    expect(restartAfter).not.toHaveBeenCalled();
+  });
+
   it("with open activity completes it first, once name, word and PIN are given", async () => {
     preflight = { ok: false, heldOrders: 3, openSessions: 1 };
     render(<ExerciseView />);
@@ -236,6 +256,7 @@ describe("the exercise view", () => {
     await screen.findByTestId("exercise-done");
     expect(hostCommands()).toEqual([
       "get_review_state",
+      "check_backup_room",
       "finalize_backup",
       "set_review_state",
       "restore_backup",

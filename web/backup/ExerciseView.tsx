@@ -20,7 +20,7 @@ import { ExerciseHistory } from "./ExerciseHistory";
 import { exerciseArchiveName, returnPointName, suggestExerciseName } from "./exerciseNames";
 import { Hint, ViewTitle, Working } from "./parts";
 import { PreflightNotice } from "./PreflightNotice";
-import { wrapSnapshot } from "./snapshotFile";
+import { backUpInto } from "./snapshotFile";
 
 export const RESTART_AFTER_ROLLOVER_MS = 5_000;
 export const RESTART_AFTER_REVIEW_MS = 4_000;
@@ -101,10 +101,8 @@ export function ExerciseView({ onBusyChange }: { onBusyChange?: (busy: boolean) 
   };
 
   /** Writes the current data into `folder` under the name made from the copy's time. */
-  const archiveInto = async (folder: string, nameFor: (prepared: PrepareAnswer) => string) => {
-    const prepared = await backupApi.prepare();
-    return wrapSnapshot(prepared, folder, nameFor(prepared));
-  };
+  const archiveInto = async (folder: string, nameFor: (prepared: PrepareAnswer) => string) =>
+    (await backUpInto(folder, nameFor, t)).path;
 
   const rollover = async (typedPin: string) => {
     if (!preview) return;

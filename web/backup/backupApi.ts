@@ -56,6 +56,15 @@ export interface FinalizeRequest {
   totalRecords: number;
 }
 
+/** What a disk lacks for a backup, as the host measured it before the data server writes. */
+export interface RoomShortfall {
+  /** "backup_folder": the chosen folder's disk (which also takes the server's copy when shared). */
+  disk: "backup_folder" | "data";
+  needed_bytes: number;
+  free_bytes: number;
+  missing_bytes: number;
+}
+
 export interface AutoBackupConfig {
   enabled: boolean;
   folder: string;
@@ -200,6 +209,11 @@ export const backupApi = {
 
   pickFile(): Promise<string | null> {
     return invoke<string | null>("pick_backup_file");
+  },
+
+  /** Null when the folder's disk (and the data's) have room for the server's copy and the file. */
+  checkRoom(targetFolder: string): Promise<RoomShortfall | null> {
+    return invoke<RoomShortfall | null>("check_backup_room", { targetFolder });
   },
 
   finalize(args: FinalizeRequest): Promise<Manifest> {

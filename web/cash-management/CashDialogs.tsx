@@ -16,9 +16,12 @@ import {
   DropdownMenuContent,
   DropdownMenuTrigger,
   Field,
+  FormMessage,
   Input,
+  readNumberEntry,
   SearchableSelect,
   Textarea,
+  useNumberEntryMessage,
 } from "../ui";
 import { transferProblem, type TransferDraft } from "./cashPage";
 
@@ -32,6 +35,10 @@ function Problem({ text }: { text: string | null }) {
   );
 }
 
+/**
+ * An amount typed as text: a letter or a minus stays as typed with its message, where a number
+ * field would drop it and quietly read "1o0" as 10.
+ */
 function Money({
   value,
   onChange,
@@ -43,20 +50,26 @@ function Money({
   readOnly?: boolean;
   name: string;
 }) {
+  const explain = useNumberEntryMessage();
+  const reading = value.trim() === "" ? null : readNumberEntry(value, { decimals: 2 });
+  const message = explain(reading);
   return (
-    <div className="flex items-center gap-2" dir="ltr">
-      <span className="text-muted-foreground">$</span>
-      <Input
-        name={name}
-        type="number"
-        step="0.01"
-        min={0}
-        placeholder="0.00"
-        value={value}
-        readOnly={readOnly}
-        autoFocus={name === "cash-out-amount"}
-        onChange={(e) => onChange?.(e.target.value)}
-      />
+    <div className="flex flex-col gap-1">
+      <div className="flex items-center gap-2" dir="ltr">
+        <span className="text-muted-foreground">$</span>
+        <Input
+          name={name}
+          inputMode="decimal"
+          autoComplete="off"
+          placeholder="0.00"
+          value={value}
+          readOnly={readOnly}
+          aria-invalid={message ? true : undefined}
+          autoFocus={name === "cash-out-amount"}
+          onChange={(e) => onChange?.(e.target.value)}
+        />
+      </div>
+      {message ? <FormMessage className="text-xs">{message}</FormMessage> : null}
     </div>
   );
 }
@@ -90,11 +103,16 @@ export function CashOutDialog({
   };
   const submit = () =>
     once.run(async () => {
+      const reading = readNumberEntry(amount, { decimals: 2, positive: true });
       if (!amount.trim() || !remark.trim()) {
         setProblem("Le montant et la description sont requis");
         return;
       }
-      if (await onSubmit({ amount: Number(amount), description: remark, category })) {
+      if (!reading.ok) {
+        setProblem("Le montant doit être un nombre supérieur à 0");
+        return;
+      }
+      if (await onSubmit({ amount: reading.value, description: remark, category })) {
         setAmount("");
         setCategory("");
         setRemark("");

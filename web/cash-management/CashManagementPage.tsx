@@ -30,6 +30,8 @@ import {
   EmptyState,
   Input,
   PageHeader,
+  parseNumberText,
+  readNumberEntry,
   SearchableSelect,
 } from "../ui";
 import { CashOutDialog, RegisterDialog, TransferDialog, type RegisterDraft } from "./CashDialogs";
@@ -177,10 +179,14 @@ export default function CashManagementPage() {
         });
         success(t("cash.messages.success_register_modified", "Register modified successfully"));
       } else {
-        const balance = Number(registerDraft.initialBalance);
+        // An empty field opens the register at 0; a text that is no amount is refused in the field.
+        const entry = registerDraft.initialBalance.trim();
+        const balance =
+          entry === "" ? { ok: true as const, value: 0 } : readNumberEntry(entry, { decimals: 2 });
+        if (!balance.ok) return;
         await store.addRegister({
           name: registerDraft.name,
-          initialBalance: Number.isFinite(balance) ? balance : 0,
+          initialBalance: balance.value,
           status: "active",
           accept: registerDraft.accept,
         });
@@ -200,7 +206,7 @@ export default function CashManagementPage() {
     const input = {
       fromRegisterId: draft.fromRegisterId,
       toRegisterId: draft.toRegisterId,
-      amount: Number(draft.amount),
+      amount: parseNumberText(draft.amount) ?? 0,
       description: draft.description.trim(),
     };
     try {

@@ -142,3 +142,23 @@ describe("a dialog that moves cash submits once", () => {
     },
   );
 });
+
+describe("an amount a tired hand types", () => {
+  it.each([
+    ["1o0", "Enter digits only, such as 12.50."],
+    ["-20", "This cannot be negative."],
+  ])("cash out %j stays as typed, says %j and is not sent", async (typed, message) => {
+    const submit = vi.fn(async () => true);
+    render(createElement(CashOutDialog, { open: true, onOpenChange: () => {}, onSubmit: submit }));
+    const amount = document.querySelector('[name="cash-out-amount"]') as HTMLInputElement;
+    fireEvent.change(amount, { target: { value: typed } });
+    fireEvent.change(document.querySelector('[name="cash-out-remark"]')!, {
+      target: { value: "Supplier" },
+    });
+    expect(amount.value).toBe(typed);
+    expect(screen.getByText(message)).toBeTruthy();
+    await act(async () => screen.getByTestId("cash-out-confirm").click());
+    expect(submit).not.toHaveBeenCalled();
+    expect(amount.value).toBe(typed);
+  });
+});

@@ -139,6 +139,14 @@ describe("a movement seen from a register", () => {
       "Please enter a valid amount",
     ],
     [
+      { fromRegisterId: "A", toRegisterId: "B", amount: "1o0", description: "float" },
+      "Please enter a valid amount",
+    ],
+    [
+      { fromRegisterId: "A", toRegisterId: "B", amount: "-5", description: "float" },
+      "Please enter a valid amount",
+    ],
+    [
       { fromRegisterId: "A", toRegisterId: "B", amount: "51", description: "" },
       "Insufficient balance in source register",
     ],

@@ -4,6 +4,7 @@ import { format } from "date-fns";
 import type { CashMovement, MovementsSummary } from "../cash/cashRegistersApi";
 import type { MovementFilter } from "../cash/movementFilter";
 import { csvRow } from "../shell/format/csv";
+import { readNumberEntry } from "../ui/numberEntry";
 
 export type Translate = (
   key: string,
@@ -184,10 +185,9 @@ export function transferProblem(
       "register.error_registers_must_be_different",
       "Source and destination registers must be different",
     ];
-  const amount = Number(draft.amount);
-  if (!draft.amount.trim() || !Number.isFinite(amount) || amount <= 0)
-    return ["register.error_invalid_amount", "Please enter a valid amount"];
-  if (amount > balanceOf(draft.fromRegisterId))
+  const reading = readNumberEntry(draft.amount, { decimals: 2, positive: true });
+  if (!reading.ok) return ["register.error_invalid_amount", "Please enter a valid amount"];
+  if (reading.value > balanceOf(draft.fromRegisterId))
     return ["register.error_insufficient_balance", "Insufficient balance in source register"];
   if (!draft.description.trim())
     return ["register.error_description_required", "Please enter a description"];

@@ -15,8 +15,10 @@ import {
   SearchableSelect,
   Textarea,
   TimePicker,
+  entryProblem,
+  useNumberEntryMessage,
 } from "../ui";
-import { canSave, type ExpenseFormValues } from "./expensesPage";
+import { canSave, EXPENSE_AMOUNT, type ExpenseFormValues } from "./expensesPage";
 
 export function ExpenseFormDialog({
   values,
@@ -38,6 +40,7 @@ export function ExpenseFormDialog({
   onNewCategory: () => void;
 }) {
   const { t } = useTranslation();
+  const explain = useNumberEntryMessage();
   const once = useSubmitOnce();
   if (!values) return null;
   const set = (patch: Partial<ExpenseFormValues>) => onChange({ ...values, ...patch });
@@ -63,7 +66,10 @@ export function ExpenseFormDialog({
           />
         </Field>
         <div className="grid gap-3 sm:grid-cols-3">
-          <Field label={t("expenses.modal.amount", "Amount")}>
+          <Field
+            label={t("expenses.modal.amount", "Amount")}
+            error={explain(entryProblem(values.amount, EXPENSE_AMOUNT))}
+          >
             <Input
               name="amount"
               inputMode="decimal"

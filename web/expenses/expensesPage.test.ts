@@ -49,6 +49,9 @@ describe("expense form", () => {
     ["abc", null],
     ["", null],
     ["12,5", 12.5],
+    ["1o0", null],
+    ["0x10", null],
+    ["1e3", null],
   ])("amount %j saves as %j", (amount, saved) => {
     expect(formAmount({ ...emptyForm(), amount })).toBe(saved);
   });

@@ -4,6 +4,7 @@ import { endOfDay, format, startOfMonth } from "date-fns";
 import { csvRow } from "../shell/format/csv";
 import { activePreset, datePresets, type PresetKey } from "../shell/dateRanges";
 import type { Expense, ExpenseFilter } from "./expensesApi";
+import { readNumberEntry } from "../ui/numberEntry";
 
 export const QUICK_RANGES: readonly PresetKey[] = [
   "today",
@@ -59,10 +60,12 @@ export interface ExpenseFormValues {
   recipient?: string;
 }
 
-/** The amount when it is a number above 0, else null: nothing is saved. */
+export const EXPENSE_AMOUNT = { decimals: 2, positive: true } as const;
+
+/** The amount when it is a number above 0, read strictly, else null: nothing is saved. */
 export function formAmount(values: ExpenseFormValues): number | null {
-  const amount = Number(values.amount.replace(",", "."));
-  return values.amount.trim() && Number.isFinite(amount) && amount > 0 ? amount : null;
+  const reading = readNumberEntry(values.amount, EXPENSE_AMOUNT);
+  return reading.ok ? reading.value : null;
 }
 
 export function canSave(values: ExpenseFormValues): boolean {

@@ -100,6 +100,8 @@ const ARABIC_CLEAR_KEPT = settings(
     .split(" ")
     .map((n) => `clear_db_${n}`),
 );
+// What the clear-database tab's categories and presets say they delete: whole in every language.
+const clearDbNamed = (k: string) => /^settings\.clear_db_(cat_|preset_|preserved$)/.test(k);
 // The shell's pager, held-orders and inventory switches, which Arabic and Chinese lack.
 const SHELL_SETTINGS_GAPS = settings(
   "enable_pager",
@@ -125,13 +127,15 @@ const SETTINGS_GAPS: Record<string, readonly string[]> = {
   ],
   ar: [
     ...SETTINGS_COMMON_GAPS,
-    ...keysWhere((k) => k.startsWith("settings.clear_") && !ARABIC_CLEAR_KEPT.includes(k)),
+    ...keysWhere(
+      (k) => k.startsWith("settings.clear_") && !ARABIC_CLEAR_KEPT.includes(k) && !clearDbNamed(k),
+    ),
     ...settings("kiosk_allowed_languages", "kiosk_allowed_languages_desc"),
     ...SHELL_SETTINGS_GAPS,
   ],
   cn: [
     ...SETTINGS_COMMON_GAPS,
-    ...keysWhere((k) => /^settings\.(kiosk|clear|customer)_/.test(k)),
+    ...keysWhere((k) => /^settings\.(kiosk|clear|customer)_/.test(k) && !clearDbNamed(k)),
     ...keysWhere((k) => k.startsWith("customer.")),
     ...keysWhere((k) => !k.includes(".") && k !== "send_whatsapp"),
     ...settings("tab_clear_db", "tab_customer_display", "tab_kiosk"),
@@ -273,8 +277,9 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    // With the drawer printer list's three test and spooler texts in every language.
-    expect(LANGUAGES.map(settingsCount)).toEqual([1087, 1052, 1007, 830, 1087]);
+    // With the drawer printer list's three test and spooler texts, the backup's two room texts and
+    // what each clearing category deletes.
+    expect(LANGUAGES.map(settingsCount)).toEqual([1105, 1068, 1044, 867, 1105]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(93);

@@ -217,7 +217,7 @@ function Receive() {
     if (saving) return;
     setSaving(true);
     try {
-      const receiptId = await receive(buildBody(form, answer));
+      const { receiptId, earlier } = await receive(buildBody(form, answer));
       const next = {
         supplierId: form.supplierId,
         method: answer.method,
@@ -230,8 +230,17 @@ function Receive() {
         await printReceipt(stored, answer.paidAmount, useInventoryStore.getState(), t, fmt);
       };
       toast({
-        title: t("inventory.recv.success", "Stock received."),
-        description: t("inventory.recv.print_offer", "Print reception note?"),
+        title: earlier
+          ? t("inventory.recv.saved_earlier", "This receipt was already saved as {{reference}}.", {
+              reference: earlier.reference,
+            })
+          : t("inventory.recv.success", "Stock received."),
+        description: earlier
+          ? t(
+              "inventory.recv.saved_earlier_desc",
+              "The changes made since were not saved: check it in the recent receipts and correct it there.",
+            )
+          : t("inventory.recv.print_offer", "Print reception note?"),
         action: (
           <Button size="sm" variant="outline" onClick={() => void printNow().catch(() => {})}>
             {t("inventory.recv.print_action", "Print")}
@@ -254,6 +263,17 @@ function Receive() {
         setForm((f) => ({ ...f, refDirty: false }));
         const reference = await stockReceiptsApi.nextReference();
         setForm((f) => ({ ...f, reference }));
+      } else if (statusOf(error) === 409 && e.response?.data?.code === "idempotency_key_reused") {
+        // The key saved a receipt that could not be read back: the draft takes a new key, so a
+        // further save is a receipt of its own rather than a refusal that never ends.
+        toastError(
+          t("common.error", "Error"),
+          t(
+            "inventory.recv.key_reused",
+            "This draft was already saved as a receipt with other contents. Check the recent receipts before saving it again.",
+          ),
+        );
+        setForm((f) => ({ ...f, idempotencyKey: newIdempotencyKey() }));
       } else showError(t, error);
     } finally {
       setSaving(false);

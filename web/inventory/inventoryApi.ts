@@ -270,6 +270,15 @@ export const stockReceiptsApi = {
   nextReference,
   receiveAtomic: (body: ReceiveBody): Promise<{ receiptId: string }> =>
     pb.send("/api/inventory/receive", { method: "POST", body }),
+  /** Whether a draft's key already saved a receipt: asked after a save's answer was lost. */
+  landed: (
+    idempotencyKey: string,
+  ): Promise<{ landed: boolean; receiptId?: string; reference?: string }> =>
+    pb.send("/api/inventory/receive/landed", {
+      method: "POST",
+      body: { idempotencyKey },
+      requestKey: null,
+    }),
   update: async (id: string, changes: ReceiptChanges): Promise<StockReceipt> =>
     receiptOf(
       (await pb.send("/api/inventory/receipts/edit", { method: "POST", body: { id, ...changes } }))

@@ -1,9 +1,9 @@
 import { ClientResponseError } from "pocketbase";
 import { describe, expect, it, vi } from "vitest";
 
-const api = vi.hoisted(() => ({ atomic: vi.fn() }));
+const api = vi.hoisted(() => ({ atomic: vi.fn(), landed: vi.fn() }));
 vi.mock("./inventoryApi", () => ({
-  stockReceiptsApi: { receiveAtomic: api.atomic },
+  stockReceiptsApi: { receiveAtomic: api.atomic, landed: api.landed },
 }));
 const { buildBody, emptyForm, readDraft, receive } = await import("./receiveForm");
 
@@ -39,6 +39,34 @@ describe("receiving", () => {
       expect(api.atomic).toHaveBeenCalledTimes(1);
     },
   );
+
+  it.each([
+    ["a lost answer", new ClientResponseError({ status: 0 }), { receiptId: "rc7" }],
+    [
+      "a retry refused for its changed draft",
+      new ClientResponseError({
+        status: 409,
+        response: { data: { code: "idempotency_key_reused" } },
+      }),
+      { receiptId: "rc7", earlier: { reference: "RCV-0007" } },
+    ],
+  ])("after %s answers the receipt the key saved", async (_name, lost, received) => {
+    api.atomic.mockRejectedValueOnce(lost);
+    api.landed.mockResolvedValueOnce({ landed: true, receiptId: "rc7", reference: "RCV-0007" });
+    const body = { ...buildBody(form, { paidAmount: 0, method: "cash", registerId: "" }) };
+    expect(await receive(body)).toEqual(received);
+    expect(api.landed).toHaveBeenLastCalledWith(body.idempotencyKey);
+  });
+
+  it("keeps the error when the key saved nothing or the question goes unanswered", async () => {
+    const lost = new ClientResponseError({ status: 0 });
+    const body = buildBody(form, { paidAmount: 0, method: "cash", registerId: "" });
+    api.atomic.mockRejectedValue(lost);
+    api.landed.mockResolvedValueOnce({ landed: false });
+    await expect(receive(body)).rejects.toBe(lost);
+    api.landed.mockRejectedValueOnce(lost);
+    await expect(receive(body)).rejects.toBe(lost);
+  });
 
   it("restores a draft with its key, and not one without content", () => {
     const stored = JSON.stringify({

@@ -1,6 +1,7 @@
 // The receive form's rules apart from its screen: which lines are saved, the request, the draft
 // kept in the browser storage, the due date from the supplier's terms and the receive itself.
 import { addDays, format } from "date-fns";
+import { statusOf } from "../catalogue/recordFields";
 import { parseNumberText } from "../ui";
 import { stockReceiptsApi, type ReceiveBody } from "./inventoryApi";
 import { dayStart } from "./pageParts";
@@ -127,12 +128,38 @@ export function buildBody(
   };
 }
 
+export interface Received {
+  receiptId: string;
+  /**
+   * Set when the save's answer was lost and the draft's key had already saved a receipt: the
+   * draft changed since, and the receipt holds it as it was first sent (its number given).
+   */
+  earlier?: { reference: string };
+}
+
+const keyReused = (error: unknown) =>
+  statusOf(error) === 409 &&
+  (error as { response?: { data?: { code?: string } } }).response?.data?.code ===
+    "idempotency_key_reused";
+
 /**
  * The receipt, its stock and the supplier's payment in one data-server transaction. There is
- * no two-step path: the pages never write stock movements themselves.
+ * no two-step path: the pages never write stock movements themselves. After a lost answer, or a
+ * retry refused for a changed draft, the key tells whether the first save landed, and that
+ * receipt is the answer instead of an error that leaves the draft stuck.
  */
-export async function receive(body: ReceiveBody): Promise<string> {
-  return (await stockReceiptsApi.receiveAtomic(body)).receiptId;
+export async function receive(body: ReceiveBody): Promise<Received> {
+  try {
+    return { receiptId: (await stockReceiptsApi.receiveAtomic(body)).receiptId };
+  } catch (error) {
+    const lost = statusOf(error) === 0;
+    if (!lost && !keyReused(error)) throw error;
+    const first = await stockReceiptsApi.landed(body.idempotencyKey).catch(() => null);
+    if (!first?.landed || !first.receiptId) throw error;
+    return lost
+      ? { receiptId: first.receiptId }
+      : { receiptId: first.receiptId, earlier: { reference: first.reference ?? "" } };
+  }
 }
 
 /** A stored draft worth restoring: a line with an ingredient, a supplier reference or a note. */

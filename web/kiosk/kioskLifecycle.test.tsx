@@ -3,6 +3,7 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
+import { useLanguageStore } from "../shell/i18n";
 import { useKioskLifecycle } from "./kioskLifecycle";
 import { useKioskSessionStore } from "./kioskSession";
 
@@ -77,5 +78,14 @@ describe("the kiosk page's life", () => {
     await mounted(false);
     await act(() => vi.advanceTimersByTimeAsync(120_000));
     expect([session().sessionSeq, usePosStore.getState().sourceType]).toEqual([seq, "POS"]);
+  });
+
+  it("gives the staff their language back when the kiosk is left", async () => {
+    useLanguageStore.setState({ language: "fr" });
+    const hook = await mounted();
+    act(() => useLanguageStore.getState().setLanguage("ar"));
+    expect(useLanguageStore.getState().language).toBe("ar");
+    hook.unmount();
+    expect(useLanguageStore.getState().language).toBe("fr");
   });
 });

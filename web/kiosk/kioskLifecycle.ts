@@ -3,6 +3,7 @@
 import { useEffect } from "react";
 import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
+import { useLanguageStore } from "../shell/i18n";
 import { guestActivity, idleTick, resetKioskSession } from "./kioskFlow";
 import { useKioskSessionStore } from "./kioskSession";
 
@@ -14,6 +15,8 @@ export function useKioskLifecycle(enabled: boolean): void {
   useEffect(() => {
     if (!enabled) return;
     let live = true;
+    // The language a guest picks belongs to the kiosk session: the staff get theirs back after.
+    const staffLanguage = useLanguageStore.getState().language;
     void (async () => {
       // A pending live-order save of the till must land before the kiosk clears the cart.
       await usePosStore
@@ -40,6 +43,7 @@ export function useKioskLifecycle(enabled: boolean): void {
       for (const name of ACTIVITY_EVENTS) window.removeEventListener(name, guestActivity);
       resetKioskSession("unmount");
       usePosStore.getState().setSourceType("POS");
+      useLanguageStore.getState().setLanguage(staffLanguage);
     };
   }, [enabled]);
 

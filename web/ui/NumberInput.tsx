@@ -1,13 +1,17 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "../shell/i18n";
+import { FormMessage } from "./Field";
 import { Input, type InputProps } from "./Input";
 import {
   decimalSeparatorOf,
   formatNumberDraft,
   isNumberDraft,
   parseNumberText,
+  readNumberEntry,
   settleNumber,
+  type NumberRules,
 } from "./numberEntry";
+import { useNumberEntryMessage } from "./numberEntryMessage";
 
 export type NumberInputProps = Omit<InputProps, "value" | "onChange" | "type" | "min" | "max"> & {
   value: number | null;
@@ -19,10 +23,18 @@ export type NumberInputProps = Omit<InputProps, "value" | "onChange" | "type" | 
   allowNegative?: boolean;
 };
 
+/** What is wrong with a typed text, or null while it is a number or still being typed. */
+export function numberDraftProblem(text: string, rules: NumberRules) {
+  if (isNumberDraft(text, rules)) return null;
+  const reading = readNumberEntry(text, rules);
+  return reading.ok ? null : reading;
+}
+
 /**
  * A number field that takes a comma or a point as the decimal separator and shows the one the
- * formatters use for the current language. Keystrokes that would not make a number are refused;
- * the value is rounded and bounded when the field loses focus.
+ * formatters use for the current language. A text that is not a number stays as typed, marked
+ * and explained, and the field's value is null meanwhile: a letter typed by mistake is never
+ * dropped so that "1o0" would quietly become 10. The value is bounded when the field loses focus.
  */
 export function NumberInput({
   value,
@@ -35,35 +47,47 @@ export function NumberInput({
   ...props
 }: NumberInputProps) {
   const { language } = useTranslation();
+  const explain = useNumberEntryMessage();
   const separator = decimalSeparatorOf(language);
   const [draft, setDraft] = useState(() => formatNumberDraft(value, separator));
+  const rules = { decimals, allowNegative };
+  const problem = numberDraftProblem(draft, rules);
 
-  // A value set from outside replaces the draft unless the draft already means it.
+  // A value set from outside replaces the draft unless the draft already means it, or holds a
+  // refused text the value cannot stand for.
   useEffect(() => {
     setDraft((current) =>
-      parseNumberText(current) === value ? current : formatNumberDraft(value, separator),
+      parseNumberText(current) === value ||
+      (value === null && numberDraftProblem(current, { decimals, allowNegative }))
+        ? current
+        : formatNumberDraft(value, separator),
     );
-  }, [value, separator]);
+  }, [value, separator, decimals, allowNegative]);
 
   return (
-    <Input
-      inputMode={decimals > 0 ? "decimal" : "numeric"}
-      autoComplete="off"
-      {...props}
-      value={draft}
-      onChange={(event) => {
-        const text = event.target.value;
-        if (!isNumberDraft(text, { decimals, allowNegative })) return;
-        setDraft(text);
-        const parsed = parseNumberText(text);
-        if (parsed !== value) onValueChange(parsed);
-      }}
-      onBlur={(event) => {
-        const settled = settleNumber(parseNumberText(draft), { decimals, min, max });
-        setDraft(formatNumberDraft(settled, separator));
-        if (settled !== value) onValueChange(settled);
-        onBlur?.(event);
-      }}
-    />
+    <>
+      <Input
+        inputMode={decimals > 0 ? "decimal" : "numeric"}
+        autoComplete="off"
+        {...props}
+        aria-invalid={problem ? true : props["aria-invalid"]}
+        value={draft}
+        onChange={(event) => {
+          const text = event.target.value;
+          setDraft(text);
+          const parsed = numberDraftProblem(text, rules) ? null : parseNumberText(text);
+          if (parsed !== value) onValueChange(parsed);
+        }}
+        onBlur={(event) => {
+          if (!problem) {
+            const settled = settleNumber(parseNumberText(draft), { decimals, min, max });
+            setDraft(formatNumberDraft(settled, separator));
+            if (settled !== value) onValueChange(settled);
+          }
+          onBlur?.(event);
+        }}
+      />
+      {problem ? <FormMessage className="text-xs">{explain(problem, decimals)}</FormMessage> : null}
+    </>
   );
 }

@@ -21,12 +21,17 @@ export { PasswordInput, type PasswordInputProps } from "./PasswordInput";
 export { SearchInput } from "./SearchInput";
 export {
   decimalSeparatorOf,
+  entryProblem,
   formatNumberDraft,
   isNumberDraft,
   parseNumberText,
+  readNumberEntry,
   settleNumber,
   type DecimalSeparator,
+  type NumberEntryError,
+  type NumberReading,
 } from "./numberEntry";
+export { useNumberEntryMessage } from "./numberEntryMessage";
 export { Field, FormMessage, Label } from "./Field";
 export { Select, type SelectItem, type SelectProps } from "./Select";
 export {

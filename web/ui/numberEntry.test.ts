@@ -4,6 +4,7 @@ import {
   formatNumberDraft,
   isNumberDraft,
   parseNumberText,
+  readNumberEntry,
   settleNumber,
 } from "./numberEntry";
 
@@ -68,5 +69,35 @@ describe("showing and settling", () => {
     [null, { decimals: 2, min: 0 }, null],
   ])("%j with %j settles on %j", (value, bounds, expected) => {
     expect(settleNumber(value, bounds)).toBe(expected);
+  });
+});
+
+describe("readNumberEntry: what a tired hand types", () => {
+  const kinds = {
+    price: { decimals: 2 },
+    amount: { decimals: 2, positive: true },
+    quantity: { decimals: 0, positive: true },
+    adjustment: { decimals: 2, allowNegative: true },
+  };
+  it.each([
+    ["price", "12,50", { ok: true, value: 12.5 }],
+    ["price", "0", { ok: true, value: 0 }],
+    ["price", "-8", { ok: false, error: "negative" }],
+    ["price", "1o0", { ok: false, error: "invalid" }],
+    ["price", "1o.3S", { ok: false, error: "invalid" }],
+    ["price", "12.345", { ok: false, error: "decimals" }],
+    ["price", "", { ok: false, error: "required" }],
+    ["amount", "1o.3S", { ok: false, error: "invalid" }],
+    ["amount", "0", { ok: false, error: "zero" }],
+    ["amount", "-0,5", { ok: false, error: "negative" }],
+    ["amount", "١٠٠", { ok: true, value: 100 }],
+    ["quantity", "3", { ok: true, value: 3 }],
+    ["quantity", "0", { ok: false, error: "zero" }],
+    ["quantity", "2.5", { ok: false, error: "decimals" }],
+    ["quantity", "3x", { ok: false, error: "invalid" }],
+    ["adjustment", "-8", { ok: true, value: -8 }],
+    ["adjustment", "-8o", { ok: false, error: "invalid" }],
+  ] as const)("%s %j reads %j", (kind, text, reading) => {
+    expect(readNumberEntry(text, kinds[kind])).toEqual(reading);
   });
 });

@@ -11,7 +11,7 @@ export function decimalSeparatorOf(language: string): DecimalSeparator {
 export type NumberRules = {
   /** Digits allowed after the separator; 0 makes the entry a whole number. */
   decimals: number;
-  allowNegative: boolean;
+  allowNegative?: boolean;
 };
 
 // Arabic-Indic and Persian digits, as an Arabic keyboard types them.
@@ -54,6 +54,41 @@ export function parseNumberText(text: string): number | null {
   if (!/^-?(\d+\.?\d*|\.\d+)$/.test(t)) return null;
   const value = Number(t);
   return Number.isFinite(value) ? value : null;
+}
+
+export type NumberEntryError = "required" | "invalid" | "negative" | "decimals" | "zero";
+export type NumberReading = { ok: true; value: number } | { ok: false; error: NumberEntryError };
+
+/**
+ * A finished entry read strictly, the one reading every amount, price and quantity field shares:
+ * a text with letters or stray signs ("1o0", "1o.3S") is not a number, a minus where the field
+ * takes none is refused, and more digits after the separator than the field keeps are refused
+ * rather than rounded away, so what is stored is what was typed.
+ */
+export function readNumberEntry(
+  text: string,
+  { decimals, allowNegative = false, positive = false }: NumberRules & { positive?: boolean },
+): NumberReading {
+  const t = normalise(text);
+  if (t === "") return { ok: false, error: "required" };
+  if (t.startsWith("-") && !allowNegative) return { ok: false, error: "negative" };
+  const value = parseNumberText(text);
+  if (value === null) return { ok: false, error: "invalid" };
+  if (value < 0 && !allowNegative) return { ok: false, error: "negative" };
+  const factor = 10 ** decimals;
+  if (Math.round(value * factor) / factor !== value) return { ok: false, error: "decimals" };
+  if (positive && value <= 0) return { ok: false, error: "zero" };
+  return { ok: true, value };
+}
+
+/** Why a typed text is refused, for the message under its field; null when empty or readable. */
+export function entryProblem(
+  text: string,
+  rules: NumberRules & { positive?: boolean },
+): Extract<NumberReading, { ok: false }> | null {
+  if (normalise(text) === "") return null;
+  const reading = readNumberEntry(text, rules);
+  return reading.ok ? null : reading;
 }
 
 /** A number as the field shows it: the language's separator, no trailing zeros. */

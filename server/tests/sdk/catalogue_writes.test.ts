@@ -117,6 +117,53 @@ describe("POST /api/catalogue/reorder", () => {
   });
 });
 
+describe("prices a tired hand types", () => {
+  const refusal = async (write: () => Promise<unknown>) => {
+    try {
+      await write();
+      return null;
+    } catch (e) {
+      const err = e as {
+        status: number;
+        response: { data?: Record<string, unknown> };
+      };
+      return {
+        status: err.status,
+        fields: Object.keys(err.response.data ?? {}),
+      };
+    }
+  };
+
+  it.each([
+    ["products", { name: "Minus", price: -8 }, "price"],
+    ["products", { name: "Letters", price: "1o0" }, "price"],
+    ["products", { name: "Cost", price: 4, cost_price: -1 }, "cost_price"],
+    ["products", { name: "Cost letters", price: 4, cost_price: "1o.3S" }, "cost_price"],
+    ["supplements", { name: "Minus cheese", price: -0.5 }, "price"],
+  ])("a new %s record %j is refused naming %s", async (collection, record, field) => {
+    const answer = await refusal(() =>
+      cashier.collection(collection).create(record, { requestKey: null }),
+    );
+    expect(answer).toEqual({ status: 400, fields: [field] });
+  });
+
+  it("an edit to a negative price is refused and the stored price stays", async () => {
+    const tea = await admin.collection("products").create({ name: "Tea", price: 2 });
+    for (const form of [{ price: -8 }, { price: "1o0" }]) {
+      const answer = await refusal(() =>
+        cashier.collection("products").update(tea.id, form, { requestKey: null }),
+      );
+      expect(answer).toEqual({ status: 400, fields: ["price"] });
+    }
+    expect((await admin.collection("products").getOne(tea.id)).price).toBe(2);
+    // Through the pages' own products API as well: the editor's save fails with the field.
+    pb.baseURL = server.url;
+    pb.authStore.save(cashier.authStore.token, cashier.authStore.record);
+    await expect(productsApi.update(tea.id, { price: -8 })).rejects.toMatchObject({ status: 400 });
+    expect((await admin.collection("products").getOne(tea.id)).price).toBe(2);
+  });
+});
+
 describe("pictures of the catalogue", () => {
   it("refuses an SVG sent as image/png and keeps a PNG", async () => {
     const products = admin.collection("products");

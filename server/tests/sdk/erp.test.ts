@@ -516,6 +516,32 @@ describe("checkout", () => {
       409,
       "client_key_reused",
     ]);
+
+    // A till whose answer was lost asks by the key, from another terminal too, and is shown
+    // the sale as first recorded; a key that recorded nothing answers so.
+    const landed = await post(otherTill, "/api/erp/checkout/landed", {
+      clientKey: body.clientKey,
+    });
+    expect(landed).toEqual({
+      status: 200,
+      body: { landed: true, sale: first.body },
+    });
+    expect(
+      (await post(cashier, "/api/erp/checkout/landed", { clientKey: key() }))
+        .body,
+    ).toEqual({ landed: false });
+    const stranger = await newMember(server, admin, "lookup@quenzo.test", {
+      role: "custom",
+      role_key: "cashier",
+      permission_overrides: { grant: [], revoke: ["erp.pos.sell"] },
+    });
+    expect(
+      (
+        await post(stranger, "/api/erp/checkout/landed", {
+          clientKey: body.clientKey,
+        })
+      ).status,
+    ).toBe(403);
   });
 
   it.each([
@@ -566,8 +592,13 @@ describe("checkout", () => {
       }),
     );
     expect(res.body.error).toBe(code);
-    if (code === "totals_mismatch")
+    if (code === "totals_mismatch") {
       expect([res.body.serverTotal, res.body.clientTotal]).toEqual([10, 9]);
+      // Each line's current price, so the till can say which one moved since it read it.
+      expect(res.body.lines).toEqual([
+        { variantId: v.id, unitPrice: 10, catalogUnitPrice: 10 },
+      ]);
+    }
     expect((await variant(v.id)).stock).toBe(5);
     expect(await balance(till)).toBe(0);
   });

@@ -653,6 +653,30 @@ describe("receiving and supplier money", () => {
       409,
       "idempotency_key_reused",
     ]);
+
+    // After a lost answer the page asks by the draft's key which receipt it saved.
+    const stored = await admin
+      .collection("stock_receipts")
+      .getOne(a.body.receiptId);
+    expect(
+      await post(managerTwin, "/api/inventory/receive/landed", {
+        idempotencyKey: "key-1",
+      }),
+    ).toEqual({
+      status: 200,
+      body: {
+        landed: true,
+        receiptId: a.body.receiptId,
+        reference: stored.reference,
+      },
+    });
+    expect(
+      (
+        await post(manager, "/api/inventory/receive/landed", {
+          idempotencyKey: "key-none",
+        })
+      ).body,
+    ).toEqual({ landed: false });
   });
 
   it.each([

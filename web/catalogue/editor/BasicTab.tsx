@@ -42,7 +42,6 @@ export function BasicTab({
       <Field label={t("selling_price", "Selling Price")} required>
         <NumberInput
           data-testid="editor-price"
-          allowNegative
           placeholder="0.00"
           value={Number.isFinite(form.price) ? form.price : null}
           onValueChange={(price) => change({ price: price ?? NaN })}

@@ -84,14 +84,20 @@ describe("the product editor", () => {
   });
 
   it.each([
-    ["0", true],
-    ["", true],
-    ["-1", false],
-    ["4", false],
-  ])("price %j: Save Item disabled %s", (price, disabled) => {
+    ["0", true, null],
+    ["", true, null],
+    ["4", false, null],
+    ["-8", true, "This cannot be negative."],
+    ["1o0", true, "Enter digits only, such as 12.50."],
+    ["1o.3S", true, "Enter digits only, such as 12.50."],
+    ["2.555", true, "Use at most 2 digits after the separator."],
+  ])("price %j: Save Item disabled %s, message %j", (price, disabled, message) => {
     open(tea, vi.fn());
     type("editor-price", price);
     expect(saveButton().disabled).toBe(disabled);
+    const field = screen.getByTestId("editor-price") as HTMLInputElement;
+    expect(field.value).toBe(price);
+    expect(screen.queryByRole("alert")?.textContent ?? null).toBe(message);
   });
 
   it("a refused write keeps the editor open with what was typed", async () => {

@@ -73,7 +73,7 @@ export function canSave(form: EditorForm): boolean {
     form.name !== "" &&
     (form.categoryId !== "" || form.category !== "") &&
     Number.isFinite(form.price) &&
-    form.price !== 0
+    form.price > 0
   );
 }
 

@@ -33,6 +33,7 @@ import {
   TabsList,
   TabsTrigger,
   cn,
+  readNumberEntry,
 } from "../../ui";
 import { printLoyaltyTicket, printPaymentTicket } from "../statements/eventTickets";
 import { generateStatementPDFBlob } from "../statements/statementPdfs";
@@ -226,15 +227,18 @@ export default function FinancialHistoryPage() {
 
   const savePayment = async () => {
     if (!payment) return;
+    // A text that is no amount is refused in its field, never sent as 0.
+    const reading = readNumberEntry(payment.amount, { decimals: 2, positive: true });
+    if (!reading.ok) return;
+    const amount = reading.value;
     setBusy(true);
     try {
-      const amount = Number(payment.amount.replace(",", "."));
       // The route writes the payment, its cash movement and the order's paid figures together.
       await paymentsApi.saveCustomerPayment({
         id: payment.id || undefined,
         customerId: customer.id,
         orderId: payment.orderId,
-        amount: Number.isFinite(amount) ? amount : 0,
+        amount,
         method: payment.method,
         registerId: payment.destinationId,
         note: payment.note,

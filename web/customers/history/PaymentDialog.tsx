@@ -12,6 +12,8 @@ import {
   Field,
   Input,
   Select,
+  entryProblem,
+  useNumberEntryMessage,
 } from "../../ui";
 
 export interface PaymentDraft {
@@ -43,6 +45,7 @@ export function PaymentDialog({
   registers: readonly CashRegister[];
 }) {
   const { t } = useTranslation();
+  const explain = useNumberEntryMessage();
   const once = useSubmitOnce();
   if (!draft) return null;
   const editing = !!draft.id;
@@ -63,7 +66,10 @@ export function PaymentDialog({
             {t("financial.dialog.balance_recalc", "Balance will recalculate automatically.")}
           </DialogDescription>
         </DialogHeader>
-        <Field label={t("financial.dialog.amount", "Amount")}>
+        <Field
+          label={t("financial.dialog.amount", "Amount")}
+          error={explain(entryProblem(draft.amount, { decimals: 2, positive: true }))}
+        >
           <Input
             name="payment-amount"
             inputMode="decimal"

@@ -7,9 +7,17 @@ import { useUserStore } from "../../shell/access/userStore";
 import { useCurrency } from "../../shell/format/currency";
 import { useTranslation } from "../../shell/i18n";
 import { toast } from "../../shell/providers/toast";
-import { Badge, Input, parseNumberText } from "../../ui";
+import {
+  Badge,
+  Button,
+  Input,
+  readNumberEntry,
+  useNumberEntryMessage,
+  type NumberReading,
+} from "../../ui";
 import { erpPage } from "../ErpRouteGuard";
 import { useCatalogStore } from "../useCatalogStore";
+import { followRetailCatalog } from "./catalogLive";
 import { newClientKey } from "./clientKey";
 import { HoldDialog, type HoldMode } from "./HoldDialog";
 import { printRetailReceipt } from "./retailReceipt";
@@ -33,9 +41,14 @@ import {
 type Hint = { text: string; tone: "info" | "error" } | null;
 
 /** Number from a prompt answer: empty reads 0, a text that is not a number is ignored. */
-export function promptNumber(answer: string | null): number | null {
+/**
+ * A prompt's answer: null when cancelled; an empty answer is 0 (a quantity of 0 takes the line
+ * off); a text that is no number, or a negative one, is refused with its reason, never rounded
+ * up to 0 or dropped without a word.
+ */
+export function promptNumber(answer: string | null, decimals: number): NumberReading | null {
   if (answer === null) return null;
-  return answer.trim() === "" ? 0 : parseNumberText(answer);
+  return answer.trim() === "" ? { ok: true, value: 0 } : readNumberEntry(answer, { decimals });
 }
 
 const ignore = () => undefined;
@@ -84,6 +97,7 @@ function PaymentSheet({
 /** /erp/pos: the keyboard till of the retail catalogue. */
 function RetailTillScreen() {
   const { t } = useTranslation();
+  const explain = useNumberEntryMessage();
   const { fmt } = useCurrency();
   const { check } = usePermission();
   // Actions only: the screen reads the basket when a key or button needs it, so a scan redraws
@@ -100,6 +114,16 @@ function RetailTillScreen() {
   const [hold, setHold] = useState<HoldMode | null>(null);
   const scanRef = useRef<HTMLInputElement>(null);
   const blocked = paying || hold !== null;
+
+  useEffect(() => {
+    let stopFollowing: (() => void) | null = null;
+    let left = false;
+    void followRetailCatalog().then((stop) => (left ? stop() : (stopFollowing = stop)));
+    return () => {
+      left = true;
+      stopFollowing?.();
+    };
+  }, []);
 
   useEffect(() => {
     const catalog = useCatalogStore.getState();
@@ -140,30 +164,32 @@ function RetailTillScreen() {
     });
 
   const lineOf = (key: string) => useRetailTillStore.getState().lines.find((l) => l.key === key);
+  /** The number a prompt answers, or null after a cancel or a refusal the cashier is told of. */
+  const ask = (label: string, current: number, decimals: number) => {
+    const reading = promptNumber(window.prompt(label, String(current)), decimals);
+    if (!reading) return null;
+    if (reading.ok) return reading.value;
+    toast({ title: label, description: explain(reading, decimals), variant: "destructive" });
+    return null;
+  };
   const askQty = (key: string) => {
     const line = lineOf(key);
     if (!line) return;
-    const n = promptNumber(window.prompt(t("erp.pos.qty_prompt", "Quantity"), String(line.qty)));
+    const n = ask(t("erp.pos.qty_prompt", "Quantity"), line.qty, 3);
     if (n !== null) till.setQty(key, n);
   };
   const askPrice = (key: string) => {
     if (!check("erp.pos.price_override")) return denied();
     const line = lineOf(key);
     if (!line) return;
-    const n = promptNumber(
-      window.prompt(t("erp.pos.price_prompt", "Unit price"), String(line.unitPrice)),
-    );
-    if (n !== null) till.overridePrice(key, Math.max(0, n));
+    const n = ask(t("erp.pos.price_prompt", "Unit price"), line.unitPrice, 2);
+    if (n !== null) till.overridePrice(key, n);
   };
   const askDiscount = () => {
     if (!check("erp.pos.discount")) return denied();
-    const n = promptNumber(
-      window.prompt(
-        t("erp.pos.discount_prompt", "Discount amount"),
-        String(useRetailTillStore.getState().discount.value),
-      ),
-    );
-    if (n !== null) till.setDiscount({ type: "amount", value: Math.max(0, n) });
+    const current = useRetailTillStore.getState().discount.value;
+    const n = ask(t("erp.pos.discount_prompt", "Discount amount"), current, 2);
+    if (n !== null) till.setDiscount({ type: "amount", value: n });
   };
   const clearCart = () => {
     till.clear();
@@ -244,15 +270,29 @@ function RetailTillScreen() {
       const answer = await till.completeSale(clientKey, registerId, tenders, tax, tip);
       setPaying(false);
       setClientKey(newClientKey());
-      toast({
-        title: t("erp.pos.sale_complete", "Sale {{number}} completed", {
-          number: answer.saleNumber,
-        }),
-        description:
-          answer.change > 0
-            ? t("erp.pos.change_due", "Change due: {{amount}}", { amount: fmt(answer.change) })
-            : undefined,
-      });
+      const change =
+        answer.change > 0
+          ? t("erp.pos.change_due", "Change due: {{amount}}", { amount: fmt(answer.change) })
+          : undefined;
+      toast(
+        answer.recovered === "earlier"
+          ? {
+              title: t("erp.pos.sale_recovered", "Sale {{number}} was already recorded", {
+                number: answer.saleNumber,
+              }),
+              description: t(
+                "erp.pos.sale_recovered_earlier",
+                "It holds the cart as first sent ({{total}}); the changes made since were not recorded and no receipt was printed.",
+                { total: fmt(answer.total) },
+              ),
+            }
+          : {
+              title: t("erp.pos.sale_complete", "Sale {{number}} completed", {
+                number: answer.saleNumber,
+              }),
+              description: change,
+            },
+      );
       void loadCustomerDisplayManager()
         .then((d) => d?.showSuccess(answer.total, answer.change))
         .catch(ignore);
@@ -266,6 +306,8 @@ function RetailTillScreen() {
           }),
         )
         .catch(ignore);
+      // The cart on screen is not the one the recovered sale holds: its receipt would lie.
+      if (answer.recovered === "earlier") return;
       void printRetailReceipt(
         answer.saleId,
         {
@@ -285,8 +327,37 @@ function RetailTillScreen() {
         t,
       );
     } catch (error) {
-      const code = checkoutErrorCode(error);
-      const detail = useRetailTillStore.getState().lastErrorDetail;
+      const { lastError, lastErrorDetail: detail } = useRetailTillStore.getState();
+      const code = lastError === "no_answer" ? lastError : checkoutErrorCode(error);
+      // The key recorded no sale: the next attempt takes a fresh one so it can be recorded.
+      if (code === "client_key_reused") setClientKey(newClientKey());
+      const { priceChanges } = useRetailTillStore.getState();
+      if (code === "totals_mismatch" && priceChanges.length > 0) {
+        toast({
+          title: t("erp.err.price_changed", "A price changed in the catalogue"),
+          description: priceChanges
+            .map((c) =>
+              t("erp.err.price_changed_line", "{{name}}: {{was}} → {{now}}", {
+                name: c.name,
+                was: fmt(c.was),
+                now: fmt(c.now),
+              }),
+            )
+            .join("; "),
+          variant: "destructive",
+          action: (
+            <Button
+              size="sm"
+              variant="outline"
+              data-testid="take-new-prices"
+              onClick={() => useRetailTillStore.getState().takeNewPrices()}
+            >
+              {t("erp.pos.take_new_prices", "Take the new prices")}
+            </Button>
+          ),
+        });
+        return;
+      }
       toast({
         title:
           code === "no_answer"

@@ -5,6 +5,7 @@ import type { CatalogIndex, ErpProduct, ErpVariant } from "../erpRecords";
 import { useCatalogStore } from "../useCatalogStore";
 import { matchShortcut } from "./tillShortcuts";
 import { promptNumber } from "./RetailTillScreen";
+import { followRetailCatalog } from "./catalogLive";
 import { useRetailTillStore } from "./useRetailTillStore";
 
 const product: ErpProduct = {
@@ -88,13 +89,16 @@ describe("scanning", () => {
   });
 
   it.each([
-    ["2.5", 2.5],
-    ["", 0],
-    ["abc", null],
+    ["2.5", { ok: true, value: 2.5 }],
+    ["", { ok: true, value: 0 }],
+    ["abc", { ok: false, error: "invalid" }],
+    ["1o0", { ok: false, error: "invalid" }],
+    ["-5", { ok: false, error: "negative" }],
+    ["2.555", { ok: false, error: "decimals" }],
     [null, null],
-    ["1,5", 1.5],
-  ])("reads the prompt answer %j as %j", (answer, value) => {
-    expect(promptNumber(answer)).toBe(value);
+    ["1,5", { ok: true, value: 1.5 }],
+  ])("reads the prompt answer %j as %j", (answer, reading) => {
+    expect(promptNumber(answer, 2)).toEqual(reading);
   });
 
   it("matches keys by the table: Ctrl+Enter pays, Shift never matches, letters ignore case", () => {
@@ -163,6 +167,67 @@ describe("checkout", () => {
     expect(till().lastError).toBe("no_answer");
   });
 
+  it.each([
+    ["no_answer", new ClientResponseError({ status: 0 }), "same"],
+    [
+      "client_key_reused",
+      new ClientResponseError({ status: 409, response: { error: "client_key_reused" } }),
+      "earlier",
+    ],
+  ])("after %s shows the sale the key recorded and empties the cart", async (_c, lost, how) => {
+    till().submitTerm("111");
+    const sale = { saleId: "s9", saleNumber: 9, total: 30, amountPaid: 40, change: 10 };
+    const send = vi
+      .spyOn(pb, "send")
+      .mockRejectedValueOnce(lost)
+      .mockResolvedValueOnce({ landed: true, sale });
+    expect(await pay()).toEqual({ ...sale, recovered: how });
+    expect(send.mock.calls[1].slice(0, 1)).toEqual(["/api/erp/checkout/landed"]);
+    expect(send.mock.calls[1][1].body).toEqual({ clientKey: "key-1" });
+    expect([till().lines, till().lastError, till().isCheckingOut]).toEqual([[], null, false]);
+  });
+
+  it("keeps the cart and the refusal when the key recorded nothing", async () => {
+    till().submitTerm("111");
+    const reused = new ClientResponseError({
+      status: 409,
+      response: { error: "client_key_reused" },
+    });
+    vi.spyOn(pb, "send").mockRejectedValueOnce(reused).mockResolvedValueOnce({ landed: false });
+    await expect(pay()).rejects.toBe(reused);
+    expect([till().lines.length, till().lastError]).toEqual([1, "client_key_reused"]);
+  });
+
+  it("names the lines whose catalogue price moved and takes the new price on request", async () => {
+    till().submitTerm("111");
+    till().submitTerm("CTN");
+    till().overridePrice("v1::b2", 28);
+    const refusal = new ClientResponseError({
+      status: 409,
+      response: {
+        error: "totals_mismatch",
+        serverTotal: 29.5,
+        clientTotal: 29.25,
+        lines: [
+          { variantId: "v1", unitPrice: 1.5, catalogUnitPrice: 1.5 },
+          { variantId: "v1", unitPrice: 28, catalogUnitPrice: 32 },
+        ],
+      },
+    });
+    vi.spyOn(pb, "send").mockRejectedValue(refusal);
+    await expect(pay()).rejects.toBe(refusal);
+    expect(till().priceChanges).toEqual([
+      { key: "v1::b1", name: "Sock Default", was: 1.25, now: 1.5 },
+      { key: "v1::b2", name: "Sock Default", was: 30, now: 32 },
+    ]);
+    till().takeNewPrices();
+    expect(till().lines.map((l) => [l.key, l.unitPrice, l.catalogUnitPrice])).toEqual([
+      ["v1::b1", 1.5, 1.5],
+      ["v1::b2", 28, 32],
+    ]);
+    expect(till().priceChanges).toEqual([]);
+  });
+
   it("sends a resumed sale's id without its discount", async () => {
     till().restore({
       lines: [
@@ -189,5 +254,26 @@ describe("checkout", () => {
       .mockResolvedValue({ saleId: "held-1", saleNumber: 8, total: 2, amountPaid: 2, change: 0 });
     await pay();
     expect(send.mock.calls[0][1].body).toMatchObject({ resumeSaleId: "held-1", discountValue: 0 });
+  });
+});
+
+describe("the till's catalogue", () => {
+  it("reloads the index once after a burst of catalogue changes made elsewhere", async () => {
+    vi.useFakeTimers();
+    const refreshIndex = vi.fn(async () => {});
+    useCatalogStore.setState({ refreshIndex });
+    const listeners = new Map<string, () => void>();
+    const stop = await followRetailCatalog(async (name, onChange) => {
+      listeners.set(name, onChange);
+      return () => listeners.delete(name);
+    });
+    expect([...listeners.keys()].sort()).toEqual(["erp_barcodes", "erp_products", "erp_variants"]);
+    listeners.get("erp_variants")!();
+    listeners.get("erp_barcodes")!();
+    await vi.advanceTimersByTimeAsync(400);
+    expect(refreshIndex).toHaveBeenCalledTimes(1);
+    stop();
+    expect(listeners.size).toBe(0);
+    vi.useRealTimers();
   });
 });

@@ -46,6 +46,11 @@ export interface CheckoutAnswer {
   total: number;
   amountPaid: number;
   change: number;
+  /**
+   * Set when the answer was lost and the sale was found by its key afterwards: "same" when the
+   * cart was sent unchanged, "earlier" when it changed since and the sale holds the first cart.
+   */
+  recovered?: "same" | "earlier";
 }
 
 export type SubmitOutcome =
@@ -54,13 +59,59 @@ export type SubmitOutcome =
   | { kind: "choose"; productIds: string[] };
 
 export const CHECKOUT_ROUTE = "/api/erp/checkout";
+export const CHECKOUT_LANDED_ROUTE = "/api/erp/checkout/landed";
+
+/**
+ * The sale a checkout key completed, asked after a lost answer: null when none, "unknown" when
+ * the question went unanswered too.
+ */
+async function landedSale(clientKey: string): Promise<CheckoutAnswer | null | "unknown"> {
+  try {
+    const found = (await pb.send(CHECKOUT_LANDED_ROUTE, {
+      method: "POST",
+      body: { clientKey },
+      requestKey: null,
+    })) as { landed?: boolean; sale?: CheckoutAnswer };
+    return found.landed && found.sale ? found.sale : null;
+  } catch {
+    return "unknown";
+  }
+}
 const NO_DISCOUNT = { type: "amount", value: 0 } as const;
+
+export interface PriceChange {
+  key: string;
+  name: string;
+  was: number;
+  now: number;
+}
+
+const cents = (n: number) => Math.round(n * 100);
+
+/**
+ * The cart lines whose catalogue price moved, from a `totals_mismatch` answer that lists each
+ * line's current price in the order the lines were sent.
+ */
+export function priceChangesOf(lines: readonly CartLine[], answer: unknown): PriceChange[] {
+  const priced = (answer as { lines?: unknown })?.lines;
+  if (!Array.isArray(priced) || priced.length !== lines.length) return [];
+  return lines.flatMap((line, i) => {
+    const now = (priced[i] as { catalogUnitPrice?: unknown })?.catalogUnitPrice;
+    if (typeof now !== "number" || cents(now) === cents(line.catalogUnitPrice)) return [];
+    const name = line.variantName ? `${line.productName} ${line.variantName}` : line.productName;
+    return [{ key: line.key, name, was: line.catalogUnitPrice, now }];
+  });
+}
 
 export interface TillState extends Cart {
   selectedKey: string | null;
   isCheckingOut: boolean;
   lastError: string | null;
   lastErrorDetail: string | null;
+  /** The lines a refused checkout found priced otherwise by the catalogue now. */
+  priceChanges: PriceChange[];
+  /** Takes the catalogue's new prices on those lines; a price the cashier set stays. */
+  takeNewPrices(): void;
   setSelected(key: string | null): void;
   moveSelection(step: number): void;
   submitTerm(text: string): SubmitOutcome;
@@ -119,6 +170,20 @@ export const useRetailTillStore = create<TillState>()((set, get) => ({
   isCheckingOut: false,
   lastError: null,
   lastErrorDetail: null,
+  priceChanges: [],
+
+  takeNewPrices() {
+    const changes = new Map(get().priceChanges.map((c) => [c.key, c]));
+    set({
+      priceChanges: [],
+      lines: get().lines.map((line) => {
+        const change = changes.get(line.key);
+        if (!change) return line;
+        const unitPrice = isOverridden(line) ? line.unitPrice : change.now;
+        return { ...line, unitPrice, catalogUnitPrice: change.now };
+      }),
+    });
+  },
 
   setSelected: (key) => set({ selectedKey: key }),
 
@@ -217,6 +282,7 @@ export const useRetailTillStore = create<TillState>()((set, get) => ({
       selectedKey: null,
       lastError: null,
       lastErrorDetail: null,
+      priceChanges: [],
     }),
 
   totals(tax, tip = 0) {
@@ -226,7 +292,7 @@ export const useRetailTillStore = create<TillState>()((set, get) => ({
 
   async completeSale(clientKey, registerId, tenders, tax, tip) {
     if (get().isCheckingOut) throw new Error("checkout_in_progress");
-    set({ isCheckingOut: true, lastError: null, lastErrorDetail: null });
+    set({ isCheckingOut: true, lastError: null, lastErrorDetail: null, priceChanges: [] });
     const { lines, discount, resumeSaleId } = get();
     const taxEnabled = tax.enabled && tax.rate > 0;
     const body = {
@@ -257,15 +323,30 @@ export const useRetailTillStore = create<TillState>()((set, get) => ({
       return answer;
     } catch (error) {
       const code = checkoutErrorCode(error);
+      // A lost answer, or a retry refused for its changed cart: the first attempt may have been
+      // recorded, so ask by its key and show that sale rather than ring it up twice.
+      if (code === "no_answer" || code === "client_key_reused") {
+        const landed = await landedSale(clientKey);
+        if (landed === "unknown") {
+          set({ lastError: "no_answer", lastErrorDetail: null });
+          throw error;
+        }
+        if (landed) {
+          set({ lines: [], discount: NO_DISCOUNT, resumeSaleId: undefined, selectedKey: null });
+          return { ...landed, recovered: code === "no_answer" ? "same" : "earlier" };
+        }
+      }
       let detail: string | null = null;
+      let priceChanges: PriceChange[] = [];
       if (code === "totals_mismatch") {
         const b = errorBody(error);
         if (typeof b.serverTotal === "number") {
           const client = typeof b.clientTotal === "number" ? b.clientTotal : 0;
           detail = `server ${b.serverTotal} / client ${client}`;
         }
+        priceChanges = priceChangesOf(lines, b);
       }
-      set({ lastError: code, lastErrorDetail: detail });
+      set({ lastError: code, lastErrorDetail: detail, priceChanges });
       throw error;
     } finally {
       set({ isCheckingOut: false });

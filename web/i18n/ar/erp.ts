@@ -114,6 +114,10 @@ export default {
     "pos.price_prompt": "سعر الوحدة",
     "pos.discount_prompt": "مبلغ الخصم",
     "pos.sale_complete": "اكتملت عملية البيع {{number}}",
+    "pos.take_new_prices": "اعتماد الأسعار الجديدة",
+    "pos.sale_recovered": "عملية البيع {{number}} مسجّلة بالفعل",
+    "pos.sale_recovered_earlier":
+      "تحتوي على السلة كما أُرسلت أول مرة ({{total}})؛ لم تُسجَّل التغييرات التي أُجريت بعد ذلك ولم يُطبع أي إيصال.",
     "pos.change_due": "الباقي المستحق: {{amount}}",
     "pos.sc.resolve": "إضافة",
     "pos.sc.line_up": "أعلى",
@@ -147,6 +151,8 @@ export default {
     "err.line_bad_qty": "أحد الأسطر بكمية غير صالحة",
     "err.line_bad_price": "أحد الأسطر بسعر غير صالح",
     "err.totals_mismatch": "تغيّر الإجمالي — تحقق من السلة وحاول مرة أخرى",
+    "err.price_changed": "تغيّر سعر في الكتالوج",
+    "err.price_changed_line": "{{name}}: {{was}} ← {{now}}",
     "err.insufficient_tender": "الدفع لا يغطي الإجمالي",
     "err.non_cash_overpay": "لا يمكن أن يتجاوز الدفع بالبطاقة الإجمالي",
     "err.tender_negative": "لا يمكن أن يكون مبلغ الدفع سالباً",
@@ -157,7 +163,8 @@ export default {
     "err.checkout_failed": "تعذّر إتمام عملية البيع — لم يُحصّل أي مبلغ",
     "err.unknown": "حدث خطأ ما — لم يُحصّل أي مبلغ",
     "err.tip_negative": "لا يمكن أن يكون الإكرامية سالبة",
-    "err.client_key_reused": "سجّل هذا الصندوق عملية بيع مختلفة بالفعل — امسح السلة وأعد تسجيلها",
+    "err.client_key_reused":
+      "تعذّر ربط هذا الدفع بعملية بيع مسجّلة. ادفع مرة أخرى: ستُسجَّل مرة واحدة فقط.",
     "err.no_answer":
       "لم يستجب الخادم — ربما سُجّلت عملية البيع. ادفع مرة أخرى: لن يُحصّل المبلغ مرتين.",
     "receipt.sale": "البيع",

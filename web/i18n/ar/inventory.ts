@@ -218,6 +218,11 @@ export default {
     "recv.pick_date": "اختر تاريخًا",
     "recv.clear": "مسح",
     "recv.reference_in_use": "رقم الإيصال هذا مستخدم بالفعل — تم اقتراح رقم جديد.",
+    "recv.saved_earlier": "تم حفظ هذا الاستلام بالفعل برقم {{reference}}.",
+    "recv.saved_earlier_desc":
+      "لم تُحفظ التغييرات التي أُجريت بعد ذلك: راجعه في الاستلامات الأخيرة وصحّحه هناك.",
+    "recv.key_reused":
+      "تم حفظ هذه المسودة بالفعل كاستلام بمحتوى مختلف. راجع الاستلامات الأخيرة قبل حفظها مرة أخرى.",
     "recv.method.cash": "نقدًا",
     "recv.method.card": "بطاقة",
     "recv.method.ewallet": "محفظة إلكترونية",

@@ -3,6 +3,47 @@ import type { Namespaces } from "../dictionary";
 // The settings screens, the loyalty features, the customer form and a few unprefixed keys.
 export default {
   settings: {
+    clear_db_cat_orders: "الطلبات والمدفوعات",
+    clear_db_cat_orders_desc:
+      "الطلبات غير المعلّقة مع مدفوعاتها ومبالغها المستردة وتذاكر المطبخ وطباعات الإيصالات ونداءات أجهزة الاستدعاء؛ الطلبات عبر الإنترنت؛ مبيعات التجزئة.",
+    clear_db_cat_held_orders: "الطلبات المعلّقة / المفتوحة",
+    clear_db_cat_held_orders_desc:
+      "الطلبات المعلّقة مع مدفوعاتها وتذاكر المطبخ والطباعات ونداءات أجهزة الاستدعاء، وسجل استعادة الطلبات المعلّقة.",
+    clear_db_cat_customers: "العملاء",
+    clear_db_cat_customers_desc: "العملاء مع نقاط الولاء والنقاط المحجوزة.",
+    clear_db_cat_products: "المنتجات والقائمة",
+    clear_db_cat_products_desc:
+      "منتجات القائمة وفئاتها والإضافات؛ كتالوج التجزئة: المنتجات والأصناف والباركود والفئات والعلامات التجارية.",
+    clear_db_cat_inventory: "المخزون والوصفات",
+    clear_db_cat_inventory_desc:
+      "المكوّنات والوصفات وحركات المخزون والاستلامات والجرد والموردون ومدفوعاتهم؛ حركات مخزون التجزئة.",
+    clear_db_cat_reservations: "الحجوزات",
+    clear_db_cat_reservations_desc: "الحجوزات، بما فيها الحجوزات عبر الإنترنت.",
+    clear_db_cat_cash: "الصناديق",
+    clear_db_cat_cash_desc: "الصناديق نفسها وكل حركاتها.",
+    clear_db_cat_reports: "التقارير والورديات",
+    clear_db_cat_reports_desc: "تقارير Z المحفوظة (سجل الورديات المغلقة).",
+    clear_db_cat_expenses: "المصاريف",
+    clear_db_cat_expenses_desc: "المصاريف وفئاتها وسجل تعديلاتها.",
+    clear_db_cat_promotions: "العروض",
+    clear_db_cat_promotions_desc: "العروض وسجل استخداماتها.",
+    clear_db_cat_audit_logs: "سجلات التدقيق",
+    clear_db_cat_audit_logs_desc: "سجل تدقيق الطلبات وسجل فتح درج النقود.",
+    clear_db_cat_staff: "النُدُل والسائقون",
+    clear_db_cat_staff_desc: "النُدُل وسائقو التوصيل (وليس حسابات المستخدمين).",
+    clear_db_cat_tables: "الطاولات والصالات",
+    clear_db_cat_tables_desc: "الطاولات والصالات.",
+    clear_db_cat_kiosk: "طلبات الكشك",
+    clear_db_cat_kiosk_desc: "الطلبات المقدّمة من الكشك.",
+    clear_db_preset_clear_sales: "مسح بيانات المبيعات",
+    clear_db_preset_clear_sales_desc: "الطلبات والمدفوعات والصناديق وتقارير الورديات.",
+    clear_db_preset_clear_operational: "مسح بيانات التشغيل",
+    clear_db_preset_clear_operational_desc:
+      "الطلبات والطلبات المعلّقة والحجوزات والكشك والتقارير وسجلات التدقيق.",
+    clear_db_preset_factory_reset: "إعادة ضبط المصنع",
+    clear_db_preset_factory_reset_desc:
+      "مسح كل البيانات. يبقى المستخدمون والأدوار وإعدادات الطابعات.",
+    clear_db_preserved: "يُحتفظ دائمًا بـ:",
     align_center: "وسط",
     align_left: "يسار",
     align_right: "يمين",

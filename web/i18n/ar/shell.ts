@@ -173,4 +173,12 @@ export default {
   products: {
     no_categories_found: "لم يتم العثور على فئات",
   },
+  number_entry: {
+    required: "أدخل رقمًا.",
+    invalid: "أدخل أرقامًا فقط، مثل 12.50.",
+    negative: "لا يمكن أن تكون هذه القيمة سالبة.",
+    zero: "أدخل رقمًا أكبر من 0.",
+    whole: "أدخل عددًا صحيحًا.",
+    decimals: "استخدم {{count}} أرقام على الأكثر بعد الفاصلة.",
+  },
 } satisfies Namespaces;

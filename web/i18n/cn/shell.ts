@@ -169,4 +169,12 @@ export default {
   products: {
     no_categories_found: "未找到分类",
   },
+  number_entry: {
+    required: "请输入数字。",
+    invalid: "只能输入数字，例如 12.50。",
+    negative: "此值不能为负数。",
+    zero: "请输入大于 0 的数字。",
+    whole: "请输入整数。",
+    decimals: "小数点后最多 {{count}} 位。",
+  },
 } satisfies Namespaces;

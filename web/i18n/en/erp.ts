@@ -115,6 +115,10 @@ export default {
     "pos.price_prompt": "Unit price",
     "pos.discount_prompt": "Discount amount",
     "pos.sale_complete": "Sale {{number}} completed",
+    "pos.take_new_prices": "Take the new prices",
+    "pos.sale_recovered": "Sale {{number}} was already recorded",
+    "pos.sale_recovered_earlier":
+      "It holds the cart as first sent ({{total}}); the changes made since were not recorded and no receipt was printed.",
     "pos.change_due": "Change due: {{amount}}",
     "pos.sc.resolve": "Add",
     "pos.sc.line_up": "Up",
@@ -148,6 +152,8 @@ export default {
     "err.line_bad_qty": "A line has an invalid quantity",
     "err.line_bad_price": "A line has an invalid price",
     "err.totals_mismatch": "The total changed — check the cart and try again",
+    "err.price_changed": "A price changed in the catalogue",
+    "err.price_changed_line": "{{name}}: {{was}} → {{now}}",
     "err.insufficient_tender": "The payment does not cover the total",
     "err.non_cash_overpay": "A card payment cannot exceed the total",
     "err.tender_negative": "A payment amount cannot be negative",
@@ -159,7 +165,7 @@ export default {
     "err.unknown": "Something went wrong — nothing was charged",
     "err.tip_negative": "A tip cannot be negative",
     "err.client_key_reused":
-      "This till already recorded a different sale — clear the cart and ring it up again",
+      "This payment could not be matched to a recorded sale. Pay again: it will be recorded once.",
     "err.no_answer":
       "The server did not answer — the sale may be recorded. Pay again: it will not be charged twice.",
     "receipt.sale": "Sale",

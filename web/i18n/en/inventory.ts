@@ -221,6 +221,11 @@ export default {
     "recv.pick_date": "Pick a date",
     "recv.clear": "Clear",
     "recv.reference_in_use": "That receipt number is already used — a new one was proposed.",
+    "recv.saved_earlier": "This receipt was already saved as {{reference}}.",
+    "recv.saved_earlier_desc":
+      "The changes made since were not saved: check it in the recent receipts and correct it there.",
+    "recv.key_reused":
+      "This draft was already saved as a receipt with other contents. Check the recent receipts before saving it again.",
     "recv.method.cash": "Cash",
     "recv.method.card": "Card",
     "recv.method.ewallet": "E-wallet",

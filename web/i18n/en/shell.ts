@@ -176,4 +176,12 @@ export default {
   products: {
     no_categories_found: "No categories found",
   },
+  number_entry: {
+    required: "Enter a number.",
+    invalid: "Enter digits only, such as 12.50.",
+    negative: "This cannot be negative.",
+    zero: "Enter a number above 0.",
+    whole: "Enter a whole number.",
+    decimals: "Use at most {{count}} digits after the separator.",
+  },
 } satisfies Namespaces;

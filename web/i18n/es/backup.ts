@@ -44,6 +44,10 @@ export default {
     "backup.progress_writing": "Escribiendo el archivo de copia…",
     "backup.backup_done": "Copia de seguridad creada",
     "backup.backup_failed": "La copia de seguridad falló",
+    "backup.no_room_data":
+      "No hay suficiente espacio libre en el disco que guarda sus datos: faltan {{missing}} MB ({{needed}} MB necesarios, {{free}} MB libres). Libere espacio en este equipo y vuelva a intentarlo.",
+    "backup.no_room_folder":
+      "No hay suficiente espacio libre en la carpeta de copias: faltan {{missing}} MB ({{needed}} MB necesarios, {{free}} MB libres). Libere espacio allí o elija otra carpeta.",
     "backup.restore_warning":
       "Restaurar SUSTITUYE todos los datos actuales (productos, pedidos, clientes, personal, ajustes) por el contenido de la copia. Antes se hace una copia de seguridad de sus datos actuales.",
     "backup.restore_choose": "Elegir un archivo de copia (.qbk)",

@@ -122,6 +122,10 @@ export default {
     "pos.price_prompt": "Precio unitario",
     "pos.discount_prompt": "Importe del descuento",
     "pos.sale_complete": "Venta {{number}} completada",
+    "pos.take_new_prices": "Aplicar los nuevos precios",
+    "pos.sale_recovered": "La venta {{number}} ya estaba registrada",
+    "pos.sale_recovered_earlier":
+      "Contiene el carrito tal como se envió la primera vez ({{total}}); los cambios hechos después no se registraron y no se imprimió ningún recibo.",
     "pos.change_due": "Cambio: {{amount}}",
     "pos.sc.resolve": "Añadir",
     "pos.sc.line_up": "Arriba",
@@ -155,6 +159,8 @@ export default {
     "err.line_bad_qty": "Una línea tiene una cantidad no válida",
     "err.line_bad_price": "Una línea tiene un precio no válido",
     "err.totals_mismatch": "El total ha cambiado: revisa el carrito e inténtalo de nuevo",
+    "err.price_changed": "Un precio cambió en el catálogo",
+    "err.price_changed_line": "{{name}}: antes {{was}}, ahora {{now}}",
     "err.insufficient_tender": "El pago no cubre el total",
     "err.non_cash_overpay": "Un pago con tarjeta no puede superar el total",
     "err.tender_negative": "Un importe de pago no puede ser negativo",
@@ -166,7 +172,7 @@ export default {
     "err.unknown": "Algo salió mal: no se ha cobrado nada",
     "err.tip_negative": "Una propina no puede ser negativa",
     "err.client_key_reused":
-      "Esta caja ya registró otra venta: vacía el carrito y vuelve a marcarla",
+      "Este pago no corresponde a ninguna venta registrada. Vuelve a cobrar: se registrará una sola vez.",
     "err.no_answer":
       "El servidor no respondió: puede que la venta esté registrada. Vuelve a cobrar: no se cobrará dos veces.",
     "receipt.sale": "Venta",

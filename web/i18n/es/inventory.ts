@@ -222,6 +222,11 @@ export default {
     "recv.pick_date": "Elegir una fecha",
     "recv.clear": "Borrar",
     "recv.reference_in_use": "Ese número de recepción ya se usa — se propuso uno nuevo.",
+    "recv.saved_earlier": "Esta recepción ya estaba guardada como {{reference}}.",
+    "recv.saved_earlier_desc":
+      "Los cambios hechos después no se guardaron: revísela en las recepciones recientes y corríjala allí.",
+    "recv.key_reused":
+      "Este borrador ya se guardó como una recepción con otro contenido. Revise las recepciones recientes antes de guardarlo de nuevo.",
     "recv.method.cash": "Efectivo",
     "recv.method.card": "Tarjeta",
     "recv.method.ewallet": "Monedero digital",

@@ -175,4 +175,12 @@ export default {
   products: {
     no_categories_found: "No se encontraron categorías",
   },
+  number_entry: {
+    required: "Introduzca un número.",
+    invalid: "Introduzca solo cifras, por ejemplo 12,50.",
+    negative: "Este valor no puede ser negativo.",
+    zero: "Introduzca un número mayor que 0.",
+    whole: "Introduzca un número entero.",
+    decimals: "Use como máximo {{count}} cifras tras el separador.",
+  },
 } satisfies Namespaces;

@@ -45,6 +45,10 @@ export default {
     "backup.progress_writing": "Écriture du fichier de sauvegarde…",
     "backup.backup_done": "Sauvegarde créée",
     "backup.backup_failed": "Échec de la sauvegarde",
+    "backup.no_room_data":
+      "Pas assez d'espace libre sur le disque qui contient vos données : il manque {{missing}} Mo ({{needed}} Mo nécessaires, {{free}} Mo libres). Libérez de l'espace sur cet ordinateur, puis réessayez.",
+    "backup.no_room_folder":
+      "Pas assez d'espace libre dans le dossier de sauvegarde : il manque {{missing}} Mo ({{needed}} Mo nécessaires, {{free}} Mo libres). Libérez de l'espace ou choisissez un autre dossier.",
     "backup.restore_warning":
       "La restauration REMPLACE toutes les données actuelles (produits, commandes, clients, personnel, paramètres) par le contenu de la sauvegarde. Une copie de sécurité de vos données actuelles est d'abord effectuée.",
     "backup.restore_choose": "Choisir un fichier de sauvegarde (.qbk)",

@@ -122,6 +122,10 @@ export default {
     "pos.price_prompt": "Prix unitaire",
     "pos.discount_prompt": "Montant de la remise",
     "pos.sale_complete": "Vente {{number}} terminée",
+    "pos.take_new_prices": "Prendre les nouveaux prix",
+    "pos.sale_recovered": "La vente {{number}} était déjà enregistrée",
+    "pos.sale_recovered_earlier":
+      "Elle contient le panier tel qu'il a été envoyé la première fois ({{total}}) ; les modifications faites depuis n'ont pas été enregistrées et aucun ticket n'a été imprimé.",
     "pos.change_due": "Monnaie à rendre : {{amount}}",
     "pos.sc.resolve": "Ajouter",
     "pos.sc.line_up": "Haut",
@@ -155,6 +159,8 @@ export default {
     "err.line_bad_qty": "Une ligne a une quantité invalide",
     "err.line_bad_price": "Une ligne a un prix invalide",
     "err.totals_mismatch": "Le total a changé — vérifiez le panier et réessayez",
+    "err.price_changed": "Un prix a changé dans le catalogue",
+    "err.price_changed_line": "{{name}} : {{was}} → {{now}}",
     "err.insufficient_tender": "Le paiement ne couvre pas le total",
     "err.non_cash_overpay": "Un paiement par carte ne peut pas dépasser le total",
     "err.tender_negative": "Un montant de paiement ne peut pas être négatif",
@@ -166,7 +172,7 @@ export default {
     "err.unknown": "Une erreur s'est produite — rien n'a été encaissé",
     "err.tip_negative": "Un pourboire ne peut pas être négatif",
     "err.client_key_reused":
-      "Cette caisse a déjà enregistré une autre vente — videz le panier et recommencez",
+      "Ce paiement ne correspond à aucune vente enregistrée. Payez à nouveau : il ne sera enregistré qu'une fois.",
     "err.no_answer":
       "Le serveur n'a pas répondu — la vente est peut-être enregistrée. Payez à nouveau : elle ne sera pas encaissée deux fois.",
     "receipt.sale": "Vente",

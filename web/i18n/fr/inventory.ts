@@ -222,6 +222,11 @@ export default {
     "recv.pick_date": "Choisir une date",
     "recv.clear": "Effacer",
     "recv.reference_in_use": "Ce numéro de réception est déjà utilisé — un nouveau a été proposé.",
+    "recv.saved_earlier": "Cette réception était déjà enregistrée sous {{reference}}.",
+    "recv.saved_earlier_desc":
+      "Les modifications faites depuis n'ont pas été enregistrées : vérifiez-la dans les réceptions récentes et corrigez-la là.",
+    "recv.key_reused":
+      "Ce brouillon a déjà été enregistré comme réception avec un autre contenu. Vérifiez les réceptions récentes avant de l'enregistrer à nouveau.",
     "recv.method.cash": "Espèces",
     "recv.method.card": "Carte",
     "recv.method.ewallet": "Portefeuille électronique",

@@ -176,4 +176,12 @@ export default {
   products: {
     no_categories_found: "Aucune catégorie trouvée",
   },
+  number_entry: {
+    required: "Saisissez un nombre.",
+    invalid: "Saisissez uniquement des chiffres, par exemple 12,50.",
+    negative: "Cette valeur ne peut pas être négative.",
+    zero: "Saisissez un nombre supérieur à 0.",
+    whole: "Saisissez un nombre entier.",
+    decimals: "Au plus {{count}} chiffres après le séparateur.",
+  },
 } satisfies Namespaces;

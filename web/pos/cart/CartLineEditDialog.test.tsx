@@ -25,6 +25,25 @@ function narrowWindow(narrow: boolean) {
   })) as never;
 }
 
+/** The editor opened on `item` for an administrator, its quantity field chosen. */
+async function openEditor(narrow: boolean, item: CartLine = line) {
+  narrowWindow(narrow);
+  useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+  const onSave = vi.fn();
+  render(
+    <CartLineEditDialog
+      isOpen
+      item={item}
+      onClose={() => {}}
+      onSave={onSave}
+      onRemove={() => {}}
+    />,
+  );
+  await act(async () => {});
+  fireEvent.click(screen.getByTestId("line-edit-quantity"));
+  return onSave;
+}
+
 afterEach(() => cleanup());
 
 describe("line editor keypad", () => {
@@ -34,20 +53,7 @@ describe("line editor keypad", () => {
   ])(
     "narrow %s: choosing a field opens %i keypad dialog over the editor",
     async (narrow, shown) => {
-      narrowWindow(narrow);
-      useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
-      const onSave = vi.fn();
-      render(
-        <CartLineEditDialog
-          isOpen
-          item={line}
-          onClose={() => {}}
-          onSave={onSave}
-          onRemove={() => {}}
-        />,
-      );
-      await act(async () => {});
-      fireEvent.click(screen.getByTestId("line-edit-quantity"));
+      const onSave = await openEditor(narrow);
       expect(screen.queryAllByTestId("line-edit-keypad")).toHaveLength(shown);
       if (!narrow) return;
       const pad = screen.getByTestId("line-edit-keypad");
@@ -56,6 +62,25 @@ describe("line editor keypad", () => {
       expect(screen.queryByTestId("line-edit-keypad")).toBeNull();
       fireEvent.click(screen.getByTestId("line-edit-save"));
       expect(onSave).toHaveBeenCalledWith("l1", expect.objectContaining({ quantity: 3 }));
+    },
+  );
+
+  it.each([
+    [["4"], { quantity: 4 }, null],
+    [["2", "5"], { quantity: 25 }, null],
+    [["0"], null, "Enter a number above 0."],
+    [["Backspace"], null, "Enter a number above 0."],
+  ])(
+    "the keyboard types %j into the quantity: saves %j, refuses with %j",
+    async (keys, saved, message) => {
+      const onSave = await openEditor(false, { ...line, quantity: 3 });
+      for (const key of keys) fireEvent.keyDown(window, { key });
+      const save = screen.getByTestId("line-edit-save") as HTMLButtonElement;
+      expect(screen.queryByTestId("line-edit-problem")?.textContent ?? null).toBe(message);
+      expect(save.disabled).toBe(saved === null);
+      fireEvent.click(save);
+      if (saved) expect(onSave).toHaveBeenCalledWith("l1", expect.objectContaining(saved));
+      else expect(onSave).not.toHaveBeenCalled();
     },
   );
 });

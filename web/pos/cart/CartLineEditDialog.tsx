@@ -11,9 +11,11 @@ import {
   DialogFooter,
   DialogHeader,
   DialogTitle,
+  FormMessage,
   Keypad,
   Label,
   Textarea,
+  useNumberEntryMessage,
 } from "../../ui";
 import { addonSum, type CartLine, type LineChanges } from "./cartLines";
 import { pressLineKey, savedLineFigures, type FieldEntry, type LineField } from "./lineEditEntry";
@@ -46,6 +48,7 @@ export function CartLineEditDialog({
 }: CartLineEditDialogProps) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
+  const explain = useNumberEntryMessage();
   const { allowed, check } = useTillGuard();
   const [quantity, setQuantity] = useState<FieldEntry>({ text: "1", fresh: true });
   const [price, setPrice] = useState<FieldEntry>({ text: "0.00", fresh: true });
@@ -89,6 +92,7 @@ export function CartLineEditDialog({
       value={field === "price" ? price.text : quantity.text}
       decimals={field === "quantity" ? 0 : 2}
       disabled={field === null}
+      captureKeyboard
       onKey={(key) => {
         if (field === "quantity") setQuantity((e) => pressLineKey("quantity", e, key));
         if (field === "price") setPrice((e) => pressLineKey("price", e, key));
@@ -96,9 +100,12 @@ export function CartLineEditDialog({
     />
   );
   const figures = savedLineFigures(quantity.text, price.text);
-  const total = toMajor(
-    (toMinor(figures.basePrice) + toMinor(addonSum(addons))) * figures.quantity,
-  );
+  const total = figures.ok
+    ? toMajor((toMinor(figures.basePrice) + toMinor(addonSum(addons))) * figures.quantity)
+    : null;
+  const problem = figures.ok
+    ? undefined
+    : explain(figures.reading, figures.field === "quantity" ? 0 : 2);
   const fieldBox = (name: LineField, label: string, entry: FieldEntry) => (
     <button
       type="button"
@@ -177,8 +184,9 @@ export function CartLineEditDialog({
             )}
             <div className="mt-auto flex justify-between font-semibold">
               <span>{t("total", "Total")}</span>
-              <span data-testid="line-edit-total">{fmt(total)}</span>
+              <span data-testid="line-edit-total">{total === null ? "—" : fmt(total)}</span>
             </div>
+            {problem ? <FormMessage data-testid="line-edit-problem">{problem}</FormMessage> : null}
           </div>
         </div>
         <DialogFooter>
@@ -195,8 +203,11 @@ export function CartLineEditDialog({
           </Button>
           <Button
             data-testid="line-edit-save"
+            disabled={!figures.ok}
             onClick={() => {
-              onSave(item.cartId, { ...figures, note, isTakeaway: takeaway });
+              if (!figures.ok) return;
+              const { quantity, basePrice } = figures;
+              onSave(item.cartId, { quantity, basePrice, note, isTakeaway: takeaway });
               onClose();
             }}
           >

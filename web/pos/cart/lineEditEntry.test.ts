@@ -25,9 +25,14 @@ describe("line editor keys", () => {
   );
 
   it.each([
-    ["0", "abc", { quantity: 1, basePrice: 0 }],
-    ["", "2.5", { quantity: 1, basePrice: 2.5 }],
-    ["3", "4", { quantity: 3, basePrice: 4 }],
+    ["3", "4", { ok: true, quantity: 3, basePrice: 4 }],
+    ["2", "0", { ok: true, quantity: 2, basePrice: 0 }],
+    ["0", "4", { ok: false, field: "quantity", reading: { ok: false, error: "zero" } }],
+    ["", "2.5", { ok: false, field: "quantity", reading: { ok: false, error: "required" } }],
+    ["1o", "4", { ok: false, field: "quantity", reading: { ok: false, error: "invalid" } }],
+    ["3", "abc", { ok: false, field: "price", reading: { ok: false, error: "invalid" } }],
+    ["3", "1o.3S", { ok: false, field: "price", reading: { ok: false, error: "invalid" } }],
+    ["3", "-8", { ok: false, field: "price", reading: { ok: false, error: "negative" } }],
   ])("saves %j and %j as %j", (quantity, price, figures) => {
     expect(savedLineFigures(quantity, price)).toEqual(figures);
   });

@@ -1,5 +1,6 @@
 // The line editor's two fields on the pad: a whole quantity and a price.
 import type { KeypadKey } from "../../ui/keypadEntry";
+import { readNumberEntry, type NumberReading } from "../../ui/numberEntry";
 
 export type LineField = "quantity" | "price";
 
@@ -26,12 +27,19 @@ export function pressLineKey(field: LineField, entry: FieldEntry, key: KeypadKey
   return { text: entry.text + typed, fresh: false };
 }
 
-/** What a save writes: a whole quantity of at least 1, a price of 0 when not a number. */
-export function savedLineFigures(quantityText: string, priceText: string) {
-  const quantity = Number.parseInt(quantityText, 10);
-  const price = Number.parseFloat(priceText);
-  return {
-    quantity: Number.isFinite(quantity) && quantity > 0 ? quantity : 1,
-    basePrice: Number.isFinite(price) ? price : 0,
-  };
+export type LineFigures =
+  | { ok: true; quantity: number; basePrice: number }
+  | { ok: false; field: LineField; reading: Extract<NumberReading, { ok: false }> };
+
+/**
+ * What a save writes: a whole quantity above 0 and a price of 0 or more. A quantity of 0 or a
+ * price that is no number is refused with its field rather than saved as 1 or 0: taking a line
+ * off is the remove button's job.
+ */
+export function savedLineFigures(quantityText: string, priceText: string): LineFigures {
+  const quantity = readNumberEntry(quantityText, { decimals: 0, positive: true });
+  if (!quantity.ok) return { ok: false, field: "quantity", reading: quantity };
+  const price = readNumberEntry(priceText, { decimals: 2 });
+  if (!price.ok) return { ok: false, field: "price", reading: price };
+  return { ok: true, quantity: quantity.value, basePrice: price.value };
 }

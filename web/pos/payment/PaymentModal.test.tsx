@@ -92,6 +92,23 @@ describe("PaymentModal", () => {
     );
   });
 
+  it.each([
+    ["1o.3S", "Enter digits only, such as 12.50."],
+    ["-5", "This cannot be negative."],
+    ["12.345", "Use at most 2 digits after the separator."],
+  ])("keeps the amount %j as typed, says %j and takes no payment", (typed, message) => {
+    const onConfirm = mount();
+    key("Card");
+    const amount = screen.getByRole("textbox", { name: "Amount" }) as HTMLInputElement;
+    fireEvent.change(amount, { target: { value: typed } });
+    expect(amount.value).toBe(typed);
+    expect(amount.getAttribute("aria-invalid")).toBe("true");
+    expect(screen.getByRole("alert").textContent).toBe(message);
+    expect((finalize() as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(finalize());
+    expect(onConfirm).not.toHaveBeenCalled();
+  });
+
   it("offers a card-only register only once card is chosen", () => {
     mount({ registers: [{ id: "c1", name: "Card desk", accept: ["card"] }] });
     expect((finalize() as HTMLButtonElement).disabled).toBe(true);

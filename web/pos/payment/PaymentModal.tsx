@@ -11,6 +11,7 @@ import { useIsMobile } from "../../shell/header/useIsMobile";
 import { useTranslation } from "../../shell/i18n";
 import { toastError } from "../../shell/providers/toast";
 import { Button, Dialog, DialogContent, DialogTitle, Input, Keypad, Select } from "../../ui";
+import { AmountProblem } from "./AmountProblem";
 import { PAYMENT_METHODS_META } from "../orders/orderConstants";
 import {
   amountText,
@@ -19,8 +20,9 @@ import {
   dueDateOf,
   eligibleRegisters,
   hasCredit,
+  amountProblem,
+  enteredAmount,
   immediateTender,
-  isAmountDraft,
   keptRegister,
   openingState,
   overLimit,
@@ -204,7 +206,7 @@ export function PaymentModal(props: PaymentModalProps) {
   function confirmTerm() {
     if (submittingRef.current) return;
     if (!mayConfirm) return void denied();
-    if (!registerId) return;
+    if (!registerId || amountProblem(state.termAmountText)) return;
     // The tenders already taken stay paid; only the rest goes on the account.
     const paidNow =
       figures.termAmount > 0
@@ -226,8 +228,18 @@ export function PaymentModal(props: PaymentModalProps) {
 
   const credit = customer ? availableCredit(customer, customerBalance) : null;
   const termBlocked = customer ? overLimit(customer, figures.newBalance) : true;
-  const immediateDisabled = submitting || !registerId || figures.entered <= 0 || !mayConfirm;
-  const termDisabled = submitting || !registerId || !mayConfirm || termBlocked;
+  const immediateDisabled =
+    submitting ||
+    !registerId ||
+    figures.entered <= 0 ||
+    !mayConfirm ||
+    !!amountProblem(state.tipText);
+  const termDisabled =
+    submitting ||
+    !registerId ||
+    !mayConfirm ||
+    termBlocked ||
+    !!amountProblem(state.termAmountText);
   const labelKey = confirmLabelKey(figures);
   const inTerm = state.mode === "term" && !!customer;
 
@@ -308,10 +320,10 @@ export function PaymentModal(props: PaymentModalProps) {
         className="text-end text-2xl tabular-nums"
         value={state.amount.text}
         disabled={submitting}
-        onChange={(e) =>
-          isAmountDraft(e.target.value) && setAmount({ text: e.target.value, fresh: false })
-        }
+        aria-invalid={amountProblem(state.amount.text) ? true : undefined}
+        onChange={(e) => setAmount({ text: e.target.value, fresh: false })}
       />
+      <AmountProblem text={state.amount.text} />
     </label>
   );
 
@@ -343,12 +355,11 @@ export function PaymentModal(props: PaymentModalProps) {
           inputMode="decimal"
           value={state.tipText}
           disabled={submitting}
-          onChange={(e) =>
-            isAmountDraft(e.target.value) &&
-            patch({ tipText: e.target.value, tip: Number.parseFloat(e.target.value) || 0 })
-          }
+          aria-invalid={amountProblem(state.tipText) ? true : undefined}
+          onChange={(e) => patch({ tipText: e.target.value, tip: enteredAmount(e.target.value) })}
         />
       ) : null}
+      {state.customTipShown ? <AmountProblem text={state.tipText} /> : null}
     </div>
   ) : null;
 

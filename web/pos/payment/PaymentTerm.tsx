@@ -1,9 +1,10 @@
 import { useCurrency } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { DatePicker, Input, cn } from "../../ui";
+import { AmountProblem } from "./AmountProblem";
 import {
+  amountProblem,
   calendarDay,
-  isAmountDraft,
   localDay,
   type PaymentCustomer,
   type PaymentFigures,
@@ -48,10 +49,10 @@ export function PaymentTerm(props: PaymentTermProps) {
           inputMode="decimal"
           value={props.termAmountText}
           disabled={props.submitting}
-          onChange={(e) =>
-            isAmountDraft(e.target.value) && props.onTermAmountChange(e.target.value)
-          }
+          aria-invalid={amountProblem(props.termAmountText) ? true : undefined}
+          onChange={(e) => props.onTermAmountChange(e.target.value)}
         />
+        <AmountProblem text={props.termAmountText} />
       </label>
       <p>
         {t("balance_to_credit")} <strong>{fmt(Math.max(0, figures.unpaidRest))}</strong>

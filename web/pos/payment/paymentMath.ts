@@ -3,6 +3,7 @@
 // which tender a confirmation forms.
 
 import { pressKey, type KeypadKey } from "../../ui/keypadEntry";
+import { entryProblem, readNumberEntry, type NumberReading } from "../../ui/numberEntry";
 import { roundMajor } from "../orders/minorUnits";
 
 export type PaymentMethodId = "cash" | "card" | "ewallet";
@@ -42,14 +43,18 @@ export const subMoney = (a: number, b: number) => Math.round((a - b) * 100) / 10
 
 export const amountText = (value: number) => value.toFixed(2);
 
-/** An amount as typed: 0 when empty or unreadable. */
+/**
+ * An amount as typed: 0 when empty or when it is no amount ("1o.3S" is not 1.3), which keeps the
+ * confirmation shut while the field says why (`amountProblem`).
+ */
 export function enteredAmount(text: string): number {
-  const value = Number.parseFloat(text);
-  return Number.isFinite(value) ? value : 0;
+  const reading = readNumberEntry(text, { decimals: 2 });
+  return reading.ok ? reading.value : 0;
 }
 
-/** Digits with at most one point: what the amount and tip fields accept. */
-export const isAmountDraft = (text: string) => /^\d*\.?\d*$/.test(text);
+/** Why a typed amount, tip or part payment is refused; null when empty or readable. */
+export const amountProblem = (text: string): NumberReading | null =>
+  entryProblem(text, { decimals: 2 });
 
 export const sumTenders = (tenders: readonly Tender[]) =>
   tenders.reduce((sum, t) => addMoney(sum, t.amount), 0);

@@ -1,20 +1,91 @@
 /** What the clear-database tab offers and sends; the data server decides and checks it all again. */
 
+// `deletes` says what clearing the category removes, record kind by record kind, as the data
+// server's registry of the same keys deletes it: the list and the confirmation show it.
 export const CLEAR_CATEGORIES = [
-  { key: "orders", label: "Orders & Payments", sensitive: false },
-  { key: "held_orders", label: "Held / Open Orders", sensitive: false },
-  { key: "customers", label: "Customers", sensitive: true },
-  { key: "products", label: "Products & Menu", sensitive: true },
-  { key: "inventory", label: "Inventory & Recipes", sensitive: false },
-  { key: "reservations", label: "Reservations", sensitive: false },
-  { key: "cash", label: "Cash Registers", sensitive: false },
-  { key: "reports", label: "Reports & Shifts", sensitive: false },
-  { key: "expenses", label: "Expenses", sensitive: false },
-  { key: "promotions", label: "Promotions", sensitive: false },
-  { key: "audit_logs", label: "Audit Logs", sensitive: false },
-  { key: "staff", label: "Waiters & Drivers", sensitive: true },
-  { key: "tables", label: "Tables & Floors", sensitive: false },
-  { key: "kiosk", label: "Kiosk Orders", sensitive: false },
+  {
+    key: "orders",
+    label: "Orders & Payments",
+    deletes:
+      "Orders that are not on hold, with their payments, refunds, kitchen tickets, receipt prints and pager calls; online orders; retail sales.",
+    sensitive: false,
+  },
+  {
+    key: "held_orders",
+    label: "Held / Open Orders",
+    deletes:
+      "Orders on hold, with their payments, kitchen tickets, receipt prints and pager calls, and the held-order recovery log.",
+    sensitive: false,
+  },
+  {
+    key: "customers",
+    label: "Customers",
+    deletes: "Customers with their loyalty points and point holds.",
+    sensitive: true,
+  },
+  {
+    key: "products",
+    label: "Products & Menu",
+    deletes:
+      "Menu products, categories and supplements; the retail catalogue: products, variants, barcodes, categories and brands.",
+    sensitive: true,
+  },
+  {
+    key: "inventory",
+    label: "Inventory & Recipes",
+    deletes:
+      "Ingredients, recipes, stock movements, receipts, counts, suppliers and their payments; retail stock movements.",
+    sensitive: false,
+  },
+  {
+    key: "reservations",
+    label: "Reservations",
+    deletes: "Reservations, online ones included.",
+    sensitive: false,
+  },
+  {
+    key: "cash",
+    label: "Cash Registers",
+    deletes: "The cash registers themselves and every movement in them.",
+    sensitive: false,
+  },
+  {
+    key: "reports",
+    label: "Reports & Shifts",
+    deletes: "Saved Z reports (the history of closed shifts).",
+    sensitive: false,
+  },
+  {
+    key: "expenses",
+    label: "Expenses",
+    deletes: "Expenses, their categories and their change history.",
+    sensitive: false,
+  },
+  {
+    key: "promotions",
+    label: "Promotions",
+    deletes: "Promotions and the record of their uses.",
+    sensitive: false,
+  },
+  {
+    key: "audit_logs",
+    label: "Audit Logs",
+    deletes: "The order audit trail and the cash drawer openings log.",
+    sensitive: false,
+  },
+  {
+    key: "staff",
+    label: "Waiters & Drivers",
+    deletes: "Waiters and delivery drivers (not the user accounts).",
+    sensitive: true,
+  },
+  {
+    key: "tables",
+    label: "Tables & Floors",
+    deletes: "Tables and floors.",
+    sensitive: false,
+  },
+  { key: "kiosk", label: "Kiosk Orders", deletes: "Orders placed at the kiosk.", sensitive: false },
 ] as const;
 
 export type CategoryKey = (typeof CLEAR_CATEGORIES)[number]["key"];

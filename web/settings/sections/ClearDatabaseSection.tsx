@@ -98,6 +98,8 @@ export default function ClearDatabaseSection() {
   const ready = isReady(selection, confirm, pin, phase);
   const label = (key: string) =>
     t(`settings.clear_db_cat_${key}`, CLEAR_CATEGORIES.find((c) => c.key === key)?.label ?? key);
+  const deletes = (key: string) =>
+    t(`settings.clear_db_cat_${key}_desc`, CLEAR_CATEGORIES.find((c) => c.key === key)?.deletes);
 
   const loadCounts = useCallback(async () => {
     setLoading(true);
@@ -234,9 +236,14 @@ export default function ClearDatabaseSection() {
                   disabled={busy}
                   onCheckedChange={() => setSelection((s) => toggleCategory(s, c.key))}
                   label={
-                    <span className="inline-flex items-center gap-1">
-                      {label(c.key)}
-                      {c.sensitive ? <Lock className="h-3 w-3 text-muted-foreground" /> : null}
+                    <span className="flex flex-col">
+                      <span className="inline-flex items-center gap-1">
+                        {label(c.key)}
+                        {c.sensitive ? <Lock className="h-3 w-3 text-muted-foreground" /> : null}
+                      </span>
+                      <span className="text-xs font-normal text-muted-foreground">
+                        {deletes(c.key)}
+                      </span>
                     </span>
                   }
                 />
@@ -365,7 +372,10 @@ export default function ClearDatabaseSection() {
         <ul className="max-h-48 overflow-y-auto text-sm">
           {selection.categories.map((key) => (
             <li key={key} className="flex justify-between gap-3 py-0.5">
-              <span>{label(key)}</span>
+              <span className="flex flex-col">
+                <span>{label(key)}</span>
+                <span className="text-xs text-muted-foreground">{deletes(key)}</span>
+              </span>
               <span className="tabular-nums">{formatNumber(Number(counts[key]) || 0)}</span>
             </li>
           ))}

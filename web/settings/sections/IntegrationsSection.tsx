@@ -7,6 +7,7 @@ import {
   getCloudConfig,
   isServerTerminal,
   setCloudConfig,
+  storedCloudAddress,
   type CloudConfig,
 } from "../../shell/cloud/cloudBridge";
 import { useNow } from "../../shell/cloud/linkAge";
@@ -94,10 +95,12 @@ export default function IntegrationsSection() {
     );
 
   const chip = chipOf(status, now);
+  const moved =
+    !!status?.base_url && storedCloudAddress(baseUrl) !== storedCloudAddress(status.base_url);
   const save = async () => {
     setSaving(true);
     try {
-      await setCloudConfig(baseUrl.trim(), apiKey.trim() || null, enabled);
+      await setCloudConfig(baseUrl.trim(), apiKey.trim() || null, enabled, status?.base_url);
       setApiKey("");
       await reload(true);
       bumpConfigVersion();
@@ -108,7 +111,16 @@ export default function IntegrationsSection() {
         description: t("settings.cloud_saved", "Cloud settings saved."),
       });
     } catch (error) {
-      toastError(t("common.error", "Error"), messageOf(error));
+      const forbidden = (error as { status?: number })?.status === 403;
+      toastError(
+        t("common.error", "Error"),
+        forbidden
+          ? t(
+              "settings.cloud_address_forbidden",
+              "Changing the online link's address needs the right to manage settings.",
+            )
+          : messageOf(error),
+      );
     } finally {
       setSaving(false);
     }
@@ -225,15 +237,20 @@ export default function IntegrationsSection() {
           <Field
             label={t("settings.cloud_api_key", "Restaurant API Key")}
             hint={
-              hasKey
+              hasKey && moved
                 ? t(
-                    "settings.cloud_api_key_set_desc",
-                    "A key is saved. Leave blank to keep it, or paste a new key to replace it.",
+                    "settings.cloud_api_key_retype",
+                    "The saved key belongs to the old address: paste it again, or a new one, or the link will have no key.",
                   )
-                : t(
-                    "settings.cloud_api_key_desc",
-                    "Paste the per-restaurant key issued by Quenzo Cloud. Stored securely and never shown again.",
-                  )
+                : hasKey
+                  ? t(
+                      "settings.cloud_api_key_set_desc",
+                      "A key is saved. Leave blank to keep it, or paste a new key to replace it.",
+                    )
+                  : t(
+                      "settings.cloud_api_key_desc",
+                      "Paste the per-restaurant key issued by Quenzo Cloud. Stored securely and never shown again.",
+                    )
             }
           >
             <div className="flex gap-2">

@@ -1,5 +1,5 @@
 import { ArrowLeft, ArrowRight, Check, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { isRightToLeft, useTranslation } from "../../shell/i18n";
 import { messageOf } from "../../shell/errorMessage";
@@ -13,6 +13,8 @@ import {
   registerMethods,
   registerToEdit,
   saveCashStep,
+  linkedPrinterNames,
+  menuPriceOf,
   saveKitchenStep,
   saveMenuStep,
   WIZARD_STEPS,
@@ -113,14 +115,15 @@ export default function SetupWizard({
     copies: settings.printerCopies || 1,
     scale: settings.globalFontScale || 1,
   }));
-  const [mapping, setMapping] = useState<Record<string, string>>(() => {
-    const out: Record<string, string> = {};
-    for (const s of settings.kitchenStations) {
-      const printer = s.printerId ? settings.printers.find((p) => p.id === s.printerId) : undefined;
-      if (printer) out[s.id] = printer.name;
-    }
-    return out;
-  });
+  // Only the rows the user changed; the others show the stations' links as the store has them
+  // now, so stations that load after the wizard opened are shown and saved as they are.
+  const [choices, setChoices] = useState<Record<string, string>>({});
+  const storePrinters = useSettingsStore((s) => s.printers);
+  const stationsLoaded = useSettingsStore((s) => s.settingsLoaded);
+  const shownChoices = useMemo(
+    () => ({ ...linkedPrinterNames(stations, storePrinters), ...choices }),
+    [stations, storePrinters, choices],
+  );
   const [menu, setMenu] = useState<MenuEntries>({
     categories: [],
     categoryText: "",
@@ -198,7 +201,7 @@ export default function SetupWizard({
         return;
       }
       case "kitchen":
-        await saveKitchenStep(mapping);
+        await saveKitchenStep(choices);
         return;
       case "menu": {
         const categories = [...menu.categories];
@@ -209,8 +212,11 @@ export default function SetupWizard({
           );
         if (typed && !known(typed)) categories.push(typed);
         const items: MenuItemEntry[] = [...menu.items];
-        const price = Number(menu.itemPrice);
-        if (menu.itemName.trim() && menu.itemPrice.trim() && Number.isFinite(price)) {
+        const price = menuPriceOf(menu.itemPrice);
+        // A typed item whose price is no amount stays in its fields, with the step, unsaved.
+        if (menu.itemName.trim() && menu.itemPrice.trim() && price === null)
+          throw new Error(t("number_entry.invalid", "Enter digits only, such as 12.50."));
+        if (menu.itemName.trim() && price !== null) {
           const category = menu.itemCategory || categories[0] || store.categories[0]?.name || "";
           if (category) items.push({ name: menu.itemName.trim(), price, category });
         }
@@ -360,8 +366,9 @@ export default function SetupWizard({
               {step === 3 ? (
                 <KitchenStep
                   stations={stations}
-                  mapping={mapping}
-                  setMapping={setMapping}
+                  stationsLoading={!stationsLoaded}
+                  mapping={shownChoices}
+                  choose={(id, name) => setChoices((c) => ({ ...c, [id]: name }))}
                   printers={printers}
                   t={t}
                 />

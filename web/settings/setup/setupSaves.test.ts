@@ -9,6 +9,7 @@ import {
   previewAmount,
   registerMethods,
   saveCashStep,
+  linkedPrinterNames,
   saveKitchenStep,
   saveMenuStep,
 } from "./setupSaves";
@@ -58,6 +59,10 @@ describe("wizard rules", () => {
     ["-1", false],
     ["abc", false],
     [" ", false],
+    ["1o0", false],
+    ["0x10", false],
+    ["1e3", false],
+    ["12,50", true],
   ])("an opening balance of %j is valid: %s", (text, ok) => {
     expect(openingBalanceValid(text)).toBe(ok);
   });
@@ -88,6 +93,28 @@ describe("wizard saves", () => {
       ["bar", { printerId: "p0" }],
       ["pastry", { printerId: "" }],
     ]);
+  });
+
+  it("changes only the rows the user changed and keeps two printers of one name apart", async () => {
+    const kitchen = (id: string) =>
+      ({ id, type: "kitchen", name: "New Kitchen Printer" }) as PrinterRecord;
+    const addKitchenPrinter = vi.fn(async () => {});
+    const updateStation = vi.fn(async () => true);
+    useSettingsStore.setState({
+      printers: [kitchen("k1"), kitchen("k2")],
+      kitchenStations: [station("grill", "k1"), station("bar", "k2"), station("pastry")],
+      addKitchenPrinter,
+      updateStation,
+    });
+    // Save & Continue with nothing touched, as when the stations loaded after the step opened.
+    await saveKitchenStep({});
+    // The bar row picked again as it stood; the pastry row linked by the user.
+    await saveKitchenStep({ bar: "New Kitchen Printer", pastry: "New Kitchen Printer" });
+    expect(addKitchenPrinter).not.toHaveBeenCalled();
+    expect(updateStation.mock.calls).toEqual([["pastry", { printerId: "k2" }]]);
+    expect(
+      linkedPrinterNames(useSettingsStore.getState().kitchenStations, [kitchen("k1")]),
+    ).toEqual({ grill: "New Kitchen Printer" });
   });
 
   it("writes name, methods and status of an existing register, never its balance, and nothing when unchanged", async () => {

@@ -1,7 +1,9 @@
 import { categoriesApi } from "../../catalogue/categoriesApi";
 import type { CashRegister } from "../../cash/useCashRegisterStore";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
+import type { PrinterRecord } from "../../printing/printersApi";
 import { formatAmount } from "../../shell/format/currency";
+import { readNumberEntry } from "../../ui/numberEntry";
 import { useSettingsStore } from "../useSettingsStore";
 
 export const WIZARD_STEPS = ["business", "cash", "printing", "kitchen", "menu"] as const;
@@ -27,8 +29,17 @@ export function registerToEdit(registers: readonly CashRegister[]): CashRegister
   return registers.find((r) => r.status === "active") ?? registers[0];
 }
 
+/** A typed opening balance read strictly ("1o0", "0x10" and "1e3" are no amounts); null if refused. */
+export function openingBalanceOf(text: string): number | null {
+  const reading = readNumberEntry(text, { decimals: 2 });
+  return reading.ok ? reading.value : null;
+}
+
+/** A menu item's typed price, 0 or more, read strictly; null when refused or empty. */
+export const menuPriceOf = openingBalanceOf;
+
 export function openingBalanceValid(text: string): boolean {
-  return text.trim() !== "" && Number.isFinite(Number(text)) && Number(text) >= 0;
+  return openingBalanceOf(text) !== null;
 }
 
 export interface CashEntries {
@@ -58,10 +69,9 @@ export async function saveCashStep(entries: CashEntries, existing: CashRegister 
         status: "active",
       });
   } else {
-    const balance = Number(entries.balance);
     await cash.addRegister({
       name,
-      initialBalance: Number.isFinite(balance) ? balance : 0,
+      initialBalance: openingBalanceOf(entries.balance) ?? 0,
       status: "active",
       accept: entries.methods,
     });
@@ -69,21 +79,34 @@ export async function saveCashStep(entries: CashEntries, existing: CashRegister 
   await cash.syncRegisters();
 }
 
+/** Each station's linked kitchen printer by name, as the step shows it before any choice. */
+export function linkedPrinterNames(
+  stations: readonly { id: string; printerId?: string }[],
+  printers: readonly PrinterRecord[],
+): Record<string, string> {
+  const out: Record<string, string> = {};
+  for (const s of stations) {
+    const printer = printers.find((p) => p.type === "kitchen" && p.id === s.printerId);
+    if (printer) out[s.id] = printer.name;
+  }
+  return out;
+}
+
 /**
- * Saves the kitchen step: a kitchen printer for each chosen name that has none (an empty
- * connection prints to the system printer of that name), then each station's printer link.
+ * Saves the kitchen step: only the stations whose choice the user changed (`choices`, by station
+ * id), so a save made before the stations loaded, or one that left a row alone, moves no ticket.
+ * A chosen name that has no kitchen printer gets one (an empty connection prints to the system
+ * printer of that name); a station keeps its own printer when the name chosen is that printer's,
+ * so two printers of one name are never merged into one.
  */
-export async function saveKitchenStep(mapping: Readonly<Record<string, string>>) {
+export async function saveKitchenStep(choices: Readonly<Record<string, string>>) {
   const store = () => useSettingsStore.getState();
-  const names = [
-    ...new Set(
-      Object.values(mapping)
-        .map((n) => n.trim())
-        .filter(Boolean),
-    ),
-  ];
+  const kitchenPrinters = () => store().printers.filter((p) => p.type === "kitchen");
+  const chosen = (id: string) => (choices[id] ?? "").trim();
+  const edited = () => store().kitchenStations.filter((s) => Object.hasOwn(choices, s.id));
+  const names = [...new Set(edited().map((s) => chosen(s.id)))].filter(Boolean);
   for (const name of names) {
-    if (!store().printers.some((p) => p.type === "kitchen" && p.name === name))
+    if (!kitchenPrinters().some((p) => p.name === name))
       await store().addKitchenPrinter({
         name,
         connection: "",
@@ -93,11 +116,12 @@ export async function saveKitchenStep(mapping: Readonly<Record<string, string>>)
       });
   }
   const idByName = new Map<string, string>();
-  for (const p of store().printers) if (p.type === "kitchen") idByName.set(p.name, p.id);
+  for (const p of kitchenPrinters()) idByName.set(p.name, p.id);
   await Promise.all(
-    store().kitchenStations.map((station) => {
-      const chosen = (mapping[station.id] ?? "").trim();
-      const wanted = chosen ? (idByName.get(chosen) ?? "") : "";
+    edited().map((station) => {
+      const name = chosen(station.id);
+      const own = kitchenPrinters().find((p) => p.id === station.printerId);
+      const wanted = !name ? "" : own?.name === name ? own.id : (idByName.get(name) ?? "");
       return wanted === (station.printerId ?? "")
         ? undefined
         : store().updateStation(station.id, { printerId: wanted });

@@ -1,9 +1,20 @@
 import { Minus, Plus, X } from "lucide-react";
 import type { Translate } from "../../shell/i18n";
-import { Badge, Button, Callout, Field, FormMessage, Input, Select, Switch } from "../../ui";
+import {
+  Badge,
+  Button,
+  Callout,
+  entryProblem,
+  Field,
+  FormMessage,
+  Input,
+  Select,
+  Switch,
+  useNumberEntryMessage,
+} from "../../ui";
 import { NetworkPrinterField } from "./NetworkPrinterField";
 import { PrinterChooser } from "./PrinterChooser";
-import { previewAmount, type MenuItemEntry } from "./setupSaves";
+import { menuPriceOf, previewAmount, type MenuItemEntry } from "./setupSaves";
 
 export interface BusinessEntries {
   name: string;
@@ -212,8 +223,8 @@ export function CashStep({
         }
       >
         <Input
-          type="number"
-          min={0}
+          inputMode="decimal"
+          autoComplete="off"
           placeholder="0.00"
           value={v.balance}
           disabled={v.existing}
@@ -349,14 +360,18 @@ const UNASSIGNED = "__unassigned__";
 
 export function KitchenStep({
   stations,
+  stationsLoading,
   mapping,
-  setMapping,
+  choose,
   printers,
   t,
 }: {
   stations: readonly { id: string; name: string }[];
-  mapping: Record<string, string>;
-  setMapping: (m: Record<string, string>) => void;
+  /** Until the stations are read, no row is offered: a choice would rest on none. */
+  stationsLoading: boolean;
+  /** Each station's printer name as shown: the user's choice, else its current link. */
+  mapping: Readonly<Record<string, string>>;
+  choose: (stationId: string, printerName: string) => void;
   printers: {
     names: string[];
     loading: boolean;
@@ -373,7 +388,9 @@ export function KitchenStep({
           {t("setup.station_mapping_hint", "Optionally route each station to a printer.")}
         </p>
       </div>
-      {stations.length === 0 ? (
+      {stationsLoading ? (
+        <p className="text-sm text-muted-foreground">{t("common.loading", "Loading...")}</p>
+      ) : stations.length === 0 ? (
         <Callout>
           <p className="font-medium">{t("setup.no_stations", "No kitchen stations yet")}</p>
           <p className="text-sm">
@@ -394,9 +411,7 @@ export function KitchenStep({
               <Select
                 aria-label={station.name}
                 value={current || UNASSIGNED}
-                onValueChange={(v) =>
-                  setMapping({ ...mapping, [station.id]: v === UNASSIGNED ? "" : v })
-                }
+                onValueChange={(v) => choose(station.id, v === UNASSIGNED ? "" : v)}
                 options={[
                   { value: UNASSIGNED, label: t("setup.unassigned", "Not assigned") },
                   ...(offline
@@ -447,6 +462,8 @@ export function MenuStep({
   money: (n: number) => string;
   symbol: string;
 }) {
+  const explain = useNumberEntryMessage();
+  const priceProblem = entryProblem(v.itemPrice, { decimals: 2 });
   const known = (name: string) =>
     [...existing, ...v.categories].some((c) => c.toLowerCase() === name.toLowerCase());
   const addCategory = () => {
@@ -458,8 +475,8 @@ export function MenuStep({
   const category = v.itemCategory || allCategories[0] || "";
   const addItem = () => {
     const name = v.itemName.trim();
-    const price = Number(v.itemPrice);
-    if (!name || v.itemPrice.trim() === "" || !Number.isFinite(price) || !category) return;
+    const price = menuPriceOf(v.itemPrice);
+    if (!name || price === null || !category) return;
     set({ items: [...v.items, { name, price, category }], itemName: "", itemPrice: "" });
   };
   return (
@@ -520,15 +537,18 @@ export function MenuStep({
               <div className="flex items-center gap-1">
                 <span className="text-sm text-muted-foreground">{symbol}</span>
                 <Input
-                  type="number"
-                  min={0}
-                  step={0.01}
+                  inputMode="decimal"
+                  autoComplete="off"
                   value={v.itemPrice}
                   data-testid="setup-item-price"
+                  aria-invalid={priceProblem ? true : undefined}
                   placeholder={t("setup.item_price_ph", "Price")}
                   onChange={(e) => set({ itemPrice: e.target.value })}
                 />
               </div>
+              {priceProblem ? (
+                <FormMessage className="text-xs">{explain(priceProblem)}</FormMessage>
+              ) : null}
               <Select
                 aria-label={t("setup.item_category", "Category")}
                 value={category}

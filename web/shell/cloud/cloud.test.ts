@@ -1,5 +1,11 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { cloudRequest, isServerTerminal, setCloudConfig } from "./cloudBridge";
+import { pb } from "../pb";
+import {
+  CLOUD_LINK_GRANT_ROUTE,
+  cloudRequest,
+  isServerTerminal,
+  setCloudConfig,
+} from "./cloudBridge";
 import { useCloudStore } from "./useCloudStore";
 
 function fakeHost(answer: (command: string, args: unknown) => unknown) {
@@ -15,7 +21,10 @@ function fakeHost(answer: (command: string, args: unknown) => unknown) {
   return calls;
 }
 
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.unstubAllGlobals();
+  vi.restoreAllMocks();
+});
 
 describe("cloud bridge", () => {
   it("sends a missing body and a missing key as null", async () => {
@@ -28,6 +37,32 @@ describe("cloud bridge", () => {
       ["set_cloud_config", { baseUrl: "https://svc.test", apiKey: "", enabled: true }],
       ["set_cloud_config", { baseUrl: "https://svc.test", apiKey: null, enabled: false }],
     ]);
+  });
+
+  it.each([
+    ["", "https://svc.test", false],
+    ["https://svc.test", "https://svc.test/", false],
+    ["https://svc.test", "https://other.test", true],
+    ["https://svc.test", "", true],
+  ])(
+    "from %j to %j asks the data server for the address grant first: %s",
+    async (stored, typed, asks) => {
+      const calls = fakeHost(() => null);
+      const send = vi.spyOn(pb, "send").mockResolvedValue({ ok: true });
+      await setCloudConfig(typed, null, true, stored);
+      expect(send.mock.calls.map((c) => c[0])).toEqual(asks ? [CLOUD_LINK_GRANT_ROUTE] : []);
+      expect(calls.map((c) => c[0])).toEqual(["set_cloud_config"]);
+    },
+  );
+
+  it("leaves the host alone when the grant is refused", async () => {
+    const calls = fakeHost(() => null);
+    const refused = Object.assign(new Error("forbidden"), { status: 403 });
+    vi.spyOn(pb, "send").mockRejectedValue(refused);
+    await expect(setCloudConfig("https://other.test", null, true, "https://svc.test")).rejects.toBe(
+      refused,
+    );
+    expect(calls).toEqual([]);
   });
 
   it("passes the host's refusal on unchanged", async () => {

@@ -1,4 +1,5 @@
 import { invoke } from "../bridge";
+import { pb } from "../pb";
 
 /** What `get_cloud_config` answers; the key itself never leaves the host. */
 export interface CloudConfig {
@@ -33,12 +34,27 @@ export function getCloudConfig(): Promise<CloudConfig> {
   return invoke<CloudConfig>("get_cloud_config");
 }
 
-/** A null or blank key keeps the one the host holds. */
-export function setCloudConfig(
+export const CLOUD_LINK_GRANT_ROUTE = "/api/settings/cloud-link/grant";
+
+/** An address as the host stores it: trimmed, without trailing slashes. */
+export const storedCloudAddress = (url: string | null | undefined) =>
+  (url ?? "").trim().replace(/\/+$/, "");
+
+/**
+ * Saves the link. A null or blank key keeps the one the host holds while the address stays; a
+ * new address drops it unless it is typed again. Leaving a stored address first asks the data
+ * server for the grant only a member with settings.manage gets, which the host then uses up:
+ * without it the host refuses the change.
+ */
+export async function setCloudConfig(
   baseUrl: string,
   apiKey: string | null | undefined,
   enabled: boolean,
+  storedBaseUrl = "",
 ) {
+  const stored = storedCloudAddress(storedBaseUrl);
+  if (stored !== "" && storedCloudAddress(baseUrl) !== stored)
+    await pb.send(CLOUD_LINK_GRANT_ROUTE, { method: "POST", requestKey: null });
   return invoke<void>("set_cloud_config", { baseUrl, apiKey: apiKey ?? null, enabled });
 }
 

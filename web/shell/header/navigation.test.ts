@@ -77,6 +77,21 @@ describe("More menu", () => {
     expect(tileIds(roleCheck("waiter"))).toEqual(["waiters", "kds", "queue", "pickup"]);
   });
 
+  it.each([
+    [["report_z_view"], ["zreport", "expenses"]],
+    [
+      ["report_z_view", "cash.view"],
+      ["zreport", "cash", "expenses"],
+    ],
+    [["invoice_view"], ["customers"]],
+    [
+      ["invoice_view", "reservations.view"],
+      ["customers", "reservations"],
+    ],
+  ])("holding %j offers %j: a tile shows only with its screen's right", (held, ids) => {
+    expect(tileIds(only(...held))).toEqual(ids);
+  });
+
   it("the settings tile opens the general tab of the settings screen", () => {
     const tile = MORE_GROUPS[3].tiles.find((t) => t.id === "settings")!;
     expect(tileDestination(tile)).toBe("/settings/pos?tab=general");

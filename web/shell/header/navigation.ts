@@ -61,6 +61,11 @@ export interface MoreTile {
   route?: string;
   settingsTab?: string;
   permission: string;
+  /**
+   * The right the screen behind the tile asks for, where it is not the tile's own: without it
+   * the tile would open on "Access Denied", so it is not offered.
+   */
+  screenRight?: string;
   needs?: RestaurantSwitch;
 }
 
@@ -87,7 +92,7 @@ export const MORE_GROUPS: readonly MoreGroup[] = [
       { id: "erp-categories", icon: "folder", labelKey: "erp.categories", label: "Categories", descKey: "erp.categories_desc", desc: "Organize the ERP catalog", route: "/erp/categories", permission: "erp.products.view", needs: "erpEnabled" },
       { id: "waiters", icon: "user-check", labelKey: "more.waiters.label", label: "Waiters", descKey: "more.waiters.desc", desc: "Performance & Stats", route: "/waiters", permission: "waiter_view" },
       { id: "livreurs", icon: "bike", labelKey: "more.livreurs.label", label: "Drivers", descKey: "more.livreurs.desc", desc: "Deliveries & COD Tracking", route: "/livreurs", permission: "livreur_view" },
-      { id: "reservations", icon: "calendar", labelKey: "reservations.title", label: "Reservations", descKey: "reservations.desc", desc: "Manage restaurant bookings", route: "/reservations", permission: "invoice_view" },
+      { id: "reservations", icon: "calendar", labelKey: "reservations.title", label: "Reservations", descKey: "reservations.desc", desc: "Manage restaurant bookings", route: "/reservations", permission: "invoice_view", screenRight: "reservations.view" },
       { id: "promotions", icon: "tag", labelKey: "promotions.title", label: "Promotions & Offers", descKey: "promotions.desc", desc: "Manage discounts and offers", route: "/promotions", permission: "items_view" },
       { id: "kiosk", icon: "monitor", labelKey: "kiosk.title", label: "Kiosk Mode", descKey: "kiosk.desc", desc: "Self-ordering interface", route: "/kiosk", permission: "items_view" },
     ],
@@ -109,7 +114,7 @@ export const MORE_GROUPS: readonly MoreGroup[] = [
     tiles: [
       { id: "owner-analytics", icon: "chart", labelKey: "analytics.nav.label", label: "Owner Analytics", descKey: "analytics.nav.desc", desc: "Executive financial health at a glance", route: "/owner-analytics", permission: "analytics.owner.view" },
       { id: "zreport", icon: "file", labelKey: "more.zreport.label", label: "Z Report", descKey: "more.zreport.desc", desc: "End of Day sales & balances", route: "/reports", permission: "report_z_view" },
-      { id: "cash", icon: "wallet", labelKey: "more.cash.label", label: "Cash Management", descKey: "more.cash.desc", desc: "Shifts & Drawer Balance", route: "/cash-management", permission: "report_z_view" },
+      { id: "cash", icon: "wallet", labelKey: "more.cash.label", label: "Cash Management", descKey: "more.cash.desc", desc: "Shifts & Drawer Balance", route: "/cash-management", permission: "report_z_view", screenRight: "cash.view" },
       { id: "expenses", icon: "receipt", labelKey: "more.expenses.label", label: "Expenses", descKey: "more.expenses.desc", desc: "Operational Costs", route: "/expenses", permission: "report_z_view" },
     ],
   },
@@ -132,7 +137,10 @@ export function visibleMoreGroups(check: Check, switches: Switches): MoreGroup[]
   return MORE_GROUPS.map((group) => ({
     ...group,
     tiles: group.tiles.filter(
-      (tile) => check(tile.permission) && (!tile.needs || switches[tile.needs] === true),
+      (tile) =>
+        check(tile.permission) &&
+        (!tile.screenRight || check(tile.screenRight)) &&
+        (!tile.needs || switches[tile.needs] === true),
     ),
   })).filter((group) => group.tiles.length > 0);
 }

@@ -145,7 +145,8 @@ describe("retail catalogue and till", () => {
       const checkoutKeys: string[] = [];
       const saleUpdates: string[] = [];
       page.on("request", (request) => {
-        if (request.url().includes("/api/erp/checkout"))
+        // The checkout itself, not the question whether a lost one landed.
+        if (new URL(request.url()).pathname === "/api/erp/checkout")
           checkoutKeys.push(request.postDataJSON().clientKey);
         if (request.method() === "PATCH" && request.url().includes("/erp_sales/records/"))
           saleUpdates.push(request.url());
@@ -244,6 +245,81 @@ describe("retail catalogue and till", () => {
       await root.collection("settings").update((await settings()).id, { erpEnabled: false });
       await goto("/erp/pos");
       await page.waitForURL((url) => url.pathname === "/pos", { timeout: 10_000 });
+    },
+  );
+
+  it(
+    "follows catalogue changes made on another terminal and shows a sale whose answer was lost",
+    { timeout: 180_000 },
+    async () => {
+      await root.collection("settings").update((await settings()).id, { erpEnabled: true });
+      const shelf = async (name: string, code: string, price: number) => {
+        const product = await root.collection("erp_products").create({ name });
+        const variant = await root
+          .collection("erp_variants")
+          .create({ product_id: product.id, name: "Default", price });
+        await root.collection("erp_stock_movements").create({
+          variant_id: variant.id,
+          type: "receive",
+          qty: 10,
+          direction: "in",
+          unit_cost: 1,
+          value: 10,
+          ref_type: "opening",
+        });
+        await root
+          .collection("erp_barcodes")
+          .create({ barcode: code, variant_id: variant.id, pack_qty: 1, pack_price: 0 });
+        return variant;
+      };
+      const scarf = await shelf("Wool scarf", "SC-100", 10);
+
+      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+      await goto("/erp/pos");
+      await shown('[data-testid="retail-till"]');
+      await page.getByTestId("cart-empty").waitFor();
+
+      // A price changed on another terminal while the line is in the cart: the refusal names
+      // the line, and taking the new price sells it.
+      await scan(page, "SC-100");
+      await page.getByTestId("cart-line").waitFor();
+      await root.collection("erp_variants").update(scarf.id, { price: 12 });
+      await payCash(page);
+      await toastText(page, "A price changed in the catalogue");
+      await page.getByTestId("take-new-prices").click();
+      await payCash(page);
+      await toastText(page, "completed");
+      await page.getByTestId("cart-empty").waitFor();
+      const paid = async () =>
+        (await root.collection("erp_sales").getFullList({ filter: 'status = "completed"' }))
+          .map((sale) => sale.total)
+          .filter((total) => total === 12 || total === 20)
+          .sort();
+      expect(await paid()).toEqual([12]);
+
+      // A product added on another terminal scans without a reload.
+      await shelf("Silk tie", "TIE-7", 20);
+      for (let i = 0; i < 50; i++) {
+        await scan(page, "TIE-7");
+        if (await page.getByTestId("cart-line").count()) break;
+        await new Promise((r) => setTimeout(r, 200));
+      }
+      await page.getByTestId("cart-line").waitFor();
+
+      // The sale lands but its answer is lost: the till asks by the key and shows that sale
+      // instead of asking to pay again.
+      await page.route(
+        "**/api/erp/checkout",
+        async (route) => {
+          await route.fetch();
+          await route.abort();
+        },
+        { times: 1 },
+      );
+      await payCash(page);
+      await toastText(page, "completed");
+      await page.getByTestId("cart-empty").waitFor();
+      expect(await paid()).toEqual([12, 20]);
     },
   );
 });

@@ -128,10 +128,15 @@ describe("Quenzo's backups from the page", () => {
   });
 
   it("writes a backup file of the prepared archive and validates it", async () => {
+    const folder = join(app.home, "usb");
+    // The room is asked first, as the backup screen does: a missing folder, then room enough.
+    expect((await invoke("check_backup_room", { targetFolder: folder })).error).toBe(
+      "The selected backup folder does not exist.",
+    );
+    mkdirSync(folder);
+    expect(await invoke("check_backup_room", { targetFolder: folder })).toEqual({ ok: null });
     const prepared = await api("POST", "/api/admin/backup/prepare", {});
     expect(prepared.createdAt).toMatch(/^\d{4}-\d\d-\d\dT/);
-    const folder = join(app.home, "usb");
-    mkdirSync(folder);
     const written = await invoke("finalize_backup", {
       args: {
         targetFolder: folder,
