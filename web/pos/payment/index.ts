@@ -1,5 +1,6 @@
 // Taking payment: the payment dialog, tenders and change, the payments API, receipts and the
 // cash drawer.
+export * from "./AmountProblem";
 export * from "./cashDrawerApi";
 export * from "./DrawerButton";
 export * from "./drawerOpening";
