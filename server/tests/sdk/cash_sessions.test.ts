@@ -7,6 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { recordId } from "./fixtures";
 
 // A drawer's shift: opened with its float, followed through cash in, sales and cash out, closed
 // once with a count and its difference, from any terminal.
@@ -18,13 +19,6 @@ let cashier: PocketBase;
 let waiter: PocketBase;
 let manager: PocketBase;
 let closer: PocketBase;
-
-const id15 = () =>
-  Array.from(
-    { length: 15 },
-    () =>
-      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
-  ).join("");
 
 beforeAll(async () => {
   server = await startServer();
@@ -96,7 +90,7 @@ afterAll(async () => {
 const register = async (initial = 0) =>
   (
     await admin.collection("cash_registers").create({
-      name: "Till " + id15(),
+      name: "Till " + recordId(),
       initial_balance: initial,
       accept: ["cash", "card"],
     })
@@ -138,8 +132,8 @@ const sell = async (
   method = "cash",
 ) =>
   post(pb, "/api/pos/checkout", {
-    checkoutId: id15(),
-    orderId: id15(),
+    checkoutId: recordId(),
+    orderId: recordId(),
     create: true,
     order: {
       items: [

@@ -1,0 +1,80 @@
+// The records most suites start from: signed-in members, cash registers and customers, made
+// the same way everywhere so a suite's set-up reads as a list of who and what it needs.
+import type PocketBase from "pocketbase";
+import { newMember, type TestServer } from "./server";
+
+/** A random id in the data server's own alphabet and length. */
+export const recordId = () =>
+  Array.from(
+    { length: 15 },
+    () =>
+      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
+  ).join("");
+
+export interface MemberSpec {
+  email: string;
+  /** The member's role key; the stored role is "custom". */
+  role: string;
+  name: string;
+}
+
+/** The till's usual staff: an owner, two cashiers and a waiter. */
+export const TILL_STAFF = {
+  owner: { email: "owner@quenzo.test", role: "owner", name: "Olga" },
+  cashier: { email: "cashier@quenzo.test", role: "cashier", name: "Carl" },
+  cashier2: { email: "cashier2@quenzo.test", role: "cashier", name: "Cora" },
+  waiter: { email: "waiter@quenzo.test", role: "waiter", name: "Walt" },
+} satisfies Record<string, MemberSpec>;
+
+/** Creates each member in turn and answers a client signed in as each. */
+export async function signInMembers<K extends string>(
+  server: TestServer,
+  admin: PocketBase,
+  members: Record<K, MemberSpec>,
+): Promise<Record<K, PocketBase>> {
+  const clients = {} as Record<K, PocketBase>;
+  for (const key of Object.keys(members) as K[]) {
+    const { email, role, name } = members[key];
+    clients[key] = await newMember(server, admin, email, {
+      name,
+      role: "custom",
+      role_key: role,
+    });
+  }
+  return clients;
+}
+
+/** A register of its own name with the given opening balance; answers its id. */
+export async function newRegister(
+  pb: PocketBase,
+  initial: number,
+  fields: Record<string, unknown> = {},
+): Promise<string> {
+  const register = await pb.collection("cash_registers").create({
+    name: "Till " + recordId(),
+    initial_balance: initial,
+    ...fields,
+  });
+  return register.id;
+}
+
+/** A register's stored balance. */
+export const storedRegisterBalance = async (pb: PocketBase, id: string) =>
+  (await pb.collection("cash_registers").getOne(id)).current_balance as number;
+
+/** A customer with a name and phone of their own; answers its id. */
+export async function newCustomer(
+  pb: PocketBase,
+  fields: Record<string, unknown> = {},
+): Promise<string> {
+  const customer = await pb.collection("customers").create({
+    name: "Nadia " + recordId().slice(0, 4),
+    phone: String(Math.random()).slice(2, 12),
+    ...fields,
+  });
+  return customer.id;
+}
+
+/** A customer's stored account balance. */
+export const storedCustomerBalance = async (pb: PocketBase, id: string) =>
+  (await pb.collection("customers").getOne(id)).current_balance as number;
