@@ -13,17 +13,22 @@ export const recordId = () =>
 
 export interface MemberSpec {
   email: string;
-  /** The member's role key; the stored role is "custom". */
-  role: string;
   name: string;
+  role_key: string;
+  /** The stored role; "custom" unless one of the built-in ones is meant. */
+  role?: string;
 }
 
 /** The till's usual staff: an owner, two cashiers and a waiter. */
 export const TILL_STAFF = {
-  owner: { email: "owner@quenzo.test", role: "owner", name: "Olga" },
-  cashier: { email: "cashier@quenzo.test", role: "cashier", name: "Carl" },
-  cashier2: { email: "cashier2@quenzo.test", role: "cashier", name: "Cora" },
-  waiter: { email: "waiter@quenzo.test", role: "waiter", name: "Walt" },
+  owner: { email: "owner@quenzo.test", name: "Olga", role_key: "owner" },
+  cashier: { email: "cashier@quenzo.test", name: "Carl", role_key: "cashier" },
+  cashier2: {
+    email: "cashier2@quenzo.test",
+    name: "Cora",
+    role_key: "cashier",
+  },
+  waiter: { email: "waiter@quenzo.test", name: "Walt", role_key: "waiter" },
 } satisfies Record<string, MemberSpec>;
 
 /** Creates each member in turn and answers a client signed in as each. */
@@ -34,12 +39,8 @@ export async function signInMembers<K extends string>(
 ): Promise<Record<K, PocketBase>> {
   const clients = {} as Record<K, PocketBase>;
   for (const key of Object.keys(members) as K[]) {
-    const { email, role, name } = members[key];
-    clients[key] = await newMember(server, admin, email, {
-      name,
-      role: "custom",
-      role_key: role,
-    });
+    const { email, role = "custom", ...fields } = members[key];
+    clients[key] = await newMember(server, admin, email, { role, ...fields });
   }
   return clients;
 }

@@ -21,10 +21,10 @@ beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
   ({ owner, owner2, cashier, manager } = await signInMembers(server, admin, {
-    owner: { email: "owner@q.test", role: "owner", name: "Olga" },
-    owner2: { email: "owner2@q.test", role: "owner", name: "Omar" },
-    cashier: { email: "cash@q.test", role: "cashier", name: "Carl" },
-    manager: { email: "mgr@q.test", role: "manager", name: "Mina" },
+    owner: { email: "owner@q.test", name: "Olga", role_key: "owner" },
+    owner2: { email: "owner2@q.test", name: "Omar", role_key: "owner" },
+    cashier: { email: "cash@q.test", name: "Carl", role_key: "cashier" },
+    manager: { email: "mgr@q.test", name: "Mina", role_key: "manager" },
   }));
   for (const m of [owner, owner2])
     expect(

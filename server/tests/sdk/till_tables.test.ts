@@ -10,6 +10,7 @@ import {
   until,
   type TestServer,
 } from "./server";
+import { signInMembers } from "./fixtures";
 import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
@@ -31,16 +32,10 @@ beforeAll(async () => {
     role: "admin",
     role_key: "admin",
   });
-  waiter = await newMember(server, admin, "waiter@quenzo.test", {
-    name: "Wes",
-    role: "custom",
-    role_key: "waiter",
-  });
-  kitchen = await newMember(server, admin, "cook@quenzo.test", {
-    name: "Cook",
-    role: "custom",
-    role_key: "kitchen",
-  });
+  ({ waiter, kitchen } = await signInMembers(server, admin, {
+    waiter: { email: "waiter@quenzo.test", name: "Wes", role_key: "waiter" },
+    kitchen: { email: "cook@quenzo.test", name: "Cook", role_key: "kitchen" },
+  }));
   pb.baseURL = server.url;
   pb.authStore.save(boss.authStore.token, boss.authStore.record);
   useUserStore.setState({
