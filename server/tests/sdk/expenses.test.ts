@@ -7,7 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-import { signInMembers } from "./fixtures";
+import { OFFICE_STAFF, signInMembers } from "./fixtures";
 
 // An expense and its "expense" movement change in one write: the registers follow every edit and
 // delete, whatever the page sends as author, and the history is the server's.
@@ -20,19 +20,7 @@ let categoryId: string;
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  ({ manager, cashier } = await signInMembers(server, admin, {
-    manager: {
-      email: "manager@quenzo.test",
-      name: "Mona",
-      role_key: "manager",
-    },
-    cashier: {
-      email: "cashier@quenzo.test",
-      name: "Carl",
-      role_key: "cashier",
-      role: "cashier",
-    },
-  }));
+  ({ manager, cashier } = await signInMembers(server, admin, OFFICE_STAFF));
   categoryId = (
     await manager
       .collection("expense_categories")

@@ -31,6 +31,17 @@ export const TILL_STAFF = {
   waiter: { email: "waiter@quenzo.test", name: "Walt", role_key: "waiter" },
 } satisfies Record<string, MemberSpec>;
 
+/** The back office: a manager, and a cashier with the built-in cashier role. */
+export const OFFICE_STAFF = {
+  manager: { email: "manager@quenzo.test", name: "Mona", role_key: "manager" },
+  cashier: {
+    email: "cashier@quenzo.test",
+    name: "Carl",
+    role_key: "cashier",
+    role: "cashier",
+  },
+} satisfies Record<string, MemberSpec>;
+
 /** Creates each member in turn and answers a client signed in as each. */
 export async function signInMembers<K extends string>(
   server: TestServer,

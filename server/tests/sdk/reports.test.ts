@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { failure, post, startServer, type TestServer } from "./server";
-import { signInMembers } from "./fixtures";
+import { OFFICE_STAFF, signInMembers } from "./fixtures";
 
 // The sales report, the owner analytics and the closures computed by the data server from the
 // range's rows, with the rights each route asks.
@@ -39,17 +39,7 @@ beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
   ({ manager, cashier, kitchen, nobody } = await signInMembers(server, admin, {
-    manager: {
-      email: "manager@quenzo.test",
-      name: "Mona",
-      role_key: "manager",
-    },
-    cashier: {
-      email: "cashier@quenzo.test",
-      name: "Carl",
-      role_key: "cashier",
-      role: "cashier",
-    },
+    ...OFFICE_STAFF,
     kitchen: { email: "kitchen@quenzo.test", name: "Kim", role_key: "kitchen" },
     nobody: {
       email: "nobody@quenzo.test",
