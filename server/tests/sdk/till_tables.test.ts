@@ -12,7 +12,7 @@ import {
 } from "./server";
 import { signInMembers } from "./fixtures";
 import { pb } from "../../../web/shell/pb";
-import { useUserStore } from "../../../web/shell/access/userStore";
+import { signPagesInAs } from "./pagesSession";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
 import { ordersApi } from "../../../web/pos/orders/ordersApi";
 import { usePosStore } from "../../../web/pos/cart/usePosStore";
@@ -36,19 +36,7 @@ beforeAll(async () => {
     waiter: { email: "waiter@quenzo.test", name: "Wes", role_key: "waiter" },
     kitchen: { email: "cook@quenzo.test", name: "Cook", role_key: "kitchen" },
   }));
-  pb.baseURL = server.url;
-  pb.authStore.save(boss.authStore.token, boss.authStore.record);
-  useUserStore.setState({
-    currentUser: {
-      id: boss.authStore.record!.id,
-      name: "Boss",
-      username: "boss",
-      email: "boss@quenzo.test",
-      role: "admin",
-      permissions: [],
-      isActive: true,
-    },
-  });
+  signPagesInAs(boss, server.url);
 });
 
 afterAll(async () => {
