@@ -14,7 +14,9 @@ vi.mock("../pos/orders/useOrdersStore", () => ({
   },
 }));
 vi.mock("../shell/cloud/cloudBridge", () => ({ cloudRequest: calls.cloud }));
-vi.mock("../pos/panels/cloudOrdersApi", () => ({ cloudOrdersApi: { markStatusPushed: calls.pushed } }));
+vi.mock("../pos/panels/cloudOrdersApi", () => ({
+  cloudOrdersApi: { markStatusPushed: calls.pushed },
+}));
 vi.mock("./deliveriesApi", () => ({ deliveriesApi: { collect: calls.collect } }));
 
 import { useCloudStore } from "../shell/cloud/useCloudStore";

@@ -22,7 +22,9 @@ vi.mock("../shell/access/usePermission", () => ({
   }),
 }));
 vi.mock("../pos/orders/ordersApi", () => ({ ordersApi: { getById: async () => stored.order } }));
-vi.mock("../pos/payment/receiptPrintsApi", () => ({ receiptPrintsApi: { listByOrder: async () => [] } }));
+vi.mock("../pos/payment/receiptPrintsApi", () => ({
+  receiptPrintsApi: { listByOrder: async () => [] },
+}));
 vi.mock("../pos/payment/usePaymentStore", () => ({
   usePaymentStore: { getState: () => ({ syncPayments: async () => {} }) },
 }));

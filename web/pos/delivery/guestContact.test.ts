@@ -16,7 +16,9 @@ vi.mock("../../customers/customersApi", () => ({
   customersApi: { adoptGuestOrders: customers.adopt },
 }));
 const syncOrders = vi.hoisted(() => vi.fn(async () => {}));
-vi.mock("../orders/useOrdersStore", () => ({ useOrdersStore: { getState: () => ({ syncOrders }) } }));
+vi.mock("../orders/useOrdersStore", () => ({
+  useOrdersStore: { getState: () => ({ syncOrders }) },
+}));
 
 const guest = await import("./guestContact");
 const { generateWhatsAppInvoiceUrl } = await import("../payment/whatsappInvoice");

@@ -10,7 +10,12 @@ import { useCloudStore } from "../../shell/cloud/useCloudStore";
 import { useTranslation } from "../../shell/i18n";
 import { cn } from "../../ui";
 import { CartPanel } from "../cart/CartPanel";
-import { handleConfirmPayment, quickPay, setPaymentOpen, useCheckoutStore } from "../checkout/checkout";
+import {
+  handleConfirmPayment,
+  quickPay,
+  setPaymentOpen,
+  useCheckoutStore,
+} from "../checkout/checkout";
 import { PaymentModal } from "../payment/PaymentModal";
 import { PosTopBar } from "./PosTopBar";
 import { ProductCatalogue } from "./ProductCatalogue";
