@@ -7,7 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-import { recordId } from "./fixtures";
+import { newRegister, recordId, storedRegisterBalance } from "./fixtures";
 
 // A drawer's shift: opened with its float, followed through cash in, sales and cash out, closed
 // once with a count and its difference, from any terminal.
@@ -87,16 +87,9 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const register = async (initial = 0) =>
-  (
-    await admin.collection("cash_registers").create({
-      name: "Till " + recordId(),
-      initial_balance: initial,
-      accept: ["cash", "card"],
-    })
-  ).id;
-const balanceOf = async (id: string) =>
-  (await admin.collection("cash_registers").getOne(id)).current_balance;
+const register = (initial = 0) =>
+  newRegister(admin, initial, { accept: ["cash", "card"] });
+const balanceOf = (id: string) => storedRegisterBalance(admin, id);
 
 const openShift = (
   pb: PocketBase,
