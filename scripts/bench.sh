@@ -17,8 +17,8 @@ if [ "${1:-}" = "--write" ]; then
 fi
 
 # Server benches (build/rel/server/NAME ARGS) and page benches (web/tests/bench/NAME.bench.ts).
-server_benches=(qz_server_bench qz_server_bench_reports)
-page_benches=(till kiosk kitchenPrint)
+server_benches=(qz_server_bench qz_server_bench_reports qz_server_bench_pay_held)
+page_benches=(till kiosk heldOrders kdsLive kitchenPrint)
 wanted() {
   local name=$1
   shift
@@ -28,6 +28,9 @@ wanted() {
 }
 
 "$root/scripts/setup.sh"
+# The pages first: the program embeds them, and configuring asks for them.
+echo "[bench] pages"
+(cd "$root/web" && npm run --silent build >/dev/null) || { echo "[bench] page build failed"; exit 1; }
 export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
 if [ ! -f "$rel/build.ninja" ]; then
   cmake -S "$root" -B "$rel" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENZO_TEST_BUILD=ON >/dev/null
@@ -36,8 +39,6 @@ echo "[bench] building in $rel"
 cmake --build "$rel" --target pocketbase quenzo "${server_benches[@]}" -- -j"${BENCH_JOBS:-$(nproc)}" |
   grep -vE '^\[[0-9]+/[0-9]+\] ' || true
 test "${PIPESTATUS[0]}" -eq 0 || { echo "[bench] build failed"; exit 1; }
-echo "[bench] pages"
-(cd "$root/web" && npm run --silent build >/dev/null) || { echo "[bench] page build failed"; exit 1; }
 
 logs="$rel/bench-logs"
 rm -rf "$logs"

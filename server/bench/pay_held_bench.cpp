@@ -1,7 +1,10 @@
 // Paying held orders over loopback HTTP, with the shipped schema and hooks, on a store holding
 // 100,000 orders of which 2,000 are open (every tenth on a table): POST /api/orders/pay-held of
-// each open order once, one request at a time, into one register. Prints p50/p95/p99 (goal p95
-// < 10 ms); never part of the test run.
+// each open order once, one request at a time, into one register. Beside it, its floor: every
+// other open order paid straight in SQLite on a connection of its own, the same rows read and
+// written in one transaction (the order read, its payment and cash movement written, the order
+// closed and its table freed), alternating with the requests on the same file. Prints p50/p95/p99
+// and a figure of the p95 beside its floor (no goal on the ratio yet); never part of the test run.
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -12,6 +15,7 @@
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
+#include "server/db/sqlite.h"
 #include "server/db/store.h"
 #include "server/ext/extensions.h"
 #include "server/http/server.h"
@@ -61,8 +65,9 @@ Fixture fill(qz::db::Store& store) {
 
     auto order = ctx.conn.prepare(
         "INSERT INTO orders (id, order_number, status, payment_status, payment_method, source, "
-        "total, items, table_id, timestamp, created, updated) VALUES (?, ?, ?, ?, 'cash', 'POS', "
-        "?, ?, ?, ?, ?, ?)");
+        "subtotal, total, items, table_id, timestamp, created, updated) VALUES (?, ?, ?, ?, "
+        "'cash', "
+        "'POS', ?, ?, ?, ?, ?, ?, ?)");
     const std::string line =
         R"([{"id":"p1","name":"Tagine","quantity":1,"basePrice":12.5,"totalPrice":12.5}])";
     for (int i = 0; i < kOrders; ++i) {
@@ -75,10 +80,11 @@ Fixture fill(qz::db::Store& store) {
           .bind(3, std::string(open ? "pending" : "completed"))
           .bind(4, std::string(open ? "unpaid" : "paid"))
           .bind(5, 12.5)
-          .bind(6, line)
-          .bind(7, open && f.open.size() % 10 == 0 ? tables[f.open.size() / 10 % kTables]
+          .bind(6, 12.5)
+          .bind(7, line)
+          .bind(8, open && f.open.size() % 10 == 0 ? tables[f.open.size() / 10 % kTables]
                                                    : std::string());
-      order.bind(8, at).bind(9, at).bind(10, at);
+      order.bind(9, at).bind(10, at).bind(11, at);
       order.step();
       order.reset();
       if (open) f.open.push_back(id);
@@ -86,6 +92,57 @@ Fixture fill(qz::db::Store& store) {
   });
   f.token = qz::api::issue_token(store, *store.schema()->find(qz::schema::kSuperusers), superuser);
   return f;
+}
+
+// Pays `order_id` the plainest way: what the route reads and writes, as prepared SQL in one
+// transaction, without the records layer, its rules or hooks. Answers the time in ms.
+double pay_in_sqlite(qz::db::Connection& conn, const std::string& order_id,
+                     const std::string& register_id) {
+  const std::string note = "Pay All Now";
+  auto t0 = Clock::now();
+  conn.exec("BEGIN IMMEDIATE");
+  auto order = conn.prepare(
+      "SELECT total + COALESCE(tip, 0) - COALESCE(amount_paid, 0), order_number, customer_id, "
+      "table_id FROM orders WHERE id = ?");
+  order.bind(1, order_id);
+  if (!order.step()) throw std::runtime_error("no order " + order_id);
+  double rest = order.real(0);
+  std::string number = order.text(1), customer = order.text(2), table = order.text(3);
+  order.reset();
+  std::string now = qz::format_datetime(std::chrono::system_clock::now());
+  std::string payment_id = qz::random_id();
+  auto payment = conn.prepare(
+      "INSERT INTO payments (id, customer_id, order_id, amount, method, status, notes, "
+      "reference, created, updated) VALUES (?, ?, ?, ?, 'cash', 'completed', ?, ?, ?, ?)");
+  payment.bind_all({payment_id, customer, order_id, rest, note, register_id, now, now}).step();
+  auto movement = conn.prepare(
+      "INSERT INTO cash_transactions (id, register_id, type, operation_type, amount, "
+      "description, created_by, notes, related_order_id, related_payment_id, "
+      "related_invoice_ref, payment_method, is_system_generated, created, updated) VALUES (?, ?, "
+      "'encaissement', 'payment', ?, ?, 'system', ?, ?, ?, ?, 'cash', 1, ?, ?)");
+  movement
+      .bind_all({qz::random_id(), register_id, rest, note + " – Order " + number, order_id,
+                 order_id, payment_id, "ORD-" + number, now, now})
+      .step();
+  auto close = conn.prepare(
+      "UPDATE orders SET status = 'completed', payment_status = 'paid', payment_method = 'cash', "
+      "amount_paid = total + COALESCE(tip, 0), balance = 0, completed_at = ?, updated = ? WHERE "
+      "id = ?");
+  close.bind_all({now, now, order_id}).step();
+  if (!table.empty()) {
+    auto other = conn.prepare(
+        "SELECT id FROM orders WHERE table_id = ? AND id != ? AND payment_status NOT IN ('paid', "
+        "'refunded') AND status NOT IN ('cancelled', 'refunded', 'completed') ORDER BY "
+        "timestamp DESC LIMIT 1");
+    other.bind_all({table, order_id});
+    std::string next = other.step() ? other.text(0) : "";
+    other.reset();
+    auto free =
+        conn.prepare("UPDATE tables SET status = ?, order_id = ?, updated = ? WHERE id = ?");
+    free.bind_all({std::string(next.empty() ? "available" : "occupied"), next, now, table}).step();
+  }
+  conn.exec("COMMIT");
+  return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
 }
 
 }  // namespace
@@ -101,8 +158,14 @@ int main() {
 
     qz::bench::HttpConnection client;
     client.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
-    std::vector<double> ms;
-    for (const auto& id : f.open) {
+    qz::db::Connection direct(store.database_file());
+    std::vector<double> ms, direct_ms;
+    for (std::size_t n = 0; n < f.open.size(); ++n) {
+      const std::string& id = f.open[n];
+      if (n % 2 == 1) {
+        direct_ms.push_back(pay_in_sqlite(direct, id, f.register_id));
+        continue;
+      }
       json body = {{"orderId", id},
                    {"method", "cash"},
                    {"registerId", f.register_id},
@@ -119,6 +182,11 @@ int main() {
     std::printf(
         "pay-held, %zu requests: p50 %.2f ms, p95 %.2f ms, p99 %.2f ms (goal p95 < 10 ms)\n",
         ms.size(), percentile(ms, 0.5), percentile(ms, 0.95), percentile(ms, 0.99));
+    std::printf("the same in SQLite, %zu orders: p50 %.2f ms, p95 %.2f ms, p99 %.2f ms\n",
+                direct_ms.size(), percentile(direct_ms, 0.5), percentile(direct_ms, 0.95),
+                percentile(direct_ms, 0.99));
+    qz::bench::figure("pay a held order over HTTP, p95", percentile(ms, 0.95),
+                      percentile(direct_ms, 0.95), "ms", "", 0);
   }
   return 0;
 }

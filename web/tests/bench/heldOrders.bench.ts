@@ -1,14 +1,17 @@
 // The held-orders dialog with 1,000 pending orders spread over its six tabs, against our own
 // data server, in Chromium: how long the dialog takes from the badge's click to the first frame
-// with its rows, and a tab change to the first frame with the new tab's rows (goals p95 < 50 ms).
-// Prints the figures; run with `npm run bench`.
+// with its rows, beside its floor (what the click added to the page, copied and put in by plain
+// DOM code, timed the same way), and a tab change to the first frame with the new tab's rows
+// (goal p95 < 50 ms). Prints the figures and a [figure] line for scripts/bench.sh; run with
+// `npm run bench`.
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "../e2e/dataServer";
 import { launchBrowser } from "../e2e/harness";
 import { createAdministrator, signInOnDashboard } from "../e2e/session";
-import { report } from "./benchFigures";
+import { figure, report } from "./benchFigures";
+import { installByHand } from "./byHand";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
@@ -78,29 +81,36 @@ afterAll(async () => {
   await server?.stop();
 });
 
-/** The badge's click to the first frame with the dialog's rows, in ms; closed again by its corner. */
-async function opens(page: Page, count: number): Promise<number[]> {
-  const times: number[] = [];
+/**
+ * The badge's click to the first frame with the dialog's rows, in ms, and beside it its floor:
+ * what the click added to the page, copied and put in by hand. Closed again by its corner.
+ */
+async function opens(page: Page, count: number): Promise<{ opened: number[]; byHand: number[] }> {
+  const times = { opened: [] as number[], byHand: [] as number[] };
   for (let n = 0; n < count; n++) {
-    times.push(
-      await page.evaluate(async () => {
-        // The clock when a frame starts, after the one that showed the change was drawn; a frame's
-        // own timestamp may come before the click that it shows.
-        const frame = () =>
-          new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
-        const rows = () =>
-          document.querySelector('[data-testid="held-orders"] [data-testid="held-order-row"]');
-        const limit = performance.now() + 10_000;
-        const start = performance.now();
-        document.querySelector<HTMLElement>('[data-testid="cart-held-orders"]')!.click();
-        let at = await frame();
-        while (!rows()) {
-          if (at > limit) throw new Error("timed out waiting for the dialog's rows");
-          at = await frame();
-        }
-        return at - start;
-      }),
-    );
+    const round = await page.evaluate(async () => {
+      const { frame, time, opened } = window.byHand!;
+      const rows = () =>
+        document.querySelector('[data-testid="held-orders"] [data-testid="held-order-row"]');
+      const shown = new Set(document.body.children);
+      const limit = performance.now() + 10_000;
+      const start = performance.now();
+      document.querySelector<HTMLElement>('[data-testid="cart-held-orders"]')!.click();
+      let at = await frame();
+      while (!rows()) {
+        if (at > limit) throw new Error("timed out waiting for the dialog's rows");
+        at = await frame();
+      }
+      const dialog = opened(shown);
+      const byHand = await time(
+        () => document.body.append(...dialog.copies),
+        () => dialog.copies.forEach((copy) => copy.remove()),
+      );
+      dialog.unhide();
+      return { opened: at - start, byHand };
+    });
+    times.opened.push(round.opened);
+    times.byHand.push(round.byHand);
     // Escape would first close the tooltip of the tab that took the focus.
     await page
       .getByTestId("held-orders")
@@ -165,13 +175,15 @@ describe(`the held-orders dialog with ${ORDERS} pending orders`, () => {
       .filter({ hasText: String(ORDERS) })
       .waitFor({ timeout: 60_000 });
     console.log("[bench] till open with every held order counted");
-    const opened = await opens(page, OPENS);
+    await installByHand(page);
+    const { opened, byHand } = await opens(page, OPENS);
     await page.getByTestId("cart-held-orders").click();
     await page.getByTestId("held-order-row").first().waitFor();
     const switched = await switches(page, SWITCHES);
-    expect(
-      report("held orders: badge click to the dialog's rows", opened, GOAL_MS),
-    ).toBeGreaterThan(0);
+    const open = report("held orders: badge click to the dialog's rows", opened, GOAL_MS);
+    expect(open).toBeGreaterThan(0);
+    const floor = report("the same dialog put in by hand", byHand, GOAL_MS);
+    figure("held orders, badge click to the dialog's rows, p95", open, floor, "ms", "<=", 1.5);
     expect(report("held orders: tab change to its rows", switched, GOAL_MS)).toBeGreaterThan(0);
     await page.context().close();
   });

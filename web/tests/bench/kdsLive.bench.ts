@@ -3,7 +3,9 @@
 // 150 live cards on the boards; the till sends 200 cards of six lines over two stations, one
 // every 250 ms. Measured from the start of each create on the till page to the card's arrival in
 // the New column of each display (a MutationObserver); all pages read the same clock,
-// `performance.timeOrigin + performance.now()`. Goal: p95 <= 300 ms.
+// `performance.timeOrigin + performance.now()`. Goal: p95 <= 300 ms. The page's own part, from
+// the card's realtime event to the frame that draws it, is a figure beside its floor: a copy of
+// the card put beside it in the column by plain DOM code, timed the same way.
 // Run with `npm run bench -- tests/bench/kdsLive.bench.ts`; not part of the test suite.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -17,6 +19,8 @@ import {
   startRig,
   type BenchRig,
 } from "./kdsBenchSetup";
+import { figure } from "./benchFigures";
+import { installByHand } from "./byHand";
 
 const LIVE = 150;
 const SENT = 200;
@@ -45,6 +49,30 @@ function watchArrivals() {
 }
 
 /**
+ * The floor of a card's arrival: each of the cards named, copied and put beside itself in the New
+ * column by hand, from the insert to the next frame's start, in ms.
+ */
+function cardsByHand(page: Page, ids: readonly string[]): Promise<number[]> {
+  return page.evaluate(async (ids) => {
+    const column = document.querySelector('[data-testid="kds-new"]')!;
+    const times: number[] = [];
+    for (const id of ids) {
+      const card = column.querySelector(`article[data-card-id="${id}"]`);
+      if (!card) continue;
+      const copy = card.cloneNode(true) as Element;
+      copy.setAttribute("data-card-id", `by-hand-${id}`);
+      times.push(
+        await window.byHand!.time(
+          () => card.after(copy),
+          () => copy.remove(),
+        ),
+      );
+    }
+    return times;
+  }, ids);
+}
+
+/**
  * Adds up the page's long tasks (over 50 ms) from now on: the time in which an arriving event
  * had to wait, whatever the machine's load does to the latencies.
  */
@@ -58,11 +86,12 @@ function watchLongTasks(page: Page) {
   });
 }
 
-/** Notes when each card first enters the New column. */
+/** Notes when each card first enters the New column, and when the next frame starts after it. */
 function watchNewColumn(page: Page) {
   return page.evaluate(() => {
     const seen: Record<string, number> = {};
-    (window as unknown as { __seen: Record<string, number> }).__seen = seen;
+    const drawn: Record<string, number> = {};
+    Object.assign(window, { __seen: seen, __drawn: drawn });
     const column = document.querySelector('[data-testid="kds-new"]')!;
     new MutationObserver((records) => {
       const at = performance.timeOrigin + performance.now();
@@ -72,7 +101,12 @@ function watchNewColumn(page: Page) {
           const cards = node.matches("article[data-card-id]")
             ? [node]
             : [...node.querySelectorAll("article[data-card-id]")];
-          for (const card of cards) seen[card.getAttribute("data-card-id")!] ??= at;
+          for (const card of cards) {
+            const id = card.getAttribute("data-card-id")!;
+            if (id in seen) continue;
+            seen[id] = at;
+            requestAnimationFrame(() => (drawn[id] = performance.timeOrigin + performance.now()));
+          }
         }
     }).observe(column, { childList: true, subtree: true });
   });
@@ -92,6 +126,7 @@ describe("a sent card on the other kitchen displays", () => {
       await openKds(rig, LIVE, watchArrivals),
       await openKds(rig, LIVE, watchArrivals),
     ];
+    for (const display of displays) await installByHand(display);
     for (const display of displays) await watchNewColumn(display);
     for (const display of displays) await watchLongTasks(display);
     const till = await signInOnDashboard(rig.browser, rig.server.url, CHEF);
@@ -146,11 +181,12 @@ describe("a sent card on the other kitchen displays", () => {
         cards.map((c) => c.id),
         { timeout: 60_000, polling: 500 },
       );
-      const { seen, arrived, longTasks } = await display.evaluate(() => {
-        const w = window as unknown as Record<"__seen" | "__arrived", Record<string, number>> & {
-          __longTasks: number;
-        };
-        return { seen: w.__seen, arrived: w.__arrived, longTasks: w.__longTasks };
+      const { seen, drawn, arrived, longTasks } = await display.evaluate(() => {
+        const w = window as unknown as Record<
+          "__seen" | "__drawn" | "__arrived",
+          Record<string, number>
+        > & { __longTasks: number };
+        return { seen: w.__seen, drawn: w.__drawn, arrived: w.__arrived, longTasks: w.__longTasks };
       });
       console.log(
         `[bench] display ${i + 1}: ${(longTasks / SENT).toFixed(1)} ms a sent card in long tasks`,
@@ -164,6 +200,28 @@ describe("a sent card on the other kitchen displays", () => {
       const latencies = cards.map((c) => seen[c.id] - sentAt[c.id]);
       const p95 = report(`sent card to the New column of display ${i + 1}`, latencies, 300);
       expect(p95).toBeGreaterThan(0);
+      // The page's own part: from the card's realtime event to the frame that draws it.
+      const shown = report(
+        `realtime event to the frame with the card, display ${i + 1}`,
+        delivered.filter((c) => c.id in drawn).map((c) => drawn[c.id] - arrived[c.id]),
+        16,
+      );
+      const floor = report(
+        `the same card put in by hand, display ${i + 1}`,
+        await cardsByHand(
+          display,
+          cards.map((c) => c.id),
+        ),
+        16,
+      );
+      figure(
+        `kitchen display ${i + 1}, a card's event to its frame, p95`,
+        shown,
+        floor,
+        "ms",
+        "<=",
+        1.5,
+      );
     }
   }, 600_000);
 });

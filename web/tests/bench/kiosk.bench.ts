@@ -1,9 +1,9 @@
 // The kiosk's menu with 2,000 products in 40 categories against our own data server, in Chromium:
 // how long a card tap takes to the open product dialog, Add to Cart to the cart badge's new count,
-// and a category switch to the painted grid (goals p95 < 16 ms, one frame). Beside the tap, its
-// floor: the dialog the tap opened (what it added to the page) put in again by plain DOM code and
-// timed the same way. Prints the figures and a [figure] line for scripts/bench.sh; run with
-// `npm run bench`.
+// and a category switch to the painted grid. Beside each, its floor: the same change made by plain
+// DOM code and timed the same way (the dialog put in; the dialog taken out with the badge
+// changed; the grid as the switch left it put in place of the grid as it was). Prints the figures
+// and a [figure] line of each for scripts/bench.sh; run with `npm run bench`.
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -11,6 +11,7 @@ import { startDataServer, type DataServer } from "../e2e/dataServer";
 import { launchBrowser } from "../e2e/harness";
 import { createAdministrator, signInOnDashboard } from "../e2e/session";
 import { figure, report } from "./benchFigures";
+import { installByHand } from "./byHand";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "kioskadmin", password: "kiosk-password-1" };
@@ -58,32 +59,19 @@ afterAll(async () => {
   await server?.stop();
 });
 
-/** Card tap to the dialog's first frame, then Add to Cart to the frame with the new count. */
-function tapsAndAdds(
-  page: Page,
-  rounds: number,
-): Promise<{ open: number[]; add: number[]; byHand: number[] }> {
+/** Per round: card tap to the dialog, Add to Cart to the badge, and the floor of each. */
+type Rounds = { open: number[]; openByHand: number[]; add: number[]; addByHand: number[] };
+
+/**
+ * Card tap to the dialog's first frame, then Add to Cart to the frame with the badge's new count.
+ * The floors: what the tap added to the page, copied and put in by hand; and for the add, that
+ * copy taken out again while a copy of the badge as it was is replaced by a copy as it became.
+ */
+function tapsAndAdds(page: Page, rounds: number): Promise<Rounds> {
   return page.evaluate(async (rounds) => {
-    // The clock when the next frame starts, so the one that showed the change was drawn. Not
-    // the frame's own timestamp: unpaced, a frame may be stamped before the tap that it shows.
-    const frame = () =>
-      new Promise<number>((resolve) => requestAnimationFrame(() => resolve(performance.now())));
-    const badge = () => document.querySelector("[data-kiosk-cart-target]")?.textContent ?? "";
-    const open: number[] = [];
-    const add: number[] = [];
-    const byHand: number[] = [];
-    // The floor: what the tap added to the page, copied and put in by plain DOM code.
-    const putInByHand = async (added: string) => {
-      const copy = document.createElement("div");
-      copy.innerHTML = added;
-      await frame();
-      const start = performance.now();
-      document.body.append(copy);
-      const at = await frame();
-      copy.remove();
-      await frame();
-      return at - start;
-    };
+    const { frame, time, opened, layOver } = window.byHand!;
+    const badge = () => document.querySelector("[data-kiosk-cart-target]")!;
+    const times: Rounds = { open: [], openByHand: [], add: [], addByHand: [] };
     for (let n = 0; n < rounds; n++) {
       const cards = document.querySelectorAll<HTMLElement>('[data-testid^="kiosk-product-"]');
       const card = cards[n % cards.length];
@@ -94,40 +82,65 @@ function tapsAndAdds(
       card.click();
       let at = await frame();
       while (!document.querySelector('[data-testid="kiosk-add"]')) at = await frame();
-      open.push(at - start);
-      const added = [...document.body.children].filter((el) => !shown.has(el));
-      const copied = added.map((el) => el.outerHTML).join("");
-      for (const el of added) (el as HTMLElement).style.visibility = "hidden";
-      byHand.push(await putInByHand(copied));
-      for (const el of added) (el as HTMLElement).style.visibility = "";
+      times.open.push(at - start);
+      const dialog = opened(shown);
+      const copies = dialog.copies;
+      times.openByHand.push(
+        await time(
+          () => document.body.append(...copies),
+          () => copies.forEach((copy) => copy.remove()),
+        ),
+      );
+      dialog.unhide();
       await frame();
-      const before = badge();
+      const before = badge().textContent;
+      const badgeBefore = badge().cloneNode(true) as Element;
       start = performance.now();
       document.querySelector<HTMLElement>('[data-testid="kiosk-add"]')!.click();
       at = await frame();
-      while (badge() === before) at = await frame();
-      add.push(at - start);
+      while (badge().textContent === before) at = await frame();
+      times.add.push(at - start);
+      const badgeAfter = badge().cloneNode(true) as Element;
+      const takeAway = layOver(badge(), badgeBefore, badgeAfter);
+      document.body.append(...copies);
+      times.addByHand.push(
+        await time(() => {
+          for (const copy of copies) copy.remove();
+          badgeBefore.replaceWith(badgeAfter);
+        }, takeAway),
+      );
     }
-    return { open, add, byHand };
+    return times;
   }, rounds);
 }
 
-function switches(page: Page, rounds: number): Promise<number[]> {
+/**
+ * A category switch to the painted grid; beside it, its floor: a copy of the grid's box as it
+ * was laid over it, and turned by hand into the box as the switch left it by the fewest DOM
+ * writes.
+ */
+function switches(page: Page, rounds: number): Promise<{ switched: number[]; byHand: number[] }> {
   return page.evaluate(async (rounds) => {
+    const { painted, redrawn } = window.byHand!;
+    const box = () => document.querySelector('[data-testid="kiosk-grid"]')!.parentElement!;
     const chips = [...document.querySelectorAll<HTMLElement>('[data-testid^="kiosk-category-"]')];
-    const painted = () =>
-      new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-    const times: number[] = [];
+    const switched: number[] = [];
+    const byHand: number[] = [];
     for (let n = 0; n < rounds; n++) {
       const chip = chips[1 + (n % (chips.length - 1))];
       chip.scrollIntoView({ block: "nearest" });
       await painted();
+      const from = box().cloneNode(true) as Element;
       const start = performance.now();
       chip.click();
-      await painted();
-      times.push(performance.now() - start);
+      // To the first frame that shows the new category's cards, should the grid wait for one.
+      let at = await painted();
+      for (let wait = 0; box().textContent === from.textContent && wait < 100; wait++)
+        at = await painted();
+      switched.push(at - start);
+      byHand.push(await redrawn(from, box(), painted));
     }
-    return times;
+    return { switched, byHand };
   }, rounds);
 }
 
@@ -143,13 +156,22 @@ describe(`the kiosk menu with ${PRODUCTS} products in ${CATEGORIES} categories`,
     await page.getByTestId("kiosk-type-takeaway").click();
     // The catalogue of 2,000 products loads with the page.
     await page.locator('[data-testid^="kiosk-product-"]').first().waitFor({ timeout: 120_000 });
-    const { open, add, byHand } = await tapsAndAdds(page, ROUNDS);
-    const switched = await switches(page, ROUNDS);
+    await installByHand(page);
+    const { open, openByHand, add, addByHand } = await tapsAndAdds(page, ROUNDS);
+    const { switched, byHand } = await switches(page, ROUNDS);
     const tap = report("kiosk card tap to dialog", open, GOAL_MS);
     expect(tap).toBeGreaterThan(0);
-    const floor = report("the same dialog put in by hand", byHand, GOAL_MS);
+    const floor = report("the same dialog put in by hand", openByHand, GOAL_MS);
     figure("kiosk card tap to its dialog, p95", tap, floor, "ms", "<=", 1.5);
-    expect(report("kiosk Add to Cart to badge", add, GOAL_MS)).toBeGreaterThan(0);
-    expect(report("kiosk category switch to grid", switched, GOAL_MS)).toBeGreaterThan(0);
+    const added = report("kiosk Add to Cart to badge", add, GOAL_MS);
+    const addFloor = report(
+      "the dialog taken out and the badge changed by hand",
+      addByHand,
+      GOAL_MS,
+    );
+    figure("kiosk Add to Cart to the badge's count, p95", added, addFloor, "ms", "<=", 1.5);
+    const change = report("kiosk category switch to grid", switched, GOAL_MS);
+    const redrawn = report("the same grid put in by hand", byHand, GOAL_MS);
+    figure("kiosk category switch to its painted grid, p95", change, redrawn, "ms", "<=", 1.5);
   });
 });

@@ -1,17 +1,19 @@
 // The till with 2,000 products in 200 categories against our own data server, in Chromium: how
 // long a tap on a plain product takes from its pointerdown to the first animation frame with the
-// new cart row in the page, and how long a category switch takes to a painted grid. Beside each
-// tap, its floor: the same row put into the same cart by a few lines of plain DOM code, timed the
-// same way, so the ratio is our code's cost over the browser's own; and our script's part of the
-// tap, up to React's commit (the cart's first change). Prints p50/p95/max and a [figure] line of
-// each for scripts/bench.sh; run with `npm run bench:till`.
+// new cart row in the page, and how long a category switch takes to a painted grid. Beside each,
+// its floor: the same change made by a few lines of plain DOM code (the row put into the same
+// cart; the grid as the switch left it put in place of the grid as it was), timed the same way,
+// so the ratio is our code's cost over the browser's own; and our script's part of the tap, up
+// to React's commit (the cart's first change). Prints p50/p95/max and a [figure] line of each
+// for scripts/bench.sh; run with `npm run bench:till`.
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startDataServer, type DataServer } from "../e2e/dataServer";
 import { launchBrowser } from "../e2e/harness";
 import { createAdministrator, signInOnDashboard } from "../e2e/session";
-import { figure } from "./benchFigures";
+import { figure, report } from "./benchFigures";
+import { installByHand } from "./byHand";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
@@ -32,22 +34,6 @@ const TRACE_CATEGORIES = process.env.QUENZO_TILL_TRACE_CATEGORIES?.split(",") ??
   "disabled-by-default-devtools.timeline.invalidationTracking",
   "blink.user_timing",
 ];
-
-function percentile(sorted: readonly number[], p: number): number {
-  const rank = Math.ceil((p / 100) * sorted.length) - 1;
-  return sorted[Math.min(sorted.length - 1, Math.max(0, rank))];
-}
-
-function report(label: string, times: number[], goalMs: number): number {
-  const sorted = [...times].sort((a, b) => a - b);
-  const p95 = percentile(sorted, 95);
-  console.log(
-    `[bench] ${label}, ${sorted.length} runs: p50 ${percentile(sorted, 50).toFixed(1)} ms, ` +
-      `p95 ${p95.toFixed(1)} ms, max ${sorted.at(-1)!.toFixed(1)} ms ` +
-      `(goal p95 < ${goalMs} ms: ${p95 < goalMs ? "met" : "NOT met"})`,
-  );
-  return p95;
-}
 
 /** The slowest taps by order and place in it, to tell a tail tied to the order's shape from noise. */
 function reportSlowest(times: readonly number[]): void {
@@ -173,17 +159,14 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
         grid.removeEventListener("scroll", seen);
       };
       // The floor: the newest row copied and put first in its list by plain DOM code.
-      const byHand = async () => {
+      const byHand = () => {
         const model = document.querySelector('[data-testid="cart-line"]')!;
         const copy = model.cloneNode(true) as HTMLElement;
         copy.dataset.cartId = "by-hand";
-        await frame();
-        const start = performance.now();
-        model.parentElement!.insertBefore(copy, model);
-        const at = await frame();
-        copy.remove();
-        await frame();
-        return at - start;
+        return window.byHand!.time(
+          () => model.parentElement!.insertBefore(copy, model),
+          () => copy.remove(),
+        );
       };
       const panel = document.querySelector('[data-testid="cart-panel"]')!;
       const times = { tap: [] as number[], script: [] as number[], byHand: [] as number[] };
@@ -215,23 +198,33 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
   );
 }
 
-/** Switches through `count` categories, each from the chip's press to the next painted frame. */
-function switches(page: Page, count: number): Promise<number[]> {
+/**
+ * Switches through `count` categories, each from the chip's press to the next painted frame.
+ * Beside each, its floor: a copy of the grid as it was laid over it, and turned by hand into the
+ * grid as the switch left it by the fewest DOM writes, timed the same way.
+ */
+function switches(page: Page, count: number): Promise<{ switched: number[]; byHand: number[] }> {
   return page.evaluate(async (count) => {
+    const { painted, redrawn } = window.byHand!;
+    const grid = () => document.querySelector('[data-testid="till-grid"]')!;
     const chips = [...document.querySelectorAll<HTMLElement>('[data-testid="till-category"]')];
-    const painted = () =>
-      new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
-    const times: number[] = [];
+    const switched: number[] = [];
+    const byHand: number[] = [];
     for (let n = 0; n < count; n++) {
       const chip = chips[1 + (n % (chips.length - 1))];
       chip.scrollIntoView({ inline: "nearest" });
       await painted();
-      const start = window.performance.now();
+      const from = grid().cloneNode(true) as Element;
+      const start = performance.now();
       chip.click();
-      await painted();
-      times.push(window.performance.now() - start);
+      // To the first frame that shows the new category's cards, should the grid wait for one.
+      let at = await painted();
+      for (let wait = 0; grid().textContent === from.textContent && wait < 100; wait++)
+        at = await painted();
+      switched.push(at - start);
+      byHand.push(await redrawn(from, grid(), painted));
     }
-    return times;
+    return { switched, byHand };
   }, count);
 }
 
@@ -244,6 +237,7 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
     await goto("/pos");
     await shown('[data-testid="till-product"] >> nth=0');
     await installSeek(page);
+    await installByHand(page);
     // The whole menu is in: its last card can be reached. Then back to the top.
     await page.waitForFunction(
       async (n) => (await window.seekTillCard!(n - 1)) !== null,
@@ -277,8 +271,10 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
     reportSlowest(tapTimes);
     figure("till tap to its cart row, p95", tap, floor, "ms", "<=", 1.25);
     figure("till tap, our script to React's commit, p95", script, undefined, "ms", "<=", 6);
-    const switchTimes = await switches(page, SWITCHES);
-    const change = report("category switch to the painted grid", switchTimes, 50);
+    const { switched, byHand } = await switches(page, SWITCHES);
+    const change = report("category switch to the painted grid", switched, 50);
+    const redrawn = report("the same grid put in by hand", byHand, 50);
+    figure("till category switch to its painted grid, p95", change, redrawn, "ms", "<=", 1.5);
     expect(Number.isFinite(tap) && Number.isFinite(change)).toBe(true);
     await page.context().close();
   }, 600_000);
