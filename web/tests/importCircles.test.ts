@@ -43,9 +43,16 @@ describe("import circles", () => {
     expect(importCircles(graph)).toEqual([["self.ts"], ["store.ts", "sync.ts", "tables.ts"]]);
   });
 
-  it("none in the pages", () => {
+  it("none in the pages, and no store imports a component", () => {
     const graph = readModuleGraph(webRoot);
     expect(graph.get("main.tsx")?.length ?? 0).toBeGreaterThan(0);
     expect(importCircles(graph)).toEqual([]);
+    const storesOnComponents = [...graph]
+      .filter(([file]) => /(^|\/)use\w*Store\.ts$/.test(file))
+      .flatMap(([file, targets]) =>
+        targets.filter((t) => t.endsWith(".tsx")).map((t) => `${file} -> ${t}`),
+      );
+    expect(graph.has("pos/cart/usePosStore.ts")).toBe(true);
+    expect(storesOnComponents).toEqual([]);
   }, 60_000);
 });
