@@ -2,6 +2,7 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/orders/fields.h"
 #include "server/orders/numbers.h"
@@ -249,6 +250,17 @@ bool settled_on_account(const json& order) {
   if (payment == "paid" || payment == "refunded") return false;
   return order.value("is_term_payment", json(false)) == json(true) ||
          text_field(order, "status") == "completed";
+}
+
+void refuse_settled_sale(const json& order) {
+  if (!settled_on_account(order)) return;
+  if (order.value("is_term_payment", json(false)) == json(true))
+    throw coded_error(409, "already_settled",
+                      "This order is already settled on the customer's account.", "orderId");
+  throw coded_error(409, "already_completed",
+                    "This sale is already completed: what it still owes is taken through its "
+                    "payment on the order's page.",
+                    "orderId");
 }
 
 bool on_account(const json& order) {

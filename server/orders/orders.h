@@ -42,9 +42,14 @@ std::optional<nlohmann::json> recalc_order_payments(db::WriteContext& write, con
 // Both numbers' digits, the last nine compared when both have at least nine, else all of them.
 bool phones_match(const std::string& a, const std::string& b);
 
-// Whether a sale was closed with what it still owes on the customer's account: on term, or
-// completed while not paid. What it owes is collected through the customer's payments.
+// Whether a sale was closed while it still owes: on term, or completed while not paid. It is
+// never checked out or paid as held again.
 bool settled_on_account(const nlohmann::json& order);
+
+// Refuses another payment at the till of a sale closed while it still owes: 409
+// `already_settled` for a term sale, whose rest is collected through the customer's payments,
+// and `already_completed` for a completed one, whose rest is taken through its payment edit.
+void refuse_settled_sale(const nlohmann::json& order);
 
 // Whether the order's unpaid rest sits on its customer's account: a term sale naming a customer.
 // Only such an order's rest, and its payments, move what the customer owes.

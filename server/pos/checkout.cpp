@@ -110,10 +110,8 @@ Response checkout(RouteContext& rc) {
   if (current && (text_field(*current, "payment_status") == "paid" ||
                   text_field(*current, "payment_status") == "refunded"))
     throw coded_error(409, "already_paid", "This order is already paid.", "orderId");
-  // Its rest is on the customer's account: it is collected there, never checked out again.
-  if (current && orders::settled_on_account(*current))
-    throw coded_error(409, "already_settled",
-                      "This order is already settled on the customer's account.", "orderId");
+  // A sale closed while it still owes is never checked out again.
+  if (current) orders::refuse_settled_sale(*current);
   // The sale as it will be stored: the page's figures over what the order already holds.
   json stored_sale = current ? *current : json::object();
   for (const auto& [key, value] : sent.items()) stored_sale[key] = value;

@@ -57,9 +57,7 @@ Response pay_held(RouteContext& rc) {
   if (!order) throw coded_error(404, "order_not_found", "The order does not exist.", "orderId");
   if (settled(*order))
     throw coded_error(409, "already_paid", "This order is already paid or closed.", "orderId");
-  if (orders::settled_on_account(*order))
-    throw coded_error(409, "already_settled",
-                      "This order is already settled on the customer's account.", "orderId");
+  orders::refuse_settled_sale(*order);
   if (!adds_up(*order))
     throw coded_error(409, "total_mismatch",
                       "The total changed: the lines, discount and tax come to another amount.",

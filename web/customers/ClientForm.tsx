@@ -23,6 +23,7 @@ import {
 import {
   savedClient,
   startValues,
+  holdsRefusedEntry,
   validateClient,
   withTag,
   type ClientFormErrors,
@@ -63,7 +64,9 @@ export function ClientForm({ initialData, onSave, onCancel, onDelete }: ClientFo
   const setAddress = (field: keyof CustomerAddress, value: string) =>
     setValues((v) => ({ ...v, address: { ...v.address, [field]: value } }));
 
+  const refused = holdsRefusedEntry(values);
   const save = () => {
+    if (refused) return;
     const found = validateClient(values, t);
     setErrors(found);
     if (Object.values(found).some(Boolean)) return;
@@ -117,7 +120,7 @@ export function ClientForm({ initialData, onSave, onCancel, onDelete }: ClientFo
           <Button type="button" variant="outline" onClick={onCancel}>
             {t("cancel", "Cancel")}
           </Button>
-          <Button type="submit">
+          <Button type="submit" disabled={refused} data-testid="client-save">
             {mobile ? t("common.save", "Save") : t("client_form_save", "Save Client")}
             <kbd className="ms-2 hidden text-xs opacity-70 sm:inline">⌘↵</kbd>
           </Button>
@@ -220,7 +223,7 @@ export function ClientForm({ initialData, onSave, onCancel, onDelete }: ClientFo
                 value={values.defaultDiscount ?? null}
                 decimals={2}
                 placeholder="0.00"
-                onValueChange={(n) => set("defaultDiscount", n ?? 0)}
+                onValueChange={(n, refused) => set("defaultDiscount", refused ? NaN : (n ?? 0))}
               />
             </Field>
           </Grid>
@@ -368,7 +371,7 @@ export function ClientForm({ initialData, onSave, onCancel, onDelete }: ClientFo
                       value={values.creditLimit ?? null}
                       decimals={2}
                       placeholder="0.00"
-                      onValueChange={(n) => set("creditLimit", n ?? 0)}
+                      onValueChange={(n, refused) => set("creditLimit", refused ? NaN : (n ?? 0))}
                     />
                   </Field>
                 ) : null}
@@ -380,7 +383,9 @@ export function ClientForm({ initialData, onSave, onCancel, onDelete }: ClientFo
                       value={values.paymentDueDays ?? null}
                       decimals={0}
                       placeholder="30"
-                      onValueChange={(n) => set("paymentDueDays", n ?? undefined)}
+                      onValueChange={(n, refused) =>
+                        set("paymentDueDays", refused ? NaN : (n ?? undefined))
+                      }
                     />
                   </Field>
                   <Field label="Grace Period (Days)">
@@ -388,7 +393,9 @@ export function ClientForm({ initialData, onSave, onCancel, onDelete }: ClientFo
                       value={values.gracePeriodDays ?? null}
                       decimals={0}
                       placeholder="7"
-                      onValueChange={(n) => set("gracePeriodDays", n ?? undefined)}
+                      onValueChange={(n, refused) =>
+                        set("gracePeriodDays", refused ? NaN : (n ?? undefined))
+                      }
                     />
                   </Field>
                 </Grid>

@@ -36,6 +36,17 @@ export function startValues(initial?: Customer | null): ClientFormValues {
 
 type Translate = (key: string, fallback: string) => string;
 
+const NUMBER_FIELDS = [
+  "defaultDiscount",
+  "creditLimit",
+  "paymentDueDays",
+  "gracePeriodDays",
+] as const;
+
+/** Whether a number field holds a text it refuses (NaN): the form saves nothing meanwhile. */
+export const holdsRefusedEntry = (values: ClientFormValues): boolean =>
+  NUMBER_FIELDS.some((field) => Number.isNaN(values[field]));
+
 export function validateClient(values: ClientFormValues, t: Translate): ClientFormErrors {
   const errors: ClientFormErrors = {};
   if (!(values.name ?? "").trim()) errors.name = t("full_name_required", "Full Name is required");

@@ -26,19 +26,23 @@ vi.mock("./kitchenDispatchesApi", () => ({
     },
   },
 }));
-vi.mock("../pos/orders/ordersApi", () => ({
-  ordersApi: {
-    getAll: async () => server.orders,
-    update: async (id: string, patch: Partial<Order>) => ({
-      ...server.orders.find((o) => o.id === id),
-      ...patch,
-    }),
-    subscribeToOrders: async (cb: (action: string, order: Partial<Order>) => void) => {
-      server.orderListeners.push(cb);
-      return () => (server.orderListeners = server.orderListeners.filter((l) => l !== cb));
+vi.mock("../pos/orders/ordersApi", async (actual) => {
+  const { checkedUpdate } = await actual<typeof import("../pos/orders/ordersApi")>();
+  const update = async (id: string, patch: object) =>
+    ({ ...server.orders.find((o) => o.id === id), ...patch }) as Order;
+  const getById = async (id: string) => server.orders.find((o) => o.id === id) as Order;
+  return {
+    ordersApi: {
+      getAll: async () => server.orders,
+      update,
+      updateIfUnchanged: checkedUpdate(update, getById),
+      subscribeToOrders: async (cb: (action: string, order: Partial<Order>) => void) => {
+        server.orderListeners.push(cb);
+        return () => (server.orderListeners = server.orderListeners.filter((l) => l !== cb));
+      },
     },
-  },
-}));
+  };
+});
 vi.mock("../printing/kitchenStationsApi", () => ({
   kitchenStationsApi: { getAll: async () => [], subscribe: async () => () => {} },
 }));

@@ -3,6 +3,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
+import { isChangedElsewhere, toastChangedElsewhere } from "../orders/changedElsewhere";
 import type { Order } from "../pos/orders/orderTypes";
 import { PaymentModal } from "../pos/payment/PaymentModal";
 import { printReceiptCounted } from "../pos/payment/printReceiptCounted";
@@ -487,10 +488,13 @@ export default function DeliveryDashboard() {
             });
           } catch (error) {
             console.error("[DeliveryDashboard] handleCancelOrder error:", error);
-            toastError(
-              t("common.error", "Error"),
-              t("livreurs.messages.cancel_failed", "Failed to cancel order."),
-            );
+            // Closed on another terminal before the cancel could go: the board shows it as it is.
+            if (isChangedElsewhere(error)) toastChangedElsewhere(t);
+            else
+              toastError(
+                t("common.error", "Error"),
+                t("livreurs.messages.cancel_failed", "Failed to cancel order."),
+              );
           }
         }}
       />

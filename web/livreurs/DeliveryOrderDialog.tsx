@@ -1,10 +1,10 @@
 import { Plus } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useCustomerStore } from "../customers/useCustomerStore";
+import { isChangedElsewhere, toastChangedElsewhere } from "../orders/changedElsewhere";
 import { GuestBadge } from "../orders/GuestBadge";
 import { SaveGuestAsCustomerButton } from "../orders/SaveGuestAsCustomerButton";
 import { resolveOrderCustomer } from "../pos/delivery/guestContact";
-import { ORDER_CHANGED } from "../pos/orders/ordersApi";
 import type { Order, OrderInput } from "../pos/orders/orderTypes";
 import { ProductModal } from "../pos/till/ProductModal";
 import { SupplementsModal } from "../pos/cart/SupplementsModal";
@@ -16,7 +16,6 @@ import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { useCurrency } from "../shell/format";
 import { useFormatters } from "../shell/format/formatters";
-import { routeErrorCode } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
 import {
@@ -35,8 +34,9 @@ import {
 } from "../ui";
 import {
   addAddon,
+  entryOf,
+  holdsRefusedEntry,
   newLine,
-  numberOr0,
   paymentBadge,
   sameOrder,
   withTotals,
@@ -101,7 +101,7 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
     setEditing(false);
   };
   const save = async () => {
-    if (!copy) return;
+    if (!copy || holdsRefusedEntry(copy)) return;
     if (sameOrder(copy, order)) {
       setEditing(false);
       return;
@@ -118,16 +118,10 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
       setEditing(false);
     } catch (error) {
       console.error("[DeliveryOrderDialog] save failed:", error);
-      if (routeErrorCode(error) === ORDER_CHANGED) {
+      if (isChangedElsewhere(error)) {
         // The order read again replaces the copy: another terminal's payment or kitchen state
         // is never written over.
-        toastError(
-          t("orders.view.changed_elsewhere", "Changed on another terminal"),
-          t(
-            "orders.view.changed_elsewhere_desc",
-            "The order was reloaded with that change; check it and save again.",
-          ),
-        );
+        toastChangedElsewhere(t);
         await useOrdersStore
           .getState()
           .syncOrders()
@@ -286,8 +280,11 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
                 <NumberInput
                   className="w-28"
                   size="sm"
-                  value={numberOr0(shown.discount)}
-                  onValueChange={(v) => update((o) => ({ ...o, discount: v ?? 0 }))}
+                  data-testid="delivery-discount"
+                  value={entryOf(shown.discount)}
+                  onValueChange={(v, refused) =>
+                    update((o) => ({ ...o, discount: refused ? NaN : (v ?? 0) }))
+                  }
                 />
               ) : (
                 <span className={shown.discount > 0 ? "text-destructive" : undefined}>
@@ -301,8 +298,11 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
                 <NumberInput
                   className="w-28"
                   size="sm"
-                  value={numberOr0(shown.tip)}
-                  onValueChange={(v) => update((o) => ({ ...o, tip: v ?? 0 }))}
+                  data-testid="delivery-tip"
+                  value={entryOf(shown.tip)}
+                  onValueChange={(v, refused) =>
+                    update((o) => ({ ...o, tip: refused ? NaN : (v ?? 0) }))
+                  }
                 />
               ) : (
                 <span className={shown.tip > 0 ? "text-success" : undefined}>{fmt(shown.tip)}</span>
@@ -330,7 +330,11 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
               <Button variant="outline" onClick={cancelEdit}>
                 {t("common.cancel", "Cancel")}
               </Button>
-              <Button loading={saving} disabled={saving || lines.length === 0} onClick={save}>
+              <Button
+                loading={saving}
+                disabled={saving || lines.length === 0 || holdsRefusedEntry(shown)}
+                onClick={save}
+              >
                 {t("orders.view.save_changes", "Save Changes")}
               </Button>
             </>

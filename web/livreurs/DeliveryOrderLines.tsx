@@ -14,7 +14,7 @@ import {
   TableHeader,
   TableRow,
 } from "../ui";
-import { changeLine, numberOr0, removeAddon, type EditLine } from "./deliveryOrderEdit";
+import { changeLine, entryOf, numberOr0, removeAddon, type EditLine } from "./deliveryOrderEdit";
 
 interface Props {
   lines: EditLine[];
@@ -111,8 +111,11 @@ export function DeliveryOrderLines({ lines, editing, onChange, onSupplements }: 
       <NumberInput
         size="sm"
         className="w-24"
-        value={numberOr0(line.basePrice)}
-        onValueChange={(v) => onChange(index, changeLine(line, { basePrice: v ?? 0 }))}
+        data-testid="delivery-line-price"
+        value={entryOf(line.basePrice)}
+        onValueChange={(v, refused) =>
+          onChange(index, changeLine(line, { basePrice: refused ? NaN : (v ?? 0) }))
+        }
       />
     ) : (
       fmt(line.basePrice)

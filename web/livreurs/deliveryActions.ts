@@ -94,7 +94,11 @@ export async function collectPayment(
   }
 }
 
-/** Cancels with the reason as typed; the order store has the server take back its movements. */
+/**
+ * Cancels with the reason as typed; the order store has the server take back its movements. An
+ * order another terminal wrote meanwhile is cancelled as read again, unless it closed or was paid
+ * (refused as `order_changed`).
+ */
 export async function cancelDelivery(order: Order, reason: string): Promise<void> {
   const current = useOrdersStore.getState().orders.find((o) => o.id === order.id) ?? order;
   await useOrdersStore

@@ -29,6 +29,15 @@ export const numberOr0 = (value: unknown) => {
   return Number.isFinite(n) ? n : 0;
 };
 
+/** An amount as its field shows it: NaN, a text the field refuses, stays NaN so it is kept. */
+export const entryOf = (value: unknown) => (Number.isNaN(value) ? NaN : numberOr0(value));
+
+/** Whether a line's price, the discount or the tip holds a refused text (NaN): no save then. */
+export const holdsRefusedEntry = (order: Pick<Order, "discount" | "tip" | "items">) =>
+  Number.isNaN(order.discount) ||
+  Number.isNaN(order.tip) ||
+  (order.items as EditLine[]).some((line) => Number.isNaN(line.basePrice));
+
 const addonsSum = (line: EditLine) =>
   (line.selectedAddons ?? []).reduce((sum, a) => sum + numberOr0(a.price), 0);
 

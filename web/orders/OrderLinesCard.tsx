@@ -14,6 +14,8 @@ interface Props {
     weigh(cartId: string): void;
     sendPending(cartId: string): void;
     edit(cartId: string, changes: { basePrice?: number; note?: string }): void;
+    /** The price field of a line holds a text it refuses (or no longer does). */
+    refusePrice(cartId: string, refused: boolean): void;
     addItem(): void;
   };
 }
@@ -135,7 +137,11 @@ export function OrderLinesCard({ lines, edit }: Props) {
                   <NumberInput
                     className="w-24"
                     value={numberOrZero(line.basePrice)}
-                    onValueChange={(v) => edit.edit(line.cartId, { basePrice: v ?? 0 })}
+                    onValueChange={(v, refused) => {
+                      edit.refusePrice(line.cartId, refused);
+                      // A line's price is written at once: a refused text keeps the last price.
+                      if (!refused) edit.edit(line.cartId, { basePrice: v ?? 0 });
+                    }}
                     aria-label={t("orders.view.price", "Price")}
                     data-testid="line-price"
                   />

@@ -149,6 +149,44 @@ describe("the order page's edit mode", () => {
   });
 });
 
+describe("the order page's number fields", () => {
+  it.each([
+    ["line-price", "1o0", "25"],
+    ["edit-discount", "-3", "4"],
+    ["edit-tax", "2.555", "3"],
+    ["edit-tip", "2x", "2"],
+  ])(
+    "a refused %s keeps Save Changes disabled, the text as typed and nothing written",
+    async (testId, bad, good) => {
+      rights.add("sales.invoices.edit");
+      stored.order = order("pending");
+      open("id=o1&edit=true");
+      const field = (await screen.findByTestId(testId)) as HTMLInputElement;
+      const save = screen.getByTestId("edit-save") as HTMLButtonElement;
+      fireEvent.change(field, { target: { value: bad } });
+      expect(field.value).toBe(bad);
+      expect(field.getAttribute("aria-invalid")).toBe("true");
+      expect(save.disabled).toBe(true);
+      expect(updateOrder).not.toHaveBeenCalled();
+
+      fireEvent.change(field, { target: { value: good } });
+      expect(field.value).toBe(good);
+      expect(save.disabled).toBe(false);
+    },
+  );
+
+  it("a line's mended price is written at once", async () => {
+    rights.add("sales.invoices.edit");
+    stored.order = order("pending");
+    open("id=o1&edit=true");
+    const field = await screen.findByTestId("line-price");
+    fireEvent.change(field, { target: { value: "2o" } });
+    fireEvent.change(field, { target: { value: "25" } });
+    await waitFor(() => expect(updateOrder).toHaveBeenCalledTimes(1));
+    expect(updateOrder.mock.calls[0][0].items[0]).toMatchObject({ basePrice: 25, totalPrice: 50 });
+  });
+});
+
 describe("the order page's Send to Kitchen", () => {
   const sendLine = async () => {
     rights.add("sales.invoices.edit");

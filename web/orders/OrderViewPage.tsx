@@ -42,6 +42,7 @@ import {
   TabsTrigger,
   Textarea,
   cn,
+  useRefusedEntries,
 } from "../ui";
 import { AddItemDialog } from "./AddItemDialog";
 import { AuditHistory } from "./AuditHistory";
@@ -63,6 +64,8 @@ import {
 import { useOrderEditor } from "./useOrderEditor";
 
 const EDIT_RIGHT = "sales.invoices.edit";
+/** The key a line's refused price is marked by, before the line's cart id. */
+const PRICE_KEY = "line-price:";
 const WHEN: Intl.DateTimeFormatOptions = {
   month: "short",
   day: "numeric",
@@ -105,6 +108,9 @@ export default function OrderViewPage() {
   const whatsappOn = useSettingsStore((s) => s.enableWhatsAppDriverInvoices);
   const currencySymbol = useSettingsStore((s) => s.currencySymbol);
   const editor = useOrderEditor(order);
+  const entries = useRefusedEntries();
+  const { clear: clearRefused } = entries;
+  useEffect(() => clearRefused(), [editor.editing, clearRefused]);
   const canEdit = check(EDIT_RIGHT);
   const live = useRef(id);
   live.current = id;
@@ -237,9 +243,16 @@ export default function OrderViewPage() {
     <NumberInput
       className="h-8 w-28 text-end"
       value={value}
-      onValueChange={(v) => onChange(v ?? 0)}
+      onValueChange={(v, refused) => {
+        entries.mark(testId, refused);
+        if (!refused) onChange(v ?? 0);
+      }}
       data-testid={testId}
     />
+  );
+  // Marked fields of lines no longer on the order do not hold the save back.
+  const holdsRefusedEntry = [...entries.refused].some(
+    (key) => !key.startsWith(PRICE_KEY) || lines.some((l) => key === PRICE_KEY + l.cartId),
   );
 
   const actions = editor.editing ? (
@@ -248,7 +261,7 @@ export default function OrderViewPage() {
         <X className="size-4" aria-hidden="true" />
         {t("common.cancel", "Cancel")}
       </Button>
-      <Button onClick={() => void save()} data-testid="edit-save">
+      <Button onClick={() => void save()} disabled={holdsRefusedEntry} data-testid="edit-save">
         <Save className="size-4" aria-hidden="true" />
         {t("orders.view.save_changes", "Save Changes")}
       </Button>
@@ -505,6 +518,7 @@ export default function OrderViewPage() {
                         weigh: editor.weighLine,
                         sendPending: (cartId) => void editor.sendPending(cartId),
                         edit: editor.edit,
+                        refusePrice: (cartId, refused) => entries.mark(PRICE_KEY + cartId, refused),
                         addItem: () => setAdding(true),
                       }
                     : undefined

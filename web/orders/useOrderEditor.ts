@@ -5,14 +5,14 @@ import { useCustomerStore } from "../customers/useCustomerStore";
 import { withReceived, type CartLine } from "../pos/cart/cartLines";
 import { numberOrZero } from "../pos/orders/minorUnits";
 import type { Order } from "../pos/orders/orderTypes";
-import { ORDER_CHANGED, ordersApi } from "../pos/orders/ordersApi";
+import { ordersApi } from "../pos/orders/ordersApi";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { clientId } from "../shell/clientId";
-import { routeErrorCode } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
+import { isChangedElsewhere, toastChangedElsewhere } from "./changedElsewhere";
 import { deliverLineToKitchen, sendLineToKitchen } from "./lineKitchenSend";
 import {
   afterSend,
@@ -80,9 +80,8 @@ export function useOrderEditor(loaded: Order | null) {
     setDraftState(next);
   }, []);
 
-  /** Another terminal wrote the order: its payment and kitchen state come into the copy. */
-  const reloadChanged = useCallback(async (id: string) => {
-    const fresh = await ordersApi.getById(id);
+  /** The order as stored: its payment and kitchen state (maybe another terminal's) join the copy. */
+  const takeStored = useCallback((fresh: Order) => {
     stamp.current = fresh.updated;
     if (!current.current) return;
     const next = { ...current.current, status: fresh.status } as Record<string, unknown>;
@@ -93,6 +92,11 @@ export function useOrderEditor(loaded: Order | null) {
     setDraftState(merged);
   }, []);
 
+  const reloadChanged = useCallback(
+    async (id: string) => takeStored(await ordersApi.getById(id)),
+    [takeStored],
+  );
+
   const write = useMemo(
     () =>
       serialWriter<Order>(async (order) => {
@@ -102,16 +106,17 @@ export function useOrderEditor(loaded: Order | null) {
             ifUpdated: stamp.current ?? order.updated,
             updatedBy: editStamp(useUserStore.getState().currentUser?.name, clientId),
           });
-          stamp.current = stored.updated;
+          // Overtaken by another terminal, the edit went again on its state: the copy takes it.
+          if (stored) takeStored(stored);
         } catch (error) {
-          if (routeErrorCode(error) === ORDER_CHANGED)
+          if (isChangedElsewhere(error))
             await reloadChanged(order.id).catch((e) =>
               console.error("[OrderEditor] reload failed:", e),
             );
           throw error;
         }
       }),
-    [reloadChanged],
+    [reloadChanged, takeStored],
   );
 
   const start = useCallback(() => {
@@ -145,17 +150,7 @@ export function useOrderEditor(loaded: Order | null) {
     [setDraft],
   );
 
-  const changedElsewhere = useCallback(
-    () =>
-      toastError(
-        t("orders.view.changed_elsewhere", "Changed on another terminal"),
-        t(
-          "orders.view.changed_elsewhere_desc",
-          "The order was reloaded with that change; check it and save again.",
-        ),
-      ),
-    [t],
-  );
+  const changedElsewhere = useCallback(() => toastChangedElsewhere(t), [t]);
 
   /** Replaces the working copy's lines and writes the whole copy; resolves once it is stored. */
   const commit = useCallback(
@@ -166,7 +161,7 @@ export function useOrderEditor(loaded: Order | null) {
       setDraft(next);
       return write(next).catch((error: unknown) => {
         // The lines stay in the copy and go with the next write, on the order as read again.
-        if (routeErrorCode(error) === ORDER_CHANGED) changedElsewhere();
+        if (isChangedElsewhere(error)) changedElsewhere();
         throw error;
       });
     },
@@ -283,7 +278,7 @@ export function useOrderEditor(loaded: Order | null) {
       });
       return true;
     } catch (error) {
-      if (routeErrorCode(error) === ORDER_CHANGED) changedElsewhere();
+      if (isChangedElsewhere(error)) changedElsewhere();
       else
         toastError(
           t("common.error", "Error"),

@@ -11,17 +11,24 @@ const server = vi.hoisted(() => ({
   writes: [] as { id: string; patch: Partial<Order> }[],
   refuse: false,
 }));
-vi.mock("../pos/orders/ordersApi", () => ({
-  ordersApi: {
-    getAll: async () => server.orders,
-    subscribeToOrders: async () => () => {},
-    update: async (id: string, patch: Partial<Order>) => {
-      if (server.refuse) throw new Error("forbidden");
-      server.writes.push({ id, patch });
-      return { ...server.orders.find((o) => o.id === id), ...patch };
+vi.mock("../pos/orders/ordersApi", async (actual) => {
+  const { checkedUpdate } = await actual<typeof import("../pos/orders/ordersApi")>();
+  const update = async (id: string, patch: Partial<Order>) => {
+    if (server.refuse) throw new Error("forbidden");
+    server.writes.push({ id, patch });
+    return { ...server.orders.find((o) => o.id === id), ...patch } as Order;
+  };
+  const getById = async (id: string) => server.orders.find((o) => o.id === id) as Order;
+  return {
+    ordersApi: {
+      getAll: async () => server.orders,
+      subscribeToOrders: async () => () => {},
+      update,
+      getById,
+      updateIfUnchanged: checkedUpdate((id, patch) => update(id, patch as Partial<Order>), getById),
     },
-  },
-}));
+  };
+});
 const rights = vi.hoisted(() => ({ granted: true }));
 vi.mock("../shell/access/usePermission", () => ({
   usePermission: () => ({ check: () => rights.granted, isMounted: true }),

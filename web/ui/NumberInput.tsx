@@ -14,8 +14,13 @@ import {
 import { useNumberEntryMessage } from "./numberEntryMessage";
 
 export type NumberInputProps = Omit<InputProps, "value" | "onChange" | "type" | "min" | "max"> & {
+  /** NaN stands, like null, for no number: the field keeps a refused text it holds. */
   value: number | null;
-  onValueChange: (value: number | null) => void;
+  /**
+   * The value as typed, null while empty or refused; `refused` says the field holds a text it
+   * refuses, so a form can keep from saving it. Called again when only the refusal changes.
+   */
+  onValueChange: (value: number | null, refused: boolean) => void;
   /** Digits after the separator (default 2; 0 for whole numbers). */
   decimals?: number;
   min?: number;
@@ -52,17 +57,18 @@ export function NumberInput({
   const [draft, setDraft] = useState(() => formatNumberDraft(value, separator));
   const rules = { decimals, allowNegative };
   const problem = numberDraftProblem(draft, rules);
+  const known = value !== null && Number.isNaN(value) ? null : value;
 
   // A value set from outside replaces the draft unless the draft already means it, or holds a
   // refused text the value cannot stand for.
   useEffect(() => {
     setDraft((current) =>
-      parseNumberText(current) === value ||
-      (value === null && numberDraftProblem(current, { decimals, allowNegative }))
+      parseNumberText(current) === known ||
+      (known === null && numberDraftProblem(current, { decimals, allowNegative }))
         ? current
-        : formatNumberDraft(value, separator),
+        : formatNumberDraft(known, separator),
     );
-  }, [value, separator, decimals, allowNegative]);
+  }, [known, separator, decimals, allowNegative]);
 
   return (
     <>
@@ -75,14 +81,15 @@ export function NumberInput({
         onChange={(event) => {
           const text = event.target.value;
           setDraft(text);
-          const parsed = numberDraftProblem(text, rules) ? null : parseNumberText(text);
-          if (parsed !== value) onValueChange(parsed);
+          const refused = numberDraftProblem(text, rules) !== null;
+          const parsed = refused ? null : parseNumberText(text);
+          if (parsed !== known || refused !== (problem !== null)) onValueChange(parsed, refused);
         }}
         onBlur={(event) => {
           if (!problem) {
             const settled = settleNumber(parseNumberText(draft), { decimals, min, max });
             setDraft(formatNumberDraft(settled, separator));
-            if (settled !== value) onValueChange(settled);
+            if (settled !== known) onValueChange(settled, false);
           }
           onBlur?.(event);
         }}

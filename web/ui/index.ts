@@ -17,6 +17,7 @@ export {
   type InputProps,
 } from "./Input";
 export { NumberInput, type NumberInputProps } from "./NumberInput";
+export { useRefusedEntries } from "./useRefusedEntries";
 export { PasswordInput, type PasswordInputProps } from "./PasswordInput";
 export { SearchInput } from "./SearchInput";
 export {

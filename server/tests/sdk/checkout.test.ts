@@ -440,6 +440,54 @@ describe("a sale on account", () => {
     },
   );
 
+  it.each([
+    ["on term, its rest on the customer's account", true, "already_settled"],
+    [
+      "completed without term, its rest on the order",
+      false,
+      "already_completed",
+    ],
+  ])(
+    "closed %s is refused at the till with that said",
+    async (_, term, code) => {
+      const till = await register(0);
+      const guest = await customer();
+      const order = await admin.collection("orders").create({
+        items: [
+          { id: tagineAt(50), name: "Tagine", quantity: 1, basePrice: 50 },
+        ],
+        subtotal: 50,
+        total: 50,
+        amount_paid: 20,
+        balance: 30,
+        status: "completed",
+        payment_status: "partial",
+        is_term_payment: term,
+        customer_id: guest,
+      });
+      const again = await pay(cashier, {
+        orderId: order.id,
+        create: false,
+        total: 50,
+        tenders: [{ method: "cash", amount: 30 }],
+        registerId: till,
+      });
+      const held = await post(cashier, "/api/orders/pay-held", {
+        orderId: order.id,
+        method: "cash",
+        registerId: till,
+      });
+      expect([
+        again.status,
+        again.body.error,
+        held.status,
+        held.body.error,
+      ]).toEqual([409, code, 409, code]);
+      expect(await movementsOf(order.id)).toHaveLength(0);
+      expect(await registerBalance(till)).toBe(0);
+    },
+  );
+
   it("retried under its checkout identity is recorded and put on the account once", async () => {
     const till = await register(0);
     const guest = await customer();

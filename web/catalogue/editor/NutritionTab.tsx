@@ -84,9 +84,10 @@ export function NutritionTab({ form, change, pending, changePending, t }: Editor
         <Field label={t("calories", "Calories") + optional}>
           <NumberInput
             decimals={0}
+            data-testid="editor-calories"
             value={form.calories || null}
             placeholder={t("calories_placeholder", "e.g. 450")}
-            onValueChange={(v) => change({ calories: v ?? 0 })}
+            onValueChange={(v, refused) => change({ calories: refused ? NaN : (v ?? 0) })}
           />
         </Field>
         <Field label={t("nutrition_info", "Nutrition Info") + optional}>

@@ -100,6 +100,30 @@ describe("the product editor", () => {
     expect(screen.queryByRole("alert")?.textContent ?? null).toBe(message);
   });
 
+  it.each([
+    ["Nutrition", "editor-calories", "calories"],
+    ["Variants", "editor-cooking-time", "cookingTime"],
+  ] as const)(
+    "%s tab: a refused %s blocks Save Item until it is mended",
+    async (tab, testId, key) => {
+      const onSave = vi.fn<SaveProduct>(async () => true);
+      open({ ...tea, [key]: 12 }, onSave);
+      fireEvent.mouseDown(screen.getByRole("tab", { name: tab }), { button: 0 });
+      for (const text of ["4o5", "-3", "4.5"]) {
+        type(testId, text);
+        expect(saveButton().disabled).toBe(true);
+        expect((screen.getByTestId(testId) as HTMLInputElement).value).toBe(text);
+        expect(screen.getByRole("alert")).toBeTruthy();
+      }
+      type(testId, "");
+      expect(saveButton().disabled).toBe(false);
+      type(testId, "45");
+      fireEvent.click(saveButton());
+      await waitFor(() => expect(onSave).toHaveBeenCalled());
+      expect(onSave.mock.calls[0][0][key]).toBe(45);
+    },
+  );
+
   it("a refused write keeps the editor open with what was typed", async () => {
     const onSave = vi.fn<SaveProduct>(async () => false);
     const onClose = open(tea, onSave);

@@ -68,9 +68,10 @@ export function VariantsTab({ form, change, pending, changePending, t }: EditorT
         <NumberInput
           decimals={0}
           className="w-40"
+          data-testid="editor-cooking-time"
           value={form.cookingTime || null}
           placeholder={t("cooking_time_placeholder", "e.g. 15")}
-          onValueChange={(v) => change({ cookingTime: v ?? 0 })}
+          onValueChange={(v, refused) => change({ cookingTime: refused ? NaN : (v ?? 0) })}
         />
       </Field>
     </div>

@@ -4,7 +4,10 @@ import type { ProductOption } from "../productsApi";
 import type { Product } from "../../settings/settingsLoad";
 import type { ProductInput } from "../../settings/useSettingsStore";
 
-/** The editor edits the cache's shape; the price is NaN while its field holds no number. */
+/**
+ * The editor edits the cache's shape; the price is NaN while its field holds no number, the
+ * calories and cooking time while theirs hold a refused text (empty, they are 0).
+ */
 export type EditorForm = Omit<Product, "id"> & { id?: string };
 
 /** What was typed but not yet added with its button. */
@@ -73,7 +76,9 @@ export function canSave(form: EditorForm): boolean {
     form.name !== "" &&
     (form.categoryId !== "" || form.category !== "") &&
     Number.isFinite(form.price) &&
-    form.price > 0
+    form.price > 0 &&
+    Number.isFinite(form.calories) &&
+    Number.isFinite(form.cookingTime)
   );
 }
 

@@ -174,6 +174,8 @@ export default {
     total_changed: "تغيّر المجموع",
     err_already_paid: "هذا الطلب مدفوع بالفعل.",
     err_already_settled: "هذه البيعة مسجلة بالفعل على حساب العميل: استلم الدفعة من حساب العميل.",
+    err_already_completed:
+      "هذه البيعة مكتملة بالفعل: استلم ما تبقى عليها من خلال دفعها في صفحة الطلب.",
     err_credit_limit_exceeded: "سيتم تجاوز حد ائتمان العميل.",
     err_invalid_amount: "أحد المبالغ غير صالح.",
     err_register_not_found: "هذا الصندوق لم يعد موجودًا.",

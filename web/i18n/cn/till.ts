@@ -171,6 +171,7 @@ export default {
     total_changed: "总额已更改",
     err_already_paid: "该订单已付款。",
     err_already_settled: "此销售已记入客户账户：请从客户账户收款。",
+    err_already_completed: "此销售已完成：请在订单页面的付款中收取其余款。",
     err_credit_limit_exceeded: "将超出客户的信用额度。",
     err_invalid_amount: "有金额无效。",
     err_register_not_found: "该收银台已不存在。",

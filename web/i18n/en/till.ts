@@ -181,6 +181,8 @@ export default {
     err_already_paid: "This order is already paid.",
     err_already_settled:
       "This sale is already on the customer's account: take the payment from the customer's account.",
+    err_already_completed:
+      "This sale is already completed: take what it still owes through its payment on the order's page.",
     err_credit_limit_exceeded: "The customer's credit limit would be exceeded.",
     err_invalid_amount: "An amount is not valid.",
     err_register_not_found: "This cash register no longer exists.",

@@ -178,6 +178,8 @@ export default {
     err_already_paid: "Este pedido ya está pagado.",
     err_already_settled:
       "Esta venta ya está en la cuenta del cliente: cobre el pago desde la cuenta del cliente.",
+    err_already_completed:
+      "Esta venta ya está completada: cobre lo que aún debe desde su pago en la página del pedido.",
     err_credit_limit_exceeded: "Se superaría el límite de crédito del cliente.",
     err_invalid_amount: "Un importe no es válido.",
     err_register_not_found: "Esta caja ya no existe.",

@@ -178,6 +178,8 @@ export default {
     err_already_paid: "Cette commande est déjà payée.",
     err_already_settled:
       "Cette vente est déjà sur le compte du client : encaissez le paiement depuis le compte du client.",
+    err_already_completed:
+      "Cette vente est déjà terminée : encaissez ce qu'elle doit encore par son paiement sur la page de la commande.",
     err_credit_limit_exceeded: "Le plafond de crédit du client serait dépassé.",
     err_invalid_amount: "Un montant n'est pas valide.",
     err_register_not_found: "Cette caisse n'existe plus.",

@@ -24,6 +24,7 @@ import {
 } from "./cartLines";
 import { shouldPreserveGuestContact } from "../delivery/guestContact";
 import { toMajor, toMinor } from "../orders/minorUnits";
+import { isClosedStatus } from "../orders/orderConstants";
 import { orderService } from "../orders/orderService";
 import { ORDER_CHANGED, ordersApi, type OrderAction } from "../orders/ordersApi";
 import type { Order, OrderInput } from "../orders/orderTypes";
@@ -291,29 +292,22 @@ export function createLiveOrderSync({ get, set }: Host) {
 
   /**
    * One update read at the stamp. When another terminal wrote the order since, it is read again:
-   * a closed order is left as it is, and otherwise its status (the kitchen's) stays and this
-   * till's change goes once more.
+   * a closed or paid order is left as it is (`closedTo`), and otherwise its status (the
+   * kitchen's) stays and this till's change goes once more.
    */
   async function send(id: string, body: OrderInput, label: string): Promise<Order> {
-    try {
-      return await withTimeout(orderService.update(id, { ...body, ifUpdated: stampOf(id) }), label);
-    } catch (error) {
-      if (routeErrorCode(error) !== ORDER_CHANGED) throw error;
-      const fresh = await withTimeout(ordersApi.getById(id), `${label} reload`);
+    const again = (fresh: Order): OrderInput | null => {
       stamp = { id, updated: fresh.updated };
-      const closed =
-        fresh.paymentStatus === "paid" ||
-        fresh.status === "cancelled" ||
-        fresh.status === "refunded";
-      if (closed) {
-        handleOrderEvent("update", fresh);
-        return fresh;
-      }
       if (get().liveOrderId === id && body.status !== undefined && fresh.status !== body.status)
         set({ orderStatus: fresh.status });
-      const again = body.status === undefined ? body : { ...body, status: fresh.status };
-      return withTimeout(orderService.update(id, { ...again, ifUpdated: fresh.updated }), label);
-    }
+      return body.status === undefined ? body : { ...body, status: fresh.status };
+    };
+    const written = await withTimeout(
+      ordersApi.updateIfUnchanged(id, stampOf(id), body, again),
+      label,
+    );
+    if (!written.applied) handleOrderEvent("update", written.order);
+    return written.order;
   }
 
   async function update(snap: Snapshot, id: string) {
@@ -551,8 +545,7 @@ export function createLiveOrderSync({ get, set }: Host) {
       set({ activeCollaborators: { ...s.activeCollaborators, [order.id]: seen } });
     }
     const live = Boolean(s.liveOrderId) && order.id === s.liveOrderId;
-    const closed =
-      order.paymentStatus === "paid" || order.status === "cancelled" || order.status === "refunded";
+    const closed = order.paymentStatus === "paid" || isClosedStatus(order.status);
     if (live && !own && action !== "delete" && !closed) takeForeignEdit(order);
     if (closed) {
       set((now) => ({ pendingOrders: now.pendingOrders.filter((o) => o.id !== order.id) }));

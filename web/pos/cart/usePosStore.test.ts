@@ -45,16 +45,22 @@ vi.mock("../orders/orderService", () => ({
     },
   },
 }));
-vi.mock("../orders/ordersApi", () => ({
-  ordersApi: {
-    getPending: async () => [],
-    getById: async () => {
-      throw new Error("offline");
+vi.mock("../orders/ordersApi", async (actual) => {
+  const { checkedUpdate } = await actual<typeof import("../orders/ordersApi")>();
+  const { orderService } = await import("../orders/orderService");
+  const getById = async (): Promise<never> => {
+    throw new Error("offline");
+  };
+  return {
+    ordersApi: {
+      getPending: async () => [],
+      getById,
+      updateIfUnchanged: checkedUpdate(orderService.update, getById),
+      subscribeToOrders: async () => () => {},
+      findOpenOnTable: async () => server.openOnTable,
     },
-    subscribeToOrders: async () => () => {},
-    findOpenOnTable: async () => server.openOnTable,
-  },
-}));
+  };
+});
 vi.mock("../tables/tablesApi", async (original) => ({
   ...(await original<typeof import("../tables/tablesApi")>()),
   tablesApi: {

@@ -11,4 +11,5 @@ export * from "./ordersApi";
 export * from "./orderService";
 export * from "./orderTotals";
 export * from "./orderTypes";
+export * from "./orderWriteChain";
 export * from "./useOrdersStore";

@@ -34,6 +34,12 @@ export const METHOD_UNKNOWN = "__empty__";
 /** Filter sentinel: orders with no table. */
 export const NO_TABLE = "__none__";
 
+/** An order in one of these is closed: a change another terminal overtook is not made again. */
+export const CLOSED_STATUSES: readonly string[] = ["completed", "cancelled", "refunded"];
+
+export const isClosedStatus = (status: string | undefined) =>
+  CLOSED_STATUSES.includes(status ?? "");
+
 /** The order statuses after which a guest pager is free again. */
 export const PAGER_TERMINAL_STATUSES: readonly string[] = [
   "completed",

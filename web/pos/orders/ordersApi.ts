@@ -1,6 +1,6 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
 import { recordDate } from "../../catalogue/recordFields";
-import { isNotFound } from "../../shell/errorMessage";
+import { isNotFound, routeErrorCode } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
 import { safeUnsubscribe } from "../../shell/sync/safeUnsubscribe";
 import { numberOrZero } from "./minorUnits";
@@ -14,7 +14,9 @@ import {
   toListRow,
   toOrder,
 } from "./orderMapping";
+import { isClosedStatus } from "./orderConstants";
 import { generateOrderNumber } from "./orderNumbers";
+import { afterOwnWrites, createdAt, inTurn } from "./orderWriteChain";
 import type {
   Order,
   OrderAnalyticsRow,
@@ -58,10 +60,64 @@ export interface StatementOrder {
 
 export const ORDER_CHANGED = "order_changed";
 
-/** The stored `updated` as the data server compares it, from the date a read gave. */
-function stampText(read: Date | string | undefined): string {
-  if (read instanceof Date) return Number.isNaN(read.getTime()) ? "" : read.toISOString();
-  return typeof read === "string" ? read : "";
+const isStale = (error: unknown) => routeErrorCode(error) === ORDER_CHANGED;
+
+/** A write checked against the `updated` its caller read, as it ended. */
+export interface CheckedWrite {
+  /** The order as stored: with the change, or as another terminal left it. */
+  order: Order;
+  /** Whether the change is in `order`; not when the order closed before it could be made. */
+  applied: boolean;
+  /** The refusal of the first write, when another terminal wrote the order first. */
+  overtaken: unknown;
+}
+
+/** What of a change still applies to the order as read again; nothing (`null`) drops it. */
+export type Reapply = (fresh: Order) => OrderInput | null;
+
+const MONEY_AND_LINES = ["items", "subtotal", "tax", "discount", "total", "tip"] as const;
+
+/**
+ * Whether a change another terminal overtook is dropped rather than made on the order as read
+ * again: nothing goes on a closed order, and no change of lines or amounts on a paid one (the
+ * kitchen's status of a paid order still moves).
+ */
+export function closedTo(fresh: Order, change: OrderInput): boolean {
+  if (isClosedStatus(fresh.status)) return true;
+  const paid = fresh.paymentStatus === "paid" || fresh.paymentStatus === "refunded";
+  return paid && MONEY_AND_LINES.some((field) => change[field] !== undefined);
+}
+
+/**
+ * The stale-write rule on top of a plain write and read: the change goes at the `updated` read;
+ * refused as `order_changed`, the order is read again and, unless it is closed to the change
+ * (`closedTo`), what `again` makes of the change (by default the change itself) goes once more at the new `updated`.
+ */
+export function checkedUpdate(
+  update: (id: string, partial: OrderInput) => Promise<Order>,
+  getById: (id: string) => Promise<Order>,
+) {
+  return async (
+    id: string,
+    read: Date | string | undefined,
+    change: OrderInput,
+    again: Reapply = () => change,
+  ): Promise<CheckedWrite> => {
+    try {
+      return {
+        order: await update(id, { ...change, ifUpdated: read }),
+        applied: true,
+        overtaken: null,
+      };
+    } catch (error) {
+      if (!isStale(error)) throw error;
+      const fresh = await getById(id);
+      const redo = closedTo(fresh, change) ? null : again(fresh);
+      if (!redo) return { order: fresh, applied: false, overtaken: error };
+      const order = await update(id, { ...redo, ifUpdated: fresh.updated });
+      return { order, applied: true, overtaken: error };
+    }
+  };
 }
 
 function rangeFilter(from: string, to: string): string {
@@ -186,7 +242,19 @@ export const ordersApi = {
     }));
   },
 
+  /** The order as stored once this terminal's writes of it started so far are answered. */
+  /** A write of `change` at the `updated` read, made again on a fresh read (`checkedUpdate`). */
+  updateIfUnchanged(
+    id: string,
+    read: Date | string | undefined,
+    change: OrderInput,
+    again?: Reapply,
+  ): Promise<CheckedWrite> {
+    return checkedUpdate(ordersApi.update, ordersApi.getById)(id, read, change, again);
+  },
+
   async getById(id: string): Promise<Order> {
+    await afterOwnWrites(id);
     return toOrder(await orders().getOne(id, { expand: EXPAND, requestKey: null }));
   },
 
@@ -203,7 +271,9 @@ export const ordersApi = {
     if (order.id) body.id = order.id;
     if (order.chargeCustomer) body.charge_customer = true;
     try {
-      return toOrder(await orders().create(body, { expand: EXPAND, requestKey: null }));
+      const created = toOrder(await orders().create(body, { expand: EXPAND, requestKey: null }));
+      createdAt(created.id, created.updated);
+      return created;
     } catch (error) {
       if (!order.id) throw error;
       const stored = await orders()
@@ -216,17 +286,24 @@ export const ordersApi = {
 
   /**
    * Writes part of an order. With `ifUpdated` (the `updated` the caller read) a write that
-   * another terminal overtook is refused with `order_changed` and changes nothing.
+   * another terminal overtook is refused with `order_changed` and changes nothing. This
+   * terminal's writes of one order go one after another (`inTurn`).
    */
   async update(id: string, partial: OrderInput): Promise<Order> {
     if (!id) throw new Error("[OrdersAPI] Update failed: ID is missing");
-    const body: Record<string, unknown> = {
+    const fields: Record<string, unknown> = {
       ...orderWriteBody(partial, "update"),
       updated: new Date().toISOString(),
     };
-    const read = stampText(partial.ifUpdated);
-    if (read) body.if_updated = read;
-    return toOrder(await orders().update(id, body, { expand: EXPAND, requestKey: null }));
+    return inTurn(
+      id,
+      partial.ifUpdated,
+      async (read) => {
+        const body = read ? { ...fields, if_updated: read } : fields;
+        return toOrder(await orders().update(id, body, { expand: EXPAND, requestKey: null }));
+      },
+      isStale,
+    );
   },
 
   /**
@@ -297,8 +374,14 @@ export const ordersApi = {
 
   /** Counts one more print on the data server, so two tills never write the same count. */
   async raisePrintCount(id: string): Promise<Order> {
-    return toOrder(
-      await orders().update(id, { "print_count+": 1 }, { expand: EXPAND, requestKey: null }),
+    return inTurn(
+      id,
+      undefined,
+      async (read) => {
+        const body = read ? { "print_count+": 1, if_updated: read } : { "print_count+": 1 };
+        return toOrder(await orders().update(id, body, { expand: EXPAND, requestKey: null }));
+      },
+      isStale,
     );
   },
 

@@ -50,16 +50,22 @@ vi.mock("./orderService", () => {
     },
   };
 });
-vi.mock("./ordersApi", () => ({
-  ORDER_CHANGED: "order_changed",
-  ordersApi: {
-    getById: async (id: string) => server.rows.get(id),
-    subscribeToOrders: async (cb: (action: string, order: unknown) => void) => {
-      server.events = cb;
-      return () => {};
+vi.mock("./ordersApi", async (actual) => {
+  const { checkedUpdate } = await actual<typeof import("./ordersApi")>();
+  const { orderService } = await import("./orderService");
+  const getById = async (id: string) => server.rows.get(id) as never;
+  return {
+    ORDER_CHANGED: "order_changed",
+    ordersApi: {
+      getById,
+      updateIfUnchanged: checkedUpdate(orderService.update, getById),
+      subscribeToOrders: async (cb: (action: string, order: unknown) => void) => {
+        server.events = cb;
+        return () => {};
+      },
     },
-  },
-}));
+  };
+});
 const pagerLog = vi.hoisted(() => vi.fn(async () => {}));
 vi.mock("../till/pagerEventsApi", () => ({ pagerEventsApi: { log: pagerLog } }));
 const balance = vi.hoisted(() => vi.fn(async () => ({})));

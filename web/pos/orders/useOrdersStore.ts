@@ -10,8 +10,8 @@ import { invalidateOwnerAnalyticsCache } from "./analyticsCache";
 import { isKitchenState, withReceived, type CartLine } from "../cart/cartLines";
 import { numberOrZero } from "./minorUnits";
 import { collected } from "./orderMoney";
-import { PAGER_TERMINAL_STATUSES } from "./orderConstants";
-import { ORDER_CHANGED, ordersApi, type OrderAction } from "./ordersApi";
+import { isClosedStatus, PAGER_TERMINAL_STATUSES } from "./orderConstants";
+import { ORDER_CHANGED, ordersApi, type OrderAction, type Reapply } from "./ordersApi";
 import { orderService } from "./orderService";
 import type { Order, OrderInput } from "./orderTypes";
 import { pagerEventsApi } from "../till/pagerEventsApi";
@@ -23,7 +23,6 @@ const KEPT_ORDERS = 500;
 export const AUTO_QUEUE_NUMBER = "auto";
 
 const QUEUE_STATUSES = ["sent_to_kitchen", "in_preparation"];
-const CLOSED_STATUSES = ["completed", "cancelled", "refunded"];
 
 export interface OrdersState {
   orders: Order[];
@@ -98,6 +97,44 @@ function replaced(orders: Order[], order: Order): Order[] {
   return orders.map((o) => (o.id === order.id ? order : o));
 }
 
+/** The fields an edit of a whole order writes. */
+function editBody(order: Order & { ifUpdated?: Date | string }, released: boolean): OrderInput {
+  return {
+    orderNumber: order.orderNumber,
+    orderType: order.orderType,
+    status: order.status,
+    pagerNumber: order.pagerNumber ?? "",
+    pagerStatus: released ? "released" : (order.pagerStatus ?? ""),
+    paymentStatus: order.paymentStatus,
+    paymentMethod: order.paymentMethod,
+    items: order.items,
+    subtotal: order.subtotal,
+    tax: order.tax || 0,
+    discount: order.discount,
+    total: order.total,
+    tip: order.tip,
+    note: order.note || (order as OrderInput).notes || "",
+    customerId: order.customer?.id || order.customerId || null,
+    customerName: order.customerName || order.customer?.name || "",
+    customerPhone: order.customerPhone,
+    deliveryAddress: order.deliveryAddress,
+    deliveryZone: order.deliveryZone,
+    deliveryCity: order.deliveryCity,
+    deliveryNotes: order.deliveryNotes,
+    customerEmail: order.customerEmail,
+    tableId: order.table?.id || order.tableId || null,
+    tableName: order.tableName || order.table?.name || "",
+    livreurId: order.livreurId,
+    livreurName: order.livreurName,
+    livreurPhone: order.livreurPhone,
+    guests: order.guests,
+    expected_duration: order.expected_duration,
+    cancelNote: order.cancelNote,
+    sourceType: order.sourceType,
+    ...(order.updatedBy ? { updatedBy: order.updatedBy } : {}),
+  };
+}
+
 export const useOrdersStore = create<OrdersState>()(
   persist(
     (set, get) => {
@@ -111,25 +148,12 @@ export const useOrdersStore = create<OrdersState>()(
       }
 
       /**
-       * Writes with the `updated` this terminal last read of the order. When another terminal
-       * wrote it meanwhile, the order is read again and `again` decides what of this change still
-       * applies to it (nothing: the fresh order is kept as it is).
+       * Writes with the `updated` this terminal last read of the order; `again` decides what of
+       * the change still applies when another terminal wrote it meanwhile.
        */
-      async function writeFresh(
-        id: string,
-        partial: OrderInput,
-        again: (fresh: Order) => OrderInput | null = () => partial,
-      ): Promise<Order> {
-        try {
-          return await orderService.update(id, { ...partial, ifUpdated: local(id)?.updated });
-        } catch (error) {
-          if (routeErrorCode(error) !== ORDER_CHANGED) throw error;
-          const fresh = await ordersApi.getById(id);
-          store(fresh);
-          const redo = again(fresh);
-          if (!redo) return fresh;
-          return orderService.update(id, { ...redo, ifUpdated: fresh.updated });
-        }
+      async function writeFresh(id: string, partial: OrderInput, again?: Reapply): Promise<Order> {
+        const { order } = await ordersApi.updateIfUnchanged(id, local(id)?.updated, partial, again);
+        return order;
       }
 
       function logAutoRelease(order: Partial<Order> | undefined, id: string) {
@@ -227,10 +251,9 @@ export const useOrdersStore = create<OrdersState>()(
               partial.queueNumber = AUTO_QUEUE_NUMBER;
             const released = pagerRelease(id, status);
             if (released) partial.pagerStatus = "released";
-            // A closed order keeps what another terminal gave it. One already there (the till's
-            // own save wrote the status with the lines) still gets the queue number it lacks.
+            // One already there (the till's own save wrote the status with the lines) still gets
+            // the queue number it lacks.
             const stillDue = (fresh: Order): OrderInput | null => {
-              if (CLOSED_STATUSES.includes(fresh.status)) return null;
               if (fresh.status !== status) return partial;
               return partial.queueNumber && !fresh.queueNumber
                 ? { queueNumber: AUTO_QUEUE_NUMBER }
@@ -249,8 +272,7 @@ export const useOrdersStore = create<OrdersState>()(
             const lines = (Array.isArray(order.items) ? order.items : []) as CartLine[];
             const items = withReceived(lines, received);
             if (items === lines) return null;
-            if (isKitchenState(order.status) || CLOSED_STATUSES.includes(order.status))
-              return { items };
+            if (isKitchenState(order.status) || isClosedStatus(order.status)) return { items };
             const status = "sent_to_kitchen";
             return queueNumberDue(status, Boolean(order.queueNumber))
               ? { items, status, queueNumber: AUTO_QUEUE_NUMBER }
@@ -279,43 +301,26 @@ export const useOrdersStore = create<OrdersState>()(
           const kept = get().orders;
           const before = local(order.id);
           set({ orders: replaced(kept, listedOrder(order)) });
+          let closedMeanwhile: Order | null = null;
           try {
             const released = pagerRelease(order.id, order.status);
-            const stored = await orderService.update(order.id, {
-              ifUpdated: order.ifUpdated ?? order.updated,
-              orderNumber: order.orderNumber,
-              orderType: order.orderType,
-              status: order.status,
-              pagerNumber: order.pagerNumber ?? "",
-              pagerStatus: released ? "released" : (order.pagerStatus ?? ""),
-              paymentStatus: order.paymentStatus,
-              paymentMethod: order.paymentMethod,
-              items: order.items,
-              subtotal: order.subtotal,
-              tax: order.tax || 0,
-              discount: order.discount,
-              total: order.total,
-              tip: order.tip,
-              note: order.note || (order as OrderInput).notes || "",
-              customerId: order.customer?.id || order.customerId || null,
-              customerName: order.customerName || order.customer?.name || "",
-              customerPhone: order.customerPhone,
-              deliveryAddress: order.deliveryAddress,
-              deliveryZone: order.deliveryZone,
-              deliveryCity: order.deliveryCity,
-              deliveryNotes: order.deliveryNotes,
-              customerEmail: order.customerEmail,
-              tableId: order.table?.id || order.tableId || null,
-              tableName: order.tableName || order.table?.name || "",
-              livreurId: order.livreurId,
-              livreurName: order.livreurName,
-              livreurPhone: order.livreurPhone,
-              guests: order.guests,
-              expected_duration: order.expected_duration,
-              cancelNote: order.cancelNote,
-              sourceType: order.sourceType,
-              ...(order.updatedBy ? { updatedBy: order.updatedBy } : {}),
+            const change = editBody(order, released);
+            // Overtaken by another terminal, the edit goes again on the order as read again, with
+            // that order's kitchen state and payment; a cancel still cancels.
+            const read = order.ifUpdated ?? order.updated;
+            const again: Reapply = (fresh) => ({
+              ...change,
+              status: isClosedStatus(order.status) ? order.status : fresh.status,
+              paymentStatus: fresh.paymentStatus,
+              paymentMethod: fresh.paymentMethod,
+              tip: fresh.tip,
             });
+            const written = await ordersApi.updateIfUnchanged(order.id, read, change, again);
+            if (!written.applied) {
+              closedMeanwhile = written.order;
+              throw written.overtaken;
+            }
+            const stored = written.order;
             if (order.status === "cancelled") {
               await useCashRegisterStore
                 .getState()
@@ -340,7 +345,9 @@ export const useOrdersStore = create<OrdersState>()(
             return stored;
           } catch (error) {
             console.error("[OrdersStore] updateOrder failed — rolling back:", error);
-            set({ orders: kept, error: messageOf(error), isLoading: false });
+            // An order closed on another terminal is listed as it is now.
+            const orders = closedMeanwhile ? replaced(kept, listedOrder(closedMeanwhile)) : kept;
+            set({ orders, error: messageOf(error), isLoading: false });
             throw error;
           }
         },

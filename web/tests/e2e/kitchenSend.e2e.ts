@@ -7,7 +7,7 @@
 import type { Browser, Page } from "playwright-core";
 import type PocketBase from "pocketbase";
 import type { RecordModel } from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { startDataServer, type DataServer } from "./dataServer";
 import { launchBrowser } from "./harness";
@@ -28,6 +28,8 @@ let till: Page;
 let owner: Page;
 let kds: Page;
 let printerId = "";
+/** Order writes of the till refused as stale: none, as no other terminal writes its orders. */
+const tillStale: string[] = [];
 /** While set, the kitchen printer takes its job only once the test lets it. */
 let printerHeld: Promise<void> | null = null;
 
@@ -99,9 +101,17 @@ beforeAll(async () => {
   browser = await launchBrowser();
   printer = await startLoopbackPrinter();
   till = await openTill();
+  till.on("response", (answer) => {
+    if (answer.status() === 409 && answer.url().includes("/api/collections/orders/"))
+      tillStale.push(answer.url());
+  });
   owner = await ownerPage("/settings/pos?tab=kitchen", '[data-testid="settings-section-kitchen"]');
   kds = await ownerPage("/kds", '[data-testid="kds-new"]');
 }, 120_000);
+afterEach(() => {
+  // The till's own writes of one order go one after another: it never refuses itself.
+  expect(tillStale.splice(0)).toEqual([]);
+});
 afterAll(async () => {
   await browser?.close();
   printer?.close();
