@@ -235,16 +235,18 @@ describe("routing an order to the kitchen printers", () => {
       { isDeletion: true },
     );
     expect(printed).toBe(3);
+    const p2Copy = {
+      items: ["bar 1", "bar 2"],
+      type: "kitchen",
+      cashier: undefined,
+      override: { businessName: "Station: Printer p2" },
+      deletion: true,
+      name: "Printer p2",
+      record: "p2",
+    };
+    // The printers print side by side: p1's ticket goes out during the pause between p2's copies.
     expect(calls()).toEqual([
-      ...Array(2).fill({
-        items: ["bar 1", "bar 2"],
-        type: "kitchen",
-        cashier: undefined,
-        override: { businessName: "Station: Printer p2" },
-        deletion: true,
-        name: "Printer p2",
-        record: "p2",
-      }),
+      p2Copy,
       {
         items: ["grill"],
         type: "kitchen",
@@ -254,8 +256,26 @@ describe("routing an order to the kitchen printers", () => {
         name: "Printer p1",
         record: "p1",
       },
+      p2Copy,
     ]);
     expect(toasts()).toEqual([]);
+  });
+
+  it("starts every printer's ticket without waiting for another printer to finish", async () => {
+    let releaseFirst = () => {};
+    smartPrint.mockImplementationOnce(
+      () => new Promise((resolve) => (releaseFirst = () => resolve({ ok: true, path: "escpos" }))),
+    );
+    const routed = routeOrderToKitchenPrinters(
+      order([
+        { n: "bar", kitchenPrinterId: "p2" },
+        { n: "grill", kitchenPrinterId: "p1" },
+      ]),
+      [printer("p1"), printer("p2")],
+    );
+    await vi.waitFor(() => expect(calls().map((c) => c.record)).toEqual(["p2", "p1"]));
+    releaseFirst();
+    expect(await routed).toBe(2);
   });
 
   it("sends default lines to the first enabled printer passed, without a header", async () => {

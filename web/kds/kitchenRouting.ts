@@ -233,8 +233,8 @@ export interface KitchenGroupOutcome {
 }
 
 /**
- * One ticket per kitchen printer for the order's lines, printer after printer, and what became
- * of each group. A printing failure is reported, never thrown.
+ * One ticket per kitchen printer for the order's lines, the printers side by side, and what
+ * became of each group (in the order of the groups). A printing failure is reported, never thrown.
  */
 export async function printKitchenGroups(
   order: KitchenTicketOrder,
@@ -255,12 +255,12 @@ export async function printKitchenGroups(
   }
   const defaultPrinter = printers.find((p) => p.isEnabled === true);
 
-  const outcomes: KitchenGroupOutcome[] = [];
-  for (const [key, items] of groups) {
+  // The groups go to their printers side by side: each printer's sends are already queued in
+  // order, and one station's render or send never waits behind another's.
+  const outcomeOf = async (key: string, items: RoutedLine[]): Promise<KitchenGroupOutcome> => {
     if (key === NO_PRINTER) {
       console.info(`[KitchenRouting] Skipping physical print for ${items.length} items (none).`);
-      outcomes.push({ key, lines: items, printed: 0, problem: "none" });
-      continue;
+      return { key, lines: items, printed: 0, problem: "none" };
     }
     const printer =
       key === DEFAULT_PRINTER
@@ -270,14 +270,13 @@ export async function printKitchenGroups(
       console.info(
         `[KitchenRouting] Skipping auto-fire for ${printer.name} (autoPrintOnOrder disabled)`,
       );
-      outcomes.push({
+      return {
         key,
         lines: items,
         printerName: printer.name,
         printed: 0,
         problem: "auto_fire_off",
-      });
-      continue;
+      };
     }
     const t = currentT();
     if (!printer) {
@@ -289,8 +288,7 @@ export async function printKitchenGroups(
           { count: items.length, key },
         ),
       );
-      outcomes.push({ key, lines: items, printed: 0, problem: "no_printer" });
-      continue;
+      return { key, lines: items, printed: 0, problem: "no_printer" };
     }
     if (printer.isEnabled !== true) {
       toastError(
@@ -300,14 +298,13 @@ export async function printKitchenGroups(
           name: printer.name,
         }),
       );
-      outcomes.push({
+      return {
         key,
         lines: items,
         printerName: printer.name,
         printed: 0,
         problem: "disabled",
-      });
-      continue;
+      };
     }
     const header = printer === defaultPrinter ? undefined : `Station: ${printer.name}`;
     const printed = await printKitchenTicket(
@@ -316,19 +313,19 @@ export async function printKitchenGroups(
       header,
       options.isDeletion,
     );
-    outcomes.push({
+    return {
       key,
       lines: items,
       printerName: printer.name,
       printed,
       ...(printed > 0 ? {} : { problem: "not_printed" as const }),
-    });
-  }
-  return outcomes;
+    };
+  };
+  return Promise.all([...groups].map(([key, items]) => outcomeOf(key, items)));
 }
 
 /**
- * One ticket per kitchen printer for the order's lines, printer after printer. Resolves with
+ * One ticket per kitchen printer for the order's lines, the printers side by side. Resolves with
  * the number of copies that printed; a printing failure is reported, never thrown.
  */
 export async function routeOrderToKitchenPrinters(

@@ -73,7 +73,9 @@ export function makeTicketCanvas(
   invert = false,
 ): { canvas: TicketCanvas; ctx: Ctx2D } {
   const canvas = createCanvas(Math.max(1, Math.round(width)), Math.max(1, Math.round(height)));
-  const ctx = canvas.getContext("2d") as Ctx2D | null;
+  // Every ticket canvas is read back once for its bits: a canvas kept in memory answers
+  // getImageData without copying the picture back from the GPU or the compositor.
+  const ctx = canvas.getContext("2d", { willReadFrequently: true }) as Ctx2D | null;
   if (!ctx) throw new Error("no 2D canvas");
   ctx.fillStyle = invert ? "#000" : "#fff";
   ctx.fillRect(0, 0, canvas.width, canvas.height);

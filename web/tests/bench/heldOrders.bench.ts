@@ -12,6 +12,7 @@ import { launchBrowser } from "../e2e/harness";
 import { createAdministrator, signInOnDashboard } from "../e2e/session";
 import { figure, report } from "./benchFigures";
 import { installByHand } from "./byHand";
+import { profiled } from "./cpuProfile";
 
 const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
@@ -176,7 +177,8 @@ describe(`the held-orders dialog with ${ORDERS} pending orders`, () => {
       .waitFor({ timeout: 60_000 });
     console.log("[bench] till open with every held order counted");
     await installByHand(page);
-    const { opened, byHand } = await opens(page, OPENS);
+    const cdp = await page.context().newCDPSession(page);
+    const { opened, byHand } = await profiled(cdp, "held orders open", () => opens(page, OPENS));
     await page.getByTestId("cart-held-orders").click();
     await page.getByTestId("held-order-row").first().waitFor();
     const switched = await switches(page, SWITCHES);

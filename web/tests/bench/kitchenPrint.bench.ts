@@ -9,6 +9,7 @@ import { performance } from "node:perf_hooks";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos } from "../../printing/testing/escposDecoder";
 import { figure } from "./benchFigures";
+import { profiled } from "./cpuProfile";
 import { printerListener } from "../smoke/deviceStandIns";
 import { startDisplay, startQuenzo, waitFor, type RunningApp } from "../smoke/quenzoApp";
 
@@ -142,10 +143,12 @@ describe("kitchen routing speed in the real program", () => {
     for (let i = 0; i < WARM_UP; i++) await once(base + i, names);
     const times: number[] = [];
     const floors: number[] = [];
-    for (let i = 0; i < RUNS; i++) {
-      times.push(await once(base + WARM_UP + i, names));
-      floors.push(await byPlainSockets());
-    }
+    await profiled(app.cdp, `kitchen ticket ${label}`, async () => {
+      for (let i = 0; i < RUNS; i++) {
+        times.push(await once(base + WARM_UP + i, names));
+        floors.push(await byPlainSockets());
+      }
+    });
     times.sort((a, b) => a - b);
     floors.sort((a, b) => a - b);
     const p50 = percentile(times, 50);
