@@ -8,9 +8,9 @@
 namespace qz::pos {
 namespace {
 
-// The pages read the same table (web/pos/saleTotals.test.ts).
+// The pages read the same table (web/pos/orders/saleTotals.test.ts).
 TEST(SaleTotals, FollowTheTillsCaseTable) {
-  std::ifstream in(std::string(QZ_REPO_DIR) + "/web/pos/saleTotals.cases.json");
+  std::ifstream in(std::string(QZ_REPO_DIR) + "/web/pos/orders/saleTotals.cases.json");
   ASSERT_TRUE(in) << "case table missing";
   auto cases = nlohmann::json::parse(in);
   ASSERT_GT(cases.size(), 5u);

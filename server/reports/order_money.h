@@ -1,6 +1,6 @@
 // What an order has brought in and still owes, the same rules as the pages' order money
-// (web/pos/orderMoney.ts): the reports must agree with the till to the cent. One case table
-// (web/pos/orderMoney.cases.json) tests both.
+// (web/pos/orders/orderMoney.ts): the reports must agree with the till to the cent. One case table
+// (web/pos/orders/orderMoney.cases.json) tests both.
 #pragma once
 
 #include <algorithm>

@@ -8,9 +8,9 @@
 namespace qz::reports {
 namespace {
 
-// The pages' order money reads the same table (web/pos/orderMoney.test.ts).
+// The pages' order money reads the same table (web/pos/orders/orderMoney.test.ts).
 TEST(OrderMoney, FollowsThePagesCaseTable) {
-  std::ifstream in(std::string(QZ_REPO_DIR) + "/web/pos/orderMoney.cases.json");
+  std::ifstream in(std::string(QZ_REPO_DIR) + "/web/pos/orders/orderMoney.cases.json");
   ASSERT_TRUE(in) << "case table missing";
   auto cases = nlohmann::json::parse(in);
   ASSERT_GT(cases.size(), 5u);

@@ -11,7 +11,7 @@ import {
 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { useLoyaltyStore } from "../pos/useLoyaltyStore";
+import { useLoyaltyStore } from "../pos/loyalty/useLoyaltyStore";
 import { useDeleteGuard } from "../shell/deleteGuard/useDeleteGuard";
 import { useCurrency } from "../shell/format";
 import { BottomNav } from "../shell/header/BottomNav";

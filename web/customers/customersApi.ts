@@ -1,6 +1,6 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
 import { num, recordDate, text } from "../catalogue/recordFields";
-import { toMajor, toMinor } from "../pos/minorUnits";
+import { toMajor, toMinor } from "../pos/orders/minorUnits";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 

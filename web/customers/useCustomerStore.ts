@@ -2,7 +2,7 @@ import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import { parseRIError } from "../shell/deleteGuard/parseRIError";
 import { trackedOperations } from "../shell/trackedOperations";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { customersApi, type CustomerRecord, type CustomerWrite } from "./customersApi";
 
 export const CUSTOMER_STORAGE_KEY = "customer-storage";

@@ -2,7 +2,7 @@ import { endOfDay, format, startOfDay } from "date-fns";
 import { Eye, EyeOff, Loader2, Lock, ShoppingBag, Zap } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useOwnerAnalytics } from "../owner-analytics/useOwnerAnalytics";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useRolesStore } from "../shell/access/rolesStore";
 import { useUserStore } from "../shell/access/userStore";
 import { fmtDate } from "../shell/dateLocale";

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState } from "react";
-import { PAYMENT_METHODS_META } from "../pos/orderConstants";
+import { PAYMENT_METHODS_META } from "../pos/orders/orderConstants";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import {

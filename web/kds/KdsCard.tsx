@@ -1,9 +1,9 @@
 import { memo, useLayoutEffect, useMemo, useRef } from "react";
 import { AlertTriangle, Check, Clock, Flame, Play, Printer } from "lucide-react";
 import { GuestBadge } from "../orders/GuestBadge";
-import { isGuestOrder } from "../pos/guestContact";
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
-import type { Order } from "../pos/orderTypes";
+import { isGuestOrder } from "../pos/delivery/guestContact";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
+import type { Order } from "../pos/orders/orderTypes";
 import { useTranslation } from "../shell/i18n";
 import { Badge, Button, cn } from "../ui";
 import type { KitchenDispatch } from "./kitchenDispatch";

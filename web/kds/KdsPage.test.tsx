@@ -11,7 +11,7 @@ vi.mock("./kitchenDispatchesApi", () => ({
     subscribe: async () => () => {},
   },
 }));
-vi.mock("../pos/ordersApi", () => ({
+vi.mock("../pos/orders/ordersApi", () => ({
   ordersApi: { getAll: async () => [], subscribeToOrders: async () => () => {} },
 }));
 vi.mock("../printing/kitchenStationsApi", () => ({

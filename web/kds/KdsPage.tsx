@@ -1,9 +1,9 @@
 import { ArrowLeft, History, Loader2, RefreshCw, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Link, useNavigate } from "react-router";
-import type { Order } from "../pos/orderTypes";
-import { useOrdersStore } from "../pos/useOrdersStore";
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
+import type { Order } from "../pos/orders/orderTypes";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { isRightToLeft, useTranslation } from "../shell/i18n";

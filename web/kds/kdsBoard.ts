@@ -1,5 +1,5 @@
 // What the kitchen display, pickup board and queue board show: pure rules over cards and orders.
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 import type { DispatchLine, KitchenDispatch } from "./kitchenDispatch";
 
 /** Cards and orders older than this leave every board. */

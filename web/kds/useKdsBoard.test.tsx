@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 import { installAudioStandIn, type AudioRecord } from "../shell/testing/audioStandIn";
 import type { KitchenDispatch } from "./kitchenDispatch";
 
@@ -26,8 +26,8 @@ vi.mock("./kitchenDispatchesApi", () => ({
     },
   },
 }));
-vi.mock("../pos/ordersApi", async (actual) => {
-  const { checkedUpdate } = await actual<typeof import("../pos/ordersApi")>();
+vi.mock("../pos/orders/ordersApi", async (actual) => {
+  const { checkedUpdate } = await actual<typeof import("../pos/orders/ordersApi")>();
   const update = async (id: string, patch: object) =>
     ({ ...server.orders.find((o) => o.id === id), ...patch }) as Order;
   const getById = async (id: string) => server.orders.find((o) => o.id === id) as Order;

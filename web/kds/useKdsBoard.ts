@@ -1,10 +1,10 @@
 // The kitchen display's live wiring: subscriptions, announcements, the one-second tick and the
 // card actions. KdsPage draws what this hands it.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { ordersApi, type OrderAction } from "../pos/ordersApi";
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
-import type { Order } from "../pos/orderTypes";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { ordersApi, type OrderAction } from "../pos/orders/ordersApi";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
+import type { Order } from "../pos/orders/orderTypes";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { kitchenStationsApi } from "../printing/kitchenStationsApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useTranslation } from "../shell/i18n";

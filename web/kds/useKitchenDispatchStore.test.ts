@@ -50,7 +50,7 @@ const orders = vi.hoisted(() => ({
   orders: [] as { id: string; status: string }[],
   updateOrderStatus: vi.fn(async (_id: string, _status: string) => {}),
 }));
-vi.mock("../pos/useOrdersStore", () => ({ useOrdersStore: { getState: () => orders } }));
+vi.mock("../pos/orders/useOrdersStore", () => ({ useOrdersStore: { getState: () => orders } }));
 
 const { useKitchenDispatchStore, KITCHEN_DISPATCH_STORAGE_KEY } =
   await import("./useKitchenDispatchStore");

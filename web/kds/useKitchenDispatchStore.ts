@@ -1,7 +1,7 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
 import { recordDate } from "../catalogue/recordFields";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { genPbRecordId } from "../shell/genPbRecordId";
 import type { DispatchLine, KitchenDispatch, KitchenDispatchStatus } from "./kitchenDispatch";
 import { deferredStorage } from "../shell/deferredStorage";

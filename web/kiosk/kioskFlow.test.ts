@@ -19,7 +19,7 @@ const server = vi.hoisted(() => ({
   }[],
   records: 0,
 }));
-vi.mock("../pos/kioskOrdersApi", () => ({
+vi.mock("../pos/panels/kioskOrdersApi", () => ({
   kioskOrdersApi: {
     submit: (clientId: string, body: Record<string, unknown>) =>
       new Promise((resolve, reject) => {
@@ -36,7 +36,7 @@ vi.mock("../pos/kioskOrdersApi", () => ({
       }),
   },
 }));
-vi.mock("../pos/orderService", () => ({
+vi.mock("../pos/orders/orderService", () => ({
   orderService: {
     create: async () => {
       throw new Error("a kiosk cart never becomes an order");
@@ -47,7 +47,7 @@ vi.mock("../pos/orderService", () => ({
   },
 }));
 
-import { usePosStore } from "../pos/usePosStore";
+import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useLanguageStore } from "../shell/i18n";
 import { idleTick, resetKioskSession, submitKioskOrder } from "./kioskFlow";

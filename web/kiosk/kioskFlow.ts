@@ -5,9 +5,9 @@ import {
   selectSubtotal,
   selectTaxAmount,
   selectTotal,
-} from "../pos/usePosStore";
-import type { PosOrderType } from "../pos/usePosStore";
-import { kioskOrdersApi, type KioskOrder } from "../pos/kioskOrdersApi";
+} from "../pos/cart/usePosStore";
+import type { PosOrderType } from "../pos/cart/usePosStore";
+import { kioskOrdersApi, type KioskOrder } from "../pos/panels/kioskOrdersApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { freshSession, useKioskSessionStore, type KioskStep } from "./kioskSession";
 

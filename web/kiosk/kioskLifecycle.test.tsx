@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { usePosStore } from "../pos/usePosStore";
+import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useLanguageStore } from "../shell/i18n";
 import { useKioskLifecycle } from "./kioskLifecycle";

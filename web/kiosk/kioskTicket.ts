@@ -1,7 +1,7 @@
 // The ticket a guest takes to the counter: the kiosk number, the lines and figures the kiosk
 // stored, and the QR code the till scans.
-import type { KioskOrder } from "../pos/kioskOrdersApi";
-import { computeOrderTotals } from "../pos/orderTotals";
+import type { KioskOrder } from "../pos/panels/kioskOrdersApi";
+import { computeOrderTotals } from "../pos/orders/orderTotals";
 import type { PrintableOrder } from "../printing/printedOrder";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { buildKioskApprovalRef } from "./approvalRef";

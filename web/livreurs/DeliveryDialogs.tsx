@@ -1,5 +1,5 @@
 import { useState } from "react";
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 import { useTranslation } from "../shell/i18n";
 import {
   Button,

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useOrdersStore } from "../pos/useOrdersStore";
-import type { Order } from "../pos/orderTypes";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
+import type { Order } from "../pos/orders/orderTypes";
 import { testMember } from "../shell/access/testing/member";
 import { useUserStore } from "../shell/access/userStore";
 import { DeliveryOrderDialog } from "./DeliveryOrderDialog";

@@ -1,8 +1,8 @@
 import { Eye, MessageCircle, Printer, Repeat, X } from "lucide-react";
 import type { ReactNode } from "react";
 import { GuestBadge } from "../orders/GuestBadge";
-import { resolveOrderCustomer, type ContactCustomer } from "../pos/guestContact";
-import type { Order, OrderInput } from "../pos/orderTypes";
+import { resolveOrderCustomer, type ContactCustomer } from "../pos/delivery/guestContact";
+import type { Order, OrderInput } from "../pos/orders/orderTypes";
 import { useCurrency } from "../shell/format";
 import { formatTimeIn } from "../shell/format/formatters";
 import { useTranslation, type Translate } from "../shell/i18n";

@@ -1,5 +1,5 @@
 import { pb } from "../shell/pb";
-import type { Tender } from "../pos/paymentMath";
+import type { Tender } from "../pos/payment/paymentMath";
 
 export const COLLECT_ROUTE = "/api/deliveries/collect";
 

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 
 const calls = vi.hoisted(() => ({
   status: vi.fn(async () => {}),
@@ -8,13 +8,15 @@ const calls = vi.hoisted(() => ({
   collect: vi.fn(async () => ({ paymentStatus: "paid" })),
   sync: vi.fn(async () => {}),
 }));
-vi.mock("../pos/useOrdersStore", () => ({
+vi.mock("../pos/orders/useOrdersStore", () => ({
   useOrdersStore: {
     getState: () => ({ updateOrderStatus: calls.status, syncOrders: calls.sync, orders: [] }),
   },
 }));
 vi.mock("../shell/cloud/cloudBridge", () => ({ cloudRequest: calls.cloud }));
-vi.mock("../pos/cloudOrdersApi", () => ({ cloudOrdersApi: { markStatusPushed: calls.pushed } }));
+vi.mock("../pos/panels/cloudOrdersApi", () => ({
+  cloudOrdersApi: { markStatusPushed: calls.pushed },
+}));
 vi.mock("./deliveriesApi", () => ({ deliveriesApi: { collect: calls.collect } }));
 
 import { useCloudStore } from "../shell/cloud/useCloudStore";

@@ -1,8 +1,8 @@
 // The board's actions on one delivery order, apart from the screen.
-import { cloudOrdersApi } from "../pos/cloudOrdersApi";
-import type { Order } from "../pos/orderTypes";
-import type { Tender } from "../pos/paymentMath";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { cloudOrdersApi } from "../pos/panels/cloudOrdersApi";
+import type { Order } from "../pos/orders/orderTypes";
+import type { Tender } from "../pos/payment/paymentMath";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { cloudRequest } from "../shell/cloud/cloudBridge";
 import { useCloudStore } from "../shell/cloud/useCloudStore";
 import { routeErrorCode } from "../shell/errorMessage";

@@ -1,6 +1,6 @@
 // What the delivery board lists and counts, apart from the screen.
-import { ORDER_SOURCES, type OrderSource } from "../pos/orderConstants";
-import type { Order } from "../pos/orderTypes";
+import { ORDER_SOURCES, type OrderSource } from "../pos/orders/orderConstants";
+import type { Order } from "../pos/orders/orderTypes";
 import { owedOf } from "../orders/owed";
 
 export type DriverFilter = null | "unassigned" | string;

@@ -1,6 +1,6 @@
 // The delivery order dialog's edits of its working copy, apart from the screen.
 import { owedOf } from "../orders/owed";
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 import type { ProductOption } from "../catalogue/productsApi";
 import type { Product } from "../settings/settingsLoad";
 

@@ -1,7 +1,7 @@
 import { useState } from "react";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
-import { ordersApi } from "../pos/ordersApi";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { ordersApi } from "../pos/orders/ordersApi";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../shell/i18n";

@@ -1,4 +1,4 @@
-import type { OrderCounts } from "../pos/orderTypes";
+import type { OrderCounts } from "../pos/orders/orderTypes";
 import { useTranslation, type Translate } from "../shell/i18n";
 import { Button, Select, cn } from "../ui";
 import { STATUS_TABS, type DeskState } from "./orderDesk";

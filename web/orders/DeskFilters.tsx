@@ -6,8 +6,8 @@ import {
   METHOD_UNKNOWN,
   NO_TABLE,
   PAYMENT_METHODS_META,
-} from "../pos/orderConstants";
-import { usePosStore } from "../pos/usePosStore";
+} from "../pos/orders/orderConstants";
+import { usePosStore } from "../pos/cart/usePosStore";
 import { useWaiterStore } from "../waiters/useWaiterStore";
 import { useTranslation } from "../shell/i18n";
 import { Button, DialogHeader, DialogTitle, Field, Select, Sheet, SheetContent } from "../ui";

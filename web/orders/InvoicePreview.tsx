@@ -1,6 +1,6 @@
 import { FileDown } from "lucide-react";
 import { useEffect, useState } from "react";
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 import { downloadBlob, generateDocumentPDFBlob } from "../printing/pdfDocuments";
 import type { PrintableOrder } from "../printing/printedOrder";
 import { buildTicketSettings } from "../printing/ticketSettings";

@@ -8,9 +8,9 @@ import {
 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
-import { ordersApi } from "../pos/ordersApi";
-import type { OrderCounts, OrderListRow } from "../pos/orderTypes";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { ordersApi } from "../pos/orders/ordersApi";
+import type { OrderCounts, OrderListRow } from "../pos/orders/orderTypes";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { downloadBlob } from "../printing/pdfDocuments";
 import { usePermission } from "../shell/access/usePermission";
 import { lri, useCurrency } from "../shell/format";

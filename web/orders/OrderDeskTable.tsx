@@ -1,11 +1,11 @@
 import { ChevronDown, Eye, MoreVertical } from "lucide-react";
 import { Fragment, useState } from "react";
-import { isGuestOrder } from "../pos/guestContact";
-import { ordersApi } from "../pos/ordersApi";
-import { generateWhatsAppInvoiceUrl, openWhatsAppLink } from "../pos/whatsappInvoice";
+import { isGuestOrder } from "../pos/delivery/guestContact";
+import { ordersApi } from "../pos/orders/ordersApi";
+import { generateWhatsAppInvoiceUrl, openWhatsAppLink } from "../pos/payment/whatsappInvoice";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { toastError } from "../shell/providers/toast";
-import type { OrderListRow } from "../pos/orderTypes";
+import type { OrderListRow } from "../pos/orders/orderTypes";
 import { usePermission } from "../shell/access/usePermission";
 import { useCurrency } from "../shell/format";
 import { useFormatters } from "../shell/format/formatters";

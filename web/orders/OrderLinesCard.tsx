@@ -1,6 +1,6 @@
 import { Minus, Plus, Scale, Send, Trash2 } from "lucide-react";
-import type { CartLine } from "../pos/cartLines";
-import { numberOrZero } from "../pos/minorUnits";
+import type { CartLine } from "../pos/cart/cartLines";
+import { numberOrZero } from "../pos/orders/minorUnits";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { Badge, Button, Card, CardContent, CardHeader, CardTitle, Input, NumberInput } from "../ui";

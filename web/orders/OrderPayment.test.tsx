@@ -2,10 +2,10 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
-import type { Order } from "../pos/orderTypes";
-import type { Tender } from "../pos/paymentMath";
-import { usePaymentStore } from "../pos/usePaymentStore";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import type { Order } from "../pos/orders/orderTypes";
+import type { Tender } from "../pos/payment/paymentMath";
+import { usePaymentStore } from "../pos/payment/usePaymentStore";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useToastStore } from "../shell/providers/toast";
 
 vi.mock("../shell/access/usePermission", () => ({
@@ -22,7 +22,7 @@ vi.mock("./deskApi", () => ({
   editPaymentErrorCode: () => "error",
 }));
 // The dialog as its caller sees it: open, and confirming 37 in cash into r1.
-vi.mock("../pos/PaymentModal", () => ({
+vi.mock("../pos/payment/PaymentModal", () => ({
   PaymentModal: (props: {
     onConfirm: (t: Tender[], tip: number, term: boolean, due: undefined, r: string) => unknown;
   }) => (

@@ -1,11 +1,11 @@
 import { useRef, useState } from "react";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
-import { PaymentModal } from "../pos/PaymentModal";
-import type { Order } from "../pos/orderTypes";
-import type { Tender } from "../pos/paymentMath";
-import { usePaymentStore } from "../pos/usePaymentStore";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { PaymentModal } from "../pos/payment/PaymentModal";
+import type { Order } from "../pos/orders/orderTypes";
+import type { Tender } from "../pos/payment/paymentMath";
+import { usePaymentStore } from "../pos/payment/usePaymentStore";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { usePermission } from "../shell/access/usePermission";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";

@@ -5,8 +5,8 @@ import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
-import type { Order } from "../pos/orderTypes";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import type { Order } from "../pos/orders/orderTypes";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { useToastStore } from "../shell/providers/toast";
@@ -21,9 +21,11 @@ vi.mock("../shell/access/usePermission", () => ({
     isMounted: true,
   }),
 }));
-vi.mock("../pos/ordersApi", () => ({ ordersApi: { getById: async () => stored.order } }));
-vi.mock("../pos/receiptPrintsApi", () => ({ receiptPrintsApi: { listByOrder: async () => [] } }));
-vi.mock("../pos/usePaymentStore", () => ({
+vi.mock("../pos/orders/ordersApi", () => ({ ordersApi: { getById: async () => stored.order } }));
+vi.mock("../pos/payment/receiptPrintsApi", () => ({
+  receiptPrintsApi: { listByOrder: async () => [] },
+}));
+vi.mock("../pos/payment/usePaymentStore", () => ({
   usePaymentStore: { getState: () => ({ syncPayments: async () => {} }) },
 }));
 vi.mock("./InvoicePreview", () => ({ InvoicePreview: () => null }));

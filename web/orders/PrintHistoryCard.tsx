@@ -1,4 +1,4 @@
-import type { ReceiptPrint } from "../pos/receiptPrintsApi";
+import type { ReceiptPrint } from "../pos/payment/receiptPrintsApi";
 import { clientId } from "../shell/clientId";
 import { useCurrency, useFormatters } from "../shell/format";
 import { useTranslation } from "../shell/i18n";

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
-import { ordersApi } from "../pos/ordersApi";
-import type { Order } from "../pos/orderTypes";
+import { ordersApi } from "../pos/orders/ordersApi";
+import type { Order } from "../pos/orders/orderTypes";
 import { Num, useCurrency } from "../shell/format";
 import { useFormatters } from "../shell/format/formatters";
 import { useTranslation } from "../shell/i18n";

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState } from "react";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
-import { ordersApi } from "../pos/ordersApi";
-import { usePaymentStore } from "../pos/usePaymentStore";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { ordersApi } from "../pos/orders/ordersApi";
+import { usePaymentStore } from "../pos/payment/usePaymentStore";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useUserStore } from "../shell/access/userStore";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
-import type { OrderListRow } from "../pos/orderTypes";
+import type { OrderListRow } from "../pos/orders/orderTypes";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";

@@ -9,7 +9,7 @@ import {
   isGuestOrder,
   saveGuestAsCustomer,
   type GuestInfo,
-} from "../pos/guestContact";
+} from "../pos/delivery/guestContact";
 import { messageOf } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";

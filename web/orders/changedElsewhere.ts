@@ -1,5 +1,5 @@
 // The refusal of an edit another terminal overtook, said the same way wherever an order is edited.
-import { ORDER_CHANGED } from "../pos/ordersApi";
+import { ORDER_CHANGED } from "../pos/orders/ordersApi";
 import { routeErrorCode } from "../shell/errorMessage";
 import type { Translate } from "../shell/i18n";
 import { toastError } from "../shell/providers/toast";

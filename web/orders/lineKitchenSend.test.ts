@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { CartLine } from "../pos/cartLines";
-import type { Order } from "../pos/orderTypes";
+import type { CartLine } from "../pos/cart/cartLines";
+import type { Order } from "../pos/orders/orderTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
 
 const route = vi.hoisted(() => vi.fn());

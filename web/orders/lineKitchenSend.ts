@@ -1,9 +1,9 @@
 // One line of a stored order to the kitchen: added units, a new weight, or a deletion ticket.
 import { routeOrderToKitchenPrinters } from "../kds/kitchenRouting";
 import { sendToKitchen } from "../kds/sendToKitchen";
-import type { CartLine } from "../pos/cartLines";
-import { toMajor, toMinor } from "../pos/minorUnits";
-import type { Order } from "../pos/orderTypes";
+import type { CartLine } from "../pos/cart/cartLines";
+import { toMajor, toMinor } from "../pos/orders/minorUnits";
+import type { Order } from "../pos/orders/orderTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
 
 export interface LineSend {

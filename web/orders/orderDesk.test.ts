@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { OrderListRow } from "../pos/orderTypes";
+import type { OrderListRow } from "../pos/orders/orderTypes";
 import { routeErrorCode, staleCurrentAmountPaid } from "./deskApi";
 import {
   addressQuery,

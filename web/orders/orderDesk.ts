@@ -2,8 +2,8 @@
 // status badges, the CSV export and the batch confirmation code. No React, no network.
 import { format } from "date-fns";
 import { csvField } from "../shell/format/csv";
-import type { OrderFilters, OrderListRow } from "../pos/orderTypes";
-import { METHOD_TERM } from "../pos/orderConstants";
+import type { OrderFilters, OrderListRow } from "../pos/orders/orderTypes";
+import { METHOD_TERM } from "../pos/orders/orderConstants";
 
 export const PAGE_SIZES = [25, 50, 100] as const;
 export const SEARCH_QUIET_MS = 350;

@@ -1,6 +1,6 @@
 // The order page's payment edit: the pay button's state, the tenders the dialog opens with, the
 // request it sends and the message of each refusal. The amount owed is the total plus the tip.
-import type { Tender } from "../pos/paymentMath";
+import type { Tender } from "../pos/payment/paymentMath";
 import { owedOf } from "./owed";
 
 export interface PayableOrder {

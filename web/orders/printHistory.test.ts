@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { ReceiptPrint } from "../pos/receiptPrintsApi";
+import type { ReceiptPrint } from "../pos/payment/receiptPrintsApi";
 import type { Translate } from "../shell/i18n";
 import { printHistoryRow } from "./printHistory";
 

@@ -1,5 +1,5 @@
 // The order page's print history rows: who printed, where, which copy and what became of it.
-import type { ReceiptPrint } from "../pos/receiptPrintsApi";
+import type { ReceiptPrint } from "../pos/payment/receiptPrintsApi";
 import type { Translate } from "../shell/i18n";
 
 const REASONS: Record<string, [string, string]> = {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { OrderLine } from "../pos/orderTypes";
+import type { OrderLine } from "../pos/orders/orderTypes";
 import { quickViewLine } from "./quickViewLines";
 
 describe("quickViewLine", () => {

@@ -6,7 +6,7 @@ import { useCustomerStore } from "../customers/useCustomerStore";
 import { useExpenseStore } from "../expenses/useExpenseStore";
 import { useInventoryStore } from "../inventory/useInventoryStore";
 import { useLivreurStore } from "../livreurs/useLivreurStore";
-import { usePosStore } from "../pos/usePosStore";
+import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { clientId } from "../shell/clientId";

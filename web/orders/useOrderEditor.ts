@@ -2,11 +2,11 @@
 // flight, the newest queued), order-level changes written with the next write or by Save.
 import { useCallback, useMemo, useRef, useState } from "react";
 import { useCustomerStore } from "../customers/useCustomerStore";
-import { withReceived, type CartLine } from "../pos/cartLines";
-import { numberOrZero } from "../pos/minorUnits";
-import type { Order } from "../pos/orderTypes";
-import { ordersApi } from "../pos/ordersApi";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { withReceived, type CartLine } from "../pos/cart/cartLines";
+import { numberOrZero } from "../pos/orders/minorUnits";
+import type { Order } from "../pos/orders/orderTypes";
+import { ordersApi } from "../pos/orders/ordersApi";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { clientId } from "../shell/clientId";

@@ -4,7 +4,7 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
-import { METHOD_TERM } from "../pos/orderConstants";
+import { METHOD_TERM } from "../pos/orders/orderConstants";
 import {
   CASH_METHODS,
   methodLabelOf,

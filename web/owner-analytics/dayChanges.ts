@@ -2,7 +2,7 @@
 // expenses. Each one is handed to a change flush, so a burst makes one reload.
 import { cashRegistersApi } from "../cash/cashRegistersApi";
 import { expensesApi } from "../expenses/expensesApi";
-import { ordersApi } from "../pos/ordersApi";
+import { ordersApi } from "../pos/orders/ordersApi";
 import { changeFlush } from "./changeFlush";
 
 /** Calls `reload` once per burst of changes; answers the stop of every subscription. */

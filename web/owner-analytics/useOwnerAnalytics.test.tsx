@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { invalidateOwnerAnalyticsCache } from "../pos/analyticsCache";
+import { invalidateOwnerAnalyticsCache } from "../pos/orders/analyticsCache";
 import { emptyOwnerAnalytics, type OwnerAnalytics, type OwnerFilters } from "./ownerAnalyticsApi";
 
 const server = vi.hoisted(() => ({

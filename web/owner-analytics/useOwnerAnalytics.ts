@@ -7,7 +7,7 @@ import {
   cachedBundle,
   getOwnerAnalyticsCacheGeneration,
   invalidateOwnerAnalyticsCache,
-} from "../pos/analyticsCache";
+} from "../pos/orders/analyticsCache";
 import { followDayChanges } from "./dayChanges";
 import {
   emptyOwnerAnalytics,

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { createElement } from "react";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 
 // A data server behind the orders API: what the board loads and what it writes.
 const server = vi.hoisted(() => ({
@@ -11,8 +11,8 @@ const server = vi.hoisted(() => ({
   writes: [] as { id: string; patch: Partial<Order> }[],
   refuse: false,
 }));
-vi.mock("../pos/ordersApi", async (actual) => {
-  const { checkedUpdate } = await actual<typeof import("../pos/ordersApi")>();
+vi.mock("../pos/orders/ordersApi", async (actual) => {
+  const { checkedUpdate } = await actual<typeof import("../pos/orders/ordersApi")>();
   const update = async (id: string, patch: Partial<Order>) => {
     if (server.refuse) throw new Error("forbidden");
     server.writes.push({ id, patch });
@@ -41,7 +41,7 @@ vi.mock("../shell/providers/toast", () => ({
 }));
 
 const { default: PickupPage } = await import("./PickupPage");
-const { useOrdersStore } = await import("../pos/useOrdersStore");
+const { useOrdersStore } = await import("../pos/orders/useOrdersStore");
 const { useSettingsStore } = await import("../settings/useSettingsStore");
 
 const NOW = Date.parse("2026-03-01T12:00:00Z");

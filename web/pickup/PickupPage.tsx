@@ -1,8 +1,8 @@
 import { ArrowLeft, RefreshCw, ScanLine } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import { Link } from "react-router";
-import type { Order } from "../pos/orderTypes";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import type { Order } from "../pos/orders/orderTypes";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { isRightToLeft, useTranslation } from "../shell/i18n";

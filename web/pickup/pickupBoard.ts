@@ -1,8 +1,8 @@
 // What the pickup board lists and says: pure rules over the orders store's list.
 import { sentCountOf } from "../orders/orderEdit";
 import { isRecent, paymentLabel } from "../kds/kdsBoard";
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
-import type { Order } from "../pos/orderTypes";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
+import type { Order } from "../pos/orders/orderTypes";
 import { formatAmount } from "../shell/format/currency";
 import { owedOf } from "../orders/owed";
 

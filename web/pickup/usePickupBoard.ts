@@ -1,9 +1,9 @@
 // The pickup board's wiring: the orders subscription and the counter's actions.
 import { useEffect, useRef, useState } from "react";
 import { useKitchenDispatchStore } from "../kds/useKitchenDispatchStore";
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
-import type { Order } from "../pos/orderTypes";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
+import type { Order } from "../pos/orders/orderTypes";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { toast, toastError } from "../shell/providers/toast";
 import type { PickupAction } from "./PickupCard";
 import { handoffAllOutcome } from "./pickupBoard";

@@ -1,6 +1,6 @@
 // The captured Arabic kitchen ticket: right to left in fixed extra-large sizes that no font
 // scale changes, because the kitchen reads it from a distance. No totals, footer or QR code.
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import type { PrintedOrder, PrintItem } from "./printedOrder";
 import {
   Band,

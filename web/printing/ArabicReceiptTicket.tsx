@@ -1,7 +1,7 @@
 // The captured Arabic receipt: always right to left, in fixed sizes larger than the Latin
 // ticket's, which no font scale changes.
 import type { ReactNode } from "react";
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import type { PrintedOrder, PrintItem } from "./printedOrder";
 import {
   Band,

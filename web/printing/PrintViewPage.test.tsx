@@ -3,7 +3,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { createElement } from "react";
 import { MemoryRouter, Route, Routes } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 
 // The PDF generator and the printer: what was made and what was handed over.
 const pipeline = vi.hoisted(() => ({
@@ -30,7 +30,7 @@ vi.mock("./printBlob", () => ({
 }));
 
 const { default: PrintViewPage } = await import("./PrintViewPage");
-const { useOrdersStore } = await import("../pos/useOrdersStore");
+const { useOrdersStore } = await import("../pos/orders/useOrdersStore");
 const { useSettingsStore } = await import("../settings/useSettingsStore");
 
 const order = (fields: Partial<Order> = {}) =>

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useTranslation } from "../shell/i18n";
 import { Button, Card, EmptyState, Spinner } from "../ui";

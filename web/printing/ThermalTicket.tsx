@@ -1,7 +1,7 @@
 // The captured ticket of any type (receipt, kitchen ticket, invoice, report, statement), right
 // to left when its texts are Arabic. Sizes follow the device's font scale.
 import type { CSSProperties, ReactNode } from "react";
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import { hasArabic } from "../shell/textScript";
 import type { PrintedOrder, PrintItem } from "./printedOrder";
 import {

@@ -1,6 +1,6 @@
 // The kitchen ticket as ESC/POS bytes, Latin or Arabic, with or without prices; a deletion
 // notice tells the kitchen which lines were taken off an order.
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import { walkItems } from "./categoryGroups";
 import { Doc } from "./escposDoc";
 import type { PrintedOrder, PrintItem } from "./printedOrder";

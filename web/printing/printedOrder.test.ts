@@ -1,9 +1,9 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { customersApi } from "../customers/customersApi";
 import { useCustomerStore, type Customer } from "../customers/useCustomerStore";
-import { kioskOrdersApi, type KioskOrder } from "../pos/kioskOrdersApi";
-import type { LoyaltySettings } from "../pos/loyaltySettingsApi";
-import { useLoyaltyStore } from "../pos/useLoyaltyStore";
+import { kioskOrdersApi, type KioskOrder } from "../pos/panels/kioskOrdersApi";
+import type { LoyaltySettings } from "../pos/loyalty/loyaltySettingsApi";
+import { useLoyaltyStore } from "../pos/loyalty/useLoyaltyStore";
 import {
   loyaltyTicketFields,
   preparePrintedOrder,

@@ -4,9 +4,9 @@
 import { text } from "../catalogue/recordFields";
 import { customersApi } from "../customers/customersApi";
 import { useCustomerStore } from "../customers/useCustomerStore";
-import { isGuestOrder } from "../pos/guestContact";
-import { kioskOrdersApi } from "../pos/kioskOrdersApi";
-import { useLoyaltyStore } from "../pos/useLoyaltyStore";
+import { isGuestOrder } from "../pos/delivery/guestContact";
+import { kioskOrdersApi } from "../pos/panels/kioskOrdersApi";
+import { useLoyaltyStore } from "../pos/loyalty/useLoyaltyStore";
 
 export type PrintType = "receipt" | "kitchen" | "invoice" | "report";
 

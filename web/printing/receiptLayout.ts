@@ -1,6 +1,6 @@
 // The customer receipt as ESC/POS bytes: a Latin layout that draws only Arabic pieces, and a
 // right-to-left Arabic layout drawn nearly all as raster lines.
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import { Doc } from "./escposDoc";
 import { walkItems } from "./categoryGroups";
 import type { PrintedOrder, PrintItem } from "./printedOrder";

@@ -1,6 +1,6 @@
 // Receipt printing with its print counter prints through the pipeline; the pipeline's chunk
 // loads with the first receipt.
-import { setSmartPrint, type SmartPrintJob } from "../pos/printReceiptCounted";
+import { setSmartPrint, type SmartPrintJob } from "../pos/payment/printReceiptCounted";
 import type { PrintableOrder } from "./printedOrder";
 
 async function printReceipt(job: SmartPrintJob) {

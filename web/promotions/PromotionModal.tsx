@@ -1,7 +1,11 @@
 import { Percent } from "lucide-react";
 import { useEffect, useState, type ComponentProps, type ReactNode } from "react";
-import type { PromotionValues } from "../pos/promotionsApi";
-import { PROMOTION_TYPES, type Promotion, type PromotionType } from "../pos/promotionTypes";
+import type { PromotionValues } from "../pos/promotions/promotionsApi";
+import {
+  PROMOTION_TYPES,
+  type Promotion,
+  type PromotionType,
+} from "../pos/promotions/promotionTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useTranslation } from "../shell/i18n";
 import {

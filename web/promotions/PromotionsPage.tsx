@@ -12,8 +12,8 @@ import {
 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
-import { promotionsApi, type PromotionValues } from "../pos/promotionsApi";
-import { PROMOTION_TYPES, type Promotion } from "../pos/promotionTypes";
+import { promotionsApi, type PromotionValues } from "../pos/promotions/promotionsApi";
+import { PROMOTION_TYPES, type Promotion } from "../pos/promotions/promotionTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { BottomNav } from "../shell/header/BottomNav";

@@ -2,15 +2,15 @@
 // and the list's filters, search, counters, order and value texts.
 import { startOfDay } from "date-fns";
 import { parseNumberText } from "../ui";
-import type { PromotionFilters, PromotionValues } from "../pos/promotionsApi";
-import { parseInstant } from "../pos/promotionRules";
+import type { PromotionFilters, PromotionValues } from "../pos/promotions/promotionsApi";
+import { parseInstant } from "../pos/promotions/promotionRules";
 import {
   PROMOTION_TYPES,
   type Promotion,
   type PromotionConfig,
   type PromotionRules,
   type PromotionType,
-} from "../pos/promotionTypes";
+} from "../pos/promotions/promotionTypes";
 
 export const PROMOTION_RIGHTS = {
   view: "promotions.view",

@@ -2,16 +2,16 @@
 import { act, cleanup, render, screen, within } from "@testing-library/react";
 import { createElement } from "react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 import { installAudioStandIn, type AudioRecord } from "../shell/testing/audioStandIn";
 
 const server = vi.hoisted(() => ({ orders: [] as Partial<Order>[] }));
-vi.mock("../pos/ordersApi", () => ({
+vi.mock("../pos/orders/ordersApi", () => ({
   ordersApi: { getAll: async () => server.orders, subscribeToOrders: async () => () => {} },
 }));
 
 const { default: QueuePage } = await import("./QueuePage");
-const { useOrdersStore, listedOrder } = await import("../pos/useOrdersStore");
+const { useOrdersStore, listedOrder } = await import("../pos/orders/useOrdersStore");
 const { useSettingsStore } = await import("../settings/useSettingsStore");
 
 const NOW = Date.parse("2026-03-01T12:00:00Z");

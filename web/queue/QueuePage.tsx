@@ -1,8 +1,8 @@
 import { format } from "date-fns";
 import { ChefHat, CheckCircle2, Volume2 } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "react";
-import type { Order } from "../pos/orderTypes";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import type { Order } from "../pos/orders/orderTypes";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
 import { cn } from "../ui";

@@ -1,7 +1,7 @@
 // The queue board's rules: which orders show where, when one is announced, how big its number is.
 import { isRecent } from "../kds/kdsBoard";
-import { getDisplayOrderNumber } from "../pos/orderNumbers";
-import type { Order } from "../pos/orderTypes";
+import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
+import type { Order } from "../pos/orders/orderTypes";
 
 export type QueueOrder = Pick<
   Order,

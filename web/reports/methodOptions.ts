@@ -4,7 +4,7 @@ import {
   METHOD_TERM,
   METHOD_UNKNOWN,
   PAYMENT_METHODS_META,
-} from "../pos/orderConstants";
+} from "../pos/orders/orderConstants";
 import type { Translate } from "../shell/i18n";
 
 const TENDER_LABELS: Record<string, string> = { cash: "Cash", card: "Card", app: "App" };

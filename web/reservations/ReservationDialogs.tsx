@@ -1,7 +1,7 @@
 import { Minus, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { SaveGuestAsCustomerButton } from "../orders/SaveGuestAsCustomerButton";
-import { usePosStore } from "../pos/usePosStore";
+import { usePosStore } from "../pos/cart/usePosStore";
 import { useTranslation } from "../shell/i18n";
 import {
   Button,

@@ -9,8 +9,8 @@ import {
 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { usePosStore } from "../pos/usePosStore";
-import { openWhatsAppLink } from "../pos/whatsappInvoice";
+import { usePosStore } from "../pos/cart/usePosStore";
+import { openWhatsAppLink } from "../pos/payment/whatsappInvoice";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import type { DateRange } from "../shell/dateRanges";

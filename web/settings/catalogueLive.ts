@@ -4,7 +4,7 @@
 // Lines already in a cart keep their price; the server accepts a line left as stored.
 import { productsApi } from "../catalogue/productsApi";
 import { supplementsApi } from "../catalogue/supplementsApi";
-import { promotionsApi } from "../pos/promotionsApi";
+import { promotionsApi } from "../pos/promotions/promotionsApi";
 import { followCollections } from "../shell/sync/followCollections";
 import { productToStore } from "./settingsLoad";
 import { useSettingsStore, type SettingsState } from "./useSettingsStore";

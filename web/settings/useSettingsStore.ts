@@ -3,9 +3,9 @@ import { reorderCatalogue } from "../catalogue/reorder";
 import { categoriesApi } from "../catalogue/categoriesApi";
 import { productsApi, type ProductWrite } from "../catalogue/productsApi";
 import { supplementsApi, type SupplementRecord } from "../catalogue/supplementsApi";
-import { connectSoundSetting } from "../pos/playSound";
-import { promotionsApi } from "../pos/promotionsApi";
-import type { Promotion } from "../pos/promotionTypes";
+import { connectSoundSetting } from "../pos/till/playSound";
+import { promotionsApi } from "../pos/promotions/promotionsApi";
+import type { Promotion } from "../pos/promotions/promotionTypes";
 import {
   kitchenStationsApi,
   type KitchenStation,

@@ -6,7 +6,7 @@ export type AppRoute = {
   /**
    * The screen shown at `path`. A route without one shows the not-found page.
    * Screens other than the start page load on demand, one chunk each:
-   *   { path: "/pos", page: lazy(() => import("../pos/PosPage")) }
+   *   { path: "/pos", page: lazy(() => import("../pos/till/PosPage")) }
    * with `lazy` from "react" and the screen as the module's default export.
    */
   page?: ComponentType;
@@ -54,7 +54,7 @@ export const appRoutes: readonly AppRoute[] = [
     page: lazy(() => import("../owner-analytics/OwnerAnalyticsPage")),
   },
   { path: "/pickup", page: lazy(() => import("../pickup/PickupPage")) },
-  { path: "/pos", page: lazy(() => import("../pos/PosPage")) },
+  { path: "/pos", page: lazy(() => import("../pos/till/PosPage")) },
   { path: "/print/view", page: lazy(() => import("../printing/PrintViewPage")) },
   { path: "/products", page: lazy(() => import("../catalogue/products/ProductsPage")) },
   { path: "/profile", page: lazy(() => import("../account/ProfilePage")) },

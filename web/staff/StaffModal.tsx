@@ -7,7 +7,7 @@ import { useUserStore } from "../shell/access/userStore";
 import { usersApi, type StaffUser } from "../shell/access/usersApi";
 import { useTranslation } from "../shell/i18n";
 import { pb } from "../shell/pb";
-import { cashDrawerApi } from "../pos/cashDrawerApi";
+import { cashDrawerApi } from "../pos/payment/cashDrawerApi";
 import {
   Badge,
   Button,

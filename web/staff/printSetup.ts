@@ -1,7 +1,7 @@
 import { resolveReceiptEscposTarget, type EscposSettings } from "../printing/escposTransport";
 import { currentPrintUserName } from "../printing/printUser";
 import { machineLabel } from "../shell/clientId";
-import { usePosStore } from "../pos/usePosStore";
+import { usePosStore } from "../pos/cart/usePosStore";
 import type { Translate } from "../shell/i18n";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { notify } from "./notify";

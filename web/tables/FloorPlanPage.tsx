@@ -12,9 +12,9 @@ import {
 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
-import { useOrdersStore } from "../pos/useOrdersStore";
-import { usePosStore } from "../pos/usePosStore";
-import type { PosTable } from "../pos/tablesApi";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
+import { usePosStore } from "../pos/cart/usePosStore";
+import type { PosTable } from "../pos/tables/tablesApi";
 import { useReservationStore } from "../reservations/useReservationStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";

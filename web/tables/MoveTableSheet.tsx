@@ -1,6 +1,6 @@
 import { ArrowLeft } from "lucide-react";
 import { useEffect, useState } from "react";
-import type { PosTable } from "../pos/tablesApi";
+import type { PosTable } from "../pos/tables/tablesApi";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { Button, DialogDescription, DialogTitle, Select, Sheet, SheetContent } from "../ui";

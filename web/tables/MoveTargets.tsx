@@ -1,5 +1,5 @@
 import { useState } from "react";
-import type { PosTable } from "../pos/tablesApi";
+import type { PosTable } from "../pos/tables/tablesApi";
 import { useTranslation } from "../shell/i18n";
 import { Badge, SearchInput, cn } from "../ui";
 

@@ -1,8 +1,8 @@
 import { ArrowLeftRight, Printer } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
-import { printReceiptCounted } from "../pos/printReceiptCounted";
-import { usePosStore } from "../pos/usePosStore";
+import { printReceiptCounted } from "../pos/payment/printReceiptCounted";
+import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";

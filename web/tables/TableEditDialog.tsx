@@ -1,6 +1,6 @@
 import { Minus, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
-import type { PosTable } from "../pos/tablesApi";
+import type { PosTable } from "../pos/tables/tablesApi";
 import { useTranslation } from "../shell/i18n";
 import {
   Button,

@@ -1,9 +1,9 @@
 import { Minus, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
-import { printReceiptCounted } from "../pos/printReceiptCounted";
-import { useOrdersStore } from "../pos/useOrdersStore";
-import { usePosStore } from "../pos/usePosStore";
+import { printReceiptCounted } from "../pos/payment/printReceiptCounted";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
+import { usePosStore } from "../pos/cart/usePosStore";
 import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";

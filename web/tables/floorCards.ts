@@ -1,6 +1,6 @@
 // The floor plan's view of each table, apart from the screen: cards, time, colours, placement.
-import type { Order } from "../pos/orderTypes";
-import type { PosTable, TableStatus } from "../pos/tablesApi";
+import type { Order } from "../pos/orders/orderTypes";
+import type { PosTable, TableStatus } from "../pos/tables/tablesApi";
 
 export interface TableCard {
   id: string;

@@ -1,8 +1,8 @@
 import { ArrowLeft, ArrowRight, Eye, Filter, Pencil, Trash2 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
-import type { Order } from "../pos/orderTypes";
-import { useOrdersStore } from "../pos/useOrdersStore";
+import type { Order } from "../pos/orders/orderTypes";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { usePermission } from "../shell/access/usePermission";
 import { useCurrency } from "../shell/format";
 import { formatDateIn, formatTimeIn } from "../shell/format/formatters";

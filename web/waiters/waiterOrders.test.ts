@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 import {
   orderMatches,
   pageCount,

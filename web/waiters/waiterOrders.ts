@@ -1,5 +1,5 @@
 // What the two waiter pages show, computed apart from the screens.
-import type { Order } from "../pos/orderTypes";
+import type { Order } from "../pos/orders/orderTypes";
 import type { Waiter } from "./waitersApi";
 
 export interface Period {

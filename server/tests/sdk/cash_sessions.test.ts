@@ -7,6 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { newRegister, recordId, storedRegisterBalance } from "./fixtures";
 
 // A drawer's shift: opened with its float, followed through cash in, sales and cash out, closed
 // once with a count and its difference, from any terminal.
@@ -18,13 +19,6 @@ let cashier: PocketBase;
 let waiter: PocketBase;
 let manager: PocketBase;
 let closer: PocketBase;
-
-const id15 = () =>
-  Array.from(
-    { length: 15 },
-    () =>
-      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
-  ).join("");
 
 beforeAll(async () => {
   server = await startServer();
@@ -93,16 +87,9 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const register = async (initial = 0) =>
-  (
-    await admin.collection("cash_registers").create({
-      name: "Till " + id15(),
-      initial_balance: initial,
-      accept: ["cash", "card"],
-    })
-  ).id;
-const balanceOf = async (id: string) =>
-  (await admin.collection("cash_registers").getOne(id)).current_balance;
+const register = (initial = 0) =>
+  newRegister(admin, initial, { accept: ["cash", "card"] });
+const balanceOf = (id: string) => storedRegisterBalance(admin, id);
 
 const openShift = (
   pb: PocketBase,
@@ -138,8 +125,8 @@ const sell = async (
   method = "cash",
 ) =>
   post(pb, "/api/pos/checkout", {
-    checkoutId: id15(),
-    orderId: id15(),
+    checkoutId: recordId(),
+    orderId: recordId(),
     create: true,
     order: {
       items: [

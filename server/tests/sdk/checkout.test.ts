@@ -1,6 +1,15 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { newMember, post, startServer, type TestServer } from "./server";
+import { post, startServer, type TestServer } from "./server";
+import {
+  newCustomer,
+  newRegister,
+  recordId,
+  signInMembers,
+  storedCustomerBalance,
+  storedRegisterBalance,
+  TILL_STAFF,
+} from "./fixtures";
 import { expectAccountAgrees } from "./accounts";
 
 // The till's checkout writes the sale, its movements, payments, account, points and table in
@@ -13,12 +22,6 @@ let cashier2: PocketBase;
 let waiter: PocketBase;
 
 const ROUTE = "/api/pos/checkout";
-const id15 = () =>
-  Array.from(
-    { length: 15 },
-    () =>
-      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
-  ).join("");
 const TEXTS = {
   pos_order_desc: "POS Order #{{orderNumber}} - {{customer}} ({{method}})",
   pos_payment_note: "POS Payment for Order #{{orderNumber}}",
@@ -33,61 +36,22 @@ beforeAll(async () => {
       price,
       (await admin.collection("products").create({ name: "Tagine", price })).id,
     );
-  const role = (role_key: string, name: string) => ({
-    name,
-    role: "custom",
-    role_key,
-  });
-  owner = await newMember(
+  ({ owner, cashier, cashier2, waiter } = await signInMembers(
     server,
     admin,
-    "owner@quenzo.test",
-    role("owner", "Olga"),
-  );
-  cashier = await newMember(
-    server,
-    admin,
-    "cashier@quenzo.test",
-    role("cashier", "Carl"),
-  );
-  cashier2 = await newMember(
-    server,
-    admin,
-    "cashier2@quenzo.test",
-    role("cashier", "Cora"),
-  );
-  waiter = await newMember(
-    server,
-    admin,
-    "waiter@quenzo.test",
-    role("waiter", "Walt"),
-  );
+    TILL_STAFF,
+  ));
 });
 
 afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const register = async (initial = 100) =>
-  (
-    await owner
-      .collection("cash_registers")
-      .create({ name: "Till " + id15(), initial_balance: initial })
-  ).id;
-const registerBalance = async (id: string) =>
-  (await admin.collection("cash_registers").getOne(id)).current_balance;
-const customer = async (fields: Record<string, unknown> = {}) =>
-  (
-    await owner.collection("customers").create({
-      name: "Nadia " + id15().slice(0, 4),
-      phone: String(Math.random()).slice(2, 12),
-      enable_credit: true,
-      credit_limit: 100,
-      ...fields,
-    })
-  ).id;
-const customerBalance = async (id: string) =>
-  (await admin.collection("customers").getOne(id)).current_balance;
+const register = (initial = 100) => newRegister(owner, initial);
+const registerBalance = (id: string) => storedRegisterBalance(admin, id);
+const customer = (fields: Record<string, unknown> = {}) =>
+  newCustomer(owner, { enable_credit: true, credit_limit: 100, ...fields });
+const customerBalance = (id: string) => storedCustomerBalance(admin, id);
 const movementsOf = (orderId: string) =>
   admin.collection("cash_transactions").getFullList({
     filter: `related_order_id = "${orderId}"`,
@@ -125,8 +89,8 @@ interface Sale {
 
 function body(sale: Sale) {
   return {
-    checkoutId: sale.checkoutId ?? id15(),
-    orderId: sale.orderId ?? id15(),
+    checkoutId: sale.checkoutId ?? recordId(),
+    orderId: sale.orderId ?? recordId(),
     create: sale.create ?? !sale.orderId,
     order: {
       items: [
@@ -339,7 +303,7 @@ describe("a checkout", () => {
     expect(await registerBalance(till)).toBe(15);
     const other = await post(cashier2, ROUTE, {
       ...sale,
-      checkoutId: id15(),
+      checkoutId: recordId(),
       create: false,
     });
     expect([other.status, other.body.error]).toEqual([409, "already_paid"]);
@@ -403,7 +367,7 @@ describe("a sale on account", () => {
     (
       await admin
         .collection("tables")
-        .create({ name: "T" + id15().slice(0, 3), status: "occupied" })
+        .create({ name: "T" + recordId().slice(0, 3), status: "occupied" })
     ).id;
 
   it.each([
@@ -557,7 +521,7 @@ describe("a table", () => {
     (
       await admin
         .collection("tables")
-        .create({ name: "T" + id15().slice(0, 3), status: "occupied" })
+        .create({ name: "T" + recordId().slice(0, 3), status: "occupied" })
     ).id;
 
   it("is freed by the last open order on it, and kept by another", async () => {

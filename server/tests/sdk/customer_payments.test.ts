@@ -7,6 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { signInMembers } from "./fixtures";
 import { expectAccountAgrees as accountAgrees } from "./accounts";
 
 // A customer's payment, its cash movement and its order's figures change in one route
@@ -19,16 +20,15 @@ let cashier: PocketBase; // payments.apply only
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  owner = await newMember(server, admin, "owner@quenzo.test", {
-    name: "Olga",
-    role: "custom",
-    role_key: "owner",
-  });
-  cashier = await newMember(server, admin, "cashier@quenzo.test", {
-    name: "Carl",
-    role: "cashier",
-    role_key: "cashier",
-  });
+  ({ owner, cashier } = await signInMembers(server, admin, {
+    owner: { email: "owner@quenzo.test", name: "Olga", role_key: "owner" },
+    cashier: {
+      email: "cashier@quenzo.test",
+      name: "Carl",
+      role_key: "cashier",
+      role: "cashier",
+    },
+  }));
 });
 
 afterAll(async () => {

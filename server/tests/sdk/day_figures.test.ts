@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
+import { recordId } from "./fixtures";
 
 // A restaurant's day as the owner closes it: a split sale, a card sale, a cash sale refunded and
 // a cash-out. The drawer holds only the cash, the takings by method are the tenders', the
@@ -12,12 +13,6 @@ let front: string;
 let back: string;
 const ids: Record<string, string> = {};
 
-const id15 = () =>
-  Array.from(
-    { length: 15 },
-    () =>
-      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
-  ).join("");
 const stamp = (d: Date) => d.toISOString().replace("T", " ");
 const now = Date.now();
 const range = {
@@ -49,7 +44,7 @@ async function sell(
   items: unknown[],
   tenders: { method: string; amount: number }[],
 ) {
-  const orderId = id15();
+  const orderId = recordId();
   // The server checks the sale's arithmetic: lines + tax − discount is its total.
   const subtotal = (items as { totalPrice: number }[]).reduce(
     (sum, l) => sum + l.totalPrice,
@@ -57,7 +52,7 @@ async function sell(
   );
   const tax = Math.round((total - subtotal) * 100) / 100;
   const res = await post(owner, "/api/pos/checkout", {
-    checkoutId: id15(),
+    checkoutId: recordId(),
     orderId,
     create: true,
     order: {

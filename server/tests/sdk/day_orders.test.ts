@@ -15,7 +15,7 @@ import {
   currentUserOf,
   useUserStore,
 } from "../../../web/shell/access/userStore";
-import { usePosStore } from "../../../web/pos/usePosStore";
+import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
 let server: TestServer;
 let admin: PocketBase;

@@ -702,7 +702,8 @@ describe("checkout totals", () => {
     ["tip after tax", [{ price: 10, qty: 1 }], 1, 20, 2.35],
   ];
   it.each(CASES)("%s", async (_, lines, discount, rate, tip) => {
-    const { computeOrderTotals } = await import("../../../web/pos/orderTotals");
+    const { computeOrderTotals } =
+      await import("../../../web/pos/orders/orderTotals");
     const tax = { rate, enabled: rate > 0 };
     const expected = computeOrderTotals({
       lines: lines.map((l) => ({ unitPrice: l.price, quantity: l.qty })),

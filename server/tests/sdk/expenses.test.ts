@@ -7,6 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { OFFICE_STAFF, signInMembers } from "./fixtures";
 
 // An expense and its "expense" movement change in one write: the registers follow every edit and
 // delete, whatever the page sends as author, and the history is the server's.
@@ -19,16 +20,7 @@ let categoryId: string;
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  manager = await newMember(server, admin, "manager@quenzo.test", {
-    name: "Mona",
-    role: "custom",
-    role_key: "manager",
-  });
-  cashier = await newMember(server, admin, "cashier@quenzo.test", {
-    name: "Carl",
-    role: "cashier",
-    role_key: "cashier",
-  });
+  ({ manager, cashier } = await signInMembers(server, admin, OFFICE_STAFF));
   categoryId = (
     await manager
       .collection("expense_categories")

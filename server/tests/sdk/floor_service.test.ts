@@ -7,6 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { signInMembers, TILL_STAFF } from "./fixtures";
 import { expectAccountAgrees } from "./accounts";
 import { pb } from "../../../web/shell/pb";
 
@@ -23,35 +24,11 @@ let waiter: PocketBase;
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  const role = (role_key: string, name: string) => ({
-    name,
-    role: "custom",
-    role_key,
-  });
-  owner = await newMember(
+  ({ owner, cashier, cashier2, waiter } = await signInMembers(
     server,
     admin,
-    "owner@quenzo.test",
-    role("owner", "Olga"),
-  );
-  cashier = await newMember(
-    server,
-    admin,
-    "cashier@quenzo.test",
-    role("cashier", "Carl"),
-  );
-  cashier2 = await newMember(
-    server,
-    admin,
-    "cashier2@quenzo.test",
-    role("cashier", "Cora"),
-  );
-  waiter = await newMember(
-    server,
-    admin,
-    "waiter@quenzo.test",
-    role("waiter", "Walt"),
-  );
+    TILL_STAFF,
+  ));
   // The pages' own client, so the account is checked against what the pages compute.
   pb.baseURL = server.url;
   await pb

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
+import { newRegister, storedRegisterBalance } from "./fixtures";
 
 // Held orders settled at the till: paid whole in one transaction (once, even when two tills pay
 // the same orders at once), and emptied ones deleted with their tables and pagers freed.
@@ -36,14 +37,8 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const register = async (initial: number) =>
-  (
-    await owner
-      .collection("cash_registers")
-      .create({ name: `Till ${Math.random()}`, initial_balance: initial })
-  ).id;
-const balanceOf = async (id: string) =>
-  (await admin.collection("cash_registers").getOne(id)).current_balance;
+const register = (initial: number) => newRegister(owner, initial);
+const balanceOf = (id: string) => storedRegisterBalance(admin, id);
 const table = async () =>
   (
     await owner

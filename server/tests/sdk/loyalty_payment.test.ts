@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { expectAccountAgrees } from "./accounts";
 import { newMember, post, startServer, type TestServer } from "./server";
+import { recordId } from "./fixtures";
 
 // A points discount is paid for with points when the sale is paid, whatever became of the hold
 // behind it: debited then from what the order carries, or the payment refused.
@@ -10,13 +11,6 @@ let admin: PocketBase;
 let owner: PocketBase;
 let till: string;
 let tagine: string;
-
-const id15 = () =>
-  Array.from(
-    { length: 15 },
-    () =>
-      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
-  ).join("");
 
 beforeAll(async () => {
   server = await startServer();
@@ -101,7 +95,7 @@ const checkout = (
   extra = {},
 ) =>
   post(owner, "/api/pos/checkout", {
-    checkoutId: id15(),
+    checkoutId: recordId(),
     orderId,
     order: sale(customerId, points),
     tenders: [{ method: "cash", amount: 50 - points / 10 }],
@@ -227,7 +221,7 @@ describe("a points discount at payment", () => {
 
   it("a new sale with no hold at all redeems what it carries", async () => {
     const c = await customer(100);
-    const paid = await checkout(id15(), c, 30, { create: true });
+    const paid = await checkout(recordId(), c, 30, { create: true });
     expect(paid.status).toBe(200);
     expect(await pointsOf(c)).toBe(70);
   });

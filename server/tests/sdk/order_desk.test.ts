@@ -1,10 +1,11 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
+import { newCustomer, newRegister, recordId, signInMembers } from "./fixtures";
 import { pb } from "../../../web/shell/pb";
 import { customersApi } from "../../../web/customers/customersApi";
-import { countQuery } from "../../../web/pos/orderFilter";
-import type { OrderFilters } from "../../../web/pos/orderTypes";
+import { countQuery } from "../../../web/pos/orders/orderFilter";
+import type { OrderFilters } from "../../../web/pos/orders/orderTypes";
 
 // The order desk's money routes and the order trail against the real data server: every amount
 // booked once, registers equal to their opening plus their movements, accounts equal to what
@@ -16,40 +17,15 @@ let owner2: PocketBase;
 let cashier: PocketBase;
 let manager: PocketBase;
 
-const id15 = () =>
-  Array.from(
-    { length: 15 },
-    () =>
-      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
-  ).join("");
-const role = (role_key: string, name: string) => ({
-  name,
-  role: "custom",
-  role_key,
-});
-
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  owner = await newMember(server, admin, "owner@q.test", role("owner", "Olga"));
-  owner2 = await newMember(
-    server,
-    admin,
-    "owner2@q.test",
-    role("owner", "Omar"),
-  );
-  cashier = await newMember(
-    server,
-    admin,
-    "cash@q.test",
-    role("cashier", "Carl"),
-  );
-  manager = await newMember(
-    server,
-    admin,
-    "mgr@q.test",
-    role("manager", "Mina"),
-  );
+  ({ owner, owner2, cashier, manager } = await signInMembers(server, admin, {
+    owner: { email: "owner@q.test", name: "Olga", role_key: "owner" },
+    owner2: { email: "owner2@q.test", name: "Omar", role_key: "owner" },
+    cashier: { email: "cash@q.test", name: "Carl", role_key: "cashier" },
+    manager: { email: "mgr@q.test", name: "Mina", role_key: "manager" },
+  }));
   for (const m of [owner, owner2])
     expect(
       (await post(m, "/api/cash-drawer/set-pin", { pin: "2468" })).status,
@@ -63,14 +39,8 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const register = async (initial: number) =>
-  (
-    await owner.collection("cash_registers").create({
-      name: "Till " + id15(),
-      initial_balance: initial,
-      is_active: true,
-    })
-  ).id;
+const register = (initial: number) =>
+  newRegister(owner, initial, { is_active: true });
 
 /** A register's stored balance must be its opening plus its movements. */
 async function expectLedgerHolds(registerId: string) {
@@ -99,15 +69,8 @@ async function expectAccountHolds(customerId: string) {
   return stored as number;
 }
 
-const customer = async () =>
-  (
-    await owner.collection("customers").create({
-      name: "Nadia " + id15().slice(0, 4),
-      phone: String(Math.random()).slice(2, 12),
-      enable_credit: true,
-      credit_limit: 1000,
-    })
-  ).id;
+const customer = () =>
+  newCustomer(owner, { enable_credit: true, credit_limit: 1000 });
 
 /** A sale through the till's checkout: `paid` in cash on `till`. */
 async function sale(
@@ -120,8 +83,8 @@ async function sale(
   ],
 ) {
   const res = await post(owner, "/api/pos/checkout", {
-    checkoutId: id15(),
-    orderId: id15(),
+    checkoutId: recordId(),
+    orderId: recordId(),
     create: true,
     order: {
       items,
@@ -334,8 +297,8 @@ describe("a refund", () => {
     const sold = await register(0);
     const small = await register(4);
     const res = await post(owner, "/api/pos/checkout", {
-      checkoutId: id15(),
-      orderId: id15(),
+      checkoutId: recordId(),
+      orderId: recordId(),
       create: true,
       order: {
         items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: 20.35 }],
@@ -395,8 +358,8 @@ describe("a refund", () => {
   it("gives a card sale back to the card without asking for the drawer's cash", async () => {
     const till = await register(0);
     const res = await post(owner, "/api/pos/checkout", {
-      checkoutId: id15(),
-      orderId: id15(),
+      checkoutId: recordId(),
+      orderId: recordId(),
       create: true,
       order: {
         items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: 6 }],
@@ -464,7 +427,7 @@ describe("a refund's stock", () => {
     const rice = (
       await admin
         .collection("ingredients")
-        .create({ name: "Rice " + id15(), unit: "kg" })
+        .create({ name: "Rice " + recordId(), unit: "kg" })
     ).id;
     await admin.collection("stock_movements").create({
       ingredient_id: rice,
@@ -800,7 +763,9 @@ describe("the held-order recovery", () => {
 
   it("lets the recovery's right cancel a held order and take its cash back", async () => {
     const steward = await newMember(server, admin, "steward@q.test", {
-      ...role("cashier", "Sam"),
+      name: "Sam",
+      role: "custom",
+      role_key: "cashier",
       permission_overrides: { grant: ["orders.recover_held"] },
     });
     const order = await heldOrder(7);
@@ -830,7 +795,7 @@ describe("the desk's counters", () => {
   }
 
   it("count in one request what the six lists count, under the caller's list rule", async () => {
-    const tag = "Qc" + id15().slice(0, 6);
+    const tag = "Qc" + recordId().slice(0, 6);
     const rows: [string, string, string, string][] = [
       // waiter, status, payment status, method
       ["Carl", "pending", "unpaid", "cash"],

@@ -18,8 +18,8 @@ import { pb } from "../../../web/shell/pb";
 import { useCashRegisterStore } from "../../../web/cash/useCashRegisterStore";
 import { customersApi } from "../../../web/customers/customersApi";
 import { useCustomerStore } from "../../../web/customers/useCustomerStore";
-import { ordersApi } from "../../../web/pos/ordersApi";
-import { useOrdersStore } from "../../../web/pos/useOrdersStore";
+import { ordersApi } from "../../../web/pos/orders/ordersApi";
+import { useOrdersStore } from "../../../web/pos/orders/useOrdersStore";
 import { parseRIError } from "../../../web/shell/deleteGuard/parseRIError";
 
 let server: TestServer;

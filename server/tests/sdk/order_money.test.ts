@@ -7,6 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { newRegister, recordId, storedRegisterBalance } from "./fixtures";
 import { expectAccountAgrees } from "./accounts";
 
 // What an order owes and what a register holds move only through the payment routes: a member's
@@ -25,13 +26,6 @@ const ROLES = [
 ] as const;
 type Role = (typeof ROLES)[number];
 
-const id15 = () =>
-  Array.from(
-    { length: 15 },
-    () =>
-      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
-  ).join("");
-
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
@@ -47,14 +41,8 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const register = async (initial = 100) =>
-  (
-    await admin
-      .collection("cash_registers")
-      .create({ name: "Till " + id15(), initial_balance: initial })
-  ).id;
-const registerBalance = async (id: string) =>
-  (await admin.collection("cash_registers").getOne(id)).current_balance;
+const register = (initial = 100) => newRegister(admin, initial);
+const registerBalance = (id: string) => storedRegisterBalance(admin, id);
 
 /** An open order of 50.00, written as the server. */
 const openOrder = (fields: Record<string, unknown> = {}) =>
@@ -116,7 +104,7 @@ describe("an order's payment figures", () => {
   )(
     "%s creating an order with %s gets 403 and nothing is written",
     async (role, field, value) => {
-      const id = id15();
+      const id = recordId();
       const err = await failure(
         members[role].collection("orders").create({
           id,
@@ -690,7 +678,7 @@ describe("what a till sends back as it read it", () => {
   });
 
   it("lets an accepted online order keep the method its guest chose, and nothing else", async () => {
-    const cloudId = "cloud-" + id15();
+    const cloudId = "cloud-" + recordId();
     await admin.collection("cloud_orders").create({
       cloud_id: cloudId,
       status: "pending",

@@ -5,13 +5,16 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
-import { useUserStore } from "../../../web/shell/access/userStore";
+import { signPagesInAs } from "./pagesSession";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
 import { genPbRecordId } from "../../../web/shell/genPbRecordId";
-import { generateOrderNumber, todayStamp } from "../../../web/pos/orderNumbers";
-import { ordersApi } from "../../../web/pos/ordersApi";
-import { useOrdersStore } from "../../../web/pos/useOrdersStore";
-import { recalcOrderAfterPaymentChange } from "../../../web/pos/usePaymentStore";
+import {
+  generateOrderNumber,
+  todayStamp,
+} from "../../../web/pos/orders/orderNumbers";
+import { ordersApi } from "../../../web/pos/orders/ordersApi";
+import { useOrdersStore } from "../../../web/pos/orders/useOrdersStore";
+import { recalcOrderAfterPaymentChange } from "../../../web/pos/payment/usePaymentStore";
 
 let server: TestServer;
 let admin: PocketBase;
@@ -24,19 +27,7 @@ beforeAll(async () => {
     role: "admin",
     role_key: "admin",
   });
-  pb.baseURL = server.url;
-  pb.authStore.save(boss.authStore.token, boss.authStore.record);
-  useUserStore.setState({
-    currentUser: {
-      id: boss.authStore.record!.id,
-      name: "Boss",
-      username: "boss",
-      email: "boss@quenzo.test",
-      role: "admin",
-      permissions: [],
-      isActive: true,
-    },
-  });
+  signPagesInAs(boss, server.url);
   useSettingsStore.setState({
     enableQueueSystem: true,
     autoAssignQueueNumber: true,

@@ -4,7 +4,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { failure, newMember, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
-import { useOrdersStore } from "../../../web/pos/useOrdersStore";
+import { useOrdersStore } from "../../../web/pos/orders/useOrdersStore";
 
 let server: TestServer;
 let admin: PocketBase;

@@ -1,12 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  post,
-  startServer,
-  type TestServer,
-} from "./server";
+import { failure, post, startServer, type TestServer } from "./server";
+import { OFFICE_STAFF, signInMembers } from "./fixtures";
 
 // The sales report, the owner analytics and the closures computed by the data server from the
 // range's rows, with the rights each route asks.
@@ -43,26 +38,15 @@ function order(fields: Record<string, unknown>) {
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  manager = await newMember(server, admin, "manager@quenzo.test", {
-    name: "Mona",
-    role: "custom",
-    role_key: "manager",
-  });
-  cashier = await newMember(server, admin, "cashier@quenzo.test", {
-    name: "Carl",
-    role: "cashier",
-    role_key: "cashier",
-  });
-  kitchen = await newMember(server, admin, "kitchen@quenzo.test", {
-    name: "Kim",
-    role: "custom",
-    role_key: "kitchen",
-  });
-  nobody = await newMember(server, admin, "nobody@quenzo.test", {
-    name: "Nils",
-    role: "custom",
-    role_key: "no-such-role",
-  });
+  ({ manager, cashier, kitchen, nobody } = await signInMembers(server, admin, {
+    ...OFFICE_STAFF,
+    kitchen: { email: "kitchen@quenzo.test", name: "Kim", role_key: "kitchen" },
+    nobody: {
+      email: "nobody@quenzo.test",
+      name: "Nils",
+      role_key: "no-such-role",
+    },
+  }));
 
   const drinks = await admin
     .collection("categories")

@@ -21,10 +21,10 @@ import { useToastStore } from "../../../web/shell/providers/toast";
 import {
   handleConfirmPayment,
   useCheckoutStore,
-} from "../../../web/pos/checkout";
-import { orderService } from "../../../web/pos/orderService";
-import { useOrdersStore } from "../../../web/pos/useOrdersStore";
-import { usePosStore } from "../../../web/pos/usePosStore";
+} from "../../../web/pos/checkout/checkout";
+import { orderService } from "../../../web/pos/orders/orderService";
+import { useOrdersStore } from "../../../web/pos/orders/useOrdersStore";
+import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
 let server: TestServer;
 let admin: PocketBase;

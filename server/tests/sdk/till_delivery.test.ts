@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
+import { recordId } from "./fixtures";
 import { expectAccountAgrees } from "./accounts";
 
 // Confirm & Pay of a delivery goes through the checkout route: the order "preparing" for its
@@ -9,12 +10,6 @@ import { expectAccountAgrees } from "./accounts";
 let server: TestServer;
 let admin: PocketBase;
 let cashier: PocketBase;
-
-const id15 = () =>
-  Array.from(
-    { length: 15 },
-    () => "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
-  ).join("");
 
 beforeAll(async () => {
   server = await startServer();
@@ -50,12 +45,12 @@ describe("Confirm & Pay of a delivery", () => {
     ["the till's live order", true],
   ])("10 paid on 50 for a customer owes 40 on the order alone, on %s", async (_, live) => {
     const register = (
-      await admin.collection("cash_registers").create({ name: `R ${id15()}`, initial_balance: 0 })
+      await admin.collection("cash_registers").create({ name: `R ${recordId()}`, initial_balance: 0 })
     ).id;
     const customer = (
-      await admin.collection("customers").create({ name: "Nadia", phone: id15().slice(0, 9) })
+      await admin.collection("customers").create({ name: "Nadia", phone: recordId().slice(0, 9) })
     ).id;
-    const orderId = id15();
+    const orderId = recordId();
     if (live)
       // The live order the till saved while the cart was built: pending, unpaid, no money.
       await cashier.collection("orders").create({
@@ -66,7 +61,7 @@ describe("Confirm & Pay of a delivery", () => {
         customer_id: customer,
       });
     const answer = await post(cashier, "/api/pos/checkout", {
-      checkoutId: id15(),
+      checkoutId: recordId(),
       orderId,
       create: !live,
       order: { ...ORDER, customer_id: customer },

@@ -21,14 +21,14 @@ import {
   type TestServer,
 } from "./server";
 import { pb } from "../../../web/shell/pb";
-import { useUserStore } from "../../../web/shell/access/userStore";
+import { signPagesInAs } from "./pagesSession";
 import { useToastStore } from "../../../web/shell/providers/toast";
-import { orderService } from "../../../web/pos/orderService";
-import { ordersApi } from "../../../web/pos/ordersApi";
-import { usePosStore } from "../../../web/pos/usePosStore";
+import { orderService } from "../../../web/pos/orders/orderService";
+import { ordersApi } from "../../../web/pos/orders/ordersApi";
+import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
 const flags = vi.hoisted(() => ({ debounce: true }));
-vi.mock("../../../web/pos/perfFlag", () => ({
+vi.mock("../../../web/pos/till/perfFlag", () => ({
   perfFlag: (name: string, fallback = true) =>
     name === "debouncePersist" ? flags.debounce : fallback,
 }));
@@ -124,19 +124,7 @@ beforeAll(async () => {
     role_key: "admin",
   });
   relay = await startRelay(server.url);
-  pb.baseURL = relay.url;
-  pb.authStore.save(boss.authStore.token, boss.authStore.record);
-  useUserStore.setState({
-    currentUser: {
-      id: boss.authStore.record!.id,
-      name: "Boss",
-      username: "boss",
-      email: "boss@quenzo.test",
-      role: "admin",
-      permissions: [],
-      isActive: true,
-    },
-  });
+  signPagesInAs(boss, relay.url);
   stopPending = await store().subscribeToPendingOrders();
 });
 

@@ -10,11 +10,12 @@ import {
   until,
   type TestServer,
 } from "./server";
+import { signInMembers } from "./fixtures";
 import { pb } from "../../../web/shell/pb";
-import { useUserStore } from "../../../web/shell/access/userStore";
+import { signPagesInAs } from "./pagesSession";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
-import { ordersApi } from "../../../web/pos/ordersApi";
-import { usePosStore } from "../../../web/pos/usePosStore";
+import { ordersApi } from "../../../web/pos/orders/ordersApi";
+import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
 let server: TestServer;
 let admin: PocketBase;
@@ -31,29 +32,11 @@ beforeAll(async () => {
     role: "admin",
     role_key: "admin",
   });
-  waiter = await newMember(server, admin, "waiter@quenzo.test", {
-    name: "Wes",
-    role: "custom",
-    role_key: "waiter",
-  });
-  kitchen = await newMember(server, admin, "cook@quenzo.test", {
-    name: "Cook",
-    role: "custom",
-    role_key: "kitchen",
-  });
-  pb.baseURL = server.url;
-  pb.authStore.save(boss.authStore.token, boss.authStore.record);
-  useUserStore.setState({
-    currentUser: {
-      id: boss.authStore.record!.id,
-      name: "Boss",
-      username: "boss",
-      email: "boss@quenzo.test",
-      role: "admin",
-      permissions: [],
-      isActive: true,
-    },
-  });
+  ({ waiter, kitchen } = await signInMembers(server, admin, {
+    waiter: { email: "waiter@quenzo.test", name: "Wes", role_key: "waiter" },
+    kitchen: { email: "cook@quenzo.test", name: "Cook", role_key: "kitchen" },
+  }));
+  signPagesInAs(boss, server.url);
 });
 
 afterAll(async () => {

@@ -10,11 +10,11 @@ import {
   Wallet,
 } from "lucide-react";
 import { useEffect, useState } from "react";
-import type { LoyaltyTransaction } from "../../pos/loyaltyApi";
+import type { LoyaltyTransaction } from "../../pos/loyalty/loyaltyApi";
 import { owedOf } from "../../orders/owed";
-import { ordersApi } from "../../pos/ordersApi";
-import type { Order, OrderListRow } from "../../pos/orderTypes";
-import type { Payment } from "../../pos/paymentsApi";
+import { ordersApi } from "../../pos/orders/ordersApi";
+import type { Order, OrderListRow } from "../../pos/orders/orderTypes";
+import type { Payment } from "../../pos/payment/paymentsApi";
 import { useCurrency, useFormatters } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { orderTypeKey } from "../../kds/kdsBoard";

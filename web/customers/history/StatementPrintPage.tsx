@@ -1,8 +1,8 @@
 import { ArrowLeft, Printer } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
-import { useOrdersStore } from "../../pos/useOrdersStore";
-import { usePaymentStore } from "../../pos/usePaymentStore";
+import { useOrdersStore } from "../../pos/orders/useOrdersStore";
+import { usePaymentStore } from "../../pos/payment/usePaymentStore";
 import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";
 import { toast } from "../../shell/providers/toast";

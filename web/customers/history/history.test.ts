@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import type { StatementOrder } from "../../pos/ordersApi";
-import type { Payment } from "../../pos/paymentsApi";
+import type { StatementOrder } from "../../pos/orders/ordersApi";
+import type { Payment } from "../../pos/payment/paymentsApi";
 import {
   feedHasMore,
   newSource,

@@ -1,6 +1,6 @@
-import { ordersApi } from "../../pos/ordersApi";
-import { paymentsApi } from "../../pos/paymentsApi";
-import { loyaltyApi } from "../../pos/loyaltyApi";
+import { ordersApi } from "../../pos/orders/ordersApi";
+import { paymentsApi } from "../../pos/payment/paymentsApi";
+import { loyaltyApi } from "../../pos/loyalty/loyaltyApi";
 import { customersApi } from "../customersApi";
 import { cached, cacheKey } from "./historyCache";
 import type { HistoryFilters } from "./useActivityFeed";

@@ -1,7 +1,7 @@
 // A customer's account as rows with a running balance, from every order and payment.
-import { toMajor, toMinor } from "../../pos/minorUnits";
-import type { StatementOrder } from "../../pos/ordersApi";
-import type { Payment } from "../../pos/paymentsApi";
+import { toMajor, toMinor } from "../../pos/orders/minorUnits";
+import type { StatementOrder } from "../../pos/orders/ordersApi";
+import type { Payment } from "../../pos/payment/paymentsApi";
 import type { LedgerTotals, StatementRow } from "../statements/statementView";
 
 const time = (d: Date | undefined) => d?.getTime() ?? 0;

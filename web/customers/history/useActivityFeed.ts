@@ -1,8 +1,8 @@
 import { endOfDay, startOfDay } from "date-fns";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { loyaltyApi } from "../../pos/loyaltyApi";
-import { ordersApi } from "../../pos/ordersApi";
-import { paymentsApi } from "../../pos/paymentsApi";
+import { loyaltyApi } from "../../pos/loyalty/loyaltyApi";
+import { ordersApi } from "../../pos/orders/ordersApi";
+import { paymentsApi } from "../../pos/payment/paymentsApi";
 import {
   FEED_PAGE,
   feedHasMore,

@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { act, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { Order } from "../../pos/orderTypes";
-import type { Payment } from "../../pos/paymentsApi";
+import type { Order } from "../../pos/orders/orderTypes";
+import type { Payment } from "../../pos/payment/paymentsApi";
 import { useCustomerStore, type Customer } from "../useCustomerStore";
 
 const server = vi.hoisted(() => ({
@@ -13,7 +13,7 @@ const server = vi.hoisted(() => ({
   hold: null as null | Promise<void>,
   reads: 0,
 }));
-vi.mock("../../pos/ordersApi", () => ({
+vi.mock("../../pos/orders/ordersApi", () => ({
   ordersApi: {
     listForStatement: async () => [],
     subscribeToOrders: async (listener: (typeof server.orderListeners)[number]) => {
@@ -22,7 +22,7 @@ vi.mock("../../pos/ordersApi", () => ({
     },
   },
 }));
-vi.mock("../../pos/paymentsApi", () => ({
+vi.mock("../../pos/payment/paymentsApi", () => ({
   paymentsApi: {
     listByCustomer: async () => {
       server.reads += 1;

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { ordersApi } from "../../pos/ordersApi";
-import { paymentsApi } from "../../pos/paymentsApi";
+import { ordersApi } from "../../pos/orders/ordersApi";
+import { paymentsApi } from "../../pos/payment/paymentsApi";
 import { endSubscriptions } from "../../shell/sync/safeUnsubscribe";
 import type { LedgerTotals, StatementRow } from "../statements/statementView";
 import { useCustomerStore, type Customer } from "../useCustomerStore";

@@ -1,5 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from "react";
-import { PaymentModal, type PaymentModalProps } from "../../pos/PaymentModal";
+import { PaymentModal, type PaymentModalProps } from "../../pos/payment/PaymentModal";
 import { loadCashDrawerManager, loadCustomerDisplayManager } from "../../settings/deviceManagers";
 import { BottomNav } from "../../shell/header/BottomNav";
 import { usePermission } from "../../shell/access/usePermission";

@@ -3,7 +3,7 @@
 import { useMemo } from "react";
 import { create } from "zustand";
 import { resolveDisplayImage } from "../../catalogue/picture";
-import { computeOrderTotals } from "../../pos/orderTotals";
+import { computeOrderTotals } from "../../pos/orders/orderTotals";
 import { pb } from "../../shell/pb";
 import { isStockTracked } from "../erpRecords";
 import { useCatalogStore } from "../useCatalogStore";

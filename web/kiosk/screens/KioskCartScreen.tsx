@@ -13,9 +13,9 @@ import {
   X,
 } from "lucide-react";
 import { useState } from "react";
-import { PosKeyboard } from "../../pos/PosKeyboard";
-import type { CartLine } from "../../pos/cartLines";
-import { usePosStore, selectTotal } from "../../pos/usePosStore";
+import { PosKeyboard } from "../../pos/till/PosKeyboard";
+import type { CartLine } from "../../pos/cart/cartLines";
+import { usePosStore, selectTotal } from "../../pos/cart/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../shell/i18n";
 import { cn, Dialog, DialogContent, DialogDescription, DialogTitle } from "../../ui";

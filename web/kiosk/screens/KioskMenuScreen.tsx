@@ -1,7 +1,7 @@
 import { ArrowRight, ShoppingBasket, ShoppingCart, Star } from "lucide-react";
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { iconMap } from "../../catalogue/products/categoryIcons";
-import { usePosStore, selectTotal } from "../../pos/usePosStore";
+import { usePosStore, selectTotal } from "../../pos/cart/usePosStore";
 import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../shell/i18n";
 import { CategoryHighlight } from "../CategoryHighlight";

@@ -1,9 +1,9 @@
 import { Check, Minus, Plus, X } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { MessageModal } from "../../pos/MessageModal";
-import { WeightInputModal } from "../../pos/WeightInputModal";
-import type { CartVariant } from "../../pos/cartLines";
-import { usePosStore } from "../../pos/usePosStore";
+import { MessageModal } from "../../pos/till/MessageModal";
+import { WeightInputModal } from "../../pos/cart/WeightInputModal";
+import type { CartVariant } from "../../pos/cart/cartLines";
+import { usePosStore } from "../../pos/cart/usePosStore";
 import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../shell/i18n";
 import { flyToCart } from "../flyToCart";

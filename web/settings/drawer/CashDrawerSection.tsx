@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
-import { drawerRegisterName } from "../../pos/drawerOpening";
+import { drawerRegisterName } from "../../pos/payment/drawerOpening";
 import { useTranslation } from "../../shell/i18n";
 import { Badge, Input, type BadgeVariant } from "../../ui";
 import {

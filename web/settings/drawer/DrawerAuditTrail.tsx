@@ -2,7 +2,7 @@ import { ChevronLeft, ChevronRight, Download, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { downloadBlob } from "../../printing/pdfDocuments";
-import { cashDrawerApi, type DrawerOpenLog } from "../../pos/cashDrawerApi";
+import { cashDrawerApi, type DrawerOpenLog } from "../../pos/payment/cashDrawerApi";
 import { useUserStore } from "../../shell/access/userStore";
 import { messageOf } from "../../shell/errorMessage";
 import { useFormatters } from "../../shell/format/formatters";

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { DrawerOpenLog } from "../../pos/cashDrawerApi";
+import type { DrawerOpenLog } from "../../pos/payment/cashDrawerApi";
 import { drawerAuditCsv, periodBounds, registerLabel, resultView } from "./drawerAudit";
 
 describe("audit periods west of UTC", () => {

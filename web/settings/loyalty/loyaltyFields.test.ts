@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { LoyaltySettings } from "../../pos/loyaltySettingsApi";
+import type { LoyaltySettings } from "../../pos/loyalty/loyaltySettingsApi";
 import { committedNumber, matching, refilledTexts, textsOf, toggled } from "./loyaltyFields";
 
 describe("loyalty fields", () => {

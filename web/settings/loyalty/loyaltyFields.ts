@@ -1,4 +1,4 @@
-import type { LoyaltySettings } from "../../pos/loyaltySettingsApi";
+import type { LoyaltySettings } from "../../pos/loyalty/loyaltySettingsApi";
 
 export type LoyaltyNumberField =
   | "earnRate"

@@ -1,6 +1,6 @@
 import { useEffect, useRef, useState } from "react";
-import { useLoyaltyStore } from "../../pos/useLoyaltyStore";
-import type { LoyaltySettings } from "../../pos/loyaltySettingsApi";
+import { useLoyaltyStore } from "../../pos/loyalty/useLoyaltyStore";
+import type { LoyaltySettings } from "../../pos/loyalty/loyaltySettingsApi";
 import { usePermission } from "../../shell/access/usePermission";
 import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";

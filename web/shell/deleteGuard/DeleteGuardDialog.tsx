@@ -9,7 +9,7 @@ import {
   DialogTitle,
 } from "../../ui";
 import { isRightToLeft, useTranslation } from "../i18n";
-import type { DeleteGuardState } from "./useDeleteGuard";
+import type { DeleteGuardState } from "./deleteGuardState";
 
 /** Draws the guard's state; every decision lives in `useDeleteGuard`. */
 export function DeleteGuardDialog({ guard }: { guard: DeleteGuardState }) {

@@ -3,7 +3,10 @@ import { messageOf } from "../errorMessage";
 import { useTranslation } from "../i18n";
 import { toast, toastError } from "../providers/toast";
 import { DeleteGuardDialog } from "./DeleteGuardDialog";
+import type { DeleteGuardState } from "./deleteGuardState";
 import { parseRIError } from "./parseRIError";
+
+export type { DeleteGuardState } from "./deleteGuardState";
 
 /** One delete as a page asks for it. */
 export interface DeleteAction {
@@ -11,21 +14,6 @@ export interface DeleteAction {
   /** The alternative offered when the record is still in use. */
   deactivate?: () => unknown;
   onDeleted?: () => void;
-}
-
-/** Everything the guard's dialog shows and does; the dialog itself only draws it. */
-export interface DeleteGuardState {
-  open: boolean;
-  /** The data server's words, else the standard explanation. */
-  message: string;
-  /** "Deactivate instead" is offered only when the action holds a `deactivate`. */
-  canDeactivate: boolean;
-  /** The deactivation runs: its button shows a spinner and is disabled. */
-  running: boolean;
-  /** "Keep it": closes the dialog, nothing changes. */
-  keep: () => void;
-  /** Closes on success with "Record deactivated."; stays open on failure. */
-  deactivate: () => Promise<void>;
 }
 
 export interface DeleteGuard {

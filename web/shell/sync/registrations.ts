@@ -16,14 +16,14 @@ import { pushCatalog, schedulePush } from "../../catalogue/publication";
 import { installCashQuotaRecovery } from "../../cash/cashQuotaRecovery";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useCustomerStore } from "../../customers/useCustomerStore";
-import { useLoyaltyStore } from "../../pos/useLoyaltyStore";
-import { useOrdersStore } from "../../pos/useOrdersStore";
-import { usePaymentStore } from "../../pos/usePaymentStore";
+import { useLoyaltyStore } from "../../pos/loyalty/useLoyaltyStore";
+import { useOrdersStore } from "../../pos/orders/useOrdersStore";
+import { usePaymentStore } from "../../pos/payment/usePaymentStore";
 import {
   installLiveOrderSaveAfterOutage,
   installLiveOrderSaveOnFocus,
   usePosStore,
-} from "../../pos/usePosStore";
+} from "../../pos/cart/usePosStore";
 import { installCardOutbox } from "../../kds/cardOutbox";
 import {
   registerCataloguePush,

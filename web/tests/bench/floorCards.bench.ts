@@ -3,8 +3,8 @@
 // card redrawn). Prints p50/p95 of 500 rebuilds. Run with `npm run bench`; not part of the suite.
 import { performance } from "node:perf_hooks";
 import { describe, expect, it } from "vitest";
-import type { Order } from "../../pos/orderTypes";
-import type { PosTable, TableStatus } from "../../pos/tablesApi";
+import type { Order } from "../../pos/orders/orderTypes";
+import type { PosTable, TableStatus } from "../../pos/tables/tablesApi";
 import {
   filterCards,
   floorCards,

@@ -1,0 +1,45 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { useSettingsStore } from "../../settings/useSettingsStore";
+import type { CartLine } from "./cartLines";
+import { DiscountDialog } from "./DiscountDialog";
+import { selectTotal, usePosStore } from "./usePosStore";
+
+const line = { cartId: "l1", id: "p1", name: "Tagine", quantity: 1, price: 50, totalPrice: 50 };
+
+beforeEach(() => {
+  usePosStore.setState({
+    orderItems: [line as unknown as CartLine],
+    appliedPromotions: [],
+    loyaltyRedeemValue: 0,
+    discountType: "%",
+    discountValue: "0",
+    cartDiscount: 0,
+  });
+});
+afterEach(() => cleanup());
+
+const invoice = (taxRate: number, showTax: boolean) =>
+  useSettingsStore.setState((s) => ({
+    invoiceSettings: { ...s.invoiceSettings, taxRate, showTax },
+  }));
+const shown = () => screen.getByTestId("discount-dialog").textContent ?? "";
+
+describe("discount dialog preview", () => {
+  it.each([
+    // 50 less 10 %, then 20 % tax on the 45 left.
+    [20, true, "9.00", "54.00"],
+    [20, false, null, "45.00"],
+  ] as const)("a %s%% tax shown %s: tax %s, new total %s", (rate, on, tax, total) => {
+    invoice(rate, on);
+    render(<DiscountDialog open onOpenChange={() => {}} />);
+    fireEvent.change(screen.getByTestId("discount-value"), { target: { value: "10" } });
+    if (tax) expect(shown()).toMatch(new RegExp(`\\(${rate}%\\)\\D*${tax}`));
+    else expect(shown()).toContain("Taxes are disabled for this business.");
+    expect(shown()).toMatch(new RegExp(`New Total\\D*${total}`));
+    // What Apply writes is what the preview promised: the cart's own total agrees.
+    fireEvent.click(screen.getByTestId("discount-apply"));
+    expect(selectTotal(usePosStore.getState()).toFixed(2)).toBe(total);
+  });
+});

@@ -1,0 +1,70 @@
+import { Bike } from "lucide-react";
+import { useEffect, useMemo } from "react";
+import { useShallow } from "zustand/react/shallow";
+import { useLivreurStore } from "../../livreurs/useLivreurStore";
+import { useTranslation } from "../../shell/i18n";
+import { Button, cn } from "../../ui";
+import { StaffPickerDialog } from "../till/StaffPickerDialog";
+import { useTillGuard } from "../till/tillRights";
+import { usePosStore } from "../cart/usePosStore";
+
+/**
+ * The delivery's driver. Its open flag is the cart store's, so that the cart panel and the
+ * delivery flow can open it too.
+ */
+export function DriverPicker() {
+  const { t } = useTranslation();
+  const { check } = useTillGuard();
+  const livreurs = useLivreurStore((s) => s.livreurs);
+  const pos = usePosStore(
+    useShallow((s) => ({
+      selected: s.selectedLivreur,
+      open: s.livreurPickerOpen,
+      setOpen: s.setLivreurPickerOpen,
+      setSelected: s.setSelectedLivreur,
+    })),
+  );
+  useEffect(() => {
+    void useLivreurStore.getState().fetchLivreurs(true);
+  }, []);
+  const staff = useMemo(
+    () => livreurs.map((l) => ({ id: l.id, name: l.name, detail: l.phone })),
+    [livreurs],
+  );
+  const mayAssign = check("livreur_assign");
+  return (
+    <>
+      <Button
+        variant="outline"
+        data-testid="driver-picker"
+        disabled={!mayAssign}
+        className={cn(pos.selected && "border-primary bg-primary/10")}
+        onClick={() => mayAssign && pos.setOpen(true)}
+      >
+        <Bike className="size-4" aria-hidden="true" />
+        <span className="hidden truncate sm:inline">
+          {pos.selected?.name ?? t("driver", "Driver")}
+        </span>
+      </Button>
+      <StaffPickerDialog
+        open={pos.open && mayAssign}
+        onOpenChange={pos.setOpen}
+        title={t("assign_livreur_title", "Assign Livreur (Driver)")}
+        empty={t(
+          "no_active_drivers",
+          "No active drivers found. Add livreurs in the Management section.",
+        )}
+        staff={staff}
+        selectedId={pos.selected?.id ?? null}
+        onChoose={(l) =>
+          pos.setSelected(
+            l
+              ? { id: l.id, name: l.name, phone: livreurs.find((x) => x.id === l.id)?.phone ?? "" }
+              : null,
+          )
+        }
+        accent="primary"
+      />
+    </>
+  );
+}

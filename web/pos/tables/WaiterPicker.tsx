@@ -1,0 +1,54 @@
+import { UserRound } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { useTranslation } from "../../shell/i18n";
+import { Button, cn } from "../../ui";
+import { useWaiterStore } from "../../waiters/useWaiterStore";
+import { StaffPickerDialog } from "../till/StaffPickerDialog";
+import { useTillGuard } from "../till/tillRights";
+import { usePosStore } from "../cart/usePosStore";
+
+/** Who serves the order; only a member allowed to assign waiters may open it. */
+export function WaiterPicker() {
+  const { t } = useTranslation();
+  const { check } = useTillGuard();
+  const waiters = useWaiterStore((s) => s.waiters);
+  const selected = usePosStore((s) => s.selectedWaiter);
+  const setSelectedWaiter = usePosStore((s) => s.setSelectedWaiter);
+  const [open, setOpen] = useState(false);
+  useEffect(() => {
+    void useWaiterStore.getState().fetchWaiters(true);
+  }, []);
+  const staff = useMemo(
+    () => waiters.map((w) => ({ id: w.id, name: w.name, detail: w.code ? `#${w.code}` : "" })),
+    [waiters],
+  );
+  const mayAssign = check("waiter_assign");
+  const title = t("waiters.selector_assign", "Assign Waiter");
+  return (
+    <>
+      <Button
+        variant="outline"
+        data-testid="waiter-picker"
+        disabled={!mayAssign}
+        className={cn(selected && "border-warning bg-warning-soft")}
+        onClick={() => mayAssign && setOpen(true)}
+      >
+        <UserRound className="size-4" aria-hidden="true" />
+        <span className="hidden truncate sm:inline">{selected?.name ?? title}</span>
+      </Button>
+      <StaffPickerDialog
+        open={open && mayAssign}
+        onOpenChange={setOpen}
+        title={title}
+        empty={t(
+          "waiters.selector_none_found",
+          "No active waiters found. Add waiters in the Management section.",
+        )}
+        staff={staff}
+        selectedId={selected?.id ?? null}
+        onChoose={(w) => setSelectedWaiter(w ? { id: w.id, name: w.name } : null)}
+        accent="warning"
+      />
+    </>
+  );
+}

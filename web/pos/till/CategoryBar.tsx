@@ -1,0 +1,74 @@
+import { memo } from "react";
+import { categoryIcon } from "../../catalogue/products/categoryIcons";
+import type { Category } from "../../settings/useSettingsStore";
+import { cn } from "../../ui";
+import { ALL_CATEGORIES } from "./tillCatalogue";
+
+export interface CategoryBarProps {
+  categories: readonly Category[];
+  selected: string;
+  allLabel: string;
+  onSelect(id: string): void;
+  /** The list view's rail: a column from 640 px, a strip below. */
+  rail?: boolean;
+}
+
+interface ChipProps {
+  id: string;
+  name: string;
+  icon?: string;
+  pressed: boolean;
+  onSelect(id: string): void;
+}
+
+/** Memoised: a switch redraws the chip left and the chip chosen, not the whole bar. */
+const CategoryChip = memo(function CategoryChip({ id, name, icon, pressed, onSelect }: ChipProps) {
+  const Icon = icon === undefined ? null : categoryIcon(icon);
+  return (
+    <button
+      type="button"
+      data-testid="till-category"
+      aria-pressed={pressed}
+      onClick={() => onSelect(id)}
+      className={cn(
+        "flex h-control-md max-w-[12rem] shrink-0 items-center gap-2 rounded-lg border px-3 text-sm font-medium",
+        pressed
+          ? "border-primary bg-primary text-primary-foreground"
+          : "border-border bg-card hover:bg-accent",
+      )}
+    >
+      {Icon && <Icon className="size-4 shrink-0" aria-hidden="true" />}
+      <span className="truncate">{name}</span>
+    </button>
+  );
+});
+
+/** "All" and the active categories; the chosen one highlighted. */
+export const CategoryBar = memo(function CategoryBar(props: CategoryBarProps) {
+  const { categories, selected, allLabel, onSelect, rail = false } = props;
+  return (
+    <nav
+      className={cn(
+        "flex gap-2 overflow-x-auto pb-1",
+        rail && "sm:w-44 sm:shrink-0 sm:flex-col sm:overflow-y-auto sm:overflow-x-hidden",
+      )}
+    >
+      <CategoryChip
+        id={ALL_CATEGORIES}
+        name={allLabel}
+        pressed={selected === ALL_CATEGORIES}
+        onSelect={onSelect}
+      />
+      {categories.map((c) => (
+        <CategoryChip
+          key={c.id}
+          id={c.id}
+          name={c.name}
+          icon={c.icon}
+          pressed={selected === c.id}
+          onSelect={onSelect}
+        />
+      ))}
+    </nav>
+  );
+});

@@ -1,0 +1,172 @@
+// @vitest-environment jsdom
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { memo } from "react";
+import { MemoryRouter } from "react-router";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
+import { useCustomerStore } from "../../customers/useCustomerStore";
+import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { testMember } from "../../shell/access/testing/member";
+import { useUserStore } from "../../shell/access/userStore";
+import { useToastStore } from "../../shell/providers/toast";
+import { withLayoutSizes } from "../../ui/testing/layoutSizes";
+import type { CartHeaderProps } from "../cart/CartHeader";
+import type { ProductTileProps } from "./ProductCard";
+import { useWaiterStore } from "../../waiters/useWaiterStore";
+import { usePosStore } from "../cart/usePosStore";
+
+// Each drawing of a card, counted through the memoised card itself, and of the cart panel,
+// counted through its header, which draws whenever the panel does.
+const drawn = vi.hoisted(() => ({ cards: 0, panels: 0 }));
+vi.mock("./ProductCard", async (actual) => {
+  const real = await actual<typeof import("./ProductCard")>();
+  return {
+    ...real,
+    ProductCard: memo(function Counted(props: ProductTileProps) {
+      drawn.cards += 1;
+      return <real.ProductCard {...props} />;
+    }),
+  };
+});
+
+vi.mock("../cart/CartHeader", async (actual) => {
+  const real = await actual<typeof import("../cart/CartHeader")>();
+  return {
+    ...real,
+    CartHeader(props: CartHeaderProps) {
+      drawn.panels += 1;
+      return <real.CartHeader {...props} />;
+    },
+  };
+});
+
+const { default: PosPage } = await import("./PosPage");
+
+const product = (id: string, fields: Partial<Product> = {}) =>
+  ({
+    id,
+    name: id,
+    categoryId: "c1",
+    category: "c1",
+    price: 2,
+    image: "",
+    availability: "active",
+    variants: [],
+    addons: [],
+    supplementIds: [],
+    ingredients: [],
+    allergens: [],
+    cookingTime: 0,
+    isWeight: false,
+    sortOrder: 0,
+    ...fields,
+  }) as unknown as Product;
+
+const initial = usePosStore.getState();
+// The grid's box is 600 px tall and each drawn row 200 px; jsdom's window is 1024 px wide.
+withLayoutSizes({ clientHeight: 600, clientWidth: 800, offsetHeight: 200 });
+
+beforeEach(() => {
+  window.matchMedia ??= (() => ({
+    matches: false,
+    addEventListener() {},
+    removeEventListener() {},
+  })) as never;
+  usePosStore.setState({
+    ...initial,
+    orderItems: [],
+    syncTables: async () => {},
+    subscribeToKioskOrders: async () => () => {},
+    subscribeToPendingOrders: async () => () => {},
+    subscribeToTableUpdates: async () => () => {},
+    _schedulePersist: () => {},
+  });
+  useCustomerStore.setState({ syncCustomers: async () => {} });
+  useWaiterStore.setState({ fetchWaiters: async () => {} });
+  useCashRegisterStore.setState({ registers: [{ id: "r1" } as never] });
+  useSettingsStore.setState({
+    posViewMode: "grid",
+    categories: [{ id: "c1", name: "Drinks", status: "active", icon: "Coffee", sortOrder: 0 }],
+    products: [
+      product("Cola"),
+      product("Tea"),
+      product("Pizza", { variants: [{ id: "v", name: "L", price: 9 }] }),
+    ],
+  });
+  useToastStore.setState({ toasts: [] });
+  drawn.cards = 0;
+  drawn.panels = 0;
+});
+afterEach(() => cleanup());
+
+const mount = () =>
+  render(
+    <MemoryRouter>
+      <PosPage />
+    </MemoryRouter>,
+  );
+
+describe("till page", () => {
+  it("adds a tapped product without drawing any card again", async () => {
+    useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+    mount();
+    await act(async () => {});
+    const cards = screen.getAllByTestId("till-product");
+    expect(cards).toHaveLength(3);
+    const before = drawn.cards;
+    expect(before).toBeGreaterThanOrEqual(3);
+    fireEvent.click(cards[0]);
+    fireEvent.click(cards[2]);
+    expect(usePosStore.getState().orderItems.map((l) => l.name)).toEqual(["Cola", "Tea"]);
+    expect(drawn.cards).toBe(before);
+    // A product with options asks first.
+    fireEvent.click(cards[1]);
+    expect(screen.getByTestId("product-modal")).toBeTruthy();
+  });
+
+  it("redraws the cart's lines on a later tap or a save's echo, not the rest of the panel", async () => {
+    useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+    mount();
+    await act(async () => {});
+    const cards = screen.getAllByTestId("till-product");
+    fireEvent.click(cards[0]);
+    const before = drawn.panels;
+    // The order is not saved yet, so each of these lines sets its date again.
+    fireEvent.click(cards[2]);
+    fireEvent.click(cards[0]);
+    expect(screen.getAllByTestId("cart-line")).toHaveLength(3);
+    expect(drawn.panels).toBe(before);
+    const echo = () => [{ id: "o1", updatedBy: "Sam:t1" } as never];
+    act(() => usePosStore.setState({ liveOrderId: "o1", pendingOrders: echo() }));
+    expect(screen.getByText("Last updated by: Sam")).toBeTruthy();
+    const saved = drawn.panels;
+    act(() => usePosStore.setState({ pendingOrders: echo() }));
+    expect(drawn.panels).toBe(saved);
+  });
+
+  it("refuses the tap without the right to add", async () => {
+    useUserStore.setState({ currentUser: testMember({ role: "cashier", permissions: [] }) });
+    mount();
+    await act(async () => {});
+    fireEvent.click(screen.getAllByTestId("till-product")[0]);
+    expect(usePosStore.getState().orderItems).toEqual([]);
+    expect(useToastStore.getState().toasts[0]).toMatchObject({ title: "Access Denied" });
+  });
+
+  it("draws only the grid rows in view of a large menu, and they still take taps", async () => {
+    useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+    const menu = Array.from({ length: 2000 }, (_, i) =>
+      product(`Dish ${String(i).padStart(4, "0")}`, { sortOrder: i }),
+    );
+    useSettingsStore.setState({ products: menu });
+    mount();
+    await act(async () => {});
+    const cards = screen.getAllByTestId("till-product");
+    // Four columns at this width; three rows fill the box, with a row drawn beyond it.
+    expect(cards.length).toBeGreaterThan(0);
+    expect(cards.length).toBeLessThanOrEqual(4 * 5);
+    expect(cards[0].textContent).toContain("Dish 0000");
+    fireEvent.click(cards[5]);
+    expect(usePosStore.getState().orderItems.map((l) => l.name)).toEqual(["Dish 0005"]);
+  });
+});
