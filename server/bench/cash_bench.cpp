@@ -176,10 +176,11 @@ int main() {
     json last = json::parse(answer);
 
     std::vector<double> single;
+    // A member writes cash in and cash out by hand; sales and expenses come from their routes.
     auto movement = [&](int i) {
       return json{{"register_id", registers[i % kRegisters]},
                   {"type", i % 3 ? "encaissement" : "decaissement"},
-                  {"operation_type", i % 3 ? "sale" : "expense"},
+                  {"operation_type", i % 3 ? "manual_in" : "manual_out"},
                   {"amount", 12.5},
                   {"payment_method", "cash"},
                   {"description", "bench"}}
