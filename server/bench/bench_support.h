@@ -69,6 +69,11 @@ struct HttpConnection {
   // browser reads it, not in 512-byte pieces.
   HttpConnection() { buf.reserve(64 * 1024); }
 
+  // Connects to the benchmark's server on this machine.
+  void connect(unsigned short port) {
+    sock.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
+  }
+
   boost::beast::http::response<boost::beast::http::string_body> send(boost::beast::http::verb verb,
                                                                      const std::string& target,
                                                                      const std::string& body,

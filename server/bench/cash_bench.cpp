@@ -18,17 +18,13 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_store.h"
 #include "server/bench/bench_support.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
-#include "server/ext/extensions.h"
-#include "server/http/server.h"
-#include "server/schema/migrations.h"
 
-namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = beast::http;
-using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
@@ -121,7 +117,7 @@ std::vector<std::string> fill(qz::db::Store& store) {
 
 struct Client {
   qz::bench::HttpConnection conn;
-  explicit Client(tcp::endpoint ep) { conn.sock.connect(ep); }
+  explicit Client(unsigned short port) { conn.connect(port); }
   // Milliseconds of one request; throws unless it answers 200.
   double post(const std::string& target, const std::string& body, const std::string& token,
               std::string* answer = nullptr) {
@@ -146,24 +142,16 @@ void report(const char* what, const std::vector<double>& ms, double goal) {
 }  // namespace
 
 int main() {
-  auto dir = std::filesystem::temp_directory_path() / ("qz-bench-cash-" + qz::random_hex(6));
+  qz::bench::BenchStore bench("cash", QZ_MIGRATIONS_DIR);
   {
-    qz::db::Store store(dir / "pb");
-    qz::add_migration_steps();
-    qz::schema::apply_migrations(store, QZ_MIGRATIONS_DIR);
-    qz::http::Router router;
-    qz::api::add_all_routes(router, store);
-    qz::api::Routes routes(router, store);
-    qz::add_extensions(routes, store.hooks());
+    qz::db::Store& store = bench.store();
+    // Served before the fill, so that the registers are created with the movements' hooks.
+    qz::bench::LoopbackServer server(store);
     auto t0 = Clock::now();
     auto registers = fill(store);
     double fill_s = std::chrono::duration<double>(Clock::now() - t0).count();
-    qz::http::Server server(router);
-    unsigned short port = server.listen("127.0.0.1", 0);
-    std::thread serving([&] { server.run(); });
-    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
 
-    Client one(ep);
+    Client one(server.port());
     std::string signed_in;
     one.post("/api/collections/users/auth-with-password",
              json{{"identity", kEmail}, {"password", kPassword}}.dump(), "", &signed_in);
@@ -188,10 +176,11 @@ int main() {
     json last = json::parse(answer);
 
     std::vector<double> single;
+    // A member writes cash in and cash out by hand; sales and expenses come from their routes.
     auto movement = [&](int i) {
       return json{{"register_id", registers[i % kRegisters]},
                   {"type", i % 3 ? "encaissement" : "decaissement"},
-                  {"operation_type", i % 3 ? "sale" : "expense"},
+                  {"operation_type", i % 3 ? "manual_in" : "manual_out"},
                   {"amount", 12.5},
                   {"payment_method", "cash"},
                   {"description", "bench"}}
@@ -210,7 +199,7 @@ int main() {
     std::vector<std::thread> threads;
     for (int c = 0; c < kClients; ++c)
       threads.emplace_back([&, c] {
-        Client mine(ep);
+        Client mine(server.port());
         for (int i = 0; i < kCreates / kClients; ++i)
           each[c].push_back(
               mine.post("/api/collections/cash_transactions/records", movement(i + c), token));
@@ -220,7 +209,6 @@ int main() {
     for (auto& v : each) together.insert(together.end(), v.begin(), v.end());
 
     server.stop();
-    serving.join();
 
     std::printf(
         "%d movements on %d registers over %d days (filled in %.1f s), %u hardware threads\n",
@@ -235,7 +223,5 @@ int main() {
     report("(c) for reference, a customer create (no hooks moving anything), 1 client",
            plain_creates, 15);
   }
-  std::error_code ec;
-  std::filesystem::remove_all(dir, ec);
   return 0;
 }

@@ -10,20 +10,15 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
-#include "server/bench/bench_server.h"
+#include "server/bench/bench_store.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
-#include "server/ext/extensions.h"
-#include "server/http/server.h"
 #include "server/orders/numbers.h"
 #include "server/records/records.h"
-#include "server/schema/migrations.h"
 
-namespace asio = boost::asio;
 namespace bhttp = boost::beast::http;
-using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
@@ -44,14 +39,9 @@ struct Fixture {
 
 Fixture fill(qz::db::Store& store) {
   Fixture f;
-  json superuser;
   qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
     auto s = store.schema();
     auto root = qz::records::server_requester();
-    superuser = qz::records::create_record(
-                    ctx, store, *s, *s->find(qz::schema::kSuperusers),
-                    {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}}, root)
-                    .record;
     for (int r = 0; r < kRegisters; ++r)
       f.registers.push_back(qz::records::create_record(ctx, store, *s, *s->find("cash_registers"),
                                                        {{"name", "Till " + std::to_string(r)},
@@ -123,7 +113,7 @@ Fixture fill(qz::db::Store& store) {
         "initial_balance + (SELECT COALESCE(SUM(amount), 0) FROM cash_transactions t WHERE "
         "t.register_id = cash_registers.id)");
   });
-  f.token = qz::api::issue_token(store, *store.schema()->find(qz::schema::kSuperusers), superuser);
+  f.token = qz::bench::superuser_token(store);
   return f;
 }
 
@@ -160,16 +150,13 @@ std::string checkout_body(const Fixture& f, int i) {
 }  // namespace
 
 int main() {
-  qz::bench::BenchFolder folder("checkout");
+  qz::bench::BenchStore bench("checkout", QZ_MIGRATIONS_DIR);
   {
-    qz::db::Store store(folder.dir() / "pb");
-    qz::bench::migrate(store, QZ_MIGRATIONS_DIR);
+    qz::db::Store& store = bench.store();
     Fixture f = fill(store);
     qz::bench::LoopbackServer server(store);
-    unsigned short port = server.port();
-
     qz::bench::HttpConnection client;
-    client.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    client.connect(server.port());
     std::vector<double> ms;
     for (int i = 0; i < kCheckouts; ++i) {
       std::string body = checkout_body(f, i);

@@ -10,21 +10,16 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
-#include "server/bench/bench_server.h"
+#include "server/bench/bench_store.h"
 #include "server/bench/bench_support.h"
 #include "server/clear_db/categories.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
-#include "server/ext/extensions.h"
-#include "server/http/server.h"
 #include "server/orders/numbers.h"
 #include "server/records/records.h"
-#include "server/schema/migrations.h"
 
-namespace asio = boost::asio;
 namespace bhttp = boost::beast::http;
-using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
@@ -38,16 +33,8 @@ constexpr int kPayments = 150000;
 constexpr int kPreviewRounds = 30;
 
 // Every held order is unpaid; the payments spread over the finished ones, some paid twice.
-std::string fill(qz::db::Store& store) {
-  json superuser;
+void fill(qz::db::Store& store) {
   qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
-    auto s = store.schema();
-    auto root = qz::records::server_requester();
-    superuser = qz::records::create_record(
-                    ctx, store, *s, *s->find(qz::schema::kSuperusers),
-                    {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}}, root)
-                    .record;
-
     auto order = ctx.conn.prepare(
         "INSERT INTO orders (id, order_number, status, payment_status, payment_method, source, "
         "total, items, timestamp, created, updated) VALUES (?, ?, ?, ?, 'cash', 'POS', ?, ?, ?, ?, "
@@ -85,7 +72,6 @@ std::string fill(qz::db::Store& store) {
       payment.reset();
     }
   });
-  return qz::api::issue_token(store, *store.schema()->find(qz::schema::kSuperusers), superuser);
 }
 
 long long count(qz::db::Store& store, const std::string& sql) {
@@ -114,16 +100,14 @@ void time_preview(qz::bench::HttpConnection& client, const std::string& token, c
 }  // namespace
 
 int main() {
-  qz::bench::BenchFolder folder("clear-db");
+  qz::bench::BenchStore bench("clear-db", QZ_MIGRATIONS_DIR);
   {
-    qz::db::Store store(folder.dir() / "pb");
-    qz::bench::migrate(store, QZ_MIGRATIONS_DIR);
-    std::string token = fill(store);
+    qz::db::Store& store = bench.store();
+    fill(store);
+    std::string token = qz::bench::superuser_token(store);
     qz::bench::LoopbackServer server(store);
-    unsigned short port = server.port();
-
     qz::bench::HttpConnection client;
-    client.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    client.connect(server.port());
     std::printf("%d orders (%d held), %d payments, journal WAL, synchronous FULL\n", kOrders, kHeld,
                 kPayments);
 

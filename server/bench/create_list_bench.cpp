@@ -23,6 +23,7 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
+#include "server/bench/bench_store.h"
 #include "server/bench/bench_support.h"
 #include "server/bench/plain_http_server.h"
 #include "server/bench/realtime_load.h"
@@ -71,19 +72,6 @@ void create_collection(qz::db::Store& store, const std::string& name) {
                                 nullptr);
     ctx.after_commit([&] { store.reload_schema(store.reader()); });
   });
-}
-
-// A superuser's token, as a sign-in would answer it.
-std::string superuser_token(qz::db::Store& store) {
-  auto s = store.schema();
-  const auto* su = s->find(qz::schema::kSuperusers);
-  json record;
-  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
-    json body = {{"email", "bench@example.com"}, {"password", "bench-password-1"}};
-    record = qz::records::create_record(ctx, store, *s, *su, body, qz::records::server_requester())
-                 .record;
-  });
-  return qz::api::issue_token(store, *su, record);
 }
 
 double direct_inserts(const std::filesystem::path& file, int& count) {
@@ -208,7 +196,7 @@ int main(int argc, char** argv) {
     create_collection(store, "bench_http");
     create_collection(store, "bench_list");
     qz::bench::create_orders(store);
-    std::string token = superuser_token(store);
+    std::string token = qz::bench::superuser_token(store);
     // Before the broker's hook, so that the time is taken right after the commit.
     CommitClock commits(store);
     qz::http::Router router;

@@ -10,20 +10,15 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
-#include "server/bench/bench_server.h"
+#include "server/bench/bench_store.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
 #include "server/erp/erp_records.h"
-#include "server/ext/extensions.h"
-#include "server/http/server.h"
 #include "server/records/records.h"
-#include "server/schema/migrations.h"
 
-namespace asio = boost::asio;
 namespace bhttp = boost::beast::http;
-using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
@@ -107,23 +102,13 @@ std::vector<double> timed(int rounds, Send send) {
 
 int main(int argc, char** argv) {
   std::filesystem::path migrations = argc > 1 ? argv[1] : "pb_migrations";
-  qz::bench::BenchFolder folder("erp");
+  qz::bench::BenchStore bench("erp", migrations);
   {
-    qz::db::Store store(folder.dir() / "pb");
-    qz::bench::migrate(store, migrations);
+    qz::db::Store& store = bench.store();
     fill_catalogue(store);
     std::string register_id = prepare(store);
+    std::string token = qz::bench::superuser_token(store);
     auto s = store.schema();
-    const auto* su = s->find(qz::schema::kSuperusers);
-    json admin;
-    qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
-      admin =
-          qz::records::create_record(ctx, store, *s, *su,
-                                     {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}},
-                                     qz::records::server_requester())
-              .record;
-    });
-    std::string token = qz::api::issue_token(store, *su, admin);
     // The installation's own admin member: lists as the till's staff see them, through the rules.
     json member;
     qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
@@ -132,9 +117,8 @@ int main(int argc, char** argv) {
     });
     std::string staff_token = qz::api::issue_token(store, *s->find("users"), member);
     qz::bench::LoopbackServer server(store);
-    unsigned short port = server.port();
     qz::bench::HttpConnection conn;
-    conn.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    conn.connect(server.port());
     auto post = [&](const std::string& path, const json& body) {
       return conn.send(bhttp::verb::post, path, body.dump(), token).result_int();
     };

@@ -17,21 +17,16 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
-#include "server/bench/bench_server.h"
+#include "server/bench/bench_store.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
-#include "server/ext/extensions.h"
-#include "server/http/server.h"
 #include "server/orders/numbers.h"
 #include "server/records/records.h"
-#include "server/schema/migrations.h"
 
-namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = beast::http;
-using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
@@ -77,20 +72,6 @@ void fill_orders(qz::db::Store& store) {
       st.reset();
     }
   });
-}
-
-std::string superuser_token(qz::db::Store& store) {
-  auto s = store.schema();
-  const auto* su = s->find(qz::schema::kSuperusers);
-  json record;
-  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
-    record =
-        qz::records::create_record(ctx, store, *s, *su,
-                                   {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}},
-                                   qz::records::server_requester())
-            .record;
-  });
-  return qz::api::issue_token(store, *su, record);
 }
 
 struct Client {
@@ -169,21 +150,18 @@ std::string range_filter(int days) {
 
 int main(int argc, char** argv) {
   std::filesystem::path migrations = argc > 1 ? argv[1] : "pb_migrations";
-  qz::bench::BenchFolder folder("orders");
+  qz::bench::BenchStore bench("orders", migrations);
   {
-    qz::db::Store store(folder.dir() / "pb");
-    qz::bench::migrate(store, migrations);
+    qz::db::Store& store = bench.store();
     fill_orders(store);
-    std::string token = superuser_token(store);
+    std::string token = qz::bench::superuser_token(store);
     qz::bench::LoopbackServer server(store);
-    unsigned short port = server.port();
-    tcp::endpoint ep(asio::ip::make_address("127.0.0.1"), port);
 
     std::string stamp = qz::orders::today_stamp();
     std::vector<std::unique_ptr<Client>> clients;
     for (int i = 0; i < 7; ++i) {
       clients.push_back(std::make_unique<Client>());
-      clients.back()->conn.sock.connect(ep);
+      clients.back()->conn.connect(server.port());
       clients.back()->token = token;
     }
     std::vector<double> alloc_ms;

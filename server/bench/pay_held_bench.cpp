@@ -11,21 +11,16 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
-#include "server/bench/bench_server.h"
+#include "server/bench/bench_store.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/sqlite.h"
 #include "server/db/store.h"
-#include "server/ext/extensions.h"
-#include "server/http/server.h"
 #include "server/orders/numbers.h"
 #include "server/records/records.h"
-#include "server/schema/migrations.h"
 
-namespace asio = boost::asio;
 namespace bhttp = boost::beast::http;
-using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
@@ -44,14 +39,9 @@ struct Fixture {
 
 Fixture fill(qz::db::Store& store) {
   Fixture f;
-  json superuser;
   qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
     auto s = store.schema();
     auto root = qz::records::server_requester();
-    superuser = qz::records::create_record(
-                    ctx, store, *s, *s->find(qz::schema::kSuperusers),
-                    {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}}, root)
-                    .record;
     f.register_id = qz::records::create_record(ctx, store, *s, *s->find("cash_registers"),
                                                {{"name", "Front"}, {"initial_balance", 500}}, root)
                         .record["id"];
@@ -90,7 +80,7 @@ Fixture fill(qz::db::Store& store) {
       if (open) f.open.push_back(id);
     }
   });
-  f.token = qz::api::issue_token(store, *store.schema()->find(qz::schema::kSuperusers), superuser);
+  f.token = qz::bench::superuser_token(store);
   return f;
 }
 
@@ -148,16 +138,13 @@ double pay_in_sqlite(qz::db::Connection& conn, const std::string& order_id,
 }  // namespace
 
 int main() {
-  qz::bench::BenchFolder folder("pay-held");
+  qz::bench::BenchStore bench("pay-held", QZ_MIGRATIONS_DIR);
   {
-    qz::db::Store store(folder.dir() / "pb");
-    qz::bench::migrate(store, QZ_MIGRATIONS_DIR);
+    qz::db::Store& store = bench.store();
     Fixture f = fill(store);
     qz::bench::LoopbackServer server(store);
-    unsigned short port = server.port();
-
     qz::bench::HttpConnection client;
-    client.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    client.connect(server.port());
     qz::db::Connection direct(store.database_file());
     std::vector<double> ms, direct_ms;
     for (std::size_t n = 0; n < f.open.size(); ++n) {

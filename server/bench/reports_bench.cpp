@@ -14,19 +14,15 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
-#include "server/bench/bench_server.h"
+#include "server/bench/bench_store.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
-#include "server/ext/extensions.h"
 #include "server/http/server.h"
 #include "server/records/records.h"
-#include "server/schema/migrations.h"
 
-namespace asio = boost::asio;
 namespace bhttp = boost::beast::http;
-using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using SysClock = std::chrono::system_clock;
 using nlohmann::json;
@@ -149,20 +145,6 @@ void seed(qz::db::Store& store, SysClock::time_point first_day) {
   });
 }
 
-std::string superuser_token(qz::db::Store& store) {
-  auto s = store.schema();
-  const auto* su = s->find(qz::schema::kSuperusers);
-  json record;
-  qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
-    record =
-        qz::records::create_record(ctx, store, *s, *su,
-                                   {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}},
-                                   qz::records::server_requester())
-            .record;
-  });
-  return qz::api::issue_token(store, *su, record);
-}
-
 // The sums of both routes in plain SQL: orders, collected, cost, per product, category and
 // waiter through json_each, cash per register and method, expenses, waste.
 void direct_aggregate(qz::db::Connection& conn, const std::string& from, const std::string& to) {
@@ -210,20 +192,18 @@ Timing timed(const std::function<void()>& run) {
 }  // namespace
 
 int main() {
-  qz::bench::BenchFolder folder("reports");
+  qz::bench::BenchStore bench("reports", QZ_MIGRATIONS_DIR);
   {
-    qz::db::Store store(folder.dir() / "pb");
-    qz::bench::migrate(store, QZ_MIGRATIONS_DIR);
+    qz::db::Store& store = bench.store();
     auto first_day =
         std::chrono::floor<std::chrono::days>(SysClock::now()) - std::chrono::hours(24 * kDays);
     seed(store, first_day);
-    std::string token = superuser_token(store);
+    std::string token = qz::bench::superuser_token(store);
     qz::http::Limits limits;
     limits.workers = kWorkers;
     qz::bench::LoopbackServer server(store, limits);
-    unsigned short port = server.port();
     qz::bench::HttpConnection http;
-    http.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    http.connect(server.port());
     auto post = [&](const std::string& path, const json& body) {
       auto res = http.send(bhttp::verb::post, path, body.dump(), token);
       if (res.result_int() != 200) throw std::runtime_error(path + " failed: " + res.body());
@@ -242,7 +222,7 @@ int main() {
            {"start", at(day + std::chrono::hours(h))},
            {"end", at(day + std::chrono::hours(h + 1) - std::chrono::milliseconds(1))}});
 
-    qz::db::Connection own(folder.dir() / "pb" / "data.db", true);
+    qz::db::Connection own(store.database_file(), true);
     Timing a_day = timed([&] { direct_aggregate(own, day_from, day_to); });
     Timing a_month = timed([&] { direct_aggregate(own, month_from, day_to); });
     Timing b = timed([&] {

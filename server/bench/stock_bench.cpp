@@ -13,19 +13,14 @@
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
-#include "server/bench/bench_server.h"
+#include "server/bench/bench_store.h"
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/db/store.h"
-#include "server/ext/extensions.h"
-#include "server/http/server.h"
 #include "server/records/records.h"
-#include "server/schema/migrations.h"
 
-namespace asio = boost::asio;
 namespace bhttp = boost::beast::http;
-using asio::ip::tcp;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
@@ -45,15 +40,12 @@ struct Fixture {
 
 Fixture fill(qz::db::Store& store) {
   Fixture f;
-  json superuser;
   qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
     auto s = store.schema();
     auto root = qz::records::server_requester();
     auto create = [&](const char* collection, const json& body) {
       return qz::records::create_record(ctx, store, *s, *s->find(collection), body, root).record;
     };
-    superuser = create(qz::schema::kSuperusers,
-                       {{"email", "bench@quenzo.test"}, {"password", "bench-pass-1"}});
     f.register_id = create("cash_registers", {{"name", "Back office"},
                                               {"initial_balance", 1e9},
                                               {"accept", {"cash"}},
@@ -94,7 +86,7 @@ Fixture fill(qz::db::Store& store) {
                                 {"qty", 0.1}});
     }
   });
-  f.token = qz::api::issue_token(store, *store.schema()->find(qz::schema::kSuperusers), superuser);
+  f.token = qz::bench::superuser_token(store);
   return f;
 }
 
@@ -156,16 +148,13 @@ std::vector<double> completions(qz::bench::HttpConnection& client, const Fixture
 }  // namespace
 
 int main() {
-  qz::bench::BenchFolder folder("stock");
+  qz::bench::BenchStore bench("stock", QZ_MIGRATIONS_DIR);
   {
-    qz::db::Store store(folder.dir() / "pb");
-    qz::bench::migrate(store, QZ_MIGRATIONS_DIR);
+    qz::db::Store& store = bench.store();
     Fixture f = fill(store);
     qz::bench::LoopbackServer server(store);
-    unsigned short port = server.port();
-
     qz::bench::HttpConnection client;
-    client.sock.connect(tcp::endpoint(asio::ip::make_address("127.0.0.1"), port));
+    client.connect(server.port());
     std::vector<double> receive_ms;
     for (int i = 0; i < kReceives; ++i) {
       std::string body = receive_body(f, i);
