@@ -10,6 +10,8 @@
 set -uo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 rel="${BENCH_BUILD:-$root/build/rel}"
+# The page benches run from web/, so a folder named from where the script was called is made absolute.
+mkdir -p "$rel" && rel="$(cd "$rel" && pwd)"
 write=0
 if [ "${1:-}" = "--write" ]; then
   write=1
