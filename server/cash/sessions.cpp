@@ -6,6 +6,7 @@
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
+#include "server/core/json_member.h"
 #include "server/records/records.h"
 
 namespace qz::cash {
@@ -32,12 +33,6 @@ void require_member_right(RouteContext& rc, const char* right) {
   if (!access::holds(rc.conn, rc.auth, right))
     throw coded_error(403, "forbidden",
                       std::string("Access Denied: this needs the right ") + right + ".");
-}
-
-const json& member(const json& object, const char* key) {
-  static const json none;
-  auto it = object.is_object() ? object.find(key) : object.end();
-  return it == object.end() ? none : *it;
 }
 
 // A sent amount: a number of at least 0 (more than 0 when `positive`); empty, missing or text is

@@ -4,6 +4,7 @@
 
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
+#include "server/core/json_member.h"
 #include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
@@ -12,12 +13,6 @@ namespace qz::cash {
 namespace {
 
 constexpr int64_t kMaxCents = 100000000000;  // 10^9 in major units
-
-const json& member(const json& object, const char* key) {
-  static const json none;
-  auto it = object.is_object() ? object.find(key) : object.end();
-  return it == object.end() ? none : *it;
-}
 
 }  // namespace
 

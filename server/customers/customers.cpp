@@ -5,6 +5,7 @@
 #include "server/access/permissions.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
+#include "server/core/json_member.h"
 #include "server/db/store.h"
 #include "server/records/records.h"
 
@@ -30,12 +31,6 @@ struct Holder {
 constexpr Holder kHolders[] = {{"orders", "customer_id"},
                                {"payments", "customer_id"},
                                {"loyalty_transactions", "customer_id"}};
-
-const json& member(const json& record, const char* key) {
-  static const json none;
-  auto it = record.is_object() ? record.find(key) : record.end();
-  return it != record.end() ? *it : none;
-}
 
 bool blank(const json& v) {
   return v.is_null() || (v.is_string() && v.get<std::string>().empty()) ||

@@ -6,6 +6,7 @@
 #include "server/access/members.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
+#include "server/core/json_member.h"
 #include "server/customers/customers.h"
 #include "server/db/store.h"
 #include "server/orders/orders.h"
@@ -72,12 +73,6 @@ json ledger_write(Write write) {
 }
 
 int64_t cents_of(const json& amount) { return cash::to_cents(amount).value_or(0); }
-
-const json& member(const json& object, const char* key) {
-  static const json none;
-  auto it = object.is_object() ? object.find(key) : object.end();
-  return it == object.end() ? none : *it;
-}
 
 json recalc(RouteContext& rc, const std::string& order_id) {
   if (order_id.empty()) return nullptr;

@@ -7,6 +7,7 @@
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
+#include "server/core/json_member.h"
 #include "server/customers/customers.h"
 #include "server/deliveries/deliveries.h"
 #include "server/orders/orders.h"
@@ -22,12 +23,6 @@ using api::RouteContext;
 using http::Response;
 using nlohmann::json;
 using orders::body_text;
-
-const json& member(const json& object, const char* key) {
-  static const json none;
-  auto it = object.is_object() ? object.find(key) : object.end();
-  return it == object.end() ? none : *it;
-}
 
 const schema::Collection& collection(const RouteContext& rc, const char* name) {
   const schema::Collection* c = rc.store.schema()->find(name);

@@ -2,6 +2,7 @@
 
 #include "server/access/members.h"
 #include "server/core/api_error.h"
+#include "server/core/json_member.h"
 #include "server/records/records.h"
 
 namespace qz::pos {
@@ -12,12 +13,6 @@ const schema::Collection& collection(const api::RouteContext& rc, const char* na
   const schema::Collection* c = rc.store.schema()->find(name);
   if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
   return *c;
-}
-
-const json& member(const json& object, const char* key) {
-  static const json none;
-  auto it = object.is_object() ? object.find(key) : object.end();
-  return it == object.end() ? none : *it;
 }
 
 std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& vars) {

@@ -8,14 +8,13 @@
 #include <vector>
 
 #include "server/api/routes.h"
+#include "server/core/json_member.h"
 
 namespace qz::pos {
 
 using nlohmann::json;
 
 const schema::Collection& collection(const api::RouteContext& rc, const char* name);
-
-const json& member(const json& object, const char* key);
 
 // The page's translated text with its {{name}} placeholders filled.
 std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& vars);
