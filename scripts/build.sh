@@ -19,5 +19,9 @@ if [ ! -f "$build_dir/build.ninja" ]; then
 else
   cmake "$build_dir" "$@" >/dev/null
 fi
-cmake --build "$build_dir" -- -j"${BUILD_JOBS:-$(nproc)}" | grep -vE '^\[[0-9]+/[0-9]+\] ' || true
-test "${PIPESTATUS[0]}" -eq 0
+# The progress lines are dropped; a failing compile still fails the build (pipefail), and grep
+# finding nothing to print must not.
+if ! cmake --build "$build_dir" -- -j"${BUILD_JOBS:-$(nproc)}" | { grep -vE '^\[[0-9]+/[0-9]+\] ' || true; }; then
+  echo "[build] the native build failed" >&2
+  exit 1
+fi
