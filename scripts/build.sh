@@ -13,6 +13,13 @@ echo "[build] pages"
 (cd "$root/web" && npm run --silent build >/dev/null)
 
 echo "[build] native programs in $build_dir"
+# A fresh build with its tests takes about 5 GiB (objects with debug information, the compile
+# cache, the package test); on a fuller disk the link fails late and obscurely, so say it first.
+mkdir -p "$build_dir"
+free_kib=$(df -Pk "$build_dir" | awk 'NR == 2 { print $4 }')
+if [ "${free_kib:-0}" -lt $((6 * 1024 * 1024)) ]; then
+  echo "[build] warning: only $((free_kib / 1024)) MiB free where $build_dir lies; a full build needs about 6 GiB" >&2
+fi
 export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
