@@ -14,6 +14,8 @@ export interface StandInOptions {
 }
 
 function install(options: StandInOptions) {
+  // A print frame the page already removed again has no storage (and no host to stand in for).
+  if (!window.localStorage) return;
   const KEY = "__host_local_settings";
   const read = (): Record<string, string> => {
     const kept = localStorage.getItem(KEY);
@@ -86,6 +88,7 @@ function recordCalls() {
     __hostCalls: HostCall[];
   };
   w.__hostCalls = [];
+  if (!w.__QUENZO__) return;
   const answer = w.__QUENZO__.invoke;
   w.__QUENZO__.invoke = (command, args) => {
     const data = (args as { data?: number[] } | undefined)?.data;
