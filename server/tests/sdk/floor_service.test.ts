@@ -7,7 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-import { signInMembers, TILL_STAFF } from "./fixtures";
+import { newTable, signInMembers, TILL_STAFF } from "./fixtures";
 import { expectAccountAgrees } from "./accounts";
 import { pb } from "../../../web/shell/pb";
 
@@ -40,12 +40,7 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const table = async (fields: Record<string, unknown> = {}) =>
-  (
-    await admin
-      .collection("tables")
-      .create({ name: "T", status: "available", ...fields })
-  ).id;
+const table = (fields: Record<string, unknown> = {}) => newTable(admin, fields);
 const order = async (fields: Record<string, unknown>) =>
   await admin
     .collection("orders")

@@ -1,8 +1,8 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { expectAccountAgrees } from "./accounts";
-import { newMember, post, startServer, type TestServer } from "./server";
-import { recordId } from "./fixtures";
+import { post, startServer, type TestServer } from "./server";
+import { checkoutBody, recordId, signInMember, TILL_STAFF } from "./fixtures";
 
 // A points discount is paid for with points when the sale is paid, whatever became of the hold
 // behind it: debited then from what the order carries, or the payment refused.
@@ -15,11 +15,7 @@ let tagine: string;
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  owner = await newMember(server, admin, "owner@quenzo.test", {
-    name: "Olga",
-    role: "custom",
-    role_key: "owner",
-  });
+  owner = await signInMember(server, admin, TILL_STAFF.owner);
   await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" });
   const settings = (
     await owner.collection("loyalty_settings").getFullList()
@@ -94,21 +90,19 @@ const checkout = (
   points: number,
   extra = {},
 ) =>
-  post(owner, "/api/pos/checkout", {
-    checkoutId: recordId(),
-    orderId,
-    order: sale(customerId, points),
-    tenders: [{ method: "cash", amount: 50 - points / 10 }],
-    tip: 0,
-    term: false,
-    dueDate: "",
-    registerId: till,
-    customerId,
-    promotionIds: [],
-    sessionId: "client-1",
-    texts: {},
-    ...extra,
-  });
+  post(
+    owner,
+    "/api/pos/checkout",
+    checkoutBody({
+      orderId,
+      create: false,
+      order: sale(customerId, points),
+      tenders: [{ method: "cash", amount: 50 - points / 10 }],
+      registerId: till,
+      customerId,
+      ...extra,
+    }),
+  );
 const payHeld = (orderId: string) =>
   post(owner, "/api/orders/pay-held", {
     orderId,

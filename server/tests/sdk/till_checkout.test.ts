@@ -11,12 +11,9 @@ import {
   vi,
 } from "vitest";
 import type PocketBase from "pocketbase";
-import { signInOwner, sleep, startServer, type TestServer } from "./server";
+import { sleep, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
-import {
-  currentUserOf,
-  useUserStore,
-} from "../../../web/shell/access/userStore";
+import { signPagesInAsBoss } from "./pagesSession";
 import { useToastStore } from "../../../web/shell/providers/toast";
 import {
   handleConfirmPayment,
@@ -49,10 +46,7 @@ beforeAll(async () => {
       .collection("cash_registers")
       .create({ name: "Front", initial_balance: 0 })
   ).id;
-  await signInOwner(server, admin, pb);
-  useUserStore.setState({
-    currentUser: currentUserOf(pb.authStore.record as Record<string, unknown>),
-  });
+  await signPagesInAsBoss(server, admin);
 });
 
 afterAll(async () => {

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
-import { recordId } from "./fixtures";
+import { checkoutBody, recordId } from "./fixtures";
 import { expectAccountAgrees } from "./accounts";
 
 // Confirm & Pay of a delivery goes through the checkout route: the order "preparing" for its
@@ -60,21 +60,18 @@ describe("Confirm & Pay of a delivery", () => {
         payment_status: "unpaid",
         customer_id: customer,
       });
-    const answer = await post(cashier, "/api/pos/checkout", {
-      checkoutId: recordId(),
-      orderId,
-      create: !live,
-      order: { ...ORDER, customer_id: customer },
-      tenders: [{ method: "cash", amount: 10, registerId: register }],
-      tip: 0,
-      term: false,
-      dueDate: "",
-      registerId: register,
-      customerId: customer,
-      promotionIds: [],
-      sessionId: "client-1",
-      texts: {},
-    });
+    const answer = await post(
+      cashier,
+      "/api/pos/checkout",
+      checkoutBody({
+        orderId,
+        create: !live,
+        order: { ...ORDER, customer_id: customer },
+        tenders: [{ method: "cash", amount: 10, registerId: register }],
+        registerId: register,
+        customerId: customer,
+      }),
+    );
     expect(answer.status).toBe(200);
     const stored = await admin.collection("orders").getOne(orderId);
     expect(stored).toMatchObject({
