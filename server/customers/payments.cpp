@@ -38,9 +38,7 @@ json amount_of(const json& body) {
 }
 
 const schema::Collection& collection(RouteContext& rc, const char* name) {
-  const schema::Collection* c = rc.store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
+  return records::collection(rc.store, name);
 }
 
 std::string author(const RouteContext& rc) {

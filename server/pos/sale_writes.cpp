@@ -12,9 +12,7 @@ namespace qz::pos {
 using access::text_field;
 
 const schema::Collection& collection(const api::RouteContext& rc, const char* name) {
-  const schema::Collection* c = rc.store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
+  return records::collection(rc.store, name);
 }
 
 std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& vars) {

@@ -37,12 +37,6 @@ double number(const json& record, const char* key) {
 
 double round_cents(double amount) { return std::round(amount * 100) / 100; }
 
-const schema::Collection& collection(const db::Store& store, const char* name) {
-  const schema::Collection* c = store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
-}
-
 std::optional<json> find(db::Connection& conn, const db::Store& store, const char* name,
                          const std::string& id) {
   if (id.empty()) return std::nullopt;

@@ -23,7 +23,7 @@ double number(const json& record, const char* key);
 std::optional<double> maybe_number(const json& value);
 double round_cents(double amount);
 
-const schema::Collection& collection(const db::Store& store, const char* name);
+using records::collection;
 std::optional<json> find(db::Connection& conn, const db::Store& store, const char* name,
                          const std::string& id);
 // An ingredient's average cost, none when there is no such ingredient: one column, for the

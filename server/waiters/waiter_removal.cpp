@@ -33,17 +33,16 @@ Response remove(RouteContext& rc) {
   std::string id = orders::body_text(rc.body, "id");
   if (id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "id");
   auto s = rc.store.schema();
-  const schema::Collection* waiters = s->find(kWaiters);
-  if (!waiters) throw ApiError(500, "The collection waiters is missing.");
-  if (!records::find_record(rc.conn, *waiters, id))
+  const schema::Collection& waiters = records::collection(rc.store, kWaiters);
+  if (!records::find_record(rc.conn, waiters, id))
     throw coded_error(404, "waiter_not_found", "The waiter does not exist.", "id");
 
   if (orders_name(rc.conn, id)) {
-    records::update_record(*rc.write, rc.store, *s, *waiters, id, {{"is_active", false}},
+    records::update_record(*rc.write, rc.store, *s, waiters, id, {{"is_active", false}},
                            records::server_requester());
     return Response::json(200, {{"result", "deactivated"}});
   }
-  records::delete_record(*rc.write, rc.store, *s, *waiters, id, records::server_requester());
+  records::delete_record(*rc.write, rc.store, *s, waiters, id, records::server_requester());
   return Response::json(200, {{"result", "deleted"}});
 }
 
