@@ -12,6 +12,7 @@ import {
   newRegister,
   storedRegisterBalance,
   takeawayOrder,
+  transferMovement,
 } from "./fixtures";
 
 // A drawer's shift: opened with its float, followed through cash in, sales and cash out, closed
@@ -352,15 +353,7 @@ describe("a cash shift", () => {
         is_system_generated: false,
       });
     const carried = (from: string, to: string, amount: number) =>
-      movements.create({
-        register_id: from,
-        transfer_register_id: to,
-        type: "transfert",
-        operation_type: "transfer_out",
-        amount,
-        category: "Transfert",
-        is_system_generated: true,
-      });
+      movements.create(transferMovement(from, to, amount));
     await paidOut("expense", 7.25);
     await paidOut("payment", 3.1);
     // Paid by card, an expense never leaves the drawer.

@@ -515,19 +515,19 @@ describe("a table", () => {
   it("is freed by the last open order on it, and kept by another", async () => {
     const till = await register(0);
     const shared = await occupiedTable();
-    const first = await cashier
-      .collection("orders")
-      .create({ total: 10, table_id: shared });
-    const second = await cashier
-      .collection("orders")
-      .create({ total: 10, table_id: shared });
-    const paid = await pay(cashier, {
-      orderId: first.id,
-      total: 10,
-      tenders: [{ method: "cash", amount: 10 }],
-      registerId: till,
-      order: { table_id: shared },
-    });
+    const openAtTable = () =>
+      cashier.collection("orders").create({ total: 10, table_id: shared });
+    const payInCash = (orderId: string) =>
+      pay(cashier, {
+        orderId,
+        total: 10,
+        tenders: [{ method: "cash", amount: 10 }],
+        registerId: till,
+        order: { table_id: shared },
+      });
+    const first = await openAtTable();
+    const second = await openAtTable();
+    const paid = await payInCash(first.id);
     expect(paid.body.table).toEqual({
       id: shared,
       status: "dine-in",
@@ -537,13 +537,7 @@ describe("a table", () => {
       status: "occupied",
       order_id: second.id,
     });
-    const last = await pay(cashier, {
-      orderId: second.id,
-      total: 10,
-      tenders: [{ method: "cash", amount: 10 }],
-      registerId: till,
-      order: { table_id: shared },
-    });
+    const last = await payInCash(second.id);
     expect(last.body.table).toEqual({
       id: shared,
       status: "available",

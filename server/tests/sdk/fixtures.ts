@@ -101,6 +101,23 @@ export async function newRegister(
   return register.id;
 }
 
+/** A movement of `amount` from one register to another, as the till writes a transfer. */
+export const transferMovement = (
+  from: string,
+  to: string,
+  amount: number,
+  extra: Record<string, unknown> = {},
+) => ({
+  register_id: from,
+  transfer_register_id: to,
+  type: "transfert",
+  operation_type: "transfer_out",
+  amount,
+  category: "Transfert",
+  is_system_generated: true,
+  ...extra,
+});
+
 /** A register's stored balance. */
 export const storedRegisterBalance = async (pb: PocketBase, id: string) =>
   (await pb.collection("cash_registers").getOne(id)).current_balance as number;
