@@ -7,7 +7,14 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-import { checkoutBody, signInMembers, takeawayOrder } from "./fixtures";
+import {
+  checkoutBody,
+  newCustomer,
+  newRegister,
+  signInMembers,
+  storedRegisterBalance,
+  takeawayOrder,
+} from "./fixtures";
 import { expectAccountAgrees as accountAgrees } from "./accounts";
 
 // A customer's payment, its cash movement and its order's figures change in one route
@@ -35,14 +42,8 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const register = async (initial: number) =>
-  (
-    await owner
-      .collection("cash_registers")
-      .create({ name: "Till", initial_balance: initial })
-  ).id;
-const balance = async (id: string) =>
-  (await admin.collection("cash_registers").getOne(id)).current_balance;
+const register = (initial: number) => newRegister(owner, initial);
+const balance = (id: string) => storedRegisterBalance(admin, id);
 const customer = async (name: string) =>
   (
     await owner
@@ -213,15 +214,8 @@ describe("a customer payment", () => {
 });
 
 describe("what a customer owes", () => {
-  const creditCustomer = async () =>
-    (
-      await owner.collection("customers").create({
-        name: "Samir",
-        phone: String(Math.random()).slice(2, 12),
-        enable_credit: true,
-        credit_limit: 500,
-      })
-    ).id;
+  const creditCustomer = () =>
+    newCustomer(owner, { enable_credit: true, credit_limit: 500 });
   let product = "";
   const sale = async (fields: {
     customerId: string;
@@ -392,14 +386,10 @@ describe("what a customer owes", () => {
 
   it("follows a term sale, its payments, their edit and their delete", async () => {
     const till = await register(0);
-    const guest = (
-      await owner.collection("customers").create({
-        name: "Nadia",
-        phone: String(Math.random()).slice(2, 12),
-        enable_credit: true,
-        credit_limit: 100,
-      })
-    ).id;
+    const guest = await newCustomer(owner, {
+      enable_credit: true,
+      credit_limit: 100,
+    });
     const product = (
       await admin.collection("products").create({ name: "Tagine", price: 50 })
     ).id;

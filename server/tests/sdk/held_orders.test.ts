@@ -3,6 +3,7 @@ import type PocketBase from "pocketbase";
 import { post, startServer, type TestServer } from "./server";
 import {
   checkoutBody,
+  newCustomer,
   newRegister,
   newTable,
   signInMembers,
@@ -122,14 +123,10 @@ describe("paying a held order", () => {
 
   it("refuses a term sale, whose rest stays on the customer's account", async () => {
     const till = await register(0);
-    const customer = (
-      await admin.collection("customers").create({
-        name: "Nadia",
-        phone: "0611111111",
-        enable_credit: true,
-        is_unlimited_credit: true,
-      })
-    ).id;
+    const customer = await newCustomer(admin, {
+      enable_credit: true,
+      is_unlimited_credit: true,
+    });
     const orderId = "termsale0000001";
     const term = await post(
       cashier,

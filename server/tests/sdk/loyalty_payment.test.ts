@@ -2,7 +2,13 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { expectAccountAgrees } from "./accounts";
 import { post, startServer, type TestServer } from "./server";
-import { checkoutBody, recordId, signInMember, TILL_STAFF } from "./fixtures";
+import {
+  checkoutBody,
+  newRegister,
+  recordId,
+  signInMember,
+  TILL_STAFF,
+} from "./fixtures";
 
 // A points discount is paid for with points when the sale is paid, whatever became of the hold
 // behind it: debited then from what the order carries, or the payment refused.
@@ -24,11 +30,7 @@ beforeAll(async () => {
   await owner
     .collection("loyalty_settings")
     .update(settings.id, { enabled: true, earn_rate: 0, redeem_rate: 10 });
-  till = (
-    await owner
-      .collection("cash_registers")
-      .create({ name: "Till", initial_balance: 0 })
-  ).id;
+  till = await newRegister(owner, 0);
   tagine = (
     await admin.collection("products").create({ name: "Tagine", price: 50 })
   ).id;

@@ -13,6 +13,7 @@ import {
 import type PocketBase from "pocketbase";
 import { sleep, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
+import { newRegister } from "./fixtures";
 import { signPagesInAsBoss } from "./pagesSession";
 import { useToastStore } from "../../../web/shell/providers/toast";
 import {
@@ -41,11 +42,7 @@ const movementsOf = (orderId: string) =>
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  till = (
-    await admin
-      .collection("cash_registers")
-      .create({ name: "Front", initial_balance: 0 })
-  ).id;
+  till = await newRegister(admin, 0);
   await signPagesInAsBoss(server, admin);
 });
 
