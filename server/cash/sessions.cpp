@@ -7,6 +7,7 @@
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/json_member.h"
+#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::cash {
@@ -124,7 +125,7 @@ json takings_json(const ShiftTakings& takings) {
 
 Response open_shift(RouteContext& rc) {
   require_member_right(rc, "cash.opening_balance.edit");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string register_id = required_text(rc.body, "registerId");
   int64_t opening = required_amount(rc.body, "openingBalance", false);
   auto till =
@@ -181,7 +182,7 @@ Response open_shift(RouteContext& rc) {
 
 Response move_cash(RouteContext& rc) {
   require_member_right(rc, "cash.transaction.create");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   json session = session_of(rc);
   require_open(session);
   std::string direction = text_field(rc.body, "direction");
@@ -217,7 +218,7 @@ Response move_cash(RouteContext& rc) {
 Response shift_figures(RouteContext& rc) {
   if (!rc.superuser() && !access::is_member(rc.auth))
     throw coded_error(403, "forbidden", "Sign in as a member.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   json session = session_of(rc);
   json answer = text_field(session, "status") == kOpen
                     ? figures_json(shift_of(rc.conn, session, now_datetime()).cash,
@@ -231,7 +232,7 @@ Response shift_figures(RouteContext& rc) {
 
 Response close_shift(RouteContext& rc) {
   require_member_right(rc, "cash.shift.close");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   json session = session_of(rc);
   require_open(session);
   int64_t counted = required_amount(rc.body, "countedCash", false);

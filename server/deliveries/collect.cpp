@@ -33,7 +33,7 @@ Response collect(RouteContext& rc) {
   access::PaymentRoute paying;
   if (!orders::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Collecting needs the right sales.complete_sale.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string order_id = body_text(rc.body, "orderId");
   if (order_id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "orderId");
   const json& expected = member(rc.body, "expectedAmountPaid");

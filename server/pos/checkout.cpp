@@ -83,7 +83,7 @@ Response checkout(RouteContext& rc) {
   access::PaymentRoute paying;
   if (!orders::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Completing a sale needs the right sales.complete_sale.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string checkout_id = body_text(rc.body, "checkoutId");
   if (!is_generated_id(checkout_id))
     throw coded_error(400, "invalid_request", "15 characters of a-z and 0-9.", "checkoutId");

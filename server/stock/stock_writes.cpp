@@ -56,10 +56,6 @@ void require(api::RouteContext& rc, const char* right) {
     throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");
 }
 
-void require_object(const api::RouteContext& rc) {
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
-}
-
 std::string member_id(const json& auth) {
   return access::is_member(auth) ? access::text_field(auth, "id") : "";
 }

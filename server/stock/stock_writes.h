@@ -32,8 +32,6 @@ std::optional<double> ingredient_cost(db::Connection& conn, const std::string& i
 
 // A superuser, or a member holding the right; else 403 `forbidden`.
 void require(api::RouteContext& rc, const char* right);
-// 400 unless the body is a JSON object.
-void require_object(const api::RouteContext& rc);
 
 // The signed-in member's id; empty for a superuser or nobody.
 std::string member_id(const json& auth);

@@ -22,7 +22,7 @@ constexpr const char* kServedStatuses = "('pending', 'sent_to_kitchen', 'in_prep
 void check_rights(RouteContext& rc) {
   if (!orders::may(rc, "sales.select_table") && !orders::may(rc, "tables.manage"))
     throw coded_error(403, "forbidden", "Seating needs the right sales.select_table.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
 }
 
 // A table with no status yet was never seated.

@@ -29,7 +29,7 @@ void refuse_named_delete(db::HookContext& hc) {
 Response remove(RouteContext& rc) {
   if (!orders::may(rc, "waiters.delete"))
     throw coded_error(403, "forbidden", "Removing a waiter needs the right waiters.delete.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string id = orders::body_text(rc.body, "id");
   if (id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "id");
   auto s = rc.store.schema();
