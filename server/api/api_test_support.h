@@ -103,6 +103,17 @@ class ApiHarness {
     return call_json("POST", "/api/collections", def, superuser_token());
   }
 
+  // A base collection every caller may list, view, create, update and delete.
+  json create_open_collection(const std::string& name, const json& fields) {
+    return create_collection({{"name", name},
+                              {"listRule", ""},
+                              {"viewRule", ""},
+                              {"createRule", ""},
+                              {"updateRule", ""},
+                              {"deleteRule", ""},
+                              {"fields", fields}});
+  }
+
  private:
   std::filesystem::path dir_;
   std::unique_ptr<db::Store> store_;

@@ -7,15 +7,8 @@ class RecordCrud : public ::testing::Test {
  protected:
   testing::ApiHarness api;
   void SetUp() override {
-    api.create_collection(
-        {{"name", "items"},
-         {"listRule", ""},
-         {"viewRule", ""},
-         {"createRule", ""},
-         {"updateRule", ""},
-         {"deleteRule", ""},
-         {"fields",
-          {{{"name", "title"}, {"type", "text"}}, {{"name", "qty"}, {"type", "number"}}}}});
+    api.create_open_collection(
+        "items", {{{"name", "title"}, {"type", "text"}}, {{"name", "qty"}, {"type", "number"}}});
     api.create_collection(
         {{"name", "locked"}, {"fields", {{{"name", "title"}, {"type", "text"}}}}});
   }

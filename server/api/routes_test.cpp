@@ -28,15 +28,8 @@ class ExtensionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"tickets", "audit"})
-      api.create_collection(
-          {{"name", name},
-           {"listRule", ""},
-           {"viewRule", ""},
-           {"createRule", ""},
-           {"updateRule", ""},
-           {"deleteRule", ""},
-           {"fields",
-            {{{"name", "title"}, {"type", "text"}}, {{"name", "note"}, {"type", "text"}}}}});
+      api.create_open_collection(
+          name, {{{"name", "title"}, {"type", "text"}}, {{"name", "note"}, {"type", "text"}}});
     db::Store& store = api.store();
     store.on_change([this](const db::RecordChange& c) {
       db::Connection fresh(api.store().database_file(), true);

@@ -27,4 +27,23 @@ std::string superuser_token(db::Store& store) {
   return api::issue_token(store, *su, record);
 }
 
+nlohmann::json create_as_server(db::WriteContext& ctx, db::Store& store, const char* collection,
+                                const nlohmann::json& fields) {
+  auto s = store.schema();
+  return records::create_record(ctx, store, *s, *s->find(collection), fields,
+                                records::server_requester())
+      .record;
+}
+
+std::vector<std::string> open_registers(db::WriteContext& ctx, db::Store& store, int count) {
+  std::vector<std::string> ids;
+  for (int r = 0; r < count; ++r)
+    ids.push_back(create_as_server(ctx, store, "cash_registers",
+                                   {{"name", "Till " + std::to_string(r)},
+                                    {"initial_balance", 500},
+                                    {"accept", {"cash", "card"}},
+                                    {"is_active", true}})["id"]);
+  return ids;
+}
+
 }  // namespace qz::bench

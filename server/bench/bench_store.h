@@ -3,7 +3,9 @@
 #pragma once
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "server/bench/bench_server.h"
 #include "server/db/store.h"
@@ -29,5 +31,14 @@ class BenchStore {
 // A new superuser's token, as a sign-in would answer it: the benches call the routes with every
 // right, so that what they time is the work, not a refusal.
 std::string superuser_token(db::Store& store);
+
+// A record written through the records layer (its hooks run) as the server writes its own, inside
+// a fill's transaction; answers the stored record.
+nlohmann::json create_as_server(db::WriteContext& ctx, db::Store& store, const char* collection,
+                                const nlohmann::json& fields);
+
+// `count` active registers "Till 0", "Till 1", … opened with 500 and taking cash and card, as a
+// busy restaurant's tills; answers their ids.
+std::vector<std::string> open_registers(db::WriteContext& ctx, db::Store& store, int count);
 
 }  // namespace qz::bench

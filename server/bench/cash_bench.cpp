@@ -67,14 +67,7 @@ std::vector<std::string> fill(qz::db::Store& store) {
                                 {"role", "admin"},
                                 {"role_key", "admin"}},
                                root);
-    for (int r = 0; r < kRegisters; ++r)
-      ids.push_back(qz::records::create_record(ctx, store, *s, *s->find("cash_registers"),
-                                               {{"name", "Till " + std::to_string(r)},
-                                                {"initial_balance", 500},
-                                                {"accept", {"cash", "card"}},
-                                                {"is_active", true}},
-                                               root)
-                        .record["id"]);
+    ids = qz::bench::open_registers(ctx, store, kRegisters);
     auto st = ctx.conn.prepare(
         "INSERT INTO cash_transactions (id, register_id, type, operation_type, amount, "
         "description, category, notes, reason, related_order_id, related_invoice_ref, "

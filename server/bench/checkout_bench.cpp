@@ -40,24 +40,13 @@ struct Fixture {
 Fixture fill(qz::db::Store& store) {
   Fixture f;
   qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
-    auto s = store.schema();
-    auto root = qz::records::server_requester();
-    for (int r = 0; r < kRegisters; ++r)
-      f.registers.push_back(qz::records::create_record(ctx, store, *s, *s->find("cash_registers"),
-                                                       {{"name", "Till " + std::to_string(r)},
-                                                        {"initial_balance", 500},
-                                                        {"accept", {"cash", "card"}},
-                                                        {"is_active", true}},
-                                                       root)
-                                .record["id"]);
+    f.registers = qz::bench::open_registers(ctx, store, kRegisters);
     for (const char* name : {"Lunch", "Loyal"})
-      f.promotions.push_back(qz::records::create_record(ctx, store, *s, *s->find("promotions"),
-                                                        {{"name", name},
-                                                         {"type", "discount_fixed"},
-                                                         {"isActive", true},
-                                                         {"usage_per_customer", 0}},
-                                                        root)
-                                 .record["id"]);
+      f.promotions.push_back(qz::bench::create_as_server(ctx, store, "promotions",
+                                                         {{"name", name},
+                                                          {"type", "discount_fixed"},
+                                                          {"isActive", true},
+                                                          {"usage_per_customer", 0}})["id"]);
 
     std::string now = qz::now_datetime();
     auto customer = ctx.conn.prepare(

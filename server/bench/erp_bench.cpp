@@ -80,9 +80,8 @@ std::string prepare(qz::db::Store& store) {
     st.step();
     qz::records::update_record(ctx, store, *s, *s->find("settings"), st.text(0),
                                {{"erpEnabled", true}}, root);
-    register_id = qz::records::create_record(ctx, store, *s, *s->find("cash_registers"),
-                                             {{"name", "Bench"}}, root)
-                      .record.value("id", "");
+    register_id =
+        qz::bench::create_as_server(ctx, store, "cash_registers", {{"name", "Bench"}})["id"];
   });
   return register_id;
 }

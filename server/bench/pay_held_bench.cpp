@@ -40,18 +40,13 @@ struct Fixture {
 Fixture fill(qz::db::Store& store) {
   Fixture f;
   qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
-    auto s = store.schema();
-    auto root = qz::records::server_requester();
-    f.register_id = qz::records::create_record(ctx, store, *s, *s->find("cash_registers"),
-                                               {{"name", "Front"}, {"initial_balance", 500}}, root)
-                        .record["id"];
+    f.register_id = qz::bench::create_as_server(
+        ctx, store, "cash_registers", {{"name", "Front"}, {"initial_balance", 500}})["id"];
     std::vector<std::string> tables;
     for (int t = 0; t < kTables; ++t)
-      tables.push_back(
-          qz::records::create_record(
-              ctx, store, *s, *s->find("tables"),
-              {{"name", "T" + std::to_string(t)}, {"capacity", 4}, {"status", "occupied"}}, root)
-              .record["id"]);
+      tables.push_back(qz::bench::create_as_server(
+          ctx, store, "tables",
+          {{"name", "T" + std::to_string(t)}, {"capacity", 4}, {"status", "occupied"}})["id"]);
 
     auto order = ctx.conn.prepare(
         "INSERT INTO orders (id, order_number, status, payment_status, payment_method, source, "

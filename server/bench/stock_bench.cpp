@@ -41,10 +41,8 @@ struct Fixture {
 Fixture fill(qz::db::Store& store) {
   Fixture f;
   qz::api::write_now(store, [&](qz::db::WriteContext& ctx) {
-    auto s = store.schema();
-    auto root = qz::records::server_requester();
     auto create = [&](const char* collection, const json& body) {
-      return qz::records::create_record(ctx, store, *s, *s->find(collection), body, root).record;
+      return qz::bench::create_as_server(ctx, store, collection, body);
     };
     f.register_id = create("cash_registers", {{"name", "Back office"},
                                               {"initial_balance", 1e9},

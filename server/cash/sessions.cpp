@@ -7,6 +7,7 @@
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/json_member.h"
+#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::cash {
@@ -20,12 +21,6 @@ using http::Response;
 constexpr const char* kSessions = "cash_sessions";
 constexpr const char* kOpen = "open";
 constexpr const char* kClosed = "closed";
-
-const schema::Collection& collection_of(const db::Store& store, const char* name) {
-  const schema::Collection* c = store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
-}
 
 void require_member_right(RouteContext& rc, const char* right) {
   if (!rc.superuser() && !access::is_member(rc.auth))
@@ -65,12 +60,12 @@ std::optional<json> open_session_of(db::Connection& conn, const db::Store& store
       "LIMIT 1");
   st.bind(1, register_id);
   if (!st.step()) return std::nullopt;
-  return records::find_record(conn, collection_of(store, kSessions), st.text(0));
+  return records::find_record(conn, records::collection(store, kSessions), st.text(0));
 }
 
 json session_of(RouteContext& rc) {
   std::string id = required_text(rc.body, "sessionId");
-  auto session = records::find_record(rc.conn, collection_of(rc.store, kSessions), id);
+  auto session = records::find_record(rc.conn, records::collection(rc.store, kSessions), id);
   if (!session) throw coded_error(404, "session_not_found", "No such cash session.", "sessionId");
   return *session;
 }
@@ -130,10 +125,11 @@ json takings_json(const ShiftTakings& takings) {
 
 Response open_shift(RouteContext& rc) {
   require_member_right(rc, "cash.opening_balance.edit");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string register_id = required_text(rc.body, "registerId");
   int64_t opening = required_amount(rc.body, "openingBalance", false);
-  auto till = records::find_record(rc.conn, collection_of(rc.store, "cash_registers"), register_id);
+  auto till =
+      records::find_record(rc.conn, records::collection(rc.store, "cash_registers"), register_id);
   if (!till) throw coded_error(400, "register_not_found", "No such cash register.", "registerId");
   // The writer runs one transaction at a time: a second terminal opening the same register
   // finds this session here once the first commits.
@@ -142,7 +138,7 @@ Response open_shift(RouteContext& rc) {
                       "registerId");
 
   auto s = rc.store.schema();
-  const auto& sessions = collection_of(rc.store, kSessions);
+  const auto& sessions = records::collection(rc.store, kSessions);
   std::string now = now_datetime();
   std::string name = text_field(rc.auth, "name");
   json session = records::create_record(*rc.write, rc.store, *s, sessions,
@@ -163,7 +159,7 @@ Response open_shift(RouteContext& rc) {
     std::string label = text_field(rc.body, "description");
     bool in = change > 0;
     json movement = records::create_record(
-                        *rc.write, rc.store, *s, collection_of(rc.store, "cash_transactions"),
+                        *rc.write, rc.store, *s, records::collection(rc.store, "cash_transactions"),
                         {{"register_id", register_id},
                          {"type", in ? kIn : "sortie"},
                          {"operation_type", in ? "manual_in" : "manual_out"},
@@ -186,7 +182,7 @@ Response open_shift(RouteContext& rc) {
 
 Response move_cash(RouteContext& rc) {
   require_member_right(rc, "cash.transaction.create");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   json session = session_of(rc);
   require_open(session);
   std::string direction = text_field(rc.body, "direction");
@@ -199,19 +195,19 @@ Response move_cash(RouteContext& rc) {
   if (label.empty()) label = in ? "Cash In" : "Cash Out";
   std::string name = text_field(rc.auth, "name");
   auto s = rc.store.schema();
-  json written =
-      records::create_record(*rc.write, rc.store, *s, collection_of(rc.store, "cash_transactions"),
-                             {{"register_id", text_field(session, "register_id")},
-                              {"type", in ? kIn : "sortie"},
-                              {"operation_type", in ? "manual_in" : "manual_out"},
-                              {"amount", from_cents(amount)},
-                              {"description", reason.empty() ? label.substr(0, 255) : reason},
-                              {"reason", reason},
-                              {"session_id", text_field(session, "id")},
-                              {"created_by", name.empty() ? "system" : name},
-                              {"is_system_generated", false}},
-                             records::server_requester())
-          .record;
+  json written = records::create_record(
+                     *rc.write, rc.store, *s, records::collection(rc.store, "cash_transactions"),
+                     {{"register_id", text_field(session, "register_id")},
+                      {"type", in ? kIn : "sortie"},
+                      {"operation_type", in ? "manual_in" : "manual_out"},
+                      {"amount", from_cents(amount)},
+                      {"description", reason.empty() ? label.substr(0, 255) : reason},
+                      {"reason", reason},
+                      {"session_id", text_field(session, "id")},
+                      {"created_by", name.empty() ? "system" : name},
+                      {"is_system_generated", false}},
+                     records::server_requester())
+                     .record;
   std::string now = now_datetime();
   return Response::json(
       200, {{"movement", written},
@@ -222,13 +218,13 @@ Response move_cash(RouteContext& rc) {
 Response shift_figures(RouteContext& rc) {
   if (!rc.superuser() && !access::is_member(rc.auth))
     throw coded_error(403, "forbidden", "Sign in as a member.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   json session = session_of(rc);
   json answer = text_field(session, "status") == kOpen
                     ? figures_json(shift_of(rc.conn, session, now_datetime()).cash,
                                    pending_orders(rc.conn, text_field(session, "opened_at")))
                     : stored_figures(session);
-  const auto& sessions = collection_of(rc.store, kSessions);
+  const auto& sessions = records::collection(rc.store, kSessions);
   return Response::json(200,
                         {{"session", records::public_record(sessions, session, rc.requester())},
                          {"figures", answer}});
@@ -236,13 +232,14 @@ Response shift_figures(RouteContext& rc) {
 
 Response close_shift(RouteContext& rc) {
   require_member_right(rc, "cash.shift.close");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   json session = session_of(rc);
   require_open(session);
   int64_t counted = required_amount(rc.body, "countedCash", false);
   json closed = close_session(*rc.write, rc.store, session, counted, rc.auth);
-  return Response::json(200, {{"session", records::public_record(collection_of(rc.store, kSessions),
-                                                                 closed, rc.requester())}});
+  return Response::json(
+      200, {{"session", records::public_record(records::collection(rc.store, kSessions), closed,
+                                               rc.requester())}});
 }
 
 }  // namespace
@@ -277,7 +274,7 @@ json close_session(db::WriteContext& write, const db::Store& store, const json& 
                    {"cashDrawer", drawer},
                    {"stats", {{"totalOrders", sums["orders"]}, {"pendingOrders", pending}}}};
   auto s = store.schema();
-  return records::update_record(write, store, *s, collection_of(store, kSessions),
+  return records::update_record(write, store, *s, records::collection(store, kSessions),
                                 text_field(session, "id"),
                                 {{"status", kClosed},
                                  {"closed_by", closer.is_object() ? text_field(closer, "id") : ""},
@@ -307,8 +304,8 @@ void add_session_exercise_steps(exercise::Registry& registry) {
   registry.reset(kSessions);
   registry.blocker({"openSessions", kSessions, "status = 'open'", json::object(),
                     [](exercise::StepContext& step, const std::string& id) {
-                      auto session = records::find_record(step.write.conn,
-                                                          collection_of(step.store, kSessions), id);
+                      auto session = records::find_record(
+                          step.write.conn, records::collection(step.store, kSessions), id);
                       if (session)
                         close_session(step.write, step.store, *session, std::nullopt, step.actor);
                     }});

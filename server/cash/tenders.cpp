@@ -42,13 +42,12 @@ std::vector<Tender> read_tenders(const json& body, const std::string& chosen_reg
 
 void check_registers(api::RouteContext& rc, const std::string& chosen_register,
                      const std::vector<Tender>& tenders) {
-  const schema::Collection* registers = rc.store.schema()->find("cash_registers");
-  if (!registers) throw ApiError(500, "The collection cash_registers is missing.");
-  if (!records::find_record(rc.conn, *registers, chosen_register))
+  const schema::Collection& registers = records::collection(rc.store, "cash_registers");
+  if (!records::find_record(rc.conn, registers, chosen_register))
     throw coded_error(400, "register_not_found", "No such cash register.", "registerId");
   for (const auto& t : tenders)
     if (t.register_id != chosen_register &&
-        !records::find_record(rc.conn, *registers, t.register_id))
+        !records::find_record(rc.conn, registers, t.register_id))
       throw coded_error(400, "register_not_found", "No such cash register.", "tenders");
 }
 

@@ -4,6 +4,7 @@
 
 #include "server/access/permissions.h"
 #include "server/core/api_error.h"
+#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::catalogue {
@@ -44,7 +45,7 @@ std::vector<std::string> read_ids(const json& body) {
 }
 
 Response reorder(api::RouteContext& rc) {
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   const Orderable* target = orderable(rc.body.value("collection", json()));
   if (!target)
     throw coded_error(400, "unknown_collection", "Only products and categories are reordered.",

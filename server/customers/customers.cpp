@@ -7,6 +7,7 @@
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
 #include "server/db/store.h"
+#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::customers {
@@ -113,7 +114,7 @@ void log_balance_move(RouteContext& rc, const json& before, const json& after, i
 Response balance_delta(RouteContext& rc) {
   if (!access::holds(rc.conn, rc.auth, kEditRight))
     throw coded_error(403, "forbidden", "Moving a customer's balance needs customers.edit.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   const json& reason = member(rc.body, "reason");
   std::string why = reason.is_string() ? reason.get<std::string>() : "";
   if (why.find_first_not_of(" \t\r\n") == std::string::npos)

@@ -38,9 +38,7 @@ json amount_of(const json& body) {
 }
 
 const schema::Collection& collection(RouteContext& rc, const char* name) {
-  const schema::Collection* c = rc.store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
+  return records::collection(rc.store, name);
 }
 
 std::string author(const RouteContext& rc) {
@@ -90,7 +88,7 @@ bool moves_account(RouteContext& rc, const std::string& customer_id, const std::
 }
 
 Response save(RouteContext& rc) {
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string id = body_text(rc.body, "id");
   require_right(rc, id.empty() ? "payments.apply" : "payments.edit");
   json amount = amount_of(rc.body);
@@ -180,7 +178,7 @@ Response save(RouteContext& rc) {
 }
 
 Response remove(RouteContext& rc) {
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   require_right(rc, "payments.delete");
   std::string id = body_text(rc.body, "id");
   const auto& payments = collection(rc, "payments");

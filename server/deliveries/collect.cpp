@@ -12,6 +12,7 @@
 #include "server/deliveries/deliveries.h"
 #include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
+#include "server/pos/sale_writes.h"
 #include "server/records/records.h"
 
 namespace qz::deliveries {
@@ -24,41 +25,22 @@ using http::Response;
 using nlohmann::json;
 using orders::body_text;
 
-const schema::Collection& collection(const RouteContext& rc, const char* name) {
-  const schema::Collection* c = rc.store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
-}
-
 int64_t stored_cents(const json& order, const char* field) {
   return cash::to_cents(member(order, field)).value_or(0);
-}
-
-json write_money(RouteContext& rc, const char* name, const json& fields) {
-  auto s = rc.store.schema();
-  return records::create_record(*rc.write, rc.store, *s, collection(rc, name), fields,
-                                records::server_requester())
-      .record;
-}
-
-bool has_payments(RouteContext& rc, const std::string& order_id) {
-  auto st = rc.conn.prepare("SELECT 1 FROM payments WHERE order_id = ? LIMIT 1");
-  st.bind(1, order_id);
-  return st.step();
 }
 
 Response collect(RouteContext& rc) {
   access::PaymentRoute paying;
   if (!orders::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Collecting needs the right sales.complete_sale.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string order_id = body_text(rc.body, "orderId");
   if (order_id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "orderId");
   const json& expected = member(rc.body, "expectedAmountPaid");
   if (!expected.is_number())
     throw coded_error(400, "invalid_request", "Must be a number.", "expectedAmountPaid");
 
-  const auto& orders_c = collection(rc, "orders");
+  const auto& orders_c = pos::collection(rc, "orders");
   auto order = records::find_record(rc.conn, orders_c, order_id);
   if (!order) throw coded_error(404, "order_not_found", "The order does not exist.", "orderId");
   std::string payment_status = text_field(*order, "payment_status");
@@ -111,39 +93,31 @@ Response collect(RouteContext& rc) {
   std::string customer_id = text_field(saved, "customer_id");
   std::optional<json> customer;
   if (!customer_id.empty())
-    customer = records::find_record(rc.conn, collection(rc, "customers"), customer_id);
+    customer = records::find_record(rc.conn, pos::collection(rc, "customers"), customer_id);
   std::string customer_name = customer ? text_field(*customer, "name") : "";
   if (customer_name.empty()) customer_name = text_field(saved, "customer_name");
   std::string driver = text_field(saved, "livreur_name");
   if (driver.empty()) driver = "N/A";
 
   for (const auto& t : tenders)
-    write_money(rc, "cash_transactions",
-                {{"register_id", t.register_id},
-                 {"type", cash::kIn},
-                 {"operation_type", "sale"},
-                 {"amount", cash::from_cents(t.cents)},
-                 {"description", "Delivery Order #" + number + " - " + customer_name + " (" +
-                                     t.method + " via Driver: " + driver + ")"},
-                 {"category", "Vente Delivery"},
-                 {"created_by", "System"},
-                 {"related_order_id", order_id},
-                 {"related_invoice_ref", "ORD-" + number},
-                 {"payment_method", t.method},
-                 {"is_system_generated", true}});
+    pos::write_money(rc, "cash_transactions",
+                     {{"register_id", t.register_id},
+                      {"type", cash::kIn},
+                      {"operation_type", "sale"},
+                      {"amount", cash::from_cents(t.cents)},
+                      {"description", "Delivery Order #" + number + " - " + customer_name + " (" +
+                                          t.method + " via Driver: " + driver + ")"},
+                      {"category", "Vente Delivery"},
+                      {"created_by", "System"},
+                      {"related_order_id", order_id},
+                      {"related_invoice_ref", "ORD-" + number},
+                      {"payment_method", t.method},
+                      {"is_system_generated", true}},
+                     "movement_failed");
 
   if (customer) {
-    bool earlier_payments = has_payments(rc, order_id);
-    for (const auto& t : tenders)
-      write_money(rc, "payments",
-                  {{"customer_id", customer_id},
-                   {"order_id", order_id},
-                   {"amount", cash::from_cents(t.cents)},
-                   {"method", t.method},
-                   {"status", "completed"},
-                   {"notes", "COD Payment collected for Order #" + number},
-                   {"reference", t.register_id}});
-    if (earlier_payments) orders::recalc_order_payments(*rc.write, rc.store, order_id);
+    pos::write_sale_payments(rc, tenders, customer_id, order_id,
+                             "COD Payment collected for Order #" + number);
     // Only a term sale's rest sits on the account: what it held before gives way to what it
     // holds now.
     int64_t rest_before = orders::on_account(*order) ? total + tip_before - paid_before : 0;

@@ -172,7 +172,7 @@ json rows_for(RouteContext& rc, const std::string& where_sql, const std::vector<
 void require_view(RouteContext& rc) {
   if (!orders::may(rc, "erp.products.view"))
     throw coded_error(403, "forbidden", "This needs the right erp.products.view.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
 }
 
 Response page(RouteContext& rc) {

@@ -15,12 +15,6 @@ using access::text_field;
 using nlohmann::json;
 using orders::number_field;
 
-const schema::Collection& collection(const db::Store& store, const char* name) {
-  const schema::Collection* c = store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
-}
-
 long long next_counter(db::WriteContext& ctx, const db::Store& store, const std::string& key) {
   const auto& counters = collection(store, "erp_counters");
   auto s = store.schema();

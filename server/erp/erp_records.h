@@ -14,7 +14,7 @@
 
 namespace qz::erp {
 
-const schema::Collection& collection(const db::Store& store, const char* name);
+using records::collection;
 
 // The next value of a server counter ("item_number", "sale_number"), in the caller's write.
 long long next_counter(db::WriteContext& ctx, const db::Store& store, const std::string& key);

@@ -24,9 +24,7 @@ constexpr const char* kCompared[] = {"amount",    "description",    "category",
                                      "note",      "status",         "date"};
 
 const schema::Collection& collection(const db::HookContext& hc, const char* name) {
-  const schema::Collection* c = hc.store->schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
+  return records::collection(*hc.store, name);
 }
 
 // The signed-in member's name (their e-mail when they have none); empty for a superuser.

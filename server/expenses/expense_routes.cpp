@@ -85,7 +85,7 @@ std::pair<long long, long long> sum(db::Connection& conn, const Where& w) {
 
 Response summary(RouteContext& rc) {
   require_member(rc);
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   Where base = filtered(rc.body);
   Where range = in_range(base, rc.body, "from", "to");
   auto [total, count] = sum(rc.conn, range);

@@ -27,7 +27,7 @@ bool valid_client_id(const std::string& id) {
 }
 
 Response submit(RouteContext& rc) {
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string client_id = orders::body_text(rc.body, "clientId");
   if (!valid_client_id(client_id))
     throw coded_error(400, "invalid_request", "8 to 64 characters of A-Z, a-z, 0-9, _ and -.",

@@ -58,9 +58,7 @@ std::string in_minutes(long long minutes) {
   return format_datetime(std::chrono::system_clock::now() + std::chrono::minutes(minutes));
 }
 
-const schema::Collection& collection(const db::Store& store, const char* name) {
-  return *store.schema()->find(name);
-}
+using records::collection;
 
 std::optional<json> find(db::Connection& conn, const db::Store& store, const char* name,
                          const std::string& id) {

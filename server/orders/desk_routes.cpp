@@ -75,12 +75,6 @@ bool open_recovery_run(db::Connection& conn, const std::string& user_id, const s
   return st.step();
 }
 
-const schema::Collection& collection(const db::Store& store, const char* name) {
-  const schema::Collection* c = store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
-}
-
 int64_t cents_of(const json& record, const char* key) {
   return cash::to_cents(json(number_field(record, key))).value_or(0);
 }

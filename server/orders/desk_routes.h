@@ -19,6 +19,7 @@
 
 #include "server/api/routes.h"
 #include "server/orders/route_answers.h"
+#include "server/records/records.h"
 #include "server/schema/collection.h"
 
 namespace qz::orders {
@@ -49,8 +50,7 @@ std::string sha256_hex(const std::string& text);
 // A stored money field in cents (0 when absent or not a number).
 int64_t cents_of(const nlohmann::json& record, const char* key);
 
-// A collection of the shipped schema; a missing one is a server fault.
-const schema::Collection& collection(const db::Store& store, const char* name);
+using records::collection;
 
 // The signed-in member's name for cash rows and edit marks.
 std::string caller_name(const api::RouteContext& rc, const char* fallback);

@@ -28,6 +28,11 @@ inline std::string body_text(const nlohmann::json& body, const char* key) {
   return it->get<std::string>();
 }
 
+// Refuses a body that is not a JSON object, before any of its members is read.
+inline void require_object(const nlohmann::json& body) {
+  if (!body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+}
+
 // {"error": code, "message": ...}: the pages look the code up, people read the message.
 inline http::Response refusal(int status, const std::string& code, const std::string& message) {
   return http::Response::json(status, {{"error", code}, {"message", message}});

@@ -61,12 +61,6 @@ std::optional<json> stored_checkout(RouteContext& rc, const std::string& checkou
   return records::find_record(rc.conn, collection(rc, "orders"), st.text(0));
 }
 
-bool has_payments(RouteContext& rc, const std::string& order_id) {
-  auto st = rc.conn.prepare("SELECT 1 FROM payments WHERE order_id = ? LIMIT 1");
-  st.bind(1, order_id);
-  return st.step();
-}
-
 // The customer's account must hold the unpaid rest of a term sale.
 void check_credit(const json& customer, int64_t rest) {
   if (customer.value("is_unlimited_credit", false) == true) return;
@@ -89,7 +83,7 @@ Response checkout(RouteContext& rc) {
   access::PaymentRoute paying;
   if (!orders::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Completing a sale needs the right sales.complete_sale.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string checkout_id = body_text(rc.body, "checkoutId");
   if (!is_generated_id(checkout_id))
     throw coded_error(400, "invalid_request", "15 characters of a-z and 0-9.", "checkoutId");
@@ -228,21 +222,7 @@ Response checkout(RouteContext& rc) {
                 "movement_failed");
   }
   if (customer) {
-    bool earlier_payments = has_payments(rc, order_id);
-    for (const auto& t : tenders) {
-      if (t.cents <= 0) continue;
-      write_money(rc, "payments",
-                  {{"customer_id", customer_id},
-                   {"order_id", order_id},
-                   {"amount", cash::from_cents(t.cents)},
-                   {"method", t.method},
-                   {"status", "completed"},
-                   {"notes", payment_note},
-                   {"reference", t.register_id}},
-                  "payment_failed");
-    }
-    // The figures written above are this sale's; earlier payments of the order count too.
-    if (earlier_payments) orders::recalc_order_payments(*rc.write, rc.store, order_id);
+    write_sale_payments(rc, tenders, customer_id, order_id, payment_note);
     // Only a term sale goes on the account, by what is still owed, once: an overpayment lowers
     // it. Another sale naming the customer owes its rest on the order alone.
     if (term && rest != 0) customers::move_balance(*rc.write, rc.store, customer_id, rest);

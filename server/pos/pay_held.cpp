@@ -38,7 +38,7 @@ Response pay_held(RouteContext& rc) {
   if (!orders::may(rc, "sales.complete_sale") && !orders::may(rc, "payments.apply"))
     throw coded_error(403, "forbidden",
                       "Paying an order needs the right sales.complete_sale or payments.apply.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string order_id = body_text(rc.body, "orderId");
   if (order_id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "orderId");
   std::string method = body_text(rc.body, "method");

@@ -1,8 +1,10 @@
 #include "server/pos/sale_writes.h"
 
 #include "server/access/members.h"
+#include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
+#include "server/orders/orders.h"
 #include "server/records/records.h"
 
 namespace qz::pos {
@@ -10,9 +12,7 @@ namespace qz::pos {
 using access::text_field;
 
 const schema::Collection& collection(const api::RouteContext& rc, const char* name) {
-  const schema::Collection* c = rc.store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
+  return records::collection(rc.store, name);
 }
 
 std::string fill(std::string text, const std::vector<std::pair<std::string, std::string>>& vars) {
@@ -36,6 +36,27 @@ json write_money(api::RouteContext& rc, const char* name, const json& fields, co
     data["error"] = data["code"] = code;
     throw ApiError(e.status, e.what(), data);
   }
+}
+
+void write_sale_payments(api::RouteContext& rc, const std::vector<cash::Tender>& tenders,
+                         const std::string& customer_id, const std::string& order_id,
+                         const std::string& note) {
+  auto earlier = rc.conn.prepare("SELECT 1 FROM payments WHERE order_id = ? LIMIT 1");
+  earlier.bind(1, order_id);
+  bool earlier_payments = earlier.step();
+  for (const auto& t : tenders) {
+    if (t.cents <= 0) continue;
+    write_money(rc, "payments",
+                {{"customer_id", customer_id},
+                 {"order_id", order_id},
+                 {"amount", cash::from_cents(t.cents)},
+                 {"method", t.method},
+                 {"status", "completed"},
+                 {"notes", note},
+                 {"reference", t.register_id}},
+                "payment_failed");
+  }
+  if (earlier_payments) orders::recalc_order_payments(*rc.write, rc.store, order_id);
 }
 
 json settle_table(api::RouteContext& rc, const json& order) {

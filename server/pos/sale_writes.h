@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "server/api/routes.h"
+#include "server/cash/tenders.h"
 #include "server/core/json_member.h"
 
 namespace qz::pos {
@@ -21,6 +22,13 @@ std::string fill(std::string text, const std::vector<std::pair<std::string, std:
 
 // Writes a money record as the server; a refusal is answered with `code`.
 json write_money(api::RouteContext& rc, const char* name, const json& fields, const char* code);
+
+// The customer's payments of a sale: one completed payment per tender above zero, with `note`
+// and its register as reference. When the order had payments before, its figures are counted
+// again from all of them.
+void write_sale_payments(api::RouteContext& rc, const std::vector<cash::Tender>& tenders,
+                         const std::string& customer_id, const std::string& order_id,
+                         const std::string& note);
 
 // The order's table stays with the newest other open order on it, or becomes free. Answers
 // {id, status ("available" or "dine-in"), orderId}, or null when the order has no table.

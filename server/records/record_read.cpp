@@ -191,6 +191,12 @@ ListTranslation translate_list(const Schema& s, const Collection& c, const ListP
 
 }  // namespace
 
+const Collection& collection(const db::Store& store, const char* name) {
+  const Collection* c = store.schema()->find(name);
+  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
+  return *c;
+}
+
 std::optional<json> find_record(db::Connection& conn, const Collection& c, const std::string& id) {
   auto st = conn.prepare("SELECT * FROM " + quote_identifier(c.name) + " WHERE id = ?");
   st.bind(1, id);

@@ -41,6 +41,9 @@ inline Requester server_requester() {
 }
 
 // --- reading ---
+// The store's collection `name`, for the server's own routes and hooks: one that is missing is
+// the server's fault (500), never the caller's.
+const Collection& collection(const db::Store& store, const char* name);
 // A stored row as JSON, hidden fields included.
 json row_to_json(const Collection& c, const db::Statement& st);
 // A stored number as answered: whole numbers without a fraction.

@@ -42,7 +42,7 @@ double money(double v) { return orders::cents(v); }
 }  // namespace
 
 OwnerQuery read_owner_query(const json& body) {
-  if (!body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(body);
   return {read_range(body, "start", "end"), body_text(body, "registerId"),
           body_text(body, "userId"), body_text(body, "method")};
 }

@@ -67,7 +67,7 @@ std::string register_name(db::Connection& conn, const std::string& id) {
 }  // namespace
 
 SalesQuery read_sales_query(const json& body) {
-  if (!body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(body);
   SalesQuery q;
   q.range = read_range(body, "from", "to");
   q.register_id = body_text(body, "registerId");

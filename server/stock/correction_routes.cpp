@@ -37,7 +37,7 @@ Movement adjustment(const std::string& ingredient_id, double diff, const std::st
 }
 
 Response adjust(RouteContext& rc) {
-  require_object(rc);
+  orders::require_object(rc.body);
   require(rc, "inventory.adjust");
   std::string id = body_text(rc.body, "ingredientId");
   auto ingredient = find(rc.conn, rc.store, "ingredients", id);
@@ -59,7 +59,7 @@ Response adjust(RouteContext& rc) {
 }
 
 Response finalize_count(RouteContext& rc) {
-  require_object(rc);
+  orders::require_object(rc.body);
   require(rc, "inventory.count");
   const json items = rc.body.value("items", json());
   if (!items.is_array()) throw coded_error(400, "invalid_request", "Must be a list.", "items");

@@ -23,7 +23,7 @@ std::string body_time(const json& body, const char* field) {
 }
 
 Response overview(RouteContext& rc) {
-  require_object(rc);
+  orders::require_object(rc.body);
   if (!orders::may(rc, "inventory.view") && !orders::may(rc, "reports.inventory.view"))
     throw coded_error(403, "forbidden", "This needs the right inventory.view.");
   std::string from = body_time(rc.body, "from"), to = body_time(rc.body, "to");

@@ -53,7 +53,7 @@ bool has_allocations(RouteContext& rc, const std::string& receipt_id) {
 }
 
 Response edit(RouteContext& rc) {
-  require_object(rc);
+  orders::require_object(rc.body);
   require(rc, "inventory.receive");
   json receipt = active_receipt(rc);
   std::string id = text_field(receipt, "id");
@@ -113,7 +113,7 @@ Response edit(RouteContext& rc) {
 }
 
 Response cancel(RouteContext& rc) {
-  require_object(rc);
+  orders::require_object(rc.body);
   require(rc, "inventory.receive");
   json receipt = active_receipt(rc);
   std::string id = text_field(receipt, "id");

@@ -34,7 +34,7 @@ std::optional<json> receipt_by_key(RouteContext& rc, const std::string& key) {
 }
 
 Response receive(RouteContext& rc) {
-  require_object(rc);
+  orders::require_object(rc.body);
   require(rc, "inventory.receive");
   std::string key = body_text(rc.body, "idempotencyKey");
   std::string print = fingerprint(rc.body);
@@ -135,7 +135,7 @@ Response next_reference(RouteContext& rc) {
 
 // Whether a receipt's first save landed, asked by the draft's key after its answer was lost.
 Response receive_landed(RouteContext& rc) {
-  require_object(rc);
+  orders::require_object(rc.body);
   require(rc, "inventory.receive");
   std::string key = body_text(rc.body, "idempotencyKey");
   if (key.empty())

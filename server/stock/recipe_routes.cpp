@@ -28,7 +28,7 @@ struct Owner {
 };
 
 Response replace(RouteContext& rc) {
-  require_object(rc);
+  orders::require_object(rc.body);
   require(rc, "products.items.edit");
   std::string product_id = body_text(rc.body, "productId");
   std::optional<Owner> owner;

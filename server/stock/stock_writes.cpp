@@ -37,12 +37,6 @@ double number(const json& record, const char* key) {
 
 double round_cents(double amount) { return std::round(amount * 100) / 100; }
 
-const schema::Collection& collection(const db::Store& store, const char* name) {
-  const schema::Collection* c = store.schema()->find(name);
-  if (!c) throw ApiError(500, std::string("The collection ") + name + " is missing.");
-  return *c;
-}
-
 std::optional<json> find(db::Connection& conn, const db::Store& store, const char* name,
                          const std::string& id) {
   if (id.empty()) return std::nullopt;
@@ -60,10 +54,6 @@ std::optional<double> ingredient_cost(db::Connection& conn, const std::string& i
 void require(api::RouteContext& rc, const char* right) {
   if (!orders::may(rc, right))
     throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");
-}
-
-void require_object(const api::RouteContext& rc) {
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
 }
 
 std::string member_id(const json& auth) {

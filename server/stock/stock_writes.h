@@ -23,7 +23,7 @@ double number(const json& record, const char* key);
 std::optional<double> maybe_number(const json& value);
 double round_cents(double amount);
 
-const schema::Collection& collection(const db::Store& store, const char* name);
+using records::collection;
 std::optional<json> find(db::Connection& conn, const db::Store& store, const char* name,
                          const std::string& id);
 // An ingredient's average cost, none when there is no such ingredient: one column, for the
@@ -32,8 +32,6 @@ std::optional<double> ingredient_cost(db::Connection& conn, const std::string& i
 
 // A superuser, or a member holding the right; else 403 `forbidden`.
 void require(api::RouteContext& rc, const char* right);
-// 400 unless the body is a JSON object.
-void require_object(const api::RouteContext& rc);
 
 // The signed-in member's id; empty for a superuser or nobody.
 std::string member_id(const json& auth);

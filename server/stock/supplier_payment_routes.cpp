@@ -24,7 +24,7 @@ json public_payment(RouteContext& rc, const json& payment) {
 }
 
 Response record(RouteContext& rc) {
-  require_object(rc);
+  orders::require_object(rc.body);
   require_manager(rc);
   std::string supplier_id = body_text(rc.body, "supplierId");
   if (!find(rc.conn, rc.store, "suppliers", supplier_id))
@@ -59,7 +59,7 @@ Response record(RouteContext& rc) {
 }
 
 Response void_payment(RouteContext& rc) {
-  require_object(rc);
+  orders::require_object(rc.body);
   require_manager(rc);
   std::string id = body_text(rc.body, "id");
   auto payment = find(rc.conn, rc.store, "supplier_payments", id);

@@ -19,16 +19,10 @@ using orders::body_text;
 // Orders in these states are being served, whatever their payment.
 constexpr const char* kServedStatuses = "('pending', 'sent_to_kitchen', 'in_preparation', 'ready')";
 
-const schema::Collection& tables_collection(const RouteContext& rc) {
-  const schema::Collection* c = rc.store.schema()->find("tables");
-  if (!c) throw ApiError(500, "The collection tables is missing.");
-  return *c;
-}
-
 void check_rights(RouteContext& rc) {
   if (!orders::may(rc, "sales.select_table") && !orders::may(rc, "tables.manage"))
     throw coded_error(403, "forbidden", "Seating needs the right sales.select_table.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
 }
 
 // A table with no status yet was never seated.
@@ -42,7 +36,7 @@ Response occupy(RouteContext& rc) {
   std::string table_id = body_text(rc.body, "tableId");
   if (table_id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "tableId");
   std::string order_id = body_text(rc.body, "orderId");
-  const auto& tables = tables_collection(rc);
+  const auto& tables = records::collection(rc.store, "tables");
   auto table = records::find_record(rc.conn, tables, table_id);
   if (!table) throw coded_error(404, "table_not_found", "The table does not exist.", "tableId");
 
@@ -79,7 +73,7 @@ Response release_idle(RouteContext& rc) {
   auto it = rc.body.find("tableIds");
   if (it == rc.body.end() || !it->is_array())
     throw coded_error(400, "invalid_request", "Must be a list.", "tableIds");
-  const auto& tables = tables_collection(rc);
+  const auto& tables = records::collection(rc.store, "tables");
   json released = json::array();
   for (const json& id : *it) {
     if (!id.is_string() || id.get<std::string>().empty()) continue;

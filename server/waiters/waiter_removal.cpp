@@ -29,21 +29,20 @@ void refuse_named_delete(db::HookContext& hc) {
 Response remove(RouteContext& rc) {
   if (!orders::may(rc, "waiters.delete"))
     throw coded_error(403, "forbidden", "Removing a waiter needs the right waiters.delete.");
-  if (!rc.body.is_object()) throw coded_error(400, "invalid_request", "The body must be JSON.");
+  orders::require_object(rc.body);
   std::string id = orders::body_text(rc.body, "id");
   if (id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "id");
   auto s = rc.store.schema();
-  const schema::Collection* waiters = s->find(kWaiters);
-  if (!waiters) throw ApiError(500, "The collection waiters is missing.");
-  if (!records::find_record(rc.conn, *waiters, id))
+  const schema::Collection& waiters = records::collection(rc.store, kWaiters);
+  if (!records::find_record(rc.conn, waiters, id))
     throw coded_error(404, "waiter_not_found", "The waiter does not exist.", "id");
 
   if (orders_name(rc.conn, id)) {
-    records::update_record(*rc.write, rc.store, *s, *waiters, id, {{"is_active", false}},
+    records::update_record(*rc.write, rc.store, *s, waiters, id, {{"is_active", false}},
                            records::server_requester());
     return Response::json(200, {{"result", "deactivated"}});
   }
-  records::delete_record(*rc.write, rc.store, *s, *waiters, id, records::server_requester());
+  records::delete_record(*rc.write, rc.store, *s, waiters, id, records::server_requester());
   return Response::json(200, {{"result", "deleted"}});
 }
 

@@ -261,6 +261,14 @@ bool has_old_folder(const fs::path& root) {
   return false;
 }
 
+// Moves the set-aside live folder out of `root` to `to`, so a rollback cannot find it.
+void move_old_folder(const fs::path& root, const fs::path& to) {
+  for (const auto& entry : fs::directory_iterator(root)) {
+    if (entry.path().filename().string().rfind("pb_data.old_", 0) == 0)
+      fs::rename(entry.path(), to);
+  }
+}
+
 void add_name(const fs::path& db_file, const std::string& name) {
   sqlite3* db = nullptr;
   sqlite3_open(db_file.c_str(), &db);
@@ -293,10 +301,7 @@ TEST_F(Restore, ARollbackThatCannotPutTheDataBackSaysSoAndKeepsTheServerStopped)
   // The set-aside folder cannot be moved back, and the snapshot's database is damaged.
   h.at_point = [this](std::string_view point) {
     if (point != "moved_aside") return;
-    for (const auto& entry : fs::directory_iterator(root())) {
-      if (entry.path().filename().string().rfind("pb_data.old_", 0) == 0)
-        fs::rename(entry.path(), dir_.path() / "elsewhere");
-    }
+    move_old_folder(root(), dir_.path() / "elsewhere");
     for (const auto& entry : fs::directory_iterator(root() / "backups"))
       write_text(entry.path() / "pb_data" / "data.db", std::string("SQLite format 3\0junk", 20));
   };
@@ -314,10 +319,7 @@ TEST_F(Restore, WithoutTheSetAsideFolderTheSnapshotIsPutBackAndTheAnswerSaysSo) 
   auto h = host();
   h.at_point = [this](std::string_view point) {
     if (point != "moved_aside") return;
-    for (const auto& entry : fs::directory_iterator(root())) {
-      if (entry.path().filename().string().rfind("pb_data.old_", 0) == 0)
-        fs::rename(entry.path(), dir_.path() / "elsewhere");
-    }
+    move_old_folder(root(), dir_.path() / "elsewhere");
   };
   auto outcome = restore_backup(h, qbk());
   const auto& text = std::get<std::string>(outcome);

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "src/testing/loopback_stub.h"
+
 namespace quenzo::devices {
 namespace {
 
@@ -38,15 +40,7 @@ class Listener {
   std::uint16_t port() const { return port_; }
 
   // Accepts one connection and reads it to its end.
-  std::string read_one() {
-    const int peer = ::accept(fd_, nullptr, nullptr);
-    std::string got;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(peer, buffer, sizeof buffer)) > 0) got.append(buffer, n);
-    ::close(peer);
-    return got;
-  }
+  std::string read_one() { return quenzo::testing::read_one_connection(fd_); }
   int accept_one() { return ::accept(fd_, nullptr, nullptr); }
 
  private:

@@ -16,6 +16,17 @@
 
 namespace quenzo::testing {
 
+// Accepts one connection on the listening socket `fd` and reads what it sends until it closes.
+inline std::string read_one_connection(int fd) {
+  const int peer = ::accept(fd, nullptr, nullptr);
+  std::string got;
+  char buffer[65536];
+  ssize_t n;
+  while ((n = ::read(peer, buffer, sizeof buffer)) > 0) got.append(buffer, n);
+  ::close(peer);
+  return got;
+}
+
 // Listens on 127.0.0.1 (port 0 = any free port) until destroyed.
 class LoopbackListener {
  public:

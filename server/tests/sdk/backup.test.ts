@@ -7,6 +7,7 @@ import { join } from "node:path";
 import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { client, failure, newMember, signIn, startServer, type TestServer } from "./server";
+import { TINY_PNG } from "./fixtures";
 
 interface Prepared {
   backupFile: string;
@@ -15,11 +16,6 @@ interface Prepared {
   counts: Record<string, number>;
   total: number;
 }
-
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAwMDAwMDAAAANBAEAGF8mBQAAAABJRU5ErkJggg==",
-  "base64",
-);
 
 let server: TestServer;
 let admin: PocketBase;
@@ -63,7 +59,7 @@ describe("backup prepare", () => {
     const plain = await items.create({ title: "Plain" });
     const withPhoto = await items.create({
       title: "With photo",
-      photo: new Blob([PNG], { type: "image/png" }),
+      photo: new Blob([TINY_PNG], { type: "image/png" }),
     });
 
     const answer = await prepare(admin);
@@ -98,7 +94,7 @@ describe("backup prepare", () => {
         [withPhoto.id, "With photo"],
       ]);
       const photo = await fetch(restoredAdmin.files.getURL(list[1], list[1].photo));
-      expect(Buffer.from(await photo.arrayBuffer())).toEqual(PNG);
+      expect(Buffer.from(await photo.arrayBuffer())).toEqual(TINY_PNG);
       // The token secret came along: a member's sign-in from before the backup still holds.
       const carried = client(again);
       carried.authStore.save(member.authStore.token, member.authStore.record);

@@ -8,6 +8,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { transferMovement } from "./fixtures";
 
 // Registers move only with their movements, inside the movement's own write: whatever the pages
 // send and however many terminals write at once, a balance is its initial balance plus the ins
@@ -63,56 +64,24 @@ async function figures(id: string) {
 
 const movements = () => manager.collection("cash_transactions");
 
-function sale(
-  registerId: string,
-  amount: number,
-  extra: Record<string, unknown> = {},
-) {
-  return {
+const moneyIn =
+  (operation_type: string) =>
+  (registerId: string, amount: number, extra: Record<string, unknown> = {}) => ({
     register_id: registerId,
     type: "encaissement",
-    operation_type: "sale",
+    operation_type,
     amount,
     ...extra,
-  };
-}
+  });
+const sale = moneyIn("sale");
 // A member's own cash in: sales, refunds and payments are written by the server's routes.
-function cashIn(
-  registerId: string,
-  amount: number,
-  extra: Record<string, unknown> = {},
-) {
-  return {
-    register_id: registerId,
-    type: "encaissement",
-    operation_type: "manual_in",
-    amount,
-    ...extra,
-  };
-}
+const cashIn = moneyIn("manual_in");
 function cashOut(registerId: string, amount: number) {
   return {
     register_id: registerId,
     type: "sortie",
     operation_type: "manual_out",
     amount,
-  };
-}
-function transfer(
-  from: string,
-  to: string,
-  amount: number,
-  extra: Record<string, unknown> = {},
-) {
-  return {
-    register_id: from,
-    transfer_register_id: to,
-    type: "transfert",
-    operation_type: "transfer_out",
-    amount,
-    category: "Transfert",
-    is_system_generated: true,
-    ...extra,
   };
 }
 
@@ -157,7 +126,7 @@ describe("the ledger's edges", () => {
     const from = await register(100);
     const to = await register(20);
     const refused = await failure(
-      movements().create(transfer(from, to, 100.01)),
+      movements().create(transferMovement(from, to, 100.01)),
     );
     expect(refused.status).toBe(409);
     expect(refused.response.message).toBe(
@@ -170,7 +139,7 @@ describe("the ledger's edges", () => {
       await movements().getFullList({ filter: `register_id = "${from}"` }),
     ).toHaveLength(0);
 
-    const whole = await movements().create(transfer(from, to, 100));
+    const whole = await movements().create(transferMovement(from, to, 100));
     expect(await figures(from)).toEqual({ balance: 0, in: 0, out: 100 });
     expect(await figures(to)).toEqual({ balance: 120, in: 100, out: 0 });
     // One record, seen by the destination through its transfer field.
@@ -187,7 +156,7 @@ describe("the ledger's edges", () => {
   it("an edited transfer checks the source as it stands after the undo", async () => {
     const from = await register(50);
     const to = await register(0);
-    const t = await movements().create(transfer(from, to, 30));
+    const t = await movements().create(transferMovement(from, to, 30));
     await movements().update(t.id, { amount: 50 });
     expect(await figures(from)).toEqual({ balance: 0, in: 0, out: 50 });
     expect(await figures(to)).toEqual({ balance: 50, in: 50, out: 0 });
@@ -345,16 +314,16 @@ describe("bad input is refused whole", () => {
   it("a transfer to its own source is same_register, a transfer id used twice duplicate_transfer", async () => {
     const a = await register(100);
     const b = await register(0);
-    const same = await failure(movements().create(transfer(a, a, 5)));
+    const same = await failure(movements().create(transferMovement(a, a, 5)));
     expect(same.status).toBe(400);
     expect(same.response.data.code).toBe("same_register");
     expect(same.response.data.transfer_register_id).toBeDefined();
     await movements().create(
-      transfer(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" }),
+      transferMovement(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" }),
     );
     const twice = await failure(
       movements().create(
-        transfer(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" }),
+        transferMovement(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" }),
       ),
     );
     expect(twice.status).toBe(409);
@@ -442,7 +411,7 @@ describe("rights", () => {
     expect(refusedDelete.response.data.code).toBe("system_generated");
 
     const refusedTransfer = await failure(
-      cashier.collection("cash_transactions").create(transfer(a, b, 5)),
+      cashier.collection("cash_transactions").create(transferMovement(a, b, 5)),
     );
     expect(refusedTransfer.status).toBe(403);
     expect(refusedTransfer.response.data.code).toBe("forbidden");
@@ -514,7 +483,7 @@ describe("two terminals at once", () => {
             ? cashIn(here, amount)
             : i % 4 === 1
               ? cashOut(here, amount)
-              : transfer(here, there, amount);
+              : transferMovement(here, there, amount);
         made.push(await pb.collection("cash_transactions").create(body));
       });
       await pool(jobs, 4);
@@ -546,8 +515,8 @@ describe("two terminals at once", () => {
     const to = await register(0);
     const other = await signIn(server, "boss@quenzo.test");
     const settled = await Promise.allSettled([
-      movements().create(transfer(from, to, 60)),
-      other.collection("cash_transactions").create(transfer(from, to, 60)),
+      movements().create(transferMovement(from, to, 60)),
+      other.collection("cash_transactions").create(transferMovement(from, to, 60)),
     ]);
     expect(settled.filter((s) => s.status === "fulfilled")).toHaveLength(1);
     const refused = settled.find(
@@ -586,8 +555,8 @@ describe("POST /api/cash/tx-summary", () => {
         ...sale(reg, 40, { operation_type: "expense", payment_method: "cash" }),
         type: "decaissement",
       },
-      transfer(reg, other, 20.1),
-      transfer(other, reg, 99.99),
+      transferMovement(reg, other, 20.1),
+      transferMovement(other, reg, 99.99),
       sale(reg, 5, {
         operation_type: "payment",
         payment_method: "ewallet",
@@ -771,7 +740,7 @@ describe("deleting a register", () => {
   it("is refused while a movement names it in either field, and passes once none does", async () => {
     const source = await register(100);
     const destination = await register(0);
-    const t = await movements().create(transfer(source, destination, 10));
+    const t = await movements().create(transferMovement(source, destination, 10));
     for (const id of [destination, source]) {
       const refused = await failure(
         manager.collection("cash_registers").delete(id),

@@ -7,7 +7,13 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-import { newRegister, recordId, storedRegisterBalance } from "./fixtures";
+import {
+  checkoutBody,
+  newRegister,
+  storedRegisterBalance,
+  takeawayOrder,
+  transferMovement,
+} from "./fixtures";
 
 // A drawer's shift: opened with its float, followed through cash in, sales and cash out, closed
 // once with a count and its difference, from any terminal.
@@ -124,35 +130,18 @@ const sell = async (
   total: number,
   method = "cash",
 ) =>
-  post(pb, "/api/pos/checkout", {
-    checkoutId: recordId(),
-    orderId: recordId(),
-    create: true,
-    order: {
-      items: [
-        {
-          id: await tagineAt(total),
-          name: "Tagine",
-          quantity: 1,
-          basePrice: total,
-        },
-      ],
-      customer_name: "Walk-in Customer",
-      order_type: "takeaway",
-      subtotal: total,
-      total,
-      source: "POS",
-    },
-    tenders: [{ method, amount: total }],
-    tip: 0,
-    term: false,
-    dueDate: "",
-    registerId,
-    customerId: "",
-    promotionIds: [],
-    sessionId: "client-1",
-    texts: {},
-  });
+  post(
+    pb,
+    "/api/pos/checkout",
+    checkoutBody({
+      order: takeawayOrder(
+        { id: await tagineAt(total), name: "Tagine", price: total },
+        { customer_name: "Walk-in Customer" },
+      ),
+      tenders: [{ method, amount: total }],
+      registerId,
+    }),
+  );
 
 describe("a cash shift", () => {
   it("follows the float, cash in, sales and cash out to the cent and closes 2.00 short", async () => {
@@ -364,15 +353,7 @@ describe("a cash shift", () => {
         is_system_generated: false,
       });
     const carried = (from: string, to: string, amount: number) =>
-      movements.create({
-        register_id: from,
-        transfer_register_id: to,
-        type: "transfert",
-        operation_type: "transfer_out",
-        amount,
-        category: "Transfert",
-        is_system_generated: true,
-      });
+      movements.create(transferMovement(from, to, amount));
     await paidOut("expense", 7.25);
     await paidOut("payment", 3.1);
     // Paid by card, an expense never leaves the drawer.

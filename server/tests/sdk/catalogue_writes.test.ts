@@ -4,16 +4,13 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
+import { PRODUCT_EDITING_CASHIER, signInMember, TINY_PNG } from "./fixtures";
 import { pb } from "../../../web/shell/pb";
 import { setSettingsDeviceStore } from "../../../web/settings/useSettingsStore";
 import { parseMenuFile, planMenuImport } from "../../../web/catalogue/menuFile";
 import { importMenuJson } from "../../../web/catalogue/menuImport";
 import { productsApi } from "../../../web/catalogue/productsApi";
 
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAwMDAwMDAAAANBAEAGF8mBQAAAABJRU5ErkJggg==",
-  "base64",
-);
 const SVG = Buffer.from('<svg xmlns="http://www.w3.org/2000/svg"><script>1</script></svg>');
 
 let server: TestServer;
@@ -23,12 +20,7 @@ let cashier: PocketBase; // may edit products, not categories
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  cashier = await newMember(server, admin, "cashier@quenzo.test", {
-    name: "Cashier",
-    role: "custom",
-    role_key: "cashier",
-    permission_overrides: { grant: ["products.items.edit"], revoke: [] },
-  });
+  cashier = await signInMember(server, admin, PRODUCT_EDITING_CASHIER);
 });
 
 afterAll(async () => {
@@ -185,9 +177,9 @@ describe("pictures of the catalogue", () => {
     expect(error?.status).toBe(400);
     expect(error?.response.data.image.code).toBe("validation_invalid_mime_type");
 
-    const kept = await products.create(form(PNG));
+    const kept = await products.create(form(TINY_PNG));
     const served = await fetch(admin.files.getURL(kept, kept.image));
-    expect(Buffer.from(await served.arrayBuffer()).equals(PNG)).toBe(true);
+    expect(Buffer.from(await served.arrayBuffer()).equals(TINY_PNG)).toBe(true);
 
     const supplement = await admin.collection("supplements").create({ name: "Sauce", price: 1 });
     const swapped = admin.collection("supplements").update(supplement.id, {
@@ -248,7 +240,7 @@ describe("menu file import", () => {
       setItem: async (key, value) => void memory.set(key, value),
       removeItem: async (key) => void memory.delete(key),
     });
-    const png = "data:image/png;base64," + PNG.toString("base64");
+    const png = "data:image/png;base64," + TINY_PNG.toString("base64");
     const { menu, issues } = parseMenuFile(
       JSON.stringify({
         currency: "DZD",

@@ -4,6 +4,7 @@ import { post, startServer, type TestServer } from "./server";
 import {
   newCustomer,
   newRegister,
+  newTable,
   recordId,
   signInMembers,
   storedCustomerBalance,
@@ -52,6 +53,7 @@ const registerBalance = (id: string) => storedRegisterBalance(admin, id);
 const customer = (fields: Record<string, unknown> = {}) =>
   newCustomer(owner, { enable_credit: true, credit_limit: 100, ...fields });
 const customerBalance = (id: string) => storedCustomerBalance(admin, id);
+const occupiedTable = () => newTable(admin, { status: "occupied" });
 const movementsOf = (orderId: string) =>
   admin.collection("cash_transactions").getFullList({
     filter: `related_order_id = "${orderId}"`,
@@ -363,13 +365,6 @@ describe("a checkout", () => {
 });
 
 describe("a sale on account", () => {
-  const onTable = async () =>
-    (
-      await admin
-        .collection("tables")
-        .create({ name: "T" + recordId().slice(0, 3), status: "occupied" })
-    ).id;
-
   it.each([
     ["the live order at a table", true],
     ["a new order", false],
@@ -378,7 +373,7 @@ describe("a sale on account", () => {
     async (_, live) => {
       const till = await register(0);
       const guest = await customer();
-      const table = await onTable();
+      const table = await occupiedTable();
       const orderId = live
         ? (
             await cashier.collection("orders").create({
@@ -517,29 +512,22 @@ describe("a sale on account", () => {
 });
 
 describe("a table", () => {
-  const table = async () =>
-    (
-      await admin
-        .collection("tables")
-        .create({ name: "T" + recordId().slice(0, 3), status: "occupied" })
-    ).id;
-
   it("is freed by the last open order on it, and kept by another", async () => {
     const till = await register(0);
-    const shared = await table();
-    const first = await cashier
-      .collection("orders")
-      .create({ total: 10, table_id: shared });
-    const second = await cashier
-      .collection("orders")
-      .create({ total: 10, table_id: shared });
-    const paid = await pay(cashier, {
-      orderId: first.id,
-      total: 10,
-      tenders: [{ method: "cash", amount: 10 }],
-      registerId: till,
-      order: { table_id: shared },
-    });
+    const shared = await occupiedTable();
+    const openAtTable = () =>
+      cashier.collection("orders").create({ total: 10, table_id: shared });
+    const payInCash = (orderId: string) =>
+      pay(cashier, {
+        orderId,
+        total: 10,
+        tenders: [{ method: "cash", amount: 10 }],
+        registerId: till,
+        order: { table_id: shared },
+      });
+    const first = await openAtTable();
+    const second = await openAtTable();
+    const paid = await payInCash(first.id);
     expect(paid.body.table).toEqual({
       id: shared,
       status: "dine-in",
@@ -549,13 +537,7 @@ describe("a table", () => {
       status: "occupied",
       order_id: second.id,
     });
-    const last = await pay(cashier, {
-      orderId: second.id,
-      total: 10,
-      tenders: [{ method: "cash", amount: 10 }],
-      registerId: till,
-      order: { table_id: shared },
-    });
+    const last = await payInCash(second.id);
     expect(last.body.table).toEqual({
       id: shared,
       status: "available",

@@ -7,7 +7,14 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-import { signInMembers } from "./fixtures";
+import {
+  checkoutBody,
+  newCustomer,
+  newRegister,
+  signInMembers,
+  storedRegisterBalance,
+  takeawayOrder,
+} from "./fixtures";
 import { expectAccountAgrees as accountAgrees } from "./accounts";
 
 // A customer's payment, its cash movement and its order's figures change in one route
@@ -35,14 +42,8 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const register = async (initial: number) =>
-  (
-    await owner
-      .collection("cash_registers")
-      .create({ name: "Till", initial_balance: initial })
-  ).id;
-const balance = async (id: string) =>
-  (await admin.collection("cash_registers").getOne(id)).current_balance;
+const register = (initial: number) => newRegister(owner, initial);
+const balance = (id: string) => storedRegisterBalance(admin, id);
 const customer = async (name: string) =>
   (
     await owner
@@ -213,15 +214,8 @@ describe("a customer payment", () => {
 });
 
 describe("what a customer owes", () => {
-  const creditCustomer = async () =>
-    (
-      await owner.collection("customers").create({
-        name: "Samir",
-        phone: String(Math.random()).slice(2, 12),
-        enable_credit: true,
-        credit_limit: 500,
-      })
-    ).id;
+  const creditCustomer = () =>
+    newCustomer(owner, { enable_credit: true, credit_limit: 500 });
   let product = "";
   const sale = async (fields: {
     customerId: string;
@@ -237,28 +231,25 @@ describe("what a customer owes", () => {
           .create({ name: "Couscous", price: 40 })
       ).id;
     const orderId = Math.random().toString(36).slice(2, 9).padEnd(15, "0");
-    const res = await post(cashier, "/api/pos/checkout", {
-      checkoutId: orderId.split("").reverse().join(""),
-      orderId,
-      create: true,
-      order: {
-        items: [{ id: product, name: "Couscous", quantity: 1, basePrice: 40 }],
-        order_type: "takeaway",
-        subtotal: 40,
-        total: 40,
-        source: "POS",
-        status: "completed",
-      },
-      tenders: fields.paid > 0 ? [{ method: "cash", amount: fields.paid }] : [],
-      tip: fields.tip ?? 0,
-      term: fields.term,
-      dueDate: fields.term ? "2030-01-31" : "",
-      registerId: fields.till,
-      customerId: fields.customerId,
-      promotionIds: [],
-      sessionId: "c",
-      texts: {},
-    });
+    const res = await post(
+      cashier,
+      "/api/pos/checkout",
+      checkoutBody({
+        checkoutId: orderId.split("").reverse().join(""),
+        orderId,
+        order: takeawayOrder(
+          { id: product, name: "Couscous", price: 40 },
+          { status: "completed" },
+        ),
+        tenders:
+          fields.paid > 0 ? [{ method: "cash", amount: fields.paid }] : [],
+        tip: fields.tip ?? 0,
+        term: fields.term,
+        dueDate: fields.term ? "2030-01-31" : "",
+        registerId: fields.till,
+        customerId: fields.customerId,
+      }),
+    );
     expect(res.status).toBe(200);
     return res.body.order as { id: string };
   };
@@ -395,38 +386,26 @@ describe("what a customer owes", () => {
 
   it("follows a term sale, its payments, their edit and their delete", async () => {
     const till = await register(0);
-    const guest = (
-      await owner.collection("customers").create({
-        name: "Nadia",
-        phone: String(Math.random()).slice(2, 12),
-        enable_credit: true,
-        credit_limit: 100,
-      })
-    ).id;
+    const guest = await newCustomer(owner, {
+      enable_credit: true,
+      credit_limit: 100,
+    });
     const product = (
       await admin.collection("products").create({ name: "Tagine", price: 50 })
     ).id;
-    const sale = await post(cashier, "/api/pos/checkout", {
-      checkoutId: "owedsale0000001",
-      orderId: "owedorder000001",
-      create: true,
-      order: {
-        items: [{ id: product, name: "Tagine", quantity: 1, basePrice: 50 }],
-        order_type: "takeaway",
-        subtotal: 50,
-        total: 50,
-        source: "POS",
-      },
-      tenders: [],
-      tip: 0,
-      term: true,
-      dueDate: "2030-01-31",
-      registerId: till,
-      customerId: guest,
-      promotionIds: [],
-      sessionId: "c",
-      texts: {},
-    });
+    const sale = await post(
+      cashier,
+      "/api/pos/checkout",
+      checkoutBody({
+        checkoutId: "owedsale0000001",
+        orderId: "owedorder000001",
+        order: takeawayOrder({ id: product, name: "Tagine", price: 50 }),
+        term: true,
+        dueDate: "2030-01-31",
+        registerId: till,
+        customerId: guest,
+      }),
+    );
     expect(sale.status).toBe(200);
     expect(await account(guest)).toBe(50);
     await expectAccountAgrees(guest);

@@ -1,18 +1,13 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { failure, newMember, signIn, startServer, type TestServer } from "./server";
+import { TINY_PNG } from "./fixtures";
 
 let server: TestServer;
 let admin: PocketBase;
 let manager: PocketBase; // customers.*
 let cashier: PocketBase; // customers.create, payments.apply, sales.complete_sale; no customers.edit
 let waiter: PocketBase; // reads customers only
-
-// A 2x2 PNG.
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAwMDAwMDAAAANBAEAGF8mBQAAAABJRU5ErkJggg==",
-  "base64",
-);
 
 beforeAll(async () => {
   server = await startServer();
@@ -93,7 +88,7 @@ describe("customer writes", () => {
   it("keeps an avatar with a 100x100 thumb", async () => {
     const form = new FormData();
     form.append("name", "With photo");
-    form.append("avatar", new Blob([PNG], { type: "image/png" }), "me.png");
+    form.append("avatar", new Blob([TINY_PNG], { type: "image/png" }), "me.png");
     const c = await customers(manager).create(form);
     const thumb = await fetch(manager.files.getURL(c, c.avatar, { thumb: "100x100" }));
     expect(thumb.status).toBe(200);

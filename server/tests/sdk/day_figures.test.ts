@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { newMember, post, startServer, type TestServer } from "./server";
-import { recordId } from "./fixtures";
+import { post, startServer, type TestServer } from "./server";
+import { checkoutBody, recordId, signInMember, TILL_STAFF } from "./fixtures";
 
 // A restaurant's day as the owner closes it: a split sale, a card sale, a cash sale refunded and
 // a cash-out. The drawer holds only the cash, the takings by method are the tenders', the
@@ -51,31 +51,27 @@ async function sell(
     0,
   );
   const tax = Math.round((total - subtotal) * 100) / 100;
-  const res = await post(owner, "/api/pos/checkout", {
-    checkoutId: recordId(),
-    orderId,
-    create: true,
-    order: {
-      items,
-      customer_name: "Walk-in Customer",
-      order_type: "dine-in",
-      subtotal,
-      tax,
-      total,
-      source: "POS",
-      timestamp: stamp(new Date()),
-      updatedBy: "Olga:client-1",
-      guests: name === "split" ? 2 : 0,
-    },
-    tenders,
-    tip: 0,
-    term: false,
-    dueDate: "",
-    registerId: front,
-    customerId: "",
-    promotionIds: [],
-    sessionId: "client-1",
-  });
+  const res = await post(
+    owner,
+    "/api/pos/checkout",
+    checkoutBody({
+      orderId,
+      order: {
+        items,
+        customer_name: "Walk-in Customer",
+        order_type: "dine-in",
+        subtotal,
+        tax,
+        total,
+        source: "POS",
+        timestamp: stamp(new Date()),
+        updatedBy: "Olga:client-1",
+        guests: name === "split" ? 2 : 0,
+      },
+      tenders,
+      registerId: front,
+    }),
+  );
   expect(res.status, JSON.stringify(res.body)).toBe(200);
   ids[name] = orderId;
 }
@@ -92,11 +88,7 @@ const sales = (body: Record<string, unknown> = {}) =>
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  owner = await newMember(server, admin, "owner@quenzo.test", {
-    name: "Olga",
-    role: "custom",
-    role_key: "owner",
-  });
+  owner = await signInMember(server, admin, TILL_STAFF.owner);
   expect(
     (await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" })).status,
   ).toBe(200);

@@ -3,18 +3,10 @@
 // emptied before the kitchen saw it leaves no order behind.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  newMember,
-  signInOwner,
-  startServer,
-  until,
-  type TestServer,
-} from "./server";
+import { startServer, until, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
-import {
-  currentUserOf,
-  useUserStore,
-} from "../../../web/shell/access/userStore";
+import { OFFICE_STAFF, signInMember } from "./fixtures";
+import { signPagesInAsBoss } from "./pagesSession";
 import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
 let server: TestServer;
@@ -27,18 +19,11 @@ const initial = usePosStore.getState();
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  cashier = await newMember(server, admin, "cashier@quenzo.test", {
-    name: "Carl",
-    role: "cashier",
-    role_key: "cashier",
-  });
+  cashier = await signInMember(server, admin, OFFICE_STAFF.cashier);
   pizza = (
     await admin.collection("products").create({ name: "Pizza", price: 12 })
   ).id;
-  await signInOwner(server, admin, pb);
-  useUserStore.setState({
-    currentUser: currentUserOf(pb.authStore.record as Record<string, unknown>),
-  });
+  await signPagesInAsBoss(server, admin);
 });
 
 afterAll(async () => {

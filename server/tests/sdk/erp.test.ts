@@ -7,6 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
+import { signInMembers, TILL_STAFF } from "./fixtures";
 
 // The retail catalogue: item numbers and barcodes are the server's, stock and average cost move
 // only with ledger rows, and a checkout is priced again, recorded once per client key and moves
@@ -23,22 +24,15 @@ const SELLER = ["erp.pos.sell", "erp.pos.suspend", "erp.products.view"];
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  owner = await newMember(server, admin, "owner@quenzo.test", {
-    name: "Olga",
-    role: "custom",
-    role_key: "owner",
-  });
-  const seller = { role: "custom", role_key: "cashier" };
-  cashier = await newMember(server, admin, "cashier@quenzo.test", {
-    name: "Carl",
-    ...seller,
+  const seller = {
+    role_key: "cashier",
     permission_overrides: { grant: SELLER, revoke: [] },
-  });
-  otherTill = await newMember(server, admin, "till2@quenzo.test", {
-    name: "Tina",
-    ...seller,
-    permission_overrides: { grant: SELLER, revoke: [] },
-  });
+  };
+  ({ owner, cashier, otherTill } = await signInMembers(server, admin, {
+    owner: TILL_STAFF.owner,
+    cashier: { ...TILL_STAFF.cashier, ...seller },
+    otherTill: { email: "till2@quenzo.test", name: "Tina", ...seller },
+  }));
   settingsId = (await admin.collection("settings").getFullList())[0].id;
   await admin.collection("settings").update(settingsId, {
     erpEnabled: true,

@@ -3,15 +3,10 @@ import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import PocketBase from "pocketbase";
 import { failure, client, startServer, type TestServer } from "./server";
+import { OPEN_RULES, TINY_PNG } from "./fixtures";
 
 let server: TestServer;
 let admin: PocketBase;
-
-// A 2x2 PNG.
-const PNG = Buffer.from(
-  "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAwMDAwMDAAAANBAEAGF8mBQAAAABJRU5ErkJggg==",
-  "base64",
-);
 
 beforeAll(async () => {
   server = await startServer();
@@ -19,11 +14,7 @@ beforeAll(async () => {
   await admin.collections.create({
     name: "docs",
     type: "base",
-    listRule: "",
-    viewRule: "",
-    createRule: "",
-    updateRule: "",
-    deleteRule: "",
+    ...OPEN_RULES,
     fields: [
       { name: "title", type: "text" },
       { name: "count", type: "number" },
@@ -50,7 +41,7 @@ describe("files", () => {
     const rec = await pb.collection("docs").create({
       title: "With logo",
       count: 3,
-      logo: new File([PNG], "Logo Image.png", { type: "image/png" }),
+      logo: new File([TINY_PNG], "Logo Image.png", { type: "image/png" }),
     });
     expect(rec.count).toBe(3);
     expect(rec.logo).toMatch(/^logo_image_[a-z0-9]{10}\.png$/);
@@ -58,7 +49,7 @@ describe("files", () => {
     expect(res.status).toBe(200);
     expect(res.headers.get("access-control-allow-origin")).toBeTruthy();
     expect(res.headers.get("x-content-type-options")).toBe("nosniff");
-    expect(Buffer.from(await res.arrayBuffer()).equals(PNG)).toBe(true);
+    expect(Buffer.from(await res.arrayBuffer()).equals(TINY_PNG)).toBe(true);
 
     const thumb = await fetch(pb.files.getURL(rec, rec.logo, { thumb: "1x1" }));
     expect(thumb.headers.get("content-type")).toBe("image/png");
@@ -126,15 +117,15 @@ describe("files", () => {
     // A single-file field given two uploads keeps the last one.
     const rec = await pb.collection("docs").create({
       logo: [
-        new File([PNG], "first.png", { type: "image/png" }),
-        new File([PNG], "second.png", { type: "image/png" }),
+        new File([TINY_PNG], "first.png", { type: "image/png" }),
+        new File([TINY_PNG], "second.png", { type: "image/png" }),
       ],
     });
     expect(rec.logo).toMatch(/^second_/);
     expect(stored(rec)).toEqual([rec.logo]);
     const replaced = await pb
       .collection("docs")
-      .update(rec.id, { logo: new File([PNG], "third.png", { type: "image/png" }) });
+      .update(rec.id, { logo: new File([TINY_PNG], "third.png", { type: "image/png" }) });
     expect(stored(replaced)).toEqual([replaced.logo]);
   });
 

@@ -3,6 +3,21 @@
 import type PocketBase from "pocketbase";
 import { newMember, type TestServer } from "./server";
 
+/** A 2x2 PNG, for pictures and file fields. */
+export const TINY_PNG = Buffer.from(
+  "iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAFklEQVR4nGP4z8DAwMDAwMDAwMDAAAANBAEAGF8mBQAAAABJRU5ErkJggg==",
+  "base64",
+);
+
+/** Collection rules that let every caller list, view, create, update and delete. */
+export const OPEN_RULES = {
+  listRule: "",
+  viewRule: "",
+  createRule: "",
+  updateRule: "",
+  deleteRule: "",
+};
+
 /** A random id in the data server's own alphabet and length. */
 export const recordId = () =>
   Array.from(
@@ -17,6 +32,7 @@ export interface MemberSpec {
   role_key: string;
   /** The stored role; "custom" unless one of the built-in ones is meant. */
   role?: string;
+  permission_overrides?: { grant: string[]; revoke: string[] };
 }
 
 /** The till's usual staff: an owner, two cashiers and a waiter. */
@@ -42,6 +58,23 @@ export const OFFICE_STAFF = {
   },
 } satisfies Record<string, MemberSpec>;
 
+/** A cashier granted product edits beyond the role. */
+export const PRODUCT_EDITING_CASHIER = {
+  email: "cashier@quenzo.test",
+  name: "Cashier",
+  role_key: "cashier",
+  permission_overrides: { grant: ["products.items.edit"], revoke: [] },
+} satisfies MemberSpec;
+
+/** Creates the member and answers a client signed in as them. */
+export function signInMember(
+  server: TestServer,
+  admin: PocketBase,
+  { email, role = "custom", ...fields }: MemberSpec,
+): Promise<PocketBase> {
+  return newMember(server, admin, email, { role, ...fields });
+}
+
 /** Creates each member in turn and answers a client signed in as each. */
 export async function signInMembers<K extends string>(
   server: TestServer,
@@ -49,10 +82,8 @@ export async function signInMembers<K extends string>(
   members: Record<K, MemberSpec>,
 ): Promise<Record<K, PocketBase>> {
   const clients = {} as Record<K, PocketBase>;
-  for (const key of Object.keys(members) as K[]) {
-    const { email, role = "custom", ...fields } = members[key];
-    clients[key] = await newMember(server, admin, email, { role, ...fields });
-  }
+  for (const key of Object.keys(members) as K[])
+    clients[key] = await signInMember(server, admin, members[key]);
   return clients;
 }
 
@@ -70,9 +101,39 @@ export async function newRegister(
   return register.id;
 }
 
+/** A movement of `amount` from one register to another, as the till writes a transfer. */
+export const transferMovement = (
+  from: string,
+  to: string,
+  amount: number,
+  extra: Record<string, unknown> = {},
+) => ({
+  register_id: from,
+  transfer_register_id: to,
+  type: "transfert",
+  operation_type: "transfer_out",
+  amount,
+  category: "Transfert",
+  is_system_generated: true,
+  ...extra,
+});
+
 /** A register's stored balance. */
 export const storedRegisterBalance = async (pb: PocketBase, id: string) =>
   (await pb.collection("cash_registers").getOne(id)).current_balance as number;
+
+/** A table of its own name, free unless `fields` says otherwise; answers its id. */
+export async function newTable(
+  pb: PocketBase,
+  fields: Record<string, unknown> = {},
+): Promise<string> {
+  const table = await pb.collection("tables").create({
+    name: "T" + recordId().slice(0, 4),
+    status: "available",
+    ...fields,
+  });
+  return table.id;
+}
 
 /** A customer with a name and phone of their own; answers its id. */
 export async function newCustomer(
@@ -90,3 +151,40 @@ export async function newCustomer(
 /** A customer's stored account balance. */
 export const storedCustomerBalance = async (pb: PocketBase, id: string) =>
   (await pb.collection("customers").getOne(id)).current_balance as number;
+
+/** A takeaway order of one `line`, as the till sends it with a checkout. */
+export const takeawayOrder = (
+  line: { id: string; name: string; price: number },
+  fields: Record<string, unknown> = {},
+) => ({
+  items: [{ id: line.id, name: line.name, quantity: 1, basePrice: line.price }],
+  order_type: "takeaway",
+  subtotal: line.price,
+  total: line.price,
+  source: "POS",
+  ...fields,
+});
+
+/**
+ * The body of the till's checkout (`/api/pos/checkout`): a new order under ids of its own, paid
+ * now and not on term, with no customer, promotions or translated texts, unless `sale` says so.
+ */
+export const checkoutBody = (
+  sale: { order: Record<string, unknown>; registerId: string } & Record<
+    string,
+    unknown
+  >,
+) => ({
+  checkoutId: recordId(),
+  orderId: recordId(),
+  create: true,
+  tenders: [],
+  tip: 0,
+  term: false,
+  dueDate: "",
+  customerId: "",
+  promotionIds: [],
+  sessionId: "client-1",
+  texts: {},
+  ...sale,
+});

@@ -7,7 +7,13 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-import { signInMembers, TILL_STAFF } from "./fixtures";
+import {
+  newRegister,
+  newTable,
+  signInMembers,
+  storedRegisterBalance,
+  TILL_STAFF,
+} from "./fixtures";
 import { expectAccountAgrees } from "./accounts";
 import { pb } from "../../../web/shell/pb";
 
@@ -40,12 +46,7 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const table = async (fields: Record<string, unknown> = {}) =>
-  (
-    await admin
-      .collection("tables")
-      .create({ name: "T", status: "available", ...fields })
-  ).id;
+const table = (fields: Record<string, unknown> = {}) => newTable(admin, fields);
 const order = async (fields: Record<string, unknown>) =>
   await admin
     .collection("orders")
@@ -207,14 +208,8 @@ describe("removing a waiter", () => {
 });
 
 describe("collecting a delivery", () => {
-  const register = async (initial = 100) =>
-    (
-      await owner
-        .collection("cash_registers")
-        .create({ name: "Till " + Math.random(), initial_balance: initial })
-    ).id;
-  const balanceOf = async (id: string) =>
-    (await admin.collection("cash_registers").getOne(id)).current_balance;
+  const register = (initial = 100) => newRegister(owner, initial);
+  const balanceOf = (id: string) => storedRegisterBalance(admin, id);
   const movementsOf = (orderId: string) =>
     admin.collection("cash_transactions").getFullList({
       filter: `related_order_id = "${orderId}"`,

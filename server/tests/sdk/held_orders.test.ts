@@ -1,7 +1,16 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { newMember, post, startServer, type TestServer } from "./server";
-import { newRegister, storedRegisterBalance } from "./fixtures";
+import { post, startServer, type TestServer } from "./server";
+import {
+  checkoutBody,
+  newCustomer,
+  newRegister,
+  newTable,
+  signInMembers,
+  storedRegisterBalance,
+  takeawayOrder,
+  TILL_STAFF,
+} from "./fixtures";
 
 // Held orders settled at the till: paid whole in one transaction (once, even when two tills pay
 // the same orders at once), and emptied ones deleted with their tables and pagers freed.
@@ -25,12 +34,11 @@ beforeAll(async () => {
   await admin
     .collection("products")
     .create({ id: TAGINE, name: "Tagine", price: 30 });
-  const member = (email: string, role_key: string, name: string) =>
-    newMember(server, admin, email, { name, role: "custom", role_key });
-  owner = await member("owner@quenzo.test", "owner", "Olga");
-  cashier = await member("cashier@quenzo.test", "cashier", "Carl");
-  cashier2 = await member("cashier2@quenzo.test", "cashier", "Cora");
-  waiter = await member("waiter@quenzo.test", "waiter", "Walt");
+  ({ owner, cashier, cashier2, waiter } = await signInMembers(
+    server,
+    admin,
+    TILL_STAFF,
+  ));
 });
 
 afterAll(async () => {
@@ -39,12 +47,7 @@ afterAll(async () => {
 
 const register = (initial: number) => newRegister(owner, initial);
 const balanceOf = (id: string) => storedRegisterBalance(admin, id);
-const table = async () =>
-  (
-    await owner
-      .collection("tables")
-      .create({ name: `T${Math.random()}`, capacity: 4, status: "occupied" })
-  ).id;
+const table = () => newTable(owner, { capacity: 4, status: "occupied" });
 const held = (fields: Record<string, unknown> = {}) =>
   admin.collection("orders").create({
     items: [LINE],
@@ -120,36 +123,24 @@ describe("paying a held order", () => {
 
   it("refuses a term sale, whose rest stays on the customer's account", async () => {
     const till = await register(0);
-    const customer = (
-      await admin.collection("customers").create({
-        name: "Nadia",
-        phone: "0611111111",
-        enable_credit: true,
-        is_unlimited_credit: true,
-      })
-    ).id;
-    const orderId = "termsale0000001";
-    const term = await post(cashier, "/api/pos/checkout", {
-      checkoutId: "termcheckout001",
-      orderId,
-      create: true,
-      order: {
-        items: [LINE],
-        order_type: "takeaway",
-        subtotal: 30,
-        total: 30,
-        source: "POS",
-      },
-      tenders: [],
-      tip: 0,
-      term: true,
-      dueDate: "2030-01-31",
-      registerId: till,
-      customerId: customer,
-      promotionIds: [],
-      sessionId: "c",
-      texts: {},
+    const customer = await newCustomer(admin, {
+      enable_credit: true,
+      is_unlimited_credit: true,
     });
+    const orderId = "termsale0000001";
+    const term = await post(
+      cashier,
+      "/api/pos/checkout",
+      checkoutBody({
+        checkoutId: "termcheckout001",
+        orderId,
+        order: takeawayOrder({ id: TAGINE, name: "Tagine", price: 30 }),
+        term: true,
+        dueDate: "2030-01-31",
+        registerId: till,
+        customerId: customer,
+      }),
+    );
     expect(term.status).toBe(200);
     const account = async () =>
       (await admin.collection("customers").getOne(customer)).current_balance;

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { newMember, post, startServer, type TestServer } from "./server";
+import { post, startServer, type TestServer } from "./server";
+import { signInMembers } from "./fixtures";
 
 // Points are held, settled, earned and reversed by the server alone.
 let server: TestServer;
@@ -52,14 +53,11 @@ const setSettings = (fields: Record<string, unknown>) =>
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  const role = (role_key: string) => ({
-    name: role_key,
-    role: "custom",
-    role_key,
-  });
-  owner = await newMember(server, admin, "owner@quenzo.test", role("owner"));
-  owner2 = await newMember(server, admin, "owner2@quenzo.test", role("owner"));
-  cashier = await newMember(server, admin, "cashier@quenzo.test", role("cashier"));
+  ({ owner, owner2, cashier } = await signInMembers(server, admin, {
+    owner: { email: "owner@quenzo.test", name: "owner", role_key: "owner" },
+    owner2: { email: "owner2@quenzo.test", name: "owner", role_key: "owner" },
+    cashier: { email: "cashier@quenzo.test", name: "cashier", role_key: "cashier" },
+  }));
   await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" });
   settingsId = (await owner.collection("loyalty_settings").getFullList())[0].id;
   await setSettings({ enabled: true, earn_rate: 1, redeem_rate: 10 });

@@ -1,8 +1,14 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { expectAccountAgrees } from "./accounts";
-import { newMember, post, startServer, type TestServer } from "./server";
-import { recordId } from "./fixtures";
+import { post, startServer, type TestServer } from "./server";
+import {
+  checkoutBody,
+  newRegister,
+  recordId,
+  signInMember,
+  TILL_STAFF,
+} from "./fixtures";
 
 // A points discount is paid for with points when the sale is paid, whatever became of the hold
 // behind it: debited then from what the order carries, or the payment refused.
@@ -15,11 +21,7 @@ let tagine: string;
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  owner = await newMember(server, admin, "owner@quenzo.test", {
-    name: "Olga",
-    role: "custom",
-    role_key: "owner",
-  });
+  owner = await signInMember(server, admin, TILL_STAFF.owner);
   await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" });
   const settings = (
     await owner.collection("loyalty_settings").getFullList()
@@ -28,11 +30,7 @@ beforeAll(async () => {
   await owner
     .collection("loyalty_settings")
     .update(settings.id, { enabled: true, earn_rate: 0, redeem_rate: 10 });
-  till = (
-    await owner
-      .collection("cash_registers")
-      .create({ name: "Till", initial_balance: 0 })
-  ).id;
+  till = await newRegister(owner, 0);
   tagine = (
     await admin.collection("products").create({ name: "Tagine", price: 50 })
   ).id;
@@ -94,21 +92,19 @@ const checkout = (
   points: number,
   extra = {},
 ) =>
-  post(owner, "/api/pos/checkout", {
-    checkoutId: recordId(),
-    orderId,
-    order: sale(customerId, points),
-    tenders: [{ method: "cash", amount: 50 - points / 10 }],
-    tip: 0,
-    term: false,
-    dueDate: "",
-    registerId: till,
-    customerId,
-    promotionIds: [],
-    sessionId: "client-1",
-    texts: {},
-    ...extra,
-  });
+  post(
+    owner,
+    "/api/pos/checkout",
+    checkoutBody({
+      orderId,
+      create: false,
+      order: sale(customerId, points),
+      tenders: [{ method: "cash", amount: 50 - points / 10 }],
+      registerId: till,
+      customerId,
+      ...extra,
+    }),
+  );
 const payHeld = (orderId: string) =>
   post(owner, "/api/orders/pay-held", {
     orderId,

@@ -1,7 +1,14 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
-import { newCustomer, newRegister, recordId, signInMembers } from "./fixtures";
+import {
+  checkoutBody,
+  newCustomer,
+  newRegister,
+  recordId,
+  signInMembers,
+  takeawayOrder,
+} from "./fixtures";
 import { pb } from "../../../web/shell/pb";
 import { customersApi } from "../../../web/customers/customersApi";
 import { countQuery } from "../../../web/pos/orders/orderFilter";
@@ -82,27 +89,26 @@ async function sale(
     { id: "p1", name: "Tagine", quantity: 1, basePrice: total },
   ],
 ) {
-  const res = await post(owner, "/api/pos/checkout", {
-    checkoutId: recordId(),
-    orderId: recordId(),
-    create: true,
-    order: {
-      items,
-      order_type: "takeaway",
-      subtotal: total,
-      total,
-      source: "POS",
-      status: "completed",
-      customer_id: customerId,
-    },
-    tenders: paid > 0 ? [{ method: "cash", amount: paid }] : [],
-    tip: 0,
-    term: paid < total,
-    dueDate: paid < total ? "2030-01-31" : "",
-    registerId: till,
-    customerId,
-    texts: {},
-  });
+  const res = await post(
+    owner,
+    "/api/pos/checkout",
+    checkoutBody({
+      order: {
+        items,
+        order_type: "takeaway",
+        subtotal: total,
+        total,
+        source: "POS",
+        status: "completed",
+        customer_id: customerId,
+      },
+      tenders: paid > 0 ? [{ method: "cash", amount: paid }] : [],
+      term: paid < total,
+      dueDate: paid < total ? "2030-01-31" : "",
+      registerId: till,
+      customerId,
+    }),
+  );
   expect(res.status).toBe(200);
   return res.body.order as { id: string; order_number: string };
 }
@@ -296,26 +302,18 @@ describe("a refund", () => {
   it("gives a split sale back by its tenders: the drawer pays out only its cash", async () => {
     const sold = await register(0);
     const small = await register(4);
-    const res = await post(owner, "/api/pos/checkout", {
-      checkoutId: recordId(),
-      orderId: recordId(),
-      create: true,
-      order: {
-        items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: 20.35 }],
-        order_type: "takeaway",
-        subtotal: 20.35,
-        total: 20.35,
-        source: "POS",
-      },
-      tenders: [
-        { method: "cash", amount: 10 },
-        { method: "card", amount: 10.35 },
-      ],
-      tip: 0,
-      term: false,
-      registerId: sold,
-      texts: {},
-    });
+    const res = await post(
+      owner,
+      "/api/pos/checkout",
+      checkoutBody({
+        order: takeawayOrder({ id: "p1", name: "Tagine", price: 20.35 }),
+        tenders: [
+          { method: "cash", amount: 10 },
+          { method: "card", amount: 10.35 },
+        ],
+        registerId: sold,
+      }),
+    );
     expect(res.status, JSON.stringify(res.body)).toBe(200);
     const orderId = res.body.order.id as string;
     expect(await expectLedgerHolds(sold)).toBe(10);
@@ -357,23 +355,15 @@ describe("a refund", () => {
 
   it("gives a card sale back to the card without asking for the drawer's cash", async () => {
     const till = await register(0);
-    const res = await post(owner, "/api/pos/checkout", {
-      checkoutId: recordId(),
-      orderId: recordId(),
-      create: true,
-      order: {
-        items: [{ id: "p1", name: "Tagine", quantity: 1, basePrice: 6 }],
-        order_type: "takeaway",
-        subtotal: 6,
-        total: 6,
-        source: "POS",
-      },
-      tenders: [{ method: "card", amount: 6 }],
-      tip: 0,
-      term: false,
-      registerId: till,
-      texts: {},
-    });
+    const res = await post(
+      owner,
+      "/api/pos/checkout",
+      checkoutBody({
+        order: takeawayOrder({ id: "p1", name: "Tagine", price: 6 }),
+        tenders: [{ method: "card", amount: 6 }],
+        registerId: till,
+      }),
+    );
     expect(res.status, JSON.stringify(res.body)).toBe(200);
     const orderId = res.body.order.id as string;
     const done = await post(owner, "/api/refund/order", {

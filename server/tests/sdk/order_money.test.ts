@@ -220,6 +220,12 @@ describe("an order's payment figures", () => {
 });
 
 describe("an edit of a paid order", () => {
+  const followTotal = (orderId: string, total: number) =>
+    post(members.manager, "/api/cash/order-movements/follow-total", {
+      orderId,
+      total,
+    });
+
   it("changes what it owes and never the register", async () => {
     const till = await register(0);
     const order = await openOrder();
@@ -233,14 +239,7 @@ describe("an edit of a paid order", () => {
       .collection("orders")
       .update(order.id, { total: 60, subtotal: 60, note: "one more tea" });
     expect(edited.balance).toBe(10);
-    const follow = await post(
-      members.manager,
-      "/api/cash/order-movements/follow-total",
-      {
-        orderId: order.id,
-        total: 60,
-      },
-    );
+    const follow = await followTotal(order.id, 60);
     expect(follow.body.updated).toBe(false);
     expect(await registerBalance(till)).toBe(50);
     const lowered = await members.manager
@@ -269,14 +268,7 @@ describe("an edit of a paid order", () => {
     await members.manager
       .collection("orders")
       .update(order.id, { note: "birthday" });
-    const follow = await post(
-      members.manager,
-      "/api/cash/order-movements/follow-total",
-      {
-        orderId: order.id,
-        total: 100,
-      },
-    );
+    const follow = await followTotal(order.id, 100);
     expect(follow.body.updated).toBe(false);
     expect(await registerBalance(till)).toBe(40);
   });

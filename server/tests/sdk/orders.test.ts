@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { client, failure, newMember, post, startServer, type TestServer } from "./server";
+import { signInMembers } from "./fixtures";
 
 // Orders, their numbers and money as the server gives them.
 let server: TestServer;
@@ -35,14 +36,11 @@ const setCounters = (orderCounters: unknown) =>
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  const role = (role_key: string) => ({
-    name: role_key,
-    role: "custom",
-    role_key,
-  });
-  cashier = await newMember(server, admin, "cashier@quenzo.test", role("cashier"));
-  cashier2 = await newMember(server, admin, "cashier2@quenzo.test", role("cashier"));
-  manager = await newMember(server, admin, "manager@quenzo.test", role("manager"));
+  ({ cashier, cashier2, manager } = await signInMembers(server, admin, {
+    cashier: { email: "cashier@quenzo.test", name: "cashier", role_key: "cashier" },
+    cashier2: { email: "cashier2@quenzo.test", name: "cashier", role_key: "cashier" },
+    manager: { email: "manager@quenzo.test", name: "manager", role_key: "manager" },
+  }));
   settingsId = (await admin.collection("settings").getFullList())[0].id;
   soup = (await admin.collection("products").create({ name: "Soup", price: 10 })).id;
 });

@@ -3,9 +3,9 @@
 // through the server's recompute, and a delete takes the payments with it.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { newMember, startServer, type TestServer } from "./server";
+import { startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
-import { signPagesInAs } from "./pagesSession";
+import { signPagesInAsBoss } from "./pagesSession";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
 import { genPbRecordId } from "../../../web/shell/genPbRecordId";
 import {
@@ -22,12 +22,7 @@ let admin: PocketBase;
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  const boss = await newMember(server, admin, "boss@quenzo.test", {
-    name: "Boss",
-    role: "admin",
-    role_key: "admin",
-  });
-  signPagesInAs(boss, server.url);
+  await signPagesInAsBoss(server, admin);
   useSettingsStore.setState({
     enableQueueSystem: true,
     autoAssignQueueNumber: true,

@@ -6,6 +6,16 @@ import {
   currentUserOf,
   useUserStore,
 } from "../../../web/shell/access/userStore";
+import type { TestServer } from "./server";
+import { signInMember, type MemberSpec } from "./fixtures";
+
+/** The terminal's member in the pages' suites: every right. */
+export const BOSS = {
+  email: "boss@quenzo.test",
+  name: "Boss",
+  role: "admin",
+  role_key: "admin",
+} satisfies MemberSpec;
 
 /** Points the pages at `url` and signs them in as `member`, as a terminal would be. */
 export function signPagesInAs(member: PocketBase, url: string) {
@@ -16,4 +26,15 @@ export function signPagesInAs(member: PocketBase, url: string) {
       member.authStore.record as Record<string, unknown>,
     ),
   });
+}
+
+/** Creates the boss and signs the pages in as them at `url` (the server's own by default). */
+export async function signPagesInAsBoss(
+  server: TestServer,
+  admin: PocketBase,
+  url = server.url,
+): Promise<PocketBase> {
+  const boss = await signInMember(server, admin, BOSS);
+  signPagesInAs(boss, url);
+  return boss;
 }

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase from "pocketbase";
 import { failure, client, startServer, type TestServer } from "./server";
+import { OPEN_RULES } from "./fixtures";
 
 let server: TestServer;
 let admin: PocketBase;
@@ -11,11 +12,7 @@ beforeAll(async () => {
   const customers = await admin.collections.create({
     name: "t_customers",
     type: "base",
-    listRule: "",
-    viewRule: "",
-    createRule: "",
-    updateRule: "",
-    deleteRule: "",
+    ...OPEN_RULES,
     fields: [
       { name: "name", type: "text", required: true },
       { name: "secret_note", type: "text" },
@@ -25,11 +22,7 @@ beforeAll(async () => {
   await admin.collections.create({
     name: "t_orders",
     type: "base",
-    listRule: "",
-    viewRule: "",
-    createRule: "",
-    updateRule: "",
-    deleteRule: "",
+    ...OPEN_RULES,
     fields: [
       { name: "label", type: "text" },
       { name: "total", type: "number" },

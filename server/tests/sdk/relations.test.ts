@@ -1,29 +1,22 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase from "pocketbase";
 import { failure, client, startServer, type TestServer } from "./server";
+import { OPEN_RULES } from "./fixtures";
 
 let server: TestServer;
 let admin: PocketBase;
-
-const open = {
-  listRule: "",
-  viewRule: "",
-  createRule: "",
-  updateRule: "",
-  deleteRule: "",
-};
 
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
   const registers = await admin.collections.create({
     name: "registers",
-    ...open,
+    ...OPEN_RULES,
     fields: [{ name: "name", type: "text" }],
   });
   await admin.collections.create({
     name: "movements",
-    ...open,
+    ...OPEN_RULES,
     fields: [
       {
         name: "register",
@@ -36,12 +29,12 @@ beforeAll(async () => {
   });
   const orders = await admin.collections.create({
     name: "t_orders",
-    ...open,
+    ...OPEN_RULES,
     fields: [{ name: "label", type: "text" }],
   });
   await admin.collections.create({
     name: "t_payments",
-    ...open,
+    ...OPEN_RULES,
     fields: [
       {
         name: "order",
@@ -54,7 +47,7 @@ beforeAll(async () => {
   });
   await admin.collections.create({
     name: "notes",
-    ...open,
+    ...OPEN_RULES,
     fields: [
       {
         name: "order",
@@ -110,7 +103,7 @@ describe("collections API", () => {
   it("adds, renames and removes fields keeping the data", async () => {
     const col = await admin.collections.create({
       name: "stock",
-      ...open,
+      ...OPEN_RULES,
       fields: [{ name: "qty", type: "number" }],
     });
     const rec = await admin.collection("stock").create({ qty: 4 });

@@ -1,6 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { failure, newMember, startServer, type TestServer } from "./server";
+import { failure, startServer, type TestServer } from "./server";
+import { PRODUCT_EDITING_CASHIER, signInMember } from "./fixtures";
 
 // Catalogue, printing and promotion writes follow the member's resolved rights, so an override
 // on the staff screen means the same to the server as to the pages.
@@ -12,18 +13,13 @@ let cashier: PocketBase; // a cashier granted product edits
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  manager = await newMember(server, admin, "manager@quenzo.test", {
+  manager = await signInMember(server, admin, {
+    email: "manager@quenzo.test",
     name: "Manager",
-    role: "custom",
     role_key: "manager",
     permission_overrides: { grant: [], revoke: ["products.items.delete"] },
   });
-  cashier = await newMember(server, admin, "cashier@quenzo.test", {
-    name: "Cashier",
-    role: "custom",
-    role_key: "cashier",
-    permission_overrides: { grant: ["products.items.edit"], revoke: [] },
-  });
+  cashier = await signInMember(server, admin, PRODUCT_EDITING_CASHIER);
 });
 
 afterAll(async () => {

@@ -8,6 +8,7 @@ import {
   type TestServer,
   until,
 } from "./server";
+import { checkoutBody } from "./fixtures";
 
 // Stock moves only through movements applied by the server in their own write: two terminals
 // writing at once lose nothing, replays and second voids count once, and a stale page is refused.
@@ -483,33 +484,32 @@ describe("consumption by sales", () => {
       .collection("orders")
       .create({ status: "pending", total: 16, items, source: "POS" });
     const checkout = (pb: PocketBase, n: number) =>
-      post(pb, "/api/pos/checkout", {
-        checkoutId: `stockcheckout0${n}`,
-        orderId: order.id,
-        create: false,
-        order: {
-          items,
-          order_type: "takeaway",
-          status: "completed",
-          subtotal: 16,
-          total: 16,
-          source: "POS",
-          updatedBy: `Olga:till-${n}`,
-        },
-        tenders: [{ method: "cash", amount: 16, registerId }],
-        tip: 0,
-        term: false,
-        dueDate: "",
-        registerId,
-        customerId: "",
-        promotionIds: [],
-        sessionId: `till-${n}`,
-        texts: {
-          pos_order_desc: "POS Order #{{orderNumber}}",
-          pos_payment_note: "POS Payment for Order #{{orderNumber}}",
-          current_user: "Current User",
-        },
-      });
+      post(
+        pb,
+        "/api/pos/checkout",
+        checkoutBody({
+          checkoutId: `stockcheckout0${n}`,
+          orderId: order.id,
+          create: false,
+          order: {
+            items,
+            order_type: "takeaway",
+            status: "completed",
+            subtotal: 16,
+            total: 16,
+            source: "POS",
+            updatedBy: `Olga:till-${n}`,
+          },
+          tenders: [{ method: "cash", amount: 16, registerId }],
+          registerId,
+          sessionId: `till-${n}`,
+          texts: {
+            pos_order_desc: "POS Order #{{orderNumber}}",
+            pos_payment_note: "POS Payment for Order #{{orderNumber}}",
+            current_user: "Current User",
+          },
+        }),
+      );
     const answers = await Promise.all([
       checkout(manager, 1),
       checkout(managerTwin, 2),

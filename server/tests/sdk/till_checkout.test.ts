@@ -11,12 +11,10 @@ import {
   vi,
 } from "vitest";
 import type PocketBase from "pocketbase";
-import { signInOwner, sleep, startServer, type TestServer } from "./server";
+import { sleep, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
-import {
-  currentUserOf,
-  useUserStore,
-} from "../../../web/shell/access/userStore";
+import { newRegister } from "./fixtures";
+import { signPagesInAsBoss } from "./pagesSession";
 import { useToastStore } from "../../../web/shell/providers/toast";
 import {
   handleConfirmPayment,
@@ -44,15 +42,8 @@ const movementsOf = (orderId: string) =>
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  till = (
-    await admin
-      .collection("cash_registers")
-      .create({ name: "Front", initial_balance: 0 })
-  ).id;
-  await signInOwner(server, admin, pb);
-  useUserStore.setState({
-    currentUser: currentUserOf(pb.authStore.record as Record<string, unknown>),
-  });
+  till = await newRegister(admin, 0);
+  await signPagesInAsBoss(server, admin);
 });
 
 afterAll(async () => {

@@ -1,7 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
-import { recordId } from "./fixtures";
+import { checkoutBody, newCustomer, newRegister, recordId } from "./fixtures";
 import { expectAccountAgrees } from "./accounts";
 
 // Confirm & Pay of a delivery goes through the checkout route: the order "preparing" for its
@@ -44,12 +44,8 @@ describe("Confirm & Pay of a delivery", () => {
     ["a new order", false],
     ["the till's live order", true],
   ])("10 paid on 50 for a customer owes 40 on the order alone, on %s", async (_, live) => {
-    const register = (
-      await admin.collection("cash_registers").create({ name: `R ${recordId()}`, initial_balance: 0 })
-    ).id;
-    const customer = (
-      await admin.collection("customers").create({ name: "Nadia", phone: recordId().slice(0, 9) })
-    ).id;
+    const register = await newRegister(admin, 0);
+    const customer = await newCustomer(admin);
     const orderId = recordId();
     if (live)
       // The live order the till saved while the cart was built: pending, unpaid, no money.
@@ -60,21 +56,18 @@ describe("Confirm & Pay of a delivery", () => {
         payment_status: "unpaid",
         customer_id: customer,
       });
-    const answer = await post(cashier, "/api/pos/checkout", {
-      checkoutId: recordId(),
-      orderId,
-      create: !live,
-      order: { ...ORDER, customer_id: customer },
-      tenders: [{ method: "cash", amount: 10, registerId: register }],
-      tip: 0,
-      term: false,
-      dueDate: "",
-      registerId: register,
-      customerId: customer,
-      promotionIds: [],
-      sessionId: "client-1",
-      texts: {},
-    });
+    const answer = await post(
+      cashier,
+      "/api/pos/checkout",
+      checkoutBody({
+        orderId,
+        create: !live,
+        order: { ...ORDER, customer_id: customer },
+        tenders: [{ method: "cash", amount: 10, registerId: register }],
+        registerId: register,
+        customerId: customer,
+      }),
+    );
     expect(answer.status).toBe(200);
     const stored = await admin.collection("orders").getOne(orderId);
     expect(stored).toMatchObject({

@@ -21,7 +21,7 @@ import {
   type TestServer,
 } from "./server";
 import { pb } from "../../../web/shell/pb";
-import { signPagesInAs } from "./pagesSession";
+import { signPagesInAsBoss } from "./pagesSession";
 import { useToastStore } from "../../../web/shell/providers/toast";
 import { orderService } from "../../../web/pos/orders/orderService";
 import { ordersApi } from "../../../web/pos/orders/ordersApi";
@@ -113,18 +113,13 @@ async function settle() {
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  const boss = await newMember(server, admin, "boss@quenzo.test", {
-    name: "Boss",
-    role: "admin",
-    role_key: "admin",
-  });
   other = await newMember(server, admin, "olga@quenzo.test", {
     name: "Olga",
     role: "admin",
     role_key: "admin",
   });
   relay = await startRelay(server.url);
-  signPagesInAs(boss, relay.url);
+  await signPagesInAsBoss(server, admin, relay.url);
   stopPending = await store().subscribeToPendingOrders();
 });
 

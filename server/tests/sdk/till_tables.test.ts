@@ -3,16 +3,10 @@
 // write which table field.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  startServer,
-  until,
-  type TestServer,
-} from "./server";
+import { failure, startServer, until, type TestServer } from "./server";
 import { signInMembers } from "./fixtures";
 import { pb } from "../../../web/shell/pb";
-import { signPagesInAs } from "./pagesSession";
+import { signPagesInAsBoss } from "./pagesSession";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
 import { ordersApi } from "../../../web/pos/orders/ordersApi";
 import { usePosStore } from "../../../web/pos/cart/usePosStore";
@@ -27,16 +21,11 @@ const store = () => usePosStore.getState();
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  const boss = await newMember(server, admin, "boss@quenzo.test", {
-    name: "Boss",
-    role: "admin",
-    role_key: "admin",
-  });
   ({ waiter, kitchen } = await signInMembers(server, admin, {
     waiter: { email: "waiter@quenzo.test", name: "Wes", role_key: "waiter" },
     kitchen: { email: "cook@quenzo.test", name: "Cook", role_key: "kitchen" },
   }));
-  signPagesInAs(boss, server.url);
+  await signPagesInAsBoss(server, admin);
 });
 
 afterAll(async () => {

@@ -21,13 +21,7 @@ class PrinterListener {
   std::string read_job(int wait_ms = 15000) {
     pollfd waiting{socket_.fd(), POLLIN, 0};
     if (::poll(&waiting, 1, wait_ms) <= 0) return "";
-    const int peer = ::accept(socket_.fd(), nullptr, nullptr);
-    std::string got;
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(peer, buffer, sizeof buffer)) > 0) got.append(buffer, n);
-    ::close(peer);
-    return got;
+    return quenzo::testing::read_one_connection(socket_.fd());
   }
 
  private:
