@@ -44,6 +44,7 @@ import {
 import { priceCheck, typedNumber } from "./stockMath";
 import { balanceOf, editReceipt, supplierPaymentsApi } from "./supplierPayments";
 import { useInventoryStore } from "./useInventoryStore";
+import { loadMissingStores } from "../shell/sync/storeLoads";
 
 const ReceiveCheckoutModal = lazy(() => import("./ReceiveCheckoutModal"));
 
@@ -92,11 +93,7 @@ function Receive() {
   }, []);
 
   useEffect(() => {
-    if (!useCashRegisterStore.getState().registers.length)
-      void useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
+    loadMissingStores("registers");
     const draft = readDraft(localStorage.getItem(DRAFT_KEY));
     const start = draft ?? { ...emptyForm(), supplierId: prefs.supplierId ?? "" };
     opened.current = { rememberedSupplier: draft ? "" : start.supplierId };
