@@ -24,14 +24,13 @@ import {
 } from "../ui";
 import { MemberDetails } from "./MemberDetails";
 import { Notice } from "./Notice";
-import { notify } from "./notify";
+import { notify, notifyRefused } from "./notify";
 import { RecoveryCodeDialog } from "./RecoveryCodeDialogs";
 import { RecoverySection } from "./RecoverySection";
 import { RoleAccessEditor } from "./RoleAccessEditor";
 import {
   emptyMemberForm,
   isLastActiveAdmin,
-  isLastAdminError,
   legacyRoleForKey,
   memberFormOf,
   memberPayload,
@@ -125,16 +124,7 @@ export function StaffModal({
     } catch (error) {
       console.error("Save error:", error);
       setSaving(false);
-      notify({
-        title: t("staff.error", "Error"),
-        description: isLastAdminError(error)
-          ? t(
-              "staff.last_admin_error",
-              "Cannot deactivate or delete the last active administrator. At least one active administrator must always exist.",
-            )
-          : saveErrorText(error, t("staff.save_error", "Failed to save user")),
-        destructive: true,
-      });
+      notifyRefused(t, error, saveErrorText(error, t("staff.save_error", "Failed to save user")));
       return;
     }
     let pinFailed = false;

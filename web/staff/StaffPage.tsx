@@ -8,10 +8,10 @@ import { BottomNav } from "../shell/header/BottomNav";
 import { useTranslation } from "../shell/i18n";
 import { Button, ConfirmDialog, EmptyState, PageHeader, SearchInput } from "../ui";
 import { MemberCard } from "./MemberCard";
-import { notify } from "./notify";
+import { notify, notifyRefused } from "./notify";
 import { RolesManagerDialog } from "./RolesManagerDialog";
 import { StaffModal } from "./StaffModal";
-import { isLastActiveAdmin, isLastAdminError } from "./staffRules";
+import { isLastActiveAdmin } from "./staffRules";
 
 type Editing = { open: false } | { open: true; member?: StaffUser };
 
@@ -73,16 +73,7 @@ export default function StaffPage() {
         .syncUsers()
         .catch(() => {});
     } catch (error) {
-      notify({
-        title: t("staff.error", "Error"),
-        description: isLastAdminError(error)
-          ? t(
-              "staff.last_admin_error",
-              "Cannot deactivate or delete the last active administrator. At least one active administrator must always exist.",
-            )
-          : failure,
-        destructive: true,
-      });
+      notifyRefused(t, error, failure);
     }
   };
 
