@@ -171,6 +171,15 @@ export default function ExpensesPage() {
     return false;
   };
 
+  const mayManageCategories = () =>
+    allowed(
+      "category_manage",
+      "expenses.messages.denied_manage_cat",
+      "You cannot manage categories.",
+    );
+  const newCategory = () =>
+    mayManageCategories() && setDraft({ name: "", description: "", status: "active" });
+
   const save = async () => {
     if (!form) return;
     const amount = formAmount(form);
@@ -496,41 +505,19 @@ export default function ExpensesPage() {
         saving={saving}
         categories={categories}
         registers={registers}
-        onNewCategory={() =>
-          allowed(
-            "category_manage",
-            "expenses.messages.denied_manage_cat",
-            "You cannot manage categories.",
-          ) && setDraft({ name: "", description: "", status: "active" })
-        }
+        onNewCategory={newCategory}
       />
       <CategoriesDialog
         open={categoriesOpen}
         onOpenChange={setCategoriesOpen}
         categories={categories}
-        onAdd={() =>
-          allowed(
-            "category_manage",
-            "expenses.messages.denied_manage_cat",
-            "You cannot manage categories.",
-          ) && setDraft({ name: "", description: "", status: "active" })
-        }
+        onAdd={newCategory}
         onEdit={(c) =>
-          allowed(
-            "category_manage",
-            "expenses.messages.denied_manage_cat",
-            "You cannot manage categories.",
-          ) && setDraft({ id: c.id, name: c.name, description: c.description, status: c.status })
+          mayManageCategories() &&
+          setDraft({ id: c.id, name: c.name, description: c.description, status: c.status })
         }
         onDelete={(c) => {
-          if (
-            !allowed(
-              "category_manage",
-              "expenses.messages.denied_manage_cat",
-              "You cannot manage categories.",
-            )
-          )
-            return;
+          if (!mayManageCategories()) return;
           if (storeExpenses.some((e) => e.categoryId === c.id)) {
             toast({
               title: t("common.cannot_delete", "Cannot Delete"),
