@@ -137,12 +137,7 @@ export function DrawerPinDialog({
   const presetLabel = (key: string, english: string) => t(key, english);
   return (
     <Dialog open={open} onOpenChange={(next) => phase !== "submitting" && onOpenChange(next)}>
-      <DialogContent
-        size="sm"
-        data-testid="drawer-pin-dialog"
-        onEscapeKeyDown={(e) => phase === "submitting" && e.preventDefault()}
-        onInteractOutside={(e) => phase === "submitting" && e.preventDefault()}
-      >
+      <DialogContent size="sm" data-testid="drawer-pin-dialog" held={phase === "submitting"}>
         <DialogHeader>
           <DialogTitle>{t("open_drawer_pin_title", "Open Cash Drawer")}</DialogTitle>
           <DialogDescription>

@@ -112,12 +112,7 @@ export function PagerDialog({
 
   return (
     <Dialog open={open} onOpenChange={(next) => phase !== "submitting" && onOpenChange(next)}>
-      <DialogContent
-        size="sm"
-        data-testid="pager-dialog"
-        onEscapeKeyDown={(e) => phase === "submitting" && e.preventDefault()}
-        onInteractOutside={(e) => phase === "submitting" && e.preventDefault()}
-      >
+      <DialogContent size="sm" data-testid="pager-dialog" held={phase === "submitting"}>
         <DialogHeader>
           <DialogTitle>{t("pager_title", "Guest Pager")}</DialogTitle>
           <DialogDescription>
