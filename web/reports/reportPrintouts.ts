@@ -1,6 +1,7 @@
 // The sales report's printouts as pseudo-orders: the Z report, the products and waiters reports,
 // and the Z report rebuilt from a saved closure. A figure the printing user may not see is the
 // mask, on paper as on screen.
+import type { OwnerAnalytics } from "../owner-analytics/ownerAnalyticsApi";
 import type { Translate } from "../shell/i18n";
 import type { SalesFigures } from "./reportsApi";
 import {
@@ -21,18 +22,11 @@ import { methodLabelOf } from "./methodOptions";
 /** Whether the printing user holds `reports.z_report.<section>`. */
 export type SectionCheck = (section: string) => boolean;
 
-/** The owner's profitability block, as the analytics route answers it. */
-export interface Profitability {
-  revenue: number;
-  pendingRevenue: number;
-  refunds: number;
-  cogs: number;
-  grossProfit: number;
-  operatingExpenses: number;
-  waste: number;
-  netProfit: number;
-  profitMargin: number;
-}
+/** The owner's profitability block, as the analytics route answers it: the figures the Z report prints. */
+export type Profitability = Omit<
+  OwnerAnalytics["profitability"],
+  "partialRemaining" | "outstandingCredit" | "hasData"
+>;
 
 export interface PrintContext {
   t: Translate;
