@@ -1,7 +1,6 @@
 import { useEffect, useMemo, useState } from "react";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
-import { toast } from "../shell/providers/toast";
 import {
   Button,
   Dialog,
@@ -20,7 +19,7 @@ import {
   type IngredientType,
   type Supplier,
 } from "./inventoryRecords";
-import { showError } from "./pageParts";
+import { saveWithToast } from "./pageParts";
 import { typedNumber } from "./stockMath";
 import { useInventoryStore } from "./useInventoryStore";
 
@@ -147,22 +146,21 @@ export function IngredientModal({
       supplierId: form.supplierId,
       isActive: form.isActive,
     };
-    try {
-      const store = useInventoryStore.getState();
-      if (ingredient) await store.updateIngredient(ingredient.id, fields);
-      else
-        await store.addIngredient({
-          ...fields,
-          openingStock: typedNumber(form.openingStock),
-          openingCost: typedNumber(form.openingCost),
-        });
-      toast({ title: t("inventory.ing.saved", "Ingredient saved.") });
-      onOpenChange(false);
-    } catch (error) {
-      showError(t, error);
-    } finally {
-      setSaving(false);
-    }
+    const store = useInventoryStore.getState();
+    await saveWithToast(
+      t,
+      () =>
+        ingredient
+          ? store.updateIngredient(ingredient.id, fields)
+          : store.addIngredient({
+              ...fields,
+              openingStock: typedNumber(form.openingStock),
+              openingCost: typedNumber(form.openingCost),
+            }),
+      t("inventory.ing.saved", "Ingredient saved."),
+      () => onOpenChange(false),
+    );
+    setSaving(false);
   };
 
   return (

@@ -1,7 +1,6 @@
 // Adding and editing a supplier; its payment terms set the due days the receive screen uses.
 import { useEffect, useState } from "react";
 import { useTranslation } from "../shell/i18n";
-import { toast } from "../shell/providers/toast";
 import {
   Button,
   Dialog,
@@ -14,7 +13,7 @@ import {
   Select,
 } from "../ui";
 import type { Supplier } from "./inventoryRecords";
-import { showError } from "./pageParts";
+import { saveWithToast } from "./pageParts";
 import { typedNumber } from "./stockMath";
 import { useInventoryStore } from "./useInventoryStore";
 
@@ -83,17 +82,15 @@ export function SupplierDialog({
       creditLimit: typedNumber(form.creditLimit),
       openingBalance: typedNumber(form.openingBalance),
     };
-    try {
-      const store = useInventoryStore.getState();
-      if (supplier === "new") await store.addSupplier(fields);
-      else await store.updateSupplier(supplier.id, fields);
-      toast({ title: t("inventory.sup.saved", "Supplier saved.") });
-      onClose();
-    } catch (error) {
-      showError(t, error);
-    } finally {
-      setSaving(false);
-    }
+    const store = useInventoryStore.getState();
+    await saveWithToast(
+      t,
+      () =>
+        supplier === "new" ? store.addSupplier(fields) : store.updateSupplier(supplier.id, fields),
+      t("inventory.sup.saved", "Supplier saved."),
+      onClose,
+    );
+    setSaving(false);
   };
   const text = (key: keyof typeof empty, label: string, testId?: string) => (
     <Field label={label} required={key === "name"}>

@@ -4,7 +4,6 @@ import { recordDate } from "../catalogue/recordFields";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
-import { toast } from "../shell/providers/toast";
 import {
   Button,
   Dialog,
@@ -17,7 +16,7 @@ import {
   Select,
 } from "../ui";
 import type { StockReceipt } from "./inventoryRecords";
-import { showError } from "./pageParts";
+import { saveWithToast } from "./pageParts";
 import { RegisterSelect } from "./RegisterSelect";
 import { METHOD_LABELS } from "./supplierAccount";
 import { typedNumber } from "./stockMath";
@@ -65,23 +64,24 @@ export function SupplierPaymentDialog({
   const save = async () => {
     if (saving || !(a > 0) || !registerId) return;
     setSaving(true);
-    try {
-      await recordSupplierPayment({
-        supplierId,
-        amount: a,
-        method,
-        registerId,
-        note,
-        allocations: applied.filter((x) => x.amount > EPSILON),
-      });
-      toast({ title: t("inventory.supdetail.pay.success", "Payment recorded.") });
-      onOpenChange(false);
-      onDone();
-    } catch (error) {
-      showError(t, error);
-    } finally {
-      setSaving(false);
-    }
+    await saveWithToast(
+      t,
+      () =>
+        recordSupplierPayment({
+          supplierId,
+          amount: a,
+          method,
+          registerId,
+          note,
+          allocations: applied.filter((x) => x.amount > EPSILON),
+        }),
+      t("inventory.supdetail.pay.success", "Payment recorded."),
+      () => {
+        onOpenChange(false);
+        onDone();
+      },
+    );
+    setSaving(false);
   };
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
