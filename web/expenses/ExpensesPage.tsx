@@ -45,6 +45,7 @@ import {
 } from "./expensesPage";
 import type { AuditContext } from "./expenseHistory";
 import { useExpenseStore, type StoreCategory } from "./useExpenseStore";
+import { loadMissingStores, reloadStores } from "../shell/sync/storeLoads";
 
 const SEARCH_QUIET_MS = 300;
 type Deleting =
@@ -110,11 +111,7 @@ export default function ExpensesPage() {
       .getState()
       .syncCategories()
       .catch(() => {});
-    if (useCashRegisterStore.getState().registers.length === 0)
-      useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
+    loadMissingStores("registers");
     expensesApi.getExpenseCreators().then(setCreators, () => setCreators([]));
   }, []);
 
@@ -210,10 +207,7 @@ export default function ExpensesPage() {
       setForm(null);
       setDetail(null);
       void load(1);
-      useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
+      reloadStores("registers");
     } catch (e) {
       error(t("expenses.messages.error_saving", "Error Saving Expense"), e);
     } finally {
@@ -232,10 +226,7 @@ export default function ExpensesPage() {
         });
         setDetail(null);
         void load(1);
-        useCashRegisterStore
-          .getState()
-          .syncRegisters()
-          .catch(() => {});
+        reloadStores("registers");
       } else {
         await useExpenseStore.getState().deleteCategory(deleting.category.id);
         toast({

@@ -44,7 +44,7 @@ import {
 import { priceCheck, typedNumber } from "./stockMath";
 import { balanceOf, editReceipt, supplierPaymentsApi } from "./supplierPayments";
 import { useInventoryStore } from "./useInventoryStore";
-import { loadMissingStores } from "../shell/sync/storeLoads";
+import { loadMissingStores, reloadStores } from "../shell/sync/storeLoads";
 
 const ReceiveCheckoutModal = lazy(() => import("./ReceiveCheckoutModal"));
 
@@ -204,10 +204,7 @@ function Receive() {
   const afterSave = () => {
     setReload((n) => n + 1);
     void useInventoryStore.getState().fetchAll(true);
-    void useCashRegisterStore
-      .getState()
-      .syncRegisters()
-      .catch(() => {});
+    reloadStores("registers");
   };
 
   const confirm = async (answer: { paidAmount: number; method: string; registerId: string }) => {

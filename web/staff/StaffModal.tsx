@@ -39,6 +39,7 @@ import {
   validateMember,
   type MemberForm,
 } from "./staffRules";
+import { reloadStores } from "../shell/sync/storeLoads";
 
 type Section = "details" | "permissions" | "security";
 
@@ -131,10 +132,7 @@ export function StaffModal({
     if (pin) {
       try {
         await cashDrawerApi.setPin(pin, savedId);
-        void useUserStore
-          .getState()
-          .syncUsers()
-          .catch(() => {});
+        reloadStores("users");
       } catch (error) {
         console.error("[StaffModal] setPin failed:", error);
         pinFailed = true;
@@ -166,10 +164,7 @@ export function StaffModal({
     const answer = savedId ? await recoveryApi.generate(savedId) : null;
     if (answer && answer.ok && "code" in answer && answer.code) {
       // The list was read before the code existed; without this the member shows no code.
-      void useUserStore
-        .getState()
-        .syncUsers()
-        .catch(() => {});
+      reloadStores("users");
       setNewCode({ id: savedId, name: form.username, code: answer.code });
       return;
     }

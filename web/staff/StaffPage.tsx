@@ -12,6 +12,7 @@ import { notify, notifyRefused } from "./notify";
 import { RolesManagerDialog } from "./RolesManagerDialog";
 import { StaffModal } from "./StaffModal";
 import { isLastActiveAdmin } from "./staffRules";
+import { reloadStores } from "../shell/sync/storeLoads";
 
 type Editing = { open: false } | { open: true; member?: StaffUser };
 
@@ -27,10 +28,7 @@ export default function StaffPage() {
   const [deleting, setDeleting] = useState<StaffUser | null>(null);
 
   useEffect(() => {
-    useUserStore
-      .getState()
-      .syncUsers()
-      .catch(() => {});
+    reloadStores("users");
   }, []);
 
   if (!isMounted) return null;
