@@ -5,7 +5,6 @@ import {
   Button,
   Dialog,
   DialogContent,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   Field,
@@ -22,6 +21,7 @@ import {
 import { saveWithToast } from "./pageParts";
 import { typedNumber } from "./stockMath";
 import { useInventoryStore } from "./useInventoryStore";
+import { SaveFooter } from "./SaveFooter";
 
 export const STANDARD_UNITS = [
   "kg",
@@ -290,19 +290,13 @@ export function IngredientModal({
             </Field>
           </div>
         ) : null}
-        <DialogFooter>
-          <Button variant="outline" onClick={() => onOpenChange(false)}>
-            {t("inventory.common.cancel", "Cancel")}
-          </Button>
-          <Button
-            data-testid="ingredient-save"
-            loading={saving}
-            disabled={!form.name.trim()}
-            onClick={() => void save()}
-          >
-            {t("inventory.common.save", "Save")}
-          </Button>
-        </DialogFooter>
+        <SaveFooter
+          testId="ingredient-save"
+          saving={saving}
+          disabled={!form.name.trim()}
+          onCancel={() => onOpenChange(false)}
+          onSave={() => void save()}
+        />
       </DialogContent>
     </Dialog>
   );

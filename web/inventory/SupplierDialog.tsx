@@ -1,21 +1,12 @@
 // Adding and editing a supplier; its payment terms set the due days the receive screen uses.
 import { useEffect, useState } from "react";
 import { useTranslation } from "../shell/i18n";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  Input,
-  Select,
-} from "../ui";
+import { Dialog, DialogContent, DialogHeader, DialogTitle, Field, Input, Select } from "../ui";
 import type { Supplier } from "./inventoryRecords";
 import { saveWithToast } from "./pageParts";
 import { typedNumber } from "./stockMath";
 import { useInventoryStore } from "./useInventoryStore";
+import { SaveFooter } from "./SaveFooter";
 
 export const PAYMENT_TERMS = [
   ["cash", 0, "Cash"],
@@ -131,19 +122,13 @@ export function SupplierDialog({
           {text("creditLimit", t("inventory.sup.credit_limit", "Credit Limit"))}
           {text("openingBalance", t("inventory.sup.opening_balance", "Opening Balance"))}
         </div>
-        <DialogFooter>
-          <Button variant="outline" onClick={onClose}>
-            {t("inventory.common.cancel", "Cancel")}
-          </Button>
-          <Button
-            data-testid="supplier-save"
-            loading={saving}
-            disabled={!form.name.trim()}
-            onClick={() => void save()}
-          >
-            {t("inventory.common.save", "Save")}
-          </Button>
-        </DialogFooter>
+        <SaveFooter
+          testId="supplier-save"
+          saving={saving}
+          disabled={!form.name.trim()}
+          onCancel={onClose}
+          onSave={() => void save()}
+        />
       </DialogContent>
     </Dialog>
   );

@@ -4,23 +4,14 @@ import { recordDate } from "../catalogue/recordFields";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  Input,
-  Select,
-} from "../ui";
+import { Dialog, DialogContent, DialogHeader, DialogTitle, Field, Input, Select } from "../ui";
 import type { StockReceipt } from "./inventoryRecords";
 import { saveWithToast } from "./pageParts";
 import { RegisterSelect } from "./RegisterSelect";
 import { METHOD_LABELS } from "./supplierAccount";
 import { typedNumber } from "./stockMath";
 import { applyToOpen, EPSILON, recordSupplierPayment } from "./supplierPayments";
+import { SaveFooter } from "./SaveFooter";
 
 /** A payment applied to the oldest open purchases first; what is left stays on account. */
 export function SupplierPaymentDialog({
@@ -141,19 +132,14 @@ export function SupplierPaymentDialog({
             })}
           </p>
         ) : null}
-        <DialogFooter>
-          <Button variant="outline" onClick={() => onOpenChange(false)}>
-            {t("inventory.common.cancel", "Cancel")}
-          </Button>
-          <Button
-            data-testid="payment-save"
-            loading={saving}
-            disabled={!(a > 0) || !registerId}
-            onClick={() => void save()}
-          >
-            {t("inventory.supdetail.pay.save", "Record Payment")}
-          </Button>
-        </DialogFooter>
+        <SaveFooter
+          testId="payment-save"
+          saving={saving}
+          disabled={!(a > 0) || !registerId}
+          label={t("inventory.supdetail.pay.save", "Record Payment")}
+          onCancel={() => onOpenChange(false)}
+          onSave={() => void save()}
+        />
       </DialogContent>
     </Dialog>
   );
