@@ -13,6 +13,7 @@ import {
   FormMessage,
   Input,
   cn,
+  useCloseAfter,
 } from "../../ui";
 import { cashDrawerApi, drawerErrorCode } from "./cashDrawerApi";
 import {
@@ -60,11 +61,7 @@ export function DrawerPinDialog({
     setCustom("");
     setError("");
   }, [open]);
-  useEffect(() => {
-    if (phase !== "success") return;
-    const timer = setTimeout(() => onOpenChange(false), CLOSE_AFTER_MS);
-    return () => clearTimeout(timer);
-  }, [phase, onOpenChange]);
+  useCloseAfter(phase === "success", onOpenChange, CLOSE_AFTER_MS);
 
   const registerName = drawerRegisterName(registers);
   const reasonOk = reasonMet(requireReason, reason, custom);

@@ -12,6 +12,7 @@ import {
   DialogHeader,
   DialogTitle,
   FormMessage,
+  useCloseAfter,
 } from "../../ui";
 import type { Order } from "../orders/orderTypes";
 import { pagerAfter } from "./pagerEntry";
@@ -45,11 +46,7 @@ export function PagerDialog({
     setConflict(null);
     setError("");
   }, [open]);
-  useEffect(() => {
-    if (phase !== "success") return;
-    const timer = setTimeout(() => onOpenChange(false), CLOSE_AFTER_MS);
-    return () => clearTimeout(timer);
-  }, [phase, onOpenChange]);
+  useCloseAfter(phase === "success", onOpenChange, CLOSE_AFTER_MS);
 
   const held = order?.pagerStatus === "assigned" && order.pagerNumber ? order.pagerNumber : null;
   const busy = phase === "submitting" || phase === "success";
