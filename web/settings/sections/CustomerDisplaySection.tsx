@@ -33,7 +33,7 @@ export default function CustomerDisplaySection() {
   const save = s.setCustomerDisplaySettings;
   const [ports, setPorts] = useState<string[]>([]);
   const [listing, setListing] = useState(false);
-  const { manager, status, logs, setLogs, extra } = useDeviceDiagnostics<
+  const { manager, status, logs, clearLogs, extra } = useDeviceDiagnostics<
     DisplayStatus,
     CustomerDisplayManager,
     string
@@ -252,10 +252,7 @@ export default function CustomerDisplaySection() {
         config={config}
         logs={logs}
         lastPayload={extra}
-        onClearLogs={() => {
-          manager?.clearLogs();
-          setLogs([]);
-        }}
+        onClearLogs={clearLogs}
       />
     </SectionFrame>
   );
