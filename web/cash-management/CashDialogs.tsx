@@ -24,6 +24,7 @@ import {
   useNumberEntryMessage,
 } from "../ui";
 import { transferProblem, type TransferDraft } from "./cashPage";
+import { REGISTER_METHODS } from "../cash/registerMethods";
 
 function Problem({ text }: { text: string | null }) {
   if (!text) return null;
@@ -159,13 +160,6 @@ export function CashOutDialog({
   );
 }
 
-const METHODS = [
-  ["cash", "common.cash", "Cash"],
-  ["ewallet", "common.ewallet", "E-Wallet"],
-  ["card", "common.card", "Card"],
-  ["other", "common.other", "Other"],
-] as const;
-
 export interface RegisterDraft {
   id?: string;
   name: string;
@@ -186,7 +180,7 @@ export function RegisterDialog({
 }) {
   const { t } = useTranslation();
   if (!draft) return null;
-  const chosen = METHODS.filter(([id]) => draft.accept.includes(id)).map(([, key, text]) =>
+  const chosen = REGISTER_METHODS.filter(([id]) => draft.accept.includes(id)).map(([, key, text]) =>
     t(key, text),
   );
   return (
@@ -218,7 +212,7 @@ export function RegisterDialog({
               </Button>
             </DropdownMenuTrigger>
             <DropdownMenuContent>
-              {METHODS.map(([id, key, text]) => (
+              {REGISTER_METHODS.map(([id, key, text]) => (
                 <DropdownMenuCheckboxItem
                   key={id}
                   checked={draft.accept.includes(id)}

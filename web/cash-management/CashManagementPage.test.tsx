@@ -27,6 +27,7 @@ vi.mock("../cash/cashRegistersApi", async (original) => ({
 vi.mock("../shell/header/BottomNav", () => ({ BottomNav: () => null }));
 
 import CashManagementPage from "./CashManagementPage";
+import { answerMediaQueries } from "../ui/testing/mediaQueries";
 
 const register = (id: string, fields: Partial<CashRegister> = {}) =>
   ({
@@ -53,14 +54,6 @@ const movement = (id: string, fields: Partial<CashMovement>) =>
     createdAt: "2026-03-05 12:00:00.000Z",
     ...fields,
   });
-
-function screenWidth(narrow: boolean) {
-  window.matchMedia = (() => ({
-    matches: narrow,
-    addEventListener() {},
-    removeEventListener() {},
-  })) as never;
-}
 
 const open = () =>
   render(
@@ -92,7 +85,7 @@ describe("the register buttons show only to members who may write registers", ()
     ["cash.transaction.create", ["cash.transaction.create"], true],
     ["settings.manage", ["settings.manage"], true],
   ])("with %s", async (_name, extra, writes) => {
-    screenWidth(false);
+    answerMediaQueries(false);
     extra.forEach((r) => rights.add(r));
     open();
     await screen.findAllByTestId("register-row");
@@ -103,7 +96,7 @@ describe("the register buttons show only to members who may write registers", ()
 });
 
 describe("on a narrow screen", () => {
-  beforeEach(() => screenWidth(true));
+  beforeEach(() => answerMediaQueries(true));
 
   it("shows each register as a card with its figures, and no table", async () => {
     rights.add("cash.transaction.create");

@@ -2,21 +2,12 @@
 import { Check, Wallet } from "lucide-react";
 import { useCurrency, useFormatters } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
-import {
-  Badge,
-  Table,
-  TableBody,
-  TableCell,
-  TableHead,
-  TableHeader,
-  TableRow,
-  Tooltip,
-  cn,
-} from "../ui";
+import { Badge, Table, TableBody, TableCell, TableRow, Tooltip, cn } from "../ui";
 import { isIncoming, shownReference } from "./cashPage";
 import {
   DirectionArrow,
   EditedBadge,
+  HeadsRow,
   MovementActions,
   MovementIcons,
   NoMovements,
@@ -51,13 +42,7 @@ export function RegistersTable({
   ];
   return (
     <Table>
-      <TableHeader>
-        <TableRow>
-          {heads.map(([key, text]) => (
-            <TableHead key={key}>{t(key, text)}</TableHead>
-          ))}
-        </TableRow>
-      </TableHeader>
+      <HeadsRow heads={heads} />
       <TableBody>
         {registers.map((r) => (
           <TableRow
@@ -115,7 +100,6 @@ export function MovementsTable({
   onEdit,
   onDelete,
 }: MovementListProps) {
-  const { t } = useTranslation();
   const { fmt } = useCurrency();
   const { formatDate, formatTime } = useFormatters();
   if (rows.length === 0) return <NoMovements />;
@@ -133,13 +117,7 @@ export function MovementsTable({
   ];
   return (
     <Table>
-      <TableHeader>
-        <TableRow>
-          {heads.map(([key, text]) => (
-            <TableHead key={key}>{t(key, text)}</TableHead>
-          ))}
-        </TableRow>
-      </TableHeader>
+      <HeadsRow heads={heads} />
       <TableBody>
         {rows.map((m, i) => {
           const incoming = isIncoming(m, registerId);

@@ -3,7 +3,7 @@ import { ArrowDownLeft, ArrowLeftRight, ArrowUpRight, Lock, Pencil, Trash2 } fro
 import type { CashMovement } from "../cash/cashRegistersApi";
 import type { CashRegister } from "../cash/useCashRegisterStore";
 import { useTranslation } from "../shell/i18n";
-import { Badge, Button, cn } from "../ui";
+import { Badge, Button, TableHead, TableHeader, TableRow, cn } from "../ui";
 import { deletableByHand, operationBadge, TRANSFER_KINDS_SHOWN } from "./cashPage";
 
 export interface RegisterListProps {
@@ -23,6 +23,20 @@ export interface MovementListProps {
   balances: readonly number[] | null;
   onEdit: (m: CashMovement) => void;
   onDelete: (m: CashMovement) => void;
+}
+
+/** A table's heads, each a text key with its English. */
+export function HeadsRow({ heads }: { heads: readonly (readonly [string, string])[] }) {
+  const { t } = useTranslation();
+  return (
+    <TableHeader>
+      <TableRow>
+        {heads.map(([key, text]) => (
+          <TableHead key={key}>{t(key, text)}</TableHead>
+        ))}
+      </TableRow>
+    </TableHeader>
+  );
 }
 
 export function NoRegisters() {

@@ -31,16 +31,8 @@ export interface ShiftSnapshot {
   closedBy: string;
   financials: { grossSales: number; refunds: number; netSales: number };
   payments: { cash: number; card: number; other: number };
-  cashDrawer: {
-    openingBalance: number;
-    cashSales: number;
-    cashIn: number;
-    cashOut: number;
-    cashRefunds: number;
-    expectedCash: number;
-    actualCash: number;
-    difference: number;
-  };
+  /** The shift's figures at the close, beside the cash counted. */
+  cashDrawer: Omit<ShiftFigures, "pendingOrders"> & { actualCash: number; difference: number };
   stats: { totalOrders: number; pendingOrders: number };
 }
 

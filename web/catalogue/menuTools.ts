@@ -177,17 +177,11 @@ export async function exportMenuJson(): Promise<void> {
     );
     const day = new Date().toISOString().slice(0, 10);
     const saved = await saveMenuFile(menu, `menu-export-${day}.json`);
-    if (!saved.ok) {
-      toastError(t("products.error", "Error"), saved.message);
-      return;
-    }
-    toast({
-      title: t("products.success", "Success"),
-      description:
-        saved.runtime === "desktop"
-          ? t("products.menu_exported_to", "Menu exported to {{path}}", { path: saved.path })
-          : t("products.menu_exported", "Menu exported as JSON."),
-    });
+    announceSaved(
+      saved,
+      (path) => t("products.menu_exported_to", "Menu exported to {{path}}", { path }),
+      t("products.menu_exported", "Menu exported as JSON."),
+    );
   } catch (error) {
     toastError(t("products.error", "Error"), messageOf(error));
   }
@@ -196,17 +190,26 @@ export async function exportMenuJson(): Promise<void> {
 export async function downloadMenuExample(): Promise<void> {
   const t = translator();
   const saved = await saveMenuFile(MENU_EXAMPLE, "menu-example.json");
+  announceSaved(
+    saved,
+    (path) => t("products.menu_example_saved_to", "Example template saved to {{path}}", { path }),
+    t("products.menu_example_downloaded", "Example template downloaded as menu-example.json"),
+  );
+}
+
+/** Tells where a menu file went: its path on the desktop host, a download in a browser. */
+function announceSaved(
+  saved: SaveMenuFileResult,
+  savedTo: (path: string) => string,
+  downloaded: string,
+): void {
+  const t = translator();
   if (!saved.ok) {
     toastError(t("products.error", "Error"), saved.message);
     return;
   }
   toast({
     title: t("products.success", "Success"),
-    description:
-      saved.runtime === "desktop"
-        ? t("products.menu_example_saved_to", "Example template saved to {{path}}", {
-            path: saved.path,
-          })
-        : t("products.menu_example_downloaded", "Example template downloaded as menu-example.json"),
+    description: saved.runtime === "desktop" ? savedTo(saved.path) : downloaded,
   });
 }

@@ -3,6 +3,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ClientForm } from "./ClientForm";
 import type { Customer } from "./useCustomerStore";
+import { answerMediaQueries } from "../ui/testing/mediaQueries";
 
 beforeEach(() => {
   globalThis.ResizeObserver ??= class {
@@ -10,11 +11,7 @@ beforeEach(() => {
     unobserve() {}
     disconnect() {}
   } as never;
-  window.matchMedia ??= (() => ({
-    matches: false,
-    addEventListener() {},
-    removeEventListener() {},
-  })) as never;
+  answerMediaQueries();
 });
 afterEach(cleanup);
 

@@ -2,32 +2,12 @@ import { describe, expect, it } from "vitest";
 import type { CatalogIndex, ErpBarcode, ErpProduct, ErpVariant } from "./erpRecords";
 import { decodeCatalogIndex } from "./catalogApi";
 import { search } from "./search";
+import { testProduct, testVariant } from "./testing/catalog";
 
-const product = (id: string, over: Partial<ErpProduct> = {}): ErpProduct => ({
-  id,
-  itemNumber: id.replace("p", "10"),
-  name: id,
-  type: "stock",
-  status: "active",
-  tags: [],
-  images: [],
-  ...over,
-});
-const variant = (id: string, productId: string, over: Partial<ErpVariant> = {}): ErpVariant => ({
-  id,
-  productId,
-  name: "",
-  sku: "",
-  attributes: null,
-  price: 2,
-  cost: 0,
-  avgCost: 0,
-  stock: 0,
-  reorderPoint: 0,
-  status: "active",
-  unit: "pcs",
-  ...over,
-});
+const product = (id: string, over: Partial<ErpProduct> = {}) =>
+  testProduct({ id, itemNumber: id.replace("p", "10"), name: id, ...over });
+const variant = (id: string, productId: string, over: Partial<ErpVariant> = {}) =>
+  testVariant({ id, productId, ...over });
 const barcode = (
   id: string,
   code: string,

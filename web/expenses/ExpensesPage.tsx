@@ -45,6 +45,7 @@ import {
 } from "./expensesPage";
 import type { AuditContext } from "./expenseHistory";
 import { useExpenseStore, type StoreCategory } from "./useExpenseStore";
+import { loadMissingStores, reloadStores } from "../shell/sync/storeLoads";
 
 const SEARCH_QUIET_MS = 300;
 type Deleting =
@@ -110,11 +111,7 @@ export default function ExpensesPage() {
       .getState()
       .syncCategories()
       .catch(() => {});
-    if (useCashRegisterStore.getState().registers.length === 0)
-      useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
+    loadMissingStores("registers");
     expensesApi.getExpenseCreators().then(setCreators, () => setCreators([]));
   }, []);
 
@@ -171,6 +168,15 @@ export default function ExpensesPage() {
     return false;
   };
 
+  const mayManageCategories = () =>
+    allowed(
+      "category_manage",
+      "expenses.messages.denied_manage_cat",
+      "You cannot manage categories.",
+    );
+  const newCategory = () =>
+    mayManageCategories() && setDraft({ name: "", description: "", status: "active" });
+
   const save = async () => {
     if (!form) return;
     const amount = formAmount(form);
@@ -201,10 +207,7 @@ export default function ExpensesPage() {
       setForm(null);
       setDetail(null);
       void load(1);
-      useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
+      reloadStores("registers");
     } catch (e) {
       error(t("expenses.messages.error_saving", "Error Saving Expense"), e);
     } finally {
@@ -223,10 +226,7 @@ export default function ExpensesPage() {
         });
         setDetail(null);
         void load(1);
-        useCashRegisterStore
-          .getState()
-          .syncRegisters()
-          .catch(() => {});
+        reloadStores("registers");
       } else {
         await useExpenseStore.getState().deleteCategory(deleting.category.id);
         toast({
@@ -496,41 +496,19 @@ export default function ExpensesPage() {
         saving={saving}
         categories={categories}
         registers={registers}
-        onNewCategory={() =>
-          allowed(
-            "category_manage",
-            "expenses.messages.denied_manage_cat",
-            "You cannot manage categories.",
-          ) && setDraft({ name: "", description: "", status: "active" })
-        }
+        onNewCategory={newCategory}
       />
       <CategoriesDialog
         open={categoriesOpen}
         onOpenChange={setCategoriesOpen}
         categories={categories}
-        onAdd={() =>
-          allowed(
-            "category_manage",
-            "expenses.messages.denied_manage_cat",
-            "You cannot manage categories.",
-          ) && setDraft({ name: "", description: "", status: "active" })
-        }
+        onAdd={newCategory}
         onEdit={(c) =>
-          allowed(
-            "category_manage",
-            "expenses.messages.denied_manage_cat",
-            "You cannot manage categories.",
-          ) && setDraft({ id: c.id, name: c.name, description: c.description, status: c.status })
+          mayManageCategories() &&
+          setDraft({ id: c.id, name: c.name, description: c.description, status: c.status })
         }
         onDelete={(c) => {
-          if (
-            !allowed(
-              "category_manage",
-              "expenses.messages.denied_manage_cat",
-              "You cannot manage categories.",
-            )
-          )
-            return;
+          if (!mayManageCategories()) return;
           if (storeExpenses.some((e) => e.categoryId === c.id)) {
             toast({
               title: t("common.cannot_delete", "Cannot Delete"),

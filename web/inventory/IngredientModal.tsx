@@ -1,12 +1,10 @@
 import { useEffect, useMemo, useState } from "react";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
-import { toast } from "../shell/providers/toast";
 import {
   Button,
   Dialog,
   DialogContent,
-  DialogFooter,
   DialogHeader,
   DialogTitle,
   Field,
@@ -20,9 +18,10 @@ import {
   type IngredientType,
   type Supplier,
 } from "./inventoryRecords";
-import { showError } from "./pageParts";
+import { saveWithToast } from "./pageParts";
 import { typedNumber } from "./stockMath";
 import { useInventoryStore } from "./useInventoryStore";
+import { SaveFooter } from "./SaveFooter";
 
 export const STANDARD_UNITS = [
   "kg",
@@ -147,22 +146,21 @@ export function IngredientModal({
       supplierId: form.supplierId,
       isActive: form.isActive,
     };
-    try {
-      const store = useInventoryStore.getState();
-      if (ingredient) await store.updateIngredient(ingredient.id, fields);
-      else
-        await store.addIngredient({
-          ...fields,
-          openingStock: typedNumber(form.openingStock),
-          openingCost: typedNumber(form.openingCost),
-        });
-      toast({ title: t("inventory.ing.saved", "Ingredient saved.") });
-      onOpenChange(false);
-    } catch (error) {
-      showError(t, error);
-    } finally {
-      setSaving(false);
-    }
+    const store = useInventoryStore.getState();
+    await saveWithToast(
+      t,
+      () =>
+        ingredient
+          ? store.updateIngredient(ingredient.id, fields)
+          : store.addIngredient({
+              ...fields,
+              openingStock: typedNumber(form.openingStock),
+              openingCost: typedNumber(form.openingCost),
+            }),
+      t("inventory.ing.saved", "Ingredient saved."),
+      () => onOpenChange(false),
+    );
+    setSaving(false);
   };
 
   return (
@@ -292,19 +290,13 @@ export function IngredientModal({
             </Field>
           </div>
         ) : null}
-        <DialogFooter>
-          <Button variant="outline" onClick={() => onOpenChange(false)}>
-            {t("inventory.common.cancel", "Cancel")}
-          </Button>
-          <Button
-            data-testid="ingredient-save"
-            loading={saving}
-            disabled={!form.name.trim()}
-            onClick={() => void save()}
-          >
-            {t("inventory.common.save", "Save")}
-          </Button>
-        </DialogFooter>
+        <SaveFooter
+          testId="ingredient-save"
+          saving={saving}
+          disabled={!form.name.trim()}
+          onCancel={() => onOpenChange(false)}
+          onSave={() => void save()}
+        />
       </DialogContent>
     </Dialog>
   );

@@ -44,6 +44,7 @@ import {
 import { priceCheck, typedNumber } from "./stockMath";
 import { balanceOf, editReceipt, supplierPaymentsApi } from "./supplierPayments";
 import { useInventoryStore } from "./useInventoryStore";
+import { loadMissingStores, reloadStores } from "../shell/sync/storeLoads";
 
 const ReceiveCheckoutModal = lazy(() => import("./ReceiveCheckoutModal"));
 
@@ -92,11 +93,7 @@ function Receive() {
   }, []);
 
   useEffect(() => {
-    if (!useCashRegisterStore.getState().registers.length)
-      void useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
+    loadMissingStores("registers");
     const draft = readDraft(localStorage.getItem(DRAFT_KEY));
     const start = draft ?? { ...emptyForm(), supplierId: prefs.supplierId ?? "" };
     opened.current = { rememberedSupplier: draft ? "" : start.supplierId };
@@ -207,10 +204,7 @@ function Receive() {
   const afterSave = () => {
     setReload((n) => n + 1);
     void useInventoryStore.getState().fetchAll(true);
-    void useCashRegisterStore
-      .getState()
-      .syncRegisters()
-      .catch(() => {});
+    reloadStores("registers");
   };
 
   const confirm = async (answer: { paidAmount: number; method: string; registerId: string }) => {

@@ -53,6 +53,7 @@ import {
 } from "./supplierPayments";
 import { printStatementPage } from "./supplierStatement";
 import { useInventoryStore } from "./useInventoryStore";
+import { loadMissingStores } from "../shell/sync/storeLoads";
 
 // Radix selects take no empty value: this one stands for "all" in the filter bar.
 const ALL = "all";
@@ -99,16 +100,7 @@ function Account() {
   }, [id]);
   useEffect(() => void load(), [load]);
   useEffect(() => {
-    if (!useCashRegisterStore.getState().registers.length)
-      void useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
-    if (!useUserStore.getState().users.length)
-      void useUserStore
-        .getState()
-        .syncUsers()
-        .catch(() => {});
+    loadMissingStores("registers", "users");
   }, []);
 
   const names: AccountNames = useMemo(

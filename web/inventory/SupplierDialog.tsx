@@ -1,22 +1,12 @@
 // Adding and editing a supplier; its payment terms set the due days the receive screen uses.
 import { useEffect, useState } from "react";
 import { useTranslation } from "../shell/i18n";
-import { toast } from "../shell/providers/toast";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  Input,
-  Select,
-} from "../ui";
+import { Dialog, DialogContent, DialogHeader, DialogTitle, Field, Input, Select } from "../ui";
 import type { Supplier } from "./inventoryRecords";
-import { showError } from "./pageParts";
+import { saveWithToast } from "./pageParts";
 import { typedNumber } from "./stockMath";
 import { useInventoryStore } from "./useInventoryStore";
+import { SaveFooter } from "./SaveFooter";
 
 export const PAYMENT_TERMS = [
   ["cash", 0, "Cash"],
@@ -83,17 +73,15 @@ export function SupplierDialog({
       creditLimit: typedNumber(form.creditLimit),
       openingBalance: typedNumber(form.openingBalance),
     };
-    try {
-      const store = useInventoryStore.getState();
-      if (supplier === "new") await store.addSupplier(fields);
-      else await store.updateSupplier(supplier.id, fields);
-      toast({ title: t("inventory.sup.saved", "Supplier saved.") });
-      onClose();
-    } catch (error) {
-      showError(t, error);
-    } finally {
-      setSaving(false);
-    }
+    const store = useInventoryStore.getState();
+    await saveWithToast(
+      t,
+      () =>
+        supplier === "new" ? store.addSupplier(fields) : store.updateSupplier(supplier.id, fields),
+      t("inventory.sup.saved", "Supplier saved."),
+      onClose,
+    );
+    setSaving(false);
   };
   const text = (key: keyof typeof empty, label: string, testId?: string) => (
     <Field label={label} required={key === "name"}>
@@ -134,19 +122,13 @@ export function SupplierDialog({
           {text("creditLimit", t("inventory.sup.credit_limit", "Credit Limit"))}
           {text("openingBalance", t("inventory.sup.opening_balance", "Opening Balance"))}
         </div>
-        <DialogFooter>
-          <Button variant="outline" onClick={onClose}>
-            {t("inventory.common.cancel", "Cancel")}
-          </Button>
-          <Button
-            data-testid="supplier-save"
-            loading={saving}
-            disabled={!form.name.trim()}
-            onClick={() => void save()}
-          >
-            {t("inventory.common.save", "Save")}
-          </Button>
-        </DialogFooter>
+        <SaveFooter
+          testId="supplier-save"
+          saving={saving}
+          disabled={!form.name.trim()}
+          onCancel={onClose}
+          onSave={() => void save()}
+        />
       </DialogContent>
     </Dialog>
   );

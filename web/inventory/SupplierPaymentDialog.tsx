@@ -4,24 +4,14 @@ import { recordDate } from "../catalogue/recordFields";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
-import { toast } from "../shell/providers/toast";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  Input,
-  Select,
-} from "../ui";
+import { Dialog, DialogContent, DialogHeader, DialogTitle, Field, Input, Select } from "../ui";
 import type { StockReceipt } from "./inventoryRecords";
-import { showError } from "./pageParts";
+import { saveWithToast } from "./pageParts";
 import { RegisterSelect } from "./RegisterSelect";
 import { METHOD_LABELS } from "./supplierAccount";
 import { typedNumber } from "./stockMath";
 import { applyToOpen, EPSILON, recordSupplierPayment } from "./supplierPayments";
+import { SaveFooter } from "./SaveFooter";
 
 /** A payment applied to the oldest open purchases first; what is left stays on account. */
 export function SupplierPaymentDialog({
@@ -65,23 +55,24 @@ export function SupplierPaymentDialog({
   const save = async () => {
     if (saving || !(a > 0) || !registerId) return;
     setSaving(true);
-    try {
-      await recordSupplierPayment({
-        supplierId,
-        amount: a,
-        method,
-        registerId,
-        note,
-        allocations: applied.filter((x) => x.amount > EPSILON),
-      });
-      toast({ title: t("inventory.supdetail.pay.success", "Payment recorded.") });
-      onOpenChange(false);
-      onDone();
-    } catch (error) {
-      showError(t, error);
-    } finally {
-      setSaving(false);
-    }
+    await saveWithToast(
+      t,
+      () =>
+        recordSupplierPayment({
+          supplierId,
+          amount: a,
+          method,
+          registerId,
+          note,
+          allocations: applied.filter((x) => x.amount > EPSILON),
+        }),
+      t("inventory.supdetail.pay.success", "Payment recorded."),
+      () => {
+        onOpenChange(false);
+        onDone();
+      },
+    );
+    setSaving(false);
   };
   return (
     <Dialog open={open} onOpenChange={onOpenChange}>
@@ -141,19 +132,14 @@ export function SupplierPaymentDialog({
             })}
           </p>
         ) : null}
-        <DialogFooter>
-          <Button variant="outline" onClick={() => onOpenChange(false)}>
-            {t("inventory.common.cancel", "Cancel")}
-          </Button>
-          <Button
-            data-testid="payment-save"
-            loading={saving}
-            disabled={!(a > 0) || !registerId}
-            onClick={() => void save()}
-          >
-            {t("inventory.supdetail.pay.save", "Record Payment")}
-          </Button>
-        </DialogFooter>
+        <SaveFooter
+          testId="payment-save"
+          saving={saving}
+          disabled={!(a > 0) || !registerId}
+          label={t("inventory.supdetail.pay.save", "Record Payment")}
+          onCancel={() => onOpenChange(false)}
+          onSave={() => void save()}
+        />
       </DialogContent>
     </Dialog>
   );

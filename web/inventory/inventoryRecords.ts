@@ -94,7 +94,31 @@ export interface ReceiptLine {
   qty: number;
   unitCost: number;
 }
-export interface StockReceipt {
+/**
+ * Where a stock receipt or a supplier payment stands. A cancelled entry is kept, with who
+ * cancelled it and when; `reversesId` names the entry a reversing one undoes.
+ */
+export interface EntryStanding {
+  status: "active" | "cancelled";
+  cancelledAt: string;
+  cancelledBy: string;
+  reversesId: string;
+  created: string;
+  updated: string;
+}
+
+export function standingOf(r: RecordModel): EntryStanding {
+  return {
+    status: text(r.status) === "cancelled" ? "cancelled" : "active",
+    cancelledAt: text(r.cancelled_at),
+    cancelledBy: text(r.cancelled_by),
+    reversesId: text(r.reverses_id),
+    created: text(r.created),
+    updated: text(r.updated),
+  };
+}
+
+export interface StockReceipt extends EntryStanding {
   id: string;
   supplierId: string;
   date: string;
@@ -107,12 +131,6 @@ export interface StockReceipt {
   paymentMethod: string;
   registerId: string;
   dueDate: string;
-  status: "active" | "cancelled";
-  cancelledAt: string;
-  cancelledBy: string;
-  reversesId: string;
-  created: string;
-  updated: string;
 }
 
 export interface CountLine {
@@ -270,12 +288,7 @@ export function receiptOf(r: RecordModel): StockReceipt {
     paymentMethod: text(r.payment_method),
     registerId: text(r.register_id),
     dueDate: text(r.due_date),
-    status: text(r.status) === "cancelled" ? "cancelled" : "active",
-    cancelledAt: text(r.cancelled_at),
-    cancelledBy: text(r.cancelled_by),
-    reversesId: text(r.reverses_id),
-    created: text(r.created),
-    updated: text(r.updated),
+    ...standingOf(r),
   };
 }
 

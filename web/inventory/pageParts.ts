@@ -2,7 +2,7 @@
 import { endOfDay, startOfDay } from "date-fns";
 import { messageOf } from "../shell/errorMessage";
 import type { Translate } from "../shell/i18n";
-import { toastError } from "../shell/providers/toast";
+import { toast, toastError } from "../shell/providers/toast";
 import type { DateRange } from "../shell/dateRanges";
 import type { StockMovement } from "./inventoryRecords";
 
@@ -27,6 +27,25 @@ export function movementLabel(t: Translate, type: StockMovement["type"]): string
 
 export function showError(t: Translate, error: unknown): void {
   toastError(t("common.error", "Error"), messageOf(error));
+}
+
+/**
+ * A dialog's write: once the store has it, the `saved` toast and `done` (the dialog closes); a
+ * refusal is shown and the dialog keeps what was typed.
+ */
+export async function saveWithToast(
+  t: Translate,
+  write: () => Promise<unknown>,
+  saved: string,
+  done: () => void,
+): Promise<void> {
+  try {
+    await write();
+    toast({ title: saved });
+    done();
+  } catch (error) {
+    showError(t, error);
+  }
 }
 
 /** The quantity as the lists show it: "-" for out, "+" for in, then the unit. */

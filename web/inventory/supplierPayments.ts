@@ -4,11 +4,16 @@ import type { RecordModel } from "pocketbase";
 import { num, recordDate, text } from "../catalogue/recordFields";
 import { pb } from "../shell/pb";
 import { readAll, stockReceiptsApi, suppliersApi, type ReceiptChanges } from "./inventoryApi";
-import type { StockReceipt, Supplier } from "./inventoryRecords";
+import {
+  standingOf,
+  type EntryStanding,
+  type StockReceipt,
+  type Supplier,
+} from "./inventoryRecords";
 
 export const EPSILON = 0.000000001;
 
-export interface SupplierPayment {
+export interface SupplierPayment extends EntryStanding {
   id: string;
   supplierId: string;
   amount: number;
@@ -19,12 +24,6 @@ export interface SupplierPayment {
   note: string;
   date: string;
   userId: string;
-  status: "active" | "cancelled";
-  cancelledAt: string;
-  cancelledBy: string;
-  reversesId: string;
-  created: string;
-  updated: string;
 }
 export interface PaymentAllocation {
   id: string;
@@ -48,12 +47,7 @@ export function paymentOf(r: RecordModel): SupplierPayment {
     note: text(r.note),
     date: text(r.date),
     userId: text(r.user_id),
-    status: text(r.status) === "cancelled" ? "cancelled" : "active",
-    cancelledAt: text(r.cancelled_at),
-    cancelledBy: text(r.cancelled_by),
-    reversesId: text(r.reverses_id),
-    created: text(r.created),
-    updated: text(r.updated),
+    ...standingOf(r),
   };
 }
 

@@ -1,13 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 
-vi.hoisted(() => {
-  const items = new Map<string, string>();
-  globalThis.localStorage = {
-    getItem: (key: string) => items.get(key) ?? null,
-    setItem: (key: string, value: string) => void items.set(key, String(value)),
-    removeItem: (key: string) => void items.delete(key),
-  } as Storage;
-});
+await vi.hoisted(async () => (await import("../shell/testing/pageStorage")).installPageStorage());
 
 // The data server behind the kiosk: each create waits for the test to settle it.
 const server = vi.hoisted(() => ({

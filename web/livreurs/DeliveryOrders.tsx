@@ -93,15 +93,14 @@ function LiveActions({ order, actions }: { order: Order; actions: OrderActions }
   );
 }
 
-export function DeliveryCard({
-  order,
-  customers,
-  actions,
-}: {
+/** A delivery as a card or as a table row: the order, the customers it names, its buttons. */
+interface DeliveryRowProps {
   order: Order;
   customers: readonly ContactCustomer[];
   actions: OrderActions;
-}) {
+}
+
+export function DeliveryCard({ order, customers, actions }: DeliveryRowProps) {
   const { t, language } = useTranslation();
   const { fmt } = useCurrency();
   const who = resolveOrderCustomer(order as OrderInput, customers);
@@ -162,15 +161,7 @@ export function DeliveryCard({
   );
 }
 
-export function DeliveryTableRow({
-  order,
-  customers,
-  actions,
-}: {
-  order: Order;
-  customers: readonly ContactCustomer[];
-  actions: OrderActions;
-}) {
+export function DeliveryTableRow({ order, customers, actions }: DeliveryRowProps) {
   const { t, language } = useTranslation();
   const who = resolveOrderCustomer(order as OrderInput, customers);
   const closed = order.status === "cancelled" || order.status === "completed";

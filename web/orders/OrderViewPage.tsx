@@ -1,7 +1,6 @@
 import { FileSearch, MessageCircle, Pencil, Printer, Save, Trash2, X } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { useLocation, useNavigate } from "react-router";
-import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import { WeightInputModal } from "../pos/cart/WeightInputModal";
 import type { CartLine } from "../pos/cart/cartLines";
@@ -11,7 +10,6 @@ import { ordersApi } from "../pos/orders/ordersApi";
 import type { Order } from "../pos/orders/orderTypes";
 import { printReceiptCounted } from "../pos/payment/printReceiptCounted";
 import { receiptPrintsApi, type ReceiptPrint } from "../pos/payment/receiptPrintsApi";
-import { usePaymentStore } from "../pos/payment/usePaymentStore";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { generateWhatsAppInvoiceUrl, openWhatsAppLink } from "../pos/payment/whatsappInvoice";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -62,6 +60,7 @@ import {
   viewStatusLook,
 } from "./orderView";
 import { useOrderEditor } from "./useOrderEditor";
+import { loadMissingStores, reloadStores } from "../shell/sync/storeLoads";
 
 const EDIT_RIGHT = "sales.invoices.edit";
 /** The key a line's refused price is marked by, before the line's cart id. */
@@ -150,17 +149,9 @@ export default function OrderViewPage() {
         toastError(t("common.error", "Error"), t("orders.view.error_load", "Failed to load order"));
         setState("missing");
       });
-    const registers = useCashRegisterStore.getState();
-    if (registers.registers.length === 0) registers.syncRegisters().catch(() => {});
-    usePaymentStore
-      .getState()
-      .syncPayments()
-      .catch(() => {});
-    if (useCustomerStore.getState().customers.length === 0)
-      useCustomerStore
-        .getState()
-        .syncCustomers()
-        .catch(() => {});
+    loadMissingStores("registers");
+    reloadStores("payments");
+    loadMissingStores("customers");
     // t is stable per language; the load follows the id only.
   }, [id, loadPrints]); // eslint-disable-line react-hooks/exhaustive-deps
 

@@ -28,6 +28,7 @@ import {
   type RecoveryResult,
 } from "./recoveryRun";
 import { OrderNumber } from "../shell/format/bidi";
+import { reloadStores } from "../shell/sync/storeLoads";
 
 type Step = "summary" | "action" | "destination" | "confirm" | "running" | "done";
 const HELD =
@@ -89,10 +90,7 @@ export function RecoveryWizard({
     setResult(null);
     stop.current = false;
     deskApi.recoverySummary().then(setSummary, () => setSummary("failed"));
-    useCashRegisterStore
-      .getState()
-      .syncRegisters()
-      .catch(() => {});
+    reloadStores("registers");
   }
 
   // Every opening starts over with a fresh summary.

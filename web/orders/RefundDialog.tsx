@@ -21,6 +21,7 @@ import {
 } from "../ui";
 import { deskApi, routeErrorCode } from "./deskApi";
 import { pinDigits, refundErrorText } from "./orderDesk";
+import { reloadStores } from "../shell/sync/storeLoads";
 
 interface Props {
   order: OrderListRow | null;
@@ -91,10 +92,7 @@ export function RefundDialog({ order, onClose, onDone }: Props) {
       });
       onClose();
       onDone();
-      useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
+      reloadStores("registers");
     } catch (error) {
       const code = routeErrorCode(error);
       if (code === "already_refunded") {

@@ -1,7 +1,6 @@
 // The order page's edit mode: one working copy, line changes written at once (one write in
 // flight, the newest queued), order-level changes written with the next write or by Save.
 import { useCallback, useMemo, useRef, useState } from "react";
-import { useCustomerStore } from "../customers/useCustomerStore";
 import { withReceived, type CartLine } from "../pos/cart/cartLines";
 import { numberOrZero } from "../pos/orders/minorUnits";
 import type { Order } from "../pos/orders/orderTypes";
@@ -27,6 +26,7 @@ import {
   withTotals,
   type PickableProduct,
 } from "./orderEdit";
+import { reloadStores } from "../shell/sync/storeLoads";
 
 export type OrderChanges = Partial<
   Pick<
@@ -123,10 +123,7 @@ export function useOrderEditor(loaded: Order | null) {
     if (!loaded) return;
     stamp.current = loaded.updated;
     setDraft(workingCopy(loaded));
-    useCustomerStore
-      .getState()
-      .syncCustomers()
-      .catch(() => {});
+    reloadStores("customers");
   }, [loaded, setDraft]);
 
   const cancel = useCallback(() => setDraft(null), [setDraft]);

@@ -1,15 +1,15 @@
 import { format } from "date-fns";
-import { Download, Lock, Printer, RefreshCw } from "lucide-react";
+import { Download, Printer, RefreshCw } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
-import { useCustomerStore } from "../customers/useCustomerStore";
 import { METHOD_TERM } from "../pos/orders/orderConstants";
 import {
   CASH_METHODS,
   methodLabelOf,
   methodOptions as reportMethodOptions,
 } from "../reports/methodOptions";
+import { ReportsDenied } from "../reports/ReportsDenied";
 import {
   lineCharsForWidth,
   resolveEscposTarget,
@@ -33,7 +33,6 @@ import {
   CardHeader,
   CardTitle,
   DateRangePicker,
-  EmptyState,
   PageHeader,
   Progress,
   SearchableSelect,
@@ -57,6 +56,7 @@ import {
   START_TIMES,
 } from "./ownerRange";
 import { useOwnerAnalytics } from "./useOwnerAnalytics";
+import { loadMissingStores } from "../shell/sync/storeLoads";
 
 const DEBOUNCE_MS = 300;
 
@@ -83,21 +83,7 @@ export default function OwnerAnalyticsPage() {
   const printingRef = useRef(false);
 
   useEffect(() => {
-    if (!useCashRegisterStore.getState().registers.length)
-      useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
-    if (!useUserStore.getState().users.length)
-      useUserStore
-        .getState()
-        .syncUsers()
-        .catch(() => {});
-    if (!useCustomerStore.getState().customers.length)
-      useCustomerStore
-        .getState()
-        .syncCustomers()
-        .catch(() => {});
+    loadMissingStores("registers", "users", "customers");
   }, []);
   // A start after the end never reaches the figures; a valid range does after 300 ms of quiet.
   useEffect(() => {
@@ -131,20 +117,7 @@ export default function OwnerAnalyticsPage() {
     .join("  ·  ");
 
   if (!isMounted) return null;
-  if (!check("analytics.owner.view"))
-    return (
-      <div className="flex min-h-screen items-center justify-center">
-        <EmptyState
-          icon={<Lock />}
-          title={t("reports.access_denied", "Access Denied")}
-          description={t(
-            "reports.no_permission_view",
-            "You do not have permission to view reports.",
-          )}
-          action={<Button onClick={() => navigate(-1)}>{t("common.back", "Back")}</Button>}
-        />
-      </div>
-    );
+  if (!check("analytics.owner.view")) return <ReportsDenied />;
 
   const print = async () => {
     if (printingRef.current) return;

@@ -9,6 +9,7 @@ import {
   boldLine,
   boldNameLine,
   latinGroupTitle,
+  latinPagerAndTime,
   latinTotalRows,
   orderMessage,
   rasterText,
@@ -41,7 +42,6 @@ import {
   kitchenDeliveryAddress,
   latinOrderType,
   ownLineTotal,
-  localDateTime,
   quantityText,
   selectionName,
   tableNameOf,
@@ -171,10 +171,7 @@ async function latinKitchen(
     solidSep(doc, ctx);
   }
 
-  await pagerBlock(doc, ctx, order.pagerNumber, false);
-  await centered(doc, ctx, localDateTime(order.timestamp, asText(ctx.language) || undefined), {
-    bold: true,
-  });
+  await latinPagerAndTime(doc, ctx, order);
   const texts = userTexts(order);
   if (texts.length === 1) await boldNameLine(doc, ctx, texts[0]);
   else await kv(doc, ctx, texts[0], texts.slice(1).join("  "), { bold: true });

@@ -227,6 +227,18 @@ async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): P
   await orderMessage(doc, ctx, order.note);
 }
 
+/** Under a Latin ticket's order type: the guest pager, if any, then the order's date and time. */
+export async function latinPagerAndTime(
+  doc: Doc,
+  ctx: TicketContext,
+  order: PrintedOrder,
+): Promise<void> {
+  await pagerBlock(doc, ctx, order.pagerNumber, false);
+  await centered(doc, ctx, localDateTime(order.timestamp, asText(ctx.language) || undefined), {
+    bold: true,
+  });
+}
+
 async function latinReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext): Promise<void> {
   if (ctx.duplicateLabel) await duplicateBanner(doc, ctx, asText(ctx.duplicateLabel));
   await headerBlock(doc, ctx);
@@ -250,10 +262,7 @@ async function latinReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext): 
     solidSep(doc, ctx);
   }
 
-  await pagerBlock(doc, ctx, order.pagerNumber, false);
-  await centered(doc, ctx, localDateTime(order.timestamp, asText(ctx.language) || undefined), {
-    bold: true,
-  });
+  await latinPagerAndTime(doc, ctx, order);
   await userLines(doc, ctx, order);
   await latinCustomerBlock(doc, ctx, order);
 

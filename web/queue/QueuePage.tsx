@@ -8,6 +8,7 @@ import { isRightToLeft, useTranslation } from "../shell/i18n";
 import { cn } from "../ui";
 import { announceReady } from "./announce";
 import { CallKeys, preparingOrders, readyOrders, tileFontPx, tileNumber } from "./queueBoard";
+import { reloadStores } from "../shell/sync/storeLoads";
 
 export default function QueuePage() {
   const { language } = useTranslation();
@@ -20,10 +21,7 @@ export default function QueuePage() {
 
   // The shell's orders subscription keeps the list live; the board reads only the list.
   useEffect(() => {
-    useOrdersStore
-      .getState()
-      .syncOrders()
-      .catch(() => {});
+    reloadStores("orders");
     const tick = setInterval(() => setNow(Date.now()), 1000);
     return () => clearInterval(tick);
   }, []);

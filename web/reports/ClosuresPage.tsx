@@ -1,5 +1,5 @@
 import { endOfDay, format, startOfDay } from "date-fns";
-import { ArrowLeft, FileX, Lock, Printer, RotateCcw, Trash2 } from "lucide-react";
+import { ArrowLeft, FileX, Printer, RotateCcw, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
@@ -28,6 +28,7 @@ import {
   TableRow,
   cn,
 } from "../ui";
+import { ReportsDenied } from "./ReportsDenied";
 import {
   distinct,
   filterClosures,
@@ -80,20 +81,7 @@ export default function ClosuresPage() {
       .finally(() => mine === load.current && setLoading(false));
   }, [savedAt, t]);
 
-  if (isMounted && !check("report_z_view"))
-    return (
-      <div className="flex min-h-screen items-center justify-center">
-        <EmptyState
-          icon={<Lock />}
-          title={t("reports.access_denied", "Access Denied")}
-          description={t(
-            "reports.no_permission_view",
-            "You do not have permission to view reports.",
-          )}
-          action={<Button onClick={() => navigate(-1)}>{t("common.back", "Back")}</Button>}
-        />
-      </div>
-    );
+  if (isMounted && !check("report_z_view")) return <ReportsDenied />;
 
   const pm = check("reports.z_report.payment_methods");
   const has = (section: string) => check(`reports.z_report.${section}`);

@@ -1,6 +1,6 @@
 import { format } from "date-fns";
 import { Z_MASK } from "../printing/zReport";
-import { Calculator, ChevronDown, Download, Eye, History, Lock, Printer } from "lucide-react";
+import { Calculator, ChevronDown, Download, Eye, History, Printer } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
@@ -15,7 +15,8 @@ import { BottomNav } from "../shell/header/BottomNav";
 import { messageOf } from "../shell/errorMessage";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
-import { Badge, Button, ConfirmDialog, EmptyState, PageHeader } from "../ui";
+import { Badge, Button, ConfirmDialog, PageHeader } from "../ui";
+import { ReportsDenied } from "./ReportsDenied";
 import { CASH_METHODS, methodLabelOf, orderedMethods } from "./methodOptions";
 import { NetCalculationDialog } from "./NetCalculationDialog";
 import { ProfitCards, ReportCards } from "./ReportCards";
@@ -37,6 +38,7 @@ import { buildSalesCsv, salesCsvName } from "./salesCsv";
 import { useSalesReport } from "./useSalesReport";
 import { figureChanges, storedChanges, type FigureChange } from "./closureCheck";
 import { zreportSnapshotsApi } from "./zreportSnapshotsApi";
+import { loadMissingStores } from "../shell/sync/storeLoads";
 
 /** The /reports screen: the sales report and Z report of a range, its printouts and closures. */
 export default function ReportsPage() {
@@ -73,16 +75,7 @@ export default function ReportsPage() {
   const change = (next: Partial<ReportFilterState>) => setFilters((f) => ({ ...f, ...next }));
 
   useEffect(() => {
-    if (useCashRegisterStore.getState().registers.length === 0)
-      useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
-    if (useUserStore.getState().users.length === 0)
-      useUserStore
-        .getState()
-        .syncUsers()
-        .catch(() => {});
+    loadMissingStores("registers", "users");
   }, []);
 
   // The register and the user live in the address, rewritten in place.
@@ -155,20 +148,7 @@ export default function ReportsPage() {
   };
 
   if (!isMounted) return null;
-  if (!check("report_z_view"))
-    return (
-      <div className="flex min-h-screen items-center justify-center" data-testid="reports-denied">
-        <EmptyState
-          icon={<Lock />}
-          title={t("reports.access_denied", "Access Denied")}
-          description={t(
-            "reports.no_permission_view",
-            "You do not have permission to view reports.",
-          )}
-          action={<Button onClick={() => navigate(-1)}>{t("common.back", "Back")}</Button>}
-        />
-      </div>
-    );
+  if (!check("report_z_view")) return <ReportsDenied testId="reports-denied" />;
 
   const printZ = () => {
     if (printing || !has("print") || !figures) return;

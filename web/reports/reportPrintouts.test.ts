@@ -208,6 +208,9 @@ describe("a closure rebuilt for printing", () => {
       (m) => m,
     );
     expect(line(order, "Collected Sales")?.totalPrice).toBe(30);
+    // A closure keeps no paid count nor partial remainder: the block leaves those lines out.
+    expect(line(order, "Paid Orders")).toBeUndefined();
+    expect(line(order, "  Remaining (Partial)")).toBeUndefined();
     expect(line(order, "Net Cash")?.note).toBe(Z_MASK);
     expect(line(order, "Total Sales")?.totalPrice).toBe(30);
   });

@@ -1,6 +1,7 @@
 // The sales report's printouts as pseudo-orders: the Z report, the products and waiters reports,
 // and the Z report rebuilt from a saved closure. A figure the printing user may not see is the
 // mask, on paper as on screen.
+import type { OwnerAnalytics } from "../owner-analytics/ownerAnalyticsApi";
 import type { Translate } from "../shell/i18n";
 import type { SalesFigures } from "./reportsApi";
 import {
@@ -21,18 +22,11 @@ import { methodLabelOf } from "./methodOptions";
 /** Whether the printing user holds `reports.z_report.<section>`. */
 export type SectionCheck = (section: string) => boolean;
 
-/** The owner's profitability block, as the analytics route answers it. */
-export interface Profitability {
-  revenue: number;
-  pendingRevenue: number;
-  refunds: number;
-  cogs: number;
-  grossProfit: number;
-  operatingExpenses: number;
-  waste: number;
-  netProfit: number;
-  profitMargin: number;
-}
+/** The owner's profitability block, as the analytics route answers it: the figures the Z report prints. */
+export type Profitability = Omit<
+  OwnerAnalytics["profitability"],
+  "partialRemaining" | "outstandingCredit" | "hasData"
+>;
 
 export interface PrintContext {
   t: Translate;
@@ -94,6 +88,62 @@ interface Drawer {
 }
 
 /** The drawer holds the cash only; the card and app takings follow it, by method. */
+/** What came into the drawers and what went out, the latter split by kind. */
+function cashFlowLines(
+  t: Translate,
+  pm: boolean,
+  f: { cashIn: number; cashOut: number; supplierPayments: number; expenses: number; other: number },
+): ReportLine[] {
+  return [
+    maskedLine(t("reports.total_encaissement", "Total Encaissement"), f.cashIn, pm),
+    maskedLine(t("reports.total_decaissement", "Total Décaissement"), f.cashOut, pm),
+    maskedLine(
+      indented(t("reports.dec_supplier_payments", "Supplier Payments")),
+      f.supplierPayments,
+      pm,
+    ),
+    maskedLine(indented(t("reports.dec_expenses", "Operating Expenses")), f.expenses, pm),
+    maskedLine(indented(t("reports.dec_other", "Other Cash Out")), f.other, pm),
+  ];
+}
+
+/** The block of sales not yet paid; a saved closure keeps no paid count nor partial remainder. */
+function pendingLines(
+  t: Translate,
+  f: {
+    collected: number;
+    pending: number;
+    paidOrders?: number;
+    partialOrders: number;
+    partialRemaining?: number;
+    pendingOrders: number;
+    outstandingCredit: number;
+    totalOrders: number;
+  },
+): ReportLine[] {
+  return [
+    header(framed(t("zreport.pending_payments", "Pending Payments"))),
+    valueLine(t("zreport.collected_sales", "Collected Sales"), f.collected),
+    valueLine(t("zreport.pending_sales", "Pending Sales"), f.pending),
+    ...(f.paidOrders === undefined
+      ? []
+      : [countLine(t("reports.paid_orders", "Paid Orders"), f.paidOrders)]),
+    countLine(t("reports.partial_orders", "Partially Paid"), f.partialOrders),
+    ...(f.partialRemaining === undefined
+      ? []
+      : [
+          valueLine(
+            indented(t("reports.partial_remaining", "Remaining (Partial)")),
+            f.partialRemaining,
+          ),
+        ]),
+    countLine(t("reports.pending_orders", "Pending Orders"), f.pendingOrders),
+    valueLine(t("reports.outstanding_credit", "Outstanding Customer Credit"), f.outstandingCredit),
+    countLine(t("reports.total_orders", "Total Orders"), f.totalOrders),
+    { ...noteLine("", t("zreport.pending_note", PENDING_NOTE)), isNote: true },
+  ];
+}
+
 function drawerLines(t: Translate, pm: boolean, d: Drawer, takings: Takings): ReportLine[] {
   const label = methodLabelOf(t);
   return [
@@ -169,15 +219,13 @@ export function buildZReportOrder(
     maskedLine(indented(t("zreport.refunds", "Refunds")), -fig.refunds, has("refunds")),
     maskedLine(t("reports.total_sales", "Total Sales"), fig.netSales, has("net_sales")),
     countLine(t("reports.total_guests", "Total Guests"), fig.totalGuests),
-    maskedLine(t("reports.total_encaissement", "Total Encaissement"), fig.totalEncaissement, pm),
-    maskedLine(t("reports.total_decaissement", "Total Décaissement"), fig.totalDecaissement, pm),
-    maskedLine(
-      indented(t("reports.dec_supplier_payments", "Supplier Payments")),
-      fig.cashOut.supplierPayments,
-      pm,
-    ),
-    maskedLine(indented(t("reports.dec_expenses", "Operating Expenses")), fig.totalExpenses, pm),
-    maskedLine(indented(t("reports.dec_other", "Other Cash Out")), fig.cashOut.other, pm),
+    ...cashFlowLines(t, pm, {
+      cashIn: fig.totalEncaissement,
+      cashOut: fig.totalDecaissement,
+      supplierPayments: fig.cashOut.supplierPayments,
+      expenses: fig.totalExpenses,
+      other: fig.cashOut.other,
+    }),
     maskedLine(t("reports.term_sales", "Term Sales"), fig.termSales, has("sales_summary")),
     maskedLine(t("reports.total_expenses", "Total Expenses"), fig.totalExpenses, pm),
     maskedLine(t("reports.total_waste", "Total Waste"), fig.waste, has("inventory_summary")),
@@ -210,22 +258,16 @@ export function buildZReportOrder(
   );
   if (has("net_sales")) {
     items.push(
-      header(framed(t("zreport.pending_payments", "Pending Payments"))),
-      valueLine(t("zreport.collected_sales", "Collected Sales"), fig.collectedSales),
-      valueLine(t("zreport.pending_sales", "Pending Sales"), fig.pendingAmount),
-      countLine(t("reports.paid_orders", "Paid Orders"), fig.paidOrders),
-      countLine(t("reports.partial_orders", "Partially Paid"), fig.partialOrders),
-      valueLine(
-        indented(t("reports.partial_remaining", "Remaining (Partial)")),
-        fig.partialRemaining,
-      ),
-      countLine(t("reports.pending_orders", "Pending Orders"), fig.pendingOrders),
-      valueLine(
-        t("reports.outstanding_credit", "Outstanding Customer Credit"),
-        fig.outstandingCredit,
-      ),
-      countLine(t("reports.total_orders", "Total Orders"), fig.totalTransactions),
-      { ...noteLine("", t("zreport.pending_note", PENDING_NOTE)), isNote: true },
+      ...pendingLines(t, {
+        collected: fig.collectedSales,
+        pending: fig.pendingAmount,
+        paidOrders: fig.paidOrders,
+        partialOrders: fig.partialOrders,
+        partialRemaining: fig.partialRemaining,
+        pendingOrders: fig.pendingOrders,
+        outstandingCredit: fig.outstandingCredit,
+        totalOrders: fig.totalTransactions,
+      }),
     );
   }
   return {
@@ -346,15 +388,13 @@ export function buildSnapshotSpoofOrder(
     maskedLine(t("zreport.gross_sales", "Gross Sales"), s.grossSales, has("gross_sales")),
     maskedLine(indented(t("zreport.refunds", "Refunds")), -s.refunds, has("refunds")),
     maskedLine(t("reports.total_sales", "Total Sales"), s.netSales, has("net_sales")),
-    maskedLine(t("reports.total_encaissement", "Total Encaissement"), s.totalEncaissement, pm),
-    maskedLine(t("reports.total_decaissement", "Total Décaissement"), s.totalDecaissement, pm),
-    maskedLine(
-      indented(t("reports.dec_supplier_payments", "Supplier Payments")),
-      s.supplierPayments,
-      pm,
-    ),
-    maskedLine(indented(t("reports.dec_expenses", "Operating Expenses")), s.expenses, pm),
-    maskedLine(indented(t("reports.dec_other", "Other Cash Out")), s.otherDecaissement, pm),
+    ...cashFlowLines(t, pm, {
+      cashIn: s.totalEncaissement,
+      cashOut: s.totalDecaissement,
+      supplierPayments: s.supplierPayments,
+      expenses: s.expenses,
+      other: s.otherDecaissement,
+    }),
     maskedLine(t("reports.total_expenses", "Total Expenses"), s.expenses, pm),
     maskedLine(t("reports.total_waste", "Total Waste"), s.totalWaste, has("inventory_summary")),
     maskedLine(t("reports.net_cash", "Net Cash"), s.netTotal, pm),
@@ -376,17 +416,14 @@ export function buildSnapshotSpoofOrder(
     s.pendingTotal > 0 || s.outstandingCredit > 0 || s.pendingOrders > 0 || s.partialOrders > 0;
   if (pending && has("net_sales")) {
     items.push(
-      header(framed(t("zreport.pending_payments", "Pending Payments"))),
-      valueLine(t("zreport.collected_sales", "Collected Sales"), s.netSales),
-      valueLine(t("zreport.pending_sales", "Pending Sales"), s.pendingTotal),
-      countLine(t("reports.partial_orders", "Partially Paid"), s.partialOrders),
-      countLine(t("reports.pending_orders", "Pending Orders"), s.pendingOrders),
-      valueLine(
-        t("reports.outstanding_credit", "Outstanding Customer Credit"),
-        s.outstandingCredit,
-      ),
-      countLine(t("reports.total_orders", "Total Orders"), s.totalTransactions),
-      { ...noteLine("", t("zreport.pending_note", PENDING_NOTE)), isNote: true },
+      ...pendingLines(t, {
+        collected: s.netSales,
+        pending: s.pendingTotal,
+        partialOrders: s.partialOrders,
+        pendingOrders: s.pendingOrders,
+        outstandingCredit: s.outstandingCredit,
+        totalOrders: s.totalTransactions,
+      }),
     );
   }
   const created = new Date(s.created.replace(" ", "T"));

@@ -8,20 +8,10 @@ import {
   whatsappLink,
   whatsappMessage,
 } from "./reservationsPage";
+import { testReservation } from "./testing/reservation";
 
-const r = (id: string, fields: Partial<Reservation>): Reservation => ({
-  id,
-  customerName: "Lina",
-  customerPhone: "06 12 34 56 78",
-  date: "2026-03-02",
-  time: "20:00",
-  partySize: 2,
-  note: "",
-  status: "pending",
-  tableId: "",
-  tableName: "",
-  ...fields,
-});
+const r = (id: string, fields: Partial<Reservation>): Reservation =>
+  testReservation({ id, customerPhone: "06 12 34 56 78", ...fields });
 
 describe("reservations page", () => {
   it("two days mix by time of day; cancelled ones count in neither summary figure", () => {

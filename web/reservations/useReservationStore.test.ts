@@ -36,20 +36,8 @@ import {
   reservationFromRecord,
 } from "./reservationRecords";
 import { useReservationStore } from "./useReservationStore";
+import { testReservation } from "./testing/reservation";
 
-const booking = (fields: Partial<Reservation>): Reservation => ({
-  id: "r1",
-  customerName: "Lina",
-  customerPhone: "",
-  date: "2026-03-02",
-  time: "20:00",
-  partySize: 2,
-  note: "",
-  status: "pending",
-  tableId: "",
-  tableName: "",
-  ...fields,
-});
 const flush = () => new Promise((r) => setTimeout(r, 0));
 
 beforeEach(() => {
@@ -73,11 +61,13 @@ describe("reservation store", () => {
   it("cancelling an online booking sends the reason as staff note; a local one reports nothing", async () => {
     useReservationStore.setState({
       reservations: [
-        booking({ status: "assigned", cloudReservationId: "c1" }),
-        booking({ id: "r2" }),
+        testReservation({ status: "assigned", cloudReservationId: "c1" }),
+        testReservation({ id: "r2" }),
       ],
     });
-    api.update.mockImplementation(async (id: string) => booking({ id, status: "cancelled" }));
+    api.update.mockImplementation(async (id: string) =>
+      testReservation({ id, status: "cancelled" }),
+    );
     await useReservationStore
       .getState()
       .updateReservation("r1", { status: "cancelled", cancelReason: "No Show" });
@@ -152,7 +142,9 @@ describe("reservation store", () => {
     };
     api.staged = [row, row];
     api.findByCloudId.mockResolvedValue(undefined);
-    api.create.mockImplementation(async () => booking({ id: "new1", cloudReservationId: "c9" }));
+    api.create.mockImplementation(async () =>
+      testReservation({ id: "new1", cloudReservationId: "c9" }),
+    );
     await useReservationStore.getState().subscribeToCloudReservations();
     await flush();
     await flush();
@@ -166,7 +158,7 @@ describe("reservation store", () => {
     api.staged = [{ id: "row2", cloudId: "c5", status: "pending", payload: { id: "c5" } }];
     api.findByCloudId
       .mockResolvedValueOnce(undefined)
-      .mockResolvedValueOnce(booking({ id: "theirs" }));
+      .mockResolvedValueOnce(testReservation({ id: "theirs" }));
     api.create.mockRejectedValue({
       response: { data: { cloud_reservation_id: { code: "validation_not_unique" } } },
     });

@@ -1,5 +1,6 @@
 // The customer display and cash drawer managers load on demand; their module registers the
 // loaders here, so the settings store imports nothing that is not built yet.
+import type { LocalSettings } from "./settingsDefaults";
 
 export interface CustomerDisplayConfig {
   port: string;
@@ -9,6 +10,18 @@ export interface CustomerDisplayConfig {
   dataBits: number;
   // "utf-8" (also when absent or unknown), "ascii" or "cp1256".
   encoding?: string;
+}
+
+/** The display's line as the settings keep it. */
+export function displayConfig(s: LocalSettings): CustomerDisplayConfig {
+  return {
+    port: s.customerDisplayPort,
+    baudRate: s.customerDisplayBaudRate,
+    parity: s.customerDisplayParity,
+    stopBits: s.customerDisplayStopBits,
+    dataBits: s.customerDisplayDataBits,
+    encoding: s.customerDisplayEncoding,
+  };
 }
 
 export interface CashDrawerConfig {

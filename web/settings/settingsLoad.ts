@@ -1,7 +1,7 @@
 // Pure rules by which syncData turns what it read into the store's state.
 import type { CategoryRecord } from "../catalogue/categoriesApi";
 import { PLACEHOLDER_IMAGE } from "../catalogue/picture";
-import type { ProductOption, ProductRecord } from "../catalogue/productsApi";
+import type { ProductRecord } from "../catalogue/productsApi";
 import { normalizePrintConfigs } from "../printing/printConfig";
 import { mergeBusinessProfile, type BusinessProfile } from "./mergeBusinessProfile";
 import { settingsApi } from "./settingsApi";
@@ -233,32 +233,34 @@ export function categoryToStore(c: CategoryRecord & { status?: unknown }): Categ
   return out;
 }
 
-/** A product as the store caches it. */
-export interface Product {
-  id: string;
-  name: string;
+/** A product as the store caches it: most fields as the record has them, a few renamed or eased. */
+export interface Product extends Pick<
+  ProductRecord,
+  | "id"
+  | "name"
+  | "price"
+  | "variants"
+  | "addons"
+  | "supplementIds"
+  | "ingredients"
+  | "allergens"
+  | "cookingTime"
+  | "calories"
+  | "nutritionInfo"
+  | "kitchenStationId"
+  | "isWeight"
+  | "weightUnit"
+  | "minWeight"
+  | "maxWeight"
+  | "sortOrder"
+  | "trackInventory"
+> {
   categoryId: string;
   category: string;
-  price: number;
   costPrice: number;
   image: string;
   availability: string;
-  variants: ProductOption[];
-  addons: ProductOption[];
-  supplementIds: string[];
-  ingredients: string[];
-  allergens: string[];
-  cookingTime: number;
-  calories: number;
-  nutritionInfo: string;
   kitchenPrinterId?: string;
-  kitchenStationId?: string;
-  isWeight: boolean;
-  weightUnit: string;
-  minWeight: number;
-  maxWeight: number;
-  sortOrder: number;
-  trackInventory: boolean;
 }
 
 export function productToStore(p: ProductRecord): Product {

@@ -5,6 +5,7 @@ interface Diagnosed<Status> {
   getStatus(): Status;
   subscribeStatus(listener: (status: Status) => void): () => void;
   getLogs(): DeviceLogEntry[];
+  clearLogs(): void;
 }
 
 const REFRESH_MS = 1500;
@@ -54,5 +55,10 @@ export function useDeviceDiagnostics<Status, M extends Diagnosed<Status>, Extra>
     setExtra(readExtra(manager));
   }, [manager]);
 
-  return { manager, status, logs, setLogs, extra, reread };
+  const clearLogs = useCallback(() => {
+    manager?.clearLogs();
+    setLogs([]);
+  }, [manager]);
+
+  return { manager, status, logs, clearLogs, extra, reread };
 }

@@ -17,11 +17,11 @@ import { messageOf } from "../shell/errorMessage";
 import { toastError } from "../shell/providers/toast";
 import { sqlStorageService, type DeviceStore } from "../shell/sqlStorage";
 import {
+  displayConfig,
   loadCashDrawerManager,
   loadCustomerDisplayManager,
   publishCustomerDisplayValues,
   type CashDrawerConfig,
-  type CustomerDisplayConfig,
   type PrinterResolver,
 } from "./deviceManagers";
 import type { BusinessProfile } from "./mergeBusinessProfile";
@@ -519,17 +519,6 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     if (s.cashDrawerAssociatedPrinterId)
       config.associatedPrinterId = s.cashDrawerAssociatedPrinterId;
     return config;
-  }
-
-  function displayConfig(s: LocalSettings): CustomerDisplayConfig {
-    return {
-      port: s.customerDisplayPort,
-      baudRate: s.customerDisplayBaudRate,
-      parity: s.customerDisplayParity,
-      stopBits: s.customerDisplayStopBits,
-      dataBits: s.customerDisplayDataBits,
-      encoding: s.customerDisplayEncoding,
-    };
   }
 
   const resolvePrinter: PrinterResolver = (id) => {
@@ -1193,6 +1182,19 @@ function nonEmpty(value: unknown): boolean {
   return !(Array.isArray(value) && value.length === 0);
 }
 
+// The optional fields a product carries: a create sends those that hold something, an edit each.
+const PRODUCT_EXTRAS = [
+  "variants",
+  "addons",
+  "supplementIds",
+  "ingredients",
+  "allergens",
+  "cookingTime",
+  "calories",
+  "nutritionInfo",
+  "kitchenPrinterId",
+] as const;
+
 /** The fields a new product is created with from its cached form. */
 export function productCreateFields(p: ProductInput): ProductWrite {
   const out: ProductWrite = {
@@ -1210,34 +1212,11 @@ export function productCreateFields(p: ProductInput): ProductWrite {
     trackInventory: p.trackInventory ?? false,
   };
   if (p.image) out.image = p.image;
-  for (const key of [
-    "variants",
-    "addons",
-    "supplementIds",
-    "ingredients",
-    "allergens",
-    "cookingTime",
-    "calories",
-    "nutritionInfo",
-    "kitchenPrinterId",
-    "kitchenStationId",
-  ] as const) {
+  for (const key of [...PRODUCT_EXTRAS, "kitchenStationId"] as const) {
     if (nonEmpty(p[key])) (out as Record<string, unknown>)[key] = p[key];
   }
   return out;
 }
-
-const PRODUCT_EXTRAS = [
-  "variants",
-  "addons",
-  "supplementIds",
-  "ingredients",
-  "allergens",
-  "cookingTime",
-  "calories",
-  "nutritionInfo",
-  "kitchenPrinterId",
-] as const;
 
 /** Every field the product is edited by, empty lists and zeros included; no description or stock. */
 function productEditedFields(p: ProductInput): ProductWrite {

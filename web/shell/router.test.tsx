@@ -3,14 +3,12 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { lazy } from "react";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { resetAccessReuseForTests } from "./access/sessionGuard";
-import { fakeToken, installFakeFetch } from "./access/testing/fakeFetch";
 import { useUserStore } from "./access/userStore";
 import { pb } from "./pb";
 import { shellRouteObjects } from "./router";
 import { appRoutes, type AppRoute } from "./routes";
-import { testMember } from "./access/testing/member";
 import { clearSyncRegistry } from "./sync/syncRegistry";
+import { signInTestMember } from "./access/testing/signedIn";
 
 function Till() {
   return <p data-testid="till">till</p>;
@@ -36,16 +34,7 @@ function show(path: string, routes: readonly AppRoute[] = fixtureRoutes) {
 beforeEach(() => {
   // The layout's data sync is not under test: its stores would open event streams jsdom lacks.
   clearSyncRegistry();
-  installFakeFetch().answerWith(() => ({
-    status: 200,
-    body: { token: fakeToken(), record: { id: "u1", collectionName: "users" } },
-  }));
-  resetAccessReuseForTests();
-  useUserStore.setState({
-    isHydrated: true,
-    currentUser: testMember(),
-  });
-  pb.authStore.save(fakeToken(), null);
+  signInTestMember();
 });
 afterEach(() => {
   cleanup();

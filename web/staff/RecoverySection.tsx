@@ -1,7 +1,6 @@
 import { Copy, Eye, EyeOff, KeyRound, Printer } from "lucide-react";
 import { useEffect, useState } from "react";
 import { recoveryApi } from "../shell/access/recoveryApi";
-import { useUserStore } from "../shell/access/userStore";
 import type { StaffUser } from "../shell/access/usersApi";
 import { useTranslation } from "../shell/i18n";
 import { Badge, Button, cn, Input } from "../ui";
@@ -12,6 +11,7 @@ import { copyText, printAndLog, RecoveryStepUpDialog } from "./RecoveryCodeDialo
 import { recoveryAuditApi, type RecoveryAuditRow } from "./recoveryAuditApi";
 import { printRecoveryAuditLog } from "./recoveryPrint";
 import { auditActionText, auditResultText } from "./recoveryTickets";
+import { reloadStores } from "../shell/sync/storeLoads";
 
 export const CODE_MASK = "••••-••••-••••";
 const SECTION_ROWS = 5;
@@ -84,10 +84,7 @@ export function RecoverySection({ member, visible }: { member: StaffUser; visibl
     setRevealed(true);
     setSetAt(answer.setAt);
     void printAndLog(member.id, answer.code, member.name, t);
-    useUserStore
-      .getState()
-      .syncUsers()
-      .catch(() => {});
+    reloadStores("users");
     setLoaded(false);
     notify({
       title: t("staff.success", "Success"),

@@ -24,14 +24,13 @@ import {
 } from "../ui";
 import { MemberDetails } from "./MemberDetails";
 import { Notice } from "./Notice";
-import { notify } from "./notify";
+import { notify, notifyRefused } from "./notify";
 import { RecoveryCodeDialog } from "./RecoveryCodeDialogs";
 import { RecoverySection } from "./RecoverySection";
 import { RoleAccessEditor } from "./RoleAccessEditor";
 import {
   emptyMemberForm,
   isLastActiveAdmin,
-  isLastAdminError,
   legacyRoleForKey,
   memberFormOf,
   memberPayload,
@@ -40,6 +39,7 @@ import {
   validateMember,
   type MemberForm,
 } from "./staffRules";
+import { reloadStores } from "../shell/sync/storeLoads";
 
 type Section = "details" | "permissions" | "security";
 
@@ -125,26 +125,14 @@ export function StaffModal({
     } catch (error) {
       console.error("Save error:", error);
       setSaving(false);
-      notify({
-        title: t("staff.error", "Error"),
-        description: isLastAdminError(error)
-          ? t(
-              "staff.last_admin_error",
-              "Cannot deactivate or delete the last active administrator. At least one active administrator must always exist.",
-            )
-          : saveErrorText(error, t("staff.save_error", "Failed to save user")),
-        destructive: true,
-      });
+      notifyRefused(t, error, saveErrorText(error, t("staff.save_error", "Failed to save user")));
       return;
     }
     let pinFailed = false;
     if (pin) {
       try {
         await cashDrawerApi.setPin(pin, savedId);
-        void useUserStore
-          .getState()
-          .syncUsers()
-          .catch(() => {});
+        reloadStores("users");
       } catch (error) {
         console.error("[StaffModal] setPin failed:", error);
         pinFailed = true;
@@ -176,10 +164,7 @@ export function StaffModal({
     const answer = savedId ? await recoveryApi.generate(savedId) : null;
     if (answer && answer.ok && "code" in answer && answer.code) {
       // The list was read before the code existed; without this the member shows no code.
-      void useUserStore
-        .getState()
-        .syncUsers()
-        .catch(() => {});
+      reloadStores("users");
       setNewCode({ id: savedId, name: form.username, code: answer.code });
       return;
     }

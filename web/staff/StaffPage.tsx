@@ -8,10 +8,11 @@ import { BottomNav } from "../shell/header/BottomNav";
 import { useTranslation } from "../shell/i18n";
 import { Button, ConfirmDialog, EmptyState, PageHeader, SearchInput } from "../ui";
 import { MemberCard } from "./MemberCard";
-import { notify } from "./notify";
+import { notify, notifyRefused } from "./notify";
 import { RolesManagerDialog } from "./RolesManagerDialog";
 import { StaffModal } from "./StaffModal";
-import { isLastActiveAdmin, isLastAdminError } from "./staffRules";
+import { isLastActiveAdmin } from "./staffRules";
+import { reloadStores } from "../shell/sync/storeLoads";
 
 type Editing = { open: false } | { open: true; member?: StaffUser };
 
@@ -27,10 +28,7 @@ export default function StaffPage() {
   const [deleting, setDeleting] = useState<StaffUser | null>(null);
 
   useEffect(() => {
-    useUserStore
-      .getState()
-      .syncUsers()
-      .catch(() => {});
+    reloadStores("users");
   }, []);
 
   if (!isMounted) return null;
@@ -73,16 +71,7 @@ export default function StaffPage() {
         .syncUsers()
         .catch(() => {});
     } catch (error) {
-      notify({
-        title: t("staff.error", "Error"),
-        description: isLastAdminError(error)
-          ? t(
-              "staff.last_admin_error",
-              "Cannot deactivate or delete the last active administrator. At least one active administrator must always exist.",
-            )
-          : failure,
-        destructive: true,
-      });
+      notifyRefused(t, error, failure);
     }
   };
 

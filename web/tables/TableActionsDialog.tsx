@@ -8,18 +8,10 @@ import { useCurrency } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { toast } from "../shell/providers/toast";
 import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../ui";
-import type { TableCard } from "./floorCards";
+import type { TableCardActions } from "./floorCards";
 import { OrderNumber } from "../shell/format/bidi";
 
-export function TableActionsDialog({
-  card,
-  onClose,
-  onMove,
-}: {
-  card: TableCard | null;
-  onClose(): void;
-  onMove(card: TableCard, orderId: string): void;
-}) {
+export function TableActionsDialog({ card, onClose, onMove }: TableCardActions) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { fmt } = useCurrency();

@@ -17,21 +17,13 @@ import {
   SheetContent,
   Spinner,
 } from "../ui";
-import { activeTableOrder, type TableCard } from "./floorCards";
+import { activeTableOrder, type TableCardActions } from "./floorCards";
 import { assignAndStart, overviewOrder } from "./seating";
 import { OrderNumber } from "../shell/format/bidi";
 
 const DURATIONS = [30, 45, 60, 90];
 
-export function TableSidePanel({
-  card,
-  onClose,
-  onMove,
-}: {
-  card: TableCard | null;
-  onClose(): void;
-  onMove(card: TableCard, orderId: string): void;
-}) {
+export function TableSidePanel({ card, onClose, onMove }: TableCardActions) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const narrow = useIsMobile();

@@ -2,6 +2,13 @@
 import type { Order } from "../pos/orders/orderTypes";
 import type { PosTable, TableStatus } from "../pos/tables/tablesApi";
 
+/** What the table's actions (a dialog on a phone, a side panel beside the floor) are given. */
+export interface TableCardActions {
+  card: TableCard | null;
+  onClose(): void;
+  onMove(card: TableCard, orderId: string): void;
+}
+
 export interface TableCard {
   id: string;
   label: string;

@@ -45,7 +45,11 @@ export type ModalPanelProps = ComponentProps<typeof DialogPrimitive.Content> & {
   hideClose?: boolean;
 };
 
-export type DialogContentProps = ModalPanelProps & { size?: keyof typeof widths };
+export type DialogContentProps = ModalPanelProps & {
+  size?: keyof typeof widths;
+  /** While true, neither Escape nor a press outside closes the panel (its write is under way). */
+  held?: boolean;
+};
 
 /** Portal, dimmed page and the panel with its close corner: the frame of dialogs and sheets. */
 export function ModalPanel({ hideClose = false, className, children, ...props }: ModalPanelProps) {
@@ -70,7 +74,14 @@ export function ModalPanel({ hideClose = false, className, children, ...props }:
  * The centred panel, over a dimmed page. Give it a DialogTitle; without a DialogDescription pass
  * `aria-describedby={undefined}`.
  */
-export function DialogContent({ size = "md", className, ...props }: DialogContentProps) {
+export function DialogContent({
+  size = "md",
+  held = false,
+  className,
+  onEscapeKeyDown,
+  onInteractOutside,
+  ...props
+}: DialogContentProps) {
   return (
     <ModalPanel
       className={cn(
@@ -78,6 +89,14 @@ export function DialogContent({ size = "md", className, ...props }: DialogConten
         widths[size],
         className,
       )}
+      onEscapeKeyDown={(e) => {
+        if (held) e.preventDefault();
+        onEscapeKeyDown?.(e);
+      }}
+      onInteractOutside={(e) => {
+        if (held) e.preventDefault();
+        onInteractOutside?.(e);
+      }}
       {...props}
     />
   );

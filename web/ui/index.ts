@@ -18,6 +18,7 @@ export {
 } from "./Input";
 export { NumberInput, type NumberInputProps } from "./NumberInput";
 export { useRefusedEntries } from "./useRefusedEntries";
+export { useCloseAfter } from "./useCloseAfter";
 export { PasswordInput, type PasswordInputProps } from "./PasswordInput";
 export { SearchInput } from "./SearchInput";
 export {

@@ -60,16 +60,14 @@ export function AvailabilityDot({ product, t }: { product: Product; t: Translate
   );
 }
 
-export function ProductGrid({
-  products,
-  categories,
-  t,
-  ...actions
-}: {
+/** What the grid and the table of products are drawn from. */
+export type ProductListProps = {
   products: readonly Product[];
   categories: readonly Category[];
   t: Translate;
-} & RowActions<Product>) {
+} & RowActions<Product>;
+
+export function ProductGrid({ products, categories, t, ...actions }: ProductListProps) {
   const { fmt } = useCurrency();
   return (
     <VirtualGrid
@@ -101,16 +99,7 @@ export function ProductGrid({
   );
 }
 
-export function ProductTable({
-  products,
-  categories,
-  t,
-  ...actions
-}: {
-  products: readonly Product[];
-  categories: readonly Category[];
-  t: Translate;
-} & RowActions<Product>) {
+export function ProductTable({ products, categories, t, ...actions }: ProductListProps) {
   const { fmt } = useCurrency();
   const columns: Column<Product>[] = [
     {

@@ -8,8 +8,6 @@ import type { OrderListRow } from "../../pos/orders/orderTypes";
 import { paymentsApi, type Payment } from "../../pos/payment/paymentsApi";
 import { printReceiptCounted } from "../../pos/payment/printReceiptCounted";
 import { useLoyaltyStore } from "../../pos/loyalty/useLoyaltyStore";
-import { useOrdersStore } from "../../pos/orders/useOrdersStore";
-import { usePaymentStore } from "../../pos/payment/usePaymentStore";
 import { downloadBlob } from "../../printing/pdfDocuments";
 import { usePermission } from "../../shell/access/usePermission";
 import { useUserStore } from "../../shell/access/userStore";
@@ -39,7 +37,6 @@ import { printLoyaltyTicket, printPaymentTicket } from "../statements/eventTicke
 import { generateStatementPDFBlob } from "../statements/statementPdfs";
 import { printStatementTicket } from "../statements/statementTicket";
 import { buildStatementView } from "../statements/statementView";
-import { useCustomerStore } from "../useCustomerStore";
 import { initials } from "../customerList";
 import { ActivityCard, loyaltyLook } from "./ActivityCard";
 import { sourcesFor, type HistoryTab } from "./activityFeed";
@@ -50,6 +47,7 @@ import { PaymentDialog, registerFor, type PaymentDraft } from "./PaymentDialog";
 import { PointsPanel } from "./PointsPanel";
 import { isFiltered, sourcePage, useActivityFeed, type HistoryFilters } from "./useActivityFeed";
 import { useFinancialHistory } from "./useFinancialHistory";
+import { reloadStores } from "../../shell/sync/storeLoads";
 
 const SEARCH_QUIET_MS = 350;
 const CHIPS: Record<HistoryTab, [id: string, key: string, label: string][]> = {
@@ -125,22 +123,7 @@ export default function FinancialHistoryPage() {
   }, [typed]);
 
   useEffect(() => {
-    useCustomerStore
-      .getState()
-      .syncCustomers()
-      .catch(() => {});
-    useOrdersStore
-      .getState()
-      .syncOrders()
-      .catch(() => {});
-    usePaymentStore
-      .getState()
-      .syncPayments()
-      .catch(() => {});
-    useCashRegisterStore
-      .getState()
-      .syncRegisters()
-      .catch(() => {});
+    reloadStores("customers", "orders", "payments", "registers");
   }, []);
 
   const loadFigures = useCallback(() => {
@@ -261,14 +244,7 @@ export default function FinancialHistoryPage() {
             },
       );
       setPayment(null);
-      usePaymentStore
-        .getState()
-        .syncPayments()
-        .catch(() => {});
-      useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
+      reloadStores("payments", "registers");
       refresh();
     } catch (e) {
       fail(e);
@@ -292,14 +268,7 @@ export default function FinancialHistoryPage() {
           "The payment was removed and the balance recalculated.",
         ),
       });
-      usePaymentStore
-        .getState()
-        .syncPayments()
-        .catch(() => {});
-      useCashRegisterStore
-        .getState()
-        .syncRegisters()
-        .catch(() => {});
+      reloadStores("payments", "registers");
       refresh();
     } catch (e) {
       fail(e);

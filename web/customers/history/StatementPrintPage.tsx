@@ -1,16 +1,14 @@
 import { ArrowLeft, Printer } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
-import { useOrdersStore } from "../../pos/orders/useOrdersStore";
-import { usePaymentStore } from "../../pos/payment/usePaymentStore";
 import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";
 import { toast } from "../../shell/providers/toast";
 import { Button, EmptyState, Spinner } from "../../ui";
 import { handleSmartStatementPrint } from "../../printing/statementPrint";
 import { generateThermalStatementPDFBlob } from "../statements/statementPdfs";
-import { useCustomerStore } from "../useCustomerStore";
 import { useFinancialHistory } from "./useFinancialHistory";
+import { reloadStores } from "../../shell/sync/storeLoads";
 
 const VIEWER = "#zoom=page-width&toolbar=0&navpanes=0&scrollbar=0";
 
@@ -23,18 +21,7 @@ export default function StatementPrintPage() {
   const [url, setUrl] = useState<string | null>(null);
 
   useEffect(() => {
-    useCustomerStore
-      .getState()
-      .syncCustomers()
-      .catch(() => {});
-    useOrdersStore
-      .getState()
-      .syncOrders()
-      .catch(() => {});
-    usePaymentStore
-      .getState()
-      .syncPayments()
-      .catch(() => {});
+    reloadStores("customers", "orders", "payments");
   }, []);
 
   useEffect(() => {

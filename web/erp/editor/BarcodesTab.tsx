@@ -6,21 +6,14 @@ import { useTranslation } from "../../shell/i18n";
 import { toastError } from "../../shell/providers/toast";
 import { Button, Field, Input, Select, Spinner, parseNumberText } from "../../ui";
 import { createBarcode, deleteBarcode, listBarcodesForProduct, listVariants } from "../catalogApi";
-import { resolveSellPrice, type ErpBarcode, type ErpProduct, type ErpVariant } from "../erpRecords";
+import { resolveSellPrice, type ErpBarcode, type ErpVariant } from "../erpRecords";
 import { markIndexStale } from "../useCatalogStore";
+import type { EditorTabProps } from "./editorTab";
 
 const numberOr = (text: string, fallback: number) => parseNumberText(text) ?? fallback;
 
 /** Codes bound to the product's variants; a code may sell a pack at its own price. */
-export function BarcodesTab({
-  product,
-  readOnly,
-  mayEdit,
-}: {
-  product: ErpProduct;
-  readOnly: boolean;
-  mayEdit: boolean;
-}) {
+export function BarcodesTab({ product, readOnly, mayEdit }: EditorTabProps) {
   const { t } = useTranslation();
   const [variants, setVariants] = useState<ErpVariant[] | null>(null);
   const [codes, setCodes] = useState<ErpBarcode[]>([]);

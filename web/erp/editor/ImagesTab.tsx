@@ -6,6 +6,7 @@ import { Button, Label } from "../../ui";
 import { addProductImage, removeProductImage } from "../catalogApi";
 import type { ErpProduct } from "../erpRecords";
 import { markIndexStale } from "../useCatalogStore";
+import type { EditorTabProps } from "./editorTab";
 
 const MAX_IMAGES = 8;
 /** The stored file name is the last path segment of the image's address. */
@@ -17,12 +18,7 @@ export function ImagesTab({
   readOnly,
   mayEdit,
   onChange,
-}: {
-  product: ErpProduct;
-  readOnly: boolean;
-  mayEdit: boolean;
-  onChange(product: ErpProduct): void;
-}) {
+}: EditorTabProps & { onChange(product: ErpProduct): void }) {
   const { t } = useTranslation();
   const [busy, setBusy] = useState(false);
   const picker = useRef<HTMLInputElement>(null);

@@ -13,8 +13,9 @@ import {
   recordOpeningStock,
   updateVariant,
 } from "../catalogApi";
-import { isStockTracked, type ErpProduct, type ErpVariant } from "../erpRecords";
+import { isStockTracked, type ErpVariant } from "../erpRecords";
 import { markIndexStale } from "../useCatalogStore";
+import type { EditorTabProps } from "./editorTab";
 
 interface Draft {
   name: string;
@@ -32,15 +33,7 @@ const draftOf = (v: ErpVariant): Draft => ({
 });
 
 /** The product's sellable units with their prices, cost and stock. */
-export function VariantsTab({
-  product,
-  readOnly,
-  mayEdit,
-}: {
-  product: ErpProduct;
-  readOnly: boolean;
-  mayEdit: boolean;
-}) {
+export function VariantsTab({ product, readOnly, mayEdit }: EditorTabProps) {
   const { t } = useTranslation();
   const { check } = usePermission();
   const [variants, setVariants] = useState<ErpVariant[] | null>(null);

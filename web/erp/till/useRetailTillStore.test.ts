@@ -1,36 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { ClientResponseError } from "pocketbase";
 import { pb } from "../../shell/pb";
-import type { CatalogIndex, ErpProduct, ErpVariant } from "../erpRecords";
+import type { CatalogIndex } from "../erpRecords";
 import { useCatalogStore } from "../useCatalogStore";
 import { matchShortcut } from "./tillShortcuts";
 import { promptNumber } from "./RetailTillScreen";
 import { followRetailCatalog } from "./catalogLive";
 import { useRetailTillStore } from "./useRetailTillStore";
+import { testProduct, testVariant } from "../testing/catalog";
 
-const product: ErpProduct = {
-  id: "p1",
-  itemNumber: "1",
-  name: "Sock",
-  type: "stock",
-  status: "active",
-  tags: [],
-  images: [],
-};
-const variant: ErpVariant = {
-  id: "v1",
-  productId: "p1",
-  name: "Default",
-  sku: "SOCK-1",
-  attributes: null,
-  price: 1.25,
-  cost: 0,
-  avgCost: 0,
-  stock: 0,
-  reorderPoint: 0,
-  status: "active",
-  unit: "pcs",
-};
+const product = testProduct();
+const variant = testVariant({ name: "Default", sku: "SOCK-1", price: 1.25 });
 const index: CatalogIndex = {
   products: [product],
   variants: [variant],

@@ -1,6 +1,5 @@
 import { ClientResponseError } from "pocketbase";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ErpProduct } from "../erpRecords";
 import { workspaceApi, type PageAnswer } from "./workspaceApi";
 import {
   clampWidth,
@@ -12,17 +11,11 @@ import {
   type Preset,
 } from "./workspaceModel";
 import { useProductWorkspaceStore } from "./useProductWorkspaceStore";
+import { testProduct } from "../testing/catalog";
 
 const store = () => useProductWorkspaceStore.getState();
-const product = (n: number): ErpProduct => ({
-  id: `p${n}`,
-  itemNumber: String(n),
-  name: `Product ${n}`,
-  type: "stock",
-  status: "active",
-  tags: [],
-  images: [],
-});
+const product = (n: number) =>
+  testProduct({ id: `p${n}`, itemNumber: String(n), name: `Product ${n}` });
 
 /** A catalogue route over `total` products, answering each page as asked. */
 function fakeRoute(total: number) {

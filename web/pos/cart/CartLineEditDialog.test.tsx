@@ -5,6 +5,7 @@ import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
 import type { CartLine } from "./cartLines";
 import { CartLineEditDialog } from "./CartLineEditDialog";
+import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 
 const line: CartLine = {
   cartId: "l1",
@@ -17,17 +18,9 @@ const line: CartLine = {
   kitchenStatus: "pending",
 };
 
-function narrowWindow(narrow: boolean) {
-  window.matchMedia = (() => ({
-    matches: narrow,
-    addEventListener() {},
-    removeEventListener() {},
-  })) as never;
-}
-
 /** The editor opened on `item` for an administrator, its quantity field chosen. */
 async function openEditor(narrow: boolean, item: CartLine = line) {
-  narrowWindow(narrow);
+  answerMediaQueries(narrow);
   useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
   const onSave = vi.fn();
   render(

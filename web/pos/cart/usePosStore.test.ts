@@ -5,17 +5,12 @@ import { useToastStore } from "../../shell/providers/toast";
 import type { CartLine } from "./cartLines";
 import type { Order } from "../orders/orderTypes";
 import type { Promotion } from "../promotions/promotionTypes";
+import { testPromotion } from "../promotions/testing/promotion";
 
-// Page storage as the web view has it, so what the store persists can be read back.
-const storage = vi.hoisted(() => {
-  const items = new Map<string, string>();
-  globalThis.localStorage = {
-    getItem: (key: string) => items.get(key) ?? null,
-    setItem: (key: string, value: string) => void items.set(key, String(value)),
-    removeItem: (key: string) => void items.delete(key),
-  } as Storage;
-  return items;
-});
+// What the store persists is read back from the page storage.
+const storage = await vi.hoisted(async () =>
+  (await import("../../shell/testing/pageStorage")).installPageStorage(),
+);
 
 // The data server behind the store, as far as these cases reach it.
 const server = vi.hoisted(() => ({
@@ -507,20 +502,12 @@ describe("tables and clearing", () => {
 });
 
 describe("a restored order keeps its discounts", () => {
-  const tenOff = {
+  const tenOff = testPromotion({
     id: "pr10",
     name: "Ten off",
-    isActive: true,
     type: "discount_percent",
     config: { value: 10 },
-    rules: {},
-    autoApply: true,
-    priority: 0,
-    stackable: true,
-    usage_limit: 0,
-    usage_count: 0,
-    usage_per_customer: 0,
-  } as unknown as Promotion;
+  });
   const plate = {
     cartId: "l1",
     id: "p9",

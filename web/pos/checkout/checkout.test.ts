@@ -11,14 +11,9 @@ import type { CartLine } from "../cart/cartLines";
 import type { CheckoutRequest } from "./checkoutApi";
 import type { Order } from "../orders/orderTypes";
 
-vi.hoisted(() => {
-  const items = new Map<string, string>();
-  globalThis.localStorage = {
-    getItem: (key: string) => items.get(key) ?? null,
-    setItem: (key: string, value: string) => void items.set(key, String(value)),
-    removeItem: (key: string) => void items.delete(key),
-  } as Storage;
-});
+await vi.hoisted(async () =>
+  (await import("../../shell/testing/pageStorage")).installPageStorage(),
+);
 
 // The route's answer: the sale as written, its table left alone.
 const sent = vi.hoisted(() => [] as CheckoutRequest[]);

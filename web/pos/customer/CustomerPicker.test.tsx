@@ -5,6 +5,7 @@ import { useCustomerStore, type Customer } from "../../customers/useCustomerStor
 import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
 import { usePosStore } from "../cart/usePosStore";
+import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 
 const balance = vi.hoisted(() => vi.fn(async () => 12));
 vi.mock("../../customers/customersApi", async (actual) => {
@@ -38,11 +39,7 @@ beforeEach(() => {
     disconnect() {}
   } as never;
   window.confirm = () => true;
-  window.matchMedia ??= (() => ({
-    matches: false,
-    addEventListener() {},
-    removeEventListener() {},
-  })) as never;
+  answerMediaQueries();
   balance.mockClear();
   deleted.length = 0;
   usePosStore.setState({ ...initialPos, liveOrderId: "live1", _schedulePersist: () => {} });

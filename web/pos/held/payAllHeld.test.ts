@@ -1,13 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 
-vi.hoisted(() => {
-  const items = new Map<string, string>();
-  globalThis.localStorage = {
-    getItem: (key: string) => items.get(key) ?? null,
-    setItem: (key: string, value: string) => void items.set(key, String(value)),
-    removeItem: (key: string) => void items.delete(key),
-  } as Storage;
-});
+await vi.hoisted(async () =>
+  (await import("../../shell/testing/pageStorage")).installPageStorage(),
+);
 
 // What the server answers per order: an amount charged, or a refusal with its code.
 const server = vi.hoisted(() => ({

@@ -7,6 +7,7 @@ import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
 import { useLanguageStore } from "../../shell/i18n";
 import { useToastStore } from "../../shell/providers/toast";
+import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 
 const api = vi.hoisted(() => ({
   openRequest: vi.fn(),
@@ -30,11 +31,7 @@ const manager = {
 } as unknown as CashDrawerManager;
 
 beforeEach(() => {
-  window.matchMedia ??= (() => ({
-    matches: false,
-    addEventListener() {},
-    removeEventListener() {},
-  })) as never;
+  answerMediaQueries();
   pulses.length = 0;
   hardware = null;
   api.openRequest.mockReset().mockResolvedValue("log1");

@@ -13,6 +13,7 @@ import {
   FormMessage,
   Input,
   cn,
+  useCloseAfter,
 } from "../../ui";
 import { cashDrawerApi, drawerErrorCode } from "./cashDrawerApi";
 import {
@@ -60,11 +61,7 @@ export function DrawerPinDialog({
     setCustom("");
     setError("");
   }, [open]);
-  useEffect(() => {
-    if (phase !== "success") return;
-    const timer = setTimeout(() => onOpenChange(false), CLOSE_AFTER_MS);
-    return () => clearTimeout(timer);
-  }, [phase, onOpenChange]);
+  useCloseAfter(phase === "success", onOpenChange, CLOSE_AFTER_MS);
 
   const registerName = drawerRegisterName(registers);
   const reasonOk = reasonMet(requireReason, reason, custom);
@@ -137,12 +134,7 @@ export function DrawerPinDialog({
   const presetLabel = (key: string, english: string) => t(key, english);
   return (
     <Dialog open={open} onOpenChange={(next) => phase !== "submitting" && onOpenChange(next)}>
-      <DialogContent
-        size="sm"
-        data-testid="drawer-pin-dialog"
-        onEscapeKeyDown={(e) => phase === "submitting" && e.preventDefault()}
-        onInteractOutside={(e) => phase === "submitting" && e.preventDefault()}
-      >
+      <DialogContent size="sm" data-testid="drawer-pin-dialog" held={phase === "submitting"}>
         <DialogHeader>
           <DialogTitle>{t("open_drawer_pin_title", "Open Cash Drawer")}</DialogTitle>
           <DialogDescription>

@@ -1,25 +1,12 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { evaluate } from "./promotionEngine";
+import { testPromotion } from "./testing/promotion";
 import type { EvaluationContext, Promotion, PromotionLine } from "./promotionTypes";
 
 let nextId = 0;
 function promo(over: Partial<Promotion> = {}): Promotion {
   nextId += 1;
-  return {
-    id: `p${nextId}`,
-    name: `Promo ${nextId}`,
-    isActive: true,
-    type: "discount_fixed",
-    config: { value: 1 },
-    rules: {},
-    autoApply: true,
-    priority: 0,
-    stackable: true,
-    usage_limit: 0,
-    usage_count: 0,
-    usage_per_customer: 0,
-    ...over,
-  };
+  return testPromotion({ id: `p${nextId}`, name: `Promo ${nextId}`, ...over });
 }
 
 const lines: PromotionLine[] = [

@@ -1,25 +1,8 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { describeInZones } from "../../shell/testing/timeZones";
 import { isRuleMet } from "./promotionRules";
+import { testPromotion } from "./testing/promotion";
 import type { EvaluationContext, Promotion, PromotionRules } from "./promotionTypes";
-
-function promo(over: Partial<Promotion> = {}): Promotion {
-  return {
-    id: "p1",
-    name: "Test",
-    isActive: true,
-    type: "discount_fixed",
-    config: { value: 1 },
-    rules: {},
-    autoApply: true,
-    priority: 0,
-    stackable: true,
-    usage_limit: 0,
-    usage_count: 0,
-    usage_per_customer: 0,
-    ...over,
-  };
-}
 
 function ctx(over: Partial<EvaluationContext> = {}): EvaluationContext {
   return {
@@ -55,11 +38,11 @@ describe("isRuleMet usage limits", () => {
       false,
     ],
   ])("%s", (_name, p, c, met) => {
-    expect(isRuleMet(promo(p), ctx(c))).toBe(met);
+    expect(isRuleMet(testPromotion(p), ctx(c))).toBe(met);
   });
 
   it("logs the reason of a refusal", () => {
-    isRuleMet(promo({ usage_limit: 2, usage_count: 2 }), ctx());
+    isRuleMet(testPromotion({ usage_limit: 2, usage_count: 2 }), ctx());
     expect(console.debug).toHaveBeenCalledWith(expect.stringMatching(/^\[PromotionEngine\].*2\/2/));
   });
 });
@@ -107,7 +90,7 @@ describe("isRuleMet order conditions", () => {
       true,
     ],
   ])("%s", (_name, rules, c, met) => {
-    expect(isRuleMet(promo({ rules }), ctx(c))).toBe(met);
+    expect(isRuleMet(testPromotion({ rules }), ctx(c))).toBe(met);
   });
 });
 
@@ -192,6 +175,6 @@ describeInZones("isRuleMet dates", (zone) => {
     ],
     ["unreadable end date refuses", () => ({ endDate: "soon" }), () => at(2026, 2, 16, 12), false],
   ])("%s", (_name, rules, date, met) => {
-    expect(isRuleMet(promo({ rules: rules() }), ctx({ date: date() }))).toBe(met);
+    expect(isRuleMet(testPromotion({ rules: rules() }), ctx({ date: date() }))).toBe(met);
   });
 });

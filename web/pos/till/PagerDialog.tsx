@@ -12,6 +12,7 @@ import {
   DialogHeader,
   DialogTitle,
   FormMessage,
+  useCloseAfter,
 } from "../../ui";
 import type { Order } from "../orders/orderTypes";
 import { pagerAfter } from "./pagerEntry";
@@ -45,11 +46,7 @@ export function PagerDialog({
     setConflict(null);
     setError("");
   }, [open]);
-  useEffect(() => {
-    if (phase !== "success") return;
-    const timer = setTimeout(() => onOpenChange(false), CLOSE_AFTER_MS);
-    return () => clearTimeout(timer);
-  }, [phase, onOpenChange]);
+  useCloseAfter(phase === "success", onOpenChange, CLOSE_AFTER_MS);
 
   const held = order?.pagerStatus === "assigned" && order.pagerNumber ? order.pagerNumber : null;
   const busy = phase === "submitting" || phase === "success";
@@ -112,12 +109,7 @@ export function PagerDialog({
 
   return (
     <Dialog open={open} onOpenChange={(next) => phase !== "submitting" && onOpenChange(next)}>
-      <DialogContent
-        size="sm"
-        data-testid="pager-dialog"
-        onEscapeKeyDown={(e) => phase === "submitting" && e.preventDefault()}
-        onInteractOutside={(e) => phase === "submitting" && e.preventDefault()}
-      >
+      <DialogContent size="sm" data-testid="pager-dialog" held={phase === "submitting"}>
         <DialogHeader>
           <DialogTitle>{t("pager_title", "Guest Pager")}</DialogTitle>
           <DialogDescription>

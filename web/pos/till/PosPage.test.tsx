@@ -14,6 +14,7 @@ import type { CartHeaderProps } from "../cart/CartHeader";
 import type { ProductTileProps } from "./ProductCard";
 import { useWaiterStore } from "../../waiters/useWaiterStore";
 import { usePosStore } from "../cart/usePosStore";
+import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 
 // Each drawing of a card, counted through the memoised card itself, and of the cart panel,
 // counted through its header, which draws whenever the panel does.
@@ -67,11 +68,7 @@ const initial = usePosStore.getState();
 withLayoutSizes({ clientHeight: 600, clientWidth: 800, offsetHeight: 200 });
 
 beforeEach(() => {
-  window.matchMedia ??= (() => ({
-    matches: false,
-    addEventListener() {},
-    removeEventListener() {},
-  })) as never;
+  answerMediaQueries();
   usePosStore.setState({
     ...initial,
     orderItems: [],

@@ -1,8 +1,7 @@
 import { ArrowLeft } from "lucide-react";
 import { memo } from "react";
 import { useNavigate } from "react-router";
-import { useUserStore } from "../../shell/access/userStore";
-import { SignOutButton } from "../../shell/header/SignOutButton";
+import { HeaderSignOut } from "../../shell/header/SignOutButton";
 import { useTranslation } from "../../shell/i18n";
 import { Button, SearchInput } from "../../ui";
 import { DriverPicker } from "../delivery/DriverPicker";
@@ -22,7 +21,6 @@ export interface PosTopBarProps {
 export const PosTopBar = memo(function PosTopBar({ search, onSearchChange }: PosTopBarProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const logout = useUserStore((s) => s.logout);
   const delivery = usePosStore((s) => s.orderType === "delivery");
   return (
     <header className="flex items-center gap-2 border-b border-border bg-card px-3 py-2">
@@ -54,14 +52,7 @@ export const PosTopBar = memo(function PosTopBar({ search, onSearchChange }: Pos
       />
       <div className="ms-auto flex items-center gap-2">
         <ViewModeToggle />
-        <SignOutButton
-          compact
-          label={t("header.logout", "Log Out")}
-          onClick={() => {
-            logout();
-            navigate("/");
-          }}
-        />
+        <HeaderSignOut />
       </div>
     </header>
   );

@@ -42,7 +42,7 @@ export default function CashDrawerSection() {
     manager,
     status,
     logs,
-    setLogs,
+    clearLogs,
     extra: events,
     reread,
   } = useDeviceDiagnostics<DrawerStatus, CashDrawerManager, DrawerAuditEntry[]>(
@@ -326,10 +326,7 @@ export default function CashDrawerSection() {
         manager={manager}
         logs={logs}
         events={events}
-        onClearLogs={() => {
-          manager?.clearLogs();
-          setLogs([]);
-        }}
+        onClearLogs={clearLogs}
         testDisabled={needsPrinter}
         testHint={
           needsPrinter ? t("settings.cash_drawer_select_first", "Select a printer above first") : ""

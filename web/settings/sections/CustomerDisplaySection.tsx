@@ -4,6 +4,7 @@ import { invoke, isDesktopHost } from "../../shell/bridge";
 import { useTranslation } from "../../shell/i18n";
 import { Badge, Button, Input, Select, type BadgeVariant } from "../../ui";
 import {
+  displayConfig,
   loadCustomerDisplayManager,
   type CustomerDisplayManager,
   type DisplayStatus,
@@ -32,7 +33,7 @@ export default function CustomerDisplaySection() {
   const save = s.setCustomerDisplaySettings;
   const [ports, setPorts] = useState<string[]>([]);
   const [listing, setListing] = useState(false);
-  const { manager, status, logs, setLogs, extra } = useDeviceDiagnostics<
+  const { manager, status, logs, clearLogs, extra } = useDeviceDiagnostics<
     DisplayStatus,
     CustomerDisplayManager,
     string
@@ -58,14 +59,7 @@ export default function CustomerDisplaySection() {
     void listPorts();
   }, [listPorts]);
 
-  const config = {
-    port: s.customerDisplayPort,
-    baudRate: s.customerDisplayBaudRate,
-    parity: s.customerDisplayParity,
-    stopBits: s.customerDisplayStopBits,
-    dataBits: s.customerDisplayDataBits,
-    encoding: s.customerDisplayEncoding,
-  };
+  const config = displayConfig(s);
   const [statusKey, statusText, statusTone] = STATUS[status] ?? STATUS.disconnected;
   const portOptions = [
     ...(s.customerDisplayPort && !ports.includes(s.customerDisplayPort)
@@ -258,10 +252,7 @@ export default function CustomerDisplaySection() {
         config={config}
         logs={logs}
         lastPayload={extra}
-        onClearLogs={() => {
-          manager?.clearLogs();
-          setLogs([]);
-        }}
+        onClearLogs={clearLogs}
       />
     </SectionFrame>
   );

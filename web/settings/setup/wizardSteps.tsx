@@ -15,6 +15,7 @@ import {
 import { NetworkPrinterField } from "./NetworkPrinterField";
 import { PrinterChooser } from "./PrinterChooser";
 import { menuPriceOf, previewAmount, type MenuItemEntry } from "./setupSaves";
+import { REGISTER_METHODS } from "../../cash/registerMethods";
 
 export interface BusinessEntries {
   name: string;
@@ -132,13 +133,6 @@ export interface CashStepEntries {
   existing: boolean;
 }
 
-const METHODS = [
-  ["cash", "common.cash", "Cash"],
-  ["ewallet", "common.ewallet", "E-Wallet"],
-  ["card", "common.card", "Card"],
-  ["other", "common.other", "Other"],
-] as const;
-
 export function CashStep({
   v,
   set,
@@ -181,7 +175,7 @@ export function CashStep({
           {`${t("setup.cash_methods", "Accepted payment methods")} *`}
         </div>
         <div className="flex flex-wrap gap-2">
-          {METHODS.map(([method, key, label]) => {
+          {REGISTER_METHODS.map(([method, key, label]) => {
             const on = v.methods.includes(method);
             return (
               <Button

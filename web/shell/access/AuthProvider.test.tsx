@@ -5,9 +5,9 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { pb } from "../pb";
 import { AuthProvider } from "./AuthProvider";
 import { resetAccessReuseForTests, takeBlockReason, useGuardStore } from "./sessionGuard";
-import { fakeToken, installFakeFetch } from "./testing/fakeFetch";
 import { useUserStore } from "./userStore";
-import { testMember } from "./testing/member";
+import type { installFakeFetch } from "./testing/fakeFetch";
+import { signInTestMember } from "./testing/signedIn";
 
 let server: ReturnType<typeof installFakeFetch>;
 
@@ -29,20 +29,10 @@ function mount(path: string) {
 }
 
 beforeEach(() => {
-  server = installFakeFetch();
-  server.answerWith(() => ({
-    status: 200,
-    body: { token: fakeToken(), record: { id: "u1", collectionName: "users" } },
-  }));
   localStorage.clear();
   sessionStorage.clear();
-  resetAccessReuseForTests();
   useGuardStore.setState({ blockReason: null });
-  useUserStore.setState({
-    isHydrated: true,
-    currentUser: testMember(),
-  });
-  pb.authStore.save(fakeToken(), null);
+  server = signInTestMember();
 });
 afterEach(() => {
   cleanup();

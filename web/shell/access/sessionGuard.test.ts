@@ -8,17 +8,15 @@ import {
   useGuardStore,
   validateAccess,
 } from "./sessionGuard";
-import { fakeToken, installFakeFetch, type Answer } from "./testing/fakeFetch";
 import { useUserStore } from "./userStore";
 import { testMember } from "./testing/member";
+import { fakeToken, installFakeFetch } from "./testing/fakeFetch";
+import { acceptedSession } from "./testing/signedIn";
 
 let server: ReturnType<typeof installFakeFetch>;
 const refreshes = () =>
   server.sent.filter((r) => r.path === "/api/collections/users/auth-refresh").length;
-const refreshAnswer = (): Answer => ({
-  status: 200,
-  body: { token: fakeToken(), record: { id: "u1", collectionName: "users" } },
-});
+const refreshAnswer = acceptedSession;
 
 beforeEach(() => {
   server = installFakeFetch();

@@ -8,7 +8,6 @@ import {
   effectiveFromLegacy,
   resolveEffective,
   type EffectiveAccess,
-  type Overrides,
 } from "./effective";
 import { useRolesStore } from "./rolesStore";
 import {
@@ -23,17 +22,19 @@ export const TOKEN_KEY = "token";
 export const TOKEN_EXPIRES_KEY = "token_expires_at";
 export const SESSION_LIFETIME_MS = 86_400_000;
 
-export interface CurrentUser {
-  id: string;
-  name: string;
-  username: string;
-  email: string;
-  role: string;
-  permissions: string[];
-  isActive: boolean;
-  roleKey?: string;
-  overrides?: Overrides;
-}
+/** The signed-in member as the session keeps it: the staff record's identity and rights. */
+export type CurrentUser = Pick<
+  StaffUser,
+  | "id"
+  | "name"
+  | "username"
+  | "email"
+  | "role"
+  | "permissions"
+  | "isActive"
+  | "roleKey"
+  | "overrides"
+>;
 
 export interface RecoveryNotice {
   regeneratedAt: string;

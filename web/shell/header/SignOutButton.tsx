@@ -1,5 +1,8 @@
 import { LogOut } from "lucide-react";
+import { useNavigate } from "react-router";
 import { Button, Tooltip } from "../../ui";
+import { useUserStore } from "../access/userStore";
+import { useTranslation } from "../i18n";
 
 /**
  * The red log-out button of the header and the More menu. `compact` hides the label below
@@ -32,5 +35,22 @@ export function SignOutButton({
     </Tooltip>
   ) : (
     button
+  );
+}
+
+/** The header's compact log-out: signs the member out and returns to the sign-in screen. */
+export function HeaderSignOut() {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const logout = useUserStore((s) => s.logout);
+  return (
+    <SignOutButton
+      compact
+      label={t("header.logout", "Log Out")}
+      onClick={() => {
+        logout();
+        navigate("/");
+      }}
+    />
   );
 }

@@ -3,7 +3,7 @@ import { useNavigate } from "react-router";
 import { Button } from "../../ui";
 import { useUserStore } from "../access/userStore";
 import { useTranslation } from "../i18n";
-import { SignOutButton } from "./SignOutButton";
+import { HeaderSignOut } from "./SignOutButton";
 
 function capitalised(text: string): string {
   return text ? text.charAt(0).toUpperCase() + text.slice(1) : text;
@@ -14,7 +14,6 @@ export function UserBlock() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const currentUser = useUserStore((s) => s.currentUser);
-  const logout = useUserStore((s) => s.logout);
   if (!currentUser) {
     return (
       <Button variant="ghost" size="sm" className="px-2.5" onClick={() => navigate("/")}>
@@ -37,14 +36,7 @@ export function UserBlock() {
       >
         {(currentUser.name.charAt(0) || "U").toUpperCase()}
       </span>
-      <SignOutButton
-        compact
-        label={t("header.logout", "Log Out")}
-        onClick={() => {
-          logout();
-          navigate("/");
-        }}
-      />
+      <HeaderSignOut />
     </div>
   );
 }

@@ -3,9 +3,6 @@ import { act, cleanup, fireEvent, render, screen } from "@testing-library/react"
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { resetSettingsStore, useSettingsStore } from "../../settings/useSettingsStore";
-import { resetAccessReuseForTests } from "../access/sessionGuard";
-import { fakeToken, installFakeFetch } from "../access/testing/fakeFetch";
-import { testMember } from "../access/testing/member";
 import { useUserStore } from "../access/userStore";
 import { useLanguageStore } from "../i18n";
 import { pb } from "../pb";
@@ -14,6 +11,7 @@ import type { AppRoute } from "../routes";
 import { bindingMatches, matchShortcut } from "./hotkeys";
 import { toast, useToastStore } from "./toast";
 import { clearSyncRegistry } from "../sync/syncRegistry";
+import { signInTestMember } from "../access/testing/signedIn";
 
 function Boom(): never {
   throw new Error("page broke");
@@ -44,15 +42,10 @@ const press = (key: string, target: EventTarget = window, mods: Partial<Keyboard
 beforeEach(() => {
   // The layout's data sync is not under test: its stores would open event streams jsdom lacks.
   clearSyncRegistry();
-  installFakeFetch().answerWith(() => ({
-    status: 200,
-    body: { token: fakeToken(), record: { id: "u1", collectionName: "users" } },
-  }));
-  resetAccessReuseForTests();
   resetSettingsStore();
   useSettingsStore.setState({ syncData: async () => {} });
-  useUserStore.setState({ isHydrated: true, currentUser: testMember(), syncUsers: async () => {} });
-  pb.authStore.save(fakeToken(), null);
+  signInTestMember();
+  useUserStore.setState({ syncUsers: async () => {} });
   vi.spyOn(console, "error").mockImplementation(() => {});
   vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.spyOn(console, "info").mockImplementation(() => {});

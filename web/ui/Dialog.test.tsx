@@ -1,0 +1,34 @@
+// @vitest-environment jsdom
+import { cleanup, fireEvent, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { Dialog, DialogContent, DialogTitle } from "./Dialog";
+
+afterEach(cleanup);
+
+function open(held: boolean) {
+  const changed = vi.fn();
+  const escaped = vi.fn();
+  render(
+    <Dialog open onOpenChange={changed}>
+      <DialogContent held={held} aria-describedby={undefined} onEscapeKeyDown={escaped}>
+        <DialogTitle>Pager</DialogTitle>
+      </DialogContent>
+    </Dialog>,
+  );
+  return { changed, escaped };
+}
+
+describe("a held dialog", () => {
+  it.each([
+    [true, []],
+    [false, [[false]]],
+  ])(
+    "held %s: Escape closes it only when not held, the panel's own handler runs either way",
+    (held, closes) => {
+      const { changed, escaped } = open(held);
+      fireEvent.keyDown(screen.getByRole("dialog"), { key: "Escape" });
+      expect(changed.mock.calls).toEqual(closes);
+      expect(escaped).toHaveBeenCalledOnce();
+    },
+  );
+});
