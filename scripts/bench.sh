@@ -22,12 +22,19 @@ fi
 server_benches=(qz_server_bench qz_server_bench_reports qz_server_bench_pay_held)
 page_benches=(till kiosk heldOrders kdsLive kitchenPrint)
 wanted() {
-  local name=$1
+  local name=$1 n
   shift
   [ $# -eq 0 ] && return 0
   for n in "$@"; do [ "$n" = "$name" ] && return 0; done
   return 1
 }
+
+for n in "$@"; do
+  wanted "$n" "${server_benches[@]}" "${page_benches[@]}" || {
+    echo "[bench] no bench named $n; the benches: ${server_benches[*]} ${page_benches[*]}" >&2
+    exit 2
+  }
+done
 
 "$root/scripts/setup.sh"
 # The pages first: the program embeds them, and configuring asks for them.
@@ -38,9 +45,12 @@ if [ ! -f "$rel/build.ninja" ]; then
   cmake -S "$root" -B "$rel" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUENZO_TEST_BUILD=ON >/dev/null
 fi
 echo "[bench] building in $rel"
-cmake --build "$rel" --target pocketbase quenzo "${server_benches[@]}" -- -j"${BENCH_JOBS:-$(nproc)}" |
-  grep -vE '^\[[0-9]+/[0-9]+\] ' || true
-test "${PIPESTATUS[0]}" -eq 0 || { echo "[bench] build failed"; exit 1; }
+# pipefail carries a failing build or bench through the filters; grep printing nothing must not fail.
+if ! cmake --build "$rel" --target pocketbase quenzo "${server_benches[@]}" -- -j"${BENCH_JOBS:-$(nproc)}" |
+  { grep -vE '^\[[0-9]+/[0-9]+\] ' || true; }; then
+  echo "[bench] build failed"
+  exit 1
+fi
 
 logs="$rel/bench-logs"
 rm -rf "$logs"
@@ -50,16 +60,14 @@ failed=()
 for name in "${server_benches[@]}"; do
   wanted "$name" "$@" || continue
   echo "== $name"
-  "$rel/server/$name" 2>&1 | tee "$logs/$name.log"
-  [ "${PIPESTATUS[0]}" -eq 0 ] || failed+=("$name")
+  "$rel/server/$name" 2>&1 | tee "$logs/$name.log" || failed+=("$name")
 done
 for name in "${page_benches[@]}"; do
   wanted "$name" "$@" || continue
   echo "== $name.bench.ts"
   (cd "$root/web" && QUENZO_PB_BIN="$rel/bin/pocketbase" QUENZO_BIN="$rel/bin/quenzo" \
     npx vitest run --config vitest.bench.config.ts "tests/bench/$name.bench.ts") 2>&1 |
-    tee "$logs/$name.log" | grep -E '^\[(bench|figure)\]|FAIL|Error' || true
-  [ "${PIPESTATUS[0]}" -eq 0 ] || failed+=("$name")
+    tee "$logs/$name.log" | { grep -E '^\[(bench|figure)\]|FAIL|Error' || true; } || failed+=("$name")
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
