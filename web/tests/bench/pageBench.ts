@@ -2,6 +2,7 @@
 // its records seeded in bulk, an unpaced Chromium, and that administrator signed in on a page.
 import type { Browser } from "playwright-core";
 import type PocketBase from "pocketbase";
+import { ClientResponseError } from "pocketbase";
 import { afterAll, beforeAll } from "vitest";
 import { startDataServer, type DataServer } from "../e2e/dataServer";
 import { launchBrowser, type WatchedPage } from "../e2e/harness";
@@ -77,6 +78,10 @@ export function pageBenchSuite(
   return bench;
 }
 
+/** A refused write with the server's own reasons, which the client's error leaves out of its text. */
+const withReasons = (error: unknown) =>
+  error instanceof ClientResponseError ? new Error(JSON.stringify(error.response)) : error;
+
 /** `count` records made by `create` (0 to count - 1), `chunk` requests in flight at a time. */
 export async function createInChunks<T>(
   count: number,
@@ -87,7 +92,11 @@ export async function createInChunks<T>(
   for (let start = 0; start < count; start += chunk)
     made.push(
       ...(await Promise.all(
-        Array.from({ length: Math.min(chunk, count - start) }, (_, i) => create(start + i)),
+        Array.from({ length: Math.min(chunk, count - start) }, (_, i) =>
+          create(start + i).catch((error: unknown) => {
+            throw withReasons(error);
+          }),
+        ),
       )),
     );
   return made;
