@@ -26,17 +26,26 @@ export interface PageBench {
 /**
  * The server with `admin` (an administrator holds every right a bench needs) and what `seed`
  * writes as the superuser, then the browser; the server ends again should the seeding fail.
+ * `ending` is told each time what would end what has started so far, for a caller that gives up
+ * waiting.
  */
 export async function startPageBench(
   admin: Account,
   seed: (root: PocketBase) => Promise<unknown> = async () => {},
+  ending: (stop: () => Promise<void>) => void = () => {},
 ): Promise<PageBench> {
   const server = await startDataServer({ superuser: SUPERUSER });
+  ending(server.stop);
   try {
     const root = await server.superuserClient();
     await createAdministrator(root, admin);
     await seed(root);
     const browser = await launchBrowser({ unpacedFrames: true });
+    const stop = async () => {
+      await browser.close();
+      await server.stop();
+    };
+    ending(stop);
     const signIn: PageBench["signIn"] = (viewport = VIEWPORT) =>
       signInOnDashboard(browser, server.url, admin, viewport);
     return {
@@ -50,10 +59,7 @@ export async function startPageBench(
         await watched.shown(ready);
         return watched;
       },
-      stop: async () => {
-        await browser.close();
-        await server.stop();
-      },
+      stop,
     };
   } catch (error) {
     await server.stop();
@@ -71,10 +77,12 @@ export function pageBenchSuite(
   timeoutMs: number,
 ): PageBench {
   const bench = {} as PageBench;
+  // Kept apart from `bench`, so a set-up that timed out still ends what it started.
+  let stop = async () => {};
   beforeAll(async () => {
-    Object.assign(bench, await startPageBench(admin, seed));
+    Object.assign(bench, await startPageBench(admin, seed, (next) => (stop = next)));
   }, timeoutMs);
-  afterAll(async () => bench.stop?.());
+  afterAll(() => stop());
   return bench;
 }
 
