@@ -6,20 +6,15 @@
 // so the ratio is our code's cost over the browser's own; and our script's part of the tap, up
 // to React's commit (the cart's first change). Prints p50/p95/max and a [figure] line of each
 // for scripts/bench.sh; run with `npm run bench:till`.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "../e2e/dataServer";
-import { launchBrowser } from "../e2e/harness";
-import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { figure, report } from "./benchFigures";
 import { installByHand } from "./byHand";
+import { pageBenchSuite, seedMenu } from "./pageBench";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
 const CATEGORIES = 200;
 const PRODUCTS = 2000;
-const CREATE_CHUNK = 50;
 const TAPS = 300;
 // The cart is cleared between batches, as a cashier finishes orders; a batch is one order.
 const TAPS_PER_ORDER = 30;
@@ -45,48 +40,11 @@ function reportSlowest(times: readonly number[]): void {
   console.log(`[bench] slowest taps (order.tap ms): ${slowest.join(", ")}`);
 }
 
-let server: DataServer;
-let root: PocketBase;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, CASHIER);
-  const categories: string[] = [];
-  for (let start = 0; start < CATEGORIES; start += CREATE_CHUNK) {
-    const created = await Promise.all(
-      Array.from({ length: CREATE_CHUNK }, (_, i) =>
-        root.collection("categories").create({
-          name: `Category ${start + i + 1}`,
-          icon: "Pizza",
-          is_active: true,
-          sort_order: start + i,
-        }),
-      ),
-    );
-    categories.push(...created.map((c) => c.id));
-  }
-  for (let start = 0; start < PRODUCTS; start += CREATE_CHUNK) {
-    await Promise.all(
-      Array.from({ length: CREATE_CHUNK }, (_, i) =>
-        root.collection("products").create({
-          name: `Dish ${start + i + 1}`,
-          price: 5 + ((start + i) % 20),
-          category: categories[(start + i) % CATEGORIES],
-          is_active: true,
-          sort_order: start + i,
-        }),
-      ),
-    );
-  }
-  browser = await launchBrowser({ unpacedFrames: true });
-}, 300_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const bench = pageBenchSuite(
+  CASHIER,
+  (root) => seedMenu(root, { categories: CATEGORIES, products: PRODUCTS, icon: "Pizza" }),
+  300_000,
+);
 
 declare global {
   interface Window {
@@ -230,12 +188,7 @@ function switches(page: Page, count: number): Promise<{ switched: number[]; byHa
 
 describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () => {
   it("a tap to the new cart row, and a category switch to the painted grid", async () => {
-    const { page, goto, shown } = await signInOnDashboard(browser, server.url, CASHIER, {
-      width: 1600,
-      height: 900,
-    });
-    await goto("/pos");
-    await shown('[data-testid="till-product"] >> nth=0');
+    const { page } = await bench.open("/pos", '[data-testid="till-product"] >> nth=0');
     await installSeek(page);
     await installByHand(page);
     // The whole menu is in: its last card can be reached. Then back to the top.
@@ -255,12 +208,12 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
     for (let first = 0; first < TAPS; first += TAPS_PER_ORDER) {
       const traced = TRACE_FILE !== undefined && first === 0;
       if (traced)
-        await browser.startTracing(page, { path: TRACE_FILE, categories: TRACE_CATEGORIES });
+        await bench.browser.startTracing(page, { path: TRACE_FILE, categories: TRACE_CATEGORIES });
       const order = await taps(page, first, TAPS_PER_ORDER);
       tapTimes.push(...order.tap);
       scriptTimes.push(...order.script);
       handTimes.push(...order.byHand);
-      if (traced) await browser.stopTracing();
+      if (traced) await bench.browser.stopTracing();
       await page.getByTestId("cart-clear").click();
       await page.getByRole("button", { name: "Confirm", exact: true }).click();
       await page.getByText("Cart is empty").waitFor();

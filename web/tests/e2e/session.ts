@@ -1,17 +1,28 @@
 // Signing in as a person would in a plain browser, for the suites that start on a signed-in screen.
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
+import PocketBase from "pocketbase";
 import { openPage, type WatchedPage } from "./harness";
 import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
 import { forwardTcpPrinting } from "./loopbackPrinter";
 
 export type Account = { name: string; password: string };
 
+/** The address a member signs in with: their name at the staff domain. */
+export const staffEmail = (account: Account) => `${account.name}@staff.quenzo.local`;
+
+/** A client of `serverUrl` signed in as the member `account`, its requests never cancelled. */
+export async function memberClient(serverUrl: string, account: Account): Promise<PocketBase> {
+  const pb = new PocketBase(serverUrl);
+  pb.autoCancellation(false);
+  await pb.collection("users").authWithPassword(staffEmail(account), account.password);
+  return pb;
+}
+
 /** An active member of `role` signing in with `account`'s name and password. */
 export function createMember(root: PocketBase, account: Account, role: string) {
   return root.collection("users").create({
     name: account.name,
-    email: `${account.name}@staff.quenzo.local`,
+    email: staffEmail(account),
     password: account.password,
     passwordConfirm: account.password,
     role,
