@@ -72,7 +72,7 @@ function searchKeystrokes(page: Page): Promise<number[]> {
 
 describe(`the menu with ${PRODUCTS} products`, () => {
   it("search keystroke to repainted list, grid and list views", async () => {
-    const { page } = await bench.open("/products", '[data-testid="products-page"]');
+    const page = await bench.open("/products", '[data-testid="products-page"]');
     await page
       .getByTestId("products-count")
       .filter({ hasText: `${PRODUCTS} ` })

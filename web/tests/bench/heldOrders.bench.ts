@@ -150,7 +150,7 @@ function switches(page: Page, count: number): Promise<number[]> {
 
 describe(`the held-orders dialog with ${ORDERS} pending orders`, () => {
   it("opens to its rows and changes tab to the new rows", async () => {
-    const { page } = await bench.open("/pos", '[data-testid="till-product"] >> nth=0');
+    const page = await bench.open("/pos", '[data-testid="till-product"] >> nth=0');
     await page
       .getByTestId("cart-held-orders")
       .filter({ hasText: String(ORDERS) })

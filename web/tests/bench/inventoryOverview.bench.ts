@@ -45,10 +45,9 @@ const bench = pageBenchSuite(
 
 describe(`the inventory overview over ${MOVEMENTS} movements`, () => {
   it("opening the overview to its figures drawn", async () => {
-    const { page, goto, shown } = await bench.open(
-      "/inventory",
-      '[data-testid="inventory-overview"]',
-    );
+    const { page, goto, shown } = await bench.signIn();
+    await goto("/inventory");
+    await shown('[data-testid="inventory-overview"]');
     const times: number[] = [];
     const frames: number[] = [];
     for (let run = 0; run < RUNS; run++) {

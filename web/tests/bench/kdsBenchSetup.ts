@@ -65,7 +65,7 @@ export async function seedCards(rig: BenchRig, count: number): Promise<void> {
  * `init` runs in the page before the board's own scripts.
  */
 export async function openKds(rig: BenchRig, cards: number, init?: () => void): Promise<Page> {
-  const { page, goto, shown } = await rig.signIn({ width: 1920, height: 1080 });
+  const { page, goto, shown } = await rig.signIn({ viewport: { width: 1920, height: 1080 } });
   if (init) await page.addInitScript(init);
   await goto("/kds");
   await shown('[data-testid="kds-new"]');

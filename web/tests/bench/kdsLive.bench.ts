@@ -120,7 +120,7 @@ describe("a sent card on the other kitchen displays", () => {
     for (const display of displays) await installByHand(display);
     for (const display of displays) await watchNewColumn(display);
     for (const display of displays) await watchLongTasks(display);
-    const till = await rig.signIn({ width: 1280, height: 900 });
+    const till = await rig.signIn({ viewport: { width: 1280, height: 900 } });
     await till.goto("/pos");
     await till.shown('[data-testid="cart-panel"]');
 

@@ -110,7 +110,7 @@ function switches(page: Page, rounds: number): Promise<{ switched: number[]; byH
 
 describe(`the kiosk menu with ${PRODUCTS} products in ${CATEGORIES} categories`, () => {
   it("a card tap to the dialog, Add to Cart to the badge, a category switch to the grid", async () => {
-    const { page } = await bench.open("/kiosk", '[data-testid="kiosk-start"]');
+    const page = await bench.open("/kiosk", '[data-testid="kiosk-start"]');
     await page.getByTestId("kiosk-start").click();
     await page.getByTestId("kiosk-type-takeaway").click();
     // The catalogue of 2,000 products loads with the page.

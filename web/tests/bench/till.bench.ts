@@ -8,6 +8,7 @@
 // for scripts/bench.sh; run with `npm run bench:till`.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
+import { DELETE_EMPTY_ROUTE } from "../../pos/orders/ordersApi";
 import { figure, report } from "./benchFigures";
 import { installByHand } from "./byHand";
 import { pageBenchSuite, seedMenu } from "./pageBench";
@@ -109,7 +110,8 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
         const watch = new MutationObserver(seen);
         watch.observe(grid, { subtree: true, childList: true, attributes: true });
         grid.addEventListener("scroll", seen);
-        while (changed) {
+        for (const since = performance.now(); changed;) {
+          if (performance.now() - since > 10_000) throw new Error("the grid never settled");
           changed = false;
           await frame();
         }
@@ -144,7 +146,13 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
         card.dispatchEvent(new PointerEvent("pointerup", { bubbles: true }));
         card.click();
         let at = await frame();
-        while (rows() === before) at = await frame();
+        while (rows() === before) {
+          if (performance.now() - start > 10_000)
+            throw new Error(
+              `tap ${first + n} added no cart row in 10 s: card ${card.isConnected ? "in the page" : "detached"} (${card.textContent}), rows ${rows()}, dialog ${document.querySelector('[role="dialog"]')?.textContent?.slice(0, 80) ?? "none"}`,
+            );
+          at = await frame();
+        }
         commit.disconnect();
         times.tap.push(at - start);
         times.script.push((committed || at) - start);
@@ -186,9 +194,24 @@ function switches(page: Page, count: number): Promise<{ switched: number[]; byHa
   }, count);
 }
 
+/**
+ * Clears the cart, as a cashier ends an order, and waits until the till has deleted the emptied
+ * order on the server: the cart shows empty before that answer, and a line tapped meanwhile
+ * would go with the order (the next order's first tap, lost, would leave the bench waiting).
+ */
+async function clearCart(page: Page): Promise<void> {
+  const deleted = page.waitForResponse((answer) => answer.url().endsWith(DELETE_EMPTY_ROUTE));
+  await page.getByTestId("cart-clear").click();
+  await page.getByRole("button", { name: "Confirm", exact: true }).click();
+  await page.getByText("Cart is empty").waitFor();
+  await (await deleted).finished();
+  // The till's own handling of the answer, a task or two behind it.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+}
+
 describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () => {
   it("a tap to the new cart row, and a category switch to the painted grid", async () => {
-    const { page } = await bench.open("/pos", '[data-testid="till-product"] >> nth=0');
+    const page = await bench.open("/pos", '[data-testid="till-product"] >> nth=0');
     await installSeek(page);
     await installByHand(page);
     // The whole menu is in: its last card can be reached. Then back to the top.
@@ -214,9 +237,7 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
       scriptTimes.push(...order.script);
       handTimes.push(...order.byHand);
       if (traced) await bench.browser.stopTracing();
-      await page.getByTestId("cart-clear").click();
-      await page.getByRole("button", { name: "Confirm", exact: true }).click();
-      await page.getByText("Cart is empty").waitFor();
+      await clearCart(page);
     }
     const tap = report("tap on a plain product to its cart row", tapTimes, 16);
     const script = report("the tap's script, to React's commit", scriptTimes, 6);
