@@ -2,18 +2,14 @@
 // to a repainted list on the products page (grid and list views, in Chromium), and how long the
 // reorder route takes to write 2,000 positions. Prints p50/p95; run with `npm run bench`.
 import { performance } from "node:perf_hooks";
-import type { Browser, Page } from "playwright-core";
-import PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "../e2e/dataServer";
-import { launchBrowser } from "../e2e/harness";
-import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { memberClient } from "../e2e/session";
 import { report } from "./benchFigures";
+import { pageBenchSuite, seedMenu } from "./pageBench";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "chef", password: "chef-password-1" };
 const PRODUCTS = 2000;
-const CREATE_CHUNK = 50;
 const SEARCH_ROUNDS = 6;
 const TYPED = "chicken";
 const REORDER_RUNS = 20;
@@ -21,42 +17,26 @@ const REORDER_WARM_UP = 3;
 
 const DISHES = ["Chicken tagine", "Lamb couscous", "Chickpea soup", "Grilled fish", "Mint tea"];
 
-let server: DataServer;
-let root: PocketBase;
-let browser: Browser;
 let ids: string[] = [];
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  const category = await root.collection("categories").create({ name: "Mains", is_active: true });
-  for (let start = 0; start < PRODUCTS; start += CREATE_CHUNK) {
-    const created = await Promise.all(
-      Array.from({ length: Math.min(CREATE_CHUNK, PRODUCTS - start) }, (_, i) =>
-        root
-          .collection("products")
-          .create({
-            name: `${DISHES[(start + i) % DISHES.length]} ${start + i + 1}`,
-            price: 5 + ((start + i) % 20),
-            category: category.id,
-            availability: "active",
-            sort_order: start + i,
-          })
-          .catch((e) => {
-            throw new Error(JSON.stringify(e.response));
-          }),
-      ),
-    );
-    ids.push(...created.map((p) => p.id));
-  }
-  browser = await launchBrowser({ unpacedFrames: true });
-}, 300_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const bench = pageBenchSuite(
+  ADMIN,
+  async (root) => {
+    const menu = await seedMenu(root, {
+      categories: 1,
+      products: PRODUCTS,
+      product: (n, category) => ({
+        name: `${DISHES[n % DISHES.length]} ${n + 1}`,
+        price: 5 + (n % 20),
+        category,
+        availability: "active",
+        sort_order: n,
+      }),
+    });
+    ids = menu.products;
+  },
+  300_000,
+);
 
 /**
  * Types `TYPED` into the search box and deletes it again, key by key, each time from the input
@@ -92,12 +72,7 @@ function searchKeystrokes(page: Page): Promise<number[]> {
 
 describe(`the menu with ${PRODUCTS} products`, () => {
   it("search keystroke to repainted list, grid and list views", async () => {
-    const { page, goto, shown } = await signInOnDashboard(browser, server.url, ADMIN, {
-      width: 1600,
-      height: 900,
-    });
-    await goto("/products");
-    await shown('[data-testid="products-page"]');
+    const page = await bench.open("/products", '[data-testid="products-page"]');
     await page
       .getByTestId("products-count")
       .filter({ hasText: `${PRODUCTS} ` })
@@ -118,11 +93,7 @@ describe(`the menu with ${PRODUCTS} products`, () => {
   }, 300_000);
 
   it("the reorder route writing every position", async () => {
-    const staff = new PocketBase(server.url);
-    staff.autoCancellation(false);
-    await staff
-      .collection("users")
-      .authWithPassword(`${ADMIN.name}@staff.quenzo.local`, ADMIN.password);
+    const staff = await memberClient(bench.server.url, ADMIN);
     const times: number[] = [];
     for (let run = 0; run < REORDER_WARM_UP + REORDER_RUNS; run++) {
       // A new order every run, so that every position changes.
@@ -135,7 +106,7 @@ describe(`the menu with ${PRODUCTS} products`, () => {
       if (run >= REORDER_WARM_UP) times.push(performance.now() - start);
     }
     report(`reorder route, ${PRODUCTS} products`, times, 200);
-    const first = await root
+    const first = await bench.root
       .collection("products")
       .getFirstListItem(`id = "${ids[0]}"`, { fields: "sort_order" });
     const lastRun = REORDER_WARM_UP + REORDER_RUNS - 1;

@@ -3,15 +3,12 @@
 // until a scan finds a code in it (goal < 3 s; the app's start before that request is printed
 // apart), and how long a scan takes from Enter to its cart row, with 100 lines already in the
 // cart (goal p95 < 16 ms, one frame). Prints the figures; run with `npm run bench`.
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "../e2e/dataServer";
-import { launchBrowser } from "../e2e/harness";
-import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import { describe, expect, it } from "vitest";
 import { report } from "./benchFigures";
+import { pageBenchSuite } from "./pageBench";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "shopkeeper", password: "shop-password-1" };
 const PRODUCTS = 50_000;
 const VARIANTS = 75_000;
@@ -44,45 +41,36 @@ async function seed(
   await Promise.all(Array.from({ length: IN_FLIGHT }, worker));
 }
 
-let server: DataServer;
-let root: PocketBase;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  const settings = (await root.collection("settings").getFullList())[0];
-  await root.collection("settings").update(settings.id, { erpEnabled: true });
-  await root
-    .collection("cash_registers")
-    .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash"] });
-  const started = Date.now();
-  await seed(root, "erp_products", PRODUCTS, (n) => ({
-    id: id("p", n),
-    name: `Product ${n} ${["shoe", "sock", "hat", "coat"][n % 4]}`,
-    sku: `SKU-${n}`,
-  }));
-  await seed(root, "erp_variants", VARIANTS, (n) => ({
-    id: id("v", n),
-    product_id: id("p", n % PRODUCTS),
-    name: n < PRODUCTS ? "Default" : "Large",
-    price: 1 + (n % 50),
-  }));
-  await seed(root, "erp_barcodes", BARCODES, (n) => ({
-    barcode: barcodeOf(n),
-    variant_id: id("v", n % VARIANTS),
-  }));
-  console.log(
-    `[bench] seeded the retail catalogue in ${((Date.now() - started) / 1000).toFixed(0)} s`,
-  );
-  browser = await launchBrowser({ unpacedFrames: true });
-}, 600_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const bench = pageBenchSuite(
+  ADMIN,
+  async (root) => {
+    const settings = (await root.collection("settings").getFullList())[0];
+    await root.collection("settings").update(settings.id, { erpEnabled: true });
+    await root
+      .collection("cash_registers")
+      .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash"] });
+    const started = Date.now();
+    await seed(root, "erp_products", PRODUCTS, (n) => ({
+      id: id("p", n),
+      name: `Product ${n} ${["shoe", "sock", "hat", "coat"][n % 4]}`,
+      sku: `SKU-${n}`,
+    }));
+    await seed(root, "erp_variants", VARIANTS, (n) => ({
+      id: id("v", n),
+      product_id: id("p", n % PRODUCTS),
+      name: n < PRODUCTS ? "Default" : "Large",
+      price: 1 + (n % 50),
+    }));
+    await seed(root, "erp_barcodes", BARCODES, (n) => ({
+      barcode: barcodeOf(n),
+      variant_id: id("v", n % VARIANTS),
+    }));
+    console.log(
+      `[bench] seeded the retail catalogue in ${((Date.now() - started) / 1000).toFixed(0)} s`,
+    );
+  },
+  600_000,
+);
 
 /**
  * Scans each code the way a scanner does (the text, then Enter) and times it from Enter to the
@@ -125,10 +113,7 @@ function scans(page: Page, codes: string[]): Promise<{ laidOut: number[]; framed
 
 describe(`the retail till over ${PRODUCTS} products`, () => {
   it("opens with the index loaded, then scans into a cart of 100 lines", async () => {
-    const { page, goto, shown } = await signInOnDashboard(browser, server.url, ADMIN, {
-      width: 1600,
-      height: 900,
-    });
+    const { page, goto, shown } = await bench.signIn();
     // The index request: when it left and when its answer was in.
     const index = { sent: 0, answered: 0 };
     page.on("request", (request) => {

@@ -4,20 +4,15 @@
 // DOM code, timed the same way), and a tab change to the first frame with the new tab's rows
 // (goal p95 < 50 ms). Prints the figures and a [figure] line for scripts/bench.sh; run with
 // `npm run bench`.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "../e2e/dataServer";
-import { launchBrowser } from "../e2e/harness";
-import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { figure, report } from "./benchFigures";
 import { installByHand } from "./byHand";
 import { profiled } from "./cpuProfile";
+import { createInChunks, pageBenchSuite, seedMenu } from "./pageBench";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
 const ORDERS = 1000;
-const CREATE_CHUNK = 50;
 const OPENS = 40;
 const SWITCHES = 60;
 const GOAL_MS = 50;
@@ -33,54 +28,44 @@ const KINDS: Record<(typeof TABS)[number], Record<string, string>> = {
   empty: { order_type: "dine-in", source: "POS" },
 };
 
-let server: DataServer;
-let root: PocketBase;
-let browser: Browser;
+/** A held order of `n`'s tab with one to four lines, a third of them sent to the kitchen. */
+function heldOrder(n: number) {
+  const tab = TABS[n % TABS.length];
+  const lines = Array.from({ length: 1 + (n % 4) }, (_, l) => ({
+    cartId: `${n}-${l}`,
+    id: "x",
+    name: `Dish ${l + 1}`,
+    quantity: 1 + (l % 2),
+    basePrice: 4.5,
+    totalPrice: 4.5 * (1 + (l % 2)),
+  }));
+  const items = tab === "empty" ? [] : lines;
+  const total = items.reduce((sum, l) => sum + l.totalPrice, 0);
+  return {
+    ...KINDS[tab],
+    items,
+    status: n % 3 === 0 ? "sent_to_kitchen" : "pending",
+    payment_status: "unpaid",
+    subtotal: total,
+    total,
+    customer_name: `Guest ${n + 1}`,
+  };
+}
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, CASHIER);
-  const drinks = await root
-    .collection("categories")
-    .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 0 });
-  await root
-    .collection("products")
-    .create({ name: "Water", price: 2, category: drinks.id, is_active: true });
-  for (let start = 0; start < ORDERS; start += CREATE_CHUNK)
-    await Promise.all(
-      Array.from({ length: CREATE_CHUNK }, (_, i) => {
-        const n = start + i;
-        const tab = TABS[n % TABS.length];
-        const lines = Array.from({ length: 1 + (n % 4) }, (_, l) => ({
-          cartId: `${n}-${l}`,
-          id: "x",
-          name: `Dish ${l + 1}`,
-          quantity: 1 + (l % 2),
-          basePrice: 4.5,
-          totalPrice: 4.5 * (1 + (l % 2)),
-        }));
-        const items = tab === "empty" ? [] : lines;
-        const total = items.reduce((sum, l) => sum + l.totalPrice, 0);
-        return root.collection("orders").create({
-          ...KINDS[tab],
-          items,
-          status: n % 3 === 0 ? "sent_to_kitchen" : "pending",
-          payment_status: "unpaid",
-          subtotal: total,
-          total,
-          customer_name: `Guest ${n + 1}`,
-        });
-      }),
-    );
-  console.log(`[bench] ${ORDERS} held orders seeded`);
-  browser = await launchBrowser({ unpacedFrames: true });
-}, 300_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const bench = pageBenchSuite(
+  CASHIER,
+  async (root) => {
+    await seedMenu(root, {
+      categories: 1,
+      products: 1,
+      icon: "Coffee",
+      product: (_, category) => ({ name: "Water", price: 2, category, is_active: true }),
+    });
+    await createInChunks(ORDERS, (n) => root.collection("orders").create(heldOrder(n)));
+    console.log(`[bench] ${ORDERS} held orders seeded`);
+  },
+  300_000,
+);
 
 /**
  * The badge's click to the first frame with the dialog's rows, in ms, and beside it its floor:
@@ -165,12 +150,7 @@ function switches(page: Page, count: number): Promise<number[]> {
 
 describe(`the held-orders dialog with ${ORDERS} pending orders`, () => {
   it("opens to its rows and changes tab to the new rows", async () => {
-    const { page, goto, shown } = await signInOnDashboard(browser, server.url, CASHIER, {
-      width: 1600,
-      height: 900,
-    });
-    await goto("/pos");
-    await shown('[data-testid="till-product"] >> nth=0');
+    const page = await bench.open("/pos", '[data-testid="till-product"] >> nth=0');
     await page
       .getByTestId("cart-held-orders")
       .filter({ hasText: String(ORDERS) })

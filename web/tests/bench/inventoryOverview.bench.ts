@@ -3,14 +3,10 @@
 // (the data server sums the period), and a full page load for reference. Prints p50 and the
 // slowest run; run with `npm run bench`.
 import { performance } from "node:perf_hooks";
-import type { Browser } from "playwright-core";
-import PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "../e2e/dataServer";
-import { launchBrowser } from "../e2e/harness";
-import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import { describe, expect, it } from "vitest";
+import { memberClient } from "../e2e/session";
+import { createInChunks, pageBenchSuite } from "./pageBench";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "stockist", password: "stock-password-1" };
 const INGREDIENTS = 50;
 const MOVEMENTS = 30_000;
@@ -18,28 +14,21 @@ const CREATE_CHUNK = 200;
 const RUNS = 5;
 const GOAL_MS = 1500;
 
-let server: DataServer;
-let root: PocketBase;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  const [settings] = await root.collection("settings").getFullList();
-  await root.collection("settings").update(settings.id, { inventoryEnabled: true });
-  const ingredients = await Promise.all(
-    Array.from({ length: INGREDIENTS }, (_, i) =>
+const bench = pageBenchSuite(
+  ADMIN,
+  async (root) => {
+    const [settings] = await root.collection("settings").getFullList();
+    await root.collection("settings").update(settings.id, { inventoryEnabled: true });
+    const ingredients = await createInChunks(INGREDIENTS, (i) =>
       root.collection("ingredients").create({ name: `Ingredient ${i + 1}`, unit: "kg" }),
-    ),
-  );
-  for (let start = 0; start < MOVEMENTS; start += CREATE_CHUNK)
-    await Promise.all(
-      Array.from({ length: Math.min(CREATE_CHUNK, MOVEMENTS - start) }, (_, i) =>
+    );
+    await createInChunks(
+      MOVEMENTS,
+      (n) =>
         root.collection("stock_movements").create(
           {
-            ingredient_id: ingredients[(start + i) % INGREDIENTS].id,
-            type: (start + i) % 3 ? "consume" : "waste",
+            ingredient_id: ingredients[n % INGREDIENTS].id,
+            type: n % 3 ? "consume" : "waste",
             direction: "out",
             qty: 1,
             unit_cost: 2,
@@ -48,22 +37,15 @@ beforeAll(async () => {
           },
           { requestKey: null },
         ),
-      ),
+      CREATE_CHUNK,
     );
-  browser = await launchBrowser({ unpacedFrames: true });
-}, 900_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+  },
+  900_000,
+);
 
 describe(`the inventory overview over ${MOVEMENTS} movements`, () => {
   it("opening the overview to its figures drawn", async () => {
-    const { page, goto, shown } = await signInOnDashboard(browser, server.url, ADMIN, {
-      width: 1600,
-      height: 900,
-    });
+    const { page, goto, shown } = await bench.signIn();
     await goto("/inventory");
     await shown('[data-testid="inventory-overview"]');
     const times: number[] = [];
@@ -90,10 +72,7 @@ describe(`the inventory overview over ${MOVEMENTS} movements`, () => {
       frames.push(performance.now() - start);
     }
     const frameP50 = [...frames].sort((a, b) => a - b)[Math.floor(frames.length / 2)];
-    const staff = new PocketBase(server.url);
-    await staff
-      .collection("users")
-      .authWithPassword(`${ADMIN.name}@staff.quenzo.local`, ADMIN.password);
+    const staff = await memberClient(bench.server.url, ADMIN);
     const reads: number[] = [];
     for (let run = 0; run < RUNS; run++) {
       const start = performance.now();

@@ -1,47 +1,30 @@
-// What the kitchen display benchmarks share: our own data server with a chef, kitchen cards of
-// six lines over two stations, a signed-in /kds page, and the figures they print.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { startDataServer, type DataServer } from "../e2e/dataServer";
-import { launchBrowser } from "../e2e/harness";
-import { createAdministrator, signInOnDashboard, type Account } from "../e2e/session";
+// What the kitchen display benchmarks share: the page benchmarks' server with a chef, kitchen cards
+// of six lines over two stations, a signed-in /kds page, and the figures they print.
+import type { Page } from "playwright-core";
+import type { Account } from "../e2e/session";
+import { percentile } from "./benchFigures";
+import { createInChunks, startPageBench, type PageBench } from "./pageBench";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 export const CHEF: Account = { name: "chef", password: "chef-password-1" };
 const CREATE_CHUNK = 25;
 const DISHES = ["Chicken tagine", "Lamb couscous", "Lentil soup", "Grilled fish", "Mint tea"];
 
-export interface BenchRig {
-  server: DataServer;
-  root: PocketBase;
-  browser: Browser;
+export interface BenchRig extends PageBench {
   stations: string[];
-  stop: () => Promise<void>;
 }
 
 export async function startRig(): Promise<BenchRig> {
-  const server = await startDataServer({ superuser: SUPERUSER });
-  const root = await server.superuserClient();
-  await createAdministrator(root, CHEF);
   const stations: string[] = [];
-  for (const [name, code] of [
-    ["Grill", "GRL"],
-    ["Cold", "CLD"],
-  ])
-    stations.push(
-      (await root.collection("kitchen_stations").create({ name, code, active: true })).id,
-    );
-  const browser = await launchBrowser({ unpacedFrames: true });
-  return {
-    server,
-    root,
-    browser,
-    stations,
-    stop: async () => {
-      await browser.close();
-      await server.stop();
-    },
-  };
+  const bench = await startPageBench(CHEF, async (root) => {
+    for (const [name, code] of [
+      ["Grill", "GRL"],
+      ["Cold", "CLD"],
+    ])
+      stations.push(
+        (await root.collection("kitchen_stations").create({ name, code, active: true })).id,
+      );
+  });
+  return { ...bench, stations };
 }
 
 /** A card as the till's Send writes it: six lines, alternating between the two stations. */
@@ -66,17 +49,15 @@ export function cardRecord(n: number, stations: readonly string[], sentAgoMs = 0
 
 /** `count` cards on the board before the measure, some started, sent over the last minutes. */
 export async function seedCards(rig: BenchRig, count: number): Promise<void> {
-  for (let start = 0; start < count; start += CREATE_CHUNK) {
-    await Promise.all(
-      Array.from({ length: Math.min(CREATE_CHUNK, count - start) }, (_, i) => {
-        const n = start + i;
-        return rig.root.collection("kitchen_dispatches").create({
-          ...cardRecord(n, rig.stations, n * 4_000),
-          status: n % 2 ? "new" : "preparing",
-        });
+  await createInChunks(
+    count,
+    (n) =>
+      rig.root.collection("kitchen_dispatches").create({
+        ...cardRecord(n, rig.stations, n * 4_000),
+        status: n % 2 ? "new" : "preparing",
       }),
-    );
-  }
+    CREATE_CHUNK,
+  );
 }
 
 /**
@@ -84,10 +65,7 @@ export async function seedCards(rig: BenchRig, count: number): Promise<void> {
  * `init` runs in the page before the board's own scripts.
  */
 export async function openKds(rig: BenchRig, cards: number, init?: () => void): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(rig.browser, rig.server.url, CHEF, {
-    width: 1920,
-    height: 1080,
-  });
+  const { page, goto, shown } = await rig.signIn({ viewport: { width: 1920, height: 1080 } });
   if (init) await page.addInitScript(init);
   await goto("/kds");
   await shown('[data-testid="kds-new"]');
@@ -97,11 +75,6 @@ export async function openKds(rig: BenchRig, cards: number, init?: () => void): 
     { timeout: 60_000 },
   );
   return page;
-}
-
-function percentile(sorted: readonly number[], p: number): number {
-  const rank = Math.ceil((p / 100) * sorted.length) - 1;
-  return sorted[Math.min(sorted.length - 1, Math.max(0, rank))];
 }
 
 /** Prints p50, p95 and max against the goal for p95; answers p95. */

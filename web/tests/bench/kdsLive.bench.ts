@@ -9,16 +9,7 @@
 // Run with `npm run bench -- tests/bench/kdsLive.bench.ts`; not part of the test suite.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { signInOnDashboard } from "../e2e/session";
-import {
-  CHEF,
-  cardRecord,
-  openKds,
-  report,
-  seedCards,
-  startRig,
-  type BenchRig,
-} from "./kdsBenchSetup";
+import { cardRecord, openKds, report, seedCards, startRig, type BenchRig } from "./kdsBenchSetup";
 import { figure } from "./benchFigures";
 import { installByHand } from "./byHand";
 
@@ -129,7 +120,7 @@ describe("a sent card on the other kitchen displays", () => {
     for (const display of displays) await installByHand(display);
     for (const display of displays) await watchNewColumn(display);
     for (const display of displays) await watchLongTasks(display);
-    const till = await signInOnDashboard(rig.browser, rig.server.url, CHEF);
+    const till = await rig.signIn({ viewport: { width: 1280, height: 900 } });
     await till.goto("/pos");
     await till.shown('[data-testid="cart-panel"]');
 

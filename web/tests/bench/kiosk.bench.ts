@@ -4,60 +4,24 @@
 // DOM code and timed the same way (the dialog put in; the dialog taken out with the badge
 // changed; the grid as the switch left it put in place of the grid as it was). Prints the figures
 // and a [figure] line of each for scripts/bench.sh; run with `npm run bench`.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "../e2e/dataServer";
-import { launchBrowser } from "../e2e/harness";
-import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { figure, report } from "./benchFigures";
 import { installByHand } from "./byHand";
+import { pageBenchSuite, seedMenu } from "./pageBench";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "kioskadmin", password: "kiosk-password-1" };
 const PRODUCTS = 2000;
 const CATEGORIES = 40;
-const CREATE_CHUNK = 50;
 const ROUNDS = 40;
 const GOAL_MS = 16;
 
-let server: DataServer;
-let root: PocketBase;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  // An administrator holds kiosk.manage.
-  await createAdministrator(root, ADMIN);
-  const categories: string[] = [];
-  for (let n = 0; n < CATEGORIES; n++)
-    categories.push(
-      (
-        await root
-          .collection("categories")
-          .create({ name: `Category ${n + 1}`, icon: "Soup", is_active: true, sort_order: n })
-      ).id,
-    );
-  for (let start = 0; start < PRODUCTS; start += CREATE_CHUNK)
-    await Promise.all(
-      Array.from({ length: CREATE_CHUNK }, (_, i) =>
-        root.collection("products").create({
-          name: `Dish ${start + i + 1}`,
-          price: 5 + ((start + i) % 20),
-          category: categories[(start + i) % CATEGORIES],
-          is_active: true,
-          sort_order: start + i,
-        }),
-      ),
-    );
-  browser = await launchBrowser({ unpacedFrames: true });
-}, 300_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+// An administrator holds kiosk.manage.
+const bench = pageBenchSuite(
+  ADMIN,
+  (root) => seedMenu(root, { categories: CATEGORIES, products: PRODUCTS }),
+  300_000,
+);
 
 /** Per round: card tap to the dialog, Add to Cart to the badge, and the floor of each. */
 type Rounds = { open: number[]; openByHand: number[]; add: number[]; addByHand: number[] };
@@ -146,12 +110,7 @@ function switches(page: Page, rounds: number): Promise<{ switched: number[]; byH
 
 describe(`the kiosk menu with ${PRODUCTS} products in ${CATEGORIES} categories`, () => {
   it("a card tap to the dialog, Add to Cart to the badge, a category switch to the grid", async () => {
-    const { page, goto, shown } = await signInOnDashboard(browser, server.url, ADMIN, {
-      width: 1600,
-      height: 900,
-    });
-    await goto("/kiosk");
-    await shown('[data-testid="kiosk-start"]');
+    const page = await bench.open("/kiosk", '[data-testid="kiosk-start"]');
     await page.getByTestId("kiosk-start").click();
     await page.getByTestId("kiosk-type-takeaway").click();
     // The catalogue of 2,000 products loads with the page.

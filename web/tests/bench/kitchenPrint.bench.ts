@@ -8,7 +8,7 @@ import { connect } from "node:net";
 import { performance } from "node:perf_hooks";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos } from "../../printing/testing/escposDecoder";
-import { figure } from "./benchFigures";
+import { figure, percentile } from "./benchFigures";
 import { profiled } from "./cpuProfile";
 import { printerListener } from "../smoke/deviceStandIns";
 import { startDisplay, startQuenzo, waitFor, type RunningApp } from "../smoke/quenzoApp";
@@ -48,11 +48,6 @@ function order(run: number, names: readonly string[], printerIds: readonly strin
       kitchenPrinterId: printerIds[i % printerIds.length],
     })),
   };
-}
-
-function percentile(sorted: readonly number[], p: number): number {
-  const rank = Math.ceil((p / 100) * sorted.length) - 1;
-  return sorted[Math.min(sorted.length - 1, Math.max(0, rank))];
 }
 
 describe("kitchen routing speed in the real program", () => {

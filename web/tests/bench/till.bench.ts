@@ -6,20 +6,16 @@
 // so the ratio is our code's cost over the browser's own; and our script's part of the tap, up
 // to React's commit (the cart's first change). Prints p50/p95/max and a [figure] line of each
 // for scripts/bench.sh; run with `npm run bench:till`.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "../e2e/dataServer";
-import { launchBrowser } from "../e2e/harness";
-import { createAdministrator, signInOnDashboard } from "../e2e/session";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { DELETE_EMPTY_ROUTE } from "../../pos/orders/ordersApi";
 import { figure, report } from "./benchFigures";
 import { installByHand } from "./byHand";
+import { pageBenchSuite, seedMenu } from "./pageBench";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
 const CATEGORIES = 200;
 const PRODUCTS = 2000;
-const CREATE_CHUNK = 50;
 const TAPS = 300;
 // The cart is cleared between batches, as a cashier finishes orders; a batch is one order.
 const TAPS_PER_ORDER = 30;
@@ -45,48 +41,11 @@ function reportSlowest(times: readonly number[]): void {
   console.log(`[bench] slowest taps (order.tap ms): ${slowest.join(", ")}`);
 }
 
-let server: DataServer;
-let root: PocketBase;
-let browser: Browser;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, CASHIER);
-  const categories: string[] = [];
-  for (let start = 0; start < CATEGORIES; start += CREATE_CHUNK) {
-    const created = await Promise.all(
-      Array.from({ length: CREATE_CHUNK }, (_, i) =>
-        root.collection("categories").create({
-          name: `Category ${start + i + 1}`,
-          icon: "Pizza",
-          is_active: true,
-          sort_order: start + i,
-        }),
-      ),
-    );
-    categories.push(...created.map((c) => c.id));
-  }
-  for (let start = 0; start < PRODUCTS; start += CREATE_CHUNK) {
-    await Promise.all(
-      Array.from({ length: CREATE_CHUNK }, (_, i) =>
-        root.collection("products").create({
-          name: `Dish ${start + i + 1}`,
-          price: 5 + ((start + i) % 20),
-          category: categories[(start + i) % CATEGORIES],
-          is_active: true,
-          sort_order: start + i,
-        }),
-      ),
-    );
-  }
-  browser = await launchBrowser({ unpacedFrames: true });
-}, 300_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const bench = pageBenchSuite(
+  CASHIER,
+  (root) => seedMenu(root, { categories: CATEGORIES, products: PRODUCTS, icon: "Pizza" }),
+  300_000,
+);
 
 declare global {
   interface Window {
@@ -151,7 +110,8 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
         const watch = new MutationObserver(seen);
         watch.observe(grid, { subtree: true, childList: true, attributes: true });
         grid.addEventListener("scroll", seen);
-        while (changed) {
+        for (const since = performance.now(); changed;) {
+          if (performance.now() - since > 10_000) throw new Error("the grid never settled");
           changed = false;
           await frame();
         }
@@ -186,7 +146,13 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
         card.dispatchEvent(new PointerEvent("pointerup", { bubbles: true }));
         card.click();
         let at = await frame();
-        while (rows() === before) at = await frame();
+        while (rows() === before) {
+          if (performance.now() - start > 10_000)
+            throw new Error(
+              `tap ${first + n} added no cart row in 10 s: card ${card.isConnected ? "in the page" : "detached"} (${card.textContent}), rows ${rows()}, dialog ${document.querySelector('[role="dialog"]')?.textContent?.slice(0, 80) ?? "none"}`,
+            );
+          at = await frame();
+        }
         commit.disconnect();
         times.tap.push(at - start);
         times.script.push((committed || at) - start);
@@ -228,14 +194,24 @@ function switches(page: Page, count: number): Promise<{ switched: number[]; byHa
   }, count);
 }
 
+/**
+ * Clears the cart, as a cashier ends an order, and waits until the till has deleted the emptied
+ * order on the server: the cart shows empty before that answer, and a line tapped meanwhile
+ * would go with the order (the next order's first tap, lost, would leave the bench waiting).
+ */
+async function clearCart(page: Page): Promise<void> {
+  const deleted = page.waitForResponse((answer) => answer.url().endsWith(DELETE_EMPTY_ROUTE));
+  await page.getByTestId("cart-clear").click();
+  await page.getByRole("button", { name: "Confirm", exact: true }).click();
+  await page.getByText("Cart is empty").waitFor();
+  await (await deleted).finished();
+  // The till's own handling of the answer, a task or two behind it.
+  await page.evaluate(() => new Promise((resolve) => setTimeout(resolve, 50)));
+}
+
 describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () => {
   it("a tap to the new cart row, and a category switch to the painted grid", async () => {
-    const { page, goto, shown } = await signInOnDashboard(browser, server.url, CASHIER, {
-      width: 1600,
-      height: 900,
-    });
-    await goto("/pos");
-    await shown('[data-testid="till-product"] >> nth=0');
+    const page = await bench.open("/pos", '[data-testid="till-product"] >> nth=0');
     await installSeek(page);
     await installByHand(page);
     // The whole menu is in: its last card can be reached. Then back to the top.
@@ -255,15 +231,13 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
     for (let first = 0; first < TAPS; first += TAPS_PER_ORDER) {
       const traced = TRACE_FILE !== undefined && first === 0;
       if (traced)
-        await browser.startTracing(page, { path: TRACE_FILE, categories: TRACE_CATEGORIES });
+        await bench.browser.startTracing(page, { path: TRACE_FILE, categories: TRACE_CATEGORIES });
       const order = await taps(page, first, TAPS_PER_ORDER);
       tapTimes.push(...order.tap);
       scriptTimes.push(...order.script);
       handTimes.push(...order.byHand);
-      if (traced) await browser.stopTracing();
-      await page.getByTestId("cart-clear").click();
-      await page.getByRole("button", { name: "Confirm", exact: true }).click();
-      await page.getByText("Cart is empty").waitFor();
+      if (traced) await bench.browser.stopTracing();
+      await clearCart(page);
     }
     const tap = report("tap on a plain product to its cart row", tapTimes, 16);
     const script = report("the tap's script, to React's commit", scriptTimes, 6);

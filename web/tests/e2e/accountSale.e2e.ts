@@ -1,111 +1,96 @@
 // A sale on account at a table in a plain browser against our own data server: once the rest is
 // on the customer's account the table is free and the till's held orders leave the sale out,
 // while an order still open elsewhere stays listed.
-import type { Browser } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import { describe, expect, it } from "vitest";
+import { browserSuite } from "./browserSuite";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 let tableId = "";
 let termOrder = "";
 let openOrder = "";
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, CASHIER);
-  const drinks = await root
-    .collection("categories")
-    .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 0 });
-  const water = await root
-    .collection("products")
-    .create({ name: "Water", price: 20, category: drinks.id, is_active: true });
-  const till = await root
-    .collection("cash_registers")
-    .create({ name: "Front", initial_balance: 0, is_active: true });
-  const customer = await root.collection("customers").create({
-    name: "Nadia",
-    phone: "0611111111",
-    enable_credit: true,
-    credit_limit: 100,
-  });
-  const table = await root.collection("tables").create({ name: "T1", capacity: 4 });
-  tableId = table.id;
-  const line = { id: water.id, name: "Water", quantity: 1, basePrice: 20 };
-  const seated = await root.collection("orders").create({
-    items: [{ ...line, cartId: "a", totalPrice: 20 }],
-    order_type: "dine-in",
-    status: "pending",
-    payment_status: "unpaid",
-    source: "POS",
-    subtotal: 20,
-    total: 20,
-    table_id: table.id,
-    table_name: "T1",
-    customer_id: customer.id,
-  });
-  termOrder = seated.id;
-  await root.collection("tables").update(table.id, { status: "occupied", order_id: seated.id });
-  // Another order still open, on no table.
-  openOrder = (
-    await root.collection("orders").create({
-      items: [{ ...line, cartId: "b", totalPrice: 20 }],
+const suite = browserSuite({
+  admin: CASHIER,
+  seed: async (root) => {
+    const drinks = await root
+      .collection("categories")
+      .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 0 });
+    const water = await root
+      .collection("products")
+      .create({ name: "Water", price: 20, category: drinks.id, is_active: true });
+    const till = await root
+      .collection("cash_registers")
+      .create({ name: "Front", initial_balance: 0, is_active: true });
+    const customer = await root.collection("customers").create({
+      name: "Nadia",
+      phone: "0611111111",
+      enable_credit: true,
+      credit_limit: 100,
+    });
+    const table = await root.collection("tables").create({ name: "T1", capacity: 4 });
+    tableId = table.id;
+    const line = { id: water.id, name: "Water", quantity: 1, basePrice: 20 };
+    const seated = await root.collection("orders").create({
+      items: [{ ...line, cartId: "a", totalPrice: 20 }],
       order_type: "dine-in",
       status: "pending",
       payment_status: "unpaid",
       source: "POS",
       subtotal: 20,
       total: 20,
-    })
-  ).id;
-  // 5.00 on card, the rest on the account.
-  await root.send("/api/pos/checkout", {
-    method: "POST",
-    body: {
-      checkoutId: "accountsale0001",
-      orderId: seated.id,
-      create: false,
-      order: { items: [line], subtotal: 20, total: 20, table_id: table.id },
-      tenders: [{ method: "card", amount: 5, registerId: till.id }],
-      tip: 0,
-      term: true,
-      dueDate: "2030-01-31",
-      registerId: till.id,
-      customerId: customer.id,
-      promotionIds: [],
-      sessionId: "seed",
-      texts: {},
-    },
-  });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+      table_id: table.id,
+      table_name: "T1",
+      customer_id: customer.id,
+    });
+    termOrder = seated.id;
+    await root.collection("tables").update(table.id, { status: "occupied", order_id: seated.id });
+    // Another order still open, on no table.
+    openOrder = (
+      await root.collection("orders").create({
+        items: [{ ...line, cartId: "b", totalPrice: 20 }],
+        order_type: "dine-in",
+        status: "pending",
+        payment_status: "unpaid",
+        source: "POS",
+        subtotal: 20,
+        total: 20,
+      })
+    ).id;
+    // 5.00 on card, the rest on the account.
+    await root.send("/api/pos/checkout", {
+      method: "POST",
+      body: {
+        checkoutId: "accountsale0001",
+        orderId: seated.id,
+        create: false,
+        order: { items: [line], subtotal: 20, total: 20, table_id: table.id },
+        tenders: [{ method: "card", amount: 5, registerId: till.id }],
+        tip: 0,
+        term: true,
+        dueDate: "2030-01-31",
+        registerId: till.id,
+        customerId: customer.id,
+        promotionIds: [],
+        sessionId: "seed",
+        texts: {},
+      },
+    });
+  },
 });
 
 describe("a sale on account", () => {
   it("frees its table and is not held at the till", async () => {
-    expect(await root.collection("tables").getOne(tableId)).toMatchObject({
+    expect(await suite.root.collection("tables").getOne(tableId)).toMatchObject({
       status: "available",
       order_id: "",
     });
-    expect(await root.collection("orders").getOne(termOrder)).toMatchObject({
+    expect(await suite.root.collection("orders").getOne(termOrder)).toMatchObject({
       amount_paid: 5,
       balance: 15,
       is_term_payment: true,
     });
-    const { page, goto, shown } = await signInOnDashboard(browser, server!.url, CASHIER);
-    await goto("/pos");
-    await shown('[data-testid="till-product"] >> nth=0');
+    const page = await suite.open("/pos", '[data-testid="till-product"] >> nth=0');
     await page.getByTestId("cart-held-orders").filter({ hasText: "1" }).waitFor();
     await page.getByTestId("cart-held-orders").click();
     const dialog = page.getByTestId("held-orders");

@@ -3,36 +3,20 @@
 // never offered them: an administrator, who holds every backup right, finds no Backup or Restore
 // in the header's menu, and neither the update overlay nor the review banner covers the screens.
 // The menu is still drawn in the product font of each language, right to left in Arabic.
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import arShell from "../../i18n/ar/shell";
 import enShell from "../../i18n/en/shell";
-import { startDataServer, type DataServer } from "./dataServer";
-import { fontFaults, launchBrowser, switchLanguage } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import { browserSuite } from "./browserSuite";
+import { fontFaults, switchLanguage } from "./harness";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "keeper", password: "keeper-password-1" };
 const HEADER = { en: enShell.header, ar: arShell.header };
 
-let browser: Browser;
-let server: DataServer | undefined;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  await createAdministrator(await server.superuserClient(), ADMIN);
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = browserSuite({ admin: ADMIN });
 
 async function signIn(): Promise<Page> {
-  const { page, shown } = await signInOnDashboard(browser, server!.url, ADMIN, {
-    width: 1600,
-    height: 900,
-  });
+  const { page, shown } = await suite.signIn({ viewport: { width: 1600, height: 900 } });
   await shown('[data-testid="app-header"]');
   return page;
 }

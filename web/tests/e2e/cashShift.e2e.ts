@@ -2,82 +2,65 @@
 // drawer opened from the More menu with its float, a cash sale from a second terminal, a
 // cash-out, the count with its live difference, and the Z ticket on the loopback receipt printer
 // the terminal's stored preferences name; then the dialog right to left in Arabic.
-import type { Browser, Page } from "playwright-core";
-import PocketBase from "pocketbase";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
+import { browserSuite } from "./browserSuite";
+import { newRecordId } from "./dataServer";
+import { switchLanguage } from "./harness";
 import { startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
-import { signInOnPrinterTerminal } from "./session";
+import { createMember, memberClient, signInOnPrinterTerminal } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "nadia", password: "nadia-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 let page: Page;
 let printer: LoopbackPrinter;
 let registerId = "";
 
-const id15 = () =>
-  Array.from({ length: 15 }, () => "abcdefghij0123456789"[Math.floor(Math.random() * 20)]).join("");
-
+const suite = browserSuite(
+  {
+    seed: async (root) => {
+      await root.collection("roles").create({
+        key: "shift_cashier",
+        name: "Shift cashier",
+        grants: [
+          "dashboard.view",
+          "sales.complete_sale",
+          "cash.view",
+          "cash.opening_balance.edit",
+          "cash.transaction.create",
+          "cash.shift.close",
+          "reports.z_report.print",
+          "reports.z_report.payment_methods",
+          "reports.z_report.order_stats",
+        ],
+      });
+      await createMember(root, CASHIER, "custom", { role_key: "shift_cashier" });
+      registerId = (
+        await root
+          .collection("cash_registers")
+          .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash", "card"] })
+      ).id;
+    },
+  },
+  60_000,
+);
 beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await root.collection("roles").create({
-    key: "shift_cashier",
-    name: "Shift cashier",
-    grants: [
-      "dashboard.view",
-      "sales.complete_sale",
-      "cash.view",
-      "cash.opening_balance.edit",
-      "cash.transaction.create",
-      "cash.shift.close",
-      "reports.z_report.print",
-      "reports.z_report.payment_methods",
-      "reports.z_report.order_stats",
-    ],
-  });
-  await root.collection("users").create({
-    name: CASHIER.name,
-    email: `${CASHIER.name}@staff.quenzo.local`,
-    password: CASHIER.password,
-    passwordConfirm: CASHIER.password,
-    role: "custom",
-    role_key: "shift_cashier",
-    is_active: true,
-  });
-  registerId = (
-    await root
-      .collection("cash_registers")
-      .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash", "card"] })
-  ).id;
-  browser = await launchBrowser();
   printer = await startLoopbackPrinter();
-  page = (await signInOnPrinterTerminal(browser, server.url, printer.port, CASHIER)).page;
-}, 60_000);
-afterAll(async () => {
-  await browser?.close();
-  printer?.close();
-  await server?.stop();
+  page = (await signInOnPrinterTerminal(suite.browser, suite.server.url, printer.port, CASHIER))
+    .page;
 });
+afterAll(() => printer?.close());
 
 /** A cash sale of the cashier's from another terminal of the restaurant. */
 async function sellFromTill(total: number) {
-  const till = new PocketBase(server!.url);
-  await till
-    .collection("users")
-    .authWithPassword(`${CASHIER.name}@staff.quenzo.local`, CASHIER.password);
-  const product = await root.collection("products").create({ name: "Tagine", price: total });
+  const till = await memberClient(suite.server.url, CASHIER);
+  const product = await suite.root.collection("products").create({ name: "Tagine", price: total });
   await till.send("/api/pos/checkout", {
     method: "POST",
     body: {
-      checkoutId: id15(),
-      orderId: id15(),
+      checkoutId: newRecordId(),
+      orderId: newRecordId(),
       create: true,
       order: {
         // The catalogue's own product at its price: the server refuses a cashier's other price.
@@ -153,7 +136,7 @@ describe("the cash shift", () => {
     expect(lines.some((l) => /^Difference \.+ -\D*1\.00\D*$/.test(l))).toBe(true);
     expect(decoded.items.some((item) => item.kind === "cut")).toBe(true);
 
-    const [closed] = await root
+    const [closed] = await suite.root
       .collection("cash_sessions")
       .getFullList({ filter: `register_id = "${registerId}"` });
     expect(closed).toMatchObject({
@@ -199,7 +182,7 @@ describe("the cash shift", () => {
     expect(lines.some((l) => /^Difference \.+ -\D*1\.50\D*$/.test(l))).toBe(true);
     await page.waitForURL((url) => url.pathname === "/");
     await page.getByTestId("signin-form").waitFor();
-    const sessions = await root
+    const sessions = await suite.root
       .collection("cash_sessions")
       .getFullList({ filter: `register_id = "${registerId}"`, sort: "opened_at" });
     expect(sessions.map((s) => s.status)).toEqual(["closed", "closed"]);

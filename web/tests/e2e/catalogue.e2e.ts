@@ -2,53 +2,22 @@
 // reorders the menu, deletes with the deactivate fallback, imports the example file and exports
 // the menu, and manages supplements; the supplements screen is then drawn in Arabic.
 import { readFile } from "node:fs/promises";
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { MENU_EXAMPLE } from "../../catalogue/menuExample";
-import { startDataServer, type DataServer } from "./dataServer";
-import { fontFaults, launchBrowser, switchLanguage } from "./harness";
+import { browserSuite, toastText } from "./browserSuite";
+import { fontFaults, switchLanguage } from "./harness";
 import { png } from "./pictures";
-import { createAdministrator, signInOnDashboard } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "chef", password: "chef-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-async function open(path: string, testId: string): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
-  await goto(path);
-  await shown(`[data-testid="${testId}"]`);
-  return page;
-}
-
-async function toastText(page: Page, text: string): Promise<void> {
-  await page
-    .locator('[data-testid="toaster"] [role="status"]', { hasText: text })
-    .first()
-    .waitFor();
-}
+const suite = browserSuite({ admin: ADMIN });
 
 const byName = (collection: string, name: string) =>
-  root.collection(collection).getFirstListItem(root.filter("name = {:name}", { name }));
+  suite.root.collection(collection).getFirstListItem(suite.root.filter("name = {:name}", { name }));
 
 describe("products page", () => {
   it("builds a category and a product, reorders, and deletes with the deactivate fallback", async () => {
-    let page = await open("/products", "products-page");
+    let page = await suite.open("/products", '[data-testid="products-page"]');
     await page.getByRole("tab", { name: "Categories" }).click();
     await page.getByTestId("add-category").click();
     await page.getByTestId("category-name").fill("Drinks");
@@ -73,11 +42,11 @@ describe("products page", () => {
     expect([tea.price, tea.category, tea.kitchen_printer_id]).toEqual([2.5, drinks.id, ""]);
 
     for (const name of ["Cola", "Juice"])
-      await root
+      await suite.root
         .collection("products")
         .create({ name, price: 3, category: drinks.id, is_active: true });
     await page.close();
-    page = await open("/products", "products-page");
+    page = await suite.open("/products", '[data-testid="products-page"]');
     await page.locator('[data-testid="product-card"]').nth(2).waitFor();
 
     await page.getByTestId("reorder-switch").click();
@@ -91,9 +60,9 @@ describe("products page", () => {
     }
     await page.getByTestId("reorder-save").click();
     await toastText(page, "Menu order saved successfully");
-    const moved = await root.collection("products").getOne(firstId!);
+    const moved = await suite.root.collection("products").getOne(firstId!);
     expect(moved.sort_order).toBe(1);
-    const orders = (await root.collection("products").getFullList())
+    const orders = (await suite.root.collection("products").getFullList())
       .map((p) => p.sort_order)
       .sort();
     expect(orders).toEqual([0, 1, 2]);
@@ -111,15 +80,14 @@ describe("products page", () => {
     await page.getByRole("button", { name: "Delete Juice" }).click();
     await page.getByTestId("confirm-delete").getByRole("button", { name: "Delete" }).click();
     await toastText(page, "Product has been removed.");
-    expect((await root.collection("products").getFullList()).map((p) => p.name).sort()).toEqual([
-      "Cola",
-      "Tea",
-    ]);
+    expect(
+      (await suite.root.collection("products").getFullList()).map((p) => p.name).sort(),
+    ).toEqual(["Cola", "Tea"]);
     await page.close();
   }, 90_000);
 
   it("imports the example file, then exports the menu", async () => {
-    const page = await open("/products", "products-page");
+    const page = await suite.open("/products", '[data-testid="products-page"]');
     await page.getByTestId("products-menu").click();
     await page.getByTestId("menu-import").click();
     await page.getByTestId("import-file").setInputFiles({
@@ -132,7 +100,7 @@ describe("products page", () => {
     await page.getByTestId("import-done").waitFor({ timeout: 20_000 });
     expect(await page.getByTestId("import-done").innerText()).toContain("Import complete");
     await page.getByTestId("import-close").click();
-    expect((await root.collection("categories").getFullList()).length).toBe(6);
+    expect((await suite.root.collection("categories").getFullList()).length).toBe(6);
 
     await page.getByTestId("products-menu").click();
     const download = page.waitForEvent("download");
@@ -152,7 +120,7 @@ describe("products page", () => {
 
 describe("supplements page", () => {
   it("creates a supplement with a photo, changes its price in place and deletes it", async () => {
-    const page = await open("/supplements", "supplements-page");
+    const page = await suite.open("/supplements", '[data-testid="supplements-page"]');
     await page.getByTestId("add-supplement").click();
     await page.getByTestId("supplement-name").fill("Extra Cheese");
     await page.getByTestId("supplement-price").fill("1.5");
@@ -181,12 +149,12 @@ describe("supplements page", () => {
       .getByRole("button", { name: "Delete Supplement" })
       .click();
     await toastText(page, "Supplement removed successfully.");
-    expect(await root.collection("supplements").getFullList()).toEqual([]);
+    expect(await suite.root.collection("supplements").getFullList()).toEqual([]);
     await page.close();
   });
 
   it("draws the supplements screen right to left in Arabic, in the product font", async () => {
-    const page = await open("/supplements", "supplements-page");
+    const page = await suite.open("/supplements", '[data-testid="supplements-page"]');
     await switchLanguage(page, "ar");
     await page.getByTestId("supplements-page").waitFor();
     await page.getByTestId("add-supplement").click();

@@ -30,6 +30,13 @@ export type DataServer = {
   resume: () => Promise<void>;
 };
 
+/** A new record id as the data server makes them: 15 of [a-z0-9]. */
+export const newRecordId = () =>
+  Array.from(
+    { length: 15 },
+    () => "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
+  ).join("");
+
 export async function startDataServer(
   options: { superuser?: Superuser } = {},
 ): Promise<DataServer> {

@@ -4,66 +4,61 @@
 // terminal finishing the paid order, the drawer counted right, the report's figures by tender
 // and with the add-on, and the second terminal's sale reaching the open report before its Z
 // ticket prints on the loopback receipt printer.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, type WatchedPage } from "./harness";
+import { browserSuite } from "./browserSuite";
+import { type WatchedPage } from "./harness";
 import { startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
 import { createAdministrator, signInOnPrinterTerminal, type Account } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const OWNER: Account = { name: "olga", password: "olga-password-1" };
 const SECOND: Account = { name: "sami", password: "sami-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 let printer: LoopbackPrinter;
 let registerId = "";
 
+const suite = browserSuite(
+  {
+    admin: OWNER,
+    seed: async (root) => {
+      await createAdministrator(root, SECOND);
+      const pizzas = await root
+        .collection("categories")
+        .create({ name: "Pizzas", icon: "Pizza", is_active: true, sort_order: 0 });
+      const olives = await root
+        .collection("supplements")
+        .create({ name: "Olives", price: 2, availability: "active", is_active: true });
+      await root.collection("products").create({
+        supplement_ids: [olives.id],
+        name: "Margherita",
+        price: 10,
+        category: pizzas.id,
+        is_active: true,
+        variants: [{ id: "v-large", name: "Large", price: 13.35 }],
+      });
+      await root
+        .collection("products")
+        .create({ name: "Cola", price: 2.5, category: pizzas.id, is_active: true });
+      await root
+        .collection("kitchen_stations")
+        .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
+      registerId = (
+        await root
+          .collection("cash_registers")
+          .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash", "card"] })
+      ).id;
+    },
+  },
+  60_000,
+);
 beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, OWNER);
-  await createAdministrator(root, SECOND);
-  const pizzas = await root
-    .collection("categories")
-    .create({ name: "Pizzas", icon: "Pizza", is_active: true, sort_order: 0 });
-  const olives = await root
-    .collection("supplements")
-    .create({ name: "Olives", price: 2, availability: "active", is_active: true });
-  await root.collection("products").create({
-    supplement_ids: [olives.id],
-    name: "Margherita",
-    price: 10,
-    category: pizzas.id,
-    is_active: true,
-    variants: [{ id: "v-large", name: "Large", price: 13.35 }],
-  });
-  await root
-    .collection("products")
-    .create({ name: "Cola", price: 2.5, category: pizzas.id, is_active: true });
-  await root
-    .collection("kitchen_stations")
-    .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
-  registerId = (
-    await root
-      .collection("cash_registers")
-      .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash", "card"] })
-  ).id;
-  browser = await launchBrowser();
   printer = await startLoopbackPrinter();
-}, 60_000);
-afterAll(async () => {
-  await browser?.close();
-  printer?.close();
-  await server?.stop();
 });
+afterAll(() => printer?.close());
 
 const terminal = (account: Account) =>
-  signInOnPrinterTerminal(browser, server!.url, printer.port, account);
+  signInOnPrinterTerminal(suite.browser, suite.server.url, printer.port, account);
 
 async function openTill({ page, goto, shown }: WatchedPage) {
   await goto("/pos");
@@ -157,14 +152,14 @@ describe("a day at the restaurant", () => {
     await pay.getByRole("button", { name: /^Finalize/ }).click();
     await till.getByText("Cart is empty").waitFor();
 
-    const [order] = await root.collection("orders").getFullList();
+    const [order] = await suite.root.collection("orders").getFullList();
     expect(order).toMatchObject({
       total: 20.35,
       payment_status: "paid",
       payment_method: "Split",
       status: "sent_to_kitchen",
     });
-    const tenders = await root
+    const tenders = await suite.root
       .collection("cash_transactions")
       .getFullList({ filter: `related_order_id = "${order.id}"`, sort: "amount" });
     expect(tenders.map((m) => [m.payment_method, m.amount, m.register_id])).toEqual([
@@ -180,7 +175,7 @@ describe("a day at the restaurant", () => {
     await preparing.getByText(order.order_number).waitFor();
     await preparing.getByRole("button", { name: "Ready", exact: true }).click();
     await expect
-      .poll(async () => (await root.collection("orders").getOne(order.id)).status)
+      .poll(async () => (await suite.root.collection("orders").getOne(order.id)).status)
       .toBe("completed");
     await other.getByText(order.order_number).waitFor({ state: "detached" });
     await second.goto("/orders");
@@ -202,7 +197,7 @@ describe("a day at the restaurant", () => {
     expect(z.some((l) => /^Expected Cash\s+\D*110\.00\D*$/.test(l))).toBe(true);
     expect(z.some((l) => /^Actual Cash \.+ \D*110\.00\D*$/.test(l))).toBe(true);
     expect(z.some((l) => /^Difference \.+ \D*0\.00\D*$/.test(l))).toBe(true);
-    const [closed] = await root.collection("cash_sessions").getFullList();
+    const [closed] = await suite.root.collection("cash_sessions").getFullList();
     expect(closed).toMatchObject({ expected: 110, counted: 110, difference: 0 });
 
     // The report: each method shows its tenders, the pizza is sold with its add-on.
@@ -221,7 +216,7 @@ describe("a day at the restaurant", () => {
     );
     await net.getByTestId("save-closure").click();
     await net.waitFor({ state: "hidden" });
-    const [closure] = await root.collection("zreport_snapshots").getFullList();
+    const [closure] = await suite.root.collection("zreport_snapshots").getFullList();
     expect(closure).toMatchObject({
       opening_cash: 100,
       closing_cash: 110,

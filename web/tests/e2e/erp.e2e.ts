@@ -2,41 +2,17 @@
 // ERP is switched on, a product gets a variant, opening stock and a barcode, the workspace
 // finds it, the till sells it by scan for cash (a lost answer, Escape, no printer) and parks and
 // resumes a basket, a used category keeps itself, and switching the ERP off sends the retail pages back to the restaurant till.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { browserSuite, toastText } from "./browserSuite";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "shopkeeper", password: "shop-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
+const suite = browserSuite({ admin: ADMIN });
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-async function toastText(page: Page, text: string): Promise<void> {
-  await page
-    .locator('[data-testid="toaster"] [role="status"]', { hasText: text })
-    .first()
-    .waitFor();
-}
-
-const settings = async () => (await root.collection("settings").getFullList())[0];
+const settings = async () => (await suite.root.collection("settings").getFullList())[0];
 const byName = (collection: string, name: string) =>
-  root.collection(collection).getFirstListItem(root.filter("name = {:name}", { name }));
+  suite.root.collection(collection).getFirstListItem(suite.root.filter("name = {:name}", { name }));
 
 async function until<T>(read: () => Promise<T>, ok: (v: T) => boolean): Promise<T> {
   for (let i = 0; i < 50; i++) {
@@ -65,8 +41,8 @@ describe("retail catalogue and till", () => {
     "sells a scanned product once, parks and resumes, and follows the ERP switch",
     { timeout: 180_000 },
     async () => {
-      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
-      const register = await root
+      const { page, goto, shown } = await suite.signIn();
+      const register = await suite.root
         .collection("cash_registers")
         .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash", "card"] });
 
@@ -108,9 +84,9 @@ describe("retail catalogue and till", () => {
       await editor.waitFor({ state: "detached" });
 
       const product = await byName("erp_products", "Trail shoe");
-      const variant = await root
+      const variant = await suite.root
         .collection("erp_variants")
-        .getFirstListItem(root.filter("product_id = {:p}", { p: product.id }));
+        .getFirstListItem(suite.root.filter("product_id = {:p}", { p: product.id }));
       expect([variant.name, variant.stock, variant.avg_cost]).toEqual(["Default", 5, 10]);
 
       await page.getByTestId("workspace-search").fill("trail");
@@ -136,7 +112,8 @@ describe("retail catalogue and till", () => {
       moved.splice(visible.indexOf("sku"), 0, "price");
       expect(await headers()).toEqual(moved.slice(1));
       const prefs = await until(
-        () => root.collection("erp_user_prefs").getFullList({ filter: 'key = "products.view"' }),
+        () =>
+          suite.root.collection("erp_user_prefs").getFullList({ filter: 'key = "products.view"' }),
         (list) => list[0]?.value?.visibleColumns?.indexOf("price") === moved.indexOf("price"),
       );
       expect(prefs[0].value.visibleColumns).toEqual(moved);
@@ -167,16 +144,18 @@ describe("retail catalogue and till", () => {
       expect(
         (
           await until(
-            () => root.collection("erp_variants").getOne(variant.id),
+            () => suite.root.collection("erp_variants").getOne(variant.id),
             (v) => v.stock === 3,
           )
         ).stock,
       ).toBe(3);
-      expect((await root.collection("cash_registers").getOne(register.id)).current_balance).toBe(
-        50,
-      );
+      expect(
+        (await suite.root.collection("cash_registers").getOne(register.id)).current_balance,
+      ).toBe(50);
       // No receipt printer on this terminal: nothing printed, so nothing counted.
-      const sold = await root.collection("erp_sales").getFirstListItem('status = "completed"');
+      const sold = await suite.root
+        .collection("erp_sales")
+        .getFirstListItem('status = "completed"');
       expect(sold.print_count || 0).toBe(0);
       expect(saleUpdates).toEqual([]);
 
@@ -205,7 +184,7 @@ describe("retail catalogue and till", () => {
       expect(
         (
           await until(
-            () => root.collection("cash_registers").getOne(register.id),
+            () => suite.root.collection("cash_registers").getOne(register.id),
             (r) => r.current_balance === 75,
           )
         ).current_balance,
@@ -226,13 +205,13 @@ describe("retail catalogue and till", () => {
       await payCash(page);
       await page.getByTestId("cart-empty").waitFor();
       const held = await until(
-        () => root.collection("erp_sales").getFirstListItem('suspended_label = "blue coat"'),
+        () => suite.root.collection("erp_sales").getFirstListItem('suspended_label = "blue coat"'),
         (s) => s.status === "completed",
       );
       expect([held.status, typeof held.sale_number]).toEqual(["completed", "number"]);
-      expect((await root.collection("cash_registers").getOne(register.id)).current_balance).toBe(
-        100,
-      );
+      expect(
+        (await suite.root.collection("cash_registers").getOne(register.id)).current_balance,
+      ).toBe(100);
 
       await goto("/erp/categories");
       await page
@@ -242,7 +221,7 @@ describe("retail catalogue and till", () => {
       await toastText(page, "This category cannot be deleted because products use it");
       expect((await byName("erp_categories", "Shoes")).id).toBeTruthy();
 
-      await root.collection("settings").update((await settings()).id, { erpEnabled: false });
+      await suite.root.collection("settings").update((await settings()).id, { erpEnabled: false });
       await goto("/erp/pos");
       await page.waitForURL((url) => url.pathname === "/pos", { timeout: 10_000 });
     },
@@ -252,13 +231,13 @@ describe("retail catalogue and till", () => {
     "follows catalogue changes made on another terminal and shows a sale whose answer was lost",
     { timeout: 180_000 },
     async () => {
-      await root.collection("settings").update((await settings()).id, { erpEnabled: true });
+      await suite.root.collection("settings").update((await settings()).id, { erpEnabled: true });
       const shelf = async (name: string, code: string, price: number) => {
-        const product = await root.collection("erp_products").create({ name });
-        const variant = await root
+        const product = await suite.root.collection("erp_products").create({ name });
+        const variant = await suite.root
           .collection("erp_variants")
           .create({ product_id: product.id, name: "Default", price });
-        await root.collection("erp_stock_movements").create({
+        await suite.root.collection("erp_stock_movements").create({
           variant_id: variant.id,
           type: "receive",
           qty: 10,
@@ -267,14 +246,14 @@ describe("retail catalogue and till", () => {
           value: 10,
           ref_type: "opening",
         });
-        await root
+        await suite.root
           .collection("erp_barcodes")
           .create({ barcode: code, variant_id: variant.id, pack_qty: 1, pack_price: 0 });
         return variant;
       };
       const scarf = await shelf("Wool scarf", "SC-100", 10);
 
-      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+      const { page, goto, shown } = await suite.signIn();
       await goto("/erp/pos");
       await shown('[data-testid="retail-till"]');
       await page.getByTestId("cart-empty").waitFor();
@@ -283,7 +262,7 @@ describe("retail catalogue and till", () => {
       // the line, and taking the new price sells it.
       await scan(page, "SC-100");
       await page.getByTestId("cart-line").waitFor();
-      await root.collection("erp_variants").update(scarf.id, { price: 12 });
+      await suite.root.collection("erp_variants").update(scarf.id, { price: 12 });
       await payCash(page);
       await toastText(page, "A price changed in the catalogue");
       await page.getByTestId("take-new-prices").click();
@@ -291,7 +270,7 @@ describe("retail catalogue and till", () => {
       await toastText(page, "completed");
       await page.getByTestId("cart-empty").waitFor();
       const paid = async () =>
-        (await root.collection("erp_sales").getFullList({ filter: 'status = "completed"' }))
+        (await suite.root.collection("erp_sales").getFullList({ filter: 'status = "completed"' }))
           .map((sale) => sale.total)
           .filter((total) => total === 12 || total === 20)
           .sort();

@@ -1,27 +1,13 @@
 // The header, its menus and the More menu in a plain browser against our own data server: drawn
 // in the product font of each language, and mirrored in Arabic.
-import type { Browser, Locator, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { fontFaults, launchBrowser, switchLanguage, type WatchedPage } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import type { Locator, Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import { browserSuite } from "./browserSuite";
+import { fontFaults, switchLanguage, type WatchedPage } from "./harness";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "hana", password: "hana-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  const root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = browserSuite({ admin: ADMIN });
 
 const centreX = async (locator: Locator) => {
   const box = (await locator.boundingBox())!;
@@ -79,7 +65,7 @@ const LANGUAGE_NAMES = ["English", "Français", "العربية", "中文", "Esp
 describe("header and More menu", () => {
   let watched: WatchedPage;
   beforeAll(async () => {
-    watched = await signInOnDashboard(browser, server!.url, ADMIN);
+    watched = await suite.signIn();
   });
 
   it.each([

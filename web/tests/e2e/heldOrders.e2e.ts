@@ -3,67 +3,54 @@
 // another terminal) paid at once with Pay All into the first register; then a walk-in delivery
 // confirmed for its driver after the contact step is skipped.
 import type { Page } from "playwright-core";
-import type { Browser } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import { describe, expect, it } from "vitest";
+import { browserSuite } from "./browserSuite";
+import { switchLanguage } from "./harness";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 const tableIds: string[] = [];
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, CASHIER);
-  const drinks = await root
-    .collection("categories")
-    .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 0 });
-  await root
-    .collection("products")
-    .create({ name: "Water", price: 2, category: drinks.id, is_active: true });
-  for (const name of ["Front", "Back"])
-    await root.collection("cash_registers").create({ name, initial_balance: 0, is_active: true });
-  await root.collection("livreurs").create({ name: "Ali", phone: "0612345678", status: "active" });
-  // Two orders held on tables by another terminal.
-  for (const name of ["T1", "T2"]) {
-    const table = await root.collection("tables").create({ name, capacity: 4, status: "occupied" });
-    tableIds.push(table.id);
-    const order = await root.collection("orders").create({
-      items: [{ cartId: name, id: "x", name: "Tea", quantity: 1, basePrice: 3, totalPrice: 3 }],
-      order_type: "dine-in",
-      status: "pending",
-      payment_status: "unpaid",
-      source: "POS",
-      subtotal: 3,
-      total: 3,
-      table_id: table.id,
-      table_name: name,
-    });
-    await root.collection("tables").update(table.id, { order_id: order.id });
-  }
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+const suite = browserSuite({
+  admin: CASHIER,
+  seed: async (root) => {
+    const drinks = await root
+      .collection("categories")
+      .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 0 });
+    await root
+      .collection("products")
+      .create({ name: "Water", price: 2, category: drinks.id, is_active: true });
+    for (const name of ["Front", "Back"])
+      await root.collection("cash_registers").create({ name, initial_balance: 0, is_active: true });
+    await root
+      .collection("livreurs")
+      .create({ name: "Ali", phone: "0612345678", status: "active" });
+    // Two orders held on tables by another terminal.
+    for (const name of ["T1", "T2"]) {
+      const table = await root
+        .collection("tables")
+        .create({ name, capacity: 4, status: "occupied" });
+      tableIds.push(table.id);
+      const order = await root.collection("orders").create({
+        items: [{ cartId: name, id: "x", name: "Tea", quantity: 1, basePrice: 3, totalPrice: 3 }],
+        order_type: "dine-in",
+        status: "pending",
+        payment_status: "unpaid",
+        source: "POS",
+        subtotal: 3,
+        total: 3,
+        table_id: table.id,
+        table_name: name,
+      });
+      await root.collection("tables").update(table.id, { order_id: order.id });
+    }
+  },
 });
 
-async function openTill(): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, CASHIER);
-  await goto("/pos");
-  await shown('[data-testid="till-product"] >> nth=0');
-  return page;
-}
+const openTill = () => suite.open("/pos", '[data-testid="till-product"] >> nth=0');
 
 const openOrders = () =>
-  root.collection("orders").getFullList({ filter: 'payment_status != "paid"' });
+  suite.root.collection("orders").getFullList({ filter: 'payment_status != "paid"' });
 
 async function addWater(page: Page) {
   await page.locator('[data-testid="till-product"]', { hasText: "Water" }).click();
@@ -114,7 +101,7 @@ describe("held orders", () => {
     await payment.getByRole("button", { name: "2", exact: true }).click();
     await payment.getByRole("button", { name: /^Finalize/ }).click();
     await page.getByText("Cart is empty").waitFor();
-    expect((await root.collection("orders").getOne(restored!)).payment_status).toBe("paid");
+    expect((await suite.root.collection("orders").getOne(restored!)).payment_status).toBe("paid");
 
     await page.getByTestId("cart-held-orders").click();
     await dialog.getByTestId("held-pay-all").click();
@@ -122,9 +109,9 @@ describe("held orders", () => {
     expect(await confirm.getByTestId("pay-all-total").textContent()).toMatch(/^\D*10\.00/);
     // Two registers: every order goes into the first one in the store's order, named here.
     const destination = await confirm.getByTestId("pay-all-register").textContent();
-    const register = await root
+    const register = await suite.root
       .collection("cash_registers")
-      .getFirstListItem(root.filter("name = {:name}", { name: destination }));
+      .getFirstListItem(suite.root.filter("name = {:name}", { name: destination }));
     expect(await confirm.getByTestId("pay-all-run").isDisabled()).toBe(true);
     await confirm.getByRole("checkbox").click();
     await confirm.getByTestId("pay-all-run").click();
@@ -133,11 +120,13 @@ describe("held orders", () => {
     await page.getByText("Cart is empty").waitFor();
 
     expect(await openOrders()).toEqual([]);
-    const paid = await root.collection("orders").getFullList({ filter: 'status = "completed"' });
+    const paid = await suite.root
+      .collection("orders")
+      .getFullList({ filter: 'status = "completed"' });
     expect(paid).toHaveLength(5);
     for (const id of tableIds)
-      expect((await root.collection("tables").getOne(id)).status).toBe("available");
-    const movements = await root
+      expect((await suite.root.collection("tables").getOne(id)).status).toBe("available");
+    const movements = await suite.root
       .collection("cash_transactions")
       .getFullList({ filter: 'operation_type = "payment"' });
     expect(movements.map((m) => [m.register_id, m.amount]).sort()).toEqual([
@@ -146,9 +135,9 @@ describe("held orders", () => {
       [register.id, 3],
       [register.id, 3],
     ]);
-    expect((await root.collection("cash_registers").getOne(register.id)).current_balance).toBe(
-      register.current_balance + 10,
-    );
+    expect(
+      (await suite.root.collection("cash_registers").getOne(register.id)).current_balance,
+    ).toBe(register.current_balance + 10);
     await page.close();
   }, 120_000);
 
@@ -168,7 +157,7 @@ describe("held orders", () => {
     await contact.getByTestId("delivery-contact-skip").click();
     await page.getByText("Cart is empty").waitFor();
 
-    const [delivery] = await root
+    const [delivery] = await suite.root
       .collection("orders")
       .getFullList({ filter: 'order_type = "delivery"' });
     expect(delivery).toMatchObject({

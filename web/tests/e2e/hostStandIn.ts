@@ -64,17 +64,17 @@ export function installHostStandIn(context: BrowserContext, options: StandInOpti
 
 /**
  * The `local_settings` rows of a client terminal that has finished its mode setup and talks to
- * `serverUrl`, with these device-local preferences.
+ * `serverUrl`, with these device-local preferences (none stored when left out).
  */
 export function clientTerminalSeed(
   serverUrl: string,
-  localSettings: Record<string, unknown>,
+  localSettings?: Record<string, unknown>,
 ): Record<string, string> {
   return {
     app_mode: JSON.stringify("client"),
     quenzo_mode_setup_completed: "true",
     pb_server_url: JSON.stringify(serverUrl),
-    quenzo_local_settings: JSON.stringify(localSettings),
+    ...(localSettings && { quenzo_local_settings: JSON.stringify(localSettings) }),
   };
 }
 

@@ -4,49 +4,32 @@
 // account; the register and the stock stay exact throughout. A dish with a recipe sold at the
 // till takes its ingredients once.
 import { readFile } from "node:fs/promises";
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage } from "./harness";
-import { hostCalls, installHostStandIn, recordHostCalls } from "./hostStandIn";
-import { createAdministrator, signInOnDashboard, signInOnForm } from "./session";
+import { describe, expect, it } from "vitest";
+import { browserSuite, toastText } from "./browserSuite";
+import { hostCalls } from "./hostStandIn";
+import { signInInHost } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "stockist", password: "stock-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 let registerId: string;
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  const [settings] = await root.collection("settings").getFullList();
-  await root.collection("settings").update(settings.id, { inventoryEnabled: true });
-  registerId = (
-    await root
-      .collection("cash_registers")
-      .create({ name: "Front", initial_balance: 500, is_active: true, accept: ["cash"] })
-  ).id;
-  browser = await launchBrowser();
+const suite = browserSuite({
+  admin: ADMIN,
+  seed: async (root) => {
+    const [settings] = await root.collection("settings").getFullList();
+    await root.collection("settings").update(settings.id, { inventoryEnabled: true });
+    registerId = (
+      await root
+        .collection("cash_registers")
+        .create({ name: "Front", initial_balance: 500, is_active: true, accept: ["cash"] })
+    ).id;
+  },
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-async function toastText(page: Page, text: string): Promise<void> {
-  await page
-    .locator('[data-testid="toaster"] [role="status"]', { hasText: text })
-    .first()
-    .waitFor();
-}
 
 const ingredientNamed = (name: string) =>
-  root.collection("ingredients").getFirstListItem(root.filter("name = {:name}", { name }));
+  suite.root
+    .collection("ingredients")
+    .getFirstListItem(suite.root.filter("name = {:name}", { name }));
 const until = async (check: () => Promise<boolean>) => {
   for (let i = 0; i < 50 && !(await check()); i++) await new Promise((r) => setTimeout(r, 100));
 };
@@ -58,7 +41,7 @@ describe("inventory", () => {
   it(
     "keeps stock exact through opening stock, correction, waste, count and the report",
     async () => {
-      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+      const { page, goto, shown } = await suite.signIn();
       page.on("dialog", (d) => void d.accept());
       await goto("/inventory/ingredients");
       await shown('[data-testid="ingredients-page"]');
@@ -114,9 +97,9 @@ describe("inventory", () => {
       expect(await readFile((await file.path())!, "utf8")).toBe(
         '"Name","Qty","Value"\n"Flour","3","4.5"',
       );
-      const moves = await root
+      const moves = await suite.root
         .collection("stock_movements")
-        .getFullList({ filter: root.filter("ingredient_id = {:id}", { id: flour.id }) });
+        .getFullList({ filter: suite.root.filter("ingredient_id = {:id}", { id: flour.id }) });
       expect(moves.map((m) => m.ref_type).sort()).toEqual(["count", "manual", "opening", "waste"]);
       await page.close();
     },
@@ -126,7 +109,7 @@ describe("inventory", () => {
   it(
     "receives with a payment, cancels the receipt, and pays and voids on the supplier account",
     async () => {
-      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+      const { page, goto, shown } = await suite.signIn();
       page.on("dialog", (d) => void d.accept());
       await goto("/inventory/suppliers");
       await shown('[data-testid="suppliers-page"]');
@@ -134,9 +117,9 @@ describe("inventory", () => {
       await page.getByTestId("supplier-name").fill("Ben Ali");
       await page.getByTestId("supplier-save").click();
       await toastText(page, "Supplier saved.");
-      const supplier = await root
+      const supplier = await suite.root
         .collection("suppliers")
-        .getFirstListItem(root.filter("name = {:n}", { n: "Ben Ali" }));
+        .getFirstListItem(suite.root.filter("name = {:n}", { n: "Ben Ali" }));
 
       await goto("/inventory/receive");
       await shown('[data-testid="receive-page"]');
@@ -165,14 +148,14 @@ describe("inventory", () => {
       await page.getByTestId("checkout-amount").fill("15");
       await page.getByTestId("checkout-confirm").click();
       await toastText(page, "Stock received.");
-      const [receipt] = await root
+      const [receipt] = await suite.root
         .collection("stock_receipts")
-        .getFullList({ filter: root.filter("supplier_id = {:s}", { s: supplier.id }) });
+        .getFullList({ filter: suite.root.filter("supplier_id = {:s}", { s: supplier.id }) });
       expect(receipt.total_value).toBe(20);
       expect((await ingredientNamed("Flour")).stock).toBe(24);
-      expect((await root.collection("cash_registers").getOne(registerId)).current_balance).toBe(
-        485,
-      );
+      expect(
+        (await suite.root.collection("cash_registers").getOne(registerId)).current_balance,
+      ).toBe(485);
 
       await page.getByTestId("receipt-card").first().waitFor();
       // On a phone the list stands below the form: "Edit" brings the loaded form into view.
@@ -204,19 +187,20 @@ describe("inventory", () => {
       await page.getByTestId("payment-amount").fill("5");
       await page.getByTestId("payment-save").click();
       await toastText(page, "Payment recorded.");
-      expect((await root.collection("cash_registers").getOne(registerId)).current_balance).toBe(
-        480,
-      );
+      expect(
+        (await suite.root.collection("cash_registers").getOne(registerId)).current_balance,
+      ).toBe(480);
       await page.getByRole("tab", { name: "Financial History" }).click();
       await page.getByTestId("payment-void").first().click();
       await toastText(page, "Payment voided.");
       await until(
         async () =>
-          (await root.collection("cash_registers").getOne(registerId)).current_balance !== 480,
+          (await suite.root.collection("cash_registers").getOne(registerId)).current_balance !==
+          480,
       );
-      expect((await root.collection("cash_registers").getOne(registerId)).current_balance).toBe(
-        485,
-      );
+      expect(
+        (await suite.root.collection("cash_registers").getOne(registerId)).current_balance,
+      ).toBe(485);
 
       // The filters narrow every tab: nothing was bought or paid by card.
       await page.getByRole("combobox", { name: "Method" }).click();
@@ -240,22 +224,10 @@ describe("inventory", () => {
   it(
     "prints a supplier's statement as a PDF through the host, never a frame of the page",
     async () => {
-      const supplier = await root
+      const supplier = await suite.root
         .collection("suppliers")
         .create({ name: "Sheet Foods", is_active: true });
-      const watched = await openPage(browser);
-      const { page, goto, shown } = watched;
-      await installHostStandIn(page.context(), {
-        printers: "[]",
-        seed: {
-          app_mode: JSON.stringify("client"),
-          quenzo_mode_setup_completed: "true",
-          pb_server_url: JSON.stringify(server!.url),
-        },
-      });
-      await recordHostCalls(page.context());
-      await goto("/");
-      await signInOnForm(watched, ADMIN);
+      const { page, goto, shown } = await signInInHost(suite.browser, suite.server.url, ADMIN);
       await goto(`/inventory/suppliers/view?id=${supplier.id}`);
       await shown('[data-testid="supplier-account"]');
       // No receipt printer serves statements here: the sheet goes to the system's printer.
@@ -275,8 +247,10 @@ describe("inventory", () => {
   it(
     "moves a recipe's ingredients once when the till sells the product",
     async () => {
-      const cheese = await root.collection("ingredients").create({ name: "Cheddar", unit: "kg" });
-      await root.collection("stock_movements").create({
+      const cheese = await suite.root
+        .collection("ingredients")
+        .create({ name: "Cheddar", unit: "kg" });
+      await suite.root.collection("stock_movements").create({
         ingredient_id: cheese.id,
         type: "adjustment",
         direction: "in",
@@ -284,17 +258,17 @@ describe("inventory", () => {
         unit_cost: 8,
         ref_type: "opening",
       });
-      const snacks = await root
+      const snacks = await suite.root
         .collection("categories")
         .create({ name: "Snacks", is_active: true });
-      const toastie = await root.collection("products").create({
+      const toastie = await suite.root.collection("products").create({
         name: "Toastie",
         price: 6,
         category: snacks.id,
         is_active: true,
         track_inventory: true,
       });
-      await root.collection("recipe_links").create({
+      await suite.root.collection("recipe_links").create({
         owner_type: "product",
         owner_id: toastie.id,
         product_id: toastie.id,
@@ -302,9 +276,7 @@ describe("inventory", () => {
         qty: 0.05,
       });
 
-      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
-      await goto("/pos");
-      await shown('[data-testid="till-product"] >> nth=0');
+      const page = await suite.open("/pos", '[data-testid="till-product"] >> nth=0');
       await page.locator('[data-testid="till-product"]', { hasText: "Toastie" }).click();
       await page.getByTestId("cart-line").filter({ hasText: "Toastie" }).first().waitFor();
       await page.getByTestId("cart-pay").click();
@@ -314,16 +286,16 @@ describe("inventory", () => {
       await dialog.getByRole("button", { name: /^Finalize/ }).click();
       await page.getByText("Cart is empty").waitFor();
 
-      const order = await root
+      const order = await suite.root
         .collection("orders")
-        .getFirstListItem(root.filter("status = 'completed' && total = 6"));
-      const consumed = await root.collection("stock_movements").getFullList({
-        filter: root.filter("ref_type = 'order' && ref_id = {:id}", { id: order.id }),
+        .getFirstListItem(suite.root.filter("status = 'completed' && total = 6"));
+      const consumed = await suite.root.collection("stock_movements").getFullList({
+        filter: suite.root.filter("ref_type = 'order' && ref_id = {:id}", { id: order.id }),
       });
       expect(consumed.map((m) => [m.type, m.direction, m.qty, m.value])).toEqual([
         ["consume", "out", 0.05, 0.4],
       ]);
-      expect((await root.collection("ingredients").getOne(cheese.id)).stock).toBe(4.95);
+      expect((await suite.root.collection("ingredients").getOne(cheese.id)).stock).toBe(4.95);
       await page.close();
     },
     WALK_MS,
@@ -332,11 +304,8 @@ describe("inventory", () => {
   it(
     "lists suppliers as cards on a narrow screen",
     async () => {
-      await root.collection("suppliers").create({ name: "Narrow Foods", is_active: true });
-      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN, {
-        width: 390,
-        height: 800,
-      });
+      await suite.root.collection("suppliers").create({ name: "Narrow Foods", is_active: true });
+      const { page, goto, shown } = await suite.signIn({ viewport: { width: 390, height: 800 } });
       await goto("/inventory/suppliers");
       await shown('[data-testid="suppliers-page"]');
       await page
@@ -363,18 +332,18 @@ describe("inventory", () => {
   it(
     "saves a recipe from the product editor, replaced whole on a second save",
     async () => {
-      await root.collection("ingredients").create({ name: "Yeast", unit: "g" });
-      const category = await root
+      await suite.root.collection("ingredients").create({ name: "Yeast", unit: "g" });
+      const category = await suite.root
         .collection("categories")
         .create({ name: "Bakery", is_active: true });
-      const bread = await root.collection("products").create({
+      const bread = await suite.root.collection("products").create({
         name: "Bread",
         price: 3,
         category: category.id,
         is_active: true,
         track_inventory: true,
       });
-      const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+      const { page, goto, shown } = await suite.signIn();
       await goto("/products");
       await shown('[data-testid="products-page"]');
       for (const qty of ["0.25", "0.3"]) {
@@ -397,9 +366,9 @@ describe("inventory", () => {
         await page.getByTestId("editor-save").click();
         await editor.waitFor({ state: "detached" });
       }
-      const lines = await root
+      const lines = await suite.root
         .collection("recipe_links")
-        .getFullList({ filter: root.filter("product_id = {:p}", { p: bread.id }) });
+        .getFullList({ filter: suite.root.filter("product_id = {:p}", { p: bread.id }) });
       expect(lines.map((l) => [l.owner_type, l.qty])).toEqual([["product", 0.3]]);
       await page.close();
     },

@@ -3,24 +3,19 @@
 // scans that reference and approves it into the kitchen; an online order is accepted and another
 // rejected through the host's cloud command.
 import jsQR from "jsqr";
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { buildDictionary, LANGUAGES, slots } from "../../i18n/slots";
 import { defaultKioskSettings, defaultLocalSettings } from "../../settings/settingsDefaults";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage, type WatchedPage } from "./harness";
+import { browserSuite } from "./browserSuite";
+import { openPage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
 import { sendEscposTcp, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
 import { createMember, signInOnForm, type Account } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const KIOSK: Account = { name: "kiosk", password: "kiosk-password-1" };
 const CASHIER: Account = { name: "cashier", password: "cashier-password-1" };
 
-let browser: Browser;
-let server: DataServer;
-let root: PocketBase;
 let printer: LoopbackPrinter;
 let kioskOrderId = "";
 let kioskNumber = "";
@@ -67,7 +62,7 @@ function forwardHostCommands(cloudOn: boolean) {
 
 /** A client terminal with a network receipt printer, signed in as `account`. */
 async function terminal(account: Account, path: string, cloudOn = false): Promise<WatchedPage> {
-  const watched = await openPage(browser);
+  const watched = await openPage(suite.browser);
   const context = watched.page.context();
   await watched.page.setViewportSize({ width: 1280, height: 900 });
   await installHostStandIn(context, {
@@ -75,7 +70,7 @@ async function terminal(account: Account, path: string, cloudOn = false): Promis
     seed: {
       app_mode: JSON.stringify("client"),
       quenzo_mode_setup_completed: "true",
-      pb_server_url: JSON.stringify(server.url),
+      pb_server_url: JSON.stringify(suite.server.url),
       quenzo_local_settings: JSON.stringify({
         escposPrinterType: "network",
         networkPrinterHost: "127.0.0.1",
@@ -122,54 +117,44 @@ function decodedRasters(bytes: Buffer): string[] {
 }
 const RASTER = Buffer.from([0x1d, 0x76, 0x30, 0x00]);
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await root.collection("roles").create({
-    key: "kiosk_terminal",
-    name: "Kiosk terminal",
-    grants: ["kiosk.manage", "products.items.view"],
-  });
-  await root.collection("users").create({
-    name: KIOSK.name,
-    email: `${KIOSK.name}@staff.quenzo.local`,
-    password: KIOSK.password,
-    passwordConfirm: KIOSK.password,
-    role: "custom",
-    role_key: "kiosk_terminal",
-    is_active: true,
-  });
-  await createMember(root, CASHIER, "cashier");
-  const soups = await root
-    .collection("categories")
-    .create({ name: "Soups", icon: "Soup", is_active: true, sort_order: 0 });
-  await root.collection("products").create({
-    name: "Lentil Soup",
-    price: 10,
-    category: soups.id,
-    is_active: true,
-  });
-  await root
-    .collection("kitchen_stations")
-    .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
-  twoOff = await root.collection("promotions").create({
-    name: "Two off",
-    type: "discount_fixed",
-    isActive: true,
-    autoApply: true,
-    config: { value: 2 },
-  });
-  const settings = (await root.collection("settings").getFullList())[0];
-  await root.collection("settings").update(settings.id, { promotionsEnabled: true });
-  printer = await startLoopbackPrinter();
-  browser = await launchBrowser();
-}, 60_000);
+const suite = browserSuite(
+  {
+    seed: async (root) => {
+      await root.collection("roles").create({
+        key: "kiosk_terminal",
+        name: "Kiosk terminal",
+        grants: ["kiosk.manage", "products.items.view"],
+      });
+      await createMember(root, KIOSK, "custom", { role_key: "kiosk_terminal" });
+      await createMember(root, CASHIER, "cashier");
+      const soups = await root
+        .collection("categories")
+        .create({ name: "Soups", icon: "Soup", is_active: true, sort_order: 0 });
+      await root.collection("products").create({
+        name: "Lentil Soup",
+        price: 10,
+        category: soups.id,
+        is_active: true,
+      });
+      await root
+        .collection("kitchen_stations")
+        .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
+      twoOff = await root.collection("promotions").create({
+        name: "Two off",
+        type: "discount_fixed",
+        isActive: true,
+        autoApply: true,
+        config: { value: 2 },
+      });
+      const settings = (await root.collection("settings").getFullList())[0];
+      await root.collection("settings").update(settings.id, { promotionsEnabled: true });
+      printer = await startLoopbackPrinter();
+    },
+  },
+  60_000,
+);
 
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-  printer?.close();
-});
+afterAll(() => printer?.close());
 
 describe("kiosk", () => {
   it("takes a guest's order and prints a ticket whose QR code names the kiosk order", async () => {
@@ -214,7 +199,7 @@ describe("kiosk", () => {
     const number = (await page.getByTestId("kiosk-order-number").textContent()) ?? "";
     expect(number).toBe(`${stamp()}#K0001`);
 
-    const [record] = await root.collection("kiosk_orders").getFullList();
+    const [record] = await suite.root.collection("kiosk_orders").getFullList();
     expect(record).toMatchObject({
       kiosk_order_number: `${stamp()}#K0001`,
       status: "pending",
@@ -273,7 +258,7 @@ describe("the till's kiosk and online panels", () => {
     expect(await row.getAttribute("data-highlighted")).toBe("true");
     await row.getByRole("button", { name: "Approve & Kitchen" }).click();
     const order = await until("the order", async () => {
-      const [o] = await root.collection("orders").getFullList();
+      const [o] = await suite.root.collection("orders").getFullList();
       return o;
     });
     expect(order).toMatchObject({
@@ -283,17 +268,17 @@ describe("the till's kiosk and online panels", () => {
       discount: 2,
       total: 8,
     });
-    expect(await root.collection("kiosk_orders").getOne(kioskOrderId)).toMatchObject({
+    expect(await suite.root.collection("kiosk_orders").getOne(kioskOrderId)).toMatchObject({
       status: "approved",
       order_number: kioskNumber,
     });
     await until("the kitchen card", async () => {
-      const cards = await root.collection("kitchen_dispatches").getFullList();
+      const cards = await suite.root.collection("kitchen_dispatches").getFullList();
       return cards.length === 1 && cards[0].order_id === order.id;
     });
     // Its promotion is counted once, for this order.
-    expect((await root.collection("promotions").getOne(twoOff.id)).usage_count).toBe(1);
-    const uses = await root
+    expect((await suite.root.collection("promotions").getOne(twoOff.id)).usage_count).toBe(1);
+    const uses = await suite.root
       .collection("promotion_usages")
       .getFullList({ filter: `promotion_id = "${twoOff.id}"` });
     expect(uses.map((u) => u.order_id)).toEqual([order.id]);
@@ -312,7 +297,7 @@ describe("the till's kiosk and online panels", () => {
   it("accepts an online order into the till and rejects another without a reason", async () => {
     const received = new Date().toISOString().replace("T", " ");
     const row = (cloudId: string) =>
-      root.collection("cloud_orders").create({
+      suite.root.collection("cloud_orders").create({
         cloud_id: cloudId,
         cloud_order_number: `W-${cloudId}`,
         order_type: "pickup",
@@ -342,10 +327,10 @@ describe("the till's kiosk and online panels", () => {
       .getByRole("button", { name: "Accept" })
       .click();
     const stored = await until("the mirrored row", async () => {
-      const r = await root.collection("cloud_orders").getOne(accepted.id);
+      const r = await suite.root.collection("cloud_orders").getOne(accepted.id);
       return r.status === "mirrored" && r;
     });
-    const [order] = await root
+    const [order] = await suite.root
       .collection("orders")
       .getFullList({ filter: 'cloud_order_id = "c1"' });
     expect(order).toMatchObject({
@@ -361,7 +346,7 @@ describe("the till's kiosk and online panels", () => {
     await other.getByRole("button", { name: "Reject" }).click();
     await other.getByRole("button", { name: "Confirm reject" }).click();
     await until("the rejected row", async () => {
-      const r = await root.collection("cloud_orders").getOne(rejected.id);
+      const r = await suite.root.collection("cloud_orders").getOne(rejected.id);
       return r.status === "rejected" && r.note === "";
     });
     const calls = await page.evaluate(
@@ -426,10 +411,10 @@ describe("the kiosk in each of its languages", () => {
   const rawKey = /^[a-z][a-z0-9]*([._][a-z0-9]+)+$/;
 
   beforeAll(async () => {
-    const bowls = await root
+    const bowls = await suite.root
       .collection("categories")
       .create({ name: BOWL.category, icon: "Salad", is_active: true, sort_order: 1 });
-    await root.collection("products").create({
+    await suite.root.collection("products").create({
       name: BOWL.name,
       price: 12,
       category: bowls.id,

@@ -2,27 +2,15 @@
 // browser context against our own data server: the kitchen display, the queue board and the
 // pickup board. The order starts at a till terminal with the queue system on: a cashier rings
 // up a takeaway and sends it to the kitchen.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
-import {
-  createAdministrator,
-  createMember,
-  openTillTerminal,
-  signInOnDashboard,
-  type Account,
-} from "./session";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { browserSuite, toastText } from "./browserSuite";
+import { switchLanguage } from "./harness";
+import { createAdministrator, createMember, openTillTerminal, type Account } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CHEF: Account = { name: "chef", password: "chef-password-1" };
 const CASHIER: Account = { name: "cashier", password: "cashier-password-1" };
 const WAITER: Account = { name: "waiter", password: "waiter-password-1" };
-
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 
 /** Counts the audio contexts the page opens and records what it speaks. */
 function recordSound() {
@@ -42,7 +30,7 @@ function recordSound() {
 }
 
 async function openBoard(account: Account, path: string, selector: string): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, account);
+  const { page, goto, shown } = await suite.signIn({ account });
   await page.addInitScript(recordSound);
   await goto(path);
   await shown(selector);
@@ -51,7 +39,7 @@ async function openBoard(account: Account, path: string, selector: string): Prom
 
 /** A till terminal whose own settings give orders sent to the kitchen a queue number. */
 const openTill = () =>
-  openTillTerminal(browser, server!.url, CASHIER, {
+  openTillTerminal(suite.browser, suite.server.url, CASHIER, {
     enableQueueSystem: true,
     autoAssignQueueNumber: true,
   });
@@ -60,29 +48,22 @@ const chimes = (page: Page) =>
   page.evaluate(() => (window as unknown as { __chimes: number }).__chimes);
 const spoken = (page: Page) =>
   page.evaluate(() => (window as unknown as { __spoken: string[] }).__spoken);
-const toastShown = (page: Page, text: string) =>
-  page.locator('[data-testid="toaster"] [role="status"]', { hasText: text }).first().waitFor();
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, CHEF);
-  await createAdministrator(root, CASHIER);
-  await createMember(root, WAITER, "waiter");
-  const wraps = await root
-    .collection("categories")
-    .create({ name: "Wraps", icon: "Sandwich", is_active: true, sort_order: 0 });
-  await root
-    .collection("products")
-    .create({ name: "Falafel Wrap", price: 4.5, category: wraps.id, is_active: true });
-  await root
-    .collection("kitchen_stations")
-    .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+const suite = browserSuite({
+  admin: CHEF,
+  seed: async (root) => {
+    await createAdministrator(root, CASHIER);
+    await createMember(root, WAITER, "waiter");
+    const wraps = await root
+      .collection("categories")
+      .create({ name: "Wraps", icon: "Sandwich", is_active: true, sort_order: 0 });
+    await root
+      .collection("products")
+      .create({ name: "Falafel Wrap", price: 4.5, category: wraps.id, is_active: true });
+    await root
+      .collection("kitchen_stations")
+      .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
+  },
 });
 
 describe("kitchen, queue and pickup boards", () => {
@@ -104,18 +85,18 @@ describe("kitchen, queue and pickup boards", () => {
 
     // The status (and with it the queue number) is written just after the lines count as sent.
     await expect
-      .poll(async () => (await root.collection("orders").getFullList())[0]?.status)
+      .poll(async () => (await suite.root.collection("orders").getFullList())[0]?.status)
       .toBe("sent_to_kitchen");
-    const [order] = await root.collection("orders").getFullList();
+    const [order] = await suite.root.collection("orders").getFullList();
     expect(order).toMatchObject({ status: "sent_to_kitchen", order_type: "takeaway" });
     expect(order.items).toMatchObject([{ name: "Falafel Wrap", quantity: 1 }]);
     expect(order.queue_number).toMatch(/^\d{3}$/);
-    const [dispatch] = await root.collection("kitchen_dispatches").getFullList();
+    const [dispatch] = await suite.root.collection("kitchen_dispatches").getFullList();
     expect(dispatch).toMatchObject({ order_id: order.id, status: "new" });
 
     const newColumn = kds.getByTestId("kds-new");
     await newColumn.getByText(order.order_number).waitFor();
-    await toastShown(kds, "New Kitchen Ticket");
+    await toastText(kds, "New Kitchen Ticket");
     expect(await chimes(kds)).toBeGreaterThan(0);
     await queue.getByTestId("queue-preparing").getByText(order.queue_number).waitFor();
 
@@ -134,14 +115,14 @@ describe("kitchen, queue and pickup boards", () => {
     await card.getByRole("button", { name: "Handoff", exact: true }).click();
     // Nothing was paid at the till yet: the station asks before handing it over.
     await pickup.getByRole("button", { name: "Continue Pickup" }).click();
-    await toastShown(pickup, "Pickup Confirmed");
+    await toastText(pickup, "Pickup Confirmed");
     await card.waitFor({ state: "detached" });
-    expect((await root.collection("orders").getOne(order.id)).status).toBe("completed");
+    expect((await suite.root.collection("orders").getOne(order.id)).status).toBe("completed");
     await expect
       .poll(
         async () =>
           (
-            await root
+            await suite.root
               .collection("kitchen_dispatches")
               .getFullList({ filter: `order_id = "${order.id}"` })
           )[0]?.archived,
@@ -155,7 +136,7 @@ describe("kitchen, queue and pickup boards", () => {
   }, 240_000);
 
   it("denies the kitchen display to a member without kds.view", async () => {
-    const { page, goto } = await signInOnDashboard(browser, server!.url, WAITER);
+    const { page, goto } = await suite.signIn({ account: WAITER });
     await goto("/kds");
     await page.getByRole("heading", { name: "Access Denied" }).waitFor();
     await page.getByRole("button", { name: "Back" }).waitFor();

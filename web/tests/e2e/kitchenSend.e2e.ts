@@ -4,25 +4,19 @@
 // while a send is on its way, and the data server stopped and started under the till. The
 // kitchen printer is a loopback socket the till's host stand-in writes to; the owner's kitchen
 // display shows the cards.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
+import type { Page } from "playwright-core";
 import type { RecordModel } from "pocketbase";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser } from "./harness";
+import { browserSuite, toastText } from "./browserSuite";
 import { forwardTcpPrinting, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
-import { createAdministrator, openTillTerminal, signInOnDashboard, type Account } from "./session";
+import { createAdministrator, openTillTerminal, type Account } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const OWNER: Account = { name: "owner", password: "owner-password-1" };
 const CASHIER: Account = { name: "cashier", password: "cashier-password-1" };
 /** Long enough for a realtime change to reach the other terminal on loopback. */
 const REALTIME_MS = 1_500;
 
-let browser: Browser;
-let server: DataServer;
-let root: PocketBase;
 let printer: LoopbackPrinter;
 let till: Page;
 let owner: Page;
@@ -35,22 +29,16 @@ let printerHeld: Promise<void> | null = null;
 
 /** The cashier at a client terminal's till, lines of the same product merging. */
 const openTill = () =>
-  openTillTerminal(browser, server.url, CASHIER, { autoMergeCartItems: true }, (context) =>
-    forwardTcpPrinting(context, async () => printerHeld),
+  openTillTerminal(
+    suite.browser,
+    suite.server.url,
+    CASHIER,
+    { autoMergeCartItems: true },
+    (context) => forwardTcpPrinting(context, async () => printerHeld),
   );
 
-async function ownerPage(path: string, selector: string): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, server.url, OWNER, {
-    width: 1400,
-    height: 900,
-  });
-  await goto(path);
-  await shown(selector);
-  return page;
-}
-
-const toastShown = (page: Page, text: string) =>
-  page.locator('[data-testid="toaster"] [role="status"]', { hasText: text }).first().waitFor();
+const ownerPage = (path: string, selector: string) =>
+  suite.open(path, selector, { viewport: { width: 1400, height: 900 } });
 
 async function addLine(name: string) {
   await till.locator('[data-testid="till-product"]', { hasText: name }).click();
@@ -63,8 +51,8 @@ async function newOrder() {
   await till.getByTestId("cart-line").first().waitFor({ state: "detached" });
 }
 
-const cards = () => root.collection("kitchen_dispatches").getFullList({ sort: "created" });
-const orders = () => root.collection("orders").getFullList({ sort: "created" });
+const cards = () => suite.root.collection("kitchen_dispatches").getFullList({ sort: "created" });
+const orders = () => suite.root.collection("orders").getFullList({ sort: "created" });
 
 /** The kitchen card written after the `before` cards, once it is there. */
 async function nextCard(before: number): Promise<RecordModel> {
@@ -80,25 +68,29 @@ async function nextTicket(): Promise<string> {
 const onDisplay = (card: RecordModel) =>
   kds.locator(`[data-card-id="${card.id}"]`).waitFor({ timeout: 15_000 });
 
+const suite = browserSuite(
+  {
+    admin: OWNER,
+    seed: async (root) => {
+      await createAdministrator(root, CASHIER);
+      // Nothing routed anywhere: no kitchen printer, no station, categories without a route.
+      const soups = await root
+        .collection("categories")
+        .create({ name: "Soups", icon: "Soup", is_active: true, sort_order: 0 });
+      const drinks = await root
+        .collection("categories")
+        .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 1 });
+      for (const [name, category, price] of [
+        ["Harira", soups.id, 3],
+        ["Fresh Juice", drinks.id, 2.5],
+        ["Mint Tea", drinks.id, 1.5],
+      ] as const)
+        await root.collection("products").create({ name, price, category, is_active: true });
+    },
+  },
+  120_000,
+);
 beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, OWNER);
-  await createAdministrator(root, CASHIER);
-  // Nothing routed anywhere: no kitchen printer, no station, categories without a route.
-  const soups = await root
-    .collection("categories")
-    .create({ name: "Soups", icon: "Soup", is_active: true, sort_order: 0 });
-  const drinks = await root
-    .collection("categories")
-    .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 1 });
-  for (const [name, category, price] of [
-    ["Harira", soups.id, 3],
-    ["Fresh Juice", drinks.id, 2.5],
-    ["Mint Tea", drinks.id, 1.5],
-  ] as const)
-    await root.collection("products").create({ name, price, category, is_active: true });
-  browser = await launchBrowser();
   printer = await startLoopbackPrinter();
   till = await openTill();
   till.on("response", (answer) => {
@@ -112,11 +104,7 @@ afterEach(() => {
   // The till's own writes of one order go one after another: it never refuses itself.
   expect(tillStale.splice(0)).toEqual([]);
 });
-afterAll(async () => {
-  await browser?.close();
-  printer?.close();
-  await server?.stop();
-});
+afterAll(() => printer?.close());
 
 describe("kitchen sends across terminals", () => {
   it("a fresh setup: the kitchen printer added in Settings prints the first send and makes its card", async () => {
@@ -130,17 +118,17 @@ describe("kitchen sends across terminals", () => {
     await card.getByTestId("kitchen-printer-port").fill(String(printer.port));
     await card.getByTestId("kitchen-printer-name").focus();
     await expect
-      .poll(async () => (await root.collection("settings_printers").getFullList())[0])
+      .poll(async () => (await suite.root.collection("settings_printers").getFullList())[0])
       .toMatchObject({
         name: "Hot Line",
         connection: "network",
         ipAddress: "127.0.0.1",
         port: printer.port,
       });
-    printerId = (await root.collection("settings_printers").getFullList())[0].id;
+    printerId = (await suite.root.collection("settings_printers").getFullList())[0].id;
     // The kitchen's first printer is its default station.
     await expect
-      .poll(async () => (await root.collection("kitchen_stations").getFullList())[0])
+      .poll(async () => (await suite.root.collection("kitchen_stations").getFullList())[0])
       .toMatchObject({ is_default: true, printer_id: printerId });
     await till.waitForTimeout(REALTIME_MS);
 
@@ -169,7 +157,7 @@ describe("kitchen sends across terminals", () => {
     await owner.getByTestId("station-row").filter({ hasText: "BAR" }).waitFor();
     await expect
       .poll(async () =>
-        (await root.collection("kitchen_stations").getFullList())
+        (await suite.root.collection("kitchen_stations").getFullList())
           .filter((s) => s.is_default)
           .map((s) => s.code),
       )
@@ -186,7 +174,7 @@ describe("kitchen sends across terminals", () => {
   }, 90_000);
 
   it("a product that follows its category, edited and saved, reaches that station's display and printer", async () => {
-    const cold = await root.collection("kitchen_stations").create({
+    const cold = await suite.root.collection("kitchen_stations").create({
       name: "Cold",
       code: "COLD",
       active: true,
@@ -194,14 +182,14 @@ describe("kitchen sends across terminals", () => {
       display_order: 2,
       printer_id: printerId,
     });
-    const salads = await root.collection("categories").create({
+    const salads = await suite.root.collection("categories").create({
       name: "Salads",
       icon: "Salad",
       is_active: true,
       sort_order: 2,
       stationId: cold.id,
     });
-    const fattoush = await root
+    const fattoush = await suite.root
       .collection("products")
       .create({ name: "Fattoush", price: 4, category: salads.id, is_active: true });
 
@@ -211,8 +199,8 @@ describe("kitchen sends across terminals", () => {
     await products.getByTestId("editor-price").fill("4.5");
     await products.getByTestId("editor-save").click();
     await editor.waitFor({ state: "detached" });
-    await toastShown(products, "Product updated successfully");
-    const saved = await root.collection("products").getOne(fattoush.id);
+    await toastText(products, "Product updated successfully");
+    const saved = await suite.root.collection("products").getOne(fattoush.id);
     expect([saved.price, saved.kitchen_printer_id]).toEqual([4.5, ""]);
     await till.waitForTimeout(REALTIME_MS);
 
@@ -265,7 +253,7 @@ describe("kitchen sends across terminals", () => {
     const orderId = (await orders()).at(-1)!.id;
     const before = (await cards()).length;
 
-    await server.halt();
+    await suite.server.halt();
     await till.getByTestId("offline-banner").waitFor({ timeout: 5_000 });
     await addLine("Fresh Juice");
     await till.getByTestId("cart-kitchen").click();
@@ -275,15 +263,14 @@ describe("kitchen sends across terminals", () => {
     expect(ticket).toContain("Fresh Juice");
     await addLine("Mint Tea");
 
-    await server.resume();
+    await suite.server.resume();
     await till.getByTestId("offline-banner").waitFor({ state: "detached", timeout: 5_000 });
     await expect
       .poll(
         async () =>
-          ((await root.collection("orders").getOne(orderId)).items as RecordModel[]).map((l) => [
-            l.name,
-            l.sentQuantity ?? 0,
-          ]),
+          ((await suite.root.collection("orders").getOne(orderId)).items as RecordModel[]).map(
+            (l) => [l.name, l.sentQuantity ?? 0],
+          ),
         { timeout: 10_000 },
       )
       .toEqual([

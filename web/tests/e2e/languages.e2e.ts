@@ -4,14 +4,12 @@
 // Latin text reading as typed inside the right-to-left screen; their pictures are kept.
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, Locator, Page } from "playwright-core";
-import PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import type { Locator, Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
+import { browserSuite } from "./browserSuite";
+import { switchLanguage } from "./harness";
+import { memberClient } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "hana", password: "hana-password-1" };
 const OUT = process.env.QUENZO_E2E_OUT ?? tmpdir();
 const LANGUAGES = ["en", "fr", "ar", "cn", "es"];
@@ -34,63 +32,57 @@ const SCREENS: [path: string, title: string][] = [
 ];
 const TITLES = [...SCREENS.map(([, title]) => title), "Log Out"];
 
-let browser: Browser;
-let server: DataServer | undefined;
 let page: Page;
 
+const suite = browserSuite(
+  {
+    admin: ADMIN,
+    seed: async (root, server) => {
+      const member = await memberClient(server.url, ADMIN);
+      await root
+        .collection("cash_registers")
+        .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash"] });
+      await root
+        .collection("customers")
+        .create({ name: "Amina Benali", phone: "0555123456", is_active: true });
+      const pizzas = await root
+        .collection("categories")
+        .create({ name: "Pizzas", is_active: true, sort_order: 0 });
+      await root
+        .collection("products")
+        .create({ name: "Margherita", price: 10, category: pizzas.id, is_active: true });
+      await member.collection("orders").create({
+        items: [{ id: "p1", name: "Margherita", quantity: 2, basePrice: 10 }],
+        subtotal: 20,
+        total: 20,
+        status: "pending",
+        payment_status: "unpaid",
+        source: "POS",
+        order_type: "takeaway",
+        customer_name: "Amina Benali",
+        customer_phone: "0555123456",
+        timestamp: new Date().toISOString(),
+      });
+      // A booking today puts the header's activity badge on the screens that show the header.
+      const now = new Date();
+      const today = [now.getFullYear(), now.getMonth() + 1, now.getDate()]
+        .map((n) => String(n).padStart(2, "0"))
+        .join("-");
+      await root.collection("reservations").create({
+        customer_name: "Amina Benali",
+        customer_phone: "0555123456",
+        date: today,
+        time: "21:00",
+        party_size: 4,
+        status: "pending",
+      });
+    },
+  },
+  120_000,
+);
 beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  const root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  const member = new PocketBase(server.url);
-  member.autoCancellation(false);
-  await member
-    .collection("users")
-    .authWithPassword(`${ADMIN.name}@staff.quenzo.local`, ADMIN.password);
-  await root
-    .collection("cash_registers")
-    .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash"] });
-  await root
-    .collection("customers")
-    .create({ name: "Amina Benali", phone: "0555123456", is_active: true });
-  const pizzas = await root
-    .collection("categories")
-    .create({ name: "Pizzas", is_active: true, sort_order: 0 });
-  await root
-    .collection("products")
-    .create({ name: "Margherita", price: 10, category: pizzas.id, is_active: true });
-  await member.collection("orders").create({
-    items: [{ id: "p1", name: "Margherita", quantity: 2, basePrice: 10 }],
-    subtotal: 20,
-    total: 20,
-    status: "pending",
-    payment_status: "unpaid",
-    source: "POS",
-    order_type: "takeaway",
-    customer_name: "Amina Benali",
-    customer_phone: "0555123456",
-    timestamp: new Date().toISOString(),
-  });
-  // A booking today puts the header's activity badge on the screens that show the header.
-  const now = new Date();
-  const today = [now.getFullYear(), now.getMonth() + 1, now.getDate()]
-    .map((n) => String(n).padStart(2, "0"))
-    .join("-");
-  await root.collection("reservations").create({
-    customer_name: "Amina Benali",
-    customer_phone: "0555123456",
-    date: today,
-    time: "21:00",
-    party_size: 4,
-    status: "pending",
-  });
-  browser = await launchBrowser();
-  ({ page } = await signInOnDashboard(browser, server.url, ADMIN));
+  ({ page } = await suite.signIn());
 }, 120_000);
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
 
 /** The screen's text once it stops changing: the data server's answers have been drawn. */
 async function settledText(): Promise<string> {

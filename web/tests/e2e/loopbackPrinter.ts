@@ -1,7 +1,7 @@
 // A network receipt printer on loopback, and the host's send_escpos_tcp standing in for the
 // pages: one connection per call, the bytes written as they came.
 import { connect, createServer, type AddressInfo } from "node:net";
-import type { BrowserContext } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
 import { expect } from "vitest";
 
 export interface LoopbackPrinter {
@@ -65,4 +65,37 @@ export async function forwardTcpPrinting(
     return sendEscposTcp(args);
   });
   await context.addInitScript(forwardPrinterCommand);
+}
+
+/**
+ * Points the receipt printing of `page` (opened with the test hooks on, which put the settings
+ * store on the window) at `printerPort` on loopback, with these settings beside it; the host
+ * it is given sends the TCP jobs and answers nothing else.
+ */
+export async function printToLoopback(
+  page: Page,
+  printerPort: number,
+  settings: Record<string, unknown> = {},
+): Promise<void> {
+  await page.exposeFunction("sendTcp", sendEscposTcp);
+  await page.waitForFunction(() => "__quenzoPrinting" in window);
+  await page.evaluate(
+    ({ printerPort, settings }) => {
+      const w = window as unknown as Record<string, any>;
+      w.__quenzoPrinting.useSettingsStore.setState({
+        networkPrinterHost: "127.0.0.1",
+        networkPrinterPort: printerPort,
+        ...settings,
+      });
+      w.__QUENZO__ = {
+        invoke: (command: string, args: unknown) =>
+          command === "send_escpos_tcp"
+            ? w.sendTcp(args)
+            : Promise.reject(`unknown command ${command}`),
+        listen: async () => async () => {},
+        unlisten: async () => {},
+      };
+    },
+    { printerPort, settings },
+  );
 }

@@ -3,51 +3,40 @@
 // with a receipt, and keeps a customer (the form's checks, a payment, the export, the statement
 // preview); the expenses screen is then drawn right to left in Arabic.
 import { readFile } from "node:fs/promises";
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
-import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
+import { browserSuite, toastText } from "./browserSuite";
+import { switchLanguage } from "./harness";
+import { printToLoopback, startLoopbackPrinter } from "./loopbackPrinter";
 import { png } from "./pictures";
-import { createAdministrator, signInOnDashboard } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "chef", password: "chef-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 let page: Page;
 const registers: Record<string, string> = {};
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  for (const [name, balance] of [
-    ["Front", 100],
-    ["Back", 50],
-  ] as const) {
-    const r = await root
-      .collection("cash_registers")
-      .create({ name, initial_balance: balance, is_active: true, accept: ["cash"] });
-    registers[name] = r.id;
-  }
-  await root.collection("expense_categories").create({ name: "Utilities", is_active: true });
-  browser = await launchBrowser();
-  ({ page } = await signInOnDashboard(browser, server.url, ADMIN));
+const suite = browserSuite({
+  admin: ADMIN,
+  seed: async (root) => {
+    for (const [name, balance] of [
+      ["Front", 100],
+      ["Back", 50],
+    ] as const) {
+      const r = await root
+        .collection("cash_registers")
+        .create({ name, initial_balance: balance, is_active: true, accept: ["cash"] });
+      registers[name] = r.id;
+    }
+    await root.collection("expense_categories").create({ name: "Utilities", is_active: true });
+  },
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+beforeAll(async () => {
+  ({ page } = await suite.signIn());
 });
 
 const balanceOf = async (name: string) =>
-  (await root.collection("cash_registers").getOne(registers[name])).current_balance;
-const toast = (text: string) =>
-  page.locator('[data-testid="toaster"] [role="status"]', { hasText: text }).first().waitFor();
+  (await suite.root.collection("cash_registers").getOne(registers[name])).current_balance;
 const open = async (path: string, testId: string) => {
   await page.goto(new URL(path, page.url()).toString());
   await page.getByTestId(testId).waitFor();
@@ -72,7 +61,7 @@ describe("cash management", () => {
     await page.getByText("Le montant et la description sont requis").waitFor();
     await page.locator('[name="cash-out-remark"]').fill("Float");
     await page.getByRole("button", { name: "Valider" }).click();
-    await toast("Transaction added successfully");
+    await toastText(page, "Transaction added successfully");
 
     await page.getByTestId("transfer-open").click();
     const dialog = page.getByTestId("transfer-dialog");
@@ -81,7 +70,7 @@ describe("cash management", () => {
     await page.locator('[name="transfer-amount"]').fill("20");
     await page.locator('[name="transfer-description"]').fill("Shift change");
     await page.getByTestId("transfer-confirm").click();
-    await toast("Transfer completed successfully");
+    await toastText(page, "Transfer completed successfully");
     expect([await balanceOf("Front"), await balanceOf("Back")]).toEqual([70, 70]);
 
     const badge = page.getByTestId("movement-badge");
@@ -102,25 +91,9 @@ describe("cash management", () => {
 
   it("prints the register's movements on a loopback receipt printer", async () => {
     const printer = await startLoopbackPrinter();
-    await page.exposeFunction("sendTcp", sendEscposTcp);
     await page.evaluate(() => localStorage.setItem("quenzo_test_hooks", "1"));
     await open("/cash-management", "cash-page");
-    await page.waitForFunction(() => "__quenzoPrinting" in window);
-    await page.evaluate((printerPort) => {
-      const w = window as unknown as Record<string, any>;
-      w.__quenzoPrinting.useSettingsStore.setState({
-        networkPrinterHost: "127.0.0.1",
-        networkPrinterPort: printerPort,
-      });
-      w.__QUENZO__ = {
-        invoke: (command: string, args: unknown) =>
-          command === "send_escpos_tcp"
-            ? w.sendTcp(args)
-            : Promise.reject(`unknown command ${command}`),
-        listen: async () => async () => {},
-        unlisten: async () => {},
-      };
-    }, printer.port);
+    await printToLoopback(page, printer.port);
     await page.getByTestId("register-row").filter({ hasText: "Back" }).click();
     await page.getByTestId("movement-badge").filter({ hasText: "Transfert In" }).waitFor();
     await page.getByTestId("cash-print").click();
@@ -172,7 +145,7 @@ describe("expenses", () => {
     await form.waitFor({ state: "detached" });
     const row = page.getByTestId("expense-row").filter({ hasText: "Gas bill" });
     await row.waitFor();
-    const [expense] = await root.collection("expenses").getFullList();
+    const [expense] = await suite.root.collection("expenses").getFullList();
     expect([expense.amount, expense.created_by, !!expense.receipt]).toEqual([40, ADMIN.name, true]);
     expect(await balanceOf("Front")).toBe(30);
 
@@ -183,9 +156,9 @@ describe("expenses", () => {
     await form.waitFor({ state: "detached" });
     await page.getByTestId("expense-row").filter({ hasText: "55" }).waitFor();
     expect(await balanceOf("Front")).toBe(15);
-    const movement = await root
+    const movement = await suite.root
       .collection("cash_transactions")
-      .getFirstListItem(root.filter("related_expense_id = {:id}", { id: expense.id }));
+      .getFirstListItem(suite.root.filter("related_expense_id = {:id}", { id: expense.id }));
     expect(movement.amount).toBe(55);
 
     await page.getByTestId("expense-row").first().click();
@@ -209,9 +182,9 @@ describe("customers", () => {
     await page.getByPlaceholder("Search customers...").fill("blue");
     const row = page.getByTestId("customer-row").filter({ hasText: "Blue Door & Co" });
     await row.waitFor();
-    const customer = await root
+    const customer = await suite.root
       .collection("customers")
-      .getFirstListItem(root.filter("name = {:n}", { n: "Blue Door & Co" }));
+      .getFirstListItem(suite.root.filter("name = {:n}", { n: "Blue Door & Co" }));
     expect(customer.id).toHaveLength(15);
 
     await row.getByRole("button", { name: "Financial History" }).click();
@@ -219,12 +192,12 @@ describe("customers", () => {
     await page.getByTestId("payment-add").click();
     await page.locator('[name="payment-amount"]').fill("25");
     await page.getByTestId("payment-save").click();
-    await toast("Payment added");
+    await toastText(page, "Payment added");
     await page.getByTestId("activity-payment").waitFor();
     await page.getByTestId("history-balance").filter({ hasText: "credit" }).waitFor();
-    const movements = await root
+    const movements = await suite.root
       .collection("cash_transactions")
-      .getFullList({ filter: root.filter("operation_type = 'payment'") });
+      .getFullList({ filter: suite.root.filter("operation_type = 'payment'") });
     expect(movements.map((m) => [m.amount, m.description, m.register_id])).toEqual([
       [25, "Client Payment (Blue Door & Co)", registers.Back],
     ]);

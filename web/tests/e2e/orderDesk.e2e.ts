@@ -2,115 +2,97 @@
 // paged, searched and exported; a refund that asks before the register goes negative; a batch
 // validation confirmed by its code; and the desk drawn right to left in Arabic.
 import { readFile } from "node:fs/promises";
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import { beforeAll, describe, expect, it } from "vitest";
+import { browserSuite, toastText } from "./browserSuite";
+import { newRecordId } from "./dataServer";
+import { switchLanguage } from "./harness";
+import { memberClient } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "chef", password: "chef-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 let chef: PocketBase;
 let page: Page;
 const registers: Record<string, string> = {};
 let refundable = "";
 const pending: string[] = [];
 
-const id15 = () =>
-  Array.from(
-    { length: 15 },
-    () => "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
-  ).join("");
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  chef = new PocketBase(server.url);
-  chef.autoCancellation(false);
-  await chef
-    .collection("users")
-    .authWithPassword(`${ADMIN.name}@staff.quenzo.local`, ADMIN.password);
-  await chef.send("/api/cash-drawer/set-pin", { method: "POST", body: { pin: "2468" } });
-  for (const [name, balance] of [
-    ["Front", 10],
-    ["Sales", 0],
-  ] as const) {
-    const r = await root
-      .collection("cash_registers")
-      .create({ name, initial_balance: balance, is_active: true, accept: ["cash"] });
-    registers[name] = r.id;
-  }
-  const now = new Date().toISOString();
-  for (let i = 0; i < 29; i++) {
-    const o = await chef.collection("orders").create({
-      items: [
-        i === 0
-          ? {
-              id: "p1",
-              name: "Soup",
-              quantity: 1,
-              basePrice: 5,
-              totalPrice: 5,
-              selectedVariant: { id: "v1", name: "Large", price: 1 },
-              selectedAddons: [
-                { id: "a1", name: "Bread", price: 0.5 },
-                { id: "a1", name: "Bread", price: 0.5 },
-              ],
-              note: "no salt",
-            }
-          : { id: "p1", name: "Soup", quantity: 1, basePrice: 5 },
-      ],
-      subtotal: 5,
-      total: 5,
-      status: "pending",
-      payment_status: "unpaid",
-      source: "POS",
-      order_type: "takeaway",
-      customer_name: i === 0 ? 'Jo"e' : "",
-      timestamp: now,
-    });
-    if (i < 2) pending.push(o.id);
-  }
-  const sale = await chef.send("/api/pos/checkout", {
-    method: "POST",
-    body: {
-      checkoutId: id15(),
-      orderId: id15(),
-      create: true,
-      order: {
-        items: [{ id: "p2", name: "Tagine", quantity: 1, basePrice: 25 }],
-        subtotal: 25,
-        total: 25,
-        status: "completed",
+const suite = browserSuite({
+  admin: ADMIN,
+  seed: async (root, server) => {
+    chef = await memberClient(server.url, ADMIN);
+    await chef.send("/api/cash-drawer/set-pin", { method: "POST", body: { pin: "2468" } });
+    for (const [name, balance] of [
+      ["Front", 10],
+      ["Sales", 0],
+    ] as const) {
+      const r = await root
+        .collection("cash_registers")
+        .create({ name, initial_balance: balance, is_active: true, accept: ["cash"] });
+      registers[name] = r.id;
+    }
+    const now = new Date().toISOString();
+    for (let i = 0; i < 29; i++) {
+      const o = await chef.collection("orders").create({
+        items: [
+          i === 0
+            ? {
+                id: "p1",
+                name: "Soup",
+                quantity: 1,
+                basePrice: 5,
+                totalPrice: 5,
+                selectedVariant: { id: "v1", name: "Large", price: 1 },
+                selectedAddons: [
+                  { id: "a1", name: "Bread", price: 0.5 },
+                  { id: "a1", name: "Bread", price: 0.5 },
+                ],
+                note: "no salt",
+              }
+            : { id: "p1", name: "Soup", quantity: 1, basePrice: 5 },
+        ],
+        subtotal: 5,
+        total: 5,
+        status: "pending",
+        payment_status: "unpaid",
         source: "POS",
         order_type: "takeaway",
-        customer_name: "Nadia",
+        customer_name: i === 0 ? 'Jo"e' : "",
         timestamp: now,
+      });
+      if (i < 2) pending.push(o.id);
+    }
+    const sale = await chef.send("/api/pos/checkout", {
+      method: "POST",
+      body: {
+        checkoutId: newRecordId(),
+        orderId: newRecordId(),
+        create: true,
+        order: {
+          items: [{ id: "p2", name: "Tagine", quantity: 1, basePrice: 25 }],
+          subtotal: 25,
+          total: 25,
+          status: "completed",
+          source: "POS",
+          order_type: "takeaway",
+          customer_name: "Nadia",
+          timestamp: now,
+        },
+        tenders: [{ method: "cash", amount: 25 }],
+        registerId: registers.Sales,
+        texts: {},
       },
-      tenders: [{ method: "cash", amount: 25 }],
-      registerId: registers.Sales,
-      texts: {},
-    },
-  });
-  refundable = sale.order.order_number;
-  // The settings store reads the catalogue at sign-in: Add Item offers this product.
-  await root.collection("products").create({ name: "Harira", price: 4, availability: "active" });
-  browser = await launchBrowser();
-  ({ page } = await signInOnDashboard(browser, server.url, ADMIN));
+    });
+    refundable = sale.order.order_number;
+    // The settings store reads the catalogue at sign-in: Add Item offers this product.
+    await root.collection("products").create({ name: "Harira", price: 4, availability: "active" });
+  },
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+beforeAll(async () => {
+  ({ page } = await suite.signIn());
 });
 
-const toast = (text: string | RegExp) =>
-  page.locator('[data-testid="toaster"] [role="status"]', { hasText: text }).first().waitFor();
 const open = async () => {
   await page.goto(new URL("/orders", page.url()).toString());
   await page.getByTestId("orders-page").waitFor();
@@ -143,7 +125,7 @@ describe("the order desk", () => {
     expect(lines[1]).toMatch(
       /^"[^"]+","Jo""e","","","",".+",".+","5","pending","unpaid","","POS"$/,
     );
-    await toast("Export ready — 1 orders.");
+    await toastText(page, "Export ready — 1 orders.");
     await page.getByTestId("order-row").filter({ hasText: 'Jo"e' }).click();
     const quick = page.getByTestId("quick-view").filter({ hasText: "Items (1)" });
     await quick.waitFor();
@@ -169,25 +151,25 @@ describe("the order desk", () => {
     await dialog.getByRole("button", { name: "Confirm Refund" }).click();
     const ask = page.getByTestId("refund-negative");
     await ask.getByText(/resulting balance: .*-?15/).waitFor();
-    expect((await root.collection("cash_registers").getOne(registers.Front)).current_balance).toBe(
-      10,
-    );
+    expect(
+      (await suite.root.collection("cash_registers").getOne(registers.Front)).current_balance,
+    ).toBe(10);
     await ask.getByRole("button", { name: "Continue" }).click();
-    await toast(/Refund complete/);
-    const stored = await root
+    await toastText(page, /Refund complete/);
+    const stored = await suite.root
       .collection("orders")
       .getFirstListItem(`order_number = "${refundable}"`);
     expect([stored.status, stored.payment_status]).toEqual(["refunded", "refunded"]);
-    expect((await root.collection("cash_registers").getOne(registers.Front)).current_balance).toBe(
-      -15,
-    );
+    expect(
+      (await suite.root.collection("cash_registers").getOne(registers.Front)).current_balance,
+    ).toBe(-15);
   }, 60_000);
 
   it("validates the selected orders once the code is typed back", async () => {
     await page.getByTestId("count-pending").click();
     // The selection outlives the search that finds each order.
     for (const id of pending) {
-      const number = (await root.collection("orders").getOne(id)).order_number;
+      const number = (await suite.root.collection("orders").getOne(id)).order_number;
       await page.getByPlaceholder(/Search order/).fill(number);
       await showing("Showing 1 to 1 of 1 entries");
       await page.getByTestId("order-row").filter({ hasText: number }).getByRole("checkbox").click();
@@ -203,16 +185,16 @@ describe("the order desk", () => {
     expect(await confirm.isDisabled()).toBe(true);
     await dialog.getByTestId("batch-code-input").fill(code);
     await confirm.click();
-    await toast("2 orders marked as completed and paid.");
+    await toastText(page, "2 orders marked as completed and paid.");
     for (const id of pending)
-      expect(await root.collection("orders").getOne(id)).toMatchObject({
+      expect(await suite.root.collection("orders").getOne(id)).toMatchObject({
         status: "completed",
         payment_status: "paid",
         amount_paid: 5,
       });
-    expect((await root.collection("cash_registers").getOne(registers.Front)).current_balance).toBe(
-      -5,
-    );
+    expect(
+      (await suite.root.collection("cash_registers").getOne(registers.Front)).current_balance,
+    ).toBe(-5);
   }, 60_000);
 });
 
@@ -297,7 +279,7 @@ describe("the order page's edit mode", () => {
       order_type: "dine-in",
       timestamp: new Date().toISOString(),
     });
-    const stored = () => root.collection("orders").getOne(order.id);
+    const stored = () => suite.root.collection("orders").getOne(order.id);
     const until = async (check: (o: Record<string, unknown>) => boolean) => {
       for (let i = 0; i < 50 && !check(await stored()); i++)
         await new Promise((r) => setTimeout(r, 100));
@@ -312,7 +294,7 @@ describe("the order page's edit mode", () => {
     await page.getByTestId("add-item").click();
     await page.getByTestId("add-item-dialog").getByPlaceholder("Search products...").fill("har");
     await page.getByTestId("add-item-product").filter({ hasText: "Harira" }).click();
-    await toast("Harira added and synced.");
+    await toastText(page, "Harira added and synced.");
     await until((o) => (o.items as { isNew?: boolean }[])[2]?.isNew === true);
     await lines.filter({ hasText: "Harira" }).getByTestId("line-minus").click();
     await until((o) => (o.items as unknown[]).length === 2);
@@ -332,7 +314,7 @@ describe("the order page's edit mode", () => {
       .waitFor();
     expect((await stored()).total).toBe(40);
     await page.getByTestId("edit-save").click();
-    await toast("Order updated successfully");
+    await toastText(page, "Order updated successfully");
     await page.getByTestId("orders-page").waitFor();
     expect(await stored()).toMatchObject({ subtotal: 40, discount: 5, tax: 2, tip: 1, total: 37 });
   }, 60_000);
@@ -353,22 +335,19 @@ describe("the order page's edit mode", () => {
     await page.getByTestId("invoice-preview").waitFor({ state: "detached" });
     await page.getByTestId("edit-note").fill("no sugar");
     // A second client takes the payment while the editor is open.
-    const other = new PocketBase(server!.url);
-    await other
-      .collection("users")
-      .authWithPassword(`${ADMIN.name}@staff.quenzo.local`, ADMIN.password);
+    const other = await memberClient(suite.server.url, ADMIN);
     await other.send("/api/orders/pay-held", {
       method: "POST",
       body: { orderId: order.id, method: "cash", registerId: registers.Sales, note: "" },
     });
     await page.getByTestId("edit-save").click();
-    await toast("Changed on another terminal");
-    const stored = await root.collection("orders").getOne(order.id);
+    await toastText(page, "Changed on another terminal");
+    const stored = await suite.root.collection("orders").getOne(order.id);
     expect(stored).toMatchObject({ payment_status: "paid", amount_paid: 6, note: "" });
     // The editor now holds the order as paid; saving again writes the note and keeps the payment.
     await page.getByTestId("edit-save").click();
-    await toast("Order updated successfully");
-    expect(await root.collection("orders").getOne(order.id)).toMatchObject({
+    await toastText(page, "Order updated successfully");
+    expect(await suite.root.collection("orders").getOne(order.id)).toMatchObject({
       payment_status: "paid",
       amount_paid: 6,
       note: "no sugar",
@@ -408,7 +387,7 @@ describe("the held-order recovery", () => {
     await open();
     await page.getByTestId("recovery-open").click();
     const wizard = page.getByTestId("recovery-wizard");
-    const held = await root.collection("orders").getList(1, 1, {
+    const held = await suite.root.collection("orders").getList(1, 1, {
       filter:
         'payment_status != "paid" && status != "cancelled" && status != "refunded" && is_term_payment != true',
     });
@@ -432,7 +411,7 @@ describe("the held-order recovery", () => {
       .getByTestId("recovery-done")
       .filter({ hasText: `${held.totalItems} processed, 0 failed` })
       .waitFor({ timeout: 30_000 });
-    const left = await root.collection("orders").getList(1, 1, {
+    const left = await suite.root.collection("orders").getList(1, 1, {
       filter:
         'payment_status != "paid" && status != "cancelled" && status != "refunded" && is_term_payment != true',
     });

@@ -1,13 +1,9 @@
-import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { bundleEntryPage } from "./bundledPage";
-import { launchBrowser, openPage } from "./harness";
+import { beforeAll, describe, expect, it } from "vitest";
+import { bundledPageSuite, bundleEntryPage } from "./bundledPage";
 import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
-import { serveStatic, type StaticServer } from "./staticServer";
 
 // The printing modules are on no route yet, so they are bundled here the way the pages are
 // (Chromium 102 target, the web font emitted as files) into a blank page that puts them on
@@ -45,30 +41,10 @@ declare global {
   }
 }
 
-let workDir: string;
-let server: StaticServer;
-let browser: Browser;
-let page: Page;
-let problems: string[];
-
-beforeAll(async () => {
-  workDir = await mkdtemp(path.join(tmpdir(), "quenzo-printing-"));
-  server = await serveStatic(await bundlePrintingPage(workDir));
-  browser = await launchBrowser();
-  ({ page, problems } = await openPrintingPage());
-});
-
-async function openPrintingPage() {
-  const watched = await openPage(browser);
-  await watched.page.goto(server.url);
-  await watched.page.waitForFunction(() => window.printing !== undefined);
-  return watched;
-}
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (workDir) await rm(workDir, { recursive: true, force: true });
+const bundled = bundledPageSuite({
+  folderPrefix: path.join(tmpdir(), "quenzo-printing-"),
+  bundle: bundlePrintingPage,
+  global: "printing",
 });
 
 type Raster = { bytesPerRow: number; rows: number; data: number[] };
@@ -106,7 +82,7 @@ function blackColumns(r: Raster): [number, number] {
 
 describe("canvas to raster", () => {
   it("writes the header and thresholds putImageData pixels at 160 and 180", async () => {
-    const result = await page.evaluate(async () => {
+    const result = await bundled.page.evaluate(async () => {
       const { raster } = window.printing;
       const canvas = document.createElement("canvas");
       canvas.width = 576;
@@ -150,7 +126,7 @@ declare function loadedAlexandria(): string[];
 
 describe("drawn text", () => {
   beforeAll(async () => {
-    await page.addScriptTag({
+    await bundled.page.addScriptTag({
       content: `window.loadedAlexandria = () => [...document.fonts]
         .filter((f) => f.family.replace(/["']/g, "") === "Alexandria" && f.status === "loaded")
         .map((f) => f.weight + (f.unicodeRange.includes("U+600") ? " arabic" : " latin"));`,
@@ -158,7 +134,7 @@ describe("drawn text", () => {
   });
 
   it("draws a Latin line with the bundled font", async () => {
-    const result = await page.evaluate(async () => {
+    const result = await bundled.page.evaluate(async () => {
       const { raster } = window.printing;
       const line = await raster.rasterLine("TOTAL 12.00", 576, { bold: true });
       return {
@@ -173,7 +149,7 @@ describe("drawn text", () => {
   });
 
   it("draws Arabic as one raster chunk and no text, with the Arabic font subset", async () => {
-    const result = await page.evaluate(async () => {
+    const result = await bundled.page.evaluate(async () => {
       const { Doc } = window.printing.doc;
       const { centered, kv, AR_RECEIPT_COLS } = window.printing.helpers;
       const { DEFAULT_ESCPOS_PROFILE } = window.printing.transport;
@@ -211,7 +187,7 @@ describe("drawn text", () => {
   });
 
   it("draws banners as white on black", async () => {
-    const bytes = await page.evaluate(async () => {
+    const bytes = await bundled.page.evaluate(async () => {
       const { raster } = window.printing;
       return Array.from(await raster.rasterBanner("TAKEAWAY", 576));
     });
@@ -226,7 +202,7 @@ describe("drawn text", () => {
 describe("images", () => {
   // A solid black square as a PNG data URL, made in the page.
   const squareUrl = (size: number) =>
-    page.evaluate((n) => {
+    bundled.page.evaluate((n) => {
       const c = document.createElement("canvas");
       c.width = n;
       c.height = n;
@@ -240,7 +216,7 @@ describe("images", () => {
     [1000, [130, 446], 317],
   ])("a %d-dot logo on 576 paper spans %j", async (size, span, rows) => {
     const url = await squareUrl(size);
-    const bytes = await page.evaluate(async (src) => {
+    const bytes = await bundled.page.evaluate(async (src) => {
       const { raster } = window.printing;
       const chunk = await raster.logoToEscposRaster(src, 576);
       return chunk && Array.from(chunk);
@@ -254,7 +230,7 @@ describe("images", () => {
   it("fetches a remote logo and gives null for a missing one", async () => {
     const png = Buffer.from((await squareUrl(40)).split(",")[1], "base64");
     // A page of its own: the 404 is on purpose and must not count against the shared page.
-    const { page: other } = await openPrintingPage();
+    const { page: other } = await bundled.open();
     await other.route("**/logo-ok.png", (route) =>
       route.fulfill({ contentType: "image/png", body: png }),
     );
@@ -273,7 +249,7 @@ describe("images", () => {
 
   it("enlarges a small QR image by whole pixels only", async () => {
     const url = await squareUrl(50);
-    const bytes = await page.evaluate(async (src) => {
+    const bytes = await bundled.page.evaluate(async (src) => {
       const { raster } = window.printing;
       const chunk = await raster.dataUrlToGSv0(src, 576, { targetPx: 242 });
       return chunk && Array.from(chunk);
@@ -287,12 +263,15 @@ describe("images", () => {
 describe("a sample receipt over TCP", () => {
   it("reaches a loopback printer byte for byte, once per copy", async () => {
     const printer = await startLoopbackPrinter();
-    await page.exposeFunction("hostInvoke", (command: string, args: Record<string, unknown>) => {
-      if (command !== "send_escpos_tcp") return Promise.reject(`unknown command ${command}`);
-      return sendEscposTcp(args as { host: string; port: number; data: number[] });
-    });
+    await bundled.page.exposeFunction(
+      "hostInvoke",
+      (command: string, args: Record<string, unknown>) => {
+        if (command !== "send_escpos_tcp") return Promise.reject(`unknown command ${command}`);
+        return sendEscposTcp(args as { host: string; port: number; data: number[] });
+      },
+    );
 
-    const built = await page.evaluate(async (printerPort) => {
+    const built = await bundled.page.evaluate(async (printerPort) => {
       const { doc, helpers, transport } = window.printing;
       const target = {
         kind: "tcp" as const,
@@ -342,13 +321,13 @@ describe("a sample receipt over TCP", () => {
 
 describe("page health", () => {
   it("saw no errors in the page", () => {
-    expect(problems).toEqual([]);
+    expect(bundled.problems).toEqual([]);
   });
 });
 
 describe("ticket pictures", () => {
   it("turns a picture pure black and white at 195, opaque", async () => {
-    const pixels = await page.evaluate(async () => {
+    const pixels = await bundled.page.evaluate(async () => {
       const { picture } = window.printing;
       const canvas = document.createElement("canvas");
       canvas.width = 4;
@@ -373,7 +352,7 @@ describe("ticket pictures", () => {
   });
 
   it("waits for the ticket element and its images, but never past 800 ms", async () => {
-    const times = await page.evaluate(async () => {
+    const times = await bundled.page.evaluate(async () => {
       const { picture } = window.printing;
       const box = document.createElement("div");
       document.body.appendChild(box);

@@ -1,61 +1,30 @@
 // The promotions screen and the print view in a plain browser against our own data server: a
 // manager creates, edits, filters and deletes promotions, a cashier is turned away, the screen
 // is drawn in Arabic, and a coupon and an order print through a stand-in desktop host.
-import type { Browser, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { fontFaults, launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
-import { hostCalls, installHostStandIn, recordHostCalls } from "./hostStandIn";
-import { createAdministrator, createMember, signInOnDashboard, signInOnForm } from "./session";
+import { describe, expect, it } from "vitest";
+import { browserSuite, toastText } from "./browserSuite";
+import { fontFaults, switchLanguage } from "./harness";
+import { hostCalls } from "./hostStandIn";
+import { type Account, createMember, memberClient, signInInHost } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "chef", password: "chef-password-1" };
 const CASHIER = { name: "lina", password: "lina-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 let chef: PocketBase;
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  await createMember(root, CASHIER, "cashier");
-  chef = new PocketBase(server.url);
-  chef.autoCancellation(false);
-  await chef
-    .collection("users")
-    .authWithPassword(`${ADMIN.name}@staff.quenzo.local`, ADMIN.password);
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+const suite = browserSuite({
+  admin: ADMIN,
+  seed: async (root, server) => {
+    await createMember(root, CASHIER, "cashier");
+    chef = await memberClient(server.url, ADMIN);
+  },
 });
 
-/**
- * A client terminal of the data server inside the stand-in desktop host, signed in as `account`:
- * its prints reach the host's printer commands, which the test reads with `hostCalls`.
- */
-async function signInInHost(account: typeof ADMIN): Promise<WatchedPage> {
-  const watched = await openPage(browser);
-  const { page, goto } = watched;
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await installHostStandIn(page.context(), {
-    printers: "[]",
-    seed: {
-      app_mode: JSON.stringify("client"),
-      quenzo_mode_setup_completed: "true",
-      pb_server_url: JSON.stringify(server!.url),
-    },
-  });
-  await recordHostCalls(page.context());
-  await goto("/");
-  await signInOnForm(watched, account);
-  return watched;
-}
+/** A client terminal inside the stand-in desktop host, signed in as `account`. */
+const terminalInHost = (account: Account) =>
+  signInInHost(suite.browser, suite.server.url, account, { width: 1280, height: 900 });
 
 /** Written to a file and sent to the printer: what a print through the host leaves. */
 const printedThroughHost = async (page: Page) => {
@@ -69,19 +38,16 @@ const printedThroughHost = async (page: Page) => {
 };
 
 async function openPromotions(options: { inHost?: boolean } = {}): Promise<Page> {
-  const { page, goto, shown } = options.inHost
-    ? await signInInHost(ADMIN)
-    : await signInOnDashboard(browser, server!.url, ADMIN);
+  const { page, goto, shown } = options.inHost ? await terminalInHost(ADMIN) : await suite.signIn();
   await goto("/promotions");
   await shown('[data-testid="promotions-page"]');
   return page;
 }
 
-const toast = (page: Page, text: string) =>
-  page.locator('[data-testid="toaster"] [role="status"]', { hasText: text }).first().waitFor();
-
 const promotionNamed = (name: string) =>
-  root.collection("promotions").getFirstListItem(root.filter("name = {:name}", { name }));
+  suite.root
+    .collection("promotions")
+    .getFirstListItem(suite.root.filter("name = {:name}", { name }));
 
 /** Local midnight of today shifted by `days`, as the editor stores it. */
 const dayStart = (days: number) => {
@@ -110,7 +76,7 @@ describe("promotions screen", () => {
     await page.getByTestId("promo-value").fill("20");
     await page.getByTestId("promo-usage-limit").fill("10");
     await page.getByTestId("promo-save").click();
-    await toast(page, "Promotion created successfully.");
+    await toastText(page, "Promotion created successfully.");
     await modal.waitFor({ state: "detached" });
 
     const created = await promotionNamed("Welcome back");
@@ -130,7 +96,7 @@ describe("promotions screen", () => {
     await card.getByTestId("promo-usage").filter({ hasText: "0 / 10" }).waitFor();
     // The coupon's ticket goes to the printer without opening the dialog.
     await card.getByTestId("promo-print").click();
-    await toast(page, "Successfully sent to Default Printer.");
+    await toastText(page, "Successfully sent to Default Printer.");
     expect(await modal.count()).toBe(0);
     expect(await printedThroughHost(page)).toEqual({ written: ["%PDF-"], printed: 1 });
 
@@ -149,8 +115,8 @@ describe("promotions screen", () => {
     await modal.getByRole("combobox", { name: "Promotion Type" }).click();
     await page.getByRole("option", { name: "Fixed Discount" }).click();
     await page.getByTestId("promo-save").click();
-    await toast(page, "Promotion updated successfully.");
-    const edited = await root.collection("promotions").getOne(created.id);
+    await toastText(page, "Promotion updated successfully.");
+    const edited = await suite.root.collection("promotions").getOne(created.id);
     expect(edited).toMatchObject({
       type: "discount_fixed",
       priority: 1,
@@ -163,7 +129,7 @@ describe("promotions screen", () => {
       ["Ends today", 0],
       ["Ended yesterday", -1],
     ] as const)
-      await root.collection("promotions").create({
+      await suite.root.collection("promotions").create({
         name,
         type: "discount_percent",
         isActive: true,
@@ -198,21 +164,21 @@ describe("promotions screen", () => {
       .getByTestId("promo-confirm-delete")
       .getByRole("button", { name: "Delete", exact: true })
       .click();
-    await toast(page, "Promotion deleted successfully.");
+    await toastText(page, "Promotion deleted successfully.");
     await row.waitFor({ state: "detached" });
-    await expect(root.collection("promotions").getOne(created.id)).rejects.toMatchObject({
+    await expect(suite.root.collection("promotions").getOne(created.id)).rejects.toMatchObject({
       status: 404,
     });
     expect(
-      await root
+      await suite.root
         .collection("promotion_usages")
-        .getFullList({ filter: root.filter("promotion_id = {:id}", { id: created.id }) }),
+        .getFullList({ filter: suite.root.filter("promotion_id = {:id}", { id: created.id }) }),
     ).toEqual([]);
     await page.close();
   }, 90_000);
 
   it("sends a member without the right to the till", async () => {
-    const { page, goto } = await signInOnDashboard(browser, server!.url, CASHIER);
+    const { page, goto } = await suite.signIn({ account: CASHIER });
     await goto("/promotions");
     await page.waitForURL(/\/pos$/);
     await page.close();
@@ -238,7 +204,7 @@ describe("promotions screen", () => {
 describe("print view", () => {
   it("prints the order's receipt as a PDF through the host, then returns to the till", async () => {
     // A paid sale, as the checkout route stores it.
-    const order = await root.collection("orders").create({
+    const order = await suite.root.collection("orders").create({
       items: [
         { id: "p1", name: "Soup", quantity: 2, basePrice: 5, selectedAddons: [] },
         { id: "p2", name: "Tea", quantity: 1, basePrice: 2 },
@@ -251,7 +217,7 @@ describe("print view", () => {
       order_type: "takeaway",
       timestamp: new Date().toISOString(),
     });
-    const { page, goto, shown } = await signInInHost(ADMIN);
+    const { page, goto, shown } = await terminalInHost(ADMIN);
 
     await goto("/print/view");
     await page.getByText("Order not found or loading...").waitFor();

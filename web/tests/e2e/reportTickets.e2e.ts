@@ -1,14 +1,10 @@
-import { mkdtemp, rm } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { inflateSync } from "node:zlib";
 import { PDFArray, PDFDocument, PDFName, PDFRawStream, type PDFPage } from "pdf-lib";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { bundleEntryPage } from "./bundledPage";
-import { launchBrowser, openPage } from "./harness";
+import { describe, expect, it } from "vitest";
+import { bundledPageSuite, bundleEntryPage } from "./bundledPage";
 import { catchPrintDialog } from "./pageGuard";
-import { serveStatic, type StaticServer } from "./staticServer";
 
 // The report, closure and coupon tickets bundled for Chromium 102 the way the pages are. Printed
 // PDFs are caught where the browser print would load them (URL.createObjectURL), so each test
@@ -73,28 +69,16 @@ declare global {
   }
 }
 
-let workDir: string;
-let server: StaticServer;
-let browser: Browser;
-let page: Page;
-let problems: string[];
-
-beforeAll(async () => {
-  // Inside web/ so that the entry resolves react from the pages' own packages.
-  workDir = await mkdtemp(path.join(webDir, "node_modules", ".quenzo-report-tickets-"));
-  server = await serveStatic(await bundleReportPage(workDir));
-  browser = await launchBrowser();
-  ({ page, problems } = await openPage(browser));
-  catchPrintDialog(page);
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.reports !== undefined);
-}, 120_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (workDir) await rm(workDir, { recursive: true, force: true });
-});
+const bundled = bundledPageSuite(
+  {
+    // Inside web/ so that the entry resolves react from the pages' own packages.
+    folderPrefix: path.join(webDir, "node_modules", ".quenzo-report-tickets-"),
+    bundle: bundleReportPage,
+    global: "reports",
+    prepare: catchPrintDialog,
+  },
+  120_000,
+);
 
 const settings = { name: "Tarvellin", currencySymbol: "DA", globalFontScale: 1.5 };
 
@@ -132,7 +116,7 @@ const zData = {
 
 /** The Z ticket's rows as label → value, read from the mounted ticket. */
 function zRows(data: unknown, may: string[]) {
-  return page.evaluate(
+  return bundled.page.evaluate(
     ({ data, settings, may }) => {
       const { mount, z } = window.reports;
       const masked = z.maskZReport(data as never, (id) => may.includes(id));
@@ -238,7 +222,7 @@ describe("Z ticket", () => {
     });
     expect(text).toContain("Z REPORT #shift012");
     expect(text).toContain("Pending amounts are excluded from collected cash totals.");
-    expect(problems).toEqual([]);
+    expect(bundled.problems).toEqual([]);
   });
 
   it("prints the drawer's count and difference only once cash was counted", async () => {
@@ -259,13 +243,13 @@ describe("Z ticket", () => {
     expect(rows).not.toHaveProperty("Difference");
     expect(rows["Expected Cash"]).toBe("825.00 DA");
     expect(text).toContain("X REPORT");
-    expect(problems).toEqual([]);
+    expect(bundled.problems).toEqual([]);
   });
 
   it("draws 384 px for 58 mm paper and 540 px for wider paper, on 400 pt pages either way", async () => {
     const widths: Record<number, { page: number; image: number[] }> = {};
     for (const printerWidthPx of [384, 576]) {
-      const [bytes] = await page.evaluate(
+      const [bytes] = await bundled.page.evaluate(
         async ({ data, settings, printerWidthPx }) => {
           const { tickets, useSettingsStore, takePrinted } = window.reports;
           useSettingsStore.setState({ printerWidthPx });
@@ -285,12 +269,12 @@ describe("Z ticket", () => {
     expect(widths[576].page).toBe(400);
     expect(new Set(widths[384].image)).toEqual(new Set([768]));
     expect(new Set(widths[576].image)).toEqual(new Set([1080]));
-    expect(problems).toEqual([]);
+    expect(bundled.problems).toEqual([]);
   });
 
   it("falls back to the standard PDF ticket when the picture cannot be captured", async () => {
-    const before = problems.length;
-    const [bytes] = await page.evaluate(
+    const before = bundled.problems.length;
+    const [bytes] = await bundled.page.evaluate(
       async ({ data, settings }) => {
         const { tickets, takePrinted } = window.reports;
         const original = HTMLCanvasElement.prototype.toDataURL;
@@ -311,17 +295,17 @@ describe("Z ticket", () => {
     expect(pdf.getPageCount()).toBe(1);
     expect(pdf.getPage(0).getWidth()).toBe(226);
     expect(imageWidths(pdf)).toEqual([]);
-    expect(problems.slice(before)).toEqual([
+    expect(bundled.problems.slice(before)).toEqual([
       expect.stringContaining("[Printer] Z report raster failed, falling back to legacy PDF:"),
     ]);
-    problems.splice(before);
+    bundled.problems.splice(before);
   });
 });
 
 describe("paged report PDF", () => {
   it("cuts at block boundaries, numbers the pages and cuts a single tall block at the limit", async () => {
     // 400 pt pages of a 300 px ticket: 4/3 pt per px, so a page holds at most 1050 px.
-    const runs = await page.evaluate(async () => {
+    const runs = await bundled.page.evaluate(async () => {
       const { paged, Tall, createElement, toBytes } = window.reports;
       const make = async (blocks: number[]) =>
         toBytes(
@@ -347,13 +331,13 @@ describe("paged report PDF", () => {
       1400 + 28,
       450 * (4 / 3) + 28,
     ]);
-    expect(problems).toEqual([]);
+    expect(bundled.problems).toEqual([]);
   });
 });
 
 describe("report and coupon tickets", () => {
   it("shows a row's total with its quantity and unit price, right to left in Arabic", async () => {
-    const result = await page.evaluate(
+    const result = await bundled.page.evaluate(
       ({ settings }) => {
         const { mount } = window.reports;
         const order = {
@@ -383,11 +367,11 @@ describe("report and coupon tickets", () => {
     expect(result.en.text).toMatch(/Net Sales\s*••••/);
     expect(result.ar.direction).toBe("rtl");
     expect(result.ar.text).toContain("نهاية التقرير");
-    expect(problems).toEqual([]);
+    expect(bundled.problems).toEqual([]);
   });
 
   it("prints a fixed coupon as its amount off, one page 400 pt wide", async () => {
-    const result = await page.evaluate(
+    const result = await bundled.page.evaluate(
       async ({ settings }) => {
         const { mount, tickets, useSettingsStore, takePrinted } = window.reports;
         const promotion = {
@@ -414,6 +398,6 @@ describe("report and coupon tickets", () => {
     const pdf = await PDFDocument.load(new Uint8Array(result.printed[0]));
     expect(pdf.getPageCount()).toBe(1);
     expect(pdf.getPage(0).getWidth()).toBe(400);
-    expect(problems).toEqual([]);
+    expect(bundled.problems).toEqual([]);
   });
 });

@@ -2,94 +2,53 @@
 // trend on a day's fixture, closures saved from two terminals, listed, deleted and printed on a
 // loopback receipt printer, the owner analytics' presets and export, the dashboard's hidden
 // figures, the mask of a cashier and the report drawn right to left in Arabic.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
+import type { Page } from "playwright-core";
 import { format } from "date-fns";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
-import { sendEscposTcp, startLoopbackPrinter } from "./loopbackPrinter";
-import { createAdministrator, signInOnDashboard, type Account } from "./session";
+import { browserSuite } from "./browserSuite";
+import { switchLanguage } from "./harness";
+import { printToLoopback, startLoopbackPrinter } from "./loopbackPrinter";
+import { createMember } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "owner", password: "owner-password-1" };
 const CASHIER = { name: "carl", password: "carl-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  await root.collection("users").create({
-    name: CASHIER.name,
-    email: `${CASHIER.name}@staff.quenzo.local`,
-    password: CASHIER.password,
-    passwordConfirm: CASHIER.password,
-    role: "cashier",
-    role_key: "cashier",
-    is_active: true,
-  });
-  // Today: one paid order of two teas, its sale on the front register.
-  const front = await root
-    .collection("cash_registers")
-    .create({ name: "Front", initial_balance: 50, is_active: true });
-  const order = await root.collection("orders").create({
-    status: "completed",
-    payment_status: "paid",
-    payment_method: "cash",
-    total: 20,
-    amount_paid: 20,
-    timestamp: new Date().toISOString().replace("T", " "),
-    items: [{ id: "tea", name: "Tea", basePrice: 10, quantity: 2 }],
-  });
-  await root.collection("cash_transactions").create({
-    register_id: front.id,
-    type: "encaissement",
-    operation_type: "sale",
-    amount: 20,
-    payment_method: "cash",
-    related_order_id: order.id,
-  });
-  browser = await launchBrowser();
+const suite = browserSuite({
+  admin: ADMIN,
+  seed: async (root) => {
+    await createMember(root, CASHIER, "cashier");
+    // Today: one paid order of two teas, its sale on the front register.
+    const front = await root
+      .collection("cash_registers")
+      .create({ name: "Front", initial_balance: 50, is_active: true });
+    const order = await root.collection("orders").create({
+      status: "completed",
+      payment_status: "paid",
+      payment_method: "cash",
+      total: 20,
+      amount_paid: 20,
+      timestamp: new Date().toISOString().replace("T", " "),
+      items: [{ id: "tea", name: "Tea", basePrice: 10, quantity: 2 }],
+    });
+    await root.collection("cash_transactions").create({
+      register_id: front.id,
+      type: "encaissement",
+      operation_type: "sale",
+      amount: 20,
+      payment_method: "cash",
+      related_order_id: order.id,
+    });
+  },
 });
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
-
-async function open(path: string, testId: string, account: Account = ADMIN): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, account);
-  await goto(path);
-  await shown(`[data-testid="${testId}"]`);
-  return page;
-}
 
 // The network receipt printer of `page`: the settings name it, the host's TCP sending stands in.
 async function loopbackPrinter(page: Page) {
   const printer = await startLoopbackPrinter();
-  await page.exposeFunction("sendTcp", sendEscposTcp);
-  await page.waitForFunction(() => "__quenzoPrinting" in window);
-  await page.evaluate((printerPort) => {
-    const w = window as unknown as Record<string, any>;
-    w.__quenzoPrinting.useSettingsStore.setState({
-      escposPrinterType: "network",
-      networkPrinterHost: "127.0.0.1",
-      networkPrinterPort: printerPort,
-      currencySymbol: "$",
-    });
-    w.__QUENZO__ = {
-      invoke: (command: string, args: unknown) =>
-        command === "send_escpos_tcp"
-          ? w.sendTcp(args)
-          : Promise.reject(`unknown command ${command}`),
-      listen: async () => async () => {},
-      unlisten: async () => {},
-    };
-  }, printer.port);
+  await printToLoopback(page, printer.port, {
+    escposPrinterType: "network",
+    currencySymbol: "$",
+  });
   return {
     /** The next job's bytes and printed texts. */
     async job() {
@@ -102,7 +61,7 @@ async function loopbackPrinter(page: Page) {
 
 /** Signed in with the print entries on the window, on `path` in `language`. */
 async function openPrinting(path: string, testId: string, language: string): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+  const { page, goto, shown } = await suite.signIn();
   await page.evaluate(() => localStorage.setItem("quenzo_test_hooks", "1"));
   await switchLanguage(page, language);
   await goto(path);
@@ -113,7 +72,7 @@ async function openPrinting(path: string, testId: string, language: string): Pro
 const ESC_INIT = [0x1b, 0x40];
 const CUT = [0x1d, 0x56];
 
-const closures = () => root.collection("zreport_snapshots").getFullList();
+const closures = () => suite.root.collection("zreport_snapshots").getFullList();
 
 async function saveClosure(page: Page): Promise<void> {
   await page.getByTestId("card-total-sales").getByText("20.00").waitFor();
@@ -127,7 +86,7 @@ async function saveClosure(page: Page): Promise<void> {
 
 describe("sales report and closures", () => {
   it("shows the day's cards and trend, and two terminals save two closures", async () => {
-    const page = await open("/reports", "reports-page");
+    const page = await suite.open("/reports", '[data-testid="reports-page"]');
     await page.getByTestId("card-total-sales").getByText("20.00").waitFor();
     await page.getByTestId("card-expected-cash").getByText("20.00").waitFor();
     await page.getByTestId("products-sold").getByText("Tea").waitFor();
@@ -135,7 +94,7 @@ describe("sales report and closures", () => {
     await saveClosure(page);
     expect(await closures()).toHaveLength(1);
 
-    const other = await open("/reports", "reports-page");
+    const other = await suite.open("/reports", '[data-testid="reports-page"]');
     await saveClosure(other);
     const saved = await closures();
     expect(saved).toHaveLength(2);
@@ -144,7 +103,7 @@ describe("sales report and closures", () => {
   });
 
   it("lists the closures, deletes one and prints another", async () => {
-    const page = await open("/reports/closures", "closures-page");
+    const page = await suite.open("/reports/closures", '[data-testid="closures-page"]');
     await expect.poll(() => page.getByTestId("closure-row").count()).toBe(2);
     await page.getByTestId("delete-closure").first().click();
     await page
@@ -173,7 +132,7 @@ describe("sales report and closures", () => {
     printer.close();
 
     if ((await closures()).length === 0)
-      await root.collection("zreport_snapshots").create({ gross_sales: 20, net_sales: 20 });
+      await suite.root.collection("zreport_snapshots").create({ gross_sales: 20, net_sales: 20 });
     const closuresPage = await openPrinting("/reports/closures", "closures-page", "fr");
     const drawer = await loopbackPrinter(closuresPage);
     await closuresPage.getByTestId("print-closure").first().click();
@@ -186,13 +145,13 @@ describe("sales report and closures", () => {
   }, 120_000);
 
   it("masks the cash figures of a cashier, who holds no payment-methods right", async () => {
-    const page = await open("/reports", "reports-page", CASHIER);
+    const page = await suite.open("/reports", '[data-testid="reports-page"]', { account: CASHIER });
     await page.getByTestId("card-expected-cash").getByText("••••").waitFor();
     expect(await page.getByTestId("calculate-net").count()).toBe(0);
   });
 
   it("runs right to left in Arabic", async () => {
-    const page = await open("/reports", "reports-page");
+    const page = await suite.open("/reports", '[data-testid="reports-page"]');
     await switchLanguage(page, "ar");
     await page.getByTestId("reports-page").waitFor();
     expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
@@ -201,7 +160,7 @@ describe("sales report and closures", () => {
 
 describe("owner analytics and dashboard", () => {
   it("labels presets, exports under the day's name", async () => {
-    const page = await open("/owner-analytics", "owner-analytics-page");
+    const page = await suite.open("/owner-analytics", '[data-testid="owner-analytics-page"]');
     await page.getByTestId("owner-cards").waitFor();
     expect(await page.getByTestId("range-label").textContent()).toBe("Today");
     await page.getByRole("button", { name: "Yesterday" }).click();
@@ -218,7 +177,7 @@ describe("owner analytics and dashboard", () => {
   });
 
   it("keeps the dashboard's figures hidden until asked", async () => {
-    const { page, shown } = await signInOnDashboard(browser, server!.url, ADMIN);
+    const { page, shown } = await suite.signIn();
     await shown('[data-testid="data-hidden"]');
     expect(await page.getByTestId("dashboard-figures").count()).toBe(0);
     await page.getByTestId("toggle-data").click();

@@ -2,14 +2,11 @@
 // and viewed, a delivery assigned, sent out and collected through the server, and the floor
 // plan laid out (floor, table, drag, save) and a free table seated, which ends on the till.
 // Each screen also in Arabic, right to left.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, switchLanguage } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { browserSuite } from "./browserSuite";
+import { switchLanguage } from "./harness";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const BOSS = { name: "boss", password: "boss-password-1" };
 // The smallest PNG: one transparent pixel.
 const PIXEL = Buffer.from(
@@ -17,25 +14,17 @@ const PIXEL = Buffer.from(
   "base64",
 );
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 let registerId: string;
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, BOSS);
-  registerId = (
-    await root
-      .collection("cash_registers")
-      .create({ name: "Front", initial_balance: 0, accept: "cash,card", is_active: true })
-  ).id;
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+const suite = browserSuite({
+  admin: BOSS,
+  seed: async (root) => {
+    registerId = (
+      await root
+        .collection("cash_registers")
+        .create({ name: "Front", initial_balance: 0, accept: "cash,card", is_active: true })
+    ).id;
+  },
 });
 
 const WIDE = { width: 1400, height: 900 };
@@ -47,10 +36,8 @@ const PHONE = { width: 390, height: 844 };
 const afterDrop = (page: Page) => page.waitForTimeout(100);
 
 async function open(path: string, ready: string, viewport = WIDE): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, BOSS, viewport);
+  const page = await suite.open(path, ready, { viewport });
   page.setDefaultTimeout(15_000);
-  await goto(path);
-  await shown(ready);
   return page;
 }
 
@@ -65,7 +52,7 @@ describe("waiters", () => {
     await dialog.getByPlaceholder("e.g. Sarah Benali").fill("Nour Haddad");
     await dialog.getByRole("button", { name: "Create Waiter" }).click();
     await page.getByTestId("waiter-card").filter({ hasText: "Nour Haddad" }).waitFor();
-    const [stored] = await root.collection("waiters").getFullList();
+    const [stored] = await suite.root.collection("waiters").getFullList();
     expect([stored!.name, stored!.is_active, Boolean(stored!.avatar)]).toEqual([
       "Nour Haddad",
       true,
@@ -84,10 +71,10 @@ describe("waiters", () => {
 
 describe("delivery board", () => {
   it("assigns a driver, sends the order out and collects it once through the server", async () => {
-    await root
+    await suite.root
       .collection("livreurs")
       .create({ name: "Ali", phone: "213555123456", status: "active" });
-    const order = await root.collection("orders").create({
+    const order = await suite.root.collection("orders").create({
       order_type: "delivery",
       status: "ready",
       payment_status: "unpaid",
@@ -104,7 +91,7 @@ describe("delivery board", () => {
     await card.getByRole("button", { name: "Out for Delivery" }).click();
     await card.getByText("Out for Delivery").first().waitFor();
     await expect
-      .poll(async () => (await root.collection("orders").getOne(order.id)).status)
+      .poll(async () => (await suite.root.collection("orders").getOne(order.id)).status)
       .toBe("out_for_delivery");
 
     await card.getByRole("button", { name: /^Complete/ }).click();
@@ -114,11 +101,11 @@ describe("delivery board", () => {
     await dialog.getByRole("button", { name: /^Finalize/ }).click();
     await card.waitFor({ state: "detached" });
 
-    const stored = await root.collection("orders").getOne(order.id);
+    const stored = await suite.root.collection("orders").getOne(order.id);
     expect([stored.status, stored.payment_status, stored.amount_paid, stored.livreur_name]).toEqual(
       ["completed", "paid", 25, "Ali"],
     );
-    const movements = await root
+    const movements = await suite.root
       .collection("cash_transactions")
       .getFullList({ filter: `related_order_id = "${order.id}"` });
     expect(movements.map((m) => [m.category, m.amount, m.register_id])).toEqual([
@@ -131,7 +118,7 @@ describe("delivery board", () => {
   });
 
   it("shows a guest delivery's lines as a table, offers keeping the guest, and saves an edit", async () => {
-    const order = await root.collection("orders").create({
+    const order = await suite.root.collection("orders").create({
       order_type: "delivery",
       status: "ready",
       payment_status: "unpaid",
@@ -155,14 +142,14 @@ describe("delivery board", () => {
     await dialog.getByRole("button", { name: "Save Changes" }).click();
     await expect
       .poll(async () => {
-        const stored = await root.collection("orders").getOne(order.id);
+        const stored = await suite.root.collection("orders").getOne(order.id);
         return [stored.items[0].quantity, stored.total];
       })
       .toEqual([2, 36]);
   });
 
   it("on a narrow screen shows each line as a card with its variant, add-ons and note", async () => {
-    const order = await root.collection("orders").create({
+    const order = await suite.root.collection("orders").create({
       order_type: "delivery",
       status: "ready",
       payment_status: "unpaid",
@@ -222,11 +209,11 @@ describe("floor plan", () => {
     await page.getByRole("button", { name: "Save", exact: true }).click();
     await expect
       .poll(async () => {
-        const [stored] = await root.collection("tables").getFullList();
+        const [stored] = await suite.root.collection("tables").getFullList();
         return stored!.position_x > 100 && stored!.position_y > 50;
       })
       .toBe(true);
-    const [table] = await root.collection("tables").getFullList();
+    const [table] = await suite.root.collection("tables").getFullList();
 
     await page.getByRole("button", { name: "mode" }).click();
     await card.click();
@@ -234,14 +221,14 @@ describe("floor plan", () => {
     await panel.getByRole("button", { name: "plus" }).click();
     await panel.getByTestId("assign-start").click();
     await page.waitForURL(/\/pos$/);
-    expect((await root.collection("tables").getOne(table!.id)).status).toBe("occupied");
+    expect((await suite.root.collection("tables").getOne(table!.id)).status).toBe("occupied");
   });
 
   it("a drag let go before the plan has drawn it lands where it was let go", async () => {
     const page = await open("/tables", '[data-testid="floor-canvas"]');
     const selector = '[data-testid="table-card"][data-table="T-1"]';
     const card = page.locator(selector);
-    const [before] = await root.collection("tables").getFullList();
+    const [before] = await suite.root.collection("tables").getFullList();
     const box = (await card.boundingBox())!;
     // Press, move and release in one task, as a busy terminal hands over a quick drag: the plan
     // draws nothing of it before the release.
@@ -268,7 +255,7 @@ describe("floor plan", () => {
     await page.getByRole("button", { name: "Save", exact: true }).click();
     await expect
       .poll(async () => {
-        const stored = await root.collection("tables").getOne(before!.id);
+        const stored = await suite.root.collection("tables").getOne(before!.id);
         return (
           stored.position_x > before!.position_x + 50 && stored.position_y > before!.position_y + 20
         );
@@ -282,13 +269,13 @@ describe("floor plan", () => {
 
   it("a table another terminal seated meanwhile answers Table Taken", async () => {
     const page = await open("/tables?mode=order", '[data-testid="floor-canvas"]');
-    const [table] = await root.collection("tables").getFullList();
-    await root.collection("tables").update(table!.id, { status: "available", order_id: "" });
+    const [table] = await suite.root.collection("tables").getFullList();
+    await suite.root.collection("tables").update(table!.id, { status: "available", order_id: "" });
     await page.reload();
     const card = page.locator('[data-testid="table-card"][data-table="T-1"]');
     await card.waitFor();
     await card.click();
-    await root.collection("tables").update(table!.id, { status: "occupied" });
+    await suite.root.collection("tables").update(table!.id, { status: "occupied" });
     await page.getByTestId("table-panel").getByTestId("assign-start").click();
     await page.getByText("Another waiter just seated this table!").first().waitFor();
     expect(page.url()).toMatch(/\/tables/);
@@ -300,8 +287,8 @@ describe("floor plan", () => {
 
 describe("table move", () => {
   it("moves an open order from its table to a free one of the floor", async () => {
-    const [floor] = await root.collection("floors").getFullList();
-    const from = await root.collection("tables").create({
+    const [floor] = await suite.root.collection("floors").getFullList();
+    const from = await suite.root.collection("tables").create({
       name: "M-1",
       capacity: 4,
       floor_id: floor!.id,
@@ -309,7 +296,7 @@ describe("table move", () => {
       position_x: 600,
       position_y: 400,
     });
-    const to = await root.collection("tables").create({
+    const to = await suite.root.collection("tables").create({
       name: "M-2",
       capacity: 2,
       floor_id: floor!.id,
@@ -317,7 +304,7 @@ describe("table move", () => {
       position_x: 800,
       position_y: 400,
     });
-    const order = await root.collection("orders").create({
+    const order = await suite.root.collection("orders").create({
       table_id: from.id,
       table_name: "M-1",
       order_type: "dine-in",
@@ -335,18 +322,18 @@ describe("table move", () => {
     await dialog.getByTestId("move-target").filter({ hasText: "M-2" }).click();
     await dialog.getByRole("button", { name: "Confirm Transfer" }).click();
     await expect
-      .poll(async () => (await root.collection("orders").getOne(order.id)).table_id)
+      .poll(async () => (await suite.root.collection("orders").getOne(order.id)).table_id)
       .toBe(to.id);
-    expect((await root.collection("tables").getOne(to.id)).status).toBe("occupied");
-    expect((await root.collection("tables").getOne(from.id)).status).toBe("available");
+    expect((await suite.root.collection("tables").getOne(to.id)).status).toBe("occupied");
+    expect((await suite.root.collection("tables").getOne(from.id)).status).toBe("available");
   });
 
   it("on a narrow screen moves in a full-screen sheet: pick, confirm, back and transfer", async () => {
     const floor =
-      (await root.collection("floors").getFullList())[0] ??
-      (await root.collection("floors").create({ name: "Hall" }));
+      (await suite.root.collection("floors").getFullList())[0] ??
+      (await suite.root.collection("floors").create({ name: "Hall" }));
     const table = (name: string, status: string, x: number) =>
-      root.collection("tables").create({
+      suite.root.collection("tables").create({
         name,
         capacity: 2,
         floor_id: floor!.id,
@@ -356,7 +343,7 @@ describe("table move", () => {
       });
     const from = await table("N-1", "occupied", 100);
     const to = await table("N-2", "available", 300);
-    const order = await root.collection("orders").create({
+    const order = await suite.root.collection("orders").create({
       table_id: from.id,
       table_name: "N-1",
       order_type: "dine-in",
@@ -396,16 +383,16 @@ describe("table move", () => {
     await sheet.getByRole("button", { name: "Confirm Transfer" }).click();
     await sheet.waitFor({ state: "detached" });
     await expect
-      .poll(async () => (await root.collection("orders").getOne(order.id)).table_id)
+      .poll(async () => (await suite.root.collection("orders").getOne(order.id)).table_id)
       .toBe(to.id);
   });
 });
 
 describe("reservations", () => {
   it("adds a booking, assigns a table, seats the guests and cancels another, right to left in Arabic", async () => {
-    await root.collection("tables").create({ name: "R1", capacity: 2, status: "available" });
-    const settings = (await root.collection("settings").getFullList())[0];
-    await root
+    await suite.root.collection("tables").create({ name: "R1", capacity: 2, status: "available" });
+    const settings = (await suite.root.collection("settings").getFullList())[0];
+    await suite.root
       .collection("settings")
       .update(settings.id, { enableReservationWhatsapp: true, whatsappAddress: "12 Harbour Road" });
     const page = await open("/reservations", "text=Manage restaurant bookings");
@@ -450,11 +437,12 @@ describe("reservations", () => {
     await expect
       .poll(
         async () =>
-          (await root.collection("reservations").getFirstListItem('customer_name = "Lina"')).status,
+          (await suite.root.collection("reservations").getFirstListItem('customer_name = "Lina"'))
+            .status,
       )
       .toBe("completed");
 
-    await root.collection("reservations").create({
+    await suite.root.collection("reservations").create({
       customer_name: "Omar",
       date: new Date().toISOString().slice(0, 10),
       time: "21:00",
@@ -467,12 +455,14 @@ describe("reservations", () => {
     await page.getByRole("dialog").getByRole("button", { name: "Confirm" }).click();
     await expect
       .poll(async () => {
-        const r = await root.collection("reservations").getFirstListItem('customer_name = "Omar"');
+        const r = await suite.root
+          .collection("reservations")
+          .getFirstListItem('customer_name = "Omar"');
         return [r.status, r.cancel_reason];
       })
       .toEqual(["cancelled", "No Show"]);
 
-    await root
+    await suite.root
       .collection("settings")
       .update(settings.id, { enableReservationWhatsapp: false, whatsappAddress: "" });
     await switchLanguage(page, "ar");

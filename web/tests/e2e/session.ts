@@ -1,22 +1,42 @@
 // Signing in as a person would in a plain browser, for the suites that start on a signed-in screen.
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
+import PocketBase from "pocketbase";
 import { openPage, type WatchedPage } from "./harness";
-import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
+import { clientTerminalSeed, installHostStandIn, recordHostCalls } from "./hostStandIn";
 import { forwardTcpPrinting } from "./loopbackPrinter";
 
 export type Account = { name: string; password: string };
 
-/** An active member of `role` signing in with `account`'s name and password. */
-export function createMember(root: PocketBase, account: Account, role: string) {
+/** The address a member signs in with: their name at the staff domain. */
+export const staffEmail = (account: Account) => `${account.name}@staff.quenzo.local`;
+
+/** A client of `serverUrl` signed in as the member `account`, its requests never cancelled. */
+export async function memberClient(serverUrl: string, account: Account): Promise<PocketBase> {
+  const pb = new PocketBase(serverUrl);
+  pb.autoCancellation(false);
+  await pb.collection("users").authWithPassword(staffEmail(account), account.password);
+  return pb;
+}
+
+/**
+ * An active member of `role` signing in with `account`'s name and password; `fields` add to the
+ * record or replace its own (a custom role's `role_key`, rights granted or revoked).
+ */
+export function createMember(
+  root: PocketBase,
+  account: Account,
+  role: string,
+  fields: Record<string, unknown> = {},
+) {
   return root.collection("users").create({
     name: account.name,
-    email: `${account.name}@staff.quenzo.local`,
+    email: staffEmail(account),
     password: account.password,
     passwordConfirm: account.password,
     role,
     role_key: role,
     is_active: true,
+    ...fields,
   });
 }
 
@@ -106,4 +126,24 @@ export async function openTillTerminal(
   await goto("/pos");
   await shown('[data-testid="till-product"] >> nth=0');
   return page;
+}
+
+/**
+ * `account` signed in on a client terminal of `serverUrl` inside the stand-in desktop host, with
+ * no printer of its own; its prints reach the host's commands, which `hostCalls` reads.
+ */
+export async function signInInHost(
+  browser: Browser,
+  serverUrl: string,
+  account: Account,
+  viewport?: { width: number; height: number },
+): Promise<WatchedPage> {
+  const watched = await openPage(browser);
+  const context = watched.page.context();
+  if (viewport) await watched.page.setViewportSize(viewport);
+  await installHostStandIn(context, { printers: "[]", seed: clientTerminalSeed(serverUrl) });
+  await recordHostCalls(context);
+  await watched.goto("/");
+  await signInOnForm(watched, account);
+  return watched;
 }

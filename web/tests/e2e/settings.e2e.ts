@@ -2,80 +2,47 @@
 // the first-time wizard on a fresh server terminal, every tab's change surviving a reload, the
 // restaurant-wide values reaching a second terminal while its own device values stay its own,
 // a restricted tab asked for by address, and the page drawn right to left in Arabic.
-import type { Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
+import type { Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
+import { browserSuite } from "./browserSuite";
+import { openPage, switchLanguage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
 import { forwardTcpPrinting, startLoopbackPrinter } from "./loopbackPrinter";
-import { createAdministrator, type Account } from "./session";
+import { type Account, createMember, signInOnForm } from "./session";
+import { loadingSettings } from "./settingsLoaded";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const OWNER = { name: "chef", password: "chef-password-1" };
 const MANAGER = { name: "lina", password: "lina-password-1" };
 const PRINTERS = JSON.stringify([{ Name: "POS-80" }, { Name: "Kitchen-58" }]);
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, OWNER);
-  // May open the settings page, but holds no right to clear the database.
-  await root.collection("users").create({
-    name: MANAGER.name,
-    email: MANAGER.name + LOGIN_SUFFIX,
-    password: MANAGER.password,
-    passwordConfirm: MANAGER.password,
-    role: "manager",
-    role_key: "manager",
-    is_active: true,
-    permission_overrides: { grant: ["settings.company.edit"], revoke: [] },
-  });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+const suite = browserSuite({
+  admin: OWNER,
+  seed: async (root) => {
+    // May open the settings page, but holds no right to clear the database.
+    await createMember(root, MANAGER, "manager", {
+      permission_overrides: { grant: ["settings.company.edit"], revoke: [] },
+    });
+  },
 });
 
 /** A terminal of the restaurant: its own browser context, host stand-in and stored role. */
 async function terminal(role: "server" | "client"): Promise<WatchedPage> {
-  const watched = await openPage(browser);
+  const watched = await openPage(suite.browser);
   await watched.page.setViewportSize({ width: 1400, height: 900 });
   await installHostStandIn(watched.page.context(), {
     printers: PRINTERS,
     seed: {
       app_mode: JSON.stringify(role),
       quenzo_mode_setup_completed: "true",
-      pb_server_url: JSON.stringify(server!.url),
+      pb_server_url: JSON.stringify(suite.server.url),
     },
   });
   return watched;
 }
 
 async function signIn(watched: WatchedPage, account: Account) {
-  const { page, goto, shown } = watched;
-  await goto("/");
-  await shown('[data-testid="signin-form"]');
-  await page.locator("#signin-user").click();
-  await page.locator('[role="option"]', { hasText: account.name }).locator("button").click();
-  await page.getByPlaceholder("Enter password").fill(account.password);
-  await page.getByRole("button", { name: "Login", exact: true }).click();
-  await page.waitForURL(/\/dashboard$/, { timeout: 10_000 });
-}
-
-/** Runs `open` (a navigation) and waits until the settings store has read the record. */
-async function loading(page: Page, open: () => Promise<unknown>) {
-  const read = page.waitForResponse((r) => r.url().includes("/api/collections/settings/records"));
-  await open();
-  await read;
-  // The store applies what it read in the same task; give the screens a frame to show it.
-  await page.waitForTimeout(300);
+  await watched.goto("/");
+  await signInOnForm(watched, account);
 }
 
 /** The tab, through the tab list once the page is open (no reload), else by address. */
@@ -83,7 +50,7 @@ async function openTab(watched: WatchedPage, tab: string) {
   const { page } = watched;
   if (new URL(page.url()).pathname === "/settings/pos")
     await page.locator(`[role="tab"][data-tab="${tab}"]`).click();
-  else await loading(page, () => watched.goto(`/settings/pos?tab=${tab}`));
+  else await loadingSettings(page, () => watched.goto(`/settings/pos?tab=${tab}`));
   await watched.shown(`[data-testid="settings-section-${tab}"]`);
 }
 
@@ -103,7 +70,7 @@ describe("settings page", () => {
     first = await terminal("server");
     await signIn(first, OWNER);
     const { page, goto, shown } = first;
-    await loading(page, () => goto("/settings/pos"));
+    await loadingSettings(page, () => goto("/settings/pos"));
     await shown('[data-testid="setup-wizard"]');
     const progress = page.getByTestId("setup-progress");
     await expect.poll(() => progress.textContent()).toBe("Setup 1/5");
@@ -118,10 +85,10 @@ describe("settings page", () => {
     for (let i = 0; i < 3; i++) await page.getByTestId("setup-skip").click();
     await page.getByTestId("setup-finish").click();
     await page.getByTestId("setup-wizard").waitFor({ state: "detached" });
-    const registers = await root.collection("cash_registers").getFullList();
+    const registers = await suite.root.collection("cash_registers").getFullList();
     expect(registers.map((r) => r.name)).toEqual(["Main Register"]);
 
-    await loading(page, () => page.reload());
+    await loadingSettings(page, () => page.reload());
     await shown('[data-testid="settings-page"]');
     await page.waitForTimeout(700);
     expect(await page.getByTestId("setup-wizard").count()).toBe(0);
@@ -189,7 +156,7 @@ describe("settings page", () => {
     await page.getByTestId("station-save").click();
     await page.getByTestId("station-row").filter({ hasText: "GR ILL" }).waitFor();
 
-    const record = (await root.collection("settings").getFullList())[0];
+    const record = (await suite.root.collection("settings").getFullList())[0];
     expect(record).toMatchObject({
       restaurantName: "Chez Nous",
       showTipsOption: true,
@@ -198,17 +165,19 @@ describe("settings page", () => {
       enableReservationWhatsapp: true,
     });
     await expect
-      .poll(async () => (await root.collection("settings").getFullList())[0].whatsappAddress)
+      .poll(async () => (await suite.root.collection("settings").getFullList())[0].whatsappAddress)
       .toBe("12 Harbour Road");
     // The kitchen's first printer became its default station; the one typed keeps its code.
-    const stations = await root.collection("kitchen_stations").getFullList({ sort: "created" });
+    const stations = await suite.root
+      .collection("kitchen_stations")
+      .getFullList({ sort: "created" });
     expect(stations.map((st) => [st.name, st.code, st.is_default])).toEqual([
       ["Kitchen", "KITCHEN", true],
       ["Grill", "GR ILL", false],
     ]);
 
     // This terminal after a reload: everything it set.
-    await loading(page, () => page.reload());
+    await loadingSettings(page, () => page.reload());
     await openTab(first, "general");
     await expect.poll(checked(page, "Show POS Tips")).toBe("true");
     await openTab(first, "printer");
@@ -277,12 +246,12 @@ describe("settings page", () => {
     await forwardTcpPrinting(page.context());
     try {
       // The cash step's register, unless the walk through the wizard above made it.
-      if ((await root.collection("cash_registers").getFullList()).length === 0)
-        await root
+      if ((await suite.root.collection("cash_registers").getFullList()).length === 0)
+        await suite.root
           .collection("cash_registers")
           .create({ name: "Main Register", initial_balance: 0, is_active: true });
       await signIn(watched, OWNER);
-      await loading(page, () => goto("/settings/pos"));
+      await loadingSettings(page, () => goto("/settings/pos"));
       // A fresh server opens the wizard by itself; after a finished setup it is asked for.
       await page.waitForTimeout(700);
       if (!(await page.getByTestId("setup-wizard").isVisible()))

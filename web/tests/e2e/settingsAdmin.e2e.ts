@@ -1,32 +1,17 @@
 // The owner's settings tabs in Chromium against our own data server: a loyalty earn rate reaching
 // a second terminal's open loyalty tab, a terminal switched to the client role, a sales clear
 // that counts, runs and reloads, End Shift signing out, and each tab drawn in Arabic.
-import type { Browser, BrowserContext } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
-import { installHostStandIn } from "./hostStandIn";
+import type { BrowserContext } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { expectArabicTab } from "./arabicTab";
-import { createAdministrator, signInOnForm } from "./session";
+import { browserSuite } from "./browserSuite";
+import { openPage, switchLanguage, type WatchedPage } from "./harness";
+import { installHostStandIn } from "./hostStandIn";
+import { signInOnForm } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const OWNER = { name: "chef", password: "chef-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, OWNER);
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
+const suite = browserSuite({ admin: OWNER });
 
 /** Host commands the page sent, kept in the page's storage across reloads. */
 function recordCommands(context: BrowserContext) {
@@ -44,7 +29,7 @@ function recordCommands(context: BrowserContext) {
 }
 
 async function terminal(): Promise<WatchedPage> {
-  const watched = await openPage(browser);
+  const watched = await openPage(suite.browser);
   await watched.page.setViewportSize({ width: 1400, height: 900 });
   const context = watched.page.context();
   await installHostStandIn(context, {
@@ -52,7 +37,7 @@ async function terminal(): Promise<WatchedPage> {
     seed: {
       app_mode: JSON.stringify("server"),
       quenzo_mode_setup_completed: "true",
-      pb_server_url: JSON.stringify(server!.url),
+      pb_server_url: JSON.stringify(suite.server.url),
       // The wizard stays closed: this suite is about the tabs.
       quenzo_setup_completed: JSON.stringify("true"),
     },
@@ -76,7 +61,7 @@ describe("owner settings", () => {
     const [first, second] = [await terminal(), await terminal()];
     await openTab(first, "loyalty");
     await openTab(second, "loyalty");
-    const before = (await root.collection("loyalty_settings").getFullList())[0];
+    const before = (await suite.root.collection("loyalty_settings").getFullList())[0];
     await first.shown("#loyalty-earnRate");
     await second.shown("#loyalty-earnRate");
     // Every control but the master switch waits for the programme to run.
@@ -92,7 +77,7 @@ describe("owner settings", () => {
     await expect
       .poll(() => second.page.locator("#loyalty-earnRate").inputValue(), { timeout: 10_000 })
       .toBe("3");
-    const after = (await root.collection("loyalty_settings").getFullList())[0];
+    const after = (await suite.root.collection("loyalty_settings").getFullList())[0];
     expect(after.earn_rate).toBe(3);
     expect(after.version).toBe(before.version + 2);
     // Emptied, the TTL saves its lowest value, whenever the reloads that the earlier saves set off
@@ -106,7 +91,8 @@ describe("owner settings", () => {
     await expect
       .poll(
         async () =>
-          (await root.collection("loyalty_settings").getFullList())[0].reservation_ttl_minutes,
+          (await suite.root.collection("loyalty_settings").getFullList())[0]
+            .reservation_ttl_minutes,
       )
       .toBe(1);
     await first.page.reload();
@@ -117,10 +103,10 @@ describe("owner settings", () => {
   }, 150_000);
 
   it("a sales clear counts, runs and reloads", async () => {
-    const customer = await root.collection("customers").create({ name: "Nadia" });
-    await root.collection("orders").create({ status: "completed", total: 12 });
-    await root.collection("orders").create({ status: "completed", total: 8 });
-    await root.collection("cash_registers").create({ name: "Till" });
+    const customer = await suite.root.collection("customers").create({ name: "Nadia" });
+    await suite.root.collection("orders").create({ status: "completed", total: 12 });
+    await suite.root.collection("orders").create({ status: "completed", total: 8 });
+    await suite.root.collection("cash_registers").create({ name: "Till" });
     const watched = await terminal();
     const { page } = watched;
     await openTab(watched, "clear-db");
@@ -141,10 +127,10 @@ describe("owner settings", () => {
     expect(await page.getByTestId("clear-done").textContent()).toContain("3 records deleted.");
     await reloaded;
     await watched.shown('[data-testid="settings-section-clear-db"]');
-    expect((await root.collection("orders").getList(1, 1)).totalItems).toBe(0);
-    expect((await root.collection("cash_registers").getList(1, 1)).totalItems).toBe(0);
-    expect((await root.collection("customers").getOne(customer.id)).name).toBe("Nadia");
-    const logs = await root.collection("admin_audit_logs").getFullList();
+    expect((await suite.root.collection("orders").getList(1, 1)).totalItems).toBe(0);
+    expect((await suite.root.collection("cash_registers").getList(1, 1)).totalItems).toBe(0);
+    expect((await suite.root.collection("customers").getOne(customer.id)).name).toBe("Nadia");
+    const logs = await suite.root.collection("admin_audit_logs").getFullList();
     expect(logs[0]).toMatchObject({ preset: "clear_sales", total: 3 });
     await page.context().close();
   }, 90_000);

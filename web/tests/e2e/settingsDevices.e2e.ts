@@ -3,50 +3,39 @@
 // configuration reaches a second terminal while the display, drawer and layouts stay on theirs;
 // the drawer audit trail filters and pages seeded rows; a drawer test leaves its log row.
 import type { Page } from "playwright-core";
-import type { Browser } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
-import { installHostStandIn } from "./hostStandIn";
+import { describe, expect, it } from "vitest";
 import { expectArabicTab } from "./arabicTab";
-import { createAdministrator, signInOnForm } from "./session";
+import { browserSuite } from "./browserSuite";
+import { openPage, switchLanguage, type WatchedPage } from "./harness";
+import { installHostStandIn } from "./hostStandIn";
+import { signInOnForm } from "./session";
+import { loadingSettings } from "./settingsLoaded";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const OWNER = { name: "chef", password: "chef-password-1" };
 const PRINTERS = JSON.stringify([
   { Name: "POS-80", PortName: "IP_10.0.0.5_9101" },
   { Name: "Office", PortName: "USB001" },
 ]);
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, OWNER);
-  const owner = await root.collection("users").getFirstListItem(`name = "${OWNER.name}"`);
-  // 30 PIN-checked openings of today: 12 refused for a wrong PIN.
-  for (let i = 0; i < 30; i++)
-    await root.collection("drawer_open_logs").create({
-      user: owner.id,
-      user_name: OWNER.name,
-      cash_register: "Main Register",
-      reason: i % 2 ? "change" : 'He said "hi"',
-      result: i < 12 ? "denied_pin" : "success",
-      source: "manual_pin",
-    });
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+const suite = browserSuite({
+  admin: OWNER,
+  seed: async (root) => {
+    const owner = await root.collection("users").getFirstListItem(`name = "${OWNER.name}"`);
+    // 30 PIN-checked openings of today: 12 refused for a wrong PIN.
+    for (let i = 0; i < 30; i++)
+      await root.collection("drawer_open_logs").create({
+        user: owner.id,
+        user_name: OWNER.name,
+        cash_register: "Main Register",
+        reason: i % 2 ? "change" : 'He said "hi"',
+        result: i < 12 ? "denied_pin" : "success",
+        source: "manual_pin",
+      });
+  },
 });
 
 async function terminal(): Promise<WatchedPage> {
-  const watched = await openPage(browser);
+  const watched = await openPage(suite.browser);
   await watched.page.setViewportSize({ width: 1400, height: 900 });
   await installHostStandIn(watched.page.context(), {
     printers: PRINTERS,
@@ -55,7 +44,7 @@ async function terminal(): Promise<WatchedPage> {
       app_mode: JSON.stringify("client"),
       quenzo_mode_setup_completed: "true",
       quenzo_setup_completed: "true",
-      pb_server_url: JSON.stringify(server!.url),
+      pb_server_url: JSON.stringify(suite.server.url),
     },
   });
   await watched.goto("/");
@@ -63,15 +52,8 @@ async function terminal(): Promise<WatchedPage> {
   return watched;
 }
 
-async function loading(page: Page, open: () => Promise<unknown>) {
-  const read = page.waitForResponse((r) => r.url().includes("/api/collections/settings/records"));
-  await open();
-  await read;
-  await page.waitForTimeout(300);
-}
-
 async function openTab(watched: WatchedPage, tab: string) {
-  await loading(watched.page, () => watched.goto(`/settings/pos?tab=${tab}`));
+  await loadingSettings(watched.page, () => watched.goto(`/settings/pos?tab=${tab}`));
   await watched.shown(`[data-testid="settings-section-${tab}"]`);
 }
 
@@ -82,7 +64,8 @@ async function chooseOption(page: Page, combobox: string, option: string) {
 const comboText = (page: Page, name: string) => () =>
   page.getByRole("combobox", { name, exact: true }).textContent();
 const fieldValue = (page: Page, selector: string) => () => page.locator(selector).inputValue();
-const kioskRecord = async () => (await root.collection("settings").getFullList())[0].kioskSettings;
+const kioskRecord = async () =>
+  (await suite.root.collection("settings").getFullList())[0].kioskSettings;
 
 let first: WatchedPage;
 
@@ -114,7 +97,7 @@ describe("device settings tabs", () => {
     await expect.poll(async () => "printerName" in (await kioskRecord())).toBe(false);
     expect((await kioskRecord()).attractMode.slides).toHaveLength(2);
 
-    await loading(page, () => page.reload());
+    await loadingSettings(page, () => page.reload());
     await first.shown('[data-testid="settings-section-kiosk"]');
     await page.getByRole("tab", { name: "Branding" }).click();
     await expect.poll(comboText(page, "Theme")).toBe("Dark");
@@ -139,7 +122,7 @@ describe("device settings tabs", () => {
       .toBe("Bienvenue chez nous!");
     await page.getByText("20 / 20", { exact: false }).waitFor();
 
-    await loading(page, () => page.reload());
+    await loadingSettings(page, () => page.reload());
     await first.shown('[data-testid="settings-section-customer-display"]');
     await expect.poll(comboText(page, "Baud rate")).toBe("19200");
     await expect
@@ -166,14 +149,14 @@ describe("device settings tabs", () => {
     await page.getByTestId("drawer-test-open").click();
     await expect
       .poll(async () => {
-        const rows = await root
+        const rows = await suite.root
           .collection("drawer_open_logs")
           .getFullList({ filter: 'source = "test"' });
         return rows.map((r) => r.result);
       })
       .toEqual([expect.stringMatching(/^(success|hardware_error)$/)]);
 
-    await loading(page, () => page.reload());
+    await loadingSettings(page, () => page.reload());
     await first.shown('[data-testid="settings-section-cash-drawer"]');
     await expect.poll(comboText(page, "Connection Type")).toBe("Direct Network (TCP)");
     await expect.poll(fieldValue(page, 'input[aria-label="Pulse On-Time (ms)"]')).toBe("1000");

@@ -3,70 +3,36 @@
 // restaurant without an active administrator.
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { APIResponse, Browser, Page } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { APIResponse, Page } from "playwright-core";
+import { describe, expect, it } from "vitest";
 import { PERMISSIONS } from "../../shell/access/catalogue";
 import arPermissions from "../../i18n/ar/permissions";
 import frPermissions from "../../i18n/fr/permissions";
 import { buildDictionary, slots } from "../../i18n/slots";
 import { rawKeys } from "./arabicTab";
-import { startDataServer, type DataServer } from "./dataServer";
-import { fontFaults, launchBrowser, switchLanguage } from "./harness";
-import { createAdministrator, signInOnDashboard } from "./session";
+import { browserSuite, toastText } from "./browserSuite";
+import { fontFaults, switchLanguage } from "./harness";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const ADMIN = { name: "boss", password: "boss-password-1" };
 const SUFFIX = "@staff.quenzo.local";
 const LAST_ADMIN_TEXT =
   "Cannot deactivate or delete the last active administrator. At least one active administrator must always exist.";
 
-let browser: Browser;
-let server: DataServer | undefined;
-let serverUrl = "";
-let root: PocketBase;
+const suite = browserSuite({ admin: ADMIN });
 
 async function member(name: string) {
-  return root.collection("users").getFirstListItem(root.filter("name = {:name}", { name }));
+  return suite.root
+    .collection("users")
+    .getFirstListItem(suite.root.filter("name = {:name}", { name }));
 }
-
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  serverUrl = server.url;
-  root = await server.superuserClient();
-  await createAdministrator(root, ADMIN);
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-});
 
 /** Signed in as the administrator, on the staff screen. */
-async function signIn(): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, serverUrl, ADMIN);
-  await goto("/staff");
-  await shown('[data-testid="staff-page"]');
-  return page;
-}
+const signIn = () => suite.open("/staff", '[data-testid="staff-page"]');
 
 /** Picks a base role in the member dialog; the role field is a list box, not a native select. */
 async function chooseRole(page: Page, label: string): Promise<void> {
   await page.getByTestId("member-role").click();
   await page.getByRole("option", { name: label, exact: true }).click();
-}
-
-/** Waits for a toast reading `text`; a miss names the toasts the page showed instead. */
-async function toastText(page: Page, text: string): Promise<void> {
-  const toasts = page.locator('[data-testid="toaster"] [role="status"]');
-  const seen = new Set<string>();
-  for (const deadline = Date.now() + 10_000; Date.now() < deadline;) {
-    const shown = await toasts.allInnerTexts();
-    if (shown.some((toast) => toast.includes(text))) return;
-    shown.forEach((toast) => seen.add(toast.replace(/\s+/g, " ")));
-    await page.waitForTimeout(100);
-  }
-  throw new Error(`no toast "${text}"; the page showed: ${[...seen].join(" | ") || "none"}`);
 }
 
 describe("staff screen", () => {
@@ -231,9 +197,11 @@ describe("staff screen", () => {
 
   it("refuses to leave no active administrator, on the page and from the data server", async () => {
     // The installation's own administrator steps aside, so the one signed in is the last.
-    for (const other of await root.collection("users").getFullList({ filter: 'role = "admin"' }))
+    for (const other of await suite.root
+      .collection("users")
+      .getFullList({ filter: 'role = "admin"' }))
       if (other.name !== ADMIN.name)
-        await root.collection("users").update(other.id, { is_active: false });
+        await suite.root.collection("users").update(other.id, { is_active: false });
     const page = await signIn();
     // The page's own rule: the only administrator cannot be made a cashier.
     await page.getByRole("button", { name: `Actions ${ADMIN.name}` }).click();
@@ -249,7 +217,7 @@ describe("staff screen", () => {
 
     // A second administrator lets the page allow it; when that one is switched off behind the
     // page's back, the data server's refusal reaches the page with the same text.
-    const second = await root.collection("users").create({
+    const second = await suite.root.collection("users").create({
       name: "deputy",
       email: `deputy${SUFFIX}`,
       password: "deputy-pass-1",
@@ -280,7 +248,7 @@ describe("staff screen", () => {
     await page.locator('[data-testid="staff-card"][data-name="deputy"]').waitFor();
     frozen = true;
     await Promise.all(reads);
-    await root.collection("users").update(second.id, { is_active: false });
+    await suite.root.collection("users").update(second.id, { is_active: false });
     await page.getByRole("button", { name: `Actions ${ADMIN.name}` }).click();
     await page.getByRole("menuitem", { name: "Deactivate" }).click();
     await toastText(page, LAST_ADMIN_TEXT);

@@ -1,12 +1,8 @@
-import { mkdtemp, rm } from "node:fs/promises";
 import path from "node:path";
 import { fileURLToPath } from "node:url";
 import { PDFDict, PDFDocument, PDFName } from "pdf-lib";
-import type { Browser, Page } from "playwright-core";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { bundleEntryPage } from "./bundledPage";
-import { launchBrowser, openPage } from "./harness";
-import { serveStatic, type StaticServer } from "./staticServer";
+import { describe, expect, it } from "vitest";
+import { bundledPageSuite, bundleEntryPage } from "./bundledPage";
 
 // The PDF renderer and the image tickets, bundled for Chromium 102 the way the pages are, run in
 // a page that lacks the built-ins above 102 and, like the host's web view, cannot fetch() its
@@ -45,36 +41,26 @@ declare global {
   }
 }
 
-let workDir: string;
-let server: StaticServer;
-let browser: Browser;
-let page: Page;
-let problems: string[];
-
-beforeAll(async () => {
-  // Inside web/ so that the entry resolves react from the pages' own packages.
-  workDir = await mkdtemp(path.join(webDir, "node_modules", ".quenzo-tickets-"));
-  server = await serveStatic(await bundleTicketPage(workDir));
-  browser = await launchBrowser();
-  ({ page, problems } = await openPage(browser));
-  await page.addInitScript(() => {
-    const own = location.origin;
-    const original = window.fetch.bind(window);
-    window.fetch = (input: RequestInfo | URL, init?: RequestInit) => {
-      const url = new URL(input instanceof Request ? input.url : String(input), location.href);
-      if (url.origin === own) return Promise.reject(new TypeError("own scheme cannot be fetched"));
-      return original(input, init);
-    };
-  });
-  await page.goto(server.url);
-  await page.waitForFunction(() => window.tickets !== undefined);
-}, 120_000);
-
-afterAll(async () => {
-  await browser?.close();
-  await server?.close();
-  if (workDir) await rm(workDir, { recursive: true, force: true });
-});
+const bundled = bundledPageSuite(
+  {
+    // Inside web/ so that the entry resolves react from the pages' own packages.
+    folderPrefix: path.join(webDir, "node_modules", ".quenzo-tickets-"),
+    bundle: bundleTicketPage,
+    global: "tickets",
+    prepare: (page) =>
+      page.addInitScript(() => {
+        const own = location.origin;
+        const original = window.fetch.bind(window);
+        window.fetch = (input: RequestInfo | URL, init?: RequestInit) => {
+          const url = new URL(input instanceof Request ? input.url : String(input), location.href);
+          if (url.origin === own)
+            return Promise.reject(new TypeError("own scheme cannot be fetched"));
+          return original(input, init);
+        };
+      }),
+  },
+  120_000,
+);
 
 const arabicOrder = {
   id: "abc123",
@@ -90,7 +76,7 @@ const arabicOrder = {
 
 describe("tickets in Chromium 102", () => {
   it("renders an Arabic receipt PDF on 80 mm paper with the embedded Arabic face", async () => {
-    const bytes = await page.evaluate(async (order) => {
+    const bytes = await bundled.page.evaluate(async (order) => {
       const { pdfs, toBytes } = window.tickets;
       const blob = await pdfs.generateDocumentPDFBlob(order, "receipt", { name: "مطعم" }, "Ana", {
         customerBalanceResolved: true,
@@ -106,11 +92,11 @@ describe("tickets in Chromium 102", () => {
       }
     }
     expect(fontNames.some((n) => n.includes("NotoSansArabic"))).toBe(true);
-    expect(problems).toEqual([]);
+    expect(bundled.problems).toEqual([]);
   });
 
   it("builds the capture's font CSS from data URLs and lays the ticket out in those faces", async () => {
-    const result = await page.evaluate(async (order) => {
+    const result = await bundled.page.evaluate(async (order) => {
       const { fonts, mountArabic } = window.tickets;
       const css = await fonts.getTicketFontEmbedCSS();
       await fonts.ensureTicketFonts();
@@ -137,6 +123,6 @@ describe("tickets in Chromium 102", () => {
       // Chromium reports a zero letter spacing as "normal".
       cellSpacing: "normal",
     });
-    expect(problems).toEqual([]);
+    expect(bundled.problems).toEqual([]);
   });
 });

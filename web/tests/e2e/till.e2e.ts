@@ -3,126 +3,69 @@
 // pays it in cash; the sale is stored whole. Then the screen in Arabic, right to left. On a
 // terminal with a host stand-in and a network receipt printer listening on loopback, the paid
 // sale prints itself and the drawer opens behind the cashier's PIN; a kitchen member may not sell.
-import { createServer as createTcpServer, connect, type AddressInfo, type Server } from "node:net";
-import type { Browser, Page } from "playwright-core";
-import PocketBaseClient from "pocketbase";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser, openPage, switchLanguage, type WatchedPage } from "./harness";
+import type { Page } from "playwright-core";
+import { afterAll, describe, expect, it } from "vitest";
+import { browserSuite } from "./browserSuite";
+import { openPage, switchLanguage, type WatchedPage } from "./harness";
 import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
-import { createAdministrator, signInOnDashboard, signInOnForm, type Account } from "./session";
+import { forwardTcpPrinting, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
+import { createMember, memberClient, signInOnForm, type Account } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
 const COOK = { name: "cook", password: "cook-password-1" };
 const DRAWER_PIN = "2468";
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 let registerId: string;
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createAdministrator(root, CASHIER);
-  const pizzas = await root
-    .collection("categories")
-    .create({ name: "Pizzas", icon: "Pizza", is_active: true, sort_order: 0 });
-  const cheese = await root
-    .collection("supplements")
-    .create({ name: "Cheese", price: 1.5, availability: "active", is_active: true });
-  await root.collection("products").create({
-    supplement_ids: [cheese.id],
-    name: "Margherita",
-    price: 10,
-    category: pizzas.id,
-    is_active: true,
-    variants: [{ id: "v-large", name: "Large", price: 14 }],
-  });
-  await root
-    .collection("products")
-    .create({ name: "Water", price: 2, category: pizzas.id, is_active: true });
-  registerId = (
-    await root
-      .collection("cash_registers")
-      .create({ name: "Front", initial_balance: 0, is_active: true })
-  ).id;
-  // The kitchen's predefined role, which holds no till right.
-  await root.collection("users").create({
-    name: COOK.name,
-    email: `${COOK.name}@staff.quenzo.local`,
-    password: COOK.password,
-    passwordConfirm: COOK.password,
-    role: "custom",
-    role_key: "kitchen",
-    is_active: true,
-  });
-  await root
-    .collection("customers")
-    .create({ name: "Amina Benali", phone: "0555123456", is_active: true });
-  const cashier = new PocketBaseClient(server.url);
-  await cashier
-    .collection("users")
-    .authWithPassword(`${CASHIER.name}@staff.quenzo.local`, CASHIER.password);
-  await cashier.send("/api/cash-drawer/set-pin", { method: "POST", body: { pin: DRAWER_PIN } });
-  printer = await listenAsPrinter();
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
-  printer?.server.close();
-});
-
-/** A receipt printer on loopback: every connection is one job, kept as it arrived. */
-let printer: { server: Server; port: number; jobs: Buffer[] };
-async function listenAsPrinter() {
-  const jobs: Buffer[] = [];
-  const tcp = createTcpServer((socket) => {
-    const chunks: Buffer[] = [];
-    socket.on("data", (chunk: Buffer) => chunks.push(chunk));
-    socket.on("end", () => jobs.push(Buffer.concat(chunks)));
-  });
-  await new Promise<void>((resolve) => tcp.listen(0, "127.0.0.1", resolve));
-  return { server: tcp, port: (tcp.address() as AddressInfo).port, jobs };
-}
-
-/** What the host's send_escpos_tcp does: one connection per call, the bytes as they came. */
-function sendTcp(args: { host: string; port: number; data: number[] }): Promise<null> {
-  return new Promise((resolve, reject) => {
-    const socket = connect(args.port, args.host, () => {
-      socket.end(Buffer.from(args.data), () => resolve(null));
+const suite = browserSuite({
+  admin: CASHIER,
+  seed: async (root, server) => {
+    const pizzas = await root
+      .collection("categories")
+      .create({ name: "Pizzas", icon: "Pizza", is_active: true, sort_order: 0 });
+    const cheese = await root
+      .collection("supplements")
+      .create({ name: "Cheese", price: 1.5, availability: "active", is_active: true });
+    await root.collection("products").create({
+      supplement_ids: [cheese.id],
+      name: "Margherita",
+      price: 10,
+      category: pizzas.id,
+      is_active: true,
+      variants: [{ id: "v-large", name: "Large", price: 14 }],
     });
-    socket.on("error", reject);
-  });
-}
+    await root
+      .collection("products")
+      .create({ name: "Water", price: 2, category: pizzas.id, is_active: true });
+    registerId = (
+      await root
+        .collection("cash_registers")
+        .create({ name: "Front", initial_balance: 0, is_active: true })
+    ).id;
+    // The kitchen's predefined role, which holds no till right.
+    await createMember(root, COOK, "custom", { role_key: "kitchen" });
+    await root
+      .collection("customers")
+      .create({ name: "Amina Benali", phone: "0555123456", is_active: true });
+    const cashier = await memberClient(server.url, CASHIER);
+    await cashier.send("/api/cash-drawer/set-pin", { method: "POST", body: { pin: DRAWER_PIN } });
+    printer = await startLoopbackPrinter();
+  },
+});
+afterAll(() => printer?.close());
 
-// Runs after the stand-in's own script: the printer command goes out to the test's socket.
-function forwardPrinterCommand() {
-  const host = (
-    window as unknown as { __QUENZO__: { invoke: (c: string, a?: unknown) => unknown } }
-  ).__QUENZO__;
-  const answer = host.invoke;
-  host.invoke = (command, args) =>
-    command === "send_escpos_tcp"
-      ? (window as unknown as { __sendEscposTcp: (a: unknown) => Promise<null> }).__sendEscposTcp(
-          args,
-        )
-      : answer(command, args);
-}
+let printer: LoopbackPrinter;
 
 /** A client terminal with a network receipt printer, automatic receipts and a PIN drawer. */
 async function printingTerminal(account: Account): Promise<WatchedPage> {
-  const watched = await openPage(browser);
+  const watched = await openPage(suite.browser);
   const { page, goto, shown } = watched;
   await page.setViewportSize({ width: 1280, height: 900 });
   const context = page.context();
   await installHostStandIn(context, {
     printers: "[]",
     seed: {
-      ...clientTerminalSeed(server!.url, {
+      ...clientTerminalSeed(suite.server.url, {
         escposPrinterType: "network",
         networkPrinterHost: "127.0.0.1",
         networkPrinterPort: printer.port,
@@ -136,8 +79,7 @@ async function printingTerminal(account: Account): Promise<WatchedPage> {
       quenzo_default_printer: JSON.stringify({ autoPrintAfterPayment: true }),
     },
   });
-  await context.exposeBinding("__sendEscposTcp", (_source, args) => sendTcp(args));
-  await context.addInitScript(forwardPrinterCommand);
+  await forwardTcpPrinting(context);
   await goto("/");
   await signInOnForm(watched, account);
   await goto("/pos");
@@ -153,11 +95,16 @@ async function jobs(count: number): Promise<Buffer[]> {
   return printer.jobs;
 }
 
-async function openTill(): Promise<Page> {
-  const { page, goto, shown } = await signInOnDashboard(browser, server!.url, CASHIER);
-  await goto("/pos");
-  await shown('[data-testid="till-product"] >> nth=0');
-  return page;
+const openTill = () => suite.open("/pos", '[data-testid="till-product"] >> nth=0');
+
+/** 50.00 typed on the payment dialog's keypad, finalised in cash: the cart empties. */
+async function payFiftyInCash(page: Page) {
+  await page.getByTestId("cart-pay").click();
+  const dialog = page.getByRole("dialog");
+  for (const key of ["5", "0"])
+    await dialog.getByRole("button", { name: key, exact: true }).click();
+  await dialog.getByRole("button", { name: /^Finalize/ }).click();
+  await page.getByText("Cart is empty").waitFor();
 }
 
 /** Margherita in its Large variant (14.00), then Cheese through Extra (15.50). */
@@ -203,14 +150,9 @@ describe("till", () => {
     await message.waitFor({ state: "detached" });
     await line.filter({ hasText: "Note: No" }).waitFor();
 
-    await page.getByTestId("cart-pay").click();
-    const dialog = page.getByRole("dialog");
-    for (const key of ["5", "0"])
-      await dialog.getByRole("button", { name: key, exact: true }).click();
-    await dialog.getByRole("button", { name: /^Finalize/ }).click();
-    await page.getByText("Cart is empty").waitFor();
+    await payFiftyInCash(page);
 
-    const [order] = await root.collection("orders").getFullList();
+    const [order] = await suite.root.collection("orders").getFullList();
     expect(order).toMatchObject({
       status: "completed",
       payment_status: "paid",
@@ -226,9 +168,9 @@ describe("till", () => {
         selectedAddons: [{ name: "Cheese", price: 1.5 }],
       },
     ]);
-    const movements = await root
+    const movements = await suite.root
       .collection("cash_transactions")
-      .getFullList({ filter: root.filter("related_order_id = {:id}", { id: order.id }) });
+      .getFullList({ filter: suite.root.filter("related_order_id = {:id}", { id: order.id }) });
     expect(movements.map((m) => [m.category, m.amount, m.register_id])).toEqual([
       ["Vente", 31, registerId],
     ]);
@@ -253,12 +195,7 @@ describe("till", () => {
     const before = printer.jobs.length;
     await addLargeMargheritaWithCheese(page);
 
-    await page.getByTestId("cart-pay").click();
-    const dialog = page.getByRole("dialog");
-    for (const key of ["5", "0"])
-      await dialog.getByRole("button", { name: key, exact: true }).click();
-    await dialog.getByRole("button", { name: /^Finalize/ }).click();
-    await page.getByText("Cart is empty").waitFor();
+    await payFiftyInCash(page);
 
     const receipt = (await jobs(before + 1))[before];
     expect([...receipt.subarray(0, 2)]).toEqual([0x1b, 0x40]);
@@ -269,7 +206,7 @@ describe("till", () => {
     expect(cut).toBeGreaterThan(0);
     expect(receipt.length - cut).toBeLessThanOrEqual(4);
 
-    const orders = await root.collection("orders").getFullList({ sort: "-created" });
+    const orders = await suite.root.collection("orders").getFullList({ sort: "-created" });
     expect(orders[0]).toMatchObject({ status: "completed", total: 15.5, tip: 0 });
     await page.close();
   }, 90_000);
@@ -295,7 +232,7 @@ describe("till", () => {
     const pulse = (await jobs(before + 1))[before];
     expect([...pulse.subarray(0, 2)]).toEqual([0x1b, 0x70]);
 
-    const logs = await root.collection("drawer_open_logs").getFullList({ sort: "created" });
+    const logs = await suite.root.collection("drawer_open_logs").getFullList({ sort: "created" });
     expect(logs.map((l) => [l.result, l.reason])).toEqual([
       ["denied_pin", "Cash Count"],
       ["success", "Cash Count"],

@@ -3,43 +3,31 @@
 // When the till could not hear the change, the refused save tells the waiter why in words, keeps
 // the cart, and the till takes the current prices for the next line.
 import type { Page } from "playwright-core";
-import type { Browser } from "playwright-core";
-import type PocketBase from "pocketbase";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startDataServer, type DataServer } from "./dataServer";
-import { launchBrowser } from "./harness";
+import { describe, expect, it } from "vitest";
+import { browserSuite } from "./browserSuite";
 import { createMember, openTillTerminal, type Account } from "./session";
 
-const SUPERUSER = { email: "root@quenzo.test", password: "root-password-1" };
 const WAITER: Account = { name: "waiter", password: "waiter-password-1" };
 
-let browser: Browser;
-let server: DataServer | undefined;
-let root: PocketBase;
 let category: string;
 
-beforeAll(async () => {
-  server = await startDataServer({ superuser: SUPERUSER });
-  root = await server.superuserClient();
-  await createMember(root, WAITER, "waiter");
-  category = (
-    await root
-      .collection("categories")
-      .create({ name: "Wraps", icon: "Sandwich", is_active: true, sort_order: 0 })
-  ).id;
-  browser = await launchBrowser();
-});
-afterAll(async () => {
-  await browser?.close();
-  await server?.stop();
+const suite = browserSuite({
+  seed: async (root) => {
+    await createMember(root, WAITER, "waiter");
+    category = (
+      await root
+        .collection("categories")
+        .create({ name: "Wraps", icon: "Sandwich", is_active: true, sort_order: 0 })
+    ).id;
+  },
 });
 
 const product = (name: string, price: number) =>
-  root.collection("products").create({ name, price, category, is_active: true });
+  suite.root.collection("products").create({ name, price, category, is_active: true });
 
 /** The waiter's till on a client terminal, open on a takeaway order. */
 async function openTill(): Promise<Page> {
-  const page = await openTillTerminal(browser, server!.url, WAITER);
+  const page = await openTillTerminal(suite.browser, suite.server.url, WAITER);
   await page.getByTestId("order-type").click();
   await page.getByRole("button", { name: /Takeaway/ }).click();
   return page;
@@ -48,16 +36,16 @@ async function openTill(): Promise<Page> {
 const card = (page: Page, name: string) =>
   page.locator('[data-testid="till-product"]', { hasText: name });
 const linesOnServer = async () =>
-  (await root.collection("orders").getFullList()).flatMap(
+  (await suite.root.collection("orders").getFullList()).flatMap(
     (o) => o.items as Array<Record<string, unknown>>,
   );
 
 describe("the till's prices", () => {
   it("follow prices changed in the back office, and the next line is saved at them", async () => {
-    const halloumi = await root
+    const halloumi = await suite.root
       .collection("supplements")
       .create({ name: "Halloumi", price: 1, availability: "active", is_active: true });
-    const wrap = await root.collection("products").create({
+    const wrap = await suite.root.collection("products").create({
       name: "Falafel Wrap",
       price: 4.5,
       category,
@@ -67,8 +55,8 @@ describe("the till's prices", () => {
     const page = await openTill();
     await card(page, "Falafel Wrap").filter({ hasText: "4.50" }).waitFor();
 
-    await root.collection("supplements").update(halloumi.id, { price: 1.5 });
-    await root.collection("products").update(wrap.id, { price: 5.25 });
+    await suite.root.collection("supplements").update(halloumi.id, { price: 1.5 });
+    await suite.root.collection("products").update(wrap.id, { price: 5.25 });
     await card(page, "Falafel Wrap").filter({ hasText: "5.25" }).waitFor();
     await card(page, "Falafel Wrap").click();
     const line = page.getByTestId("cart-line").filter({ hasText: "Falafel Wrap" });
@@ -110,7 +98,7 @@ describe("the till's prices", () => {
       { times: 1 },
     );
     const before = (await linesOnServer()).length;
-    await root.collection("products").update(soup.id, { price: 3.75 });
+    await suite.root.collection("products").update(soup.id, { price: 3.75 });
     await expect.poll(() => missed).toBe(1);
     await card(page, "Lentil Soup").filter({ hasText: "3.00" }).waitFor();
 

@@ -17,8 +17,8 @@ import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { RESTORE_STEPS } from "../../backup/backupApi";
 import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
-import { pageDriver, seedServerTerminal, testId } from "./pageDriver";
-import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
+import { pageDriver, startServerTerminal, testId } from "./pageDriver";
+import { startDisplay, waitFor, type RunningApp } from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
 
@@ -113,15 +113,11 @@ describe("the backup screen in the real program", () => {
   beforeAll(async () => {
     const screen = await startDisplay();
     stopDisplay = screen.stop;
-    const port = await freePort();
-    base = `http://127.0.0.1:${port}`;
     scripts = mkdtempSync(join(tmpdir(), "quenzo-dialogs-"));
     answersFile = join(scripts, "answers.json");
-    app = await startQuenzo(binary, screen.display, {
-      serverOnPort: port,
+    ({ app, url: base } = await startServerTerminal(binary, screen.display, {
       env: { QUENZO_TEST_DIALOG_ANSWERS: answersFile },
-      beforeStart: (home) => seedServerTerminal(join(home, "data"), base),
-    });
+    }));
     await followRestoreStages();
     // Sign-in shows once the page's own start of the data server is done; the host's start at
     // launch may still run beside it until then, saving the superuser anew (ending its tokens).

@@ -1,6 +1,7 @@
 import { execFileSync } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { waitFor, type RunningApp } from "./quenzoApp";
+import { freePort, startQuenzo, waitFor, type RunningApp, type StartOptions } from "./quenzoApp";
 
 /**
  * What the start-up gate keeps on the device: a server terminal whose data server is on `url`,
@@ -28,6 +29,32 @@ db.commit()`,
     ...(local ? ["quenzo_local_settings", JSON.stringify(local)] : []),
   ]);
 }
+
+/**
+ * The program on `display` as a server terminal seeded as above, its data server on a free
+ * loopback port (`url`), with `env` beside the program's own.
+ */
+export async function startServerTerminal(
+  binary: string,
+  display: string,
+  options: { local?: Record<string, unknown>; env?: StartOptions["env"] } = {},
+): Promise<{ app: RunningApp; url: string }> {
+  const port = await freePort();
+  const url = `http://127.0.0.1:${port}`;
+  const app = await startQuenzo(binary, display, {
+    serverOnPort: port,
+    env: options.env,
+    beforeStart: (home) => seedServerTerminal(join(home, "data"), url, options.local),
+  });
+  return { app, url };
+}
+
+/** The first administrator's password, once the program has written it at its first start. */
+export const firstAdminPassword = (app: RunningApp) =>
+  waitFor("the first administrator", () => {
+    const initial = join(app.home, ".config", "com.dorvask.quenzo", "initial-admin.json");
+    return JSON.parse(readFileSync(initial, "utf8")).password as string;
+  });
 
 /** The page's element with `data-testid` `id`, as an expression for `evaluate`. */
 export const testId = (id: string) => `document.querySelector('[data-testid="${id}"]')`;

@@ -5,15 +5,8 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { getTranslator } from "../../shell/i18n";
-import { pageDriver, seedServerTerminal, testId } from "./pageDriver";
-import {
-  freePort,
-  smokeResultsDir,
-  startDisplay,
-  startQuenzo,
-  waitFor,
-  type RunningApp,
-} from "./quenzoApp";
+import { firstAdminPassword, pageDriver, startServerTerminal, testId } from "./pageDriver";
+import { smokeResultsDir, startDisplay, waitFor, type RunningApp } from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
 const screensDir = join(smokeResultsDir, "screens");
@@ -74,11 +67,7 @@ describe("every built screen, pictured", () => {
   beforeAll(async () => {
     const screen = await startDisplay();
     stopDisplay = screen.stop;
-    const port = await freePort();
-    app = await startQuenzo(binary, screen.display, {
-      serverOnPort: port,
-      beforeStart: (home) => seedServerTerminal(join(home, "data"), `http://127.0.0.1:${port}`),
-    });
+    ({ app } = await startServerTerminal(binary, screen.display));
     // The page lays out at exactly the picture's size, whatever the window manager's frame takes.
     await app.cdp.send("Emulation.setDeviceMetricsOverride", {
       width: WIDTH,
@@ -87,10 +76,7 @@ describe("every built screen, pictured", () => {
       mobile: false,
     });
     await shows("the sign-in form", testId("signin-form"), 60_000);
-    const initial = join(app.home, ".config", "com.dorvask.quenzo", "initial-admin.json");
-    adminPassword = await waitFor("the first administrator", () => {
-      return JSON.parse(readFileSync(initial, "utf8")).password as string;
-    });
+    adminPassword = await firstAdminPassword(app);
     rmSync(screensDir, { recursive: true, force: true });
     mkdirSync(screensDir, { recursive: true });
   }, 120_000);

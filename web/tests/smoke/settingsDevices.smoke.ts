@@ -1,13 +1,11 @@
 // The device tabs of the settings page in the real program: the customer display's "Send Test"
 // on a pseudo-terminal, and a drawer pulse through one printer of the cash drawer's list, sent to
 // a TCP listener on 127.0.0.1.
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import PocketBase from "pocketbase";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { hexPty, printerListener } from "./deviceStandIns";
-import { pageDriver, seedServerTerminal, testId } from "./pageDriver";
-import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
+import { firstAdminPassword, pageDriver, startServerTerminal, testId } from "./pageDriver";
+import { startDisplay, waitFor, type RunningApp } from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
 const hex = (text: string) => Buffer.from(text, "latin1").toString("hex");
@@ -39,22 +37,14 @@ describe("device tabs of the settings page", () => {
     listener = await printerListener();
     const screen = await startDisplay();
     stopDisplay = screen.stop;
-    const port = await freePort();
-    app = await startQuenzo(binary, screen.display, {
-      serverOnPort: port,
-      beforeStart: (home) =>
-        seedServerTerminal(join(home, "data"), `http://127.0.0.1:${port}`, {
-          customerDisplayPort: pty.device,
-        }),
-    });
+    let url: string;
+    ({ app, url } = await startServerTerminal(binary, screen.display, {
+      local: { customerDisplayPort: pty.device },
+    }));
     await shows("the sign-in form", testId("signin-form"), 60_000);
-    const initial = join(app.home, ".config", "com.dorvask.quenzo", "initial-admin.json");
-    adminPassword = await waitFor(
-      "the first administrator",
-      () => JSON.parse(readFileSync(initial, "utf8")).password as string,
-    );
+    adminPassword = await firstAdminPassword(app);
     // The receipt printer the drawer hangs on, as the printers tab would have stored it.
-    server = new PocketBase(`http://127.0.0.1:${port}`);
+    server = new PocketBase(url);
     await server.collection("users").authWithPassword("admin@staff.quenzo.local", adminPassword);
     printerId = (
       await server.collection("settings_printers").create({

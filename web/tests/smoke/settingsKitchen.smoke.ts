@@ -1,12 +1,10 @@
 // The settings page in the real program: a kitchen printer registered on the kitchen tab, pointed
 // at a TCP listener on 127.0.0.1, and its "Test Printer" ticket arriving there.
-import { readFileSync } from "node:fs";
-import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { printerListener } from "./deviceStandIns";
-import { pageDriver, seedServerTerminal, testId } from "./pageDriver";
-import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
+import { firstAdminPassword, pageDriver, startServerTerminal, testId } from "./pageDriver";
+import { startDisplay, waitFor, type RunningApp } from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
 
@@ -41,17 +39,9 @@ describe("kitchen printer test from the settings page", () => {
     listener = await printerListener();
     const screen = await startDisplay();
     stopDisplay = screen.stop;
-    const port = await freePort();
-    app = await startQuenzo(binary, screen.display, {
-      serverOnPort: port,
-      beforeStart: (home) => seedServerTerminal(join(home, "data"), `http://127.0.0.1:${port}`),
-    });
+    ({ app } = await startServerTerminal(binary, screen.display));
     await shows("the sign-in form", testId("signin-form"), 60_000);
-    const initial = join(app.home, ".config", "com.dorvask.quenzo", "initial-admin.json");
-    adminPassword = await waitFor(
-      "the first administrator",
-      () => JSON.parse(readFileSync(initial, "utf8")).password as string,
-    );
+    adminPassword = await firstAdminPassword(app);
   }, 120_000);
 
   afterAll(async () => {
