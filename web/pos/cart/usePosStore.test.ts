@@ -20,6 +20,7 @@ const server = vi.hoisted(() => ({
   released: [] as string[],
   held: [] as [string, string, number][],
   openOnTable: undefined as Order | undefined,
+  deleteEmpty: async (_id: string) => {},
 }));
 
 vi.mock("../orders/orderService", () => ({
@@ -53,6 +54,7 @@ vi.mock("../orders/ordersApi", async (actual) => {
       updateIfUnchanged: checkedUpdate(orderService.update, getById),
       subscribeToOrders: async () => () => {},
       findOpenOnTable: async () => server.openOnTable,
+      deleteEmpty: (id: string) => server.deleteEmpty(id),
     },
   };
 });
@@ -135,6 +137,7 @@ beforeEach(() => {
   server.tableWrites.length = 0;
   server.released.length = 0;
   server.held.length = 0;
+  server.deleteEmpty = async () => {};
   kitchen.tickets.length = 0;
   kitchen.removed.length = 0;
   sends.calls.length = 0;
@@ -403,6 +406,27 @@ describe("tables and clearing", () => {
     store().setSelectedTable("t2");
     expect(server.updates.some((u) => u.id === "o5" && u.body.items)).toBe(true);
     expect(store()).toMatchObject({ orderItems: [], selectedTable: "t2", liveOrderId: null });
+  });
+
+  it("a line tapped while the emptied order is being deleted stays and starts a new order", async () => {
+    let deleted = () => {};
+    const deleting: string[] = [];
+    server.deleteEmpty = (id) => {
+      deleting.push(id);
+      return new Promise<void>((resolve) => (deleted = resolve));
+    };
+    usePosStore.setState({ liveOrderId: "o5", currentOrderNumber: "260305#0005" });
+    store().addToCart(burger);
+    const clearing = store().clearItems();
+    await vi.waitFor(() => expect(deleting).toEqual(["o5"]));
+    store().addToCart({ id: "p2", name: "Cola", price: 3 });
+    deleted();
+    await clearing;
+    expect(lines().map((l) => l.name)).toEqual(["Cola"]);
+    expect(store()).toMatchObject({ liveOrderId: expect.not.stringMatching(/^o5$/) });
+    await vi.runAllTimersAsync();
+    const created = server.creates.at(-1) as { items: { name: string }[] };
+    expect(created.items.map((l) => l.name)).toEqual(["Cola"]);
   });
 
   describe("holding with the kitchen send after hold", () => {

@@ -659,6 +659,19 @@ export const usePosStore = create<PosState>()(
           }
           // Unless the cart moved on meanwhile (another order loaded, a line added).
           const now = get();
+          if (id && now.liveOrderId === id && now.orderItems.length > 0) {
+            // A line tapped while the emptied order was being deleted: that order is gone, so the
+            // line starts a new one rather than being cleared with it.
+            sync.detach();
+            set({
+              liveOrderId: null,
+              currentOrderNumber: null,
+              currentOrderDate: null,
+              orderStatus: null,
+            });
+            void get()._persistLiveOrder();
+            return;
+          }
           if (id ? now.liveOrderId === id : now.orderItems === before.orderItems) get().clearCart();
         },
 
