@@ -6,7 +6,7 @@ import type { Page } from "playwright-core";
 import { format } from "date-fns";
 import { describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
-import { browserSuite } from "./browserSuite";
+import { browserSuite, toastText } from "./browserSuite";
 import { switchLanguage } from "./harness";
 import { printToLoopback, startLoopbackPrinter } from "./loopbackPrinter";
 import { createMember } from "./session";
@@ -79,9 +79,7 @@ async function saveClosure(page: Page): Promise<void> {
   await page.getByTestId("calculate-net").click();
   await page.getByTestId("net-calculation").waitFor();
   await page.getByTestId("save-closure").click();
-  await page
-    .locator('[data-testid="toaster"] [role="status"]', { hasText: "Closure saved" })
-    .waitFor();
+  await toastText(page, "Closure saved");
 }
 
 describe("sales report and closures", () => {
