@@ -5,6 +5,7 @@ import { useUserStore } from "../../shell/access/userStore";
 import { messageOf, routeErrorCode } from "../../shell/errorMessage";
 import { useTranslation } from "../../shell/i18n";
 import { toast, toastError } from "../../shell/providers/toast";
+import { loadMissingStores } from "../../shell/sync/storeLoads";
 import { useSubmitOnce } from "../../shell/useSubmitOnce";
 import { printShiftZReport } from "./printShiftZReport";
 import type { ShiftRight } from "./shiftRights";
@@ -24,7 +25,6 @@ export function shiftRegisters(registers: readonly CashRegister[]): CashRegister
 export function useCashShift(open: boolean, preferred?: string) {
   const { t } = useTranslation();
   const registers = useCashRegisterStore((s) => s.registers);
-  const syncRegisters = useCashRegisterStore((s) => s.syncRegisters);
   const hasPermission = useUserStore((s) => s.hasPermission);
   const choices = useMemo(() => shiftRegisters(registers), [registers]);
   const [registerId, setRegisterId] = useState("");
@@ -36,8 +36,8 @@ export function useCashShift(open: boolean, preferred?: string) {
   const request = useRef(0);
 
   useEffect(() => {
-    if (open && registers.length === 0) syncRegisters().catch(() => undefined);
-  }, [open, registers.length, syncRegisters]);
+    if (open) loadMissingStores("registers");
+  }, [open, registers.length]);
   useEffect(() => {
     if (choices.some((r) => r.id === registerId)) return;
     const wanted = choices.find((r) => r.id === preferred) ?? choices[0];

@@ -3,10 +3,10 @@ import { useCallback, useEffect, useMemo, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { downloadBlob } from "../../printing/pdfDocuments";
 import { cashDrawerApi, type DrawerOpenLog } from "../../pos/payment/cashDrawerApi";
-import { useUserStore } from "../../shell/access/userStore";
 import { messageOf } from "../../shell/errorMessage";
 import { useFormatters } from "../../shell/format/formatters";
 import { useTranslation } from "../../shell/i18n";
+import { loadMissingStores } from "../../shell/sync/storeLoads";
 import { toast, toastError } from "../../shell/providers/toast";
 import { Button, cn, Select, Skeleton } from "../../ui";
 import { Panel } from "../sections/SectionFrame";
@@ -42,7 +42,6 @@ const TONES: Record<ResultTone, { dot: string; row: string }> = {
 export function DrawerAuditTrail() {
   const { t } = useTranslation();
   const { formatDate, formatTime } = useFormatters();
-  const syncUsers = useUserStore((s) => s.syncUsers);
   const registers = useCashRegisterStore((s) => s.registers);
   const today = dayText(new Date());
   const [period, setPeriod] = useState<AuditPeriod>("today");
@@ -57,9 +56,7 @@ export function DrawerAuditTrail() {
   const [exporting, setExporting] = useState(false);
   const [error, setError] = useState("");
 
-  useEffect(() => {
-    if (useUserStore.getState().users.length === 0) void syncUsers().catch(() => {});
-  }, [syncUsers]);
+  useEffect(() => loadMissingStores("users"), []);
 
   const filters = useMemo(
     () => ({ ...periodBounds(period, custom), userId: userId || undefined, result }),
