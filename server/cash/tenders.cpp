@@ -51,11 +51,35 @@ void check_registers(api::RouteContext& rc, const std::string& chosen_register,
       throw coded_error(400, "register_not_found", "No such cash register.", "tenders");
 }
 
+Change give_change(std::vector<Tender>& tenders, int64_t due) {
+  Change out;
+  int64_t paid = 0;
+  for (const auto& t : tenders) {
+    paid += t.cents;
+    if (t.method == "cash") out.cash_tendered += t.cents;
+  }
+  if (paid <= due) return out;
+  out.change = paid - due;
+  if (out.change > out.cash_tendered)
+    throw coded_error(400, "tender_above_due",
+                      "A card or e-wallet payment cannot be more than what is due.", "tenders");
+  int64_t left = out.change;
+  for (auto it = tenders.rbegin(); it != tenders.rend() && left > 0; ++it) {
+    if (it->method != "cash") continue;
+    int64_t off = std::min(it->cents, left);
+    it->cents -= off;
+    left -= off;
+  }
+  std::erase_if(tenders, [](const Tender& t) { return t.method == "cash" && t.cents == 0; });
+  return out;
+}
+
 std::vector<Tender> taken_for_order(db::Connection& conn, const std::string& order_id) {
   std::vector<Tender> out = {{"cash", 0, ""}, {"card", 0, ""}, {"ewallet", 0, ""}};
   auto st = conn.prepare(
       "SELECT type, operation_type, payment_method, CAST(ROUND(amount * 100) AS INTEGER) FROM "
-      "cash_transactions WHERE related_order_id = ?");
+      "cash_transactions WHERE related_order_id = ?1 OR (related_payment_id != '' AND "
+      "related_payment_id IN (SELECT id FROM payments WHERE order_id = ?1))");
   st.bind(1, order_id);
   while (st.step()) {
     if (!is_taking(st.text(0), st.text(1))) continue;

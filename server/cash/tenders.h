@@ -33,8 +33,19 @@ std::vector<Tender> read_tenders(const json& body, const std::string& chosen_reg
 void check_registers(api::RouteContext& rc, const std::string& chosen_register,
                      const std::vector<Tender>& tenders);
 
+// Cash handed over above `due` is change: it comes off the cash tenders, the last first (those
+// left at zero are dropped), so the tenders then take exactly what is due. Answers the cash as
+// handed over and the change. Card and e-wallet tenders that alone come to more than is due are
+// refused (400 `tender_above_due`): no change is given on a card.
+struct Change {
+  int64_t cash_tendered = 0;
+  int64_t change = 0;
+};
+Change give_change(std::vector<Tender>& tenders, int64_t due);
+
 // The tenders an order's money came in by, one per method (cash, card, ewallet, in that order),
-// summed from the order's takings in the ledger; a movement without a method is cash.
+// summed from the order's takings in the ledger (the sale's own movements and those of the
+// payments naming it); a movement without a method is cash.
 std::vector<Tender> taken_for_order(db::Connection& conn, const std::string& order_id);
 
 // How a refund of `paid` cents goes back on `register_id`: each card and app tender as it was

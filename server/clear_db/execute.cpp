@@ -2,12 +2,15 @@
 // (for sensitive data) the PIN, takes the backup when asked, then deletes in one transaction.
 // A failure anywhere before the commit deletes nothing.
 #include <set>
+#include <string>
+#include <vector>
 
 #include "server/backup/backup_prepare.h"
 #include "server/clear_db/clear_db.h"
 #include "server/clear_db/relations.h"
 #include "server/clear_db/selection.h"
 #include "server/core/log.h"
+#include "server/customers/balance.h"
 #include "server/exercise/admin_common.h"
 
 namespace qz::clear_db {
@@ -51,6 +54,13 @@ Outcome clear(db::WriteContext& write, const db::Store& store, const Selection& 
     out.total += n;
   }
   drop_dangling_relations(write.conn, *s, cleared);
+  // What the customers kept owe follows from the orders and payments kept.
+  if (s->find("customers") && (cleared.count("orders") || cleared.count("payments"))) {
+    std::vector<std::string> ids;
+    auto st = write.conn.prepare("SELECT id FROM customers");
+    while (st.step()) ids.push_back(st.text(0));
+    for (const auto& id : ids) customers::refresh_balance(write, store, id);
+  }
 
   json categories = json::array();
   for (const Category* c : selection.categories) categories.push_back(c->key);

@@ -6,6 +6,7 @@
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
+#include "server/customers/balance.h"
 #include "server/db/store.h"
 #include "server/orders/route_answers.h"
 #include "server/records/records.h"
@@ -149,21 +150,25 @@ std::optional<json> move_balance(db::WriteContext& write, const db::Store& store
   auto current =
       customers ? records::find_record(write.conn, *customers, customer_id) : std::nullopt;
   if (!current) return std::nullopt;
-  int64_t balance = cash::to_cents(member(*current, "current_balance")).value_or(0) + delta_cents;
-  return records::update_record(write, store, *s, *customers, customer_id,
-                                {{"current_balance", cash::from_cents(balance)}},
-                                records::server_requester())
-      .record;
+  // The hand-made part of the account is its opening balance; the hook of balance.h then sets
+  // the figure again from it and the rows behind the rest.
+  int64_t opening = cash::to_cents(member(*current, "opening_balance")).value_or(0) + delta_cents;
+  records::update_record(write, store, *s, *customers, customer_id,
+                         {{"opening_balance", cash::from_cents(opening)}},
+                         records::server_requester());
+  return records::find_record(write.conn, *customers, customer_id);
 }
 
 void add_hooks(db::Hooks& hooks) {
   hooks.on(kCustomers, db::HookEvent::BeforeCreate, refuse_server_fields);
   hooks.on(kCustomers, db::HookEvent::BeforeUpdate, refuse_server_fields);
   hooks.on(kCustomers, db::HookEvent::BeforeDelete, refuse_named_delete);
+  add_balance_hooks(hooks);
 }
 
 void add_routes(api::Routes& routes) {
   routes.add("POST", "/api/customers/balance-delta", api::TxMode::Write, balance_delta);
+  add_balance_routes(routes);
 }
 
 }  // namespace qz::customers

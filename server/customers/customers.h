@@ -23,8 +23,9 @@ void add_routes(api::Routes& routes);
 //   POST /api/customers/payments/delete {id} -> {deleted, movements, order}
 void add_payment_routes(api::Routes& routes);
 
-// Moves the customer's stored balance by `delta_cents` inside the caller's write and answers the
-// stored customer; nullopt when there is no such customer.
+// Moves what the customer owes by `delta_cents` (a correction by hand, kept in their opening
+// balance) inside the caller's write and answers the stored customer; nullopt when there is no
+// such customer.
 std::optional<nlohmann::json> move_balance(db::WriteContext& write, const db::Store& store,
                                            const std::string& customer_id, int64_t delta_cents);
 

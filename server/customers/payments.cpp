@@ -1,7 +1,10 @@
 // A customer's payment, its "payment" cash movement and, when it names an order, that order's
 // paid amount and status change together in the route's one transaction: a failed movement
 // leaves no payment behind, and a repeated request cannot count the money twice.
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "server/access/members.h"
 #include "server/cash/ledger.h"
@@ -70,7 +73,35 @@ json ledger_write(Write write) {
   }
 }
 
-int64_t cents_of(const json& amount) { return cash::to_cents(amount).value_or(0); }
+// A till payment has no movement of its own: its money sits in its sale's movement for the
+// order, of its method, on its register. Taking the payment back takes that much off it (the
+// movement goes when nothing is left), so the register gives up what the payment held.
+void release_sale_money(RouteContext& rc, const json& payment) {
+  std::string order_id = text_field(payment, "order_id");
+  int64_t left = cash::to_cents(member(payment, "amount")).value_or(0);
+  if (order_id.empty() || left <= 0) return;
+  auto st = rc.conn.prepare(
+      "SELECT id, CAST(ROUND(amount * 100) AS INTEGER) FROM cash_transactions WHERE "
+      "related_order_id = ?1 AND operation_type = 'sale' AND type = ?2 AND COALESCE(NULLIF("
+      "payment_method, ''), 'cash') = ?3 AND register_id = ?4 ORDER BY created DESC, id DESC");
+  st.bind(1, order_id).bind(2, std::string(cash::kIn));
+  st.bind(3, text_field(payment, "method")).bind(4, text_field(payment, "reference"));
+  std::vector<std::pair<std::string, int64_t>> sales;
+  while (st.step()) sales.emplace_back(st.text(0), st.integer(1));
+  auto s = rc.store.schema();
+  const auto& ledger = collection(rc, "cash_transactions");
+  for (const auto& [id, cents] : sales) {
+    if (left <= 0) break;
+    int64_t off = std::min(cents, left);
+    left -= off;
+    if (off == cents)
+      records::delete_record(*rc.write, rc.store, *s, ledger, id, records::server_requester());
+    else
+      records::update_record(*rc.write, rc.store, *s, ledger, id,
+                             {{"amount", cash::from_cents(cents - off)}},
+                             records::server_requester());
+  }
+}
 
 json recalc(RouteContext& rc, const std::string& order_id) {
   if (order_id.empty()) return nullptr;
@@ -78,13 +109,26 @@ json recalc(RouteContext& rc, const std::string& order_id) {
   return figures ? *figures : json(nullptr);
 }
 
-// Whether the customer's payment moves what they owe: one that names no order, or one on a term
-// sale of theirs, whose rest is on the account. A payment on another order pays that order
-// alone.
-bool moves_account(RouteContext& rc, const std::string& customer_id, const std::string& order_id) {
-  if (order_id.empty()) return true;
-  auto order = records::find_record(rc.conn, collection(rc, "orders"), order_id);
-  return order && text_field(*order, "customer_id") == customer_id && orders::on_account(*order);
+// The payment's own "payment" movement, as written with it.
+json own_movement(RouteContext& rc, const json& payment, const std::string& customer_name,
+                  const std::string& note) {
+  auto s = rc.store.schema();
+  return ledger_write([&] {
+    return records::create_record(
+        *rc.write, rc.store, *s, collection(rc, "cash_transactions"),
+        {{"register_id", text_field(payment, "reference")},
+         {"type", "encaissement"},
+         {"operation_type", "payment"},
+         {"amount", member(payment, "amount")},
+         {"payment_method", text_field(payment, "method")},
+         {"description",
+          note.empty() ? "Client Payment (" + customer_name + ")" : "Cust. Payment: " + note},
+         {"category", "CASH_IN"},
+         {"created_by", author(rc)},
+         {"related_payment_id", text_field(payment, "id")},
+         {"is_system_generated", true}},
+        records::server_requester());
+  });
 }
 
 Response save(RouteContext& rc) {
@@ -120,25 +164,8 @@ Response save(RouteContext& rc) {
     fields["customer_id"] = customer_id;
     fields["status"] = "completed";
     json payment = records::create_record(*rc.write, rc.store, *s, payments, fields, root).record;
-    std::string name = text_field(*customer, "name");
-    json movement = ledger_write([&] {
-      return records::create_record(*rc.write, rc.store, *s, ledger,
-                                    {{"register_id", register_id},
-                                     {"type", "encaissement"},
-                                     {"operation_type", "payment"},
-                                     {"amount", amount},
-                                     {"payment_method", method},
-                                     {"description", note.empty() ? "Client Payment (" + name + ")"
-                                                                  : "Cust. Payment: " + note},
-                                     {"category", "CASH_IN"},
-                                     {"created_by", author(rc)},
-                                     {"related_payment_id", text_field(payment, "id")},
-                                     {"is_system_generated", true}},
-                                    root);
-    });
+    json movement = own_movement(rc, payment, text_field(*customer, "name"), note);
     json order = recalc(rc, order_id);
-    if (moves_account(rc, customer_id, order_id))
-      move_balance(*rc.write, rc.store, customer_id, -cents_of(amount));
     payment = *records::find_record(rc.conn, payments, text_field(payment, "id"));
     return Response::json(200, {{"payment", records::public_record(payments, payment, root)},
                                 {"movement", records::public_record(ledger, movement, root)},
@@ -149,8 +176,17 @@ Response save(RouteContext& rc) {
   if (!current) throw coded_error(404, "payment_not_found", "The payment does not exist.", "id");
   json payment = records::update_record(*rc.write, rc.store, *s, payments, id, fields, root).record;
   json movement = nullptr;
-  // A till payment has its sale's movement instead; only a payment's own movement follows it.
-  if (auto ids = movements_of(rc, id); !ids.empty())
+  auto ids = movements_of(rc, id);
+  // A till payment edited gives its sale's movement back what it held and takes a movement of
+  // its own for what it holds now.
+  if (ids.empty()) {
+    release_sale_money(rc, *current);
+    if (cash::to_cents(amount).value_or(0) > 0) {
+      auto customer = records::find_record(rc.conn, collection(rc, "customers"),
+                                           text_field(payment, "customer_id"));
+      movement = own_movement(rc, payment, customer ? text_field(*customer, "name") : "", note);
+    }
+  } else {
     movement = ledger_write([&] {
       return records::update_record(
           *rc.write, rc.store, *s, ledger, ids.front(),
@@ -161,15 +197,10 @@ Response save(RouteContext& rc) {
            {"description", note.empty() ? "Manual Payment Update" : "Update: " + note}},
           root);
     });
+  }
   std::string old_order = text_field(*current, "order_id");
   if (old_order != order_id) recalc(rc, old_order);
   json order = recalc(rc, order_id);
-  // What the customer owes follows the amount taken, where the old and the new payment count.
-  std::string customer_id = text_field(*current, "customer_id");
-  int64_t change =
-      (moves_account(rc, customer_id, order_id) ? cents_of(amount) : 0) -
-      (moves_account(rc, customer_id, old_order) ? cents_of(member(*current, "amount")) : 0);
-  if (change != 0) move_balance(*rc.write, rc.store, customer_id, -change);
   return Response::json(
       200, {{"payment", records::public_record(payments, payment, root)},
             {"movement",
@@ -190,12 +221,9 @@ Response remove(RouteContext& rc) {
   for (const auto& movement : ids)
     records::delete_record(*rc.write, rc.store, *s, collection(rc, "cash_transactions"), movement,
                            root);
+  if (ids.empty()) release_sale_money(rc, *current);
   records::delete_record(*rc.write, rc.store, *s, payments, id, root);
   json order = recalc(rc, text_field(*current, "order_id"));
-  // The money no longer taken is owed again.
-  std::string customer_id = text_field(*current, "customer_id");
-  if (moves_account(rc, customer_id, text_field(*current, "order_id")))
-    move_balance(*rc.write, rc.store, customer_id, cents_of(member(*current, "amount")));
   return Response::json(200, {{"deleted", id}, {"movements", ids.size()}, {"order", order}});
 }
 

@@ -8,7 +8,6 @@
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/json_member.h"
-#include "server/customers/customers.h"
 #include "server/deliveries/deliveries.h"
 #include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
@@ -66,23 +65,29 @@ Response collect(RouteContext& rc) {
   if (term && due_date.empty())
     throw coded_error(400, "due_date_required", "A term payment needs a due date.", "dueDate");
 
+  int64_t total = stored_cents(*order, "total");
+  int64_t paid_before = stored_cents(*order, "amount_paid");
+  int64_t tip = stored_cents(*order, "tip") + cash::amount_cents(member(rc.body, "tip"), "tip");
+  int64_t due = total + tip;
+  // The driver hands back change to anyone but a customer, whose money above it is theirs.
+  std::string customer_id = text_field(*order, "customer_id");
+  cash::Change change;
+  if (customer_id.empty())
+    change = cash::give_change(tenders, std::max<int64_t>(0, due - paid_before));
   int64_t now_paid = 0;
   for (const auto& t : tenders) now_paid += t.cents;
-  int64_t total = stored_cents(*order, "total");
-  int64_t tip_before = stored_cents(*order, "tip");
-  int64_t paid_before = stored_cents(*order, "amount_paid");
-  int64_t tip = tip_before + cash::amount_cents(member(rc.body, "tip"), "tip");
   int64_t paid = paid_before + now_paid;
-  int64_t due = total + tip;
 
   json fields = {{"payment_status", cash::payment_status(paid, due)},
                  {"status", term ? "pending" : "completed"},
                  {"payment_method", cash::payment_method(term, tenders)},
                  {"amount_paid", cash::from_cents(paid)},
-                 {"balance", cash::from_cents(std::max<int64_t>(0, due - paid))},
+                 {"balance", cash::from_cents(due - paid)},
                  {"tip", cash::from_cents(tip)},
                  {"is_term_payment", term},
-                 {"due_date", term ? json(due_date) : json("")}};
+                 {"due_date", term ? json(due_date) : json("")},
+                 {"cash_tendered", cash::from_cents(change.cash_tendered)},
+                 {"change_given", cash::from_cents(change.change)}};
   if (!term) fields["completed_at"] = now_datetime();
   auto s = rc.store.schema();
   json saved =
@@ -90,7 +95,6 @@ Response collect(RouteContext& rc) {
           .record;
 
   std::string number = text_field(saved, "order_number");
-  std::string customer_id = text_field(saved, "customer_id");
   std::optional<json> customer;
   if (!customer_id.empty())
     customer = records::find_record(rc.conn, pos::collection(rc, "customers"), customer_id);
@@ -115,19 +119,16 @@ Response collect(RouteContext& rc) {
                       {"is_system_generated", true}},
                      "movement_failed");
 
-  if (customer) {
+  if (customer)
     pos::write_sale_payments(rc, tenders, customer_id, order_id,
                              "COD Payment collected for Order #" + number);
-    // Only a term sale's rest sits on the account: what it held before gives way to what it
-    // holds now.
-    int64_t rest_before = orders::on_account(*order) ? total + tip_before - paid_before : 0;
-    int64_t delta = (term ? due - paid : 0) - rest_before;
-    if (delta != 0) customers::move_balance(*rc.write, rc.store, customer_id, delta);
-  }
 
+  json claims =
+      pos::claim_promotions(rc, saved, json::array(), customer_id, body_text(rc.body, "sessionId"));
   auto stored = records::find_record(rc.conn, orders_c, order_id);
   return Response::json(200, {{"order", records::public_record(orders_c, *stored, rc.requester())},
-                              {"paymentStatus", text_field(*stored, "payment_status")}});
+                              {"paymentStatus", text_field(*stored, "payment_status")},
+                              {"claims", std::move(claims)}});
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include "server/access/permissions.h"
 #include "server/cash/ledger.h"
 #include "server/core/clock.h"
-#include "server/customers/customers.h"
+#include "server/customers/balance.h"
 #include "server/orders/desk_routes.h"
 #include "server/orders/fields.h"
 #include "server/orders/order_audit.h"
@@ -180,6 +180,7 @@ Response apply_edit(db::WriteContext& ctx, const db::Store& store, const json& a
     return refusal(400, "due_date_required", "A term payment needs a due date.");
 
   RouteAudit audited;
+  int64_t owed_before = customers::stored_cents(ctx.conn, customer_id);
   std::string number = text_field(*order, "order_number");
   auto old_payments = payments_of(ctx.conn, store, req.order_id);
   json changes = json::array();
@@ -255,16 +256,8 @@ Response apply_edit(db::WriteContext& ctx, const db::Store& store, const json& a
                                       records::server_requester())
                    .record;
 
-  // The account holds the rest of a term sale only: what it held before the edit gives way to
-  // what it holds after (nothing when the edit takes the order off term).
-  int64_t account_change = 0;
-  if (!customer_id.empty()) {
-    int64_t before = on_account(*order) ? total + cents_of(*order, "tip") - stored_paid : 0;
-    int64_t after_rest = req.term ? due - paid : 0;
-    account_change = after_rest - before;
-    if (account_change != 0 && !customers::move_balance(ctx, store, customer_id, account_change))
-      account_change = 0;
-  }
+  // The account follows the order in its hooks (server/customers/balance.h).
+  int64_t account_change = customers::stored_cents(ctx.conn, customer_id) - owed_before;
 
   AuditEntry e;
   e.order_id = req.order_id;
@@ -367,6 +360,7 @@ Response settle_balance(RouteContext& rc) {
   json payment_after = json::array();
   json register_changes = json::array();
   int64_t account_change = 0;
+  int64_t owed_before = customers::stored_cents(rc.conn, customer_id);
   if (rest > 0) {
     records::create_record(*rc.write, rc.store, *s, collection(rc.store, "cash_transactions"),
                            {{"register_id", register_id},
@@ -399,9 +393,6 @@ Response settle_balance(RouteContext& rc) {
                                {"method", method},
                                {"amount", cash::from_cents(rest)},
                                {"registerId", register_id}});
-      // Only a term sale's rest was on the account.
-      if (on_account(*order) && customers::move_balance(*rc.write, rc.store, customer_id, -rest))
-        account_change = -rest;
     }
   }
   auto after = records::update_record(*rc.write, rc.store, *s, orders, order_id,
@@ -412,6 +403,7 @@ Response settle_balance(RouteContext& rc) {
                                        {"payment_method", method}},
                                       records::server_requester())
                    .record;
+  account_change = customers::stored_cents(rc.conn, customer_id) - owed_before;
   AuditEntry e;
   e.order_id = order_id;
   e.order_number = number;

@@ -7,7 +7,6 @@
 #include "server/access/permissions.h"
 #include "server/cash/ledger.h"
 #include "server/core/clock.h"
-#include "server/customers/customers.h"
 #include "server/orders/fields.h"
 #include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
@@ -194,19 +193,6 @@ void add_cash_hooks(db::Hooks& hooks) {
     std::string id = text_field(hc.record, "id");
     remove_movements(hc.ctx, *hc.store, id);
     remove_payments(hc.ctx, *hc.store, id);
-  });
-  // An order created on term for its customer (the server's own writes: a member's order starts
-  // off term) goes on their account in its own write, by what it owes as stored. Any other order
-  // taken for a customer (a delivery, an online order) owes on the order alone until a term sale
-  // puts its rest on the account.
-  hooks.on("orders", db::HookEvent::AfterCreate, [](db::HookContext& hc) {
-    if (!hc.body || hc.body->value("charge_customer", json(false)) != true) return;
-    if (!on_account(hc.record)) return;
-    std::string customer = text_field(hc.record, "customer_id");
-    double owed = number_field(hc.record, "total") + number_field(hc.record, "tip") -
-                  number_field(hc.record, "amount_paid");
-    auto delta = cash::to_cents(json(cents(owed)));
-    if (delta && *delta != 0) customers::move_balance(hc.ctx, *hc.store, customer, *delta);
   });
 }
 

@@ -5,6 +5,7 @@
 #include "server/access/members.h"
 #include "server/access/route_writes.h"
 #include "server/cash/ledger.h"
+#include "server/cash/tenders.h"
 #include "server/core/api_error.h"
 #include "server/db/store.h"
 #include "server/orders/orders.h"
@@ -98,22 +99,28 @@ void keep_on_update(db::HookContext& hc) {
     std::string status = text_field(order, "payment_status");
     return status.empty() ? std::string("unpaid") : status;
   };
-  if (payment_status(now) != payment_status(was)) refuse("payment_status");
+  bool moved = money(now, "total") != money(was, "total") || money(now, "tip") != money(was, "tip");
+  bool anything_paid =
+      money(was, "amount_paid") != 0 || !unpaid_status(text_field(was, "payment_status"));
+  // A paid order raised owes again, a part-paid one lowered may be paid: the status follows
+  // what was paid against the new figures, whatever the page sent for it.
+  bool follows = moved && anything_paid && payment_status(was) != "refunded";
+  if (!follows && payment_status(now) != payment_status(was)) refuse("payment_status");
   if (text_field(now, "payment_method") != text_field(was, "payment_method"))
     refuse("payment_method");
   if (!same_instant(text_field(now, "due_date"), text_field(was, "due_date"))) refuse("due_date");
   if (flag(now, "is_term_payment") != flag(was, "is_term_payment")) refuse("is_term_payment");
-  bool anything_paid =
-      money(was, "amount_paid") != 0 || !unpaid_status(text_field(was, "payment_status"));
   if (anything_paid && money(now, "tip") != money(was, "tip")) refuse("tip");
   if (text_field(now, "customer_id") != text_field(was, "customer_id") && rest_on_account(was))
     refuse("customer_id");
   // An edit moves what is owed, never the register: a paid order edited owes more, or is owed.
-  bool moved = money(now, "total") != money(was, "total") || money(now, "tip") != money(was, "tip");
   int64_t stored = money(was, "balance");
   int64_t derived = moved ? derived_balance(now) : stored;
   if (!acceptable_balance(money(now, "balance"), derived_balance(now), stored)) refuse("balance");
   now["balance"] = cash::from_cents(derived);
+  if (follows)
+    now["payment_status"] =
+        cash::payment_status(money(was, "amount_paid"), money(now, "total") + money(now, "tip"));
 }
 
 }  // namespace

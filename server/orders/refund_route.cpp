@@ -3,11 +3,13 @@
 // order turns refunded (the loyalty and stock hooks reverse its points and consumption on that
 // change), the customer's account drops what the order still owed, and a refund record and an
 // audit entry are kept, all in one transaction.
+#include <algorithm>
+
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
-#include "server/customers/customers.h"
+#include "server/customers/balance.h"
 #include "server/orders/desk_routes.h"
 #include "server/orders/fields.h"
 #include "server/orders/order_audit.h"
@@ -69,8 +71,12 @@ Response refund(RouteContext& rc) {
     auto till = records::find_record(ctx.conn, collection(rc.store, "cash_registers"), register_id);
     if (!till) return refusal(400, "register_not_found", "No such cash register.");
 
-    int64_t paid = std::max<int64_t>(0, cents_of(*order, "amount_paid"));
-    auto back = cash::refund_tenders(paid, cash::taken_for_order(ctx.conn, order_id), register_id);
+    // Never more goes back than the order's movements took in.
+    auto taken = cash::taken_for_order(ctx.conn, order_id);
+    int64_t took = 0;
+    for (const auto& t : taken) took += t.cents;
+    int64_t paid = std::clamp<int64_t>(cents_of(*order, "amount_paid"), 0, took);
+    auto back = cash::refund_tenders(paid, taken, register_id);
     int64_t cash_back = 0;
     for (const auto& t : back)
       if (t.method == "cash") cash_back += t.cents;
@@ -102,18 +108,14 @@ Response refund(RouteContext& rc) {
                                                   {"is_system_generated", true}},
                                                  records::server_requester())
                               .record);
+    // A refunded sale leaves the customer's account (server/customers/balance.h).
+    std::string customer_id = text_field(*order, "customer_id");
+    int64_t owed_before = customers::stored_cents(ctx.conn, customer_id);
     auto after = records::update_record(ctx, rc.store, *s, orders, order_id,
                                         {{"status", "refunded"}, {"payment_status", "refunded"}},
                                         records::server_requester())
                      .record;
-
-    // What a term sale still owed on the customer's account is no longer owed.
-    int64_t owed = cents_of(*order, "total") + cents_of(*order, "tip") - paid;
-    std::string customer_id = text_field(*order, "customer_id");
-    int64_t account_change = 0;
-    if (on_account(*order) && owed > 0 &&
-        customers::move_balance(ctx, rc.store, customer_id, -owed))
-      account_change = -owed;
+    int64_t account_change = customers::stored_cents(ctx.conn, customer_id) - owed_before;
 
     records::create_record(ctx, rc.store, *s, collection(rc.store, "order_refunds"),
                            {{"order_id", order_id},

@@ -9,15 +9,12 @@
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
 #include "server/core/ids.h"
-#include "server/core/log.h"
-#include "server/customers/customers.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
 #include "server/pos/pay_held.h"
 #include "server/pos/sale_totals.h"
 #include "server/pos/sale_writes.h"
-#include "server/promotions/claim_usage.h"
 #include "server/records/records.h"
 
 namespace qz::pos {
@@ -41,6 +38,8 @@ constexpr const char* kDerived[] = {"id",
                                     "is_term_payment",
                                     "due_date",
                                     "tip",
+                                    "cash_tendered",
+                                    "change_given",
                                     "created",
                                     "updated"};
 
@@ -137,9 +136,12 @@ Response checkout(RouteContext& rc) {
   if (term && due_date.empty())
     throw coded_error(400, "due_date_required", "A term payment needs a due date.", "dueDate");
 
+  // The tip is owed with the order; the stored total is before it. A customer's money above it
+  // stays theirs, on their account; anyone else's is change.
+  cash::Change change;
+  if (!customer) change = cash::give_change(tenders, total + tip);
   int64_t paid = 0;
   for (const auto& t : tenders) paid += t.cents;
-  // The tip is owed with the order; the stored total is before it.
   int64_t rest = total + tip - paid;
   if (term) check_credit(*customer, rest);
 
@@ -153,6 +155,8 @@ Response checkout(RouteContext& rc) {
   fields["is_term_payment"] = term;
   fields["due_date"] = term ? json(due_date) : json("");
   fields["checkout_id"] = checkout_id;
+  fields["cash_tendered"] = cash::from_cents(change.cash_tendered);
+  fields["change_given"] = cash::from_cents(change.change);
   if (customer) fields["customer_id"] = customer_id;
 
   auto s = rc.store.schema();
@@ -171,23 +175,8 @@ Response checkout(RouteContext& rc) {
   }
   std::string number = text_field(order, "order_number");
 
-  json claims = json::array();
-  const json& promotion_ids = member(rc.body, "promotionIds");
-  std::string session = body_text(rc.body, "sessionId");
-  for (const json& id : promotion_ids.is_array() ? promotion_ids : json::array()) {
-    if (!id.is_string() || id.get<std::string>().empty()) continue;
-    promotions::Claim claim{id.get<std::string>(), customer ? json(customer_id) : json(nullptr),
-                            session.empty() ? json(nullptr) : json(session), json(order_id)};
-    auto outcome = promotions::claim_usage(*rc.write, rc.store, claim);
-    json entry = outcome.body;
-    entry["promotionId"] = claim.promotion_id;
-    entry["counted"] = outcome.status == 200;
-    // A use over its limit does not undo the sale.
-    if (outcome.status != 200)
-      log::error("[pos] promotion " + claim.promotion_id + " not counted for order " + number +
-                 ": " + entry.value("error", ""));
-    claims.push_back(std::move(entry));
-  }
+  json claims = claim_promotions(rc, order, member(rc.body, "promotionIds"),
+                                 customer ? customer_id : "", body_text(rc.body, "sessionId"));
 
   const json& texts = member(rc.body, "texts");
   std::string customer_name =
@@ -221,12 +210,8 @@ Response checkout(RouteContext& rc) {
                  {"is_system_generated", true}},
                 "movement_failed");
   }
-  if (customer) {
-    write_sale_payments(rc, tenders, customer_id, order_id, payment_note);
-    // Only a term sale goes on the account, by what is still owed, once: an overpayment lowers
-    // it. Another sale naming the customer owes its rest on the order alone.
-    if (term && rest != 0) customers::move_balance(*rc.write, rc.store, customer_id, rest);
-  }
+  // What the customer owes follows from the order and these payments (server/customers/balance.h).
+  if (customer) write_sale_payments(rc, tenders, customer_id, order_id, payment_note);
   // A paid order booked its redemption as it turned paid; a sale on account spends its points
   // too.
   loyalty::book_redemption(*rc.write, rc.store, order, text_field(rc.auth, "name"));

@@ -7,7 +7,6 @@
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
-#include "server/customers/customers.h"
 #include "server/orders/orders.h"
 #include "server/orders/route_answers.h"
 #include "server/pos/sale_totals.h"
@@ -98,10 +97,6 @@ Response pay_held(RouteContext& rc) {
                   "movement_failed");
   }
 
-  // A term sale put its rest on the customer's account: paid now, it comes off again.
-  if (rest > 0 && orders::on_account(*order))
-    customers::move_balance(*rc.write, rc.store, customer_id, -rest);
-
   auto s = rc.store.schema();
   json saved = records::update_record(*rc.write, rc.store, *s, orders_c, order_id,
                                       {{"status", "completed"},
@@ -112,11 +107,14 @@ Response pay_held(RouteContext& rc) {
                                        {"completed_at", now_datetime()}},
                                       rc.requester())
                    .record;
+  json claims =
+      claim_promotions(rc, saved, json::array(), customer_id, body_text(rc.body, "sessionId"));
   json table = settle_table(rc, saved);
   auto stored = records::find_record(rc.conn, orders_c, order_id);
   return Response::json(200, {{"order", records::public_record(orders_c, *stored, rc.requester())},
                               {"amount", cash::from_cents(rest)},
-                              {"table", std::move(table)}});
+                              {"table", std::move(table)},
+                              {"claims", std::move(claims)}});
 }
 
 }  // namespace

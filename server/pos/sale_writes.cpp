@@ -1,10 +1,15 @@
 #include "server/pos/sale_writes.h"
 
+#include <algorithm>
+
 #include "server/access/members.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
+#include "server/core/log.h"
+#include "server/orders/fields.h"
 #include "server/orders/orders.h"
+#include "server/promotions/claim_usage.h"
 #include "server/records/records.h"
 
 namespace qz::pos {
@@ -57,6 +62,36 @@ void write_sale_payments(api::RouteContext& rc, const std::vector<cash::Tender>&
                 "payment_failed");
   }
   if (earlier_payments) orders::recalc_order_payments(*rc.write, rc.store, order_id);
+}
+
+json claim_promotions(api::RouteContext& rc, const json& order, const json& sent,
+                      const std::string& customer_id, const std::string& session_id) {
+  std::vector<std::string> ids;
+  auto take = [&ids](const json& id) {
+    if (id.is_string() && !id.get<std::string>().empty() &&
+        std::find(ids.begin(), ids.end(), id.get<std::string>()) == ids.end())
+      ids.push_back(id.get<std::string>());
+  };
+  for (const json& id : sent.is_array() ? sent : json::array()) take(id);
+  for (const json& applied : orders::list_field(order, "applied_promotions"))
+    if (applied.is_object()) take(member(applied, "promotionId"));
+
+  std::string order_id = text_field(order, "id");
+  std::string number = text_field(order, "order_number");
+  json claims = json::array();
+  for (const auto& id : ids) {
+    promotions::Claim claim{id, customer_id.empty() ? json(nullptr) : json(customer_id),
+                            session_id.empty() ? json(nullptr) : json(session_id), json(order_id)};
+    auto outcome = promotions::claim_usage(*rc.write, rc.store, claim);
+    json entry = outcome.body;
+    entry["promotionId"] = id;
+    entry["counted"] = outcome.status == 200;
+    if (outcome.status != 200)
+      log::error("[pos] promotion " + id + " not counted for order " + number + ": " +
+                 entry.value("error", ""));
+    claims.push_back(std::move(entry));
+  }
+  return claims;
 }
 
 json settle_table(api::RouteContext& rc, const json& order) {

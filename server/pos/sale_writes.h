@@ -30,6 +30,13 @@ void write_sale_payments(api::RouteContext& rc, const std::vector<cash::Tender>&
                          const std::string& customer_id, const std::string& order_id,
                          const std::string& note);
 
+// Counts one use of each promotion the sale applied (`sent`, and those the order records in
+// its `applied_promotions`), once per order whichever sale route pays it; a use over its limit
+// is logged and answered with `counted` false, never undoing the sale. Answers one entry per
+// promotion: the claim's answer with `promotionId` and `counted`.
+json claim_promotions(api::RouteContext& rc, const json& order, const json& sent,
+                      const std::string& customer_id, const std::string& session_id);
+
 // The order's table stays with the newest other open order on it, or becomes free. Answers
 // {id, status ("available" or "dine-in"), orderId}, or null when the order has no table.
 json settle_table(api::RouteContext& rc, const json& order);

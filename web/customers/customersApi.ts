@@ -1,10 +1,10 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
 import { num, recordDate, text } from "../catalogue/recordFields";
-import { toMajor, toMinor } from "../pos/orders/minorUnits";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 
 export const BALANCE_DELTA_ROUTE = "/api/customers/balance-delta";
+export const BALANCE_ROUTE = "/api/customers/balance";
 export const ADOPT_GUEST_ORDERS_ROUTE = "/api/customers/adopt-guest-orders";
 
 export interface CustomerAddress {
@@ -256,33 +256,16 @@ export const customersApi = {
   },
 
   /**
-   * What the customer owes: the opening balance, plus what their orders that are not cancelled
-   * came to (tip included), less everything they paid. `excludeOrderId` leaves that order out.
+   * What the customer owes, as the data server keeps it on the customer; `excludeOrderId` leaves
+   * that order's part out (the sale being paid).
    */
   async calculateBalance(id: string, excludeOrderId?: string): Promise<number> {
-    const orderFilter = pb.filter(
-      excludeOrderId
-        ? 'customer_id = {:id} && status != "cancelled" && id != {:exclude}'
-        : 'customer_id = {:id} && status != "cancelled"',
-      { id, exclude: excludeOrderId ?? "" },
-    );
-    const [orders, payments, opening] = await Promise.all([
-      pb
-        .collection("orders")
-        .getFullList({ filter: orderFilter, fields: "total,tip", requestKey: null }),
-      pb.collection("payments").getFullList({
-        filter: pb.filter("customer_id = {:id}", { id }),
-        fields: "amount",
-        requestKey: null,
-      }),
-      customers()
-        .getOne(id, { fields: "opening_balance", requestKey: null })
-        .then((r) => num(r.opening_balance))
-        .catch(() => 0),
-    ]);
-    const owed = orders.reduce((sum, o) => sum + toMinor(o.total) + toMinor(o.tip), 0);
-    const paid = payments.reduce((sum, p) => sum + toMinor(p.amount), 0);
-    return toMajor(toMinor(opening) + owed - paid);
+    const answer = await pb.send<{ balance: unknown }>(BALANCE_ROUTE, {
+      method: "POST",
+      body: { customerId: id, excludeOrderId: excludeOrderId ?? "" },
+      requestKey: null,
+    });
+    return num(answer.balance);
   },
 
   /** Links the named guest order and the guest orders sharing the phone to the customer. */

@@ -504,6 +504,7 @@ export default function DeliveryDashboard() {
           onOpenChange={(open) => !open && setPaying(null)}
           total={amountDue(paying)}
           customer={paidCustomer}
+          cashHandedOver
           registers={registers}
           excludeOrderId={paying.id}
           onConfirm={async (tenders, tip, isTerm, dueDate, registerId) => {

@@ -1,6 +1,6 @@
 // The rule every route that moves what a customer owes keeps: the stored balance is the opening
-// one, plus the unpaid rests of the customer's sales on account (term sales not refunded or
-// cancelled), less their payments that name no order.
+// one, plus the unpaid rests of the customer's term sales and less what any other sale took above
+// what it came to (neither cancelled nor refunded), less their payments that name no order.
 import { expect } from "vitest";
 import type PocketBase from "pocketbase";
 
@@ -11,19 +11,20 @@ export async function expectAccountAgrees(
   customerId: string,
 ) {
   const record = await admin.collection("customers").getOne(customerId);
-  const owedOrders = await admin.collection("orders").getFullList({
+  const sales = await admin.collection("orders").getFullList({
     filter:
-      `customer_id = "${customerId}" && is_term_payment = true && status != "cancelled" && ` +
+      `customer_id = "${customerId}" && status != "cancelled" && ` +
       `status != "refunded" && payment_status != "refunded"`,
   });
   const loose = await admin.collection("payments").getFullList({
     filter: `customer_id = "${customerId}" && order_id = ""`,
   });
+  const rest = (o: (typeof sales)[number]) =>
+    cents(o.total) + cents(o.tip) - cents(o.amount_paid);
   const expected =
     cents(record.opening_balance) +
-    owedOrders.reduce(
-      (sum, o) =>
-        sum + Math.max(0, cents(o.total) + cents(o.tip) - cents(o.amount_paid)),
+    sales.reduce(
+      (sum, o) => sum + (o.is_term_payment ? rest(o) : Math.min(0, rest(o))),
       0,
     ) -
     loose.reduce((sum, p) => sum + cents(p.amount), 0);

@@ -196,6 +196,7 @@ export function DeliveryButtons() {
         onOpenChange={(open) => useDeliveryStore.setState({ paymentOpen: open })}
         total={pos.total}
         customer={pos.customer}
+        cashHandedOver
         registers={activeRegisters}
         onConfirm={confirmDeliveryPayment}
       />

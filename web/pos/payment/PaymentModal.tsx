@@ -66,6 +66,8 @@ export interface PaymentModalProps {
   initialDueDate?: string;
   /** The right that confirms the payment; the retail till asks for its own. */
   requiredPermission?: string;
+  /** The caller's route takes cash as handed over and gives the change itself. */
+  cashHandedOver?: boolean;
 }
 
 /** The one payment dialog: split tenders, tip and, with a customer, a sale on account. */
@@ -195,7 +197,13 @@ export function PaymentModal(props: PaymentModalProps) {
     if (submittingRef.current) return;
     if (!mayConfirm) return void denied();
     if (figures.entered <= 0 || !registerId) return;
-    const { tender, finalizes } = immediateTender(figures, state.method, registerId, !!customer);
+    const { tender, finalizes } = immediateTender(
+      figures,
+      state.method,
+      registerId,
+      !!customer,
+      props.cashHandedOver,
+    );
     if (!finalizes) {
       patch({ tenders: [...state.tenders, tender], amount: { text: "", fresh: false } });
       return;

@@ -43,6 +43,14 @@ describe("a confirmation's tender", () => {
     expect(result).toEqual({ tender: { method: "cash", amount, registerId: "r1" }, finalizes });
   });
 
+  it.each([
+    ["cash goes as handed over", "cash", 50],
+    ["a card stays capped to what is due", "card", 30],
+  ])("for a route that gives the change, %s", (_, method, amount) => {
+    const result = immediateTender(figures({ amountText: "50" }), method, "r1", false, true);
+    expect(result).toEqual({ tender: { method, amount, registerId: "r1" }, finalizes: true });
+  });
+
   it("shows the change before confirming", () => {
     expect(figures({ amountText: "50" })).toMatchObject({ remaining: 30, change: 20 });
   });

@@ -143,15 +143,19 @@ export const tipOfPercent = (total: number, percent: number) => (total * percent
 
 /**
  * The tender an immediate confirmation forms, and whether it finalizes. Without a customer the
- * excess over the remaining is change; with one it stays on the tender, and so on the account.
+ * excess over the remaining is change: the tender stops at the remaining, unless it is cash for a
+ * caller whose server route gives the change itself (`cashHandedOver`), which then gets what was
+ * handed over. With a customer it stays on the tender, and so on the account.
  */
 export function immediateTender(
   figures: Pick<PaymentFigures, "entered" | "remaining" | "tendered" | "due">,
   method: string,
   registerId: string,
   withCustomer: boolean,
+  cashHandedOver = false,
 ): { tender: Tender; finalizes: boolean } {
-  const amount = withCustomer ? figures.entered : Math.min(figures.entered, figures.remaining);
+  const whole = withCustomer || (cashHandedOver && method === "cash");
+  const amount = whole ? figures.entered : Math.min(figures.entered, figures.remaining);
   const tender = { method, amount: roundMajor(amount), registerId };
   return {
     tender,

@@ -106,6 +106,7 @@ function TillPayment({
       onOpenChange={(open) => setPaymentModalOpen(open, false)}
       total={total}
       customer={customer}
+      cashHandedOver
       registers={activeRegisters}
       onConfirm={(tenders, tip, isTerm, dueDate, registerId) =>
         handleConfirmPayment(tenders, tip, isTerm, dueDate, registerId)
