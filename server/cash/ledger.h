@@ -14,6 +14,15 @@ using nlohmann::json;
 
 inline constexpr const char* kIn = "encaissement";
 inline constexpr const char* kTransfer = "transfert";
+// The categories of the movements that square a register with its drawer's count: a shift's
+// opening count other than the register's cash with no reason given, and a shift's closing
+// count other than its expected cash. The register follows the drawer; a day's expected cash
+// leaves them out, so the gap shows in its difference.
+inline constexpr const char* kOpeningDifference = "opening_difference";
+inline constexpr const char* kClosingDifference = "closing_difference";
+// A shift opening's count other than the register's cash, explained: cash taken to or brought
+// from the safe, a movement of the day's drawer.
+inline constexpr const char* kFromTheSafe = "opening_balance";
 
 // A stored or sent amount in cents, rounded half away from zero; nullopt when not a finite number.
 std::optional<int64_t> to_cents(const json& value);

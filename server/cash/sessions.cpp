@@ -90,8 +90,9 @@ long long pending_orders(db::Connection& conn, const std::string& from) {
   return st.step() ? st.integer(0) : 0;
 }
 
-json figures_json(const ShiftCash& shift, long long pending) {
+json figures_json(const ShiftCash& shift, long long pending, const json& session) {
   return {{"openingBalance", from_cents(shift.opening)},
+          {"openingDifference", from_cents(cents_of(session, "opening_difference"))},
           {"cashSales", from_cents(shift.sales)},
           {"cashIn", from_cents(shift.cash_in)},
           {"cashOut", from_cents(shift.cash_out)},
@@ -102,6 +103,7 @@ json figures_json(const ShiftCash& shift, long long pending) {
 
 json stored_figures(const json& session) {
   return {{"openingBalance", member(session, "opening_float")},
+          {"openingDifference", from_cents(cents_of(session, "opening_difference"))},
           {"cashSales", member(session, "cash_sales")},
           {"cashIn", member(session, "cash_in")},
           {"cashOut", member(session, "cash_out")},
@@ -151,10 +153,13 @@ Response open_shift(RouteContext& rc) {
                                          {"opening_float", from_cents(opening)}},
                                         records::server_requester())
                      .record;
-  // The float is the count of what the drawer holds, not money coming in: only what it differs by
-  // from the register's cash moves the register (notes brought from the safe, or takings banked
-  // since), so that a float carried over from the day before moves nothing.
+  // The float is the count of what the drawer holds, not money coming in. What it differs by
+  // from the register's cash moves the register so that it follows the drawer: with a reason
+  // (notes brought from the safe, takings banked) as a movement of the day; without one it is
+  // the shift's opening difference, which the day's expected cash leaves out (kOpeningDifference)
+  // so the gap shows in the day's difference as well as on the shift.
   int64_t change = opening - cents_of(*till, "current_balance");
+  std::string reason = text_field(rc.body, "reason").substr(0, 255);
   if (change != 0) {
     std::string label = text_field(rc.body, "description");
     bool in = change > 0;
@@ -165,15 +170,19 @@ Response open_shift(RouteContext& rc) {
                          {"operation_type", in ? "manual_in" : "manual_out"},
                          {"amount", from_cents(in ? change : -change)},
                          {"description", label.empty() ? "Opening Balance" : label.substr(0, 255)},
-                         {"category", "opening_balance"},
+                         {"reason", reason},
+                         {"category", reason.empty() ? kOpeningDifference : kFromTheSafe},
                          {"session_id", text_field(session, "id")},
                          {"created_by", name.empty() ? "system" : name},
                          {"is_system_generated", true}},
                         records::server_requester())
                         .record;
-    session = records::update_record(*rc.write, rc.store, *s, sessions, text_field(session, "id"),
-                                     {{"opening_movement_id", text_field(movement, "id")}},
-                                     records::server_requester())
+    session = records::update_record(
+                  *rc.write, rc.store, *s, sessions, text_field(session, "id"),
+                  {{"opening_movement_id", text_field(movement, "id")},
+                   {"opening_difference", reason.empty() ? from_cents(change) : json(0)},
+                   {"opening_reason", reason}},
+                  records::server_requester())
                   .record;
   }
   return Response::json(200,
@@ -211,19 +220,27 @@ Response move_cash(RouteContext& rc) {
   std::string now = now_datetime();
   return Response::json(
       200, {{"movement", written},
-            {"figures", figures_json(shift_of(rc.conn, session, now).cash,
-                                     pending_orders(rc.conn, text_field(session, "opened_at")))}});
+            {"figures",
+             figures_json(shift_of(rc.conn, session, now).cash,
+                          pending_orders(rc.conn, text_field(session, "opened_at")), session)}});
 }
 
 Response shift_figures(RouteContext& rc) {
   if (!rc.superuser() && !access::is_member(rc.auth))
     throw coded_error(403, "forbidden", "Sign in as a member.");
+  // The drawer's figures are for who reads the cash, and for who opens or closes its shift.
+  if (!access::holds(rc.conn, rc.auth, "cash.view") &&
+      !access::holds(rc.conn, rc.auth, "cash.opening_balance.edit") &&
+      !access::holds(rc.conn, rc.auth, "cash.shift.close"))
+    throw coded_error(403, "forbidden",
+                      "Access Denied: this needs the right cash.view or a shift right.");
   orders::require_object(rc.body);
   json session = session_of(rc);
-  json answer = text_field(session, "status") == kOpen
-                    ? figures_json(shift_of(rc.conn, session, now_datetime()).cash,
-                                   pending_orders(rc.conn, text_field(session, "opened_at")))
-                    : stored_figures(session);
+  json answer =
+      text_field(session, "status") == kOpen
+          ? figures_json(shift_of(rc.conn, session, now_datetime()).cash,
+                         pending_orders(rc.conn, text_field(session, "opened_at")), session)
+          : stored_figures(session);
   const auto& sessions = records::collection(rc.store, kSessions);
   return Response::json(200,
                         {{"session", records::public_record(sessions, session, rc.requester())},
@@ -257,7 +274,7 @@ json close_session(db::WriteContext& write, const db::Store& store, const json& 
   std::string closer_name = closer.is_object() ? text_field(closer, "name") : "";
   json sums = takings_json(read.takings);
   // The ticket's drawer block: the shift's figures with the count in place of the pending orders.
-  json drawer = figures_json(shift, pending);
+  json drawer = figures_json(shift, pending, session);
   drawer.erase("pendingOrders");
   drawer["actualCash"] = from_cents(counted);
   drawer["difference"] = from_cents(difference);
@@ -274,6 +291,20 @@ json close_session(db::WriteContext& write, const db::Store& store, const json& 
                    {"cashDrawer", drawer},
                    {"stats", {{"totalOrders", sums["orders"]}, {"pendingOrders", pending}}}};
   auto s = store.schema();
+  // The register follows the count, so the next shift opens at what the drawer holds and the
+  // gap shows once: on this shift, and in its day, whose expected cash leaves the square out.
+  if (difference != 0)
+    records::create_record(write, store, *s, records::collection(store, "cash_transactions"),
+                           {{"register_id", text_field(session, "register_id")},
+                            {"type", difference > 0 ? kIn : "sortie"},
+                            {"operation_type", difference > 0 ? "manual_in" : "manual_out"},
+                            {"amount", from_cents(difference > 0 ? difference : -difference)},
+                            {"description", "Closing Difference"},
+                            {"category", kClosingDifference},
+                            {"session_id", text_field(session, "id")},
+                            {"created_by", closer_name.empty() ? "system" : closer_name},
+                            {"is_system_generated", true}},
+                           records::server_requester());
   return records::update_record(write, store, *s, records::collection(store, kSessions),
                                 text_field(session, "id"),
                                 {{"status", kClosed},

@@ -1,13 +1,15 @@
 // The drawer's shifts, one `cash_sessions` record each, written only by these routes, each in one
 // write transaction:
-//   POST /api/cash/sessions/open {registerId, openingBalance} -> {session}
+//   POST /api/cash/sessions/open {registerId, openingBalance, reason?} -> {session}
 //        right cash.opening_balance.edit; the float is the cash counted in the drawer, and the
 //        register moves by what it differs from the register's cash (the shift's opening
-//        movement, none when they agree); 409 `session_open` while the register has an open
-//        session.
+//        movement, none when they agree): with a reason (to or from the safe) a movement of the
+//        day, without one the shift's `opening_difference`; 409 `session_open` while the
+//        register has an open session.
 //   POST /api/cash/sessions/movement {sessionId, direction ("in"|"out"), amount, reason}
 //        -> {movement, figures}; right cash.transaction.create; 409 `session_closed`.
-//   POST /api/cash/sessions/figures {sessionId} -> {session, figures} (read only)
+//   POST /api/cash/sessions/figures {sessionId} -> {session, figures} (read only); right
+//        cash.view, cash.opening_balance.edit or cash.shift.close.
 //   POST /api/cash/sessions/close {sessionId, countedCash} -> {session}
 //        right cash.shift.close; stores the expected cash, the count, their difference, the
 //        orders still pending and the Z snapshot; 409 `session_closed` when closed already.

@@ -2,11 +2,16 @@
 
 #include <algorithm>
 
+#include "server/cash/drawer.h"
+#include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 
 namespace qz::reports {
 
 namespace {
+
+// Later than any stored date-time.
+constexpr const char* kEndOfTime = "9999-12-31 23:59:59.999Z";
 
 bool has(const db::Store& store, const char* collection) {
   return store.schema()->find(collection) != nullptr;
@@ -165,17 +170,21 @@ std::vector<CashRow> cash_rows_in(db::Connection& conn, const db::Store& store, 
 ShiftFloats shift_floats_in(db::Connection& conn, const db::Store& store, const Range& r,
                             const std::string& register_id) {
   ShiftFloats out;
-  if (!has(store, "cash_sessions")) return out;
+  if (!has(store, "cash_registers")) return out;
+  // The registers' cash now, less what has moved it since the range began.
+  auto now = conn.prepare(
+      "SELECT COALESCE(SUM(CAST(ROUND(current_balance * 100) AS INTEGER)), 0) FROM "
+      "cash_registers WHERE ?1 = '' OR id = ?1");
+  now.bind(1, register_id);
+  now.step();
+  out.opening = now.integer(0) - cash::drawer_cash(conn, register_id, r.from, kEndOfTime).net();
   auto st = conn.prepare(
-      "SELECT register_id, CAST(ROUND(opening_float * 100) AS INTEGER), opening_movement_id "
-      "FROM cash_sessions WHERE opened_at >= ?1 AND opened_at <= ?2 AND (?3 = '' OR "
-      "register_id = ?3) ORDER BY opened_at, id");
-  st.bind(1, r.from).bind(2, r.to).bind(3, register_id);
-  std::set<std::string> opened;
-  while (st.step()) {
-    if (opened.insert(st.text(0)).second) out.opening += st.integer(1);
-    if (!st.text(2).empty()) out.movements.insert(st.text(2));
-  }
+      "SELECT id, category FROM cash_transactions WHERE category IN (?1, ?5, ?6) AND created >= "
+      "?2 AND created <= ?3 AND (?4 = '' OR register_id = ?4)");
+  st.bind(1, cash::kOpeningDifference).bind(2, r.from).bind(3, r.to).bind(4, register_id);
+  st.bind(5, cash::kClosingDifference).bind(6, cash::kFromTheSafe);
+  while (st.step())
+    (st.text(1) == cash::kFromTheSafe ? out.safe : out.movements).insert(st.text(0));
   return out;
 }
 

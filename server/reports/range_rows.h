@@ -43,12 +43,17 @@ struct CashRow {
   std::string transfer_register_id, id;
 };
 
-// The drawers' floats of a range: the shifts opened in it (of one register, or of all when none
-// is named). The first shift of each register gives its opening cash; every shift's opening
-// movement squares the register with the counted float and is neither a taking nor a cash-out.
+// The drawers' cash at a range's start (of one register, or of all when none is named), whatever
+// shifts open or close in it, and the movements the range's cash leaves out: each shift's
+// unexplained opening difference and closing difference, which thus show in the range's
+// difference as on their shift.
+// An opening count explained (to or from the safe) is a movement of the range like any other.
 struct ShiftFloats {
-  long long opening = 0;  // cents
-  std::set<std::string> movements;
+  long long opening = 0;            // cents
+  std::set<std::string> movements;  // left out of the range's cash
+  // Shift openings' cash taken to or brought from the safe: the drawer's, neither takings nor
+  // cash-outs.
+  std::set<std::string> safe;
 };
 
 struct ExpenseRow {
@@ -73,7 +78,7 @@ std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r,
                                 std::vector<ItemLine>* lines = nullptr);
 // Cash movements created in the range, newest first.
 std::vector<CashRow> cash_rows_in(db::Connection& conn, const db::Store& store, const Range& r);
-// The floats of the shifts opened in the range.
+// The cash at the range's start and the opening differences inside it.
 ShiftFloats shift_floats_in(db::Connection& conn, const db::Store& store, const Range& r,
                             const std::string& register_id);
 // Expenses dated in the range, newest first, with their category's name.

@@ -107,7 +107,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   long long scope_sales = 0, scope_refunds = 0, scope_collections = 0;
   std::set<std::string> scope_orders;
   for (const auto& row : cash) {
-    // The float is the drawer's opening cash, counted once there.
+    // A count squared with the register is the range's difference, not its cash.
     if (floats.movements.count(row.id)) continue;
     std::string method = row.payment_method.empty() ? "cash" : row.payment_method;
     if (!q.user_name.empty()) {
@@ -120,6 +120,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
     cash::add_to_drawer(
         drawer, {row.register_id, row.transfer_register_id, row.type, row.payment_method, cents},
         q.register_id);
+    if (floats.safe.count(row.id)) continue;
     if (has_register && row.register_id != q.register_id) continue;
     if (row.type == "encaissement")
       takings[method] += cents;

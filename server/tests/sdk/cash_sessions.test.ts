@@ -222,9 +222,10 @@ describe("a cash shift", () => {
       stats: { totalOrders: 2 },
     });
     expect(z.endTime).toBe(closed.body.session.closed_at);
-    // The register's balance is the cash its drawer should hold (the card sale stays out of
-    // it); the shortfall lives on the shift, not in the ledger.
-    expect(await balanceOf(till)).toBe(135.4);
+    // The register follows the count (the card sale stays out of it): the shortfall is squared
+    // by a "closing_difference" movement, which a day's expected cash leaves out, so it shows on
+    // the shift and in its day, never again at the next opening.
+    expect(await balanceOf(till)).toBe(133.4);
 
     // Closed once: a second close, a late movement and its figures keep what was stored.
     expect(await closeShift(lead, session.id, 135.4)).toMatchObject({
@@ -394,8 +395,8 @@ describe("a cash shift", () => {
 });
 
 // The float is the cash counted into the drawer when a shift opens: the register moves only by
-// what it differs from the register's cash, and the day's closure opens with it and counts it
-// once.
+// what it differs from the register's cash (to or from the safe, a movement of the day), and the
+// day's closure opens with the register's cash at its start.
 describe("the opening float across days", () => {
   const later = () => new Promise((r) => setTimeout(r, 5));
   const report = (registerId: string, from: string, to: string) =>
@@ -423,13 +424,18 @@ describe("the opening float across days", () => {
           .getOne(session.opening_movement_id)
       : null;
 
-  // A day: the shift opens with `float`, sells `cash` in cash and 7.35 by card, and closes
-  // counting what the drawer holds; the day's report is read before the close.
+  // A day: the shift opens with `float` (what it differs from the register by taken to or
+  // brought from the safe), sells `cash` in cash and 7.35 by card, and closes counting what the
+  // drawer holds; the day's report is read before the close.
   async function day(till: string, float: number, cash: number) {
     await later();
     const from = new Date().toISOString();
     await later();
-    const opened = await openShift(lead, till, float);
+    const opened = await post(lead, "/api/cash/sessions/open", {
+      registerId: till,
+      openingBalance: float,
+      reason: "Safe",
+    });
     expect(opened.status).toBe(200);
     const session = opened.body.session;
     const moved = await openingMovement(session);
@@ -442,47 +448,46 @@ describe("the opening float across days", () => {
     const counted = float + cash;
     const saved = await closure(manager, till, from, to, counted);
     const typed = await closure(manager, till, from, to, counted, {
-      openingCash: float,
+      openingCash: figures.openingFloat,
     });
     const shift = (await closeShift(lead2, session.id, counted)).body.session;
     return { from, to, moved, afterOpening, figures, saved, typed, shift };
   }
 
-  it("counts the float once each day: difference 0.00, the register holds the drawer's cash", async () => {
+  it("opens each day at the register's cash: difference 0.00, the register holds the drawer's cash", async () => {
     const till = await register(0);
 
-    // Day one: 100.00 brought to an empty drawer, 10.00 taken in cash.
+    // Day one: 100.00 brought from the safe to an empty drawer, 10.00 taken in cash.
     const one = await day(till, 100, 10);
     expect(one.moved).toMatchObject({
       type: "encaissement",
       operation_type: "manual_in",
       amount: 100,
       category: "opening_balance",
+      reason: "Safe",
     });
     expect(one.afterOpening).toBe(100);
     expect(one.figures).toMatchObject({
-      openingFloat: 100,
-      drawer: { cashIn: 10, cashOut: 0, net: 10 },
+      openingFloat: 0,
+      drawer: { cashIn: 110, cashOut: 0, net: 110 },
       takings: { cash: 10, card: 7.35, ewallet: 0 },
-      totalEncaissement: 17.35,
-      totalDecaissement: 0,
     });
-    // Saved with the float, or with the float typed again: the same closure.
+    // Saved with the register's cash, or with it typed again: the same closure.
     for (const saved of [one.saved, one.typed]) {
       expect(saved.status, JSON.stringify(saved.body)).toBe(200);
       expect(saved.body).toMatchObject({
-        opening_cash: 100,
+        opening_cash: 0,
         closing_cash: 110,
         expected_cash: 110,
         net_total: 110,
         difference: 0,
-        drawer_cash_in: 10,
-        total_encaissement: 17.35,
+        drawer_cash_in: 110,
       });
     }
     expect(one.shift).toMatchObject({ expected: 110, difference: 0 });
     expect(one.shift.z_snapshot.cashDrawer).toMatchObject({
       openingBalance: 100,
+      openingDifference: 0,
       cashSales: 10,
       cashIn: 0,
       expectedCash: 110,
@@ -516,8 +521,8 @@ describe("the opening float across days", () => {
     expect(two.shift).toMatchObject({ expected: 122.5, difference: 0 });
     expect(await balanceOf(till)).toBe(122.5);
 
-    // Day three: 22.50 went to the safe overnight; the drawer opens with 100.00, and the register
-    // follows the drawer down without the day's figures seeing a cash-out.
+    // Day three: 22.50 goes to the safe as the drawer opens with 100.00; the register follows
+    // the drawer down and the day counts the cash taken out.
     const three = await day(till, 100, 3);
     expect(three.moved).toMatchObject({
       type: "sortie",
@@ -527,35 +532,38 @@ describe("the opening float across days", () => {
     });
     expect(three.afterOpening).toBe(100);
     expect(three.figures).toMatchObject({
-      openingFloat: 100,
-      drawer: { cashIn: 3, cashOut: 0, net: 3 },
-      totalDecaissement: 0,
-      cashOut: { other: 0 },
+      openingFloat: 122.5,
+      drawer: { cashIn: 3, cashOut: 22.5, net: -19.5 },
     });
     expect(three.saved.body).toMatchObject({
-      opening_cash: 100,
+      opening_cash: 122.5,
       expected_cash: 103,
       difference: 0,
     });
     expect(three.shift).toMatchObject({ expected: 103, difference: 0 });
     expect(await balanceOf(till)).toBe(103);
 
-    // The three days together open with the first day's float; the later openings are counts
-    // of the drawer, not cash in or out.
+    // The three days together open with the first day's cash and count every movement.
     const all = (await report(till, one.from, three.to)).body;
     expect(all).toMatchObject({
-      openingFloat: 100,
-      drawer: { cashIn: 25.5, cashOut: 0, net: 25.5 },
+      openingFloat: 0,
+      drawer: { cashIn: 125.5, cashOut: 22.5, net: 103 },
     });
   });
 
-  it("takes the first float of each register for all registers", async () => {
+  it("opens all registers together at their cash at the range's start", async () => {
     const front = await register(0);
     const bar = await register(0);
     const from = new Date().toISOString();
     await later();
-    const a = (await openShift(lead, front, 50)).body.session;
-    const b = (await openShift(lead2, bar, 30)).body.session;
+    const safe = (registerId: string, openingBalance: number) =>
+      post(lead, "/api/cash/sessions/open", {
+        registerId,
+        openingBalance,
+        reason: "Safe",
+      });
+    const a = (await safe(front, 50)).body.session;
+    const b = (await safe(bar, 30)).body.session;
     expect((await sell(lead, bar, 4)).status).toBe(200);
     await closeShift(lead, a.id, 50);
     await later();
@@ -565,12 +573,12 @@ describe("the opening float across days", () => {
     await later();
     const to = new Date().toISOString();
     const all = (await post(manager, "/api/reports/sales", { from, to })).body;
-    expect(all.openingFloat).toBe(80);
-    expect(all.drawer.net).toBe(4);
-    const saved = (await closure(manager, "", from, to, 84)).body;
+    expect(all.drawer.net).toBe(84);
+    const saved = (await closure(manager, "", from, to, all.openingFloat + 84))
+      .body;
     expect(saved).toMatchObject({
-      opening_cash: 80,
-      expected_cash: 84,
+      opening_cash: all.openingFloat,
+      expected_cash: all.openingFloat + 84,
       difference: 0,
     });
     await closeShift(lead, a2.id, 50);
@@ -581,16 +589,23 @@ describe("the opening float across days", () => {
     const till = await register(0);
     const from = new Date().toISOString();
     await later();
-    const session = (await openShift(lead, till, 60)).body.session;
+    const session = (
+      await post(lead, "/api/cash/sessions/open", {
+        registerId: till,
+        openingBalance: 60,
+        reason: "Safe",
+      })
+    ).body.session;
     expect((await sell(lead, till, 5)).status).toBe(200);
     await later();
     const to = new Date().toISOString();
+    // The register held nothing when the range began; the 60.00 from the safe is of the day.
     const cases: [PocketBase, unknown, number, number?][] = [
-      [closer, undefined, 200, 60],
-      [closer, null, 200, 60],
-      [closer, 60, 200, 60],
+      [closer, undefined, 200, 0],
+      [closer, null, 200, 0],
+      [closer, 0, 200, 0],
       [closer, 160, 403],
-      [closer, "0", 403],
+      [closer, "60", 403],
       [manager, 40, 200, 40],
     ];
     for (const [who, openingCash, status, opening] of cases) {
@@ -599,8 +614,8 @@ describe("the opening float across days", () => {
       if (status === 200)
         expect(saved.body).toMatchObject({
           opening_cash: opening,
-          expected_cash: opening! + 5,
-          difference: 60 - opening!,
+          expected_cash: opening! + 65,
+          difference: opening ? -opening : 0,
         });
       else expect(saved.body.error).toBe("forbidden");
     }
