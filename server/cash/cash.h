@@ -13,6 +13,8 @@ namespace qz::cash {
 // The money hooks on `cash_transactions`, the read-only figures and the delete guard of
 // `cash_registers`.
 void add_hooks(db::Hooks& hooks);
+// Hides a register's cash and totals from members without cash.view (register_reads.cpp).
+void add_register_visibility();
 // POST /api/cash/tx-summary.
 void add_routes(api::Routes& routes);
 

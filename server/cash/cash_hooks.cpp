@@ -244,6 +244,7 @@ void add_hooks(db::Hooks& hooks) {
            [](db::HookContext& hc) { move_registers(hc, hc.current, hc.record); });
   hooks.on(kMovements, HookEvent::AfterDelete,
            [](db::HookContext& hc) { move_registers(hc, hc.record, nullptr); });
+  add_register_visibility();
 }
 
 }  // namespace qz::cash
