@@ -73,7 +73,8 @@ void add_categories(Registry& r, const exercise::Registry& exercise) {
   r.add("held_orders", "held_recovery_runs");
   r.add("held_orders", "orders", rule);
 
-  for (const char* c : {"loyalty_holds", "loyalty_transactions", "customers"})
+  for (const char* c :
+       {"loyalty_holds", "loyalty_transactions", "customer_balance_logs", "customers"})
     r.add("customers", c);
   for (const char* c : {"products", "categories", "supplements", "erp_barcodes", "erp_variants",
                         "erp_products", "erp_categories", "erp_brands", "erp_catalog_rows"})
@@ -83,8 +84,11 @@ void add_categories(Registry& r, const exercise::Registry& exercise) {
         "supplier_payment_allocations", "supplier_payments", "suppliers", "erp_stock_movements"})
     r.add("inventory", c);
   for (const char* c : {"reservations", "cloud_reservations"}) r.add("reservations", c);
+  // A shift still open goes with its register; a closed one is a report of its day.
+  r.add("cash", "cash_sessions", "status != 'closed'");
   for (const char* c : {"cash_transactions", "cash_registers"}) r.add("cash", c);
   r.add("reports", "zreport_snapshots");
+  r.add("reports", "cash_sessions", "status = 'closed'");
   for (const char* c : {"expense_audit_logs", "expenses", "expense_categories"})
     r.add("expenses", c);
   for (const char* c : {"promotion_usages", "promotions"}) r.add("promotions", c);

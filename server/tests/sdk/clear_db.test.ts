@@ -162,6 +162,43 @@ describe("clearing the database", () => {
     });
   });
 
+  it("clears open shifts with their registers, closed ones with the reports, balance logs with customers", async () => {
+    const till = await admin
+      .collection("cash_registers")
+      .getFirstListItem('name = "Till"');
+    const shift = (
+      await post(owner, "/api/cash/sessions/open", {
+        registerId: till.id,
+        openingBalance: 0,
+      })
+    ).body.session;
+    await post(owner, "/api/cash/sessions/close", {
+      sessionId: shift.id,
+      countedCash: 0,
+    });
+    await post(owner, "/api/cash/sessions/open", {
+      registerId: till.id,
+      openingBalance: 0,
+    });
+    await post(owner, "/api/customers/balance-delta", {
+      customerId,
+      delta: 5,
+      reason: "Old tab",
+    });
+    // The register and its open shift; the closed shift; the customer and their log.
+    expect(
+      (await preview(["cash", "reports", "customers"])).body.counts,
+    ).toEqual({ cash: 2, reports: 1, customers: 2 });
+
+    expect((await execute(owner, { categories: ["cash"] })).status).toBe(200);
+    const left = await admin.collection("cash_sessions").getFullList();
+    expect(left.map((s) => s.id)).toEqual([shift.id]);
+    await execute(owner, { categories: ["reports"] });
+    expect(await count("cash_sessions")).toBe(0);
+    await execute(owner, { categories: ["orders", "customers"], pin: PIN });
+    expect(await count("customer_balance_logs")).toBe(0);
+  });
+
   it("deletes what the preview counted, keeps the rest, and writes the audit row", async () => {
     const counted = await preview();
     expect(counted.body.counts).toMatchObject({
