@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
@@ -142,10 +143,30 @@ void MovementWriter::write(const Movement& m) {
   move_ingredient(ctx_, store_, stored);
 }
 
+namespace {
+
+// A receipt's value less what the payments not cancelled have put on it.
+double receipt_open_amount(db::Connection& conn, const json& receipt) {
+  auto st = conn.prepare(
+      "SELECT COALESCE(SUM(a.amount), 0) FROM supplier_payment_allocations a JOIN "
+      "supplier_payments p ON p.id = a.payment_id WHERE a.receipt_id = ? AND p.status != "
+      "'cancelled'");
+  st.bind(1, access::text_field(receipt, "id"));
+  st.step();
+  double total =
+      receipt.value("total_value", json(0)).is_number() ? receipt["total_value"].get<double>() : 0;
+  return total - st.real(0);
+}
+
+}  // namespace
+
 json record_payment(db::WriteContext& ctx, const db::Store& store, const Payment& p) {
   if (!p.register_id.empty() && !find(ctx.conn, store, "cash_registers", p.register_id))
     throw coded_error(400, "unknown_register", "No such cash register.", "registerId");
   double allocated = 0;
+  // What this payment puts on each receipt, against what the receipt still owes as this write
+  // reads it, so two terminals paying one receipt never pay it twice.
+  std::map<std::string, double> on_receipt;
   for (const auto& a : p.allocations) {
     auto receipt = find(ctx.conn, store, "stock_receipts", a.receipt_id);
     if (!receipt || access::text_field(*receipt, "supplier_id") != p.supplier_id ||
@@ -153,6 +174,11 @@ json record_payment(db::WriteContext& ctx, const db::Store& store, const Payment
       throw coded_error(400, "invalid_allocation",
                         "An allocation names no active receipt of this supplier.", "allocations");
     allocated += a.amount;
+    double& put = on_receipt[a.receipt_id];
+    put += a.amount;
+    if (put > receipt_open_amount(ctx.conn, *receipt) + kEpsilon)
+      throw coded_error(409, "allocation_exceeds_receipt",
+                        "An allocation is more than the receipt still owes.", "allocations");
   }
   if (allocated > p.amount + kEpsilon)
     throw coded_error(400, "allocation_exceeds", "The allocations exceed the amount paid.",

@@ -855,6 +855,31 @@ describe("receiving and supplier money", () => {
     ).toHaveLength(0);
   });
 
+  it("two terminals paying one receipt never take it past its open amount", async () => {
+    const id = await ingredient("Saffron");
+    const sup = await supplier("Spices");
+    const r = await post(
+      manager,
+      "/api/inventory/receive",
+      receiveBody("open-1", sup, [{ ingredientId: id, qty: 1, unitCost: 50 }]),
+    );
+    const pay = (pb: PocketBase) =>
+      post(pb, "/api/suppliers/payments/record", {
+        supplierId: sup,
+        amount: 30,
+        allocations: [{ receiptId: r.body.receiptId, amount: 30 }],
+      });
+    const answers = await Promise.all([pay(manager), pay(managerTwin)]);
+    expect(answers.map((a) => a.status).sort()).toEqual([200, 409]);
+    expect(answers.find((a) => a.status === 409)!.body.data.code).toBe(
+      "allocation_exceeds_receipt",
+    );
+    const allocations = await admin
+      .collection("supplier_payment_allocations")
+      .getFullList({ filter: `receipt_id = "${r.body.receiptId}"` });
+    expect(allocations.map((a) => a.amount)).toEqual([30]);
+  });
+
   it("trims the newest allocation when a receipt is edited down, and reverses a cancel once", async () => {
     const id = await ingredient("Ham");
     const sup = await supplier("Deli");
