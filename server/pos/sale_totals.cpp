@@ -55,7 +55,7 @@ bool adds_up(const json& order) {
   SaleTotals want = sale_totals(order);
   int64_t total = minor(order, "total");
   if (minor(order, "subtotal") != want.subtotal) return false;
-  return total == want.total || total == want.total + minor(order, "delivery_fee");
+  return total == want.total + minor(order, "delivery_fee");
 }
 
 }  // namespace qz::pos

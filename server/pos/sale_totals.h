@@ -19,8 +19,8 @@ struct SaleTotals {
 };
 SaleTotals sale_totals(const nlohmann::json& order);
 
-// Whether the order's `subtotal` and `total` are what its lines, `discount` and `tax` give; a
-// delivery fee the online service added on top of the total counts too.
+// Whether the order's `subtotal` and `total` are what its lines, `discount` and `tax` give, plus
+// the delivery fee the online service added on top: a total without it is refused.
 bool adds_up(const nlohmann::json& order);
 
 }  // namespace qz::pos

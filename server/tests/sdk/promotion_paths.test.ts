@@ -10,7 +10,7 @@ import {
 } from "./fixtures";
 
 // A promotion is counted once per order on every road a sale is paid by, so a coupon capped at
-// one use is not used twice.
+// one use is not used twice; an online delivery's fee stays in what its sale charges.
 let server: TestServer;
 let admin: PocketBase;
 let owner: PocketBase;
@@ -132,4 +132,41 @@ describe("a capped coupon", () => {
       expect(await usageCount(promotionId)).toBe(1);
     },
   );
+});
+
+describe("a restored online delivery", () => {
+  it("is charged its delivery fee, and a total without it is refused", async () => {
+    const till = await newRegister(owner, 0);
+    const online = await admin.collection("orders").create({
+      ...takeawayOrder(dish),
+      order_type: "delivery",
+      status: "pending",
+      payment_status: "unpaid",
+      delivery_fee: 5,
+      total: 25,
+    });
+    const pay = (total: number) =>
+      post(cashier, "/api/pos/checkout", {
+        ...checkoutBody({
+          order: { ...takeawayOrder(dish), total },
+          registerId: till,
+          tenders: [{ method: "cash", amount: total }],
+        }),
+        orderId: online.id,
+        create: false,
+      });
+    const short = await pay(20);
+    expect([short.status, short.body.data?.code]).toEqual([
+      409,
+      "total_mismatch",
+    ]);
+    const paid = await pay(25);
+    expect(paid.status).toBe(200);
+    expect(paid.body.order).toMatchObject({
+      total: 25,
+      delivery_fee: 5,
+      amount_paid: 25,
+      payment_status: "paid",
+    });
+  });
 });

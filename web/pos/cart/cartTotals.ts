@@ -1,7 +1,8 @@
 // The cart's figures, memoised in one entry: recomputed only when the lines or promotions are
-// other lists, or a discount, the loyalty value or the tax setting changed.
+// other lists, or a discount, the loyalty value, the delivery fee or the tax setting changed.
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import type { CartLine } from "./cartLines";
+import { toMajor, toMinor } from "../orders/minorUnits";
 import { computeOrderTotals, type OrderTotals } from "../orders/orderTotals";
 import type { AppliedPromotion } from "../promotions/promotionTypes";
 
@@ -12,6 +13,8 @@ export interface TotalsSource {
   discountType: "%" | "$";
   cartDiscount: number;
   loyaltyRedeemValue: number;
+  /** A restored online delivery's fee, owed on top of the total. */
+  deliveryFee?: number;
 }
 
 interface TotalsMemo {
@@ -20,6 +23,7 @@ interface TotalsMemo {
   discountType: "%" | "$";
   cartDiscount: number;
   loyalty: number;
+  fee: number;
   rate: number;
   showTax: boolean;
   totals: OrderTotals;
@@ -39,11 +43,12 @@ export function cartTotals(s: TotalsSource): OrderTotals {
     memo.discountType === s.discountType &&
     memo.cartDiscount === s.cartDiscount &&
     memo.loyalty === s.loyaltyRedeemValue &&
+    memo.fee === (s.deliveryFee ?? 0) &&
     memo.rate === rate &&
     memo.showTax === showTax
   )
     return memo.totals;
-  const totals = computeOrderTotals({
+  const figures = computeOrderTotals({
     lines: s.orderItems.map((l) => ({ total: l.totalPrice })),
     manualDiscount: { type: s.discountType === "%" ? "percent" : "amount", value: s.cartDiscount },
     promoDiscounts: s.appliedPromotions.map((p) => ({
@@ -53,12 +58,22 @@ export function cartTotals(s: TotalsSource): OrderTotals {
     loyaltyRedeemValue: s.loyaltyRedeemValue,
     tax: { rate, enabled: showTax },
   });
+  const fee = toMinor(s.deliveryFee ?? 0);
+  const totals = fee
+    ? {
+        ...figures,
+        total: toMajor(toMinor(figures.total) + fee),
+        grandTotal: toMajor(toMinor(figures.grandTotal) + fee),
+        balance: toMajor(toMinor(figures.balance) + fee),
+      }
+    : figures;
   memo = {
     items: s.orderItems,
     promotions: s.appliedPromotions,
     discountType: s.discountType,
     cartDiscount: s.cartDiscount,
     loyalty: s.loyaltyRedeemValue,
+    fee: s.deliveryFee ?? 0,
     rate,
     showTax,
     totals,

@@ -71,6 +71,7 @@ type Snapshot = { generation: number } & Pick<
   | "orderStatus"
   | "loyaltyRedeemPoints"
   | "loyaltyRedeemValue"
+  | "deliveryFee"
 >;
 
 function snapshotOf(s: PosState, clearLines: boolean, generation: number): Snapshot {
@@ -98,6 +99,7 @@ function snapshotOf(s: PosState, clearLines: boolean, generation: number): Snaps
     orderStatus: s.orderStatus,
     loyaltyRedeemPoints: s.loyaltyRedeemPoints,
     loyaltyRedeemValue: s.loyaltyRedeemValue,
+    deliveryFee: s.deliveryFee,
   };
 }
 

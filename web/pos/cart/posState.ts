@@ -52,6 +52,8 @@ export interface PosState extends TableActions {
   customerUsages: Record<string, number>;
   loyaltyRedeemPoints: number;
   loyaltyRedeemValue: number;
+  /** The online service's delivery fee of a restored delivery, owed on top of the total. */
+  deliveryFee: number;
   selectedCustomer: PosCustomer | null;
   orderType: PosOrderType;
   selectedTable: string | null;

@@ -598,6 +598,28 @@ describe("a restored order keeps its discounts", () => {
     expect(selectTotal(store())).toBe(afterLine);
   });
 
+  it.each(ways)(
+    "%s, an online delivery keeps its fee in the total, and a new cart drops it",
+    async (_way, load) => {
+      const delivery = pending({
+        ...promotionOnly,
+        appliedPromotions: [],
+        discount: 0,
+        deliveryFee: 7.5,
+        total: 57.5,
+      });
+      usePosStore.setState({
+        pendingOrders: [delivery],
+        tables: [{ id: "t1", label: "T1" } as never],
+      });
+      server.openOnTable = delivery;
+      await load();
+      expect(selectTotal(store())).toBe(57.5);
+      store().clearCart();
+      expect(selectTotal(store())).toBe(0);
+    },
+  );
+
   it.each(ways)("%s, its points discount is held again for its customer", async (_way, load) => {
     const order = pending({ ...allThree, customerId: "c1", customerName: "Ann" });
     usePosStore.setState({

@@ -111,6 +111,7 @@ const CLEARED_CART = {
   appliedPromotions: [] as AppliedPromotion[],
   loyaltyRedeemPoints: 0,
   loyaltyRedeemValue: 0,
+  deliveryFee: 0,
   manualCouponCode: "",
   currentOrderSource: "POS" as PosSource,
   orderStatus: null,
@@ -226,6 +227,7 @@ export const usePosStore = create<PosState>()(
           manualCouponCode: promotions.find((p) => p.couponCode)?.couponCode ?? "",
           loyaltyRedeemPoints: Math.max(0, Math.floor(Number(order.loyaltyPointsRedeemed) || 0)),
           loyaltyRedeemValue: Math.max(0, Number(order.loyaltyRedeemValue) || 0),
+          deliveryFee: Math.max(0, Number(order.deliveryFee) || 0),
         };
       };
 
@@ -292,6 +294,7 @@ export const usePosStore = create<PosState>()(
         customerUsages: {},
         loyaltyRedeemPoints: 0,
         loyaltyRedeemValue: 0,
+        deliveryFee: 0,
         selectedCustomer: null,
         orderType: "dine-in",
         selectedTable: null,
@@ -772,6 +775,7 @@ export const usePosStore = create<PosState>()(
               orderNote: "",
               discountValue: "0",
               cartDiscount: 0,
+              deliveryFee: 0,
               currentOrderNumber: null,
               currentOrderDate: null,
               selectedWaiter: null,

@@ -34,8 +34,7 @@ describe("a sale's figures", () => {
     const sent = toMinor(c.order.total);
     const addsUp =
       toMinor(c.order.subtotal) === toMinor(figures.subtotal) &&
-      (sent === toMinor(figures.total) ||
-        sent === toMinor(figures.total) + toMinor(c.order.delivery_fee ?? 0));
+      sent === toMinor(figures.total) + toMinor(c.order.delivery_fee ?? 0);
     expect(addsUp).toBe(c.addsUp);
   });
 });
