@@ -96,6 +96,8 @@ describe("the ledger", () => {
     total,
     tip,
     status,
+    paymentStatus: "",
+    isTermPayment: true,
     note: "",
   });
   const payment = (id: string, minute: number, amount: number, orderId = ""): Payment => ({
@@ -133,6 +135,32 @@ describe("the ledger", () => {
     );
     expect(rows.map((r) => r.balance)).toEqual([0, 22.5]);
     expect(stats).toEqual({ totalOrders: 22.5, totalPaid: 40, balance: 22.5 });
+  });
+
+  it("sums to what the server keeps: term rests, overpayments, refunds and loose payments", () => {
+    const sale = (id: string, minute: number, total: number, fields: object) => ({
+      ...order(id, minute, total),
+      ...fields,
+    });
+    const { rows, stats } = buildLedger(
+      10,
+      [
+        sale("term", 1, 40, {}),
+        sale("paid", 2, 20, { isTermPayment: false }),
+        sale("over", 3, 2.5, { isTermPayment: false }),
+        sale("open", 4, 30, { isTermPayment: false }),
+        sale("back", 5, 30, { status: "refunded", paymentStatus: "refunded" }),
+      ],
+      [
+        payment("p1", 1, 15, "term"),
+        payment("p2", 2, 20, "paid"),
+        payment("p3", 3, 5, "over"),
+        payment("p4", 6, 5),
+      ],
+    );
+    // 10 + (40 - 15) - (5 - 2.5) - 5: the open walk-in rest and the refunded sale stay off.
+    expect(rows.map((r) => r.balance)).toEqual([35, 35, 32.5, 32.5, 32.5, 27.5]);
+    expect(stats.balance).toBe(27.5);
   });
 });
 

@@ -8,7 +8,10 @@ const time = (d: Date | undefined) => d?.getTime() ?? 0;
 
 /**
  * An order's charge is its total with its tip; a payment linked to an order pays it (and a
- * cancelled order's payments count in the paid total but not in the balance).
+ * cancelled order's payments count in the paid total but not in the balance). The balance runs
+ * as the data server keeps the customer's (server/customers/balance.h): a term sale's unpaid rest
+ * is owed, another sale only lowers it by what it took above its charge, and a cancelled or
+ * refunded sale moves nothing.
  */
 export function buildLedger(
   openingBalance: number,
@@ -45,12 +48,16 @@ export function buildLedger(
     })),
   ].sort((a, b) => time(a.date) - time(b.date));
 
+  const onAccount = new Map(orders.map((o) => [`ord-${o.id}`, o]));
+  const refunded = (o: StatementOrder) => o.status === "refunded" || o.paymentStatus === "refunded";
   let balance = toMinor(Number.isFinite(openingBalance) ? openingBalance : 0);
   let billed = 0;
   for (const row of rows) {
+    const o = onAccount.get(row.id);
     if (row.type === "payment") balance -= toMinor(row.amount);
     else if (row.status !== "cancelled") {
-      balance += toMinor(row.amount) - toMinor(row.totalPaid);
+      const rest = toMinor(row.amount) - toMinor(row.totalPaid);
+      if (o && !refunded(o)) balance += o.isTermPayment ? rest : Math.min(0, rest);
       billed += toMinor(row.amount);
     }
     row.balance = toMajor(balance);

@@ -55,6 +55,9 @@ export interface StatementOrder {
   total: number;
   tip: number;
   status: string;
+  paymentStatus: string;
+  /** A term sale's unpaid rest is on the customer's account; another sale's is not. */
+  isTermPayment: boolean;
   note: string;
 }
 
@@ -228,7 +231,8 @@ export const ordersApi = {
     const records = await orders().getFullList({
       filter: buildOrderFilter({ customerId }),
       sort: "timestamp,id",
-      fields: "id,order_number,timestamp,created,total,tip,status,note",
+      fields:
+        "id,order_number,timestamp,created,total,tip,status,payment_status,is_term_payment,note",
       requestKey: null,
     });
     return records.map((r) => ({
@@ -238,6 +242,8 @@ export const ordersApi = {
       total: numberOrZero(r.total),
       tip: numberOrZero(r.tip),
       status: String(r.status ?? ""),
+      paymentStatus: String(r.payment_status ?? ""),
+      isTermPayment: r.is_term_payment === true,
       note: String(r.note ?? ""),
     }));
   },
