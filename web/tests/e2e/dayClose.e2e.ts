@@ -46,7 +46,13 @@ const suite = browserSuite(
       registerId = (
         await root
           .collection("cash_registers")
-          .create({ name: "Front", initial_balance: 0, is_active: true, accept: ["cash", "card"] })
+          // The drawer holds its 100.00 float from the day before.
+          .create({
+            name: "Front",
+            initial_balance: 100,
+            is_active: true,
+            accept: ["cash", "card"],
+          })
       ).id;
     },
   },
@@ -127,7 +133,7 @@ describe("a day at the restaurant", () => {
     const second = await terminal(SECOND);
     const other = second.page;
 
-    // The day opens with 100.00 in the drawer.
+    // The day opens with the 100.00 the drawer holds.
     await openShiftDialog(till);
     await till.locator('[name="shift-opening-balance"]').fill("100");
     await till.getByTestId("shift-open-submit").click();
@@ -205,7 +211,7 @@ describe("a day at the restaurant", () => {
     // Not `shown`: the till logged a save its kitchen send overtook, which it wrote again.
     await till.getByTestId("reports-page").waitFor();
     await totalSales(till).getByText("20.35").waitFor();
-    // The closure opens with the shift's float, counted once: 100.00 and 10.00 of cash.
+    // The closure opens with the register's cash at the day's start: 100.00 and 10.00 of cash.
     await till.getByTestId("calculate-net").click();
     const net = till.getByTestId("net-calculation");
     await expect.poll(() => net.getByTestId("opening-cash").inputValue()).toBe("100");
