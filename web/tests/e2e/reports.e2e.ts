@@ -86,7 +86,8 @@ describe("sales report and closures", () => {
   it("shows the day's cards and trend, and two terminals save two closures", async () => {
     const page = await suite.open("/reports", '[data-testid="reports-page"]');
     await page.getByTestId("card-total-sales").getByText("20.00").waitFor();
-    await page.getByTestId("card-expected-cash").getByText("20.00").waitFor();
+    // The register's 50.00 at the day's start and the day's 20.00 of cash.
+    await page.getByTestId("card-expected-cash").getByText("70.00").waitFor();
     await page.getByTestId("products-sold").getByText("Tea").waitFor();
     await page.locator('[data-testid="sales-trend"] .recharts-line-curve').waitFor();
     await saveClosure(page);
