@@ -278,6 +278,19 @@ describe("the exercise view", () => {
     expect(restartAfter).toHaveBeenCalledWith(4000);
   });
 
+  it("says the live data stays in use when the archive cannot be opened, and restarts nothing", async () => {
+    fake.answer("restore_backup", () => {
+      throw "Backup checksum mismatch";
+    });
+    render(<ExerciseView />);
+    fireEvent.click(await screen.findByTestId("exercise-review-e1"));
+    expect((await screen.findByTestId("exercise-error")).textContent).toBe(
+      "The archived exercise could not be opened. The current data stays in use and sales go on: Backup checksum mismatch",
+    );
+    expect(restartAfter).not.toHaveBeenCalled();
+    expect(screen.getByTestId("exercise-review-e1").hasAttribute("disabled")).toBe(false);
+  });
+
   it("records no review when the data server refuses to start one", async () => {
     render(<ExerciseView />);
     const review = await screen.findByTestId("exercise-review-e1");

@@ -277,9 +277,9 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    // With the drawer printer list's three test and spooler texts, the backup's two room texts and
-    // what each clearing category deletes.
-    expect(LANGUAGES.map(settingsCount)).toEqual([1105, 1068, 1044, 867, 1105]);
+    // With the drawer printer list's three test and spooler texts, the backup's two room texts,
+    // what each clearing category deletes and the review that could not open.
+    expect(LANGUAGES.map(settingsCount)).toEqual([1106, 1069, 1045, 868, 1106]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(93);

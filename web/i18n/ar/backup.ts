@@ -121,5 +121,7 @@ export default {
     "exercise.review_btn": "استعادة للمراجعة",
     "exercise.reviewing_banner": 'مراجعة السنة المالية المؤرشفة "{{name}}" (للقراءة فقط)',
     "exercise.return_current": "العودة إلى الحالية",
+    "exercise.review_not_opened":
+      "تعذّر فتح السنة المالية المؤرشفة. تبقى البيانات الحالية قيد الاستخدام وتستمر المبيعات:",
   },
 } satisfies Namespaces;

@@ -118,5 +118,6 @@ export default {
     "exercise.review_btn": "恢复以查看",
     "exercise.reviewing_banner": "正在查看已归档的会计年度“{{name}}”（只读）",
     "exercise.return_current": "返回当前数据",
+    "exercise.review_not_opened": "无法打开已归档的会计年度。当前数据继续使用，销售照常进行：",
   },
 } satisfies Namespaces;

@@ -124,5 +124,7 @@ export default {
     "exercise.review_btn": "Restore to review",
     "exercise.reviewing_banner": 'Reviewing archived exercise "{{name}}" (read-only)',
     "exercise.return_current": "Return to current",
+    "exercise.review_not_opened":
+      "The archived exercise could not be opened. The current data stays in use and sales go on:",
   },
 } satisfies Namespaces;

@@ -128,5 +128,7 @@ export default {
     "exercise.review_btn": "Restaurar para consultar",
     "exercise.reviewing_banner": "Consultando el ejercicio archivado «{{name}}» (solo lectura)",
     "exercise.return_current": "Volver al actual",
+    "exercise.review_not_opened":
+      "No se pudo abrir el ejercicio archivado. Los datos actuales siguen en uso y las ventas continúan:",
   },
 } satisfies Namespaces;

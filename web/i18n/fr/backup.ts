@@ -129,5 +129,7 @@ export default {
     "exercise.review_btn": "Restaurer pour consulter",
     "exercise.reviewing_banner": "Consultation de l'exercice archivé « {{name}} » (lecture seule)",
     "exercise.return_current": "Revenir à l'exercice en cours",
+    "exercise.review_not_opened":
+      "L'exercice archivé n'a pas pu être ouvert. Les données actuelles restent en service et les ventes continuent :",
   },
 } satisfies Namespaces;
