@@ -90,6 +90,15 @@ class Restore : public ::testing::Test {
     return h;
   }
 
+  // A restore of the backup whose host is killed at `point`.
+  void kill_restore_at(const std::string& point) {
+    auto h = host();
+    h.at_point = [point](std::string_view reached) {
+      if (reached == point) ::_exit(0);
+    };
+    EXPECT_EXIT(restore_backup(h, qbk()), ::testing::ExitedWithCode(0), "");
+  }
+
   std::vector<std::string> steps() const {
     std::vector<std::string> out;
     for (const auto& e : events_) out.push_back(nlohmann::json::parse(e)["step"]);
@@ -350,12 +359,8 @@ TEST_F(Restore, AHostKilledAtAnyPointIsRepairedAtTheNextStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.point);
     make_backup();
-    auto h = host();
     const std::string point = c.point;
-    h.at_point = [point](std::string_view reached) {
-      if (reached == point) ::_exit(0);
-    };
-    EXPECT_EXIT(restore_backup(h, qbk()), ::testing::ExitedWithCode(0), "");
+    kill_restore_at(point);
     EXPECT_TRUE(fs::exists(root() / std::string(kRestoreJournalName)));
 
     EXPECT_TRUE(recover_interrupted_restore(root()));
@@ -373,6 +378,65 @@ TEST_F(Restore, AHostKilledAtAnyPointIsRepairedAtTheNextStart) {
     fs::remove_all(pb_data());
     fs::remove(root() / "quenzo_settings.db.pending");
     make_db(pb_data() / "data.db", {"live order"});
+  }
+}
+
+fs::path folder_named(const fs::path& root, std::string_view prefix) {
+  for (const auto& entry : fs::directory_iterator(root)) {
+    if (entry.path().filename().string().starts_with(prefix)) return entry.path();
+  }
+  return {};
+}
+
+// A recovery that cannot put the data set aside back deletes no folder, keeps its journal (no
+// data server starts) and says which folder holds what; the next start finishes it.
+TEST_F(Restore, ARecoveryThatCannotMoveAFolderDeletesNothingAndTheNextStartFinishes) {
+  const struct {
+    const char* point;
+    const char* failing;   // the folders whose rename fails at the first start
+    bool backup_in_place;  // pb_data still holds the partly restored backup after that start
+  } cases[] = {
+      {"moved_aside", "pb_data.old_", false},
+      {"unpacked", "pb_data.old_", false},
+      {"unpacked", "pb_data", true},
+  };
+  server_.reset();
+  server_comes_back_ = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.point) + ", " + c.failing);
+    make_backup();
+    const std::string point = c.point;
+    kill_restore_at(point);
+
+    test_hooks::fail_folder_renames(c.failing);
+    EXPECT_TRUE(recover_interrupted_restore(root()));
+    test_hooks::fail_folder_renames("");
+    EXPECT_TRUE(restore_unfinished(root()));
+    const fs::path old = folder_named(root(), "pb_data.old_");
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(db_names(old / "data.db"), std::vector<std::string>{"live order"});
+    EXPECT_EQ(fs::exists(pb_data()), c.backup_in_place);
+    const fs::path partial = folder_named(root(), "pb_data.partial_");
+    if (point == "unpacked") {
+      const fs::path backup = c.backup_in_place ? pb_data() : partial;
+      EXPECT_EQ(db_names(backup / "data.db"), std::vector<std::string>{"archived order"});
+    }
+    const auto note = take_restore_recovery(root());
+    EXPECT_EQ(note.value("outcome", ""), "failed");
+    const std::string message = note.value("message", "");
+    EXPECT_NE(message.find(old.string() + " holds the data as it was before the restore"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Nothing was deleted and the data server was not started"),
+              std::string::npos)
+        << message;
+
+    EXPECT_TRUE(recover_interrupted_restore(root()));
+    EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"live order"});
+    EXPECT_FALSE(restore_unfinished(root()));
+    EXPECT_FALSE(has_old_folder(root()));
+    EXPECT_TRUE(folder_named(root(), "pb_data.partial_").empty());
+    EXPECT_EQ(take_restore_recovery(root()).value("outcome", ""), "rolled_back");
   }
 }
 

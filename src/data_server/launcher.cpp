@@ -14,6 +14,7 @@
 #include <mutex>
 #include <thread>
 
+#include "src/backup/restore_journal.h"
 #include "src/core/log.h"
 #include "src/data_root/paths.h"
 #include "src/data_root/platform_facts.h"
@@ -300,6 +301,14 @@ LaunchContext app_launch_context(AppState& state) {
 
 void launch(const LaunchContext& context) {
   log_info(kTarget, "[PocketBase] launch() called (Desktop)");
+  if (backup::restore_unfinished(context.data_root)) {
+    // Served now, an empty or half-restored pb_data would take the day's sales, and the next
+    // recovery would have to choose between them and the data set aside.
+    log_error(kTarget,
+              "[PB] A restore is unfinished (restore_journal.json is in the data root): the data "
+              "server is not started. The backup screen says which folder holds what.");
+    return;
+  }
   const auto data_folder = context.data_root / "pb_data";
   std::error_code ec;
   std::filesystem::create_directories(data_folder, ec);

@@ -40,7 +40,8 @@ std::string quoted_name_list(const std::vector<std::string>& names);
 // root and superuser settings.
 LaunchContext app_launch_context(AppState& state);
 
-// Logs the folders and starts the launch sequence on its own thread; returns at once.
+// Logs the folders and starts the launch sequence on its own thread; returns at once. Nothing
+// starts while a restore's journal is in the data root.
 void launch(const LaunchContext& context);
 
 // Terminates this host's server, then waits up to 3000 ms for the port to close.

@@ -134,6 +134,18 @@ TEST_F(LauncherTest, SomethingAlreadyServingSkipsTheLaunch) {
   EXPECT_FALSE(has_child());
 }
 
+TEST_F(LauncherTest, NothingStartsWhileARestoreIsUnfinished) {
+  std::filesystem::create_directories(root_ / "data");
+  std::ofstream(root_ / "data" / "restore_journal.json") << R"({"stage":"replacing"})";
+  LogCapture log;
+  launch(context_);
+  wait_for_launch_steps();
+  EXPECT_TRUE(log.contains("[ERROR] [PB] A restore is unfinished"));
+  EXPECT_FALSE(log.contains("Step 1/3"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "data" / "pb_data"));
+  EXPECT_FALSE(has_child());
+}
+
 TEST_F(LauncherTest, MissingProgramEndsAtTheServeStep) {
   context_.program_dir = root_ / "nowhere";
   LogCapture log;
