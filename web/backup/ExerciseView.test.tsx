@@ -16,6 +16,7 @@ vi.mock("./confirmFields", async (importOriginal) =>
 );
 
 const { ExerciseView } = await import("./ExerciseView");
+const { useAutoBackupStore } = await import("./autoBackupStore");
 const { restartAfter } = await import("./confirmFields");
 
 const CREATED_AT = "2026-01-02T03:04:05.678Z";
@@ -44,7 +45,8 @@ beforeEach(() => {
   desktopHost.inHost = true;
   vi.mocked(restartAfter).mockClear();
   preflight = { ok: true, heldOrders: 0, openSessions: 0 };
-  useSettingsStore.setState({ defaultBackupFolder: "/media/usb", settingsLoaded: true });
+  useSettingsStore.setState({ settingsLoaded: true });
+  useAutoBackupStore.setState({ enabled: true, folder: "/media/usb", loaded: true });
   useUserStore.setState({
     currentUser: testMember({ permissions: ["settings.exercise.manage"] }),
   });

@@ -278,8 +278,10 @@ describe("shell dictionaries", () => {
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
     // With the drawer printer list's three test and spooler texts, the backup's two room texts,
-    // what each clearing category deletes and the review that could not open.
-    expect(LANGUAGES.map(settingsCount)).toEqual([1106, 1069, 1045, 868, 1106]);
+    // what each clearing category deletes, the review that could not open, the exit backup kept
+    // aside by a restore, the dashboard's backup notices (in place of the start's two toasts) and
+    // a refused automatic-backup change.
+    expect(LANGUAGES.map(settingsCount)).toEqual([1113, 1076, 1052, 875, 1113]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(93);
