@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "src/backup/auto_backup.h"
 #include "src/backup/data_copy.h"
 #include "src/backup/disk_room.h"
 #include "src/backup/operation_lock.h"
@@ -155,6 +156,29 @@ TEST_F(Restore, ReplacesTheDataAndStagesTheSettings) {
   apply_pending_settings(root());
   EXPECT_EQ(db_names(root() / "quenzo_settings.db"), std::vector<std::string>{"archived printer"});
   EXPECT_FALSE(fs::exists(root() / "quenzo_settings.db.pending"));
+}
+
+// The last exit backup holds the data as it was: the restored data's next exit backup must not
+// replace it, so the restore keeps it under a name of its own and says where; a failed restore
+// leaves it in place.
+TEST_F(Restore, KeepsTheLastExitBackupAsideAndNamesIt) {
+  const fs::path folder = dir_.path() / "exit-backups";
+  ASSERT_FALSE(write_auto_backup_config(root(), {true, folder.string()}));
+  write_text(folder / std::string(kExitBackupName), "the data at the last close");
+
+  make_backup({{"../escape.txt", "x"}});
+  ASSERT_TRUE(std::holds_alternative<std::string>(restore_backup(host(), qbk())));
+  EXPECT_TRUE(fs::exists(folder / std::string(kExitBackupName)));
+
+  make_backup();
+  auto outcome = restore_backup(host(), qbk());
+  ASSERT_TRUE(std::holds_alternative<RestoreResult>(outcome)) << std::get<std::string>(outcome);
+  const auto reply = restore_result_json(std::get<RestoreResult>(outcome));
+  const fs::path kept = reply["kept_backup"].get<std::string>();
+  EXPECT_EQ(kept.parent_path(), folder);
+  EXPECT_TRUE(kept.filename().string().starts_with("quenzo-autobackup-before-restore-"));
+  EXPECT_EQ(read_text(kept), "the data at the last close");
+  EXPECT_FALSE(fs::exists(folder / std::string(kExitBackupName)));
 }
 
 TEST_F(Restore, AnEscapingEntryRollsBack) {
