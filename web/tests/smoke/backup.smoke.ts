@@ -1,13 +1,15 @@
 // The real program's backup commands called from its page on a server terminal: a backup of
 // the data server's data written and validated; restores refused without a member's PIN grant or
 // outside the backup folders, one restored with its seven stages and a damaged one rolled back;
-// and the exit backup written when the window is closed.
+// a review whose archive fails its check leaving the live data writable; the last exit backup
+// kept restorable by a restore; and the exit backup written when the window is closed.
 import { execFileSync } from "node:child_process";
 import {
   copyFileSync,
   existsSync,
   mkdirSync,
   mkdtempSync,
+  readdirSync,
   readFileSync,
   writeFileSync,
 } from "node:fs";
@@ -230,7 +232,31 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     expect(existsSync(join(app.home, "data", "escape.txt"))).toBe(false);
   });
 
-  it("writes quenzo-autobackup.qbk when the window is closed", async () => {
+  it("leaves the live data writable when a review's archive fails its check", async () => {
+    const returnPoint = join(app.home, "usb", "evening.qbk");
+    expect(
+      (
+        await invoke("set_review_state", {
+          reviewing: true,
+          exerciseName: "2025",
+          returnQbkPath: returnPoint,
+        })
+      ).error,
+    ).toBeUndefined();
+    // A pulled stick's half-written archive, in the data root's backups folder.
+    const broken = join(app.home, "data", "backups", "archive-2025.qbk");
+    writeFileSync(broken, "PK\x03\x04 half an archive");
+    await grantRestore();
+    steps.length = 0;
+    expect((await invoke("restore_backup", { qbkPath: broken })).error).toBeTruthy();
+    expect(steps).toEqual(["validating"]);
+    // No review is left behind, and a sale's write still goes through.
+    expect(await invoke("get_review_state")).toEqual({ ok: null });
+    await api("PATCH", `/api/collections/smoke_items/records/${itemId}`, { title: "still live" });
+    expect(await itemTitle()).toBe("still live");
+  });
+
+  it("keeps the last exit backup restorable after a restore", async () => {
     const folder = join(app.home, "auto");
     mkdirSync(folder);
     writeFileSync(answersFile, JSON.stringify([folder]));
@@ -238,6 +264,22 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     expect(
       (await invoke("set_auto_backup_config", { enabled: true, folder })).error,
     ).toBeUndefined();
+    // The exit backup of the data as it was at the last close.
+    copyFileSync(join(app.home, "usb", "evening.qbk"), join(folder, "quenzo-autobackup.qbk"));
+    await grantRestore();
+    const restored = await invoke("restore_backup", {
+      qbkPath: join(app.home, "usb", "evening.qbk"),
+    });
+    expect(restored.error).toBeUndefined();
+    const kept = (restored.ok as { kept_backup: string }).kept_backup;
+    expect(kept).toMatch(/\/auto\/quenzo-autobackup-before-restore-\d+\.qbk$/);
+    expect((await invoke("validate_backup", { qbkPath: kept })).error).toBeUndefined();
+    expect(existsSync(join(folder, "quenzo-autobackup.qbk"))).toBe(false);
+    await signInAsSuperuser();
+  });
+
+  it("writes quenzo-autobackup.qbk when the window is closed", async () => {
+    const folder = join(app.home, "auto");
     const env = { ...process.env, DISPLAY: display };
     const xdotool = (...args: string[]) =>
       execFileSync("xdotool", args, { env, stdio: ["ignore", "pipe", "ignore"] }).toString();
@@ -268,5 +310,13 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     );
     expect(outcome).toEqual({ status: "ok", error: "", file: "quenzo-autobackup.qbk" });
     expect(existsSync(join(folder, "quenzo-autobackup.qbk"))).toBe(true);
+    // The restored data's exit backup did not replace the one kept before the restore.
+    const kept = readdirSync(folder).filter((name) =>
+      name.startsWith("quenzo-autobackup-before-restore-"),
+    );
+    expect(kept).toHaveLength(1);
+    expect(readFileSync(join(folder, kept[0]))).toEqual(
+      readFileSync(join(app.home, "usb", "evening.qbk")),
+    );
   });
 });
