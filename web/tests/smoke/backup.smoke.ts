@@ -17,7 +17,14 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { RESTORE_STEPS } from "../../backup/backupApi";
-import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
+import {
+  closeAndConfirmExit,
+  freePort,
+  startDisplay,
+  startQuenzo,
+  waitFor,
+  type RunningApp,
+} from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
 
@@ -280,31 +287,7 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
 
   it("writes quenzo-autobackup.qbk when the window is closed", async () => {
     const folder = join(app.home, "auto");
-    const env = { ...process.env, DISPLAY: display };
-    const xdotool = (...args: string[]) =>
-      execFileSync("xdotool", args, { env, stdio: ["ignore", "pipe", "ignore"] }).toString();
-    const hasBox = () => {
-      try {
-        return xdotool("search", "--name", "^Confirm Exit$").trim() !== "";
-      } catch {
-        return false;
-      }
-    };
-    const exited = new Promise<number | null>((resolve) => app.process.once("exit", resolve));
-    // Alt+F4 is the window manager's close; it is asked again until the exit box shows.
-    await waitFor("the exit box", async () => {
-      if (hasBox()) return true;
-      xdotool("search", "--name", "^Quenzo POS$", "windowactivate", "--sync");
-      xdotool("key", "alt+F4");
-      await new Promise((r) => setTimeout(r, 500));
-      return hasBox() || undefined;
-    });
-    try {
-      xdotool("search", "--name", "^Confirm Exit$", "windowactivate", "--sync", "key", "Return");
-    } catch {
-      // The box may close before xdotool is done with it.
-    }
-    expect(await exited).toBe(0);
+    expect(await closeAndConfirmExit(app)).toBe(0);
     const outcome = JSON.parse(
       readFileSync(join(app.home, "data", "auto_backup_last.json"), "utf8"),
     );
