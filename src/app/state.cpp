@@ -3,6 +3,7 @@
 namespace quenzo {
 
 void stop_child_process(ChildProcess& child) {
+  child.stops.fetch_add(1);
   std::unique_ptr<ChildHandle> taken;
   {
     std::lock_guard lock(child.mutex);

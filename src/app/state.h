@@ -2,6 +2,7 @@
 // The shared state objects of the running host. Each is created once at start, lives until the
 // process ends and is guarded by its own lock; no code holds two of these locks at once.
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -25,6 +26,11 @@ class ChildHandle {
 struct ChildProcess {
   std::mutex mutex;
   std::unique_ptr<ChildHandle> handle;
+  // Bumped by every stop the host makes (a restore, the exit): a restart planned before it is
+  // dropped.
+  std::atomic<std::uint64_t> stops{0};
+  // Sends the event data-server-status; set by the bridge before the first launch, never changed.
+  std::function<void(const nlohmann::json& status)> emit_status;
 };
 
 // true on the server terminal.

@@ -98,8 +98,20 @@ void add_restore_guards(RestoreHost& restore, const std::filesystem::path& qbk,
       log_warn(kTarget, "[review] could not lift the read-only switch: " + *error);
     return std::nullopt;
   };
-  restore.on_server_back = [access, reviewing, returning](bool restored) {
+  restore.on_server_back = [access, reviewing, returning,
+                            data_root = restore.data_root](bool restored) {
     if (!reviewing || (returning && restored)) return;
+    if (!restored && !review_opened(data_root)) {
+      // The archive never replaced the live data: the sales go on and the exit backups with
+      // them, so no record of a review is left to make anything read-only.
+      clear_review_state(data_root);
+      log_warn(kTarget, "[review] the archive could not be opened; the live data stays in use");
+      return;
+    }
+    if (restored) {
+      if (auto error = mark_review_opened(data_root))
+        log_error(kTarget, "[review] could not record the opened archive: " + *error);
+    }
     auto waiting = access;
     waiting.health_wait_seconds = std::max<std::uint64_t>(access.health_wait_seconds, 40);
     if (auto error = set_server_review_mode(waiting, true))

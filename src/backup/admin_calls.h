@@ -37,7 +37,9 @@ std::optional<std::string> set_server_review_mode(const AdminAccess& access, boo
 // The restore of `qbk` asks the data server for a member's grant first. A review's return to
 // the live data has no PIN step (the banner's button), so it goes without one, but only for the
 // recorded return point lying in a backup folder. The review's read-only switch is lifted before
-// that return and set again whenever the server comes back with archived data.
+// that return and set again whenever the server comes back with archived data. A review whose
+// archive was never put in place (its restore failed or rolled back) is removed: the live data
+// stays writable.
 void add_restore_guards(RestoreHost& restore, const std::filesystem::path& qbk,
                         const AdminAccess& access);
 

@@ -76,21 +76,46 @@ TEST_F(AdminCalls, RestoreGuardsFollowTheReview) {
   const struct {
     const char* name;
     std::optional<fs::path> return_point;  // nothing: no review
+    bool opened;                           // the archive is already in place
     fs::path restored;
-    Calls before;         // calls made by authorize
-    Calls after_success;  // then by on_server_back(true)
-    Calls after_failure;  // or by on_server_back(false)
+    Calls before;          // calls made by authorize
+    Calls after_success;   // then by on_server_back(true)
+    Calls after_failure;   // or by on_server_back(false)
+    bool kept_on_failure;  // the review record is still there after the failure
   } cases[] = {
-      {"no review", std::nullopt, in_backups, {consume}, {}, {}},
-      {"into a review", in_backups, root / "backups" / "archive-2025.qbk", {consume}, {on}, {on}},
-      {"return", in_backups, in_backups, {off}, {}, {on}},
-      {"return point outside the backup folders", elsewhere, elsewhere, {consume}, {on}, {on}},
+      {"no review", std::nullopt, false, in_backups, {consume}, {}, {}, false},
+      // The live data is still in place after a failed opening: nothing turns read-only.
+      {"into a review",
+       in_backups,
+       false,
+       root / "backups" / "archive-2025.qbk",
+       {consume},
+       {on},
+       {},
+       false},
+      {"another backup during a review",
+       in_backups,
+       true,
+       root / "backups" / "other.qbk",
+       {consume},
+       {on},
+       {on},
+       true},
+      {"return", in_backups, true, in_backups, {off}, {}, {on}, true},
+      {"return point outside the backup folders",
+       elsewhere,
+       true,
+       elsewhere,
+       {consume},
+       {on},
+       {on},
+       true},
   };
   for (const auto& c : cases) {
     for (const bool restored : {true, false}) {
       clear_review_state(root);
       if (c.return_point) {
-        ASSERT_FALSE(set_review_state(root, {true, "2025", c.return_point->string()}));
+        ASSERT_FALSE(set_review_state(root, {true, "2025", c.return_point->string(), c.opened}));
       }
       StandInServer server(root / "pb_data");
       set_data_server_port_for_tests(server.port());
@@ -103,9 +128,38 @@ TEST_F(AdminCalls, RestoreGuardsFollowTheReview) {
       Calls expected = c.before;
       for (const auto& call : restored ? c.after_success : c.after_failure)
         expected.push_back(call);
-      EXPECT_EQ(server.admin_calls(), expected) << c.name << (restored ? ", restored" : ", failed");
+      const std::string label = std::string(c.name) + (restored ? ", restored" : ", failed");
+      EXPECT_EQ(server.admin_calls(), expected) << label;
+      if (!c.return_point) continue;
+      const bool kept = restored || c.kept_on_failure;
+      EXPECT_EQ(get_review_state(root).is_null(), !kept) << label;
+      if (kept && restored && c.restored != *c.return_point) {
+        EXPECT_TRUE(review_opened(root));
+      }
     }
   }
+}
+
+TEST_F(AdminCalls, AReviewWhoseArchiveFailsItsCheckLeavesTheLiveDataWritable) {
+  const fs::path root = dir_.path();
+  const fs::path archive = root / "backups" / "archive-2025.qbk";
+  testing::write_text(archive, "not an archive: a pulled stick's half-written file");
+  ASSERT_FALSE(set_review_state(root, {true, "2025", (root / "backups" / "return.qbk").string()}));
+  StandInServer server(root / "pb_data");
+  set_data_server_port_for_tests(server.port());
+  RestoreHost restore;
+  restore.data_root = root;
+  restore.port = server.port();
+  restore.emit_progress = [](const nlohmann::ordered_json&) {};
+  restore.stop_server = [] { FAIL() << "the live server was stopped"; };
+  add_restore_guards(restore, archive, access());
+
+  const auto outcome = restore_backup(restore, archive);
+  ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
+  // Only the grant was used: no read-only switch, no review record left for the exit backup.
+  EXPECT_EQ(server.admin_calls(), std::vector<std::string>{"consume tok-123"});
+  EXPECT_TRUE(get_review_state(root).is_null());
+  EXPECT_FALSE(fs::exists(root / "exercise_review.json"));
 }
 
 TEST_F(AdminCalls, ALaunchDuringAReviewMakesTheDataReadOnly) {

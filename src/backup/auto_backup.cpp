@@ -9,6 +9,7 @@
 
 #include "src/backup/operation_lock.h"
 #include "src/backup/qbk_archive.h"
+#include "src/backup/restore_journal.h"
 #include "src/backup/review_state.h"
 #include "src/core/atomic_file.h"
 #include "src/core/http_clients.h"
@@ -23,6 +24,7 @@ namespace {
 constexpr const char* kTarget = "app_lib::backup";
 constexpr const char* kConfigFile = "auto_backup.json";
 constexpr const char* kResultFile = "auto_backup_last.json";
+constexpr std::string_view kServerNotRespondingText = "PocketBase is not responding.";
 
 std::atomic<bool> g_exit_started{false};
 
@@ -102,6 +104,57 @@ nlohmann::ordered_json take_auto_backup_result(const fs::path& data_root) {
   return record;
 }
 
+std::string exit_backup_failure_code(std::string_view error) {
+  if (error.starts_with("Not enough free disk space")) return "no_room";
+  if (error == kNoBackupFolderText) return "no_backup_folder";
+  if (error == kServerNotRespondingText) return "data_server_down";
+  return "failed";
+}
+
+nlohmann::ordered_json backup_notices(const fs::path& data_root) {
+  nlohmann::ordered_json notices;
+  notices["auto_backup"] = nullptr;
+  const auto value = read_json_file(data_root / kResultFile);
+  if (value && value->is_object() && value->contains("status") && (*value)["status"].is_string() &&
+      (*value)["status"] != "ok") {
+    auto text = [&](const char* key) {
+      const auto it = value->find(key);
+      return it != value->end() && it->is_string() ? it->get<std::string>() : std::string();
+    };
+    nlohmann::ordered_json last;
+    last["status"] = text("status");
+    last["error"] = text("error");
+    last["file"] = text("file");
+    last["code"] = last["status"] == "error" ? exit_backup_failure_code(text("error")) : "";
+    notices["auto_backup"] = last;
+  }
+  notices["restore_recovery"] = read_restore_recovery(data_root);
+  return notices;
+}
+
+void forget_backup_notices(const fs::path& data_root) {
+  std::error_code ignored;
+  fs::remove(data_root / kResultFile, ignored);
+  fs::remove(data_root / std::string(kRestoreRecoveryName), ignored);
+}
+
+std::optional<fs::path> keep_exit_backup_aside(const fs::path& data_root, long long stamp) {
+  const AutoBackupConfig config = read_auto_backup_config(data_root);
+  if (blank(config.folder)) return std::nullopt;
+  const fs::path last = fs::path(config.folder) / std::string(kExitBackupName);
+  std::error_code ec;
+  if (!fs::is_regular_file(last, ec)) return std::nullopt;
+  const fs::path kept =
+      fs::path(config.folder) / fmt::format("quenzo-autobackup-before-restore-{}.qbk", stamp);
+  fs::rename(last, kept, ec);
+  if (ec) {
+    log_error(kTarget, "[auto-backup] could not keep the last exit backup aside: " + ec.message());
+    return std::nullopt;
+  }
+  log_info(kTarget, "[auto-backup] the last exit backup is kept as " + kept.string());
+  return kept;
+}
+
 std::variant<Manifest, std::string> take_exit_backup(const ExitBackupSettings& settings) {
   // A restore in progress finishes first: it may be about to start the server again.
   const auto lock = wait_operation_lock();
@@ -110,7 +163,7 @@ std::variant<Manifest, std::string> take_exit_backup(const ExitBackupSettings& s
   if (auto* error = std::get_if<std::string>(&built)) return *error;
   auto& client = std::get<HttpClient>(built);
   if (!wait_pocketbase_health(client, settings.health_wait_seconds)) {
-    return std::string("PocketBase is not responding.");
+    return std::string(kServerNotRespondingText);
   }
   auto login = superuser_login(client, settings.credentials, settings.data_root / "pb_data");
   if (login.index() == 1) return std::get<1>(login);

@@ -36,6 +36,24 @@ void write_auto_backup_result(const std::filesystem::path& data_root, const std:
 // The last outcome (status, error, file) once: the file is deleted whatever it held.
 nlohmann::ordered_json take_auto_backup_result(const std::filesystem::path& data_root);
 
+// After a restore: the last exit backup (the data as it was at the last close) is renamed to
+// quenzo-autobackup-before-restore-{stamp}.qbk in its folder, so the next exit backup, of the
+// restored data, never replaces it. Answers the new path; nothing when there was none (or the
+// rename failed, logged).
+std::optional<std::filesystem::path> keep_exit_backup_aside(const std::filesystem::path& data_root,
+                                                            long long stamp);
+
+// The reason of a failed exit backup as a code the pages put in the owner's language:
+// "no_room", "no_backup_folder", "data_server_down" or "failed".
+std::string exit_backup_failure_code(std::string_view error);
+
+// What stays told on the dashboard until a member who manages backups has seen it: the last exit
+// backup when it failed or was skipped (status, error, file, code), and the note of the last
+// restore recovery; each null when there is none.
+nlohmann::ordered_json backup_notices(const std::filesystem::path& data_root);
+// Seen: both are forgotten.
+void forget_backup_notices(const std::filesystem::path& data_root);
+
 struct ExitBackupSettings {
   std::filesystem::path data_root;
   std::string folder;

@@ -54,6 +54,46 @@ TEST(AutoBackupConfig, ReadsDefaultsForAnythingButTheRightShape) {
   EXPECT_EQ(error->rfind("write auto_backup: ", 0), 0u);
 }
 
+// A failed or skipped exit backup and the recovery's note stay until they are seen, each with
+// the reason's code for the owner's language.
+TEST(BackupNotices, StayUntilSeen) {
+  TempDir dir;
+  EXPECT_EQ(backup_notices(dir.path()).dump(), R"({"auto_backup":null,"restore_recovery":null})");
+  const struct {
+    const char* status;
+    std::string error;
+    const char* code;
+  } cases[] = {
+      {"error",
+       "Not enough free disk space for the backup file: about 61 KB are needed (55 KB for it and "
+       "a margin of 6 KB) and 40 KB are free.",
+       "no_room"},
+      {"error", std::string(kNoBackupFolderText), "no_backup_folder"},
+      {"error", "PocketBase is not responding.", "data_server_down"},
+      {"error", "backup prepare returned HTTP 500 Internal Server Error", "failed"},
+      {"skipped_no_folder", "", ""},
+  };
+  for (const auto& c : cases) {
+    write_auto_backup_result(dir.path(), c.status, c.error, "");
+    for (int look = 0; look < 2; ++look) {
+      const auto notices = backup_notices(dir.path());
+      EXPECT_EQ(notices["auto_backup"]["status"], c.status) << c.error;
+      EXPECT_EQ(notices["auto_backup"]["error"], c.error);
+      EXPECT_EQ(notices["auto_backup"]["code"], c.code) << c.error;
+    }
+  }
+  write_text(dir.path() / "restore_recovery.json",
+             R"({"outcome":"failed","message":"pb_data.old_1 holds the data"})");
+  EXPECT_EQ(backup_notices(dir.path())["restore_recovery"].dump(),
+            R"({"outcome":"failed","message":"pb_data.old_1 holds the data"})");
+  forget_backup_notices(dir.path());
+  EXPECT_EQ(backup_notices(dir.path()).dump(), R"({"auto_backup":null,"restore_recovery":null})");
+
+  // A backup that went well is nothing to tell.
+  write_auto_backup_result(dir.path(), "ok", "", "quenzo-autobackup.qbk");
+  EXPECT_TRUE(backup_notices(dir.path())["auto_backup"].is_null());
+}
+
 TEST(AutoBackupResult, IsTakenOnceAndADamagedFileDoesNotComeBack) {
   TempDir dir;
   write_auto_backup_result(dir.path(), "error", "PocketBase is not responding.", "");

@@ -207,8 +207,12 @@ fs::path temp_snapshot_path() {
          fmt::format("quenzo_settings_snapshot_{}_{}.db", ::getpid(), ++counter);
 }
 
+std::atomic<bool> g_separate_disks{false};
+
 // The device of `path`, or of its nearest existing parent.
 std::optional<dev_t> disk_of(fs::path path) {
+  if (g_separate_disks && path.string().find("/backup-stick") != std::string::npos)
+    return dev_t(~0U);
   struct stat info {};
   while (::stat(path.c_str(), &info) != 0) {
     if (!path.has_parent_path() || path.parent_path() == path) return std::nullopt;
@@ -219,6 +223,27 @@ std::optional<dev_t> disk_of(fs::path path) {
 
 }  // namespace
 
+namespace {
+std::uint64_t backup_file_estimate(const fs::path& data_root) {
+  const fs::path pb_data = data_root / "pb_data";
+  std::error_code ec;
+  std::uint64_t settings = fs::file_size(data_root / std::string(kSettingsDbName), ec);
+  if (ec) settings = 0;
+  // The newest archive the data server wrote is what the next one will about weigh.
+  std::optional<std::pair<fs::file_time_type, std::uint64_t>> newest;
+  for (const auto& entry :
+       fs::directory_iterator(pb_data / std::string(kServerBackupsFolder), ec)) {
+    std::error_code entry_ec;
+    if (!entry.is_regular_file(entry_ec) || entry.path().extension() != ".zip") continue;
+    const auto when = entry.last_write_time(entry_ec);
+    const auto size = entry.file_size(entry_ec);
+    if (!entry_ec && (!newest || when > newest->first)) newest = {when, size};
+  }
+  if (newest) return newest->second + settings;
+  return tree_size(pb_data, kServerBackupsFolder) + settings;
+}
+}  // namespace
+
 std::optional<BackupRoomShortfall> backup_room_shortfall(const fs::path& data_root,
                                                          const fs::path& target_folder) {
   const fs::path pb_data = data_root / "pb_data";
@@ -226,15 +251,19 @@ std::optional<BackupRoomShortfall> backup_room_shortfall(const fs::path& data_ro
   std::uint64_t size = tree_size(pb_data, kServerBackupsFolder);
   const auto settings_size = fs::file_size(data_root / std::string(kSettingsDbName), ec);
   if (!ec) size += settings_size;
+  const std::uint64_t backup_file = backup_file_estimate(data_root);
   const fs::path server_archives = pb_data / std::string(kServerBackupsFolder);
   auto on = [](BackupDisk disk, std::optional<RoomShortfall> room) {
     return room ? std::optional(BackupRoomShortfall{disk, *room}) : std::nullopt;
   };
+  // The server's archive may take as much as the data; the file made of it, about what the last
+  // archive took. Only the data's disk keeps the fixed floor for the sales.
   const auto data_disk = disk_of(server_archives);
   if (data_disk && data_disk == disk_of(target_folder))
-    return on(BackupDisk::BackupFolder, room_shortfall(target_folder, 2 * size));
+    return on(BackupDisk::BackupFolder, room_shortfall(target_folder, size + backup_file));
   if (auto data = on(BackupDisk::Data, room_shortfall(server_archives, size))) return data;
-  return on(BackupDisk::BackupFolder, room_shortfall(target_folder, size));
+  return on(BackupDisk::BackupFolder,
+            room_shortfall(target_folder, backup_file, Margin::InProportion));
 }
 
 std::optional<std::string> check_backup_room(const fs::path& data_root,
@@ -356,7 +385,12 @@ std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& requ
   if (total >= kZipEntryLimit) {
     return std::string("The backup would reach 4 GiB, which a backup file cannot hold.");
   }
-  if (auto no_room = check_room(request.target_folder, total, "the backup file")) return *no_room;
+  const auto data_disk = disk_of(request.data_root);
+  const Margin margin = data_disk && data_disk == disk_of(request.target_folder)
+                            ? Margin::DataDisk
+                            : Margin::InProportion;
+  if (auto no_room = check_room(request.target_folder, total, "the backup file", margin))
+    return *no_room;
 
   // libzip writes into a temporary file beside `out` and renames it at close, so a failed
   // write never leaves a half file, and a previous backup of the same name stays until then.
@@ -586,5 +620,9 @@ std::optional<std::string> unpack_database_archive(const fs::path& zip, const fs
     left -= size_ec ? 0 : std::min(left, size);
   }
 }
+
+namespace test_hooks {
+void pretend_stick_disk(bool separate) { g_separate_disks = separate; }
+}  // namespace test_hooks
 
 }  // namespace quenzo::backup

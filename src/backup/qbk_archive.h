@@ -50,8 +50,9 @@ struct BackupRoomShortfall {
 };
 
 // Before the data server is asked for its archive: the archive (about the data's size, in
-// pb_data/backups) and the backup file made of it (as much again, in `target_folder`) must both
-// fit with check_room's margin, twice the size where they share a disk.
+// pb_data/backups, with the data disk's floor) and the backup file made of it (about the size of
+// the server's newest archive, or of the data when there is none, with a margin in proportion)
+// must both fit; where they share a disk, both with the floor.
 std::optional<BackupRoomShortfall> backup_room_shortfall(
     const std::filesystem::path& data_root, const std::filesystem::path& target_folder);
 // The same as the failure text.
@@ -100,5 +101,10 @@ void prune_server_archives(const std::filesystem::path& backups,
 
 // Regular files under pb_data/storage at any depth, links not followed.
 std::uint64_t count_storage_files(const std::filesystem::path& storage);
+
+namespace test_hooks {
+// Makes every folder whose path holds "/backup-stick" lie on a disk of its own, as a stick does.
+void pretend_stick_disk(bool separate);
+}  // namespace test_hooks
 
 }  // namespace quenzo::backup

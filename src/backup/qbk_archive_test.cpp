@@ -264,6 +264,58 @@ TEST_F(QbkArchive, KeepsTheNewestServerArchivesAndChecksTheRoomFirst) {
                                             "notes.txt"}));
 }
 
+// A 55 KB backup onto a small stick with 18 MB free: the stick is asked for the file and a
+// tenth more, not for the data disk's floor; the data's own disk keeps the floor.
+TEST(BackupRoom, ASmallBackupFitsASmallStick) {
+  TempDir dir;
+  const fs::path root = dir.path() / "data";
+  const fs::path stick = dir.path() / "backup-stick";
+  fs::create_directories(stick);
+  // Data of 200 KB whose last archive took 55 KB.
+  write_text(root / "pb_data" / "data.db", std::string(200 << 10, 'd'));
+  write_text(root / "pb_data" / "backups" / "pb_0.zip", std::string(55 << 10, 'z'));
+  test_hooks::pretend_stick_disk(true);
+  test_hooks::pretend_free_bytes_under("/backup-stick", 18 << 20);
+  EXPECT_EQ(check_backup_room(root, stick), std::nullopt);
+
+  // 40 KB free is too little, and the note says for what and with which margin.
+  test_hooks::pretend_free_bytes_under("/backup-stick", 40 << 10);
+  const auto shortfall = backup_room_shortfall(root, stick);
+  ASSERT_TRUE(shortfall);
+  EXPECT_EQ(shortfall->disk, BackupDisk::BackupFolder);
+  EXPECT_EQ(shortfall->room.bytes, 55u << 10);
+  EXPECT_EQ(shortfall->room.needed, (55u << 10) + (55u << 10) / 10);
+  EXPECT_EQ(check_backup_room(root, stick),
+            "Not enough free disk space for the backup file: about 61 KB are needed (55 KB for it "
+            "and a margin of 6 KB) and 40 KB are free.");
+
+  // The file wrapped: its measured size is checked again at the write.
+  test_hooks::pretend_free_bytes_under("/backup-stick", 18 << 20);
+  make_zip(root / "pb_data" / "backups" / "pb_1.zip", {{"data.db", std::string(55 << 10, 'r')}});
+  ArchiveRequest request;
+  request.data_root = root;
+  request.target_folder = stick;
+  request.out_name = "quenzo-autobackup";
+  request.backup_file = "pb_1.zip";
+  request.created_at = "2026-03-01 10:00:00.000Z";
+  request.pb_version = "0.22.0";
+  request.counts = nlohmann::json::object();
+  request.app_version = "2.0.1";
+  const auto written = write_qbk_archive(request);
+  EXPECT_TRUE(std::holds_alternative<Manifest>(written)) << std::get<std::string>(written);
+
+  // The data's disk keeps its floor of 64 MB.
+  test_hooks::pretend_free_bytes_under("/backup-stick", 18 << 20);
+  test_hooks::pretend_free_bytes(18 << 20);
+  const auto data = backup_room_shortfall(root, stick);
+  test_hooks::pretend_free_bytes(std::nullopt);
+  test_hooks::pretend_free_bytes_under("", 0);
+  test_hooks::pretend_stick_disk(false);
+  ASSERT_TRUE(data);
+  EXPECT_EQ(data->disk, BackupDisk::Data);
+  EXPECT_GE(data->room.needed, 64u << 20);
+}
+
 TEST(OpenAndCheckArchive, AnswersTheTextOfTheFirstFailedCheck) {
   TempDir dir;
   const std::string database = "PK-the-data-server-archive";

@@ -14,6 +14,7 @@
 #include <cstring>
 #include <thread>
 
+#include "src/backup/auto_backup.h"
 #include "src/backup/data_copy.h"
 #include "src/backup/disk_room.h"
 #include "src/backup/operation_lock.h"
@@ -214,6 +215,7 @@ nlohmann::ordered_json restore_result_json(const RestoreResult& result) {
   reply["ok"] = true;
   reply["manifest"] = manifest_record(result.manifest);
   reply["warnings"] = result.warnings;
+  reply["kept_backup"] = result.kept_backup;
   return reply;
 }
 
@@ -271,7 +273,7 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
     server_back(false);
     return *error;
   }
-  RestoreResult result{std::get<Manifest>(std::move(checked)), {}};
+  RestoreResult result{std::get<Manifest>(std::move(checked)), {}, {}};
 
   host.emit_progress(backup_progress(2, "safety_snapshot"));
   std::error_code ec;
@@ -341,6 +343,9 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
   }
 
   host.emit_progress(backup_progress(7, "finalizing"));
+  // The way back to the data as it was: the restored data's first exit backup must not replace it.
+  if (auto kept = keep_exit_backup_aside(host.data_root, stamp))
+    result.kept_backup = kept->string();
   host.launch_server();
   if (!wait_port_open(host.port, host.ready_wait)) {
     result.warnings.push_back(

@@ -49,9 +49,11 @@ struct RestoreHost {
 struct RestoreResult {
   Manifest manifest;
   std::vector<std::string> warnings;
+  // The last exit backup of the data as it was, kept under a name of its own; empty: none.
+  std::string kept_backup;
 };
 
-// ok, manifest (file_name set), warnings.
+// ok, manifest (file_name set), warnings, kept_backup.
 nlohmann::ordered_json restore_result_json(const RestoreResult& result);
 
 // Runs the seven stages; a second restore (or a backup) running in this process is refused.

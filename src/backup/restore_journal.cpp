@@ -1,9 +1,11 @@
 #include "src/backup/restore_journal.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <unistd.h>
 
 #include <fstream>
+#include <mutex>
 #include <sstream>
 
 #include "src/backup/data_copy.h"
@@ -65,6 +67,25 @@ void note_recovery(const fs::path& data_root, std::string_view outcome,
                                      ordered_record_text(note))) {
     log_warn(kTarget, "[restore] could not keep the recovery note: " + *error);
   }
+}
+
+std::mutex g_fail_mutex;
+std::string g_fail_prefix;
+
+void rename_folder(const fs::path& from, const fs::path& to, std::error_code& ec) {
+  {
+    std::lock_guard lock(g_fail_mutex);
+    if (!g_fail_prefix.empty() && from.filename().string().starts_with(g_fail_prefix)) {
+      ec = std::make_error_code(std::errc::device_or_resource_busy);
+      return;
+    }
+  }
+  fs::rename(from, to, ec);
+}
+
+// pb_data.old_{stamp} -> pb_data.partial_{stamp}: found again by a later start.
+std::string partial_name(const std::string& old_folder) {
+  return "pb_data.partial_" + old_folder.substr(std::string_view("pb_data.old_").size());
 }
 
 }  // namespace
@@ -143,13 +164,13 @@ bool recover_interrupted_restore(const fs::path& data_root) {
       return true;
     case RestoreStage::Replacing:
       if (fs::exists(old, ec)) {
-        fs::remove_all(pb_data, ec);
-        ec.clear();
-        fs::rename(old, pb_data, ec);
-        if (ec) {
+        if (auto error = move_set_aside_back(data_root, journal->old_folder)) {
           note_recovery(data_root, "failed",
-                        "A restore was interrupted and the data set aside in " +
-                            journal->old_folder + " could not be put back: " + ec.message());
+                        "A restore was interrupted and the data as it was before it could not be "
+                        "put back: " +
+                            *error +
+                            " Nothing was deleted and the data server was not started: restart "
+                            "Quenzo to try again.");
           return true;
         }
       } else if (!journal->had_data) {
@@ -161,16 +182,20 @@ bool recover_interrupted_restore(const fs::path& data_root) {
         std::optional<std::string> copy_error = std::string("the safety snapshot holds no data");
         if (fs::is_directory(snapshot, ec)) copy_error = copy_dir_recursive(snapshot, pb_data);
         if (copy_error) {
+          // Only the partial copy goes: the snapshot it was taken from stays.
           fs::remove_all(pb_data, ec);
-          note_recovery(
-              data_root, "failed",
-              "A restore was interrupted, the data set aside in " + journal->old_folder +
-                  " is missing and the safety snapshot could not be copied back: " + *copy_error);
+          note_recovery(data_root, "failed",
+                        "A restore was interrupted, the data set aside in " + journal->old_folder +
+                            " is missing and the safety snapshot could not be copied back: " +
+                            *copy_error + ". The data server was not started; " +
+                            (data_root / "backups" / journal->snapshot).string() +
+                            " holds the data as it was before the restore.");
           return true;
         }
         sync_tree(pb_data);
       }
       // Otherwise the live folder was never moved: it is still the data as it was.
+      fs::remove_all(data_root / partial_name(journal->old_folder), ec);
       fs::remove(pending, ec);
       fs::remove(pending + ".partial", ec);
       sync_folder(data_root);
@@ -189,25 +214,66 @@ bool recover_interrupted_restore(const fs::path& data_root) {
   return false;
 }
 
-nlohmann::ordered_json take_restore_recovery(const fs::path& data_root) {
-  const fs::path file = data_root / std::string(kRestoreRecoveryName);
-  std::ifstream in(file, std::ios::binary);
-  nlohmann::ordered_json answer = nullptr;
-  if (in) {
-    std::stringstream text;
-    text << in.rdbuf();
-    const auto value = nlohmann::ordered_json::parse(text.str(), nullptr, false);
-    if (value.is_object() && value.contains("outcome") && value["outcome"].is_string() &&
-        value.contains("message") && value["message"].is_string()) {
-      answer = nlohmann::ordered_json::object();
-      answer["outcome"] = value["outcome"];
-      answer["message"] = value["message"];
+bool restore_unfinished(const fs::path& data_root) {
+  std::error_code ec;
+  return fs::exists(data_root / std::string(kRestoreJournalName), ec);
+}
+
+std::optional<std::string> move_set_aside_back(const fs::path& data_root,
+                                               const std::string& old_folder) {
+  const fs::path pb_data = data_root / "pb_data";
+  const fs::path old = data_root / old_folder;
+  const fs::path partial = data_root / partial_name(old_folder);
+  std::error_code ec;
+  if (fs::exists(pb_data, ec)) {
+    rename_folder(pb_data, partial, ec);
+    if (ec) {
+      return fmt::format(
+          "{} could not be moved aside ({}). {} holds the data as it was before "
+          "the restore; {} holds the backup, partly restored.",
+          pb_data.string(), ec.message(), old.string(), pb_data.string());
     }
-    in.close();
+    sync_folder(data_root);
   }
-  std::error_code ignored;
-  fs::remove(file, ignored);
+  rename_folder(old, pb_data, ec);
+  if (ec) {
+    return fmt::format(
+        "{} could not be moved back ({}). {} holds the data as it was before the "
+        "restore; {} holds the backup, partly restored.",
+        old.string(), ec.message(), old.string(), partial.string());
+  }
+  sync_folder(data_root);
+  fs::remove_all(partial, ec);
+  return std::nullopt;
+}
+
+nlohmann::ordered_json read_restore_recovery(const fs::path& data_root) {
+  std::ifstream in(data_root / std::string(kRestoreRecoveryName), std::ios::binary);
+  if (!in) return nullptr;
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto value = nlohmann::ordered_json::parse(text.str(), nullptr, false);
+  if (!value.is_object() || !value.contains("outcome") || !value["outcome"].is_string() ||
+      !value.contains("message") || !value["message"].is_string())
+    return nullptr;
+  nlohmann::ordered_json answer = nlohmann::ordered_json::object();
+  answer["outcome"] = value["outcome"];
+  answer["message"] = value["message"];
   return answer;
 }
+
+nlohmann::ordered_json take_restore_recovery(const fs::path& data_root) {
+  auto answer = read_restore_recovery(data_root);
+  std::error_code ignored;
+  fs::remove(data_root / std::string(kRestoreRecoveryName), ignored);
+  return answer;
+}
+
+namespace test_hooks {
+void fail_folder_renames(std::string prefix) {
+  std::lock_guard lock(g_fail_mutex);
+  g_fail_prefix = std::move(prefix);
+}
+}  // namespace test_hooks
 
 }  // namespace quenzo::backup

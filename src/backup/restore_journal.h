@@ -36,16 +36,36 @@ void remove_restore_journal(const std::filesystem::path& data_root);
 
 // At start, before the data server starts: a restore left unfinished is rolled back to the
 // folder it set aside (or, once its data was complete, finished). The outcome is logged and
-// kept in restore_recovery.json for the backup screen. Answers whether anything was done.
+// kept in restore_recovery.json for the backup screen. A recovery that cannot finish deletes
+// nothing and keeps the journal. Answers whether anything was done.
 bool recover_interrupted_restore(const std::filesystem::path& data_root);
+
+// Whether a restore's journal is still in the data root: no data server may start on pb_data
+// then, since it may be missing or hold a partly restored backup.
+bool restore_unfinished(const std::filesystem::path& data_root);
+
+// Puts the data folder set aside (`old_folder`, a name in the data root) back as pb_data. What
+// stands in its place (a backup partly unpacked) is moved aside to pb_data.partial_{} first and
+// removed only once the set-aside data is in place, so a failure deletes nothing. Answers the
+// failure text, which says which folder holds what.
+std::optional<std::string> move_set_aside_back(const std::filesystem::path& data_root,
+                                               const std::string& old_folder);
 
 // The note of the last recovery (outcome "rolled_back", "completed" or "failed", and its
 // message) once: the file is deleted whatever it held; null without one.
 nlohmann::ordered_json take_restore_recovery(const std::filesystem::path& data_root);
+// The same note, left in place (null without one).
+nlohmann::ordered_json read_restore_recovery(const std::filesystem::path& data_root);
 
 // fsyncs every file and folder under `folder` and the folder itself.
 void sync_tree(const std::filesystem::path& folder);
 // fsyncs one folder's entry list (after a rename or removal inside it).
 void sync_folder(const std::filesystem::path& folder);
+
+namespace test_hooks {
+// Makes every folder rename whose source's name begins with `prefix` fail (empty: none), as on
+// a folder held open elsewhere.
+void fail_folder_renames(std::string prefix);
+}  // namespace test_hooks
 
 }  // namespace quenzo::backup

@@ -6,6 +6,7 @@
 #include <memory>
 #include <thread>
 
+#include "src/backup/auto_backup.h"
 #include "src/backup/data_copy.h"
 #include "src/backup/disk_room.h"
 #include "src/backup/operation_lock.h"
@@ -90,6 +91,15 @@ class Restore : public ::testing::Test {
     return h;
   }
 
+  // A restore of the backup whose host is killed at `point`.
+  void kill_restore_at(const std::string& point) {
+    auto h = host();
+    h.at_point = [point](std::string_view reached) {
+      if (reached == point) ::_exit(0);
+    };
+    EXPECT_EXIT(restore_backup(h, qbk()), ::testing::ExitedWithCode(0), "");
+  }
+
   std::vector<std::string> steps() const {
     std::vector<std::string> out;
     for (const auto& e : events_) out.push_back(nlohmann::json::parse(e)["step"]);
@@ -146,6 +156,29 @@ TEST_F(Restore, ReplacesTheDataAndStagesTheSettings) {
   apply_pending_settings(root());
   EXPECT_EQ(db_names(root() / "quenzo_settings.db"), std::vector<std::string>{"archived printer"});
   EXPECT_FALSE(fs::exists(root() / "quenzo_settings.db.pending"));
+}
+
+// The last exit backup holds the data as it was: the restored data's next exit backup must not
+// replace it, so the restore keeps it under a name of its own and says where; a failed restore
+// leaves it in place.
+TEST_F(Restore, KeepsTheLastExitBackupAsideAndNamesIt) {
+  const fs::path folder = dir_.path() / "exit-backups";
+  ASSERT_FALSE(write_auto_backup_config(root(), {true, folder.string()}));
+  write_text(folder / std::string(kExitBackupName), "the data at the last close");
+
+  make_backup({{"../escape.txt", "x"}});
+  ASSERT_TRUE(std::holds_alternative<std::string>(restore_backup(host(), qbk())));
+  EXPECT_TRUE(fs::exists(folder / std::string(kExitBackupName)));
+
+  make_backup();
+  auto outcome = restore_backup(host(), qbk());
+  ASSERT_TRUE(std::holds_alternative<RestoreResult>(outcome)) << std::get<std::string>(outcome);
+  const auto reply = restore_result_json(std::get<RestoreResult>(outcome));
+  const fs::path kept = reply["kept_backup"].get<std::string>();
+  EXPECT_EQ(kept.parent_path(), folder);
+  EXPECT_TRUE(kept.filename().string().starts_with("quenzo-autobackup-before-restore-"));
+  EXPECT_EQ(read_text(kept), "the data at the last close");
+  EXPECT_FALSE(fs::exists(folder / std::string(kExitBackupName)));
 }
 
 TEST_F(Restore, AnEscapingEntryRollsBack) {
@@ -350,12 +383,8 @@ TEST_F(Restore, AHostKilledAtAnyPointIsRepairedAtTheNextStart) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.point);
     make_backup();
-    auto h = host();
     const std::string point = c.point;
-    h.at_point = [point](std::string_view reached) {
-      if (reached == point) ::_exit(0);
-    };
-    EXPECT_EXIT(restore_backup(h, qbk()), ::testing::ExitedWithCode(0), "");
+    kill_restore_at(point);
     EXPECT_TRUE(fs::exists(root() / std::string(kRestoreJournalName)));
 
     EXPECT_TRUE(recover_interrupted_restore(root()));
@@ -373,6 +402,65 @@ TEST_F(Restore, AHostKilledAtAnyPointIsRepairedAtTheNextStart) {
     fs::remove_all(pb_data());
     fs::remove(root() / "quenzo_settings.db.pending");
     make_db(pb_data() / "data.db", {"live order"});
+  }
+}
+
+fs::path folder_named(const fs::path& root, std::string_view prefix) {
+  for (const auto& entry : fs::directory_iterator(root)) {
+    if (entry.path().filename().string().starts_with(prefix)) return entry.path();
+  }
+  return {};
+}
+
+// A recovery that cannot put the data set aside back deletes no folder, keeps its journal (no
+// data server starts) and says which folder holds what; the next start finishes it.
+TEST_F(Restore, ARecoveryThatCannotMoveAFolderDeletesNothingAndTheNextStartFinishes) {
+  const struct {
+    const char* point;
+    const char* failing;   // the folders whose rename fails at the first start
+    bool backup_in_place;  // pb_data still holds the partly restored backup after that start
+  } cases[] = {
+      {"moved_aside", "pb_data.old_", false},
+      {"unpacked", "pb_data.old_", false},
+      {"unpacked", "pb_data", true},
+  };
+  server_.reset();
+  server_comes_back_ = false;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(c.point) + ", " + c.failing);
+    make_backup();
+    const std::string point = c.point;
+    kill_restore_at(point);
+
+    test_hooks::fail_folder_renames(c.failing);
+    EXPECT_TRUE(recover_interrupted_restore(root()));
+    test_hooks::fail_folder_renames("");
+    EXPECT_TRUE(restore_unfinished(root()));
+    const fs::path old = folder_named(root(), "pb_data.old_");
+    ASSERT_FALSE(old.empty());
+    EXPECT_EQ(db_names(old / "data.db"), std::vector<std::string>{"live order"});
+    EXPECT_EQ(fs::exists(pb_data()), c.backup_in_place);
+    const fs::path partial = folder_named(root(), "pb_data.partial_");
+    if (point == "unpacked") {
+      const fs::path backup = c.backup_in_place ? pb_data() : partial;
+      EXPECT_EQ(db_names(backup / "data.db"), std::vector<std::string>{"archived order"});
+    }
+    const auto note = take_restore_recovery(root());
+    EXPECT_EQ(note.value("outcome", ""), "failed");
+    const std::string message = note.value("message", "");
+    EXPECT_NE(message.find(old.string() + " holds the data as it was before the restore"),
+              std::string::npos)
+        << message;
+    EXPECT_NE(message.find("Nothing was deleted and the data server was not started"),
+              std::string::npos)
+        << message;
+
+    EXPECT_TRUE(recover_interrupted_restore(root()));
+    EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"live order"});
+    EXPECT_FALSE(restore_unfinished(root()));
+    EXPECT_FALSE(has_old_folder(root()));
+    EXPECT_TRUE(folder_named(root(), "pb_data.partial_").empty());
+    EXPECT_EQ(take_restore_recovery(root()).value("outcome", ""), "rolled_back");
   }
 }
 

@@ -17,6 +17,7 @@ nlohmann::ordered_json record_json(const ReviewState& state) {
   record["reviewing"] = state.reviewing;
   record["exercise_name"] = state.exercise_name;
   record["return_qbk_path"] = state.return_qbk_path;
+  record["opened"] = state.opened;
   return record;
 }
 }  // namespace
@@ -32,12 +33,15 @@ nlohmann::ordered_json get_review_state(const fs::path& data_root) {
   const auto reviewing = value.find("reviewing");
   const auto name = value.find("exercise_name");
   const auto path = value.find("return_qbk_path");
+  const auto opened = value.find("opened");
   if ((reviewing != value.end() && !reviewing->is_boolean()) ||
-      (name != value.end() && !name->is_string()) || (path != value.end() && !path->is_string()))
+      (name != value.end() && !name->is_string()) || (path != value.end() && !path->is_string()) ||
+      (opened != value.end() && !opened->is_boolean()))
     return nullptr;
   if (reviewing != value.end()) state.reviewing = reviewing->get<bool>();
   if (name != value.end()) state.exercise_name = name->get<std::string>();
   if (path != value.end()) state.return_qbk_path = path->get<std::string>();
+  state.opened = opened == value.end() || opened->get<bool>();
   if (!state.reviewing) return nullptr;
   return record_json(state);
 }
@@ -53,6 +57,18 @@ std::optional<std::string> set_review_state(const fs::path& data_root, const Rev
 void clear_review_state(const fs::path& data_root) {
   std::error_code ignored;
   fs::remove(data_root / kReviewFile, ignored);
+}
+
+bool review_opened(const fs::path& data_root) {
+  const auto record = get_review_state(data_root);
+  return !record.is_null() && record.value("opened", true);
+}
+
+std::optional<std::string> mark_review_opened(const fs::path& data_root) {
+  const auto record = get_review_state(data_root);
+  if (record.is_null()) return std::nullopt;
+  return set_review_state(data_root, {true, record.value("exercise_name", std::string()),
+                                      record.value("return_qbk_path", std::string()), true});
 }
 
 }  // namespace quenzo::backup

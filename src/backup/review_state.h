@@ -14,6 +14,9 @@ struct ReviewState {
   bool reviewing = false;
   std::string exercise_name;
   std::string return_qbk_path;
+  // Set once the archive's data is in place. A record written for a review whose restore never
+  // finished names data that was never opened: the live data stays in use and writable.
+  bool opened = false;
 };
 
 // The record when a review is under way; null otherwise (no file, unreadable, wrong shape, or
@@ -23,5 +26,10 @@ nlohmann::ordered_json get_review_state(const std::filesystem::path& data_root);
 std::optional<std::string> set_review_state(const std::filesystem::path& data_root,
                                             const ReviewState& state);
 void clear_review_state(const std::filesystem::path& data_root);
+// Whether the record under way has its archive in place (a record from before the mark counts
+// as opened).
+bool review_opened(const std::filesystem::path& data_root);
+// Marks the record under way as opened; nothing when there is none.
+std::optional<std::string> mark_review_opened(const std::filesystem::path& data_root);
 
 }  // namespace quenzo::backup

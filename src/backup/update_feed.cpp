@@ -1,7 +1,9 @@
 #include "src/backup/update_feed.h"
 
+#include <fcntl.h>
 #include <fmt/format.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <nlohmann/json.hpp>
@@ -12,6 +14,8 @@
 #include "src/config/app_config.h"
 #include "src/core/atomic_file.h"
 #include "src/core/log.h"
+#include "src/data_root/paths.h"
+#include "src/data_root/platform_facts.h"
 
 namespace quenzo::backup {
 
@@ -103,6 +107,7 @@ std::variant<UpdaterSettings, std::string> updater_from_app_config() {
   settings.endpoints = config.update_endpoints;
   settings.pubkey = config.update_pubkey;
   settings.current_version = config.version;
+  if (auto folder = exe_dir(platform::linux_facts())) settings.program_dir = *folder;
   if (auto error = check_updater_settings(settings)) return *error;
   return settings;
 }
@@ -158,9 +163,29 @@ std::variant<std::optional<UpdateInfo>, std::string> parse_update_feed(
   return std::optional<UpdateInfo>{std::move(info)};
 }
 
+namespace {
+// Whether a file can be made in `folder`: what the start-up swap needs, whoever runs it.
+bool can_write_into(const fs::path& folder) {
+  const fs::path probe = folder / fmt::format(".quenzo-update-probe-{}", ::getpid());
+  const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+  if (fd < 0) return false;
+  ::close(fd);
+  std::error_code ignored;
+  fs::remove(probe, ignored);
+  return true;
+}
+}  // namespace
+
 std::variant<std::optional<UpdateInfo>, std::string> check_for_update(
     HttpClient& client, const UpdaterSettings& settings) {
   if (auto error = check_updater_settings(settings)) return *error;
+  if (!settings.program_dir.empty() && !can_write_into(settings.program_dir)) {
+    // A download would end in a swap that cannot happen, after "Update successfully downloaded!".
+    log_info("updater", fmt::format("the program folder {} cannot be written: this terminal is "
+                                    "updated by its package manager",
+                                    settings.program_dir.string()));
+    return std::optional<UpdateInfo>{};
+  }
   std::string last_error;
   for (const auto& endpoint : settings.endpoints) {
     HttpRequest request;

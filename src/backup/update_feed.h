@@ -21,6 +21,9 @@ struct UpdaterSettings {
   std::string target = "linux-x86_64";
   // Test builds point the feed at a loopback stand-in; everywhere else only https is accepted.
   bool allow_loopback_http = false;
+  // The folder the start-up swap replaces files in (the executable's); empty: not checked. A
+  // terminal that cannot write it (a package manager's install) checks as up to date.
+  std::filesystem::path program_dir;
 };
 
 struct UpdateInfo {

@@ -11,6 +11,7 @@
 
 #include "src/backup/test_support.h"
 #include "src/testing/base64.h"
+#include "src/testing/log_capture.h"
 
 namespace quenzo::backup {
 namespace {
@@ -163,6 +164,25 @@ TEST_F(UpdateServer, SameVersionOrNoContentIsNoUpdate) {
   offer("2.0.1", "test");
   auto same = check_for_update(c, s);
   EXPECT_FALSE(std::get<std::optional<UpdateInfo>>(same).has_value());
+}
+
+// A terminal whose program folder it cannot write (a package manager's install) would download
+// an update its start-up swap can never put in place: it checks as up to date and says why.
+TEST_F(UpdateServer, AProgramFolderThatCannotBeWrittenChecksAsUpToDate) {
+  auto c = client();
+  auto s = settings_for(url("/latest.json"), pubkey("test"));
+  offer("2.1.0", "test");
+  testing::TempDir writable;
+  s.program_dir = writable.path();
+  EXPECT_TRUE(std::get<std::optional<UpdateInfo>>(check_for_update(c, s)).has_value());
+  EXPECT_TRUE(fs::is_empty(writable.path()));  // the probe leaves nothing behind
+
+  quenzo::testing::LogCapture log;
+  s.program_dir = "/proc";  // no file can be made there, not even by root
+  EXPECT_FALSE(std::get<std::optional<UpdateInfo>>(check_for_update(c, s)).has_value());
+  EXPECT_TRUE(
+      log.contains("the program folder /proc cannot be written: this terminal is updated "
+                   "by its package manager"));
 }
 
 TEST_F(UpdateServer, SignedWithTheTrustedKeyIsStagedPrivately) {

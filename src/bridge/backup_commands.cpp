@@ -158,6 +158,17 @@ void register_backup_commands(BridgeHost& host) {
                      return Reply::success(json(backup::take_auto_backup_result(root())));
                    });
 
+  // Told on the dashboard until a member who manages backups has seen them there.
+  register_command(host.registry, "get_backup_notices", Kind::Inline, {},
+                   [root](const Args&, const CallContext&) {
+                     return Reply::success_in_order(backup::backup_notices(root()));
+                   });
+  register_command(host.registry, "backup_notices_seen", Kind::Inline, {},
+                   [root](const Args&, const CallContext&) {
+                     backup::forget_backup_notices(root());
+                     return Reply::success();
+                   });
+
   register_command(host.registry, "take_restore_recovery", Kind::Inline, {},
                    [root](const Args&, const CallContext&) {
                      return Reply::success(json(backup::take_restore_recovery(root())));

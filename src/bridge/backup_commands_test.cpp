@@ -65,13 +65,15 @@ TEST_F(BackupCommands, FinalizeThenValidateAnswerTheManifest) {
   EXPECT_EQ(checked.value, written.value);
 }
 
-// The page asks before the data server writes its archive. The data (its server archives left
-// out) and the settings database go twice onto a disk that takes both the archive and the file,
-// with a tenth more and at least 64 MiB kept free.
+// The page asks before the data server writes its archive. A disk that takes both the archive
+// and the file needs the data (its server archives left out) with the settings database, and
+// the file about as large as the server's newest archive with the settings, with a tenth more
+// and at least 64 MiB kept free.
 TEST_F(BackupCommands, CheckBackupRoomAnswersWhatTheDiskLacks) {
   backup::testing::write_text(t_.data() / "pb_data" / "data.db", std::string(3000, 'd'));
   backup::testing::write_text(t_.data() / "quenzo_settings.db", std::string(1000, 's'));
-  const std::uint64_t needed = 2 * 4000 + (64ULL << 20);
+  const std::uint64_t archive = fs::file_size(t_.data() / "pb_data" / "backups" / "pb_1.zip");
+  const std::uint64_t needed = 4000 + (archive + 1000) + (64ULL << 20);
   const std::string args = R"({"targetFolder":")" + t_.downloads().string() + R"("})";
   const struct {
     std::uint64_t free;

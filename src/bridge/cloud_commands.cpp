@@ -27,7 +27,7 @@ void register_cloud_commands(BridgeHost& host, std::function<CloudFiles()> files
         return Reply::success(json(get_cloud_config(files(), host.state->cloud_runtime)));
       });
   register_command(
-      host.registry, "set_cloud_config", Kind::Inline,
+      host.registry, "set_cloud_config", Kind::Task,
       {{"baseUrl", ArgKind::Text},
        {"apiKey", ArgKind::OptionalText},
        {"enabled", ArgKind::Boolean}},

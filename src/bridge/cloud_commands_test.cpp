@@ -49,6 +49,14 @@ TEST_F(CloudCommandsTest, ProxyRefusesUnsupportedMethods) {
             "Unsupported HTTP method: HEAD");
 }
 
+// A new address costs a sign-in to the data server and a call to the service: never on the
+// window's thread.
+TEST_F(CloudCommandsTest, SettingTheLinkRunsOffTheWindowsThread) {
+  const Command* set = t_.host.registry.find("set_cloud_config");
+  ASSERT_NE(set, nullptr);
+  EXPECT_EQ(set->kind, Kind::Task);
+}
+
 TEST_F(CloudCommandsTest, PollerStatusReachesThePagesAsAnEvent) {
   ASSERT_TRUE(state_.cloud_runtime.emit_status);
   // The hub only delivers to listening pages; sending without listeners must simply not fail.

@@ -7,6 +7,11 @@
 namespace quenzo::bridge {
 
 void register_data_server_commands(BridgeHost& host) {
+  if (host.state) {
+    host.state->child_process.emit_status = [&host](const nlohmann::json& status) {
+      host.emit_event("data-server-status", status);
+    };
+  }
   // Both answer null whatever happens: the pages learn whether the server runs from their own
   // health checks, and the log says why when it does not.
   register_command(

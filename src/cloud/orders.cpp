@@ -2,7 +2,12 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+
 #include "src/cloud/url.h"
+#include "src/core/atomic_file.h"
 #include "src/core/log.h"
 
 namespace quenzo {
@@ -123,17 +128,52 @@ Settled push_status_of(const CloudConfig& config, HttpClient& client, const std:
 }
 
 // Only what changed since the last run is read: an order finished and told stays out of the
-// push however long the history grows. A run stops at the first order it could not settle, so
-// none is skipped.
+// push however long the history grows. Each order is settled on its own: one the service gave no
+// usable answer for (deleted there, a server error) is held for the next runs without holding
+// back the others.
 void push_statuses(const CloudConfig& config, HttpClient& client, const std::string& token,
                    CloudPushMark& mark, const std::stop_token& stop) {
+  std::vector<CloudPushRetry> held;
+  std::size_t next = 0;
+  for (; next < mark.retry.size() && !stop.stop_requested(); ++next) {
+    CloudPushRetry retry = mark.retry[next];
+    auto found = pb_list_records(client, token, "orders", "id=" + filter_text_literal(retry.id));
+    if (std::holds_alternative<std::string>(found)) {
+      held.push_back(retry);
+      continue;
+    }
+    const auto& rows = std::get<Records>(found);
+    if (rows.empty() || push_status_of(config, client, token, rows.front(), stop) == Settled::Yes)
+      continue;
+    if (++retry.tries > kStatusPushTries) {
+      log_warn(kCloudPollerLog,
+               fmt::format("[cloud] status of order {} not taken after {} tries; it is sent "
+                           "again at its next change",
+                           retry.id, kStatusPushTries));
+      continue;
+    }
+    held.push_back(retry);
+  }
+  // Cut short by a stop: the ones not yet tried stay as they were.
+  held.insert(held.end(), mark.retry.begin() + static_cast<std::ptrdiff_t>(next), mark.retry.end());
+  mark.retry = held;
+  if (stop.stop_requested()) return;
+
   auto changed = pb_list_sorted_records(client, token, "orders", changed_orders_filter(mark),
                                         "updated,id", kStatusPushBatch);
   if (std::holds_alternative<std::string>(changed)) return;
   for (const auto& order : std::get<Records>(changed)) {
     if (stop.stop_requested()) return;
-    if (push_status_of(config, client, token, order, stop) == Settled::Retry) return;
-    mark = {text_field(order, "updated"), text_field(order, "id")};
+    const std::string id = text_field(order, "id");
+    const bool waiting = std::any_of(mark.retry.begin(), mark.retry.end(),
+                                     [&id](const CloudPushRetry& r) { return r.id == id; });
+    if (!waiting && push_status_of(config, client, token, order, stop) == Settled::Retry) {
+      // A full list holds the mark here instead: nothing is ever skipped.
+      if (mark.retry.size() >= static_cast<std::size_t>(kStatusPushBatch)) return;
+      mark.retry.push_back({id, 1});
+    }
+    mark.updated = text_field(order, "updated");
+    mark.id = id;
   }
 }
 
@@ -145,7 +185,39 @@ CloudPushMark cloud_push_mark_at(std::chrono::system_clock::time_point now) {
   // "2026-03-05 09:05:03Z" with the milliseconds before the Z.
   std::string seconds = utc_timestamp_text(now);
   seconds.pop_back();
-  return {fmt::format("{}.{:03}Z", seconds, millis), ""};
+  return {fmt::format("{}.{:03}Z", seconds, millis), "", {}};
+}
+
+std::optional<CloudPushMark> read_cloud_push_mark(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::stringstream text;
+  text << in.rdbuf();
+  const auto value = nlohmann::json::parse(text.str(), nullptr, false);
+  if (!value.is_object() || !value.contains("updated") || !value["updated"].is_string())
+    return std::nullopt;
+  CloudPushMark mark{value["updated"].get<std::string>(), text_field(value, "id"), {}};
+  const auto retry = value.find("retry");
+  if (retry != value.end() && retry->is_array()) {
+    for (const auto& entry : *retry) {
+      const std::string id = text_field(entry, "id");
+      const auto tries = entry.is_object() ? entry.find("tries") : entry.end();
+      if (id.empty() || tries == entry.end() || !tries->is_number_integer()) continue;
+      mark.retry.push_back({id, tries->get<int>()});
+    }
+  }
+  return mark;
+}
+
+std::optional<std::string> write_cloud_push_mark(const std::filesystem::path& file,
+                                                 const CloudPushMark& mark) {
+  nlohmann::ordered_json record;
+  record["updated"] = mark.updated;
+  record["id"] = mark.id;
+  record["retry"] = nlohmann::ordered_json::array();
+  for (const auto& retry : mark.retry)
+    record["retry"].push_back({{"id", retry.id}, {"tries", retry.tries}});
+  return write_file_atomic(file, record.dump(2));
 }
 
 std::string map_cloud_order_status(std::string_view pos_status, std::string_view order_type,

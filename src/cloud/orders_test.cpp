@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <regex>
 
 #include "src/cloud/test_services.h"
@@ -199,6 +200,57 @@ TEST_F(OrderLinkTest, RefusedStepStoresWhatTheServiceHolds) {
   EXPECT_EQ(last_pushed("c1"), "ready");
 }
 
+// The service deleted one order (404) and stumbled on another (500): the three others are
+// pushed in the same run, the two are tried again alone in the next runs, and the mark moves on.
+TEST_F(OrderLinkTest, ARefusedPushInTheMiddleHoldsBackOnlyThatOrder) {
+  bench_.service.set([](testing::FakeCloudService& s) {
+    s.status_push_answer_for["c2"] = 404;
+    s.status_push_answer_for["c4"] = 500;
+  });
+  std::vector<std::string> ids;
+  for (int i = 1; i <= 5; ++i)
+    ids.push_back(taken(fmt::format("c{}", i), {{"status", "preparing"}}, "accepted"));
+  ASSERT_EQ(run(), std::nullopt);
+  for (const char* told : {"c1", "c3", "c5"})
+    EXPECT_EQ(pushed(told), std::vector<std::string>{"preparing"}) << told;
+  EXPECT_EQ(mark_.id, ids[4]);
+  EXPECT_EQ(mark_.retry, (std::vector<CloudPushRetry>{{ids[1], 1}, {ids[3], 1}}));
+
+  // The service is back for one of them.
+  bench_.service.set([](testing::FakeCloudService& s) { s.status_push_answer_for.erase("c4"); });
+  ASSERT_EQ(run(), std::nullopt);
+  EXPECT_EQ(pushed("c4"), (std::vector<std::string>{"preparing", "preparing"}));
+  EXPECT_EQ(last_pushed("c4"), "preparing");
+  EXPECT_EQ(mark_.retry, (std::vector<CloudPushRetry>{{ids[1], 2}}));
+  EXPECT_EQ(pushed("c1").size(), 1u);
+
+  // A later change of another order still goes out at once.
+  bench_.data_server.put("orders", {{"id", ids[0]}, {"cloud_order_id", "c1"}, {"status", "ready"}});
+  ASSERT_EQ(run(), std::nullopt);
+  EXPECT_EQ(pushed("c1"), (std::vector<std::string>{"preparing", "ready"}));
+  EXPECT_EQ(pushed("c2").size(), 3u);
+
+  // One that never gets through waits for its next change.
+  mark_.retry.front().tries = kStatusPushTries;
+  ASSERT_EQ(run(), std::nullopt);
+  EXPECT_TRUE(mark_.retry.empty());
+  ASSERT_EQ(run(), std::nullopt);
+  EXPECT_EQ(pushed("c2").size(), 4u);
+}
+
+TEST(CloudPushMark, IsKeptInAFileAndReadBack) {
+  CloudBench bench;
+  const auto file = bench.dir / std::string(kCloudPushMarkName);
+  EXPECT_EQ(read_cloud_push_mark(file), std::nullopt);
+  const CloudPushMark mark{"2030-01-01 00:00:00.000004Z", "r00004", {{"r00002", 3}}};
+  ASSERT_EQ(write_cloud_push_mark(file, mark), std::nullopt);
+  EXPECT_EQ(read_cloud_push_mark(file), mark);
+  for (const char* text : {"garbage", R"({"id":"x"})", "[]"}) {
+    std::ofstream(file, std::ios::trunc) << text;
+    EXPECT_EQ(read_cloud_push_mark(file), std::nullopt) << text;
+  }
+}
+
 TEST_F(OrderLinkTest, RefundAfterDeliveryIsStillPushed) {
   const auto id = taken("c1", {{"status", "completed"}}, "completed");
   ASSERT_EQ(run(), std::nullopt);
@@ -218,7 +270,7 @@ TEST_F(OrderLinkTest, StatusPushReadsOnlyWhatChangedAndBoundsEachRun) {
     ids.push_back(taken(fmt::format("c{}", i), {{"status", "completed"}}, "completed"));
   // The poller starts now: the history is behind its mark.
   const auto last_row = bench_.data_server.rows("cloud_orders").back();
-  mark_ = {last_row["updated"].get<std::string>(), ""};
+  mark_ = {last_row["updated"].get<std::string>(), "", {}};
 
   struct Counts {
     std::size_t data_server, service, pushes;

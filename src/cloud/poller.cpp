@@ -104,12 +104,17 @@ void cloud_poll_tick(CloudRuntime& runtime, const CloudPollerHooks& hooks,
 }
 
 void run_cloud_poller(CloudRuntime& runtime, const CloudPollerHooks& hooks, std::stop_token stop) {
-  CloudPushMark mark = cloud_push_mark_at(hooks.now());
+  std::optional<CloudPushMark> kept;
+  if (hooks.load_mark) kept = hooks.load_mark();
+  CloudPushMark mark = kept ? *kept : cloud_push_mark_at(hooks.now());
+  if (!kept && hooks.save_mark) hooks.save_mark(mark);
   if (!hooks.sleep(hooks.first_delay, stop)) return;
   for (std::uint64_t cycle = 0;; ++cycle) {
     const CloudConfig config = hooks.read_config();
     if (hooks.is_server() && config.enabled && config.configured()) {
+      const CloudPushMark before = mark;
       cloud_poll_tick(runtime, hooks, config, cycle, mark, stop);
+      if (mark != before && hooks.save_mark) hooks.save_mark(mark);
     } else {
       // Off is off: a link switched off (or a terminal no longer the server) is not connected.
       std::unique_lock lock(runtime.lock);
@@ -139,6 +144,12 @@ CloudPollerHooks app_cloud_poller_hooks(AppState& state) {
     if (state.cloud_runtime.emit_status) state.cloud_runtime.emit_status(status);
   };
   hooks.now = [] { return std::chrono::system_clock::now(); };
+  const auto mark_file = data_root().path / std::string(kCloudPushMarkName);
+  hooks.load_mark = [mark_file] { return read_cloud_push_mark(mark_file); };
+  hooks.save_mark = [mark_file](const CloudPushMark& mark) {
+    if (auto error = write_cloud_push_mark(mark_file, mark))
+      log_warn(kCloudPollerLog, "[cloud] could not keep the status push's mark: " + *error);
+  };
   hooks.sleep = sleep_unless_stopped;
   return hooks;
 }

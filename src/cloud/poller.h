@@ -24,6 +24,10 @@ struct CloudPollerHooks {
   // The CloudStatus after each heartbeat that got an answer.
   std::function<void(const nlohmann::json&)> emit_status;
   std::function<std::chrono::system_clock::time_point()> now;
+  // The status push's mark kept with the data (nothing on a first start), and its keeping after
+  // each run that moved it. Optional: without them the mark starts now and lives in memory.
+  std::function<std::optional<CloudPushMark>()> load_mark;
+  std::function<void(const CloudPushMark&)> save_mark;
   // Waits for the duration; false when stop was requested (then the loop ends at once).
   std::function<bool(std::chrono::milliseconds, std::stop_token)> sleep;
   std::chrono::milliseconds first_delay{30000};
@@ -37,8 +41,9 @@ void cloud_poll_tick(CloudRuntime& runtime, const CloudPollerHooks& hooks,
                      std::stop_token stop = {});
 
 // The loop: first delay, then cycles a gap apart (after each pass ends); the cycle number counts
-// every cycle, working or not, from 0 and is never reset. The status push starts from the
-// orders changed after the loop began. Returns when stop is requested.
+// every cycle, working or not, from 0 and is never reset. The status push starts from its kept
+// mark, or on a first start from the orders changed after the loop began. Returns when stop is
+// requested.
 void run_cloud_poller(CloudRuntime& runtime, const CloudPollerHooks& hooks, std::stop_token stop);
 
 // A sleep that a stop request ends early.

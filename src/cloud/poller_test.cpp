@@ -100,6 +100,41 @@ TEST_F(PollerTest, JobsFollowTheCycleNumber) {
   EXPECT_EQ(events_.back().dump().find("K-secret"), std::string::npos);
 }
 
+// The mark is kept with the data: a change made after the last run before a close (or during
+// the exit backup) is pushed after the next start, however late that start is.
+TEST_F(PollerTest, AChangeMadeJustBeforeACloseIsPushedAfterTheNextStart) {
+  const auto file = bench_.dir / std::string(kCloudPushMarkName);
+  hooks_.load_mark = [file] { return read_cloud_push_mark(file); };
+  hooks_.save_mark = [file](const CloudPushMark& mark) {
+    ASSERT_EQ(write_cloud_push_mark(file, mark), std::nullopt);
+  };
+  const auto order =
+      bench_.data_server.put("orders", {{"cloud_order_id", "c1"}, {"status", "preparing"}});
+  bench_.data_server.put("cloud_orders", {{"cloud_id", "c1"},
+                                          {"status", "mirrored"},
+                                          {"pos_order_id", order["id"]},
+                                          {"last_pushed_status", "accepted"}});
+  run(1);
+  const auto pushed = [this] {
+    std::vector<std::string> out;
+    bench_.service.set([&](testing::FakeCloudService& s) { out = s.pushed["c1"]; });
+    return out;
+  };
+  EXPECT_EQ(pushed(), std::vector<std::string>{"preparing"});
+
+  bench_.data_server.put("orders",
+                         {{"id", order["id"]}, {"cloud_order_id", "c1"}, {"status", "ready"}});
+  // The next start, a year on: a mark taken "now" would be past the change.
+  hooks_.now = [] {
+    return std::chrono::system_clock::time_point(std::chrono::seconds(1924992000));
+  };
+  cycle_ = 0;
+  sleeps_.clear();
+  run(1);
+  EXPECT_EQ(pushed(), (std::vector<std::string>{"preparing", "ready"}));
+  EXPECT_EQ(read_cloud_push_mark(file)->id, order["id"]);
+}
+
 TEST_F(PollerTest, LinkSwitchedOnDuringCycleFiveFirstBeatsInCycleEight) {
   enabled_from_ = 6;  // read at the start of cycle 6: switched on while cycle 5 ran
   track_calls();

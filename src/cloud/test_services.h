@@ -125,6 +125,7 @@ class FakeCloudService {
   json pending_orders = json::array();
   json pending_reservations = json::array();
   int status_push_answer = 200;
+  std::map<std::string, int> status_push_answer_for;       // order id -> its own answer
   std::map<std::string, std::string> held_status;          // the service's word per order id
   std::map<std::string, std::vector<std::string>> pushed;  // order id -> words taken or refused
   std::map<std::string, json> pushed_bodies;
@@ -151,8 +152,10 @@ class FakeCloudService {
       const json body = json::parse(r.body, nullptr, false);
       pushed[m[1]].push_back(body.value("status", ""));
       pushed_bodies[m[1]] = body;
-      if (status_push_answer == 200) held_status[m[1]] = body.value("status", "");
-      return {status_push_answer, "{}"};
+      const auto own = status_push_answer_for.find(m[1]);
+      const int answer = own != status_push_answer_for.end() ? own->second : status_push_answer;
+      if (answer == 200) held_status[m[1]] = body.value("status", "");
+      return {answer, "{}"};
     }
     if (r.method == "GET" && std::regex_match(path, m, one)) {
       return {200, json{{"status", held_status[m[1]]}}.dump()};

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,8 +13,11 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <thread>
 
+#include "src/backup/admin_calls.h"
+#include "src/backup/restore_journal.h"
 #include "src/core/log.h"
 #include "src/data_root/paths.h"
 #include "src/data_root/platform_facts.h"
@@ -43,6 +47,14 @@ std::atomic<std::uint64_t> g_stop_generation{0};
 // Sequences started whose thread has not yet taken the steps lock: a wait for the steps must not
 // pass before such a thread has even begun.
 std::atomic<int> g_sequences_starting{0};
+
+// The watcher's restarts: the pause before each try, and how long a server must have served
+// for its end to start the count afresh.
+std::mutex g_watch_mutex;
+std::vector<std::chrono::milliseconds> g_restart_pauses{
+    std::chrono::seconds(2), std::chrono::seconds(10), std::chrono::seconds(30)};
+std::chrono::milliseconds g_served_long_enough = std::chrono::minutes(1);
+int g_restarts_tried = 0;
 
 std::string loopback_address() { return "127.0.0.1:" + std::to_string(data_server_port()); }
 
@@ -116,6 +128,47 @@ void log_listing(const std::filesystem::path& folder, const std::string& text,
   }
   log_info(kTarget,
            std::string("[PB] ") + found_label + " (" + text + "): " + quoted_name_list(names));
+}
+
+// The event's payload: state, attempt, max_attempts, retry_in_seconds, code and English message.
+void tell_status(const LaunchContext& context, std::string_view state, int attempt,
+                 std::chrono::milliseconds retry_in, const std::string& message) {
+  const auto& emit = context.state->child_process.emit_status;
+  if (!emit) return;
+  emit(nlohmann::json{{"state", state},
+                      {"attempt", attempt},
+                      {"max_attempts", kDataServerRestarts},
+                      {"retry_in_seconds", (retry_in.count() + 999) / 1000},
+                      {"code", "data_server_" + std::string(state)},
+                      {"message", message}});
+}
+
+void launch_again(LaunchContext context, std::chrono::milliseconds served);
+
+// Takes the handle out of its slot when it still holds `child`: the server ended on its own.
+bool taken_after_own_end(AppState& state, const std::shared_ptr<RunningChild>& child) {
+  std::lock_guard lock(state.child_process.mutex);
+  auto* running = dynamic_cast<RunningChildHandle*>(state.child_process.handle.get());
+  if (!running || running->child() != child) return false;
+  state.child_process.handle.reset();
+  return true;
+}
+
+// Once the restarted server answers on its port, the pages hear it is back.
+void tell_when_back(LaunchContext context, std::shared_ptr<RunningChild> child) {
+  std::thread([context, child] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (!child->exited() && std::chrono::steady_clock::now() < deadline) {
+      if (something_serves()) {
+        log_info(kTarget, fmt::format("[PB] The data server is back (try {} of {}).",
+                                      context.restart_attempt, kDataServerRestarts));
+        tell_status(context, "back", context.restart_attempt, {},
+                    "This terminal's data server is running again.");
+        return;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+  }).detach();
 }
 
 std::filesystem::path program_path(const LaunchContext& c) { return c.program_dir / "pocketbase"; }
@@ -212,6 +265,10 @@ void run_sequence(LaunchContext context, std::string data_dir, std::string migra
                         std::to_string(data_server_port()) + "\xE2\x80\xA6");
   if (!program_resolves(context)) {
     log_error(kTarget, "[PB] Could not resolve sidecar for serve step");
+    if (context.restart_attempt > 0) {
+      steps.unlock();
+      launch_again(context, {});
+    }
     return;
   }
   if (generation != g_stop_generation.load()) {
@@ -225,8 +282,13 @@ void run_sequence(LaunchContext context, std::string data_dir, std::string migra
        {}});
   if (auto* error = std::get_if<std::string>(&started)) {
     log_error(kTarget, "[PB] Failed to spawn server: " + *error);
+    if (context.restart_attempt > 0) {
+      steps.unlock();
+      launch_again(context, {});
+    }
     return;
   }
+  const auto spawned_at = std::chrono::steady_clock::now();
   auto child = std::get<std::shared_ptr<RunningChild>>(started);
   log_info(kTarget, "[PB] Server spawned, storing child handle");
   std::unique_ptr<ChildHandle> replaced;
@@ -238,17 +300,72 @@ void run_sequence(LaunchContext context, std::string data_dir, std::string migra
   // A handle that is replaced is always terminated, so no server is left unowned.
   if (replaced) replaced->kill();
   steps.unlock();
+  if (context.restart_attempt > 0) tell_when_back(context, child);
 
   child->read_until_end(
       [](const std::string& line) { log_info(kTarget, "[PB] " + stream_line(line)); },
       [](const std::string& line) { log_warn(kTarget, "[PB] " + stream_line(line)); });
   log_warn(kTarget, "[PB] Server process exited unexpectedly");
+  if (taken_after_own_end(*context.state, child))
+    launch_again(context, std::chrono::duration_cast<std::chrono::milliseconds>(
+                              std::chrono::steady_clock::now() - spawned_at));
+}
+
+// After the served server (or a restart's sequence) ended on its own: the next try after its
+// pause, unless the host stops the server meanwhile; past the last try, the pages are told to
+// restart Quenzo.
+void launch_again(LaunchContext context, std::chrono::milliseconds served) {
+  int attempt = 0;
+  std::chrono::milliseconds pause{};
+  {
+    std::lock_guard lock(g_watch_mutex);
+    if (served >= g_served_long_enough) g_restarts_tried = 0;
+    attempt = ++g_restarts_tried;
+    if (attempt <= kDataServerRestarts)
+      pause = g_restart_pauses[std::min<std::size_t>(attempt - 1, g_restart_pauses.size() - 1)];
+  }
+  if (attempt > kDataServerRestarts) {
+    log_error(kTarget, fmt::format("[PB] The data server ended again after {} tries to start it; "
+                                   "not trying again until Quenzo is restarted.",
+                                   kDataServerRestarts));
+    tell_status(context, "gave_up", kDataServerRestarts, {},
+                "This terminal's data server stopped and could not be started again. Restart "
+                "Quenzo.");
+    return;
+  }
+  const auto stops = context.state->child_process.stops.load();
+  log_warn(kTarget, fmt::format("[PB] The data server ended on its own; starting it again in {} "
+                                "ms (try {} of {}).",
+                                pause.count(), attempt, kDataServerRestarts));
+  tell_status(context, "stopped", attempt, pause,
+              fmt::format("This terminal's data server stopped. Starting it again (try {} of {}).",
+                          attempt, kDataServerRestarts));
+  std::this_thread::sleep_for(pause);
+  if (context.state->child_process.stops.load() != stops) {
+    log_info(kTarget, "[PB] The host stopped the data server meanwhile; not starting it again.");
+    return;
+  }
+  tell_status(context, "starting", attempt, {},
+              fmt::format("Starting this terminal's data server again (try {} of {})\xE2\x80\xA6",
+                          attempt, kDataServerRestarts));
+  context.restart_attempt = attempt;
+  launch(context);
+  // A review under way stays read-only on the new server.
+  backup::keep_review_mode_after_launch(context.data_root, context.credentials);
 }
 
 }  // namespace
 
 std::uint16_t data_server_port() { return g_port.load(); }
 void set_data_server_port_for_tests(std::uint16_t port) { g_port = port; }
+
+void set_restart_timing_for_tests(std::vector<std::chrono::milliseconds> pauses,
+                                  std::chrono::milliseconds served_long_enough) {
+  std::lock_guard lock(g_watch_mutex);
+  g_restart_pauses = std::move(pauses);
+  g_served_long_enough = served_long_enough;
+  g_restarts_tried = 0;
+}
 
 void set_launch_step_limits_for_tests(std::chrono::milliseconds migrate,
                                       std::chrono::milliseconds superuser) {
@@ -300,6 +417,14 @@ LaunchContext app_launch_context(AppState& state) {
 
 void launch(const LaunchContext& context) {
   log_info(kTarget, "[PocketBase] launch() called (Desktop)");
+  if (backup::restore_unfinished(context.data_root)) {
+    // Served now, an empty or half-restored pb_data would take the day's sales, and the next
+    // recovery would have to choose between them and the data set aside.
+    log_error(kTarget,
+              "[PB] A restore is unfinished (restore_journal.json is in the data root): the data "
+              "server is not started. The backup screen says which folder holds what.");
+    return;
+  }
   const auto data_folder = context.data_root / "pb_data";
   std::error_code ec;
   std::filesystem::create_directories(data_folder, ec);
@@ -330,6 +455,11 @@ void launch(const LaunchContext& context) {
     log_listing(hooks, hooks_text, "Hooks found");
   }
 
+  if (context.restart_attempt == 0) {
+    // A start asked for (at start-up, by a page or a restore) gives the watcher its tries again.
+    std::lock_guard lock(g_watch_mutex);
+    g_restarts_tried = 0;
+  }
   // Its own thread, living as long as the served child: the child's parent-death signal is tied
   // to the thread that started it.
   g_sequences_starting.fetch_add(1);
@@ -340,6 +470,7 @@ void launch(const LaunchContext& context) {
 
 void stop_pocketbase(AppState& state) {
   g_stop_generation.fetch_add(1);
+  state.child_process.stops.fetch_add(1);
   std::unique_ptr<ChildHandle> taken;
   {
     std::lock_guard lock(state.child_process.mutex);

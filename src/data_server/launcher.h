@@ -26,7 +26,17 @@ struct LaunchContext {
   std::filesystem::path resource_dir;  // where pb_migrations and pb_hooks ship
   std::filesystem::path data_root;
   SuperuserCredentials credentials;
+  // Which try of the watcher's restarts this launch is (0: a launch asked for).
+  int restart_attempt = 0;
 };
+
+// A served data server that ends while its handle is still held (not taken by a stop, a restore
+// or the exit) is started again by the launch sequence: at most this many tries, after pauses of
+// 2 s, 10 s and 30 s. A server that has served for a minute starts the count afresh. Each step is
+// logged and sent to the pages as data-server-status.
+inline constexpr int kDataServerRestarts = 3;
+void set_restart_timing_for_tests(std::vector<std::chrono::milliseconds> pauses,
+                                  std::chrono::milliseconds served_long_enough);
 
 // The first existing candidate among resource/_up_/NAME, resource/NAME, ./NAME and ../NAME (the
 // last taken even when missing); the working-folder ones in canonical form when possible.
@@ -40,7 +50,8 @@ std::string quoted_name_list(const std::vector<std::string>& names);
 // root and superuser settings.
 LaunchContext app_launch_context(AppState& state);
 
-// Logs the folders and starts the launch sequence on its own thread; returns at once.
+// Logs the folders and starts the launch sequence on its own thread; returns at once. Nothing
+// starts while a restore's journal is in the data root.
 void launch(const LaunchContext& context);
 
 // Terminates this host's server, then waits up to 3000 ms for the port to close.

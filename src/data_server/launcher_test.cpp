@@ -1,13 +1,16 @@
 #include "src/data_server/launcher.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <thread>
 
+#include "src/data_server/child_process.h"
 #include "src/testing/log_capture.h"
 #include "src/testing/loopback_stub.h"
 
@@ -132,6 +135,101 @@ TEST_F(LauncherTest, SomethingAlreadyServingSkipsTheLaunch) {
   wait_for_launch_steps();
   EXPECT_FALSE(log.contains("Step 1/3"));
   EXPECT_FALSE(has_child());
+}
+
+TEST_F(LauncherTest, NothingStartsWhileARestoreIsUnfinished) {
+  std::filesystem::create_directories(root_ / "data");
+  std::ofstream(root_ / "data" / "restore_journal.json") << R"({"stage":"replacing"})";
+  LogCapture log;
+  launch(context_);
+  wait_for_launch_steps();
+  EXPECT_TRUE(log.contains("[ERROR] [PB] A restore is unfinished"));
+  EXPECT_FALSE(log.contains("Step 1/3"));
+  EXPECT_FALSE(std::filesystem::exists(root_ / "data" / "pb_data"));
+  EXPECT_FALSE(has_child());
+}
+
+// The watcher's events, as the pages receive them: "state attempt retry_in_seconds".
+struct StatusEvents {
+  explicit StatusEvents(AppState& state) {
+    state.child_process.emit_status = [this](const nlohmann::json& status) {
+      std::lock_guard lock(mutex);
+      EXPECT_EQ(status["code"], "data_server_" + status["state"].get<std::string>());
+      EXPECT_EQ(status["max_attempts"], 3);
+      EXPECT_FALSE(status["message"].get<std::string>().empty());
+      seen.push_back(status["state"].get<std::string>() + " " + status["attempt"].dump() + " " +
+                     status["retry_in_seconds"].dump());
+    };
+  }
+  std::vector<std::string> list() {
+    std::lock_guard lock(mutex);
+    return seen;
+  }
+  std::mutex mutex;
+  std::vector<std::string> seen;
+};
+
+TEST_F(LauncherTest, AServerThatKeepsEndingIsTriedThreeTimesThenThePagesAreToldToRestart) {
+  std::ofstream(root_ / "bin" / "pocketbase", std::ios::trunc)
+      << "#!/bin/sh\necho \"$1\" >> \"" << (root_ / "calls.txt").string()
+      << "\"\ncase \"$1\" in superuser) read pw;; serve) exit 3;; esac\n";
+  set_restart_timing_for_tests({std::chrono::milliseconds(10), std::chrono::milliseconds(1500),
+                                std::chrono::milliseconds(30)},
+                               std::chrono::minutes(1));
+  StatusEvents events(state_);
+  LogCapture log;
+  launch(context_);
+  ASSERT_TRUE(eventually([&] { return events.list().size() == 7; }, 10000));
+  EXPECT_EQ(events.list(),
+            (std::vector<std::string>{"stopped 1 1", "starting 1 0", "stopped 2 2", "starting 2 0",
+                                      "stopped 3 1", "starting 3 0", "gave_up 3 0"}));
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
+  const std::string calls = read_all(root_ / "calls.txt");
+  std::size_t serves = 0;
+  for (auto at = calls.find("serve"); at != std::string::npos; at = calls.find("serve", at + 1))
+    ++serves;
+  EXPECT_EQ(serves, 4u);  // the launch and its three tries, no more
+  EXPECT_TRUE(
+      log.has("[ERROR] [PB] The data server ended again after 3 tries to start it; not "
+              "trying again until Quenzo is restarted."));
+  EXPECT_TRUE(
+      log.contains("[PB] The data server ended on its own; starting it again in 1500 ms "
+                   "(try 2 of 3)."));
+  set_restart_timing_for_tests(
+      {std::chrono::seconds(2), std::chrono::seconds(10), std::chrono::seconds(30)},
+      std::chrono::minutes(1));
+}
+
+TEST_F(LauncherTest, AStopDuringThePauseIsNotUndoneAndAStoppedServerIsNotRestarted) {
+  set_restart_timing_for_tests({std::chrono::milliseconds(400)}, std::chrono::minutes(1));
+  StatusEvents events(state_);
+  LogCapture log;
+  launch(context_);
+  ASSERT_TRUE(eventually([&] { return has_child(); }));
+  // Stopped by the host: not an end of its own.
+  stop_pocketbase(state_);
+  std::this_thread::sleep_for(std::chrono::milliseconds(600));
+  EXPECT_TRUE(events.list().empty());
+
+  launch(context_);
+  ASSERT_TRUE(eventually([&] { return has_child(); }));
+  pid_t pid = 0;
+  {
+    std::lock_guard lock(state_.child_process.mutex);
+    pid = dynamic_cast<RunningChildHandle&>(*state_.child_process.handle).child()->pid();
+  }
+  ::kill(pid, SIGKILL);
+  ASSERT_TRUE(eventually([&] { return !events.list().empty(); }));
+  stop_child_process(state_.child_process);  // the exit, during the pause
+  std::this_thread::sleep_for(std::chrono::milliseconds(800));
+  EXPECT_EQ(events.list(), std::vector<std::string>{"stopped 1 1"});
+  EXPECT_TRUE(
+      log.has("[INFO] [PB] The host stopped the data server meanwhile; not starting it "
+              "again."));
+  EXPECT_FALSE(has_child());
+  set_restart_timing_for_tests(
+      {std::chrono::seconds(2), std::chrono::seconds(10), std::chrono::seconds(30)},
+      std::chrono::minutes(1));
 }
 
 TEST_F(LauncherTest, MissingProgramEndsAtTheServeStep) {

@@ -174,15 +174,13 @@ int run(int argc, char** argv) {
     backup::exit_backup_hook(bridge::app_exit_flow(
         bridge_host, [&window] { window.hide(); }, [] { QCoreApplication::exit(0); }));
   });
-  // A relaunch the pages ask for ends this run as a confirmed close does, exit backup included.
-  bridge_host.restart = [&bridge_host, &window, &relaunch_requested] {
+  // A relaunch the pages ask for (after a restore, an update or a role change) runs no exit
+  // backup: after a restore it would write the restored, older data over the last backup of the
+  // data as it was, and a role change has nothing to back up yet.
+  bridge_host.restart = [&relaunch_requested] {
     request_cloud_link_stop(state);
-    backup::exit_backup_hook(bridge::app_exit_flow(
-        bridge_host, [&window] { window.hide(); },
-        [&relaunch_requested] {
-          relaunch_requested = true;
-          QCoreApplication::exit(0);
-        }));
+    relaunch_requested = true;
+    QCoreApplication::exit(0);
   };
   QObject::connect(&application, &QCoreApplication::aboutToQuit, [&bridge_host, &window] {
     // The window goes at once; nothing below waits on the network for more than a moment.

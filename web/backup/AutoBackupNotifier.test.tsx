@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { act, cleanup, render, waitFor } from "@testing-library/react";
+import { act, cleanup, render, renderHook, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useToastStore } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -11,23 +11,27 @@ vi.mock("../shell/bridge", async (importOriginal) =>
 );
 
 const { AutoBackupNotifier } = await import("./AutoBackupNotifier");
+const { useAutoBackupStore } = await import("./autoBackupStore");
+const { useBackupSettings } = await import("./backupSettings");
 
 let fake: ReturnType<typeof installEventHost>;
-let lastOutcome: unknown;
+let held: { enabled: boolean; folder: string };
+let refusal: string | null;
 
 beforeEach(() => {
   desktopHost.inHost = true;
   useToastStore.setState({ toasts: [] });
-  useSettingsStore.setState({
-    defaultBackupFolder: "",
-    autoBackupOnExit: true,
-    settingsLoaded: false,
-  });
-  lastOutcome = null;
+  useAutoBackupStore.setState({ enabled: true, folder: "", loaded: false });
+  useSettingsStore.setState({ defaultBackupFolder: "", autoBackupOnExit: true });
+  held = { enabled: true, folder: "D:\\Backups" };
+  refusal = null;
   fake = installEventHost({
-    get_auto_backup_config: () => ({ enabled: true, folder: "D:\\Backups" }),
-    set_auto_backup_config: () => null,
-    take_auto_backup_result: () => lastOutcome,
+    get_auto_backup_config: () => held,
+    set_auto_backup_config: (args) => {
+      if (refusal) throw refusal;
+      held = args as typeof held;
+      return null;
+    },
   });
 });
 afterEach(() => {
@@ -38,56 +42,47 @@ afterEach(() => {
 const sent = () =>
   fake.calls.filter((c) => c.command === "set_auto_backup_config").map((c) => c.args);
 
-describe("AutoBackupNotifier", () => {
-  it("sends nothing before the settings load, then keeps the host's folder", async () => {
+describe("the automatic backup's settings", () => {
+  it("are what the host holds, and a restored settings database does not move them", async () => {
     render(<AutoBackupNotifier />);
-    await waitFor(() => expect(fake.commands()).toContain("take_auto_backup_result"));
+    await waitFor(() => expect(useAutoBackupStore.getState().loaded).toBe(true));
+    const { result } = renderHook(() => useBackupSettings());
+    expect(result.current.defaultBackupFolder).toBe("D:\\Backups");
+    expect(result.current.autoBackupOnExit).toBe(true);
+    // The device settings came back from a restore naming another folder: nothing is sent.
+    act(() => useSettingsStore.setState({ defaultBackupFolder: "E:\\Old", settingsLoaded: true }));
+    await new Promise((r) => setTimeout(r, 10));
     expect(sent()).toEqual([]);
-    act(() => useSettingsStore.setState({ settingsLoaded: true }));
-    await waitFor(() => expect(sent()).toEqual([{ enabled: true, folder: "D:\\Backups" }]));
-    expect(useSettingsStore.getState().defaultBackupFolder).toBe("D:\\Backups");
+    expect(result.current.defaultBackupFolder).toBe("D:\\Backups");
+    // The last exit backup is told on the dashboard, not here.
+    expect(fake.commands()).not.toContain("take_auto_backup_result");
   });
 
-  it("sends the device's own folder and every later change", async () => {
-    useSettingsStore.setState({ defaultBackupFolder: "E:\\Mine", settingsLoaded: true });
+  it("change through the host, and a refusal keeps the host's values and says why", async () => {
     render(<AutoBackupNotifier />);
-    await waitFor(() => expect(sent()).toEqual([{ enabled: true, folder: "E:\\Mine" }]));
-    act(() => useSettingsStore.setState({ autoBackupOnExit: false }));
-    await waitFor(() => expect(sent()).toHaveLength(2));
-    expect(sent()[1]).toEqual({ enabled: false, folder: "E:\\Mine" });
-    expect(useSettingsStore.getState().defaultBackupFolder).toBe("E:\\Mine");
+    await waitFor(() => expect(useAutoBackupStore.getState().loaded).toBe(true));
+    const { result } = renderHook(() => useBackupSettings());
+    await act(async () => void (await result.current.setAutoBackupOnExit(false)));
+    expect(sent()).toEqual([{ enabled: false, folder: "D:\\Backups" }]);
+    expect(result.current.autoBackupOnExit).toBe(false);
+
+    refusal = "Choose the backup folder with the folder picker.";
+    await act(async () => void (await result.current.setDefaultBackupFolder("F:\\Typed")));
+    expect(result.current.defaultBackupFolder).toBe("D:\\Backups");
+    expect(useToastStore.getState().toasts[0]).toMatchObject({
+      title: "The automatic backup was not changed; it keeps its folder and setting.",
+      description: "Choose the backup folder with the folder picker.",
+      variant: "destructive",
+    });
   });
 
-  it.each([
-    [
-      { status: "error", error: "disk full", file: "" },
-      { title: "The automatic backup on last exit failed: disk full", variant: "destructive" },
-    ],
-    [
-      { status: "skipped_no_folder", error: "", file: "" },
-      {
-        title:
-          "Automatic backup was skipped — no folder was chosen. Set one in Settings → Backup & Restore.",
-      },
-    ],
-  ])("reports the last exit backup %j once", async (outcome, toast) => {
-    lastOutcome = outcome;
-    render(<AutoBackupNotifier />);
-    await waitFor(() => expect(useToastStore.getState().toasts).toHaveLength(1));
-    expect(useToastStore.getState().toasts[0]).toMatchObject(toast);
-  });
-
-  it("shows nothing after a good exit backup, nor outside the host", async () => {
-    lastOutcome = { status: "ok", error: "", file: "D:\\Backups\\quenzo-autobackup.qbk" };
-    render(<AutoBackupNotifier />);
-    await waitFor(() => expect(fake.commands()).toContain("take_auto_backup_result"));
-    cleanup();
+  it("stay the device's own outside the host", async () => {
     desktopHost.inHost = false;
     fake.calls.length = 0;
     render(<AutoBackupNotifier />);
-    act(() => useSettingsStore.setState({ settingsLoaded: true }));
-    await new Promise((r) => setTimeout(r, 10));
+    useSettingsStore.setState({ defaultBackupFolder: "/home/me/b", settingsLoaded: true });
+    const { result } = renderHook(() => useBackupSettings());
+    expect(result.current.defaultBackupFolder).toBe("/home/me/b");
     expect(fake.calls).toEqual([]);
-    expect(useToastStore.getState().toasts).toEqual([]);
   });
 });

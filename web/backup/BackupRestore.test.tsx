@@ -18,6 +18,7 @@ vi.mock("./confirmFields", async (importOriginal) =>
 );
 
 const { BackupRestore } = await import("./BackupRestore");
+const { useAutoBackupStore } = await import("./autoBackupStore");
 const { restartAfter } = await import("./confirmFields");
 
 const PREPARED = {
@@ -48,11 +49,9 @@ beforeEach(() => {
   desktopHost.inHost = true;
   vi.mocked(restartAfter).mockClear();
   useToastStore.setState({ toasts: [] });
-  useSettingsStore.setState({
-    defaultBackupFolder: "",
-    autoBackupOnExit: true,
-    settingsLoaded: true,
-  });
+  useSettingsStore.setState({ settingsLoaded: true });
+  // The host's file owns the automatic backup's folder and switch.
+  useAutoBackupStore.setState({ enabled: true, folder: "", loaded: true });
   pinAnswer = { ok: true, hasPin: true };
   server = installFakeFetch();
   server.answerWith((req: SentRequest) => {
@@ -68,6 +67,7 @@ beforeEach(() => {
       note: "Using a temporary folder.",
     }),
     pick_backup_folder: () => null,
+    set_auto_backup_config: () => null,
     check_backup_room: () => null,
     pick_backup_file: () => "/media/usb/quenzo-backup-20250303-140509.qbk",
     validate_backup: () => MANIFEST,
@@ -141,7 +141,7 @@ describe("backing up", () => {
   });
 
   it("writes the archive into the default folder under the copy's local time", async () => {
-    useSettingsStore.setState({ defaultBackupFolder: "/media/usb" });
+    useAutoBackupStore.setState({ folder: "/media/usb" });
     render(<BackupRestore initialAction="backup" />);
     expect(await screen.findByTestId("backup-data-location")).toBeTruthy();
     expect(screen.getByText("Using a temporary folder.")).toBeTruthy();
@@ -171,7 +171,11 @@ describe("backing up", () => {
     render(<BackupRestore initialAction="backup" />);
     fireEvent.click(screen.getByTestId("backup-now"));
     await screen.findByTestId("backup-done");
-    expect(useSettingsStore.getState().defaultBackupFolder).toBe("/media/usb");
+    await waitFor(() => expect(useAutoBackupStore.getState().folder).toBe("/media/usb"));
+    expect(fake.calls.find((c) => c.command === "set_auto_backup_config")?.args).toEqual({
+      enabled: true,
+      folder: "/media/usb",
+    });
     expect(screen.getByTestId("backup-folder").textContent).toBe("/media/usb");
   });
 
@@ -193,7 +197,7 @@ describe("backing up", () => {
     "in %s, a disk (%s) without room is refused before the data server writes a byte",
     async (language, disk, title, text) => {
       useLanguageStore.setState({ language });
-      useSettingsStore.setState({ defaultBackupFolder: "/media/usb" });
+      useAutoBackupStore.setState({ folder: "/media/usb" });
       fake.answer("check_backup_room", ({ targetFolder }) => {
         expect(targetFolder).toBe("/media/usb");
         return { disk, needed_bytes: 150 * MIB, free_bytes: 140.5 * MIB, missing_bytes: 9.5 * MIB };
@@ -212,7 +216,7 @@ describe("backing up", () => {
   );
 
   it("shows the data server's message when the copy fails", async () => {
-    useSettingsStore.setState({ defaultBackupFolder: "/media/usb" });
+    useAutoBackupStore.setState({ folder: "/media/usb" });
     server.answerWith(() => ({
       status: 500,
       body: { error: "backup_failed", message: "cannot read pb_data: disk error" },

@@ -16,6 +16,7 @@ vi.mock("./confirmFields", async (importOriginal) =>
 );
 
 const { ExerciseView } = await import("./ExerciseView");
+const { useAutoBackupStore } = await import("./autoBackupStore");
 const { restartAfter } = await import("./confirmFields");
 
 const CREATED_AT = "2026-01-02T03:04:05.678Z";
@@ -44,7 +45,8 @@ beforeEach(() => {
   desktopHost.inHost = true;
   vi.mocked(restartAfter).mockClear();
   preflight = { ok: true, heldOrders: 0, openSessions: 0 };
-  useSettingsStore.setState({ defaultBackupFolder: "/media/usb", settingsLoaded: true });
+  useSettingsStore.setState({ settingsLoaded: true });
+  useAutoBackupStore.setState({ enabled: true, folder: "/media/usb", loaded: true });
   useUserStore.setState({
     currentUser: testMember({ permissions: ["settings.exercise.manage"] }),
   });
@@ -276,6 +278,19 @@ describe("the exercise view", () => {
       qbkPath: "/media/usb/old.qbk",
     });
     expect(restartAfter).toHaveBeenCalledWith(4000);
+  });
+
+  it("says the live data stays in use when the archive cannot be opened, and restarts nothing", async () => {
+    fake.answer("restore_backup", () => {
+      throw "Backup checksum mismatch";
+    });
+    render(<ExerciseView />);
+    fireEvent.click(await screen.findByTestId("exercise-review-e1"));
+    expect((await screen.findByTestId("exercise-error")).textContent).toBe(
+      "The archived exercise could not be opened. The current data stays in use and sales go on: Backup checksum mismatch",
+    );
+    expect(restartAfter).not.toHaveBeenCalled();
+    expect(screen.getByTestId("exercise-review-e1").hasAttribute("disabled")).toBe(false);
   });
 
   it("records no review when the data server refuses to start one", async () => {

@@ -170,7 +170,19 @@ export function ExerciseView({ onBusyChange }: { onBusyChange?: (busy: boolean) 
       await exerciseApi.reviewStart();
       await exerciseApi.setReviewState(true, exercise.name, returnPoint);
       say(t("settings.exercise.progress_opening", "Opening the archived exercise…"));
-      await backupApi.restore(exercise.archiveFile);
+      try {
+        await backupApi.restore(exercise.archiveFile);
+      } catch (failure) {
+        // The host has dropped the review: the live data was never replaced.
+        setError(
+          `${t(
+            "settings.exercise.review_not_opened",
+            "The archived exercise could not be opened. The current data stays in use and sales go on:",
+          )} ${failureText(failure)}`,
+        );
+        setRun("error");
+        return;
+      }
       setRun("done");
       restartAfter(RESTART_AFTER_REVIEW_MS);
     } catch (failure) {

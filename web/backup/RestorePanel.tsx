@@ -118,6 +118,15 @@ export function RestorePanel({
               {warning}
             </p>
           ))}
+          {run.result.kept_backup && (
+            <p data-testid="restore-kept-backup">
+              {t(
+                "settings.backup.restore_kept_backup",
+                "The last automatic backup, of your data as it was before this restore, is kept as {{file}}: it can be restored from this screen.",
+                { file: run.result.kept_backup },
+              )}
+            </p>
+          )}
           <Hint>{t("settings.backup.restore_reloading", "Reloading the app…")}</Hint>
         </Callout>
       )}

@@ -174,7 +174,8 @@ describe("backupApi through the host", () => {
     try {
       await expect(backupApi.dataRoot()).resolves.toBeNull();
       await expect(backupApi.takeAutoBackupResult()).resolves.toBeNull();
-      await expect(backupApi.setAutoBackupConfig(true, "/b")).resolves.toBeUndefined();
+      // A refused folder is no quiet call: the screen says so.
+      await expect(backupApi.setAutoBackupConfig(true, "/b")).rejects.toBe("read-only");
       await expect(backupApi.getAutoBackupConfig()).resolves.toEqual({
         enabled: true,
         folder: "/b",

@@ -35,6 +35,8 @@ export interface RestoreResult {
   ok: boolean;
   manifest: Manifest;
   warnings: string[];
+  /** The last exit backup, of the data as it was, kept under a name of its own ("" when none). */
+  kept_backup?: string;
 }
 
 export type DataRootSource = "env_override" | "portable" | "app_data" | "degraded";
@@ -76,6 +78,15 @@ export interface AutoBackupResult {
   status: AutoBackupStatus;
   error: string;
   file: string;
+}
+
+/** Why the exit backup failed, for the owner's language. */
+export type AutoBackupFailureCode = "no_room" | "no_backup_folder" | "data_server_down" | "failed";
+
+/** What stays told on the dashboard until a member who manages backups has seen it. */
+export interface BackupNotices {
+  autoBackup: (AutoBackupResult & { code: AutoBackupFailureCode | "" }) | null;
+  restoreRecovery: RestoreRecovery | null;
 }
 
 /** One stage of a restore, as the host reports it before running it. */
@@ -228,8 +239,9 @@ export const backupApi = {
     return invoke<RestoreResult>("restore_backup", { qbkPath });
   },
 
+  /** Rejects with the host's refusal: the page then shows what the host still holds. */
   async setAutoBackupConfig(enabled: boolean, folder: string): Promise<void> {
-    await quietly(() => invoke("set_auto_backup_config", { enabled, folder }));
+    await invoke("set_auto_backup_config", { enabled, folder });
   },
 
   async getAutoBackupConfig(): Promise<AutoBackupConfig | null> {
@@ -243,6 +255,36 @@ export const backupApi = {
     const note = await quietly(() => invoke<RestoreRecovery | null>("take_restore_recovery"));
     if (!note || !RECOVERY_OUTCOMES.includes(note.outcome)) return null;
     return { outcome: note.outcome, message: String(note.message ?? "") };
+  },
+
+  /** Both notices, left with the host until `backupNoticesSeen`. */
+  async backupNotices(): Promise<BackupNotices | null> {
+    const answer = await quietly(() =>
+      invoke<{ auto_backup?: Record<string, unknown>; restore_recovery?: RestoreRecovery }>(
+        "get_backup_notices",
+      ),
+    );
+    if (!answer) return null;
+    const last = answer.auto_backup;
+    const note = answer.restore_recovery;
+    return {
+      autoBackup: last
+        ? {
+            status: String(last.status) as AutoBackupStatus,
+            error: String(last.error ?? ""),
+            file: String(last.file ?? ""),
+            code: String(last.code ?? "") as AutoBackupFailureCode | "",
+          }
+        : null,
+      restoreRecovery:
+        note && RECOVERY_OUTCOMES.includes(note.outcome)
+          ? { outcome: note.outcome, message: String(note.message ?? "") }
+          : null,
+    };
+  },
+
+  async backupNoticesSeen(): Promise<void> {
+    await quietly(() => invoke("backup_notices_seen"));
   },
 
   async takeAutoBackupResult(): Promise<AutoBackupResult | null> {

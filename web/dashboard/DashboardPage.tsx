@@ -1,6 +1,7 @@
 import { endOfDay, format, startOfDay } from "date-fns";
 import { Eye, EyeOff, Loader2, Lock, ShoppingBag, Zap } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
+import { BackupNotices } from "../backup/BackupNotices";
 import { useOwnerAnalytics } from "../owner-analytics/useOwnerAnalytics";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useRolesStore } from "../shell/access/rolesStore";
@@ -56,6 +57,7 @@ export default function DashboardPage() {
   return (
     <div className="flex min-h-screen flex-col pb-24" dir={isRightToLeft(language) ? "rtl" : "ltr"}>
       <FirstTimeSetupGate />
+      {!waiting && <BackupNotices />}
       {waiting ? (
         <div className="flex flex-1 items-center justify-center">
           <Spinner label={t("dashboard.loading", "Loading dashboard")} />

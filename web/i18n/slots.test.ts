@@ -100,8 +100,12 @@ const ARABIC_CLEAR_KEPT = settings(
     .split(" ")
     .map((n) => `clear_db_${n}`),
 );
-// What the clear-database tab's categories and presets say they delete: whole in every language.
-const clearDbNamed = (k: string) => /^settings\.clear_db_(cat_|preset_|preserved$)/.test(k);
+// What the clear-database tab's categories and presets say they delete, and why no backup file
+// was written: whole in every language.
+const clearDbNamed = (k: string) =>
+  /^settings\.clear_db_(cat_|preset_|preserved$|backup_(not_written|no_folder|only_desktop)$)/.test(
+    k,
+  );
 // The shell's pager, held-orders and inventory switches, which Arabic and Chinese lack.
 const SHELL_SETTINGS_GAPS = settings(
   "enable_pager",
@@ -277,9 +281,11 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    // With the drawer printer list's three test and spooler texts, the backup's two room texts and
-    // what each clearing category deletes.
-    expect(LANGUAGES.map(settingsCount)).toEqual([1105, 1068, 1044, 867, 1105]);
+    // With the drawer printer list's three test and spooler texts, the backup's two room texts,
+    // what each clearing category deletes, the review that could not open, the exit backup kept
+    // aside by a restore, the dashboard's backup notices (in place of the start's two toasts), a
+    // refused automatic-backup change and the clearing's three texts for no backup file.
+    expect(LANGUAGES.map(settingsCount)).toEqual([1116, 1079, 1055, 878, 1116]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(93);

@@ -32,6 +32,8 @@ vi.mock("./printBlob", () => ({
 const { default: PrintViewPage } = await import("./PrintViewPage");
 const { useOrdersStore } = await import("../pos/orders/useOrdersStore");
 const { useSettingsStore } = await import("../settings/useSettingsStore");
+const { useUserStore } = await import("../shell/access/userStore");
+const { testMember } = await import("../shell/access/testing/member");
 
 const order = (fields: Partial<Order> = {}) =>
   ({ id: "o1", orderNumber: "A1", items: [{}, {}], ...fields }) as Order;
@@ -61,6 +63,7 @@ beforeEach(() => {
   URL.revokeObjectURL = vi.fn();
   useOrdersStore.setState({ orders: [] });
   useSettingsStore.setState({ currencySymbol: "DA" });
+  useUserStore.setState({ currentUser: testMember({ permissions: ["sales.receipt.reprint"] }) });
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(() => {
@@ -102,6 +105,15 @@ describe("print view", () => {
     expect(screen.queryByText("till")).toBeNull();
     await settle(200);
     screen.getByText("till");
+  });
+
+  it("prints nothing for a member without the reprint right, even with the print right", async () => {
+    useUserStore.setState({ currentUser: testMember({ permissions: ["orders.print"] }) });
+    useOrdersStore.setState({ orders: [order({ printCount: 0 } as never)] });
+    await open("/print/view?orderId=o1");
+    screen.getByText("You do not have permission to reprint receipts.");
+    expect(pipeline.made).toEqual([]);
+    expect(pipeline.printed).toEqual([]);
   });
 
   it("returns to the till at once when printing fails", async () => {

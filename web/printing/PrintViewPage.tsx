@@ -2,6 +2,7 @@ import { useEffect, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
+import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../shell/i18n";
 import { Button, Card, EmptyState, Spinner } from "../ui";
 import type { PrintableOrder } from "./printedOrder";
@@ -10,6 +11,9 @@ import { PREVIEW_VIEW, PREVIEW_WIDTH_PX, previewHeight } from "./printPreview";
 /** Time to let the print dialog or the host take the job before the till comes back. */
 const RETURN_AFTER_PRINT_MS = 1_500;
 
+/** The page prints an order's receipt again: the reprint rule's right, whatever was printed. */
+export const PRINT_VIEW_RIGHT = "sales.receipt.reprint";
+
 /**
  * `/print/view?orderId=`: prints one order's receipt as a PDF from the orders in memory, shows
  * it in a small frame, and returns to the till.
@@ -17,11 +21,14 @@ const RETURN_AFTER_PRINT_MS = 1_500;
 export default function PrintViewPage() {
   const { t } = useTranslation();
   const navigate = useNavigate();
+  const { check, isMounted } = usePermission();
+  const allowed = check(PRINT_VIEW_RIGHT);
   const [params] = useSearchParams();
   const orderId = params.get("orderId") ?? "";
-  const order = useOrdersStore((s) =>
+  const found = useOrdersStore((s) =>
     orderId ? s.orders.find((o) => o.id === orderId) : undefined,
   );
+  const order = allowed ? found : undefined;
   const restaurantInfo = useSettingsStore((s) => s.restaurantInfo);
   const currencySymbol = useSettingsStore((s) => s.currencySymbol);
   const invoiceSettings = useSettingsStore((s) => s.invoiceSettings);
@@ -77,6 +84,24 @@ export default function PrintViewPage() {
   }, [preview]);
 
   useEffect(() => () => clearTimeout(timer.current), []);
+
+  if (isMounted && !allowed) {
+    return (
+      <div className="flex min-h-screen items-center justify-center" data-testid="print-view">
+        <EmptyState
+          title={t(
+            "print.reprint.no_permission",
+            "You do not have permission to reprint receipts.",
+          )}
+          action={
+            <Button onClick={() => navigate("/pos")}>
+              {t("print.return_to_pos", "Return to POS")}
+            </Button>
+          }
+        />
+      </div>
+    );
+  }
 
   if (!order) {
     return (

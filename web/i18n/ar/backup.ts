@@ -24,9 +24,6 @@ export default {
     "backup.auto_desc":
       "عند الخروج، يحفظ Quenzo نسخة احتياطية بهدوء في مجلدك الافتراضي ويحتفظ بأحدثها فقط (quenzo-autobackup.qbk).",
     "backup.auto_no_folder_hint": "سيُطلب منك اختيار مجلد في أول مرة يعمل فيها.",
-    "backup.auto_failed": "فشل النسخ الاحتياطي التلقائي عند آخر خروج: {{error}}",
-    "backup.auto_skipped_no_folder":
-      "تم تخطي النسخ الاحتياطي التلقائي — لم يتم اختيار أي مجلد. حدّد مجلدًا في الإعدادات ← النسخ الاحتياطي والاستعادة.",
     "backup.recovery_title": "عُثر عند آخر تشغيل على استعادة لم تكتمل",
     "backup.recovery_rolled_back":
       "أُعيدت بياناتك كما كانت قبل الاستعادة. لم يُفقد شيء؛ يمكنك إجراء الاستعادة من جديد.",
@@ -58,6 +55,17 @@ export default {
     "backup.restore_warnings": "تمت الاستعادة مع تحذيرات",
     "backup.restore_done": "اكتملت الاستعادة",
     "backup.restore_reloading": "جارٍ إعادة تحميل التطبيق…",
+    "backup.restore_kept_backup":
+      "آخر نسخة احتياطية تلقائية، لبياناتك كما كانت قبل هذه الاستعادة، محفوظة باسم {{file}}: يمكن استعادتها من هذه الشاشة.",
+    "backup.notice_skipped_no_folder":
+      "تم تخطي النسخ الاحتياطي التلقائي عند آخر إغلاق: لم يتم اختيار مجلد للنسخ الاحتياطي.",
+    "backup.notice_reason_no_room": "لم يكن في قرص مجلد النسخ الاحتياطي مساحة حرة كافية",
+    "backup.notice_reason_no_folder": "تعذّر العثور على مجلد النسخ الاحتياطي (هل الذاكرة موصولة؟)",
+    "backup.notice_reason_server_down": "لم يكن خادم البيانات يستجيب",
+    "backup.notice_reason_failed": "تعذّرت كتابة النسخة الاحتياطية",
+    "backup.notice_failed": "فشل النسخ الاحتياطي التلقائي عند آخر إغلاق: {{reason}}.",
+    "backup.notice_open": "فتح النسخ الاحتياطي والاستعادة",
+    "backup.auto_config_refused": "لم يتغير النسخ الاحتياطي التلقائي؛ يبقى مجلده وإعداده كما هما.",
     "backup.step_validating": "جارٍ التحقق من النسخة الاحتياطية…",
     "backup.step_safety_snapshot": "جارٍ إنشاء نسخة أمان…",
     "backup.step_stopping": "جارٍ إيقاف الخدمات…",
@@ -121,5 +129,7 @@ export default {
     "exercise.review_btn": "استعادة للمراجعة",
     "exercise.reviewing_banner": 'مراجعة السنة المالية المؤرشفة "{{name}}" (للقراءة فقط)',
     "exercise.return_current": "العودة إلى الحالية",
+    "exercise.review_not_opened":
+      "تعذّر فتح السنة المالية المؤرشفة. تبقى البيانات الحالية قيد الاستخدام وتستمر المبيعات:",
   },
 } satisfies Namespaces;

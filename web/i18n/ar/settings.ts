@@ -3,6 +3,9 @@ import type { Namespaces } from "../dictionary";
 // The settings screens, the loyalty features, the customer form and a few unprefixed keys.
 export default {
   settings: {
+    clear_db_backup_not_written: "لم تتم كتابة أي ملف نسخ احتياطي: {{reason}}.",
+    clear_db_backup_no_folder: "لم يتم اختيار مجلد للنسخ الاحتياطي",
+    clear_db_backup_only_desktop: "لا يكتب ملفات النسخ الاحتياطي إلا برنامج Quenzo على جهاز الخادم",
     clear_db_cat_orders: "الطلبات والمدفوعات",
     clear_db_cat_orders_desc:
       "الطلبات غير المعلّقة مع مدفوعاتها ومبالغها المستردة وتذاكر المطبخ وطباعات الإيصالات ونداءات أجهزة الاستدعاء؛ الطلبات عبر الإنترنت؛ مبيعات التجزئة.",

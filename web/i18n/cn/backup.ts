@@ -23,9 +23,6 @@ export default {
     "backup.auto_desc":
       "退出时，Quenzo 会静默地将备份保存到默认文件夹，只保留最新的一份（quenzo-autobackup.qbk）。",
     "backup.auto_no_folder_hint": "首次运行时会要求您选择一个文件夹。",
-    "backup.auto_failed": "上次退出时的自动备份失败：{{error}}",
-    "backup.auto_skipped_no_folder":
-      "已跳过自动备份 — 未选择文件夹。请在 设置 → 备份与恢复 中设置。",
     "backup.recovery_title": "上次启动时发现一次未完成的恢复",
     "backup.recovery_rolled_back":
       "您的数据已恢复为恢复操作之前的状态。没有丢失任何数据；您可以重新进行恢复。",
@@ -56,6 +53,16 @@ export default {
     "backup.restore_warnings": "恢复完成，但有警告",
     "backup.restore_done": "恢复完成",
     "backup.restore_reloading": "正在重新加载应用…",
+    "backup.restore_kept_backup":
+      "上一次自动备份（本次恢复之前的数据）已保存为 {{file}}：可以在此界面恢复。",
+    "backup.notice_skipped_no_folder": "上次关闭时的自动备份已跳过：未选择备份文件夹。",
+    "backup.notice_reason_no_room": "备份文件夹所在磁盘的可用空间不足",
+    "backup.notice_reason_no_folder": "找不到备份文件夹（U 盘是否已插入？）",
+    "backup.notice_reason_server_down": "数据服务器没有响应",
+    "backup.notice_reason_failed": "无法写入备份",
+    "backup.notice_failed": "上次关闭时的自动备份失败：{{reason}}。",
+    "backup.notice_open": "打开备份与恢复",
+    "backup.auto_config_refused": "自动备份未更改；其文件夹和设置保持不变。",
     "backup.step_validating": "正在验证备份…",
     "backup.step_safety_snapshot": "正在创建安全副本…",
     "backup.step_stopping": "正在停止服务…",
@@ -118,5 +125,6 @@ export default {
     "exercise.review_btn": "恢复以查看",
     "exercise.reviewing_banner": "正在查看已归档的会计年度“{{name}}”（只读）",
     "exercise.return_current": "返回当前数据",
+    "exercise.review_not_opened": "无法打开已归档的会计年度。当前数据继续使用，销售照常进行：",
   },
 } satisfies Namespaces;

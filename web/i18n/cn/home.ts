@@ -117,6 +117,10 @@ export default {
     copy_suffix: "（副本）",
   },
   sync: {
+    data_server_stopped:
+      "本终端的数据服务器已停止。将在 {{seconds}} 秒后重新启动（第 {{attempt}} 次，共 {{max}} 次）。",
+    data_server_starting: "正在重新启动本终端的数据服务器（第 {{attempt}} 次，共 {{max}} 次）…",
+    data_server_gave_up: "本终端的数据服务器已停止且无法重新启动。请重新启动 Quenzo。",
     critical_fail: "关键数据加载失败：",
     pos_warning: "收银系统可能无法正常工作。",
     some_fail: "部分数据加载失败：",

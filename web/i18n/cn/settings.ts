@@ -3,6 +3,9 @@ import type { Namespaces } from "../dictionary";
 // The settings screens, the loyalty features, the customer form and a few unprefixed keys.
 export default {
   settings: {
+    clear_db_backup_not_written: "未写入备份文件：{{reason}}。",
+    clear_db_backup_no_folder: "未选择备份文件夹",
+    clear_db_backup_only_desktop: "只有服务器终端上的 Quenzo 程序才能写入备份文件",
     clear_db_cat_orders: "订单与付款",
     clear_db_cat_orders_desc:
       "未挂起的订单及其付款、退款、厨房小票、收据打印和取餐器呼叫；线上订单；零售销售。",

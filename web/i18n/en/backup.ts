@@ -25,9 +25,6 @@ export default {
     "backup.auto_desc":
       "On exit, Quenzo quietly saves a backup to your default folder, keeping only the latest (quenzo-autobackup.qbk).",
     "backup.auto_no_folder_hint": "You'll be asked to choose a folder the first time it runs.",
-    "backup.auto_failed": "The automatic backup on last exit failed: {{error}}",
-    "backup.auto_skipped_no_folder":
-      "Automatic backup was skipped — no folder was chosen. Set one in Settings → Backup & Restore.",
     "backup.recovery_title": "The last start found an unfinished restore",
     "backup.recovery_rolled_back":
       "Your data was put back as it was before the restore. Nothing was lost; you can run the restore again.",
@@ -60,6 +57,19 @@ export default {
     "backup.restore_warnings": "Restored with warnings",
     "backup.restore_done": "Restore complete",
     "backup.restore_reloading": "Reloading the app…",
+    "backup.restore_kept_backup":
+      "The last automatic backup, of your data as it was before this restore, is kept as {{file}}: it can be restored from this screen.",
+    "backup.notice_skipped_no_folder":
+      "The automatic backup at the last close was skipped: no backup folder was chosen.",
+    "backup.notice_reason_no_room": "the backup folder's disk had too little free space",
+    "backup.notice_reason_no_folder":
+      "the backup folder could not be found (is the stick plugged in?)",
+    "backup.notice_reason_server_down": "the data server was not answering",
+    "backup.notice_reason_failed": "the backup could not be written",
+    "backup.notice_failed": "The automatic backup at the last close failed: {{reason}}.",
+    "backup.notice_open": "Open Backup & Restore",
+    "backup.auto_config_refused":
+      "The automatic backup was not changed; it keeps its folder and setting.",
     "backup.step_validating": "Validating backup…",
     "backup.step_safety_snapshot": "Creating a safety copy…",
     "backup.step_stopping": "Stopping services…",
@@ -124,5 +134,7 @@ export default {
     "exercise.review_btn": "Restore to review",
     "exercise.reviewing_banner": 'Reviewing archived exercise "{{name}}" (read-only)',
     "exercise.return_current": "Return to current",
+    "exercise.review_not_opened":
+      "The archived exercise could not be opened. The current data stays in use and sales go on:",
   },
 } satisfies Namespaces;

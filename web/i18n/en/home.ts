@@ -118,6 +118,12 @@ export default {
     copy_suffix: "(Copy)",
   },
   sync: {
+    data_server_stopped:
+      "This terminal's data server stopped. Starting it again in {{seconds}} s (try {{attempt}} of {{max}}).",
+    data_server_starting:
+      "Starting this terminal's data server again (try {{attempt}} of {{max}})…",
+    data_server_gave_up:
+      "This terminal's data server stopped and could not be started again. Restart Quenzo.",
     critical_fail: "Critical data failed to load: ",
     pos_warning: "The POS may not work correctly.",
     some_fail: "Some data failed to load: ",

@@ -194,6 +194,10 @@ export default {
     clear_db_backup_desc: "Save a full database backup first so you can restore. Recommended.",
     clear_db_backup_failed: "Backup failed — nothing was deleted.",
     clear_db_backup_saved: "Backup saved:",
+    clear_db_backup_not_written: "No backup file was written: {{reason}}.",
+    clear_db_backup_no_folder: "no backup folder was chosen",
+    clear_db_backup_only_desktop:
+      "backup files are written only by the Quenzo program on the server terminal",
     clear_db_bad_pin: "Incorrect security PIN.",
     clear_db_btn_submit: "Clear selected data",
     clear_db_btn_submit2: "Review & Clear Selected Data",

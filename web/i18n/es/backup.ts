@@ -27,9 +27,6 @@ export default {
       "Al salir, Quenzo guarda discretamente una copia en su carpeta predeterminada y conserva solo la más reciente (quenzo-autobackup.qbk).",
     "backup.auto_no_folder_hint":
       "Se le pedirá que elija una carpeta la primera vez que se ejecute.",
-    "backup.auto_failed": "La copia de seguridad automática al último cierre falló: {{error}}",
-    "backup.auto_skipped_no_folder":
-      "Se omitió la copia de seguridad automática — no se eligió ninguna carpeta. Defina una en Ajustes → Copia de seguridad y restauración.",
     "backup.recovery_title": "El último inicio encontró una restauración sin terminar",
     "backup.recovery_rolled_back":
       "Sus datos se dejaron como estaban antes de la restauración. No se perdió nada; puede volver a restaurar.",
@@ -63,6 +60,20 @@ export default {
     "backup.restore_warnings": "Restaurado con advertencias",
     "backup.restore_done": "Restauración completada",
     "backup.restore_reloading": "Recargando la aplicación…",
+    "backup.restore_kept_backup":
+      "La última copia de seguridad automática, de sus datos tal como estaban antes de esta restauración, se conserva como {{file}}: puede restaurarse desde esta pantalla.",
+    "backup.notice_skipped_no_folder":
+      "La copia de seguridad automática del último cierre se omitió: no se eligió ninguna carpeta de copias.",
+    "backup.notice_reason_no_room":
+      "el disco de la carpeta de copias no tenía suficiente espacio libre",
+    "backup.notice_reason_no_folder":
+      "no se encontró la carpeta de copias (¿está conectada la memoria?)",
+    "backup.notice_reason_server_down": "el servidor de datos no respondía",
+    "backup.notice_reason_failed": "no se pudo escribir la copia",
+    "backup.notice_failed": "La copia de seguridad automática del último cierre falló: {{reason}}.",
+    "backup.notice_open": "Abrir Copia de seguridad y restauración",
+    "backup.auto_config_refused":
+      "La copia de seguridad automática no se cambió; conserva su carpeta y su ajuste.",
     "backup.step_validating": "Verificando la copia…",
     "backup.step_safety_snapshot": "Creando una copia de seguridad previa…",
     "backup.step_stopping": "Deteniendo los servicios…",
@@ -128,5 +139,7 @@ export default {
     "exercise.review_btn": "Restaurar para consultar",
     "exercise.reviewing_banner": "Consultando el ejercicio archivado «{{name}}» (solo lectura)",
     "exercise.return_current": "Volver al actual",
+    "exercise.review_not_opened":
+      "No se pudo abrir el ejercicio archivado. Los datos actuales siguen en uso y las ventas continúan:",
   },
 } satisfies Namespaces;

@@ -122,6 +122,12 @@ export default {
     copy_suffix: "(Copia)",
   },
   sync: {
+    data_server_stopped:
+      "El servidor de datos de este terminal se detuvo. Se iniciará de nuevo en {{seconds}} s (intento {{attempt}} de {{max}}).",
+    data_server_starting:
+      "Iniciando de nuevo el servidor de datos de este terminal (intento {{attempt}} de {{max}})…",
+    data_server_gave_up:
+      "El servidor de datos de este terminal se detuvo y no se pudo iniciar de nuevo. Reinicie Quenzo.",
     critical_fail: "No se pudieron cargar datos esenciales: ",
     pos_warning: "Es posible que el TPV no funcione bien.",
     some_fail: "No se pudieron cargar algunos datos: ",

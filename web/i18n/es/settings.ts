@@ -3,6 +3,10 @@ import type { Namespaces } from "../dictionary";
 // The settings screens, the loyalty features, the customer form and a few unprefixed keys.
 export default {
   settings: {
+    clear_db_backup_not_written: "No se escribió ningún archivo de copia de seguridad: {{reason}}.",
+    clear_db_backup_no_folder: "no se eligió ninguna carpeta de copias",
+    clear_db_backup_only_desktop:
+      "solo el programa Quenzo del terminal servidor escribe archivos de copia de seguridad",
     align_center: "Centro",
     align_left: "Izquierda",
     align_right: "Derecha",

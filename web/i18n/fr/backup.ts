@@ -28,9 +28,6 @@ export default {
       "À la fermeture, Quenzo enregistre discrètement une sauvegarde dans votre dossier par défaut et ne garde que la plus récente (quenzo-autobackup.qbk).",
     "backup.auto_no_folder_hint":
       "Il vous sera demandé de choisir un dossier lors de la première exécution.",
-    "backup.auto_failed": "La sauvegarde automatique à la dernière fermeture a échoué : {{error}}",
-    "backup.auto_skipped_no_folder":
-      "La sauvegarde automatique a été ignorée — aucun dossier n'a été choisi. Définissez-en un dans Paramètres → Sauvegarde et restauration.",
     "backup.recovery_title": "Le dernier démarrage a trouvé une restauration inachevée",
     "backup.recovery_rolled_back":
       "Vos données ont été remises telles qu'elles étaient avant la restauration. Rien n'a été perdu ; vous pouvez relancer la restauration.",
@@ -64,6 +61,21 @@ export default {
     "backup.restore_warnings": "Restauré avec des avertissements",
     "backup.restore_done": "Restauration terminée",
     "backup.restore_reloading": "Rechargement de l'application…",
+    "backup.restore_kept_backup":
+      "La dernière sauvegarde automatique, de vos données telles qu'elles étaient avant cette restauration, est conservée sous {{file}} : elle peut être restaurée depuis cet écran.",
+    "backup.notice_skipped_no_folder":
+      "La sauvegarde automatique à la dernière fermeture a été ignorée : aucun dossier de sauvegarde n'a été choisi.",
+    "backup.notice_reason_no_room":
+      "le disque du dossier de sauvegarde n'avait pas assez d'espace libre",
+    "backup.notice_reason_no_folder":
+      "le dossier de sauvegarde est introuvable (la clé est-elle branchée ?)",
+    "backup.notice_reason_server_down": "le serveur de données ne répondait pas",
+    "backup.notice_reason_failed": "la sauvegarde n'a pas pu être écrite",
+    "backup.notice_failed":
+      "La sauvegarde automatique à la dernière fermeture a échoué : {{reason}}.",
+    "backup.notice_open": "Ouvrir Sauvegarde et restauration",
+    "backup.auto_config_refused":
+      "La sauvegarde automatique n'a pas été modifiée ; elle garde son dossier et son réglage.",
     "backup.step_validating": "Vérification de la sauvegarde…",
     "backup.step_safety_snapshot": "Création d'une copie de sécurité…",
     "backup.step_stopping": "Arrêt des services…",
@@ -129,5 +141,7 @@ export default {
     "exercise.review_btn": "Restaurer pour consulter",
     "exercise.reviewing_banner": "Consultation de l'exercice archivé « {{name}} » (lecture seule)",
     "exercise.return_current": "Revenir à l'exercice en cours",
+    "exercise.review_not_opened":
+      "L'exercice archivé n'a pas pu être ouvert. Les données actuelles restent en service et les ventes continuent :",
   },
 } satisfies Namespaces;

@@ -123,6 +123,12 @@ export default {
     copy_suffix: "(Copie)",
   },
   sync: {
+    data_server_stopped:
+      "Le serveur de données de ce poste s'est arrêté. Nouveau démarrage dans {{seconds}} s (essai {{attempt}} sur {{max}}).",
+    data_server_starting:
+      "Nouveau démarrage du serveur de données de ce poste (essai {{attempt}} sur {{max}})…",
+    data_server_gave_up:
+      "Le serveur de données de ce poste s'est arrêté et n'a pas pu redémarrer. Redémarrez Quenzo.",
     critical_fail: "Échec du chargement des données essentielles : ",
     pos_warning: "La caisse risque de ne pas fonctionner correctement.",
     some_fail: "Certaines données n'ont pas pu être chargées : ",

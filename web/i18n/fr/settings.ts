@@ -200,6 +200,10 @@ export default {
       "Enregistrez d'abord une sauvegarde complète de la base pour pouvoir restaurer. Recommandé.",
     clear_db_backup_failed: "La sauvegarde a échoué — rien n'a été supprimé.",
     clear_db_backup_saved: "Sauvegarde enregistrée.",
+    clear_db_backup_not_written: "Aucun fichier de sauvegarde n'a été écrit : {{reason}}.",
+    clear_db_backup_no_folder: "aucun dossier de sauvegarde n'a été choisi",
+    clear_db_backup_only_desktop:
+      "les fichiers de sauvegarde ne sont écrits que par le programme Quenzo du poste serveur",
     clear_db_bad_pin: "Code PIN de sécurité incorrect.",
     clear_db_btn_submit: "Effacer les données choisies",
     clear_db_btn_submit2: "Vérifier et effacer les données sélectionnées",

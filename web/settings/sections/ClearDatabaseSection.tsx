@@ -51,6 +51,8 @@ interface ClearResult {
   backupName?: string;
   backup?: PrepareAnswer;
 }
+/** The backup file the restore screen takes, or why none was written. */
+type BackupOutcome = { file: string } | { reason: string } | null;
 
 const post = <T,>(path: string, body: unknown) =>
   pb.send<T>(path, { method: "POST", body, requestKey: null });
@@ -67,17 +69,25 @@ export default function ClearDatabaseSection() {
   const [phase, setPhase] = useState<Phase>("idle");
   const [progress, setProgress] = useState("");
   const [result, setResult] = useState<ClearResult | null>(null);
+  const [backupOutcome, setBackupOutcome] = useState<BackupOutcome>(null);
   const [errorText, setErrorText] = useState("");
   const [dialogOpen, setDialogOpen] = useState(false);
   const backupSettings = useBackupSettings();
 
   /**
    * In the desktop host the server's snapshot becomes a backup file in the default folder (asked
-   * for, and kept, when none is set), restorable from the backup screen; elsewhere, or when no
-   * folder is chosen, the snapshot's own name stands.
+   * for, and kept, when none is set), restorable from the backup screen. The snapshot itself is
+   * never named: the restore screen cannot take it and later backups prune it.
    */
-  const backupFile = async (snapshot: PrepareAnswer | undefined, fallback?: string) => {
-    if (!snapshot || !isDesktopHost) return fallback;
+  const backupFile = async (snapshot: PrepareAnswer | undefined): Promise<BackupOutcome> => {
+    if (!snapshot) return null;
+    if (!isDesktopHost)
+      return {
+        reason: t(
+          "settings.clear_db_backup_only_desktop",
+          "backup files are written only by the Quenzo program on the server terminal",
+        ),
+      };
     try {
       let folder = backupSettings.defaultBackupFolder;
       if (!folder) {
@@ -85,11 +95,14 @@ export default function ClearDatabaseSection() {
         if (folder)
           void Promise.resolve(backupSettings.setDefaultBackupFolder(folder)).catch(() => {});
       }
-      if (!folder) return fallback;
-      return await wrapSnapshot(snapshot, folder, backupFileName(snapshot.createdAt));
+      if (!folder)
+        return {
+          reason: t("settings.clear_db_backup_no_folder", "no backup folder was chosen"),
+        };
+      return { file: await wrapSnapshot(snapshot, folder, backupFileName(snapshot.createdAt)) };
     } catch (error) {
       console.warn("[ClearDatabase] Could not write the backup file:", error);
-      return fallback;
+      return { reason: messageOf(error) };
     }
   };
 
@@ -139,7 +152,8 @@ export default function ClearDatabaseSection() {
       );
       if (selection.preset === "factory_reset")
         await sqlStorageService.removeItem(LOCAL_SETTINGS_KEY).catch(() => {});
-      setResult({ ...answer, backupName: await backupFile(answer.backup, answer.backupName) });
+      setBackupOutcome(await backupFile(answer.backup));
+      setResult(answer);
       setPhase("done");
       window.setTimeout(() => window.location.reload(), RELOAD_AFTER_MS);
     } catch (error) {
@@ -330,9 +344,19 @@ export default function ClearDatabaseSection() {
               total: formatNumber(result.total),
             })}
           </div>
-          {result.backupName ? (
-            <div>
-              {t("settings.clear_db_backup_saved", "Backup saved:")} {result.backupName}
+          {backupOutcome && "file" in backupOutcome ? (
+            <div data-testid="clear-backup">
+              {t("settings.clear_db_backup_saved", "Backup saved:")} {backupOutcome.file}
+            </div>
+          ) : backupOutcome ? (
+            <div data-testid="clear-backup">
+              {t(
+                "settings.clear_db_backup_not_written",
+                "No backup file was written: {{reason}}.",
+                {
+                  reason: backupOutcome.reason,
+                },
+              )}
             </div>
           ) : null}
           <div>{t("settings.clear_db_reloading", "Reloading…")}</div>

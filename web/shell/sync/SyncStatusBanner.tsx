@@ -3,6 +3,7 @@ import { useState } from "react";
 import { Button, cn } from "../../ui";
 import { useTranslation } from "../i18n";
 import { useConnectionStore } from "./connection";
+import { dataServerStatusText, useDataServerStatus } from "./dataServerStatus";
 import {
   anyLoading,
   CRITICAL_KEYS,
@@ -16,6 +17,7 @@ export function SyncStatusBanner({ onRetry }: { onRetry: () => void }) {
   const entries = useSyncStatusStore((s) => s.entries);
   const [dismissed, setDismissed] = useState(false);
   const online = useConnectionStore((s) => s.online);
+  const serverText = dataServerStatusText(useDataServerStatus(), t);
   const failed = failedKeys(entries);
   const critical = hasCriticalFailure(entries);
   const loading = anyLoading(entries);
@@ -33,6 +35,7 @@ export function SyncStatusBanner({ onRetry }: { onRetry: () => void }) {
             "kds.offline",
             "Offline: the data server is not answering. Changes stay on this till and are saved when it is back.",
           )}
+          {serverText && <span data-testid="data-server-status"> {serverText}</span>}
         </p>
       </div>
     );

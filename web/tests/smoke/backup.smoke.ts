@@ -1,13 +1,15 @@
 // The real program's backup commands called from its page on a server terminal: a backup of
 // the data server's data written and validated; restores refused without a member's PIN grant or
 // outside the backup folders, one restored with its seven stages and a damaged one rolled back;
-// and the exit backup written when the window is closed.
+// a review whose archive fails its check leaving the live data writable; the last exit backup
+// kept restorable by a restore; and the exit backup written when the window is closed.
 import { execFileSync } from "node:child_process";
 import {
   copyFileSync,
   existsSync,
   mkdirSync,
   mkdtempSync,
+  readdirSync,
   readFileSync,
   writeFileSync,
 } from "node:fs";
@@ -15,7 +17,14 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { RESTORE_STEPS } from "../../backup/backupApi";
-import { freePort, startDisplay, startQuenzo, waitFor, type RunningApp } from "./quenzoApp";
+import {
+  closeAndConfirmExit,
+  freePort,
+  startDisplay,
+  startQuenzo,
+  waitFor,
+  type RunningApp,
+} from "./quenzoApp";
 
 const binary = process.env.QUENZO_BIN ?? "";
 
@@ -230,7 +239,31 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     expect(existsSync(join(app.home, "data", "escape.txt"))).toBe(false);
   });
 
-  it("writes quenzo-autobackup.qbk when the window is closed", async () => {
+  it("leaves the live data writable when a review's archive fails its check", async () => {
+    const returnPoint = join(app.home, "usb", "evening.qbk");
+    expect(
+      (
+        await invoke("set_review_state", {
+          reviewing: true,
+          exerciseName: "2025",
+          returnQbkPath: returnPoint,
+        })
+      ).error,
+    ).toBeUndefined();
+    // A pulled stick's half-written archive, in the data root's backups folder.
+    const broken = join(app.home, "data", "backups", "archive-2025.qbk");
+    writeFileSync(broken, "PK\x03\x04 half an archive");
+    await grantRestore();
+    steps.length = 0;
+    expect((await invoke("restore_backup", { qbkPath: broken })).error).toBeTruthy();
+    expect(steps).toEqual(["validating"]);
+    // No review is left behind, and a sale's write still goes through.
+    expect(await invoke("get_review_state")).toEqual({ ok: null });
+    await api("PATCH", `/api/collections/smoke_items/records/${itemId}`, { title: "still live" });
+    expect(await itemTitle()).toBe("still live");
+  });
+
+  it("keeps the last exit backup restorable after a restore", async () => {
     const folder = join(app.home, "auto");
     mkdirSync(folder);
     writeFileSync(answersFile, JSON.stringify([folder]));
@@ -238,35 +271,35 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     expect(
       (await invoke("set_auto_backup_config", { enabled: true, folder })).error,
     ).toBeUndefined();
-    const env = { ...process.env, DISPLAY: display };
-    const xdotool = (...args: string[]) =>
-      execFileSync("xdotool", args, { env, stdio: ["ignore", "pipe", "ignore"] }).toString();
-    const hasBox = () => {
-      try {
-        return xdotool("search", "--name", "^Confirm Exit$").trim() !== "";
-      } catch {
-        return false;
-      }
-    };
-    const exited = new Promise<number | null>((resolve) => app.process.once("exit", resolve));
-    // Alt+F4 is the window manager's close; it is asked again until the exit box shows.
-    await waitFor("the exit box", async () => {
-      if (hasBox()) return true;
-      xdotool("search", "--name", "^Quenzo POS$", "windowactivate", "--sync");
-      xdotool("key", "alt+F4");
-      await new Promise((r) => setTimeout(r, 500));
-      return hasBox() || undefined;
+    // The exit backup of the data as it was at the last close.
+    copyFileSync(join(app.home, "usb", "evening.qbk"), join(folder, "quenzo-autobackup.qbk"));
+    await grantRestore();
+    const restored = await invoke("restore_backup", {
+      qbkPath: join(app.home, "usb", "evening.qbk"),
     });
-    try {
-      xdotool("search", "--name", "^Confirm Exit$", "windowactivate", "--sync", "key", "Return");
-    } catch {
-      // The box may close before xdotool is done with it.
-    }
-    expect(await exited).toBe(0);
+    expect(restored.error).toBeUndefined();
+    const kept = (restored.ok as { kept_backup: string }).kept_backup;
+    expect(kept).toMatch(/\/auto\/quenzo-autobackup-before-restore-\d+\.qbk$/);
+    expect((await invoke("validate_backup", { qbkPath: kept })).error).toBeUndefined();
+    expect(existsSync(join(folder, "quenzo-autobackup.qbk"))).toBe(false);
+    await signInAsSuperuser();
+  });
+
+  it("writes quenzo-autobackup.qbk when the window is closed", async () => {
+    const folder = join(app.home, "auto");
+    expect(await closeAndConfirmExit(app)).toBe(0);
     const outcome = JSON.parse(
       readFileSync(join(app.home, "data", "auto_backup_last.json"), "utf8"),
     );
     expect(outcome).toEqual({ status: "ok", error: "", file: "quenzo-autobackup.qbk" });
     expect(existsSync(join(folder, "quenzo-autobackup.qbk"))).toBe(true);
+    // The restored data's exit backup did not replace the one kept before the restore.
+    const kept = readdirSync(folder).filter((name) =>
+      name.startsWith("quenzo-autobackup-before-restore-"),
+    );
+    expect(kept).toHaveLength(1);
+    expect(readFileSync(join(folder, kept[0]))).toEqual(
+      readFileSync(join(app.home, "usb", "evening.qbk")),
+    );
   });
 });

@@ -181,6 +181,37 @@ export async function startQuenzo(
   return running;
 }
 
+/**
+ * Closes the program's window as a person would (Alt+F4, asked again until the exit box shows)
+ * and confirms the exit box; answers the program's exit code.
+ */
+export async function closeAndConfirmExit(app: RunningApp): Promise<number | null> {
+  const env = { ...process.env, DISPLAY: app.display };
+  const xdotool = (...args: string[]) =>
+    execFileSync("xdotool", args, { env, stdio: ["ignore", "pipe", "ignore"] }).toString();
+  const hasBox = () => {
+    try {
+      return xdotool("search", "--name", "^Confirm Exit$").trim() !== "";
+    } catch {
+      return false;
+    }
+  };
+  const exited = new Promise<number | null>((resolve) => app.process.once("exit", resolve));
+  await waitFor("the exit box", async () => {
+    if (hasBox()) return true;
+    xdotool("search", "--name", "^Quenzo POS$", "windowactivate", "--sync");
+    xdotool("key", "alt+F4");
+    await sleep(500);
+    return hasBox() || undefined;
+  });
+  try {
+    xdotool("search", "--name", "^Confirm Exit$", "windowactivate", "--sync", "key", "Return");
+  } catch {
+    // The box may close before xdotool is done with it.
+  }
+  return exited;
+}
+
 /** The X properties of the top-level window titled `title`, as xprop prints them. */
 export function windowProperties(display: string, title: string): string | undefined {
   const env = { ...process.env, DISPLAY: display };
