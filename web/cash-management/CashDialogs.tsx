@@ -52,12 +52,13 @@ function Money({
   name: string;
 }) {
   const explain = useNumberEntryMessage();
+  const { symbol } = useCurrency();
   const reading = value.trim() === "" ? null : readNumberEntry(value, { decimals: 2 });
   const message = explain(reading);
   return (
     <div className="flex flex-col gap-1">
       <div className="flex items-center gap-2" dir="ltr">
-        <span className="text-muted-foreground">$</span>
+        <span className="text-muted-foreground">{symbol}</span>
         <Input
           name={name}
           inputMode="decimal"
