@@ -110,7 +110,7 @@ describe("withRealCustomerBalance", () => {
 });
 
 describe("loyaltyTicketFields", () => {
-  it("computes earned points from the base when none are stored: 9 earned, 20 redeemed, 50 before, 39 after", () => {
+  it("prints no earned points when none are stored (a term sale): 20 redeemed, 50 before, 30 after", () => {
     loyalty();
     useCustomerStore.setState({ customers: [customer({ loyaltyPoints: 50 })] });
     const order = {
@@ -122,11 +122,11 @@ describe("loyaltyTicketFields", () => {
     };
     expect(loyaltyTicketFields(order, "receipt")).toEqual({
       loyaltyEnabled: true,
-      loyaltyPointsEarned: 9,
+      loyaltyPointsEarned: 0,
       loyaltyPointsRedeemed: 20,
       loyaltyPreviousBalance: 50,
-      loyaltyNewBalance: 39,
-      loyaltyAvailableBalance: 39,
+      loyaltyNewBalance: 30,
+      loyaltyAvailableBalance: 30,
     });
   });
 
@@ -153,7 +153,9 @@ describe("loyaltyTicketFields", () => {
 
   it("leaves the balances out when remaining points are not printed", () => {
     loyalty({ printRemainingPoints: false });
-    expect(loyaltyTicketFields({ customerId: "c1", subtotal: 10 }, "receipt")).toEqual({
+    expect(
+      loyaltyTicketFields({ customerId: "c1", subtotal: 10, loyaltyPointsEarned: 1 }, "receipt"),
+    ).toEqual({
       loyaltyEnabled: true,
       loyaltyPointsEarned: 1,
       loyaltyPointsRedeemed: 0,

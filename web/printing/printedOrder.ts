@@ -214,15 +214,13 @@ export function loyaltyTicketFields(
   if (!id) return null;
 
   const redeemed = wholeAtLeastZero(order.loyaltyPointsRedeemed);
-  const storedEarned = wholeAtLeastZero(order.loyaltyPointsEarned);
-  const base = Math.max(0, (Number(order.subtotal) || 0) - (Number(order.discount) || 0));
+  // Only what the server stored prints: it earns on payment, so a term sale shows none yet.
+  const earned = wholeAtLeastZero(order.loyaltyPointsEarned);
   const listed = useCustomerStore.getState().customers.find((c) => c.id === id);
   const balance = wholeAtLeastZero(listed?.loyaltyPoints);
 
-  const earned =
-    storedEarned > 0 ? storedEarned : Math.floor(base * (Number(settings.earnRate) || 0));
   // Points stored on the order were already added to the customer's balance by the sale.
-  const newBalance = storedEarned > 0 ? balance : Math.max(0, balance + earned - redeemed);
+  const newBalance = earned > 0 ? balance : Math.max(0, balance - redeemed);
   const previous = Math.max(0, newBalance - earned + redeemed);
 
   const fields: LoyaltyTicketFields = {
