@@ -110,18 +110,9 @@ json stored_figures(const json& session) {
           {"pendingOrders", member(session, "pending_orders")}};
 }
 
-// The shift's takings by method, its refunds and the orders they paid, for its Z ticket.
-json takings_json(const ShiftTakings& takings) {
-  return {{"payments",
-           {{"cash", from_cents(takings.cash)},
-            {"card", from_cents(takings.card)},
-            {"other", from_cents(takings.other)}}},
-          {"financials",
-           {{"grossSales", from_cents(takings.gross())},
-            {"refunds", from_cents(takings.refunds)},
-            {"netSales", from_cents(takings.gross() - takings.refunds)}}},
-          {"orders", takings.orders.size()}};
-}
+// The orders the shift's takings paid, for its Z ticket. Its sales and payments figures are the
+// day's, written into the snapshot by the reports as the shift closes (server/reports/shift_z.h).
+json takings_json(const ShiftTakings& takings) { return {{"orders", takings.orders.size()}}; }
 
 Response open_shift(RouteContext& rc) {
   require_member_right(rc, "cash.opening_balance.edit");
@@ -269,8 +260,8 @@ json close_session(db::WriteContext& write, const db::Store& store, const json& 
                    {"registerName", text_field(session, "register_name")},
                    {"openedBy", text_field(session, "opened_by_name")},
                    {"closedBy", closer_name},
-                   {"financials", sums["financials"]},
-                   {"payments", sums["payments"]},
+                   {"financials", json::object()},
+                   {"payments", json::object()},
                    {"cashDrawer", drawer},
                    {"stats", {{"totalOrders", sums["orders"]}, {"pendingOrders", pending}}}};
   auto s = store.schema();
