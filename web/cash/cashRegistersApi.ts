@@ -40,6 +40,8 @@ export interface CashMovement {
   relatedInvoiceRef: string;
   relatedPaymentId: string;
   relatedExpenseId: string;
+  /** The tender's method; "" on a movement that is no tender. */
+  paymentMethod: string;
   isSystemGenerated: boolean;
   transferRegisterId: string;
   transferTransactionId: string;
@@ -164,6 +166,7 @@ export function movementFromRecord(r: RecordModel): CashMovement {
     relatedInvoiceRef: text(r.related_invoice_ref),
     relatedPaymentId: text(r.related_payment_id),
     relatedExpenseId: text(r.related_expense_id),
+    paymentMethod: text(r.payment_method),
     isSystemGenerated: systemGenerated === true,
     transferRegisterId: text(r.transfer_register_id),
     transferTransactionId: text(r.transfer_tx_id),

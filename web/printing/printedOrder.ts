@@ -2,6 +2,7 @@
 // guest from the order's contact fields, or nobody), the real balance, the kiosk number and the
 // loyalty lines. The caller's order is never changed.
 import { text } from "../catalogue/recordFields";
+import { cashRegistersApi } from "../cash/cashRegistersApi";
 import { customersApi } from "../customers/customersApi";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import { isGuestOrder } from "../pos/delivery/guestContact";
@@ -65,8 +66,14 @@ export interface PrintableOrder {
   tip?: number | null;
   amountPaid?: number | null;
   paymentMethod?: string | null;
-  /** The tenders of the payment just taken, when the till hands them over. */
+  /**
+   * The tenders of the payment: the till's checkout hands over what was given; any other print
+   * reads the order's stored movements.
+   */
   tenders?: ReadonlyArray<{ method?: string | null; amount?: number | null }> | null;
+  /** The cash handed over before change and the change given back, as the server stored them. */
+  cashTendered?: number | null;
+  changeGiven?: number | null;
   note?: string | null;
   customer?: TicketCustomer | null;
   customerId?: string | null;
@@ -236,6 +243,30 @@ export function loyaltyTicketFields(
   return fields;
 }
 
+/** A receipt printed away from the till's checkout reads each tender from the order's movements. */
+export async function withStoredTenders(
+  printed: PrintedOrder,
+  type: string,
+): Promise<PrintedOrder> {
+  if (!isBalanceTicket(type) || (printed.tenders?.length ?? 0) > 0 || !printed.id) return printed;
+  try {
+    const movements = await cashRegistersApi.getTransactionsByOrderId(String(printed.id));
+    const tenders = movements
+      .filter(
+        (m) =>
+          m.type === "encaissement" &&
+          (m.operationType === "sale" || m.operationType === "payment") &&
+          m.amount > 0,
+      )
+      .reverse()
+      .map((m) => ({ method: m.paymentMethod || "cash", amount: m.amount }));
+    return tenders.length > 0 ? { ...printed, tenders } : printed;
+  } catch (error) {
+    console.warn("[Printer] Failed to read the order's tenders for the ticket:", error);
+    return printed;
+  }
+}
+
 /**
  * The preparation every print runs, in order: the customer, the real balance (receipts and
  * invoices), the kiosk number and the loyalty fields. Items that are not a list read as none.
@@ -253,6 +284,7 @@ export async function preparePrintedOrder(
     customerName: customer ? customer.name : printableName(order.customerName),
   };
   printed = await withRealCustomerBalance(printed, type);
+  printed = await withStoredTenders(printed, type);
   const kiosk = printed.kioskOrderNumber || (await lookupKioskNumber(printed));
   if (kiosk) printed.kioskOrderNumber = kiosk;
   const loyalty = loyaltyTicketFields(printed, type);
