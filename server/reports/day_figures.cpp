@@ -15,13 +15,9 @@ std::string method_of(const CashRow& row) {
 }
 
 // A sale's tender or a payment toward an order or an account: money the restaurant took.
-bool is_taking(const CashRow& row) {
-  return row.type == cash::kIn && (row.operation_type == "sale" || row.operation_type == "payment");
-}
+bool is_taking(const CashRow& row) { return cash::is_taking(row.type, row.operation_type); }
 
-bool is_refund(const CashRow& row) {
-  return row.type != cash::kIn && row.operation_type == "refund";
-}
+bool is_refund(const CashRow& row) { return cash::is_refund(row.type, row.operation_type); }
 
 bool on_register(const CashRow& row, const FigureQuery& q) {
   return q.register_id.empty() || row.register_id == q.register_id;

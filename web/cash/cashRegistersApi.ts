@@ -101,6 +101,10 @@ export interface MovementsSummary {
   net: number;
   count: number;
   balanceAtTop: number;
+  /** The drawer's cash in and out: what moved its cash balance; card and app money apart. */
+  cashIn: number;
+  cashOut: number;
+  takings: { cash: number; card: number; ewallet: number };
 }
 
 /** Register fields a page may change; balances and totals move only on the data server. */
@@ -384,6 +388,13 @@ export const cashRegistersApi = {
       net: num(answer?.net),
       count: num(answer?.count),
       balanceAtTop: num(answer?.balanceAtTop),
+      cashIn: num(answer?.cashIn),
+      cashOut: num(answer?.cashOut),
+      takings: {
+        cash: num((answer?.takings as Record<string, unknown> | undefined)?.cash),
+        card: num((answer?.takings as Record<string, unknown> | undefined)?.card),
+        ewallet: num((answer?.takings as Record<string, unknown> | undefined)?.ewallet),
+      },
     };
   },
 

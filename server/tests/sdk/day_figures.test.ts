@@ -213,6 +213,9 @@ describe("the drawer of a day", () => {
       totalOut: 15,
       balanceAtTop: 103,
       takings: { cash: 18, card: 16.35, ewallet: 0 },
+      // The drawer's cash alone adds up to its balance: 100 + 18 − 15.
+      cashIn: 18,
+      cashOut: 15,
     });
   });
 });
