@@ -81,11 +81,13 @@ Shift shift_of(db::Connection& conn, const json& session, const std::string& unt
                     text_field(session, "opened_at"), until);
 }
 
-// Orders taken since the shift opened that are neither paid nor given up.
+// Orders taken since the shift opened that are neither paid nor given up, nor sold on account
+// (a term sale is settled for the till: the customer owes it).
 long long pending_orders(db::Connection& conn, const std::string& from) {
   auto st = conn.prepare(
       "SELECT COUNT(*) FROM orders WHERE created >= ? AND payment_status NOT IN ('paid', "
-      "'refunded') AND status NOT IN ('cancelled', 'refunded')");
+      "'refunded') AND status NOT IN ('cancelled', 'refunded') AND COALESCE(is_term_payment, 0) "
+      "!= 1 AND COALESCE(payment_method, '') != 'term'");
   st.bind(1, from);
   return st.step() ? st.integer(0) : 0;
 }

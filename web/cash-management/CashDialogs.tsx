@@ -177,9 +177,11 @@ export function RegisterDialog({
   draft: RegisterDraft | null;
   onChange: (draft: RegisterDraft) => void;
   onClose: () => void;
-  onSubmit: () => void;
+  onSubmit: () => Promise<void> | void;
 }) {
   const { t } = useTranslation();
+  // One register per tap, however quickly a second follows the first.
+  const once = useSubmitOnce();
   if (!draft) return null;
   const chosen = REGISTER_METHODS.filter(([id]) => draft.accept.includes(id)).map(([, key, text]) =>
     t(key, text),
@@ -253,7 +255,11 @@ export function RegisterDialog({
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
-          <Button onClick={onSubmit} data-testid="register-save">
+          <Button
+            onClick={() => void once.run(async () => void (await onSubmit()))}
+            disabled={once.busy}
+            data-testid="register-save"
+          >
             {draft.id ? t("common.save", "Save") : t("common.create", "Create")}
           </Button>
         </DialogFooter>

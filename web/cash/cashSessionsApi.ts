@@ -114,6 +114,16 @@ export const cashSessionsApi = {
     return page.items[0] ? toCashSession(page.items[0]) : null;
   },
 
+  /** The register's last closed shift, or null. */
+  async lastClosed(registerId: string): Promise<CashSession | null> {
+    const page = await pb.collection("cash_sessions").getList(1, 1, {
+      filter: `register_id = "${filterSafe(registerId)}" && status = "closed"`,
+      sort: "-closed_at",
+      requestKey: null,
+    });
+    return page.items[0] ? toCashSession(page.items[0]) : null;
+  },
+
   async open(registerId: string, openingBalance: number, description: string) {
     const answer = await send(SESSION_OPEN_ROUTE, { registerId, openingBalance, description });
     return toCashSession(answer.session ?? {});

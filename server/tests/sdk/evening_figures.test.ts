@@ -297,6 +297,8 @@ describe("the day's figures", () => {
       openingCash: 150,
       expectedCash: 233.5,
     });
+    // The term sale is the customer's to pay: no order is left pending.
+    expect(zSnapshot.stats.pendingOrders).toBe(0);
     expect(zSnapshot.cashDrawer).toMatchObject({
       expectedCash: 233.5,
       difference: 0,
