@@ -81,11 +81,13 @@ Shift shift_of(db::Connection& conn, const json& session, const std::string& unt
                     text_field(session, "opened_at"), until);
 }
 
-// Orders taken since the shift opened that are neither paid nor given up.
+// Orders taken since the shift opened that are neither paid nor given up, nor sold on account
+// (a term sale is settled for the till: the customer owes it).
 long long pending_orders(db::Connection& conn, const std::string& from) {
   auto st = conn.prepare(
       "SELECT COUNT(*) FROM orders WHERE created >= ? AND payment_status NOT IN ('paid', "
-      "'refunded') AND status NOT IN ('cancelled', 'refunded')");
+      "'refunded') AND status NOT IN ('cancelled', 'refunded') AND COALESCE(is_term_payment, 0) "
+      "!= 1 AND COALESCE(payment_method, '') != 'term'");
   st.bind(1, from);
   return st.step() ? st.integer(0) : 0;
 }
@@ -112,18 +114,9 @@ json stored_figures(const json& session) {
           {"pendingOrders", member(session, "pending_orders")}};
 }
 
-// The shift's takings by method, its refunds and the orders they paid, for its Z ticket.
-json takings_json(const ShiftTakings& takings) {
-  return {{"payments",
-           {{"cash", from_cents(takings.cash)},
-            {"card", from_cents(takings.card)},
-            {"other", from_cents(takings.other)}}},
-          {"financials",
-           {{"grossSales", from_cents(takings.gross())},
-            {"refunds", from_cents(takings.refunds)},
-            {"netSales", from_cents(takings.gross() - takings.refunds)}}},
-          {"orders", takings.orders.size()}};
-}
+// The orders the shift's takings paid, for its Z ticket. Its sales and payments figures are the
+// day's, written into the snapshot by the reports as the shift closes (server/reports/shift_z.h).
+json takings_json(const ShiftTakings& takings) { return {{"orders", takings.orders.size()}}; }
 
 Response open_shift(RouteContext& rc) {
   require_member_right(rc, "cash.opening_balance.edit");
@@ -286,8 +279,8 @@ json close_session(db::WriteContext& write, const db::Store& store, const json& 
                    {"registerName", text_field(session, "register_name")},
                    {"openedBy", text_field(session, "opened_by_name")},
                    {"closedBy", closer_name},
-                   {"financials", sums["financials"]},
-                   {"payments", sums["payments"]},
+                   {"financials", json::object()},
+                   {"payments", json::object()},
                    {"cashDrawer", drawer},
                    {"stats", {{"totalOrders", sums["orders"]}, {"pendingOrders", pending}}}};
   auto s = store.schema();

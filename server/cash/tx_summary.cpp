@@ -117,7 +117,9 @@ Response tx_summary(RouteContext& rc) {
       "MAX(created || '|' || id), "
       "COALESCE(SUM(CASE WHEN taking AND cash THEN cents END), 0), "
       "COALESCE(SUM(CASE WHEN taking AND method = 'card' THEN cents END), 0), "
-      "COALESCE(SUM(CASE WHEN taking AND method = 'ewallet' THEN cents END), 0) FROM (" +
+      "COALESCE(SUM(CASE WHEN taking AND method = 'ewallet' THEN cents END), 0), "
+      "COALESCE(SUM(CASE WHEN cash AND incoming THEN cents END), 0), "
+      "COALESCE(SUM(CASE WHEN cash AND NOT incoming THEN cents END), 0) FROM (" +
       movements_of_register(sel.where) + ")");
   totals.bind_all(sel.params);
   totals.step();
@@ -146,7 +148,10 @@ Response tx_summary(RouteContext& rc) {
                               {"net", from_cents(in - out)},
                               {"count", count},
                               {"balanceAtTop", from_cents(at_top)},
-                              {"takings", takings}});
+                              {"takings", takings},
+                              // The drawer's own: what its cash balance moved by, in and out.
+                              {"cashIn", from_cents(totals.integer(7))},
+                              {"cashOut", from_cents(totals.integer(8))}});
 }
 
 }  // namespace

@@ -80,7 +80,8 @@ std::string redeem_refusal(db::Connection& conn, const json& settings, const jso
   if (points < min) return "below_min";
   // The order's total is after its current redemption; the points may cover what was due before.
   double due = number_field(order, "total") + number_field(order, "loyalty_redeem_value");
-  if ((max > 0 && points > max) || redeem_value(settings, points) > due + 1e-9) return "above_max";
+  if (max > 0 && points > max) return "above_max";
+  if (redeem_value(settings, points) > due + 1e-9) return "above_due";
   json methods = list_field(settings, "redeem_eligible_payment_methods");
   std::string method = text_field(order, "payment_method");
   if (!methods.empty() && !method.empty() &&

@@ -81,7 +81,7 @@ long long earned_points(const json& settings, const json& order) {
 double redeem_value(const json& settings, long long points) {
   double rate = settings.contains("redeem_rate") ? number_field(settings, "redeem_rate") : 1;
   if (rate <= 0) rate = 1;
-  return cents(static_cast<double>(points) / rate);
+  return cents(static_cast<double>(points) * rate);
 }
 
 }  // namespace qz::loyalty

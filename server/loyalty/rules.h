@@ -18,8 +18,8 @@ bool line_counts(const nlohmann::json& line, const std::string& mode,
 // the delivery fee when the settings include them; 0 when the payment method may not earn.
 long long earned_points(const nlohmann::json& settings, const nlohmann::json& order);
 
-// Money value of redeemed points: points ÷ redeem_rate (a rate of 0 or less counts 1), to the
-// cent.
+// Money value of redeemed points: points × redeem_rate, the value of one point (a rate of 0 or
+// less counts 1), to the cent.
 double redeem_value(const nlohmann::json& settings, long long points);
 
 }  // namespace qz::loyalty

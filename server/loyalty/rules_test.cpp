@@ -51,9 +51,11 @@ TEST(LoyaltyEarn, FollowsTheSettings) {
   for (const auto& c : cases) EXPECT_EQ(earned_points(c.settings, c.order), c.points) << c.name;
 }
 
-TEST(LoyaltyRedeem, ValueIsPointsOverTheRate) {
-  EXPECT_DOUBLE_EQ(redeem_value({{"redeem_rate", 10}}, 80), 8);
-  EXPECT_DOUBLE_EQ(redeem_value({{"redeem_rate", 3}}, 10), 3.33);
+TEST(LoyaltyRedeem, ValueIsPointsTimesTheValueOfOnePoint) {
+  EXPECT_DOUBLE_EQ(redeem_value({{"redeem_rate", 0.1}}, 1), 0.1);
+  EXPECT_DOUBLE_EQ(redeem_value({{"redeem_rate", 0.1}}, 29), 2.9);
+  EXPECT_DOUBLE_EQ(redeem_value({{"redeem_rate", 0.05}}, 33), 1.65);
+  EXPECT_DOUBLE_EQ(redeem_value({{"redeem_rate", 2}}, 10), 20);
   EXPECT_DOUBLE_EQ(redeem_value({{"redeem_rate", 0}}, 7), 7);
 }
 

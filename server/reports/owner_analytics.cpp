@@ -3,10 +3,10 @@
 #include <map>
 #include <unordered_map>
 
-#include "server/cash/drawer.h"
 #include "server/core/api_error.h"
 #include "server/orders/fields.h"
 #include "server/orders/route_answers.h"
+#include "server/reports/day_figures.h"
 #include "server/reports/order_lines.h"
 
 namespace qz::reports {
@@ -55,17 +55,11 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
   double waste = waste_in(conn, store, q.range);
 
   std::unordered_map<std::string, std::string> register_name;
-  std::unordered_map<std::string, double> register_opening;
-  double active_opening = 0;
   std::unordered_map<std::string, SysMillis> customer_created;
   auto s = store.schema();
   if (s->find("cash_registers")) {
-    auto st = conn.prepare("SELECT id, name, initial_balance, is_active FROM cash_registers");
-    while (st.step()) {
-      register_name[st.text(0)] = st.text(1);
-      register_opening[st.text(0)] = st.real(2);
-      if (st.integer(3) == 1) active_opening += st.real(2);
-    }
+    auto st = conn.prepare("SELECT id, name FROM cash_registers");
+    while (st.step()) register_name[st.text(0)] = st.text(1);
   }
   if (s->find("customers")) {
     auto st = conn.prepare("SELECT id, created FROM customers");
@@ -73,18 +67,16 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
       if (auto t = query::parse_datetime(st.text(1))) customer_created[st.text(0)] = *t;
   }
 
-  // Order → register from the newest movement naming both; order → method and operator.
-  std::unordered_map<std::string, std::string> order_register, order_method, order_operator;
-  for (const auto& row : tx)
-    if (!row.related_order_id.empty() && !row.register_id.empty())
-      order_register.emplace(row.related_order_id, row.register_id);
-  for (const auto& o : all_orders) {
-    order_method[o.id] = o.payment_method.empty() ? "cash" : o.payment_method;
+  FigureQuery fq{q.register_id, q.user_name, {}};
+  if (!q.method.empty()) fq.methods.insert(q.method);
+  DayFigures day = day_figures(conn, store, q.range, all_orders, tx, fq);
+  std::vector<double> kept = order_shares(all_orders, tx, fq);
+  std::unordered_map<std::string, std::string> order_operator;
+  for (const auto& o : all_orders)
     if (!o.operator_name.empty()) order_operator[o.id] = o.operator_name;
-  }
 
-  double revenue = 0, pending_revenue = 0, partial_remaining = 0, outstanding = 0, refunds = 0,
-         cogs = 0, items_sold = 0;
+  double revenue = from_cents(day.total_sales()), refunds = from_cents(day.refunds);
+  double pending_revenue = 0, partial_remaining = 0, cogs = 0, items_sold = 0;
   long long counted = 0, refunded_orders = 0, paid = 0, partial = 0, pending_count = 0;
   std::vector<std::string> served;
   std::unordered_map<std::string, bool> served_seen;
@@ -95,25 +87,16 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
   std::vector<double> shares;
 
   for (const auto& o : all_orders) {
-    if (o.status == "cancelled") continue;
-    if (!q.register_id.empty()) {
-      auto it = order_register.find(o.id);
-      if (it == order_register.end() || it->second != q.register_id) continue;
-    }
-    if (!q.user_name.empty() && o.operator_name != q.user_name) continue;
-    if (!q.method.empty() && order_method[o.id] != q.method) continue;
+    if (kept[static_cast<std::size_t>(&o - all_orders.data())] <= 0) continue;
     if (o.payment_status == "refunded" || o.status == "refunded") {
-      refunds += o.total;
       ++refunded_orders;
       continue;
     }
     double received = collected(o), due = pending(o);
-    revenue += received;
     pending_revenue += due;
     if (due > kThreshold) {
       ++pending_count;
       if (received > kThreshold) ++partial, partial_remaining += due;
-      if (is_term_order(o)) outstanding += due;
     } else if (received > kThreshold) {
       ++paid;
     }
@@ -150,56 +133,35 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
     c.units += line.units;
   }
 
-  // Movements: what came in and went out, per register and per method.
-  double gross_in = 0, cash_refunds = 0, decaissement = 0;
-  cash::DrawerCash drawer;
-  std::vector<std::pair<std::string, double>> by_register, by_method;
-  std::unordered_map<std::string, std::size_t> register_at, method_at;
-  auto add = [](auto& list, auto& index, const std::string& key, double amount) {
-    auto [it, fresh] = index.emplace(key, list.size());
-    if (fresh) list.push_back({key, 0.0});
-    list[it->second].second += amount;
-  };
+  // Per register: what it took less what it paid back and out. The floats, cash-ins and
+  // transfers are no takings.
+  double decaissement = from_cents(day.cash_out);
+  std::vector<std::pair<std::string, double>> by_register;
+  std::unordered_map<std::string, std::size_t> register_at;
+  ShiftFloats floats = shift_floats_in(conn, store, q.range, q.register_id);
   for (const auto& row : tx) {
+    if (floats.movements.count(row.id)) continue;
     if (!q.user_name.empty()) {
       auto it = order_operator.find(row.related_order_id);
       if (row.related_order_id.empty() || it == order_operator.end() || it->second != q.user_name)
         continue;
     }
-    // The drawer counts its cash whatever method the other figures follow.
-    cash::add_to_drawer(drawer,
-                        {row.register_id, row.transfer_register_id, row.type, row.payment_method,
-                         to_cents(row.amount)},
-                        q.register_id);
     if (!q.register_id.empty() && row.register_id != q.register_id) continue;
     std::string own = row.payment_method.empty() ? "cash" : row.payment_method;
     if (!q.method.empty() && own != q.method) continue;
-    bool in = row.type == "encaissement";
+    bool taking = row.type == "encaissement" &&
+                  (row.operation_type == "sale" || row.operation_type == "payment");
     bool out = row.type == "decaissement" || row.type == "sortie";
-    if (!in && !out) continue;
-    // The tender's own method: a split sale counts under each of its tenders; a row without one
-    // is cash, unless it mirrors an order paid wholly by card or app.
-    std::string method = row.payment_method;
-    if (method.empty()) {
-      auto it = order_method.find(row.related_order_id);
-      bool tender = it != order_method.end() && (it->second == "card" || it->second == "ewallet");
-      method = tender ? it->second : "cash";
-    }
-    if (in) {
-      gross_in += row.amount;
-      add(by_register, register_at, row.register_id, row.amount);
-      add(by_method, method_at, method, row.amount);
-    } else if (row.operation_type == "refund") {
-      cash_refunds += row.amount;
-      add(by_register, register_at, row.register_id, -row.amount);
-      add(by_method, method_at, method, -row.amount);
-    } else {
-      decaissement += row.amount;
-      add(by_register, register_at, row.register_id, -row.amount);
-    }
+    if (!taking && !out) continue;
+    auto [it, fresh] = register_at.emplace(row.register_id, by_register.size());
+    if (fresh) by_register.push_back({row.register_id, 0.0});
+    by_register[it->second].second += taking ? row.amount : -row.amount;
   }
-  double encaissement = gross_in - cash_refunds;
+  double encaissement = from_cents(day.received_total());
   double net_cash = encaissement - decaissement;
+  std::vector<std::pair<std::string, double>> by_method;
+  for (const auto& [method, cents] : day.received)
+    if (cents != 0) by_method.push_back({method, from_cents(cents)});
 
   double operating = 0;
   for (const auto& e : expenses)
@@ -208,12 +170,6 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
 
   double gross_profit = revenue - cogs;
   double net_profit = gross_profit - operating - waste;
-  double opening = 0;
-  if (q.register_id.empty()) {
-    opening = active_opening;
-  } else if (auto it = register_opening.find(q.register_id); it != register_opening.end()) {
-    opening = it->second;
-  }
 
   long long new_customers = 0;
   for (const auto& id : served) {
@@ -257,11 +213,12 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
   if (!top_cashier.is_null()) top_cashier["amount"] = money(top_cashier["amount"].get<double>());
 
   return {
+      {"day", day_figures_json(day)},
       {"profitability",
        {{"revenue", money(revenue)},
         {"pendingRevenue", money(pending_revenue)},
         {"partialRemaining", money(partial_remaining)},
-        {"outstandingCredit", money(outstanding)},
+        {"outstandingCredit", from_cents(day.outstanding_credit)},
         {"refunds", money(refunds)},
         {"cogs", money(cogs)},
         {"grossProfit", money(gross_profit)},
@@ -272,14 +229,14 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
         {"hasData", counted > 0 || operating > 0 || waste > 0 || refunds > 0}}},
       {"cash",
        {{"encaissement", money(encaissement)},
-        {"refunds", money(cash_refunds)},
+        {"refunds", money(refunds)},
         {"decaissement", money(decaissement)},
         {"netCash", money(net_cash)},
-        {"openingCash", money(opening)},
-        {"expectedCash", money(from_cents(drawer.expected(to_cents(opening))))},
+        {"openingCash", from_cents(day.opening_cash)},
+        {"expectedCash", from_cents(day.expected_cash())},
         {"byRegister", registers},
         {"byMethod", methods},
-        {"hasData", encaissement > 0 || decaissement > 0 || cash_refunds > 0}}},
+        {"hasData", encaissement > 0 || decaissement > 0 || refunds > 0}}},
       {"sales",
        {{"orders", counted},
         {"refundedOrders", refunded_orders},

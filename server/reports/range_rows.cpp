@@ -88,6 +88,10 @@ OrderRow order_at(const db::Statement& st) {
   o.customer_id = st.text(13);
   o.operator_name = operator_of(st.text(14));
   o.total_cogs = st.real(15);
+  o.subtotal = st.real(16);
+  o.discount = st.real(17);
+  o.tax = st.real(18);
+  o.promotions = st.real(19);
   o.at = query::parse_datetime(o.timestamp).value_or(SysMillis{});
   return o;
 }
@@ -95,7 +99,10 @@ OrderRow order_at(const db::Statement& st) {
 constexpr const char* kOrderColumns =
     "o.id, o.order_number, o.timestamp, o.status, o.payment_status, o.payment_method, "
     "o.is_term_payment, o.total, o.amount_paid, o.tip, o.waiter_id, o.waiter_name, o.guests, "
-    "o.customer_id, o.updatedBy, o.total_cogs";
+    "o.customer_id, o.updatedBy, o.total_cogs, o.subtotal, o.discount, o.tax, "
+    "(SELECT COALESCE(SUM(json_extract(p.value, '$.discountAmount')), 0) FROM "
+    "json_each(CASE WHEN json_valid(o.applied_promotions) AND json_type(o.applied_promotions) = "
+    "'array' THEN o.applied_promotions ELSE '[]' END) p WHERE p.type = 'object')";
 
 }  // namespace
 
@@ -128,9 +135,9 @@ std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r, const std:
   lines->reserve(out.capacity() * 4);
   while (st.step()) {
     if (out.empty() || st.text(0) != out.back().id) out.push_back(order_at(st));
-    if (st.column_type(16) == SQLITE_NULL) continue;
-    lines->push_back({out.size() - 1, st.integer(16), text_at(st, 17), text_at(st, 18),
-                      text_at(st, 21), number_at(st, 19), number_at(st, 20)});
+    if (st.column_type(20) == SQLITE_NULL) continue;
+    lines->push_back({out.size() - 1, st.integer(20), text_at(st, 21), text_at(st, 22),
+                      text_at(st, 25), number_at(st, 23), number_at(st, 24)});
   }
   // The index gives the newest first already; orders of the same time still go by id.
   auto before = [](const OrderRow& a, const OrderRow& b) {

@@ -35,6 +35,9 @@ struct OrderRow : MoneyOrder {
   std::string id, order_number, timestamp, waiter_id, waiter_name, customer_id, operator_name;
   SysMillis at{};
   double tip = 0, guests = 0, total_cogs = 0;
+  // The lines before any discount, every discount (promotions and points included), the
+  // promotions' part of it, and the VAT.
+  double subtotal = 0, discount = 0, promotions = 0, tax = 0;
 };
 
 struct CashRow {

@@ -4,6 +4,7 @@
 #include "server/reports/owner_analytics.h"
 #include "server/reports/reports.h"
 #include "server/reports/sales_figures.h"
+#include "server/reports/shift_z.h"
 
 namespace qz::reports {
 
@@ -87,7 +88,7 @@ Response save_closure(RouteContext& rc) {
       {"methods", methods},
       {"opening_cash", from_cents(opening)},
       {"closing_cash", from_cents(closing)},
-      {"gross_sales", f["totalSales"]},
+      {"gross_sales", f["day"]["grossSales"]},
       {"refunds", f["refunds"]},
       {"net_sales", f["netSales"]},
       {"total_encaissement", f["totalEncaissement"]},
@@ -108,6 +109,7 @@ Response save_closure(RouteContext& rc) {
       {"drawer_cash_in", f["drawer"]["cashIn"]},
       {"drawer_cash_out", f["drawer"]["cashOut"]},
       {"takings", f["takings"]},
+      {"figures", f["day"]},
       {"created_by", member_name(rc.auth)},
   };
   auto s = rc.store.schema();
@@ -125,6 +127,7 @@ void add_routes(api::Routes& routes) {
 }
 
 void add_hooks(db::Hooks& hooks) {
+  add_shift_z_hooks(hooks);
   // A closure is the record of what the figures were; nobody rewrites it, superusers included.
   hooks.on(kSnapshots, db::HookEvent::BeforeUpdate, [](db::HookContext&) {
     throw coded_error(403, "closure_read_only", "A saved closure cannot be changed.");

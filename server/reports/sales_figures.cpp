@@ -9,6 +9,7 @@
 #include "server/core/api_error.h"
 #include "server/orders/fields.h"
 #include "server/orders/route_answers.h"
+#include "server/reports/day_figures.h"
 #include "server/reports/order_lines.h"
 
 namespace qz::reports {
@@ -95,15 +96,11 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   for (const auto& m : q.methods)
     if (kCashMethods.count(m)) cash_methods.insert(m);
   bool has_register = !q.register_id.empty();
-  // A sale is counted by its tenders: with a method chosen, a split sale counts what it took in
-  // that method, as a register counts what it took itself.
-  bool scoped = has_register || !cash_methods.empty();
 
-  // Cash rows: the drawer and the takings by method (whatever methods are chosen), the cash-out
-  // breakdown and, with a register or a method, the scope of the sales.
+  // Cash rows: the drawer (whatever methods are chosen), the cash-out breakdown and, with a
+  // register, what the register took itself.
   cash::DrawerCash drawer;
-  std::map<std::string, long long> takings = {{"cash", 0}, {"card", 0}, {"ewallet", 0}};
-  long long out_supplier = 0, out_refunds = 0, out_other = 0;
+  long long out_supplier = 0, out_other = 0;
   long long scope_sales = 0, scope_refunds = 0, scope_collections = 0;
   std::set<std::string> scope_orders;
   for (const auto& row : cash) {
@@ -122,20 +119,14 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
         q.register_id);
     if (floats.safe.count(row.id)) continue;
     if (has_register && row.register_id != q.register_id) continue;
-    if (row.type == "encaissement")
-      takings[method] += cents;
-    else if (row.operation_type == "refund")
-      takings[method] -= cents;
     if (!cash_methods.empty() && !cash_methods.count(method)) continue;
     if (row.type == "decaissement" || row.type == "sortie") {
       if (row.operation_type == "payment")
         out_supplier += cents;
-      else if (row.operation_type == "refund")
-        out_refunds += cents;
-      else if (row.operation_type != "expense")
+      else if (row.operation_type != "expense" && row.operation_type != "refund")
         out_other += cents;
     }
-    if (scoped) {
+    if (has_register) {
       if (row.operation_type == "sale") scope_sales += cents;
       if (row.operation_type == "refund") scope_refunds += cents;
       if (row.type == "encaissement") scope_collections += cents;
@@ -143,26 +134,18 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
     }
   }
 
-  std::set<std::string> methods(q.methods.begin(), q.methods.end());
+  FigureQuery fq{q.register_id, q.user_name, {q.methods.begin(), q.methods.end()}};
+  DayFigures day = day_figures(conn, store, q.range, all_orders, cash, fq);
+  std::vector<double> shares = order_shares(all_orders, cash, fq);
   std::vector<const OrderRow*> counted;
   std::vector<std::size_t> place(all_orders.size(), kNotCounted);
-  for (const auto& o : all_orders) {
-    if (!q.user_name.empty() && o.operator_name != q.user_name) continue;
-    if (o.status == "cancelled") continue;
-    bool tendered = scope_orders.count(o.id) > 0;
-    if (!methods.empty() &&
-        !methods.count(o.payment_method.empty() ? "__empty__" : o.payment_method) &&
-        !(!cash_methods.empty() && tendered))
-      continue;
-    if (has_register && !tendered) continue;
-    place[static_cast<std::size_t>(&o - all_orders.data())] = counted.size();
-    counted.push_back(&o);
+  for (std::size_t i = 0; i < all_orders.size(); ++i) {
+    if (shares[i] <= 0) continue;
+    place[i] = counted.size();
+    counted.push_back(&all_orders[i]);
   }
 
-  long long gross = 0, refunded = 0, received = 0, term_sales = 0;
-  // Orders a chosen method keeps that took nothing in the chosen tender methods (a term sale).
-  long long unscoped_gross = 0, unscoped_refunded = 0, unscoped_received = 0;
-  long long collected_sales = 0, pending_amount = 0, partial_remaining = 0, outstanding = 0;
+  long long collected_sales = 0, pending_amount = 0, partial_remaining = 0;
   long long pending_orders = 0, partial_orders = 0, paid_orders = 0;
   double guests = 0;
   std::vector<long long> trend(q.buckets.size(), 0);
@@ -173,19 +156,11 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   for (const OrderRow* o : counted) {
     double c = collected(*o), p = pending(*o);
     long long c_cents = to_cents(c);
-    long long o_gross = is_refunded_or_cancelled(*o) ? to_cents(o->total) : c_cents;
-    long long o_refunded = o->payment_status == "refunded" ? to_cents(o->total) : 0;
-    long long o_received = is_term_order(*o) ? 0 : c_cents;
-    gross += o_gross, refunded += o_refunded, received += o_received;
-    if (!has_register && scoped && !scope_orders.count(o->id))
-      unscoped_gross += o_gross, unscoped_refunded += o_refunded, unscoped_received += o_received;
-    if (is_term_order(*o)) term_sales += to_cents(o->total);
     collected_sales += c_cents;
     pending_amount += to_cents(p);
     if (p > kThreshold) {
       ++pending_orders;
       if (c > kThreshold) ++partial_orders, partial_remaining += to_cents(p);
-      if (is_term_order(*o)) outstanding += to_cents(p);
     } else if (c > kThreshold) {
       ++paid_orders;
     }
@@ -209,7 +184,11 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
 
   // Products sorted by quantity and categories by value, highest first; ties keep the order
   // first met.
-  SalesLines lines = sales_lines(conn, store, items, place);
+  // A refunded order's lines were given back: they are not among the items sold.
+  std::vector<std::size_t> sold_place = place;
+  for (std::size_t i = 0; i < all_orders.size(); ++i)
+    if (is_refunded_or_cancelled(all_orders[i])) sold_place[i] = kNotCounted;
+  SalesLines lines = sales_lines(conn, store, items, sold_place);
   std::vector<const SoldProduct*> by_qty;
   std::vector<std::pair<std::string, double>> category_value;
   std::unordered_map<std::string, std::size_t> category_at;
@@ -225,10 +204,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
     return to_cents(a.second) > to_cents(b.second);
   });
 
-  long long total_sales = scoped ? scope_sales + unscoped_gross : gross;
-  long long refunds = scoped ? scope_refunds + unscoped_refunded : refunded;
-  long long encaissement =
-      (scoped ? scope_collections + unscoped_received : received) - out_refunds;
+  long long total_sales = day.total_sales();
 
   long long expenses_total = 0, expense_count = 0;
   json expense_lines = json::array();
@@ -285,10 +261,11 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   json out = {
       {"filteredOrders", n},
       {"filteredExpenses", expense_count},
+      {"day", day_figures_json(day)},
       {"totalSales", money(total_sales)},
-      {"refunds", money(refunds)},
-      {"netSales", money(total_sales - refunds)},
-      {"totalEncaissement", money(encaissement)},
+      {"refunds", money(day.refunds)},
+      {"netSales", money(day.net_sales())},
+      {"totalEncaissement", money(day.received_total())},
       {"totalExpenses", money(expenses_total)},
       {"totalDecaissement", money(out_supplier + expenses_total + out_other)},
       {"totalTransactions", n},
@@ -305,12 +282,12 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
       {"paidOrders", paid_orders},
       {"partialOrders", partial_orders},
       {"partialRemaining", money(partial_remaining)},
-      {"outstandingCredit", money(outstanding)},
-      {"termSales", money(term_sales)},
+      {"outstandingCredit", money(day.outstanding_credit)},
+      {"termSales", money(day.on_account_sales)},
       {"cashOut",
        {{"supplierPayments", money(out_supplier)},
         {"other", money(out_other)},
-        {"refunds", money(out_refunds)}}},
+        {"refunds", money(day.refunds)}}},
       {"scope", nullptr},
       {"openingFloat", money(floats.opening)},
       {"drawer",
@@ -318,9 +295,9 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
         {"cashOut", money(drawer.cash_out)},
         {"net", money(drawer.net())}}},
       {"takings",
-       {{"cash", money(takings["cash"])},
-        {"card", money(takings["card"])},
-        {"ewallet", money(takings["ewallet"])}}},
+       {{"cash", money(day.received["cash"])},
+        {"card", money(day.received["card"])},
+        {"ewallet", money(day.received["ewallet"])}}},
       {"waste", waste_in(conn, store, q.range)},
       {"purchases", {{"purchases", bought.purchases}, {"paid", bought.paid}}},
       {"recentOrders", recent},

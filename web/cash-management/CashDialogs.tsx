@@ -52,12 +52,13 @@ function Money({
   name: string;
 }) {
   const explain = useNumberEntryMessage();
+  const { symbol } = useCurrency();
   const reading = value.trim() === "" ? null : readNumberEntry(value, { decimals: 2 });
   const message = explain(reading);
   return (
     <div className="flex flex-col gap-1">
       <div className="flex items-center gap-2" dir="ltr">
-        <span className="text-muted-foreground">$</span>
+        <span className="text-muted-foreground">{symbol}</span>
         <Input
           name={name}
           inputMode="decimal"
@@ -176,9 +177,11 @@ export function RegisterDialog({
   draft: RegisterDraft | null;
   onChange: (draft: RegisterDraft) => void;
   onClose: () => void;
-  onSubmit: () => void;
+  onSubmit: () => Promise<void> | void;
 }) {
   const { t } = useTranslation();
+  // One register per tap, however quickly a second follows the first.
+  const once = useSubmitOnce();
   if (!draft) return null;
   const chosen = REGISTER_METHODS.filter(([id]) => draft.accept.includes(id)).map(([, key, text]) =>
     t(key, text),
@@ -252,7 +255,11 @@ export function RegisterDialog({
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
-          <Button onClick={onSubmit} data-testid="register-save">
+          <Button
+            onClick={() => void once.run(async () => void (await onSubmit()))}
+            disabled={once.busy}
+            data-testid="register-save"
+          >
             {draft.id ? t("common.save", "Save") : t("common.create", "Create")}
           </Button>
         </DialogFooter>

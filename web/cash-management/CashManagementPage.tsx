@@ -600,6 +600,25 @@ export default function CashManagementPage() {
                     {t("cash.summary.total_out", "Total Outgo")}: {fmt(summary?.totalOut ?? 0)}
                   </span>
                 </div>
+                <div
+                  className="flex flex-wrap justify-between gap-2 text-sm"
+                  data-testid="drawer-figures"
+                >
+                  <span data-testid="drawer-cash-in" className="whitespace-nowrap">
+                    {t("cash.summary.drawer_in", "Drawer Cash In")}:{" "}
+                    <span dir="ltr">+{fmt(summary?.cashIn ?? 0)}</span>
+                  </span>
+                  <span data-testid="drawer-cash-out" className="whitespace-nowrap">
+                    {t("cash.summary.drawer_out", "Drawer Cash Out")}:{" "}
+                    <span dir="ltr">-{fmt(summary?.cashOut ?? 0)}</span>
+                  </span>
+                  <span data-testid="drawer-other-money" className="whitespace-nowrap">
+                    {t("cash.summary.other_money", "Card and App (not in the drawer)")}:{" "}
+                    <span dir="ltr">
+                      {fmt((summary?.takings?.card ?? 0) + (summary?.takings?.ewallet ?? 0))}
+                    </span>
+                  </span>
+                </div>
               </>
             ) : (
               <EmptyState

@@ -93,6 +93,15 @@ describe("a movement seen from a register", () => {
     expect(runningBalances(rows, "B", 100)).toEqual([100, 90, 94]);
   });
 
+  it("moves the balance on drawer cash only: a card sale leaves it where it was", () => {
+    const rows = [
+      movement({ amount: 10, paymentMethod: "card" }),
+      movement({ amount: 5, paymentMethod: "cash" }),
+      movement({ type: "decaissement", amount: 2, paymentMethod: "" }),
+    ];
+    expect(runningBalances(rows, "A", 150)).toEqual([150, 150, 145]);
+  });
+
   it("shows Solde only newest first with no direction, operation or method", () => {
     const base = {
       registerId: "A",
@@ -167,7 +176,16 @@ describe("the register's CSV", () => {
       rows,
       "A",
       "Front",
-      { totalIn: 0, totalOut: 30, net: -30, count: 2, balanceAtTop: 0 },
+      {
+        totalIn: 0,
+        totalOut: 30,
+        net: -30,
+        count: 2,
+        balanceAtTop: 0,
+        cashIn: 0,
+        cashOut: 30,
+        takings: { cash: 0, card: 0, ewallet: 0 },
+      },
       () => "05/03 10:00",
     );
     expect(csv).toBe(
@@ -197,7 +215,16 @@ describe("the printout", () => {
       registerName: "Front",
       filterLabel: "",
       movements,
-      summary: { totalIn: 5010, totalOut: 0, net: 5010, count: 501, balanceAtTop: 0 },
+      summary: {
+        totalIn: 5010,
+        totalOut: 0,
+        net: 5010,
+        count: 501,
+        balanceAtTop: 0,
+        cashIn: 5010,
+        cashOut: 0,
+        takings: { cash: 5010, card: 0, ewallet: 0 },
+      },
       userName: "Ann",
       t,
       fmt: (n) => `$${Number(n).toFixed(2)}`,

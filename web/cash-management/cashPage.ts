@@ -124,7 +124,10 @@ export function showsRunningBalance(sort: string, filter: MovementFilter): boole
   );
 }
 
-/** The register's balance just after each movement, from the balance at the top down. */
+/**
+ * The register's balance just after each movement, from the balance at the top down. The balance
+ * is the drawer's cash: a card or app movement leaves it where it was.
+ */
 export function runningBalances(
   rows: readonly CashMovement[],
   registerId: string,
@@ -133,7 +136,8 @@ export function runningBalances(
   let current = top;
   return rows.map((m) => {
     const after = current;
-    current = isIncoming(m, registerId) ? current - m.amount : current + m.amount;
+    const cash = !m.paymentMethod || m.paymentMethod === "cash";
+    if (cash) current = isIncoming(m, registerId) ? current - m.amount : current + m.amount;
     return Math.round(after * 100) / 100;
   });
 }

@@ -179,6 +179,9 @@ describe("paged reads", () => {
       net: 0,
       count: 2,
       balanceAtTop: 0,
+      cashIn: 0,
+      cashOut: 0,
+      takings: { cash: 0, card: 0, ewallet: 0 },
     });
     expect([fetch.sent[0].method, fetch.sent[0].path]).toEqual(["POST", "/api/cash/tx-summary"]);
   });

@@ -40,6 +40,8 @@ export interface CashMovement {
   relatedInvoiceRef: string;
   relatedPaymentId: string;
   relatedExpenseId: string;
+  /** The tender's method; "" on a movement that is no tender. */
+  paymentMethod: string;
   isSystemGenerated: boolean;
   transferRegisterId: string;
   transferTransactionId: string;
@@ -99,6 +101,10 @@ export interface MovementsSummary {
   net: number;
   count: number;
   balanceAtTop: number;
+  /** The drawer's cash in and out: what moved its cash balance; card and app money apart. */
+  cashIn: number;
+  cashOut: number;
+  takings: { cash: number; card: number; ewallet: number };
 }
 
 /** Register fields a page may change; balances and totals move only on the data server. */
@@ -164,6 +170,7 @@ export function movementFromRecord(r: RecordModel): CashMovement {
     relatedInvoiceRef: text(r.related_invoice_ref),
     relatedPaymentId: text(r.related_payment_id),
     relatedExpenseId: text(r.related_expense_id),
+    paymentMethod: text(r.payment_method),
     isSystemGenerated: systemGenerated === true,
     transferRegisterId: text(r.transfer_register_id),
     transferTransactionId: text(r.transfer_tx_id),
@@ -381,6 +388,13 @@ export const cashRegistersApi = {
       net: num(answer?.net),
       count: num(answer?.count),
       balanceAtTop: num(answer?.balanceAtTop),
+      cashIn: num(answer?.cashIn),
+      cashOut: num(answer?.cashOut),
+      takings: {
+        cash: num((answer?.takings as Record<string, unknown> | undefined)?.cash),
+        card: num((answer?.takings as Record<string, unknown> | undefined)?.card),
+        ewallet: num((answer?.takings as Record<string, unknown> | undefined)?.ewallet),
+      },
     };
   },
 

@@ -29,8 +29,19 @@ export interface ShiftSnapshot {
   registerName: string;
   openedBy: string;
   closedBy: string;
-  financials: { grossSales: number; refunds: number; netSales: number };
-  payments: { cash: number; card: number; other: number };
+  /** The day's sales figures for the shift's time and register, as the reports define them. */
+  financials: {
+    grossSales: number;
+    discounts?: number;
+    promotions?: number;
+    netSales: number;
+    tax?: number;
+    tips?: number;
+    totalSales?: number;
+    refunds: number;
+  };
+  /** Payments received by method, less their refunds. */
+  payments: Record<string, number>;
   /** The shift's figures at the close, beside the cash counted. */
   cashDrawer: Omit<ShiftFigures, "pendingOrders"> & { actualCash: number; difference: number };
   stats: { totalOrders: number; pendingOrders: number };
@@ -99,6 +110,16 @@ export const cashSessionsApi = {
     const page = await pb.collection("cash_sessions").getList(1, 1, {
       filter: `register_id = "${filterSafe(registerId)}" && status = "open"`,
       sort: "-opened_at",
+    });
+    return page.items[0] ? toCashSession(page.items[0]) : null;
+  },
+
+  /** The register's last closed shift, or null. */
+  async lastClosed(registerId: string): Promise<CashSession | null> {
+    const page = await pb.collection("cash_sessions").getList(1, 1, {
+      filter: `register_id = "${filterSafe(registerId)}" && status = "closed"`,
+      sort: "-closed_at",
+      requestKey: null,
     });
     return page.items[0] ? toCashSession(page.items[0]) : null;
   },

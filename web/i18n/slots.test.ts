@@ -348,7 +348,7 @@ describe("shell dictionaries", () => {
     // Each namespace's slot and size; bare keys (no namespace) sit in the customers slot.
     const SIZES: [slot: SlotName, prefix: string, size: number][] = [
       ["dashboard", "dashboard.", 31], // with the loading line, dashboard.loading
-      ["finance", "cash.", 55],
+      ["finance", "cash.", 58], // with the drawer's cash in, cash out and the money beside it
       ["finance", "expenses.", 121],
       ["finance", "financial.", 82],
       ["customers", "customers.", 16],

@@ -219,6 +219,7 @@ export function OrderPayment({ order, reload }: Props) {
           open={payOpen}
           onOpenChange={setPayOpen}
           total={order.total ?? 0}
+          tax={order.tax ?? 0}
           customer={order.customerId ? { id: order.customerId, name: order.customerName } : null}
           registers={registers}
           excludeOrderId={order.id}

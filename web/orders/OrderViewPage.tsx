@@ -415,10 +415,16 @@ export default function OrderViewPage() {
             ))}
           </div>
         )}
-        {editor.editing && (
+        {editor.editing ? (
           <Row label={t("orders.view.tax", "Tax")}>
             {money(shown.tax, (tax) => editor.change({ tax }), "edit-tax")}
           </Row>
+        ) : (
+          shown.tax > 0 && (
+            <Row label={t("orders.view.tax", "Tax")}>
+              <span data-testid="summary-vat">{fmt(shown.tax)}</span>
+            </Row>
+          )
         )}
         <Row label={t("orders.view.tip", "Tip")}>
           {editor.editing

@@ -10,6 +10,7 @@ import {
   methodOptions as reportMethodOptions,
 } from "../reports/methodOptions";
 import { ReportsDenied } from "../reports/ReportsDenied";
+import { DayFiguresCard } from "../reports/DayFiguresCard";
 import {
   lineCharsForWidth,
   resolveEscposTarget,
@@ -543,6 +544,15 @@ export default function OwnerAnalyticsPage() {
               </CardContent>
             </Card>
           </div>
+        )}
+        {!loading && (
+          <DayFiguresCard
+            day={data.day ?? null}
+            may={() => true}
+            fmt={fmt}
+            t={t}
+            testId="owner-day-figures"
+          />
         )}
       </main>
       <BottomNav />

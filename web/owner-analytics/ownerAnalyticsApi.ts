@@ -1,6 +1,7 @@
 // The owner's figures for a range, computed by the data server from the range's orders, cash
 // movements, expenses and waste.
 import { pb } from "../shell/pb";
+import type { DayFigures } from "../printing/dayFigures";
 
 export const OWNER_ROUTE = "/api/analytics/owner";
 
@@ -18,6 +19,8 @@ interface Performer {
 }
 
 export interface OwnerAnalytics {
+  /** The day's figures, each defined once on the server. */
+  day?: DayFigures;
   profitability: {
     revenue: number;
     pendingRevenue: number;

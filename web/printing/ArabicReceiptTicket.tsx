@@ -30,7 +30,13 @@ import {
   quantityText,
   selectionName,
 } from "./ticketText";
-import { AR_LOYALTY_LABELS, changeDue, loyaltyLines, toNumber } from "./ticketFigures";
+import {
+  AR_LOYALTY_LABELS,
+  loyaltyLines,
+  moneyText,
+  receiptTotals,
+  toNumber,
+} from "./ticketFigures";
 
 export interface ArabicReceiptTicketProps {
   order: PrintedOrder;
@@ -89,7 +95,11 @@ export function ArabicReceiptTicket({
   sortItemsByCategory = false,
   showCategoryTitle = false,
 }: ArabicReceiptTicketProps) {
-  const money = (value: unknown) => arabicMoney(value, settings.currencySymbol);
+  const money = (value: unknown) =>
+    settings.currencyPosition && settings.currencySymbol
+      ? moneyText(value, settings.currencySymbol, settings.currencyPosition, settings.currencySpace)
+      : arabicMoney(value, settings.currencySymbol);
+  const totals = receiptTotals(order);
   const invoice = settings.invoiceSettings;
   const orderType = order.orderType ?? "";
   const customer = order.customer;
@@ -248,13 +258,23 @@ export function ArabicReceiptTicket({
           value={money(order.tax ?? 0)}
         />
       )}
+      {totals.tip > 0 && <Total label="البقشيش" value={money(totals.tip)} />}
       <DashedRule />
-      <Total label="المجموع الكلي" value={money(order.total)} size={31} />
-      <Total
-        label={`الدفع (${arabicPaymentMethod(order.paymentMethod)})`}
-        value={money(order.amountPaid ?? order.total)}
-      />
-      {changeDue(order) > 0 && <Total label="الباقي" value={money(changeDue(order))} />}
+      <Total label="المجموع الكلي" value={money(totals.total)} size={31} />
+      {(totals.payments.length > 0
+        ? totals.payments
+        : [{ method: order.paymentMethod ?? "", amount: toNumber(order.amountPaid ?? order.total) }]
+      ).map((p, i) => (
+        <Total
+          key={`${p.method}-${i}`}
+          label={`الدفع (${arabicPaymentMethod(p.method)})`}
+          value={money(p.amount)}
+        />
+      ))}
+      {totals.cashTendered > 0 && (
+        <Total label="المبلغ المسلم نقدًا" value={money(totals.cashTendered)} />
+      )}
+      {totals.change > 0 && <Total label="الباقي" value={money(totals.change)} />}
       {loyalty.length > 0 && (
         <>
           <DashedRule />

@@ -32,9 +32,8 @@ import {
   localDateTime,
   quantityText,
   selectionName,
-  taxPercent,
 } from "./ticketText";
-import { changeDue, loyaltyLines, toNumber, LOYALTY_LABELS } from "./ticketFigures";
+import { loyaltyLines, moneyText, receiptTotals, toNumber, LOYALTY_LABELS } from "./ticketFigures";
 
 export interface DocumentRendererProps {
   config?: Partial<PrintConfig>;
@@ -59,7 +58,10 @@ export function documentMoney(value: unknown, settings: DocumentSettings): strin
   if (!settings.currencySymbol) {
     return formatAmount(toNumber(value), 2, currencyFormatOf(useSettingsStore.getState()));
   }
-  return `${toNumber(value).toFixed(2)} ${settings.currencySymbol}`;
+  const position = settings.currencyPosition;
+  return typeof position === "string" && position
+    ? moneyText(value, settings.currencySymbol, position, settings.currencySpace === true)
+    : `${toNumber(value).toFixed(2)} ${settings.currencySymbol}`;
 }
 
 const BLACK = "#000";
@@ -125,6 +127,7 @@ export function DocumentRenderer({
         : toNumber(value).toFixed(2)
       : documentMoney(value, settings);
   const money = (value: unknown) => documentMoney(value, settings);
+  const totals = receiptTotals(data);
 
   const logo = headerLogo(config, settings);
   const align =
@@ -450,7 +453,7 @@ export function DocumentRenderer({
             ) : null}
             {config.showTaxSplit && settings.invoiceSettings?.showTax !== false ? (
               <Line
-                label={`${settings.invoiceSettings?.taxName || "Tax"} ${taxPercent(data.tax, data.subtotal)}%`}
+                label={`${settings.invoiceSettings?.taxName || "Tax"} ${Number(settings.invoiceSettings?.taxRate) || 0}%`}
                 value={money(data.tax ?? 0)}
               />
             ) : null}
@@ -464,15 +467,31 @@ export function DocumentRenderer({
               )
             ) : null}
             <Rule dashed />
-            <Line label={financials ? "BALANCE" : "TOTAL"} value={money(data.total)} size={o + 2} />
-            {data.paymentMethod ? (
+            <Line
+              label={financials ? "BALANCE" : "TOTAL"}
+              value={money(financials ? data.total : totals.total)}
+              size={o + 2}
+            />
+            {financials && data.paymentMethod ? (
               <Line
                 label={`Payment (${data.paymentMethod})`}
                 value={money(data.amountPaid ?? data.total)}
               />
             ) : null}
-            {changeDue(data) > 0 ? (
-              <Line label="Change Due" value={money(changeDue(data))} size={o - 1} />
+            {!financials
+              ? totals.payments.map((p, i) => (
+                  <Line
+                    key={`${p.method}-${i}`}
+                    label={`Payment (${p.method})`}
+                    value={money(p.amount)}
+                  />
+                ))
+              : null}
+            {totals.cashTendered > 0 ? (
+              <Line label="Cash Tendered" value={money(totals.cashTendered)} />
+            ) : null}
+            {totals.change > 0 ? (
+              <Line label="Change Due" value={money(totals.change)} size={o - 1} />
             ) : null}
             {customer?.currentBalance != null && toNumber(customer.currentBalance) > 0 ? (
               <>

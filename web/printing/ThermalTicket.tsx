@@ -33,13 +33,13 @@ import {
   selectionName,
 } from "./ticketText";
 import {
-  changeDue,
   fixed2,
   isSectionRow,
   loyaltyLines,
   moneyText,
   sectionTitle,
   toNumber,
+  receiptTotals,
   LOYALTY_LABELS,
 } from "./ticketFigures";
 
@@ -112,7 +112,9 @@ export function ThermalTicket({
   const px = (size: number) => (size * scale) / 1.5;
   const bold = rtl ? 700 : undefined;
   const symbol = settings.currencySymbol ?? "";
-  const money = (value: unknown) => moneyText(value, symbol);
+  const money = (value: unknown) =>
+    moneyText(value, symbol, settings.currencyPosition, settings.currencySpace);
+  const totals = receiptTotals(order);
   const invoice = settings.invoiceSettings;
   const orderType = order.orderType ?? "";
   const typeKey = orderType.toLowerCase();
@@ -390,22 +392,41 @@ export function ThermalTicket({
             )
           )}
           {invoice?.showTax !== false && toNumber(order.tax) > 0 && (
-            <Row label={String(invoice?.taxName || "Tax")} value={money(order.tax)} />
+            <Row
+              label={`${invoice?.taxName || "Tax"} ${Number(invoice?.taxRate) || 0}%`}
+              value={money(order.tax)}
+            />
           )}
+          {!financials && totals.tip > 0 && <Row label="Tip" value={money(totals.tip)} />}
           <DashedRule />
           <Row
             label={financials ? "Balance Due" : "TOTAL"}
-            value={money(order.total)}
+            value={money(financials ? order.total : totals.total)}
             style={{ fontSize: px(30), fontWeight: 700 }}
           />
           <DashedRule />
           <div style={rtl ? { fontSize: px(18), fontWeight: 700 } : { fontSize: px(12) }}>
-            {order.paymentMethod && (
-              <Row label="Payment Method" value={String(order.paymentMethod).toUpperCase()} />
+            {financials ? (
+              <>
+                {order.paymentMethod && (
+                  <Row label="Payment Method" value={String(order.paymentMethod).toUpperCase()} />
+                )}
+                <Row label="Received" value={money(order.amountPaid ?? order.total)} />
+              </>
+            ) : (
+              totals.payments.map((p, i) => (
+                <Row
+                  key={`${p.method}-${i}`}
+                  label={`Payment (${p.method})`}
+                  value={money(p.amount)}
+                />
+              ))
             )}
-            <Row label="Received" value={money(order.amountPaid ?? order.total)} />
-            {changeDue(order) > 0 && (
-              <Row label="Change Due" value={money(changeDue(order))} style={{ fontWeight: 700 }} />
+            {totals.cashTendered > 0 && (
+              <Row label="Cash Tendered" value={money(totals.cashTendered)} />
+            )}
+            {totals.change > 0 && (
+              <Row label="Change Due" value={money(totals.change)} style={{ fontWeight: 700 }} />
             )}
             {loyalty.map((line) => (
               <Row

@@ -89,10 +89,15 @@ export function ZReportTicket({ data, settings, t, language, width = 540 }: ZRep
       <SectionBand px={px}>{t("zreport.financial_summary", "Financial Summary")}</SectionBand>
       {row("zreport.gross_sales", "Gross Sales", money(f.grossSales))}
       {row("zreport.discounts", "Discounts", signed("-", f.discounts))}
+      {f.promotions !== undefined &&
+        row("figures.promotions", "Promotions", signed("-", f.promotions))}
       {row("zreport.refunds", "Refunds", signed("-", f.refunds))}
       {row("zreport.tax", "Tax", money(f.tax))}
+      {f.tips !== undefined && row("figures.tips", "Tips", money(f.tips))}
       <DashedRule />
       {row("zreport.net_sales", "Net Sales", money(f.netSales), true)}
+      {f.totalSales !== undefined &&
+        row("figures.total_sales", "Total Sales", money(f.totalSales), true)}
 
       <SectionBand px={px}>{t("zreport.payments", "Payments")}</SectionBand>
       {row("zreport.cash", "Cash", money(pay.cash))}

@@ -1,10 +1,13 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { cashRegistersApi } from "../cash/cashRegistersApi";
+import { testMovement } from "../cash/testing/movement";
 import { customersApi } from "../customers/customersApi";
 import { useCustomerStore, type Customer } from "../customers/useCustomerStore";
 import { kioskOrdersApi, type KioskOrder } from "../pos/panels/kioskOrdersApi";
 import type { LoyaltySettings } from "../pos/loyalty/loyaltySettingsApi";
 import { useLoyaltyStore } from "../pos/loyalty/useLoyaltyStore";
 import {
+  withStoredTenders,
   loyaltyTicketFields,
   preparePrintedOrder,
   resolveTicketCustomer,
@@ -110,7 +113,7 @@ describe("withRealCustomerBalance", () => {
 });
 
 describe("loyaltyTicketFields", () => {
-  it("computes earned points from the base when none are stored: 9 earned, 20 redeemed, 50 before, 39 after", () => {
+  it("prints no earned points when none are stored (a term sale): 20 redeemed, 50 before, 30 after", () => {
     loyalty();
     useCustomerStore.setState({ customers: [customer({ loyaltyPoints: 50 })] });
     const order = {
@@ -122,11 +125,11 @@ describe("loyaltyTicketFields", () => {
     };
     expect(loyaltyTicketFields(order, "receipt")).toEqual({
       loyaltyEnabled: true,
-      loyaltyPointsEarned: 9,
+      loyaltyPointsEarned: 0,
       loyaltyPointsRedeemed: 20,
       loyaltyPreviousBalance: 50,
-      loyaltyNewBalance: 39,
-      loyaltyAvailableBalance: 39,
+      loyaltyNewBalance: 30,
+      loyaltyAvailableBalance: 30,
     });
   });
 
@@ -153,7 +156,9 @@ describe("loyaltyTicketFields", () => {
 
   it("leaves the balances out when remaining points are not printed", () => {
     loyalty({ printRemainingPoints: false });
-    expect(loyaltyTicketFields({ customerId: "c1", subtotal: 10 }, "receipt")).toEqual({
+    expect(
+      loyaltyTicketFields({ customerId: "c1", subtotal: 10, loyaltyPointsEarned: 1 }, "receipt"),
+    ).toEqual({
       loyaltyEnabled: true,
       loyaltyPointsEarned: 1,
       loyaltyPointsRedeemed: 0,
@@ -189,5 +194,41 @@ describe("preparePrintedOrder", () => {
       "kitchen",
     );
     expect(linked.customerName).toBe("Amel");
+  });
+});
+
+describe("withStoredTenders", () => {
+  it("reads each tender of a split sale from its movements, a refund and a cash-out left out", async () => {
+    const read = vi
+      .spyOn(cashRegistersApi, "getTransactionsByOrderId")
+      .mockResolvedValue([
+        testMovement({ operationType: "refund", type: "decaissement", amount: 5 }),
+        testMovement({ operationType: "sale", paymentMethod: "card", amount: 10.35 }),
+        testMovement({ operationType: "sale", paymentMethod: "cash", amount: 10 }),
+      ]);
+    const printed = await withStoredTenders(
+      { id: "o1", items: [], total: 20.35, customer: null, customerName: "" },
+      "receipt",
+    );
+    expect(read).toHaveBeenCalledWith("o1");
+    expect(printed.tenders).toEqual([
+      { method: "cash", amount: 10 },
+      { method: "card", amount: 10.35 },
+    ]);
+  });
+
+  it("keeps the till's own tenders and reads nothing for a kitchen ticket", async () => {
+    const read = vi.spyOn(cashRegistersApi, "getTransactionsByOrderId");
+    const tenders = [{ method: "cash", amount: 20 }];
+    expect(
+      (
+        await withStoredTenders(
+          { id: "o1", items: [], tenders, customer: null, customerName: "" },
+          "receipt",
+        )
+      ).tenders,
+    ).toBe(tenders);
+    await withStoredTenders({ id: "o1", items: [], customer: null, customerName: "" }, "kitchen");
+    expect(read).not.toHaveBeenCalled();
   });
 });

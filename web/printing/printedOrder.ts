@@ -2,6 +2,7 @@
 // guest from the order's contact fields, or nobody), the real balance, the kiosk number and the
 // loyalty lines. The caller's order is never changed.
 import { text } from "../catalogue/recordFields";
+import { cashRegistersApi } from "../cash/cashRegistersApi";
 import { customersApi } from "../customers/customersApi";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import { isGuestOrder } from "../pos/delivery/guestContact";
@@ -65,8 +66,14 @@ export interface PrintableOrder {
   tip?: number | null;
   amountPaid?: number | null;
   paymentMethod?: string | null;
-  /** The tenders of the payment just taken, when the till hands them over. */
+  /**
+   * The tenders of the payment: the till's checkout hands over what was given; any other print
+   * reads the order's stored movements.
+   */
   tenders?: ReadonlyArray<{ method?: string | null; amount?: number | null }> | null;
+  /** The cash handed over before change and the change given back, as the server stored them. */
+  cashTendered?: number | null;
+  changeGiven?: number | null;
   note?: string | null;
   customer?: TicketCustomer | null;
   customerId?: string | null;
@@ -214,15 +221,13 @@ export function loyaltyTicketFields(
   if (!id) return null;
 
   const redeemed = wholeAtLeastZero(order.loyaltyPointsRedeemed);
-  const storedEarned = wholeAtLeastZero(order.loyaltyPointsEarned);
-  const base = Math.max(0, (Number(order.subtotal) || 0) - (Number(order.discount) || 0));
+  // Only what the server stored prints: it earns on payment, so a term sale shows none yet.
+  const earned = wholeAtLeastZero(order.loyaltyPointsEarned);
   const listed = useCustomerStore.getState().customers.find((c) => c.id === id);
   const balance = wholeAtLeastZero(listed?.loyaltyPoints);
 
-  const earned =
-    storedEarned > 0 ? storedEarned : Math.floor(base * (Number(settings.earnRate) || 0));
   // Points stored on the order were already added to the customer's balance by the sale.
-  const newBalance = storedEarned > 0 ? balance : Math.max(0, balance + earned - redeemed);
+  const newBalance = earned > 0 ? balance : Math.max(0, balance - redeemed);
   const previous = Math.max(0, newBalance - earned + redeemed);
 
   const fields: LoyaltyTicketFields = {
@@ -236,6 +241,30 @@ export function loyaltyTicketFields(
     fields.loyaltyAvailableBalance = newBalance;
   }
   return fields;
+}
+
+/** A receipt printed away from the till's checkout reads each tender from the order's movements. */
+export async function withStoredTenders(
+  printed: PrintedOrder,
+  type: string,
+): Promise<PrintedOrder> {
+  if (!isBalanceTicket(type) || (printed.tenders?.length ?? 0) > 0 || !printed.id) return printed;
+  try {
+    const movements = await cashRegistersApi.getTransactionsByOrderId(String(printed.id));
+    const tenders = movements
+      .filter(
+        (m) =>
+          m.type === "encaissement" &&
+          (m.operationType === "sale" || m.operationType === "payment") &&
+          m.amount > 0,
+      )
+      .reverse()
+      .map((m) => ({ method: m.paymentMethod || "cash", amount: m.amount }));
+    return tenders.length > 0 ? { ...printed, tenders } : printed;
+  } catch (error) {
+    console.warn("[Printer] Failed to read the order's tenders for the ticket:", error);
+    return printed;
+  }
 }
 
 /**
@@ -255,6 +284,7 @@ export async function preparePrintedOrder(
     customerName: customer ? customer.name : printableName(order.customerName),
   };
   printed = await withRealCustomerBalance(printed, type);
+  printed = await withStoredTenders(printed, type);
   const kiosk = printed.kioskOrderNumber || (await lookupKioskNumber(printed));
   if (kiosk) printed.kioskOrderNumber = kiosk;
   const loyalty = loyaltyTicketFields(printed, type);

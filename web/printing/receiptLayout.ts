@@ -23,13 +23,7 @@ import {
   wrapText,
   type TicketContext,
 } from "./ticketHelpers";
-import {
-  AR_LOYALTY_LABELS,
-  LOYALTY_LABELS,
-  changeDue,
-  loyaltyLines,
-  paymentLines,
-} from "./ticketFigures";
+import { AR_LOYALTY_LABELS, LOYALTY_LABELS, loyaltyLines, receiptTotals } from "./ticketFigures";
 import {
   asText,
   addonLineTotal,
@@ -48,7 +42,6 @@ import {
   quantityText,
   selectionName,
   tableNameOf,
-  taxPercent,
   userTexts,
   variantName,
 } from "./ticketText";
@@ -188,7 +181,10 @@ async function latinLoyalty(doc: Doc, ctx: TicketContext, order: PrintedOrder): 
   }
 }
 
-/** Subtotal, the tax when asked, tip, discount, the TOTAL and the payment: receipt and kitchen. */
+/**
+ * Subtotal, discount, the VAT at the settings' rate when asked, the tip, the TOTAL the guest paid
+ * (tip included) and each tender: receipt and kitchen.
+ */
 export async function latinTotalRows(
   doc: Doc,
   ctx: TicketContext,
@@ -196,19 +192,20 @@ export async function latinTotalRows(
   withTax: boolean,
 ): Promise<void> {
   const bold = { bold: true };
-  await kv(doc, ctx, "Subtotal", money(ctx, order.subtotal ?? order.total), bold);
+  const totals = receiptTotals(order);
+  await kv(doc, ctx, "Subtotal", money(ctx, totals.subtotal), bold);
+  if (positive(totals.discount)) {
+    await kv(doc, ctx, "Discount", `-${money(ctx, totals.discount)}`, bold);
+  }
   if (withTax) {
-    const percent = taxPercent(order.tax, order.subtotal);
-    const name = invoiceOf(ctx).taxName || "Tax";
-    await kv(doc, ctx, `${name} ${percent}%`, money(ctx, order.tax), bold);
+    const invoice = invoiceOf(ctx);
+    const rate = Number(invoice.taxRate) || 0;
+    await kv(doc, ctx, `${invoice.taxName || "Tax"} ${rate}%`, money(ctx, totals.tax), bold);
   }
-  if (positive(order.tip)) await kv(doc, ctx, "Tip", money(ctx, order.tip), bold);
-  if (positive(order.discount)) {
-    await kv(doc, ctx, "Discount", `-${money(ctx, order.discount)}`, bold);
-  }
+  if (positive(totals.tip)) await kv(doc, ctx, "Tip", money(ctx, totals.tip), bold);
   dashedSep(doc, ctx);
-  await kv(doc, ctx, "TOTAL", money(ctx, order.total), { bold: true, big: true });
-  for (const { method, amount } of paymentLines(order)) {
+  await kv(doc, ctx, "TOTAL", money(ctx, totals.total), { bold: true, big: true });
+  for (const { method, amount } of totals.payments) {
     await kv(doc, ctx, `Payment (${method})`, money(ctx, amount), bold);
   }
 }
@@ -217,7 +214,8 @@ async function latinTotals(doc: Doc, ctx: TicketContext, order: PrintedOrder): P
   const bold = { bold: true };
   const withTax = ctx.config.showTaxSplit === true && invoiceOf(ctx).showTax !== false;
   await latinTotalRows(doc, ctx, order, withTax);
-  const change = changeDue(order);
+  const { cashTendered, change } = receiptTotals(order);
+  if (cashTendered > 0) await kv(doc, ctx, "Cash Tendered", money(ctx, cashTendered), bold);
   if (change > 0) await kv(doc, ctx, "Change Due", money(ctx, change), bold);
   const balance = order.customer?.currentBalance;
   if (balance != null && balance > 0) {
@@ -302,7 +300,10 @@ async function arabicTotal(
 }
 
 async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext): Promise<void> {
-  const cash = (value: unknown) => arabicMoney(value, ctx.currencySymbol);
+  const cash = (value: unknown) =>
+    ctx.currencyPosition && ctx.currencySymbol
+      ? money(ctx, value)
+      : arabicMoney(value, ctx.currencySymbol);
   const centre = (value: string, fontPx: number) =>
     rasterText(doc, ctx, value, { align: "center", bold: true, fontPx });
 
@@ -384,15 +385,17 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
   solidSep(doc, ctx);
 
   const invoice = invoiceOf(ctx);
-  await arabicTotal(doc, ctx, "المجموع الفرعي", cash(order.subtotal));
-  if (positive(order.discount)) await arabicTotal(doc, ctx, "الخصم", `-${cash(order.discount)}`);
+  const totals = receiptTotals(order);
+  await arabicTotal(doc, ctx, "المجموع الفرعي", cash(totals.subtotal));
+  if (positive(totals.discount)) await arabicTotal(doc, ctx, "الخصم", `-${cash(totals.discount)}`);
   if (invoice.showTax !== false) {
     const label = `${invoice.taxName || "TVA"} ${invoice.taxRate || 0}%`;
-    await arabicTotal(doc, ctx, label, cash(order.tax ?? 0));
+    await arabicTotal(doc, ctx, label, cash(totals.tax));
   }
+  if (positive(totals.tip)) await arabicTotal(doc, ctx, "البقشيش", cash(totals.tip));
   dashedSep(doc, ctx);
-  await arabicTotal(doc, ctx, "المجموع الكلي", cash(order.total), { bold: true, big: true });
-  const payments = paymentLines(order);
+  await arabicTotal(doc, ctx, "المجموع الكلي", cash(totals.total), { bold: true, big: true });
+  const payments = [...totals.payments];
   // Without a method the receipt still says what was paid, as cash.
   if (payments.length === 0) {
     payments.push({ method: "", amount: Number(order.amountPaid ?? order.total) || 0 });
@@ -400,8 +403,9 @@ async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext):
   for (const { method, amount } of payments) {
     await arabicTotal(doc, ctx, `الدفع (${arabicPaymentMethod(method)})`, cash(amount));
   }
-  const change = changeDue(order);
-  if (change > 0) await arabicTotal(doc, ctx, "الباقي", cash(change));
+  if (totals.cashTendered > 0)
+    await arabicTotal(doc, ctx, "المبلغ المسلم نقدًا", cash(totals.cashTendered));
+  if (totals.change > 0) await arabicTotal(doc, ctx, "الباقي", cash(totals.change));
   await arabicLoyalty(doc, ctx, order);
 
   if (order.qrCodeDataUrl) {

@@ -85,9 +85,12 @@ export async function generateZReportLegacyPDFBlob(
   const items: PrintItem[] = [
     figure("Gross Sales", f.grossSales),
     figure("Discounts", f.discounts),
+    ...(f.promotions !== undefined ? [figure("Promotions", f.promotions)] : []),
     figure("Refunds", f.refunds),
     figure("Tax", f.tax),
+    ...(f.tips !== undefined ? [figure("Tips", f.tips)] : []),
     figure("Net Sales", f.netSales),
+    ...(f.totalSales !== undefined ? [figure("Total Sales", f.totalSales)] : []),
     section("--- PAYMENTS ---"),
     figure("Cash", p.cash),
     figure("Card", p.card),

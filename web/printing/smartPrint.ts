@@ -146,6 +146,8 @@ async function printByEscpos(job: EscposJob): Promise<void> {
     phone: info?.phone,
     ...(typeof info?.logoUrl === "string" ? { logoUrl: info.logoUrl } : {}),
     currencySymbol: settings.currencySymbol ?? "",
+    currencyPosition: settings.currencyPosition,
+    currencySpace: settings.currencySpace === true,
     invoiceSettings: settings.invoiceSettings,
     config,
     widthPx: target.widthPx,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { changeDue } from "./ticketFigures";
+import { changeDue, moneyText, receiptTotals } from "./ticketFigures";
 
 describe("the change a ticket prints", () => {
   it.each([
@@ -11,5 +11,55 @@ describe("the change a ticket prints", () => {
     ["no payment figure", { total: 30, tip: 3 }, 0],
   ])("%s", (_, order, change) => {
     expect(changeDue(order)).toBe(change);
+  });
+});
+
+describe("receiptTotals", () => {
+  it.each([
+    [
+      "a tipped card sale: the TOTAL is what was charged",
+      {
+        subtotal: 6.2,
+        tax: 0.62,
+        total: 6.82,
+        tip: 2,
+        tenders: [{ method: "card", amount: 8.82 }],
+      },
+      { total: 8.82, tip: 2, payments: [{ method: "card", amount: 8.82 }], change: 0 },
+    ],
+    [
+      "the till's cash tender as handed over: the bill's part, the cash and its change",
+      { subtotal: 11, total: 11, tenders: [{ method: "cash", amount: 20 }] },
+      { total: 11, payments: [{ method: "cash", amount: 11 }], cashTendered: 20, change: 9 },
+    ],
+    [
+      "the stored movements and the cash and change the server kept",
+      {
+        total: 20.35,
+        cashTendered: 20,
+        changeGiven: 9.65,
+        tenders: [
+          { method: "cash", amount: 10.35 },
+          { method: "card", amount: 10 },
+        ],
+      },
+      {
+        payments: [
+          { method: "cash", amount: 10.35 },
+          { method: "card", amount: 10 },
+        ],
+        cashTendered: 20,
+        change: 9.65,
+      },
+    ],
+  ])("%s", (_case, order, expected) => {
+    expect(receiptTotals(order)).toMatchObject(expected);
+  });
+
+  it("puts the symbol where the owner chose", () => {
+    expect(moneyText(12.5, "€", "before")).toBe("€12.50");
+    expect(moneyText(12.5, "€", "before", true)).toBe("€ 12.50");
+    expect(moneyText(12.5, "DA", "after", true)).toBe("12.50 DA");
+    expect(moneyText(12.5, "DA")).toBe("12.50 DA");
   });
 });

@@ -1,6 +1,7 @@
 // Figures and rows the image tickets and PDF documents share beyond the ESC/POS layouts' texts.
 import { num as toNumber } from "../catalogue/recordFields";
 import type { PrintItem } from "./printedOrder";
+import { formatAmount } from "../shell/format/currency";
 
 // An absent, blank or non-numeric value counts as 0, as everywhere a record is read.
 export { toNumber };
@@ -10,9 +11,18 @@ export function fixed2(value: unknown): string {
   return value == null || value === "" ? "" : toNumber(value).toFixed(2);
 }
 
-/** Two decimals, a blank and the symbol; an absent value counts as 0. */
-export function moneyText(value: unknown, symbol: string): string {
-  return `${toNumber(value).toFixed(2)} ${symbol}`.trimEnd();
+/**
+ * Two decimals with the symbol where the owner put it (before or after, with or without a
+ * blank); without a position, after and a blank. An absent value counts as 0.
+ */
+export function moneyText(
+  value: unknown,
+  symbol: string,
+  position?: string,
+  space?: boolean,
+): string {
+  if (!position || !symbol) return `${toNumber(value).toFixed(2)} ${symbol}`.trimEnd();
+  return formatAmount(toNumber(value), 2, { symbol, position, space: space === true });
 }
 
 /** A section row of a report: a name starting with "---", or a line flagged special. */
@@ -116,4 +126,56 @@ export function changeDue(order: PaymentFields): number {
     0,
     cents(toNumber(order.amountPaid) - toNumber(order.total) - toNumber(order.tip)),
   );
+}
+
+export interface ReceiptTotalsInput extends PaymentFields {
+  subtotal?: number | null;
+  discount?: number | null;
+  tax?: number | null;
+  /** The cash handed over before change, and the change given back, as the server stored them. */
+  cashTendered?: number | null;
+  changeGiven?: number | null;
+}
+
+/** What a receipt adds up: the lines, discounts, VAT, tip, what the guest paid and how. */
+export interface ReceiptTotals {
+  subtotal: number;
+  discount: number;
+  tax: number;
+  tip: number;
+  /** The order's total, tip included: what the guest paid for this order. */
+  total: number;
+  payments: PaymentLine[];
+  cashTendered: number;
+  change: number;
+}
+
+export function receiptTotals(order: ReceiptTotalsInput): ReceiptTotals {
+  const total = toNumber(order.total);
+  const tip = toNumber(order.tip);
+  const handed = paymentLines(order);
+  const stored = toNumber(order.changeGiven);
+  const change = stored > 0 ? stored : changeDue(order);
+  const cashIn = handed.filter((p) => p.method === "cash").reduce((sum, p) => sum + p.amount, 0);
+  // The server keeps the cash handed over and its tenders hold only what was due; the till's own
+  // tenders hold what was handed over, so the change comes off their cash.
+  const tendered = toNumber(order.cashTendered);
+  const cashTendered = tendered > 0 ? tendered : change > 0 ? cents(cashIn + stored) : 0;
+  let rest = stored > 0 ? 0 : change;
+  const payments = [...handed].reverse().map((p) => {
+    if (rest <= 0 || p.method !== "cash") return p;
+    const off = Math.min(rest, p.amount);
+    rest = cents(rest - off);
+    return { ...p, amount: cents(p.amount - off) };
+  });
+  return {
+    subtotal: toNumber(order.subtotal ?? order.total),
+    discount: toNumber(order.discount),
+    tax: toNumber(order.tax),
+    tip,
+    total: cents(total + tip),
+    payments: payments.reverse().filter((p) => p.amount > 0),
+    cashTendered,
+    change,
+  };
 }

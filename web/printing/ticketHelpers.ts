@@ -13,7 +13,7 @@ import {
   rasterTwoCol,
   type RasterCell,
 } from "./raster";
-import { toNumber } from "./ticketFigures";
+import { moneyText, toNumber } from "./ticketFigures";
 
 export interface TicketContext {
   widthPx: number;
@@ -32,6 +32,9 @@ export interface TicketContext {
   address?: string | null;
   phone?: string | null;
   currencySymbol?: string;
+  /** "before" or "after" the amount, as the owner chose; with a blank between when asked. */
+  currencyPosition?: string;
+  currencySpace?: boolean;
   // The print pipeline fills further fields for the layouts.
   [field: string]: unknown;
 }
@@ -348,6 +351,8 @@ export function fourCol(
 }
 
 export function money(ctx: TicketContext, value: unknown): string {
+  if (ctx.currencyPosition && ctx.currencySymbol)
+    return moneyText(value, ctx.currencySymbol, ctx.currencyPosition, ctx.currencySpace);
   return `${toNumber(value).toFixed(2)} ${ctx.currencySymbol ?? ""}`;
 }
 

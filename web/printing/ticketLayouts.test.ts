@@ -68,7 +68,7 @@ function ctx(fields: Partial<TicketContext> = {}): TicketContext {
     address: "",
     phone: "",
     currencySymbol: "DA",
-    invoiceSettings: { showTax: true, taxName: "TVA", footerMessage: "Merci!" },
+    invoiceSettings: { showTax: true, taxName: "TVA", taxRate: 7, footerMessage: "Merci!" },
     layoutArabic: false,
     ...fields,
   };
@@ -160,7 +160,8 @@ describe("Latin receipt", () => {
       "**TVA 7%                                   1.54 DA**",
       DASHED,
       "2x **TOTAL           23.54 DA**",
-      "**Payment (cash)                          30.00 DA**",
+      "**Payment (cash)                          23.54 DA**",
+      "**Cash Tendered                           30.00 DA**",
       "**Change Due                               6.46 DA**",
       DASHED,
       "Points Redeemed                              -20",
@@ -309,9 +310,11 @@ describe("what the paper says", () => {
     });
     const lines = await receipt(split, ctx());
     const at = lines.indexOf("2x **TOTAL           20.35 DA**");
-    expect(lines.slice(at + 1, at + 4)).toEqual([
+    // What went to the bill by each tender, then the cash handed over and its change.
+    expect(lines.slice(at + 1, at + 5)).toEqual([
       "**Payment (card)                          12.00 DA**",
-      "**Payment (cash)                          10.00 DA**",
+      "**Payment (cash)                           8.35 DA**",
+      "**Cash Tendered                           10.00 DA**",
       "**Change Due                               1.65 DA**",
     ]);
     expect(lines.join("\n")).not.toContain("Split");
@@ -319,7 +322,8 @@ describe("what the paper says", () => {
     expect(arabic).toEqual(
       expect.arrayContaining([
         "R:12.00 DA | الدفع (بطاقة)",
-        "R:10.00 DA | الدفع (نقدي)",
+        "R:8.35 DA | الدفع (نقدي)",
+        "R:10.00 DA | المبلغ المسلم نقدًا",
         "R:1.65 DA | الباقي",
       ]),
     );
@@ -397,7 +401,8 @@ describe("Latin kitchen ticket", () => {
       "**Subtotal                                 9.00 DA**",
       DASHED,
       "2x **TOTAL            9.00 DA**",
-      "**Payment (cash)                          30.00 DA**",
+      // What went to the bill; the kitchen ticket prints no change.
+      "**Payment (cash)                           9.00 DA**",
       "",
       "**ORDER MESSAGE:**",
       "ring twice",

@@ -10,6 +10,9 @@ export interface TicketSettings {
   email: string;
   logoUrl: string;
   currencySymbol: string;
+  /** Where the owner put the symbol: "before" or "after", with a blank when asked. */
+  currencyPosition?: string;
+  currencySpace?: boolean;
   invoiceSettings: InvoiceSettings;
   globalFontScale: number;
   kitchenFontScale: number;
@@ -20,6 +23,8 @@ type SettingsSnapshot = Pick<
   ReturnType<typeof useSettingsStore.getState>,
   | "restaurantInfo"
   | "currencySymbol"
+  | "currencyPosition"
+  | "currencySpace"
   | "invoiceSettings"
   | "globalFontScale"
   | "kitchenFontScale"
@@ -42,6 +47,8 @@ export function buildTicketSettings(
     email: info?.email ?? "",
     logoUrl: typeof info?.logoUrl === "string" ? info.logoUrl : "",
     currencySymbol: snapshot.currencySymbol ?? "",
+    currencyPosition: snapshot.currencyPosition ?? "",
+    currencySpace: snapshot.currencySpace === true,
     invoiceSettings: snapshot.invoiceSettings,
     globalFontScale: scale(snapshot.globalFontScale),
     kitchenFontScale: scale(snapshot.kitchenFontScale),

@@ -16,9 +16,14 @@ export interface ZReportData {
   financials: {
     grossSales: ZFigure;
     discounts: ZFigure;
+    /** Apart from the discounts when the report has them. */
+    promotions?: ZFigure;
     refunds: ZFigure;
     tax: ZFigure;
     netSales: ZFigure;
+    tips?: ZFigure;
+    /** Net sales with VAT, what the guests owed; never the tips. */
+    totalSales?: ZFigure;
   };
   payments: { cash: ZFigure; card: ZFigure; other: ZFigure };
   pending?: {
@@ -69,6 +74,13 @@ export function maskZReport(data: ZReportData, may: PermissionTest): ZReportData
       tax: keep(may("reports.z_report.taxes"), f.tax),
       discounts: keep(may("reports.z_report.discounts"), f.discounts),
       refunds: keep(may("reports.z_report.refunds"), f.refunds),
+      ...(f.promotions !== undefined && {
+        promotions: keep(may("reports.z_report.discounts"), f.promotions),
+      }),
+      ...(f.tips !== undefined && { tips: keep(payments, f.tips) }),
+      ...(f.totalSales !== undefined && {
+        totalSales: keep(may("reports.z_report.net_sales"), f.totalSales),
+      }),
     },
     payments: {
       cash: keep(payments, data.payments.cash),

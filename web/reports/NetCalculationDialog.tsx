@@ -16,11 +16,14 @@ import { Masked } from "./Masked";
 import { methodLabelOf } from "./methodOptions";
 import type { FigureChange } from "./closureCheck";
 import type { SalesFigures } from "./reportsApi";
+import type { DayFigureRow } from "../printing/dayFigures";
+import { DayFiguresCard } from "./DayFiguresCard";
 
 export function NetCalculationDialog({
   open,
   onOpenChange,
   f,
+  mayFigures,
   start,
   end,
   allowed,
@@ -37,6 +40,7 @@ export function NetCalculationDialog({
   open: boolean;
   onOpenChange: (open: boolean) => void;
   f: SalesFigures | null;
+  mayFigures: (row: DayFigureRow) => boolean;
   start: Date;
   end: Date;
   allowed: boolean;
@@ -112,7 +116,11 @@ export function NetCalculationDialog({
             data-testid="net-difference"
           >
             <span>{t("reports.ecart", "Difference (Écart)")}</span>
-            {f ? (
+            {f && !f.counted ? (
+              <span className="text-muted-foreground" data-testid="net-difference-none">
+                —
+              </span>
+            ) : f ? (
               <span className={cn(allowed && tone)}>
                 <Masked value={diff} allowed={allowed} fmt={fmt} sign={diff > 0 ? "+" : ""} />
               </span>
@@ -121,6 +129,13 @@ export function NetCalculationDialog({
             )}
           </div>
         </div>
+        <DayFiguresCard
+          day={f?.day ?? null}
+          may={mayFigures}
+          fmt={fmt}
+          t={t}
+          testId="net-day-figures"
+        />
         {changes && changes.length > 0 && (
           <div
             role="alert"

@@ -70,7 +70,11 @@ export function ReportCards({
         title={t("reports.cash_difference", "Cash Difference")}
         detail={t("reports.closing_minus_expected", "Closing - Expected")}
       >
-        <span className={cn(pm && toneOf(diff))}>{m(diff, pm, diff && diff > 0 ? "+" : "")}</span>
+        {f && !f.counted ? (
+          <span className="text-muted-foreground">—</span>
+        ) : (
+          <span className={cn(pm && toneOf(diff))}>{m(diff, pm, diff && diff > 0 ? "+" : "")}</span>
+        )}
       </Figure>
       <Figure
         testId="card-total-sales"
@@ -80,7 +84,8 @@ export function ReportCards({
             {f && f.refunds > 0 && (
               <>
                 <div>
-                  {t("zreport.gross_sales", "Gross Sales")}: {m(f.totalSales, has("gross_sales"))}
+                  {t("figures.gross_sales", "Gross Sales")}:{" "}
+                  {m(f.day?.grossSales, has("gross_sales"))}
                 </div>
                 <div>
                   {t("zreport.refunds", "Refunds")}: {m(f.refunds, has("refunds"), "-")}
@@ -93,7 +98,7 @@ export function ReportCards({
           </>
         }
       >
-        {m(f?.netSales, has("net_sales"))}
+        {m(f?.totalSales, has("net_sales"))}
       </Figure>
       <Figure
         testId="card-encaissement"

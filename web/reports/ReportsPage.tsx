@@ -1,5 +1,6 @@
 import { format } from "date-fns";
 import { Z_MASK } from "../printing/zReport";
+import { dayFigureRight, type DayFigureRow } from "../printing/dayFigures";
 import { Calculator, ChevronDown, Download, Eye, History, Printer } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
@@ -20,6 +21,7 @@ import { ReportsDenied } from "./ReportsDenied";
 import { CASH_METHODS, methodLabelOf, orderedMethods } from "./methodOptions";
 import { NetCalculationDialog } from "./NetCalculationDialog";
 import { ProfitCards, ReportCards } from "./ReportCards";
+import { DayFiguresCard } from "./DayFiguresCard";
 import { ReportCharts } from "./ReportCharts";
 import { ReportFilterBar, type ReportFilterState } from "./ReportFilterBar";
 import {
@@ -48,6 +50,7 @@ export default function ReportsPage() {
   const [params, setParams] = useSearchParams();
   const { check, isMounted } = usePermission();
   const has = (section: string) => check(`reports.z_report.${section}`);
+  const mayFigures = (row: DayFigureRow) => has(dayFigureRight(row));
   const registers = useCashRegisterStore((s) => s.registers);
   const users = useUserStore((s) => s.users);
   const currentUser = useUserStore((s) => s.currentUser);
@@ -60,7 +63,7 @@ export default function ReportsPage() {
     registerId: params.get("register") ?? "",
     userName: params.get("user") ?? "",
     opening: null,
-    closing: "0",
+    closing: "",
   }));
   const [panelOpen, setPanelOpen] = useState(true);
   const [netOpen, setNetOpen] = useState(false);
@@ -387,6 +390,7 @@ export default function ReportsPage() {
           />
         )}
         <ReportCards f={figures} has={has} fmt={fmt} t={t} />
+        <DayFiguresCard day={figures?.day ?? null} may={mayFigures} fmt={fmt} t={t} />
         <ReportCharts
           trend={figures?.salesTrend ?? []}
           categories={figures?.topCategories ?? []}
@@ -437,6 +441,7 @@ export default function ReportsPage() {
           }
         }}
         f={figures}
+        mayFigures={mayFigures}
         start={start}
         end={end}
         allowed={has("payment_methods")}

@@ -20,6 +20,28 @@ const t = (_key: string, fallback?: string, vars?: Record<string, string | numbe
   );
 
 const server: ServerFigures = {
+  day: {
+    grossSales: 32,
+    discounts: 2,
+    promotions: 0,
+    netSales: 30,
+    vat: 0,
+    totalSales: 30,
+    tips: 2,
+    refunds: 0,
+    received: { cash: 10, card: 10.35, ewallet: 0 },
+    receivedTotal: 20.35,
+    cashTakings: 10,
+    cashIn: 0,
+    cashOut: 4,
+    openingCash: 0,
+    expectedCash: 6,
+    onAccountSales: 0,
+    customerPayments: 0,
+    outstandingCredit: 0,
+    orders: 2,
+    refundedOrders: 0,
+  },
   filteredOrders: 2,
   filteredExpenses: 1,
   totalSales: 30,
@@ -105,6 +127,12 @@ describe("figures with the typed cash", () => {
     expect(withCashInputs(server, "12,5", "abc").parsedOpening).toBe(12.5);
   });
 
+  it("has no counted cash until one is typed", () => {
+    expect(withCashInputs(server, null, "").counted).toBe(false);
+    expect(withCashInputs(server, null, "  ").counted).toBe(false);
+    expect(withCashInputs(server, null, "0").counted).toBe(true);
+  });
+
   // The drawer opened with a shift's float of 100 and took 6.00 of cash.
   it.each([
     ["nothing typed: the float", null, 100, 106, 0],
@@ -124,9 +152,9 @@ describe("the Z report printout masks per permission", () => {
   const figures = withCashInputs(server, "100", "100");
 
   it.each([
-    ["every right", ["gross_sales", "net_sales", "payment_methods", "refunds"], 30, 30, true],
+    ["every right", ["gross_sales", "net_sales", "payment_methods", "refunds"], 32, 30, true],
     ["no gross sales", ["net_sales", "payment_methods"], null, 30, true],
-    ["no net sales", ["gross_sales", "payment_methods"], 30, null, false],
+    ["no net sales", ["gross_sales", "payment_methods"], 32, null, false],
   ])("%s", (_, held, gross, total, blocks) => {
     const order = buildZReportOrder(figures, profit, filters, context(held));
     expect(line(order, "Gross Sales")?.totalPrice ?? null).toBe(gross);

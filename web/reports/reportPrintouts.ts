@@ -1,6 +1,7 @@
 // The sales report's printouts as pseudo-orders: the Z report, the products and waiters reports,
 // and the Z report rebuilt from a saved closure. A figure the printing user may not see is the
 // mask, on paper as on screen.
+import { dayFigureLines, dayFigureRight } from "../printing/dayFigures";
 import type { OwnerAnalytics } from "../owner-analytics/ownerAnalyticsApi";
 import type { Translate } from "../shell/i18n";
 import type { SalesFigures } from "./reportsApi";
@@ -215,9 +216,7 @@ export function buildZReportOrder(
   }
   items.push(
     header(t("reports.section_fin_summary", "--- FIN SUMMARY ---")),
-    maskedLine(t("zreport.gross_sales", "Gross Sales"), fig.totalSales, has("gross_sales")),
-    maskedLine(indented(t("zreport.refunds", "Refunds")), -fig.refunds, has("refunds")),
-    maskedLine(t("reports.total_sales", "Total Sales"), fig.netSales, has("net_sales")),
+    ...(fig.day ? dayFigureLines(fig.day, t, (row) => has(dayFigureRight(row))) : []),
     countLine(t("reports.total_guests", "Total Guests"), fig.totalGuests),
     ...cashFlowLines(t, pm, {
       cashIn: fig.totalEncaissement,
@@ -280,8 +279,8 @@ export function buildZReportOrder(
     customerName: t("reports.system_report", "SYSTEM REPORT"),
     subtotal: fig.netTotal,
     total: fig.netTotal,
-    tax: 0,
-    discount: 0,
+    tax: fig.day?.vat ?? 0,
+    discount: fig.day ? fig.day.discounts + fig.day.promotions : 0,
     hideTotals: true,
     items,
   };

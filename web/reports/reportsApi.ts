@@ -2,6 +2,7 @@
 // payment methods; the page adds the two cash amounts it lets the manager type.
 import { pb } from "../shell/pb";
 import { toMajor, toMinor } from "../pos/orders/minorUnits";
+import type { DayFigures } from "../printing/dayFigures";
 
 export const SALES_ROUTE = "/api/reports/sales";
 
@@ -30,6 +31,8 @@ export interface RecentOrder {
 }
 
 export interface ServerFigures {
+  /** The day's figures, each defined once on the server. */
+  day?: DayFigures;
   filteredOrders: number;
   filteredExpenses: number;
   totalSales: number;
@@ -93,6 +96,8 @@ export interface SalesFigures extends ServerFigures {
   parsedClosing: number;
   expectedCash: number;
   netTotal: number;
+  /** Whether the counted cash was typed: until then there is no difference to show. */
+  counted: boolean;
   cashDifference: number;
 }
 
@@ -117,10 +122,13 @@ export function withCashInputs(
   const expected = open + toMinor(f.drawer.net);
   return {
     ...f,
+    // The opening typed replaces the float in the day's drawer, so one expected cash shows.
+    day: f.day && { ...f.day, openingCash: toMajor(open), expectedCash: toMajor(expected) },
     parsedOpening: toMajor(open),
     parsedClosing: toMajor(close),
     expectedCash: toMajor(expected),
     netTotal: toMajor(expected),
+    counted: String(closing ?? "").trim() !== "",
     cashDifference: toMajor(close - expected),
   };
 }

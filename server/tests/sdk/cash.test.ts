@@ -66,7 +66,11 @@ const movements = () => manager.collection("cash_transactions");
 
 const moneyIn =
   (operation_type: string) =>
-  (registerId: string, amount: number, extra: Record<string, unknown> = {}) => ({
+  (
+    registerId: string,
+    amount: number,
+    extra: Record<string, unknown> = {},
+  ) => ({
     register_id: registerId,
     type: "encaissement",
     operation_type,
@@ -180,9 +184,9 @@ describe("the ledger's edges", () => {
       is_system_generated: false,
     });
     const before = await figures(a);
-    expect((await failure(movements().update(m.id, { amount: 55 }))).status).toBe(
-      403,
-    );
+    expect(
+      (await failure(movements().update(m.id, { amount: 55 }))).status,
+    ).toBe(403);
     await admin.collection("cash_transactions").update(m.id, { amount: 55 });
     const after = await figures(a);
     expect(after.balance - before.balance).toBe(-15);
@@ -190,7 +194,9 @@ describe("the ledger's edges", () => {
     expect(after).toEqual(await recomputed(a, 200));
     // Moved to another register, the old one gets it all back.
     const b = await register(0);
-    await admin.collection("cash_transactions").update(m.id, { register_id: b });
+    await admin
+      .collection("cash_transactions")
+      .update(m.id, { register_id: b });
     expect(await figures(a)).toEqual({ balance: 200, in: 0, out: 0 });
     expect(await figures(b)).toEqual({ balance: -55, in: 0, out: 55 });
   });
@@ -247,7 +253,8 @@ describe("the ledger's edges", () => {
     // A payment's movement leaves with its payment, through the routes: no member deletes it.
     for (const pb of [manager, boss])
       expect(
-        (await failure(pb.collection("cash_transactions").delete(pay.id))).status,
+        (await failure(pb.collection("cash_transactions").delete(pay.id)))
+          .status,
       ).toBe(403);
     expect((await figures(a)).balance).toBe(110);
     await admin.collection("cash_transactions").delete(pay.id);
@@ -396,7 +403,9 @@ describe("rights", () => {
 
     // The sale's movement comes with the sale, from the checkout route.
     const own = await failure(
-      cashier.collection("cash_transactions").create(sale(a, 8, { category: "Vente" })),
+      cashier
+        .collection("cash_transactions")
+        .create(sale(a, 8, { category: "Vente" })),
     );
     expect(own.status).toBe(403);
     expect(own.response.data.code).toBe("forbidden");
@@ -430,7 +439,8 @@ describe("rights", () => {
     const a = await register(10);
     const out = await movements().create(cashOut(a, 4));
     for (const attempt of [
-      () => cashier.collection("cash_transactions").update(out.id, { amount: 1 }),
+      () =>
+        cashier.collection("cash_transactions").update(out.id, { amount: 1 }),
       () => cashier.collection("cash_transactions").delete(out.id),
     ])
       expect((await failure(attempt())).status).toBe(403);
@@ -516,7 +526,9 @@ describe("two terminals at once", () => {
     const other = await signIn(server, "boss@quenzo.test");
     const settled = await Promise.allSettled([
       movements().create(transferMovement(from, to, 60)),
-      other.collection("cash_transactions").create(transferMovement(from, to, 60)),
+      other
+        .collection("cash_transactions")
+        .create(transferMovement(from, to, 60)),
     ]);
     expect(settled.filter((s) => s.status === "fulfilled")).toHaveLength(1);
     const refused = settled.find(
@@ -655,6 +667,15 @@ describe("POST /api/cash/tx-summary", () => {
         card: taken("card"),
         ewallet: taken("ewallet"),
       },
+      // The drawer's own cash, in and out: what moves its balance.
+      cashIn:
+        chosen
+          .filter((m) => isCash(m) && incoming(m))
+          .reduce((s, m) => s + cents(m.amount), 0) / 100,
+      cashOut:
+        chosen
+          .filter((m) => isCash(m) && !incoming(m))
+          .reduce((s, m) => s + cents(m.amount), 0) / 100,
     };
   }
 
@@ -740,7 +761,9 @@ describe("deleting a register", () => {
   it("is refused while a movement names it in either field, and passes once none does", async () => {
     const source = await register(100);
     const destination = await register(0);
-    const t = await movements().create(transferMovement(source, destination, 10));
+    const t = await movements().create(
+      transferMovement(source, destination, 10),
+    );
     for (const id of [destination, source]) {
       const refused = await failure(
         manager.collection("cash_registers").delete(id),

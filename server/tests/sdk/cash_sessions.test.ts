@@ -210,7 +210,7 @@ describe("a cash shift", () => {
       type: "Z",
       reportNumber: session.id,
       startTime: session.opened_at,
-      payments: { cash: 25, card: 40, other: 0 },
+      payments: { cash: 25, card: 40, ewallet: 0 },
       cashDrawer: {
         openingBalance: 100,
         cashIn: 20.5,
@@ -496,7 +496,7 @@ describe("the opening float across days", () => {
     expect(one.shift.z_snapshot.payments).toEqual({
       cash: 10,
       card: 7.35,
-      other: 0,
+      ewallet: 0,
     });
     expect(await balanceOf(till)).toBe(110);
 

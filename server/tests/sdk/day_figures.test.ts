@@ -213,17 +213,25 @@ describe("the drawer of a day", () => {
       totalOut: 15,
       balanceAtTop: 103,
       takings: { cash: 18, card: 16.35, ewallet: 0 },
+      // The drawer's cash alone adds up to its balance: 100 + 18 − 15.
+      cashIn: 18,
+      cashOut: 15,
     });
   });
 });
 
 describe("figures by method", () => {
   it.each([
-    // The split sale counts 10.00 under cash and 10.35 under card.
-    [["cash"], { totalSales: 18, refunds: 8, netSales: 10, filteredOrders: 2 }],
+    // The split sale counts 10.00 under cash and 10.35 under card (its lines in the same
+    // shares: 9.09 and 9.41 before VAT); the refunded sale is no sale, its 8.00 given back in
+    // cash is the refunds.
+    [
+      ["cash"],
+      { totalSales: 10, refunds: 8, netSales: 9.09, filteredOrders: 2 },
+    ],
     [
       ["card"],
-      { totalSales: 16.35, refunds: 0, netSales: 16.35, filteredOrders: 2 },
+      { totalSales: 16.35, refunds: 0, netSales: 15.41, filteredOrders: 2 },
     ],
     [
       ["ewallet"],
@@ -231,9 +239,9 @@ describe("figures by method", () => {
     ],
     [
       ["Split"],
-      { totalSales: 20.35, refunds: 0, netSales: 20.35, filteredOrders: 1 },
+      { totalSales: 20.35, refunds: 0, netSales: 18.5, filteredOrders: 1 },
     ],
-    [[], { totalSales: 34.35, refunds: 8, netSales: 26.35, filteredOrders: 3 }],
+    [[], { totalSales: 26.35, refunds: 8, netSales: 24.5, filteredOrders: 3 }],
   ])("%j sums the tenders", async (methods, expected) => {
     const res = await sales({ methods });
     expect(res.body).toMatchObject(expected);
@@ -254,8 +262,12 @@ describe("figures by method", () => {
       ]),
     );
     expect(byMethod).toEqual({ cash: 10, card: 16.35 });
-    // Opening of the active registers (100 + 0) and the drawers' net.
-    expect(res.body.cash.expectedCash).toBe(105);
+    // The drawers' opening and their net: the sales report's own.
+    const report = (await sales()).body;
+    expect(res.body.cash.expectedCash).toBe(
+      Math.round((report.openingFloat + report.drawer.net) * 100) / 100,
+    );
+    expect(res.body.cash.openingCash).toBe(report.openingFloat);
   });
 });
 

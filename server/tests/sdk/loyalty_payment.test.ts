@@ -29,7 +29,7 @@ beforeAll(async () => {
   // 10 points are worth 1.00; nothing earned, so balances move by redemptions alone.
   await owner
     .collection("loyalty_settings")
-    .update(settings.id, { enabled: true, earn_rate: 0, redeem_rate: 10 });
+    .update(settings.id, { enabled: true, earn_rate: 0, redeem_rate: 0.1 });
   till = await newRegister(owner, 0);
   tagine = (
     await admin.collection("products").create({ name: "Tagine", price: 50 })

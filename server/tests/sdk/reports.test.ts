@@ -208,16 +208,18 @@ describe("the sales report", () => {
     expect(status).toBe(200);
     // 23:59:30 lies outside "23:59"; the cancelled order counts nowhere.
     expect(body.totalTransactions).toBe(5);
-    expect(body.totalSales).toBe(65.5); // collected, the refunded order at its total
-    expect(body.refunds).toBe(8);
-    expect(body.netSales).toBe(57.5);
-    expect(body.totalEncaissement).toBe(37.5); // the term order is not money in
+    // What was sold, paid or not; the refunded order is no sale, and with no movement it gave
+    // nothing back. Money in is the tenders, none on this day.
+    expect(body.totalSales).toBe(105);
+    expect(body.refunds).toBe(0);
+    expect(body.netSales).toBe(105);
+    expect(body.totalEncaissement).toBe(0);
     expect(body.termSales).toBe(50);
     expect(body.totalItems).toBe(3); // quantity 0 adds nothing here
     expect(body.totalGuests).toBe(2);
     expect(body.pendingOrders).toBe(2);
     expect(body.partialOrders).toBe(2);
-    expect(body.outstandingCredit).toBe(30);
+    expect(body.outstandingCredit).toBe(0); // what the customers owe: no balance here
     expect(body.allItems).toEqual([
       { name: "Tea, hot", qty: 2, amount: 9 },
       { name: "Cake", qty: 1, amount: 11 },
@@ -240,8 +242,8 @@ describe("the sales report", () => {
 
   it.each([
     ["__empty__ keeps the order without a method", ["__empty__"], 1, 5],
-    ["cash", ["cash"], 2, 28],
-    ["term", ["term"], 1, 20],
+    ["cash", ["cash"], 2, 20], // the refunded cash order is counted, but no sale
+    ["term", ["term"], 1, 50],
   ])("the method %s", async (_, methods, count, total) => {
     const { body } = await sales({ ...dayRange, methods });
     expect(body.totalTransactions).toBe(count);
@@ -299,7 +301,8 @@ describe("the sales report", () => {
       refunds: 0,
       orders: 1,
     });
-    expect(body.totalSales).toBe(13);
+    // The register's sale; a row naming no order is a taking, not a sale.
+    expect(body.totalSales).toBe(10);
     expect(body.totalTransactions).toBe(1);
     expect(body.totalExpenses).toBe(2.5);
     expect(body.totalDecaissement).toBe(2.5);
@@ -411,7 +414,9 @@ describe("the owner analytics", () => {
       hasData: true,
     });
     expect(body.cash.encaissement).toBe(25);
-    expect(body.cash.openingCash).toBe(150);
+    // The drawers' opening, the sales report's own for the range.
+    const report = await sales(nowRange);
+    expect(body.cash.openingCash).toBe(report.body.openingFloat);
     // The expense's movement leaves the front register; the transfer moves nothing.
     expect(body.cash.decaissement).toBe(2.5);
     expect(body.cash.byRegister).toEqual([
@@ -444,7 +449,8 @@ describe("the owner analytics", () => {
   it("filters by register, user and method", async () => {
     const front = await owner({ registerId: registerA });
     expect(front.body.profitability.revenue).toBe(10);
-    expect(front.body.cash.openingCash).toBe(100);
+    const report = await sales({ ...nowRange, registerId: registerA });
+    expect(front.body.cash.openingCash).toBe(report.body.openingFloat);
     const mona = await owner({ userId: "Mona" });
     expect(mona.body.profitability.revenue).toBe(7);
     expect(mona.body.cash.encaissement).toBe(7); // rows without an order drop out
@@ -453,14 +459,14 @@ describe("the owner analytics", () => {
     expect(card.body.profitability.operatingExpenses).toBe(0);
   });
 
-  it("a refunded order counts in refunds only", async () => {
+  it("a refunded order is no revenue; refunds are what was given back", async () => {
     const { body } = await post(manager, "/api/analytics/owner", {
       start: dayRange.from,
       end: dayRange.to,
     });
-    expect(body.profitability.refunds).toBe(8);
+    expect(body.profitability.refunds).toBe(0); // no refund movement on this day
     expect(body.sales.refundedOrders).toBe(1);
-    expect(body.profitability.revenue).toBe(57.5);
+    expect(body.profitability.revenue).toBe(105);
   });
 
   it("is open to the dashboard's right and refused without any", async () => {
@@ -500,7 +506,7 @@ describe("closures", () => {
         methods: ["cash"],
         opening_cash: 100,
         closing_cash: 104.5,
-        gross_sales: 13,
+        gross_sales: 10, // the register's sale, its lines
         total_encaissement: 13,
         expenses: 2.5,
         // The drawer: 13 of cash in, the expense's 2.5 and the 6 carried to the bar out.

@@ -13,8 +13,12 @@ const api = vi.hoisted(() => ({
   open: vi.fn(),
   recordMovement: vi.fn(),
   close: vi.fn(),
+  lastClosed: vi.fn(),
 }));
 vi.mock("../../cash/cashSessionsApi", () => ({ cashSessionsApi: api }));
+vi.mock("../../cash/cashRegistersApi", () => ({
+  cashRegistersApi: { subscribeToTransactions: async () => () => {} },
+}));
 vi.mock("./printShiftZReport", () => ({ printShiftZReport: async () => {} }));
 
 import { CashSessionDialog } from "./CashSessionDialog";
@@ -117,4 +121,22 @@ describe("the shift dialog's writes", () => {
       expect(api[write]).toHaveBeenCalledTimes(2);
     },
   );
+});
+
+describe("the shift dialog's steps", () => {
+  it("shows a step the member lacks disabled with its right, before any count is typed", async () => {
+    api.findOpen.mockResolvedValue(session);
+    api.figures.mockResolvedValue({ session, figures });
+    useUserStore.setState({
+      currentUser: testMember({ role: "custom", permissions: ["cash.opening_balance.edit"] }),
+    });
+    render(createElement(CashSessionDialog, { open: true, onOpenChange: () => {} }));
+    await screen.findByTestId("shift-status");
+    expect(screen.getByTestId("shift-movement-submit")).toHaveProperty("disabled", true);
+    expect(screen.getByTestId("shift-close-open")).toHaveProperty("disabled", true);
+    expect(screen.getAllByTestId("shift-needs-right").map((p) => p.textContent)).toEqual([
+      "Needs the right cash.transaction.create.",
+      "Needs the right cash.shift.close.",
+    ]);
+  });
 });

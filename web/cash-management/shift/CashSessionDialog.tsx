@@ -70,7 +70,9 @@ export function CashSessionDialog({
             registerId={shift.registerId}
             onRegister={shift.setRegisterId}
             busy={shift.busy}
+            opens={shift.may("cash.opening_balance.edit")}
             onOpen={shift.openSession}
+            onReprint={() => void shift.reprintLastZ()}
           />
         ) : closing ? (
           <ShiftCloseView
@@ -91,6 +93,7 @@ export function CashSessionDialog({
             session={shift.session}
             figures={shift.figures}
             busy={shift.busy}
+            may={shift.may}
             onMove={shift.recordMovement}
             onClose={() => setClosing(true)}
           />

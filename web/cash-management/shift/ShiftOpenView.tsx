@@ -2,6 +2,7 @@ import type { CashRegister } from "../../cash/useCashRegisterStore";
 import { useTranslation } from "../../shell/i18n";
 import { Button, Callout, Field, Select } from "../../ui";
 import { ShiftAmountField, useShiftAmount } from "./ShiftAmountField";
+import { NeedsRight } from "./ShiftStatusView";
 
 /** No open shift on the register: its float, then "Open Session". */
 export function ShiftOpenView({
@@ -9,13 +10,19 @@ export function ShiftOpenView({
   registerId,
   onRegister,
   busy,
+  opens,
   onOpen,
+  onReprint,
 }: {
   choices: readonly CashRegister[];
   registerId: string;
   onRegister: (id: string) => void;
   busy: boolean;
+  /** Whether the member may open a shift (`cash.opening_balance.edit`). */
+  opens: boolean;
   onOpen: (amount: number) => Promise<boolean>;
+  /** Prints the register's last closed shift's Z again. */
+  onReprint: () => void;
 }) {
   const { t } = useTranslation();
   const amount = useShiftAmount();
@@ -54,10 +61,23 @@ export function ShiftOpenView({
         name="shift-opening-balance"
         {...amount.field}
         onSubmit={() => void submit()}
-        disabled={busy}
+        disabled={busy || !opens}
       />
-      <Button onClick={() => void submit()} disabled={busy} data-testid="shift-open-submit">
+      <Button
+        onClick={() => void submit()}
+        disabled={busy || !opens}
+        data-testid="shift-open-submit"
+      >
         {t("open_session", "Open Session")}
+      </Button>
+      {!opens && <NeedsRight right="cash.opening_balance.edit" />}
+      <Button
+        variant="outline"
+        onClick={onReprint}
+        disabled={busy || !registerId}
+        data-testid="shift-reprint-z"
+      >
+        {t("cash_shift.reprint_last_z", "Print the Last Z Again")}
       </Button>
     </div>
   );

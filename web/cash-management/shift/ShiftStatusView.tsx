@@ -4,6 +4,7 @@ import { Num, useCurrency, useFormatters } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { Button, Field, Input, RadioGroup } from "../../ui";
 import { ShiftAmountField, useShiftAmount } from "./ShiftAmountField";
+import type { ShiftRight } from "./shiftRights";
 
 function Row({ label, value, strong }: { label: string; value: string; strong?: boolean }) {
   return (
@@ -14,17 +15,29 @@ function Row({ label, value, strong }: { label: string; value: string; strong?: 
   );
 }
 
+/** A step the member may not take, named by the right it needs. */
+export function NeedsRight({ right }: { right: ShiftRight }) {
+  const { t } = useTranslation();
+  return (
+    <p className="text-sm text-muted-foreground" data-testid="shift-needs-right">
+      {t("cash_shift.needs_right", "Needs the right {{right}}.", { right })}
+    </p>
+  );
+}
+
 /** The open shift's cash as the server counts it, its manual movements and the way to close. */
 export function ShiftStatusView({
   session,
   figures,
   busy,
+  may,
   onMove,
   onClose,
 }: {
   session: CashSession;
   figures: ShiftFigures;
   busy: boolean;
+  may: (right: ShiftRight) => boolean;
   onMove: (direction: "in" | "out", amount: number, reason: string) => Promise<boolean>;
   onClose: () => void;
 }) {
@@ -44,6 +57,8 @@ export function ShiftStatusView({
   };
 
   const since = session.openedAt.replace(" ", "T");
+  const moves = may("cash.transaction.create");
+  const closes = may("cash.shift.close");
   return (
     <div className="flex flex-col gap-4" data-testid="shift-status">
       <section className="rounded-lg border p-3" data-testid="shift-summary">
@@ -94,35 +109,37 @@ export function ShiftStatusView({
           {...amount.field}
           onSubmit={() => void submit()}
           keypad={false}
-          disabled={busy}
+          disabled={busy || !moves}
         />
         <Field label={t("reason_optional", "Reason (optional)")}>
           <Input
             name="shift-movement-reason"
             placeholder={t("reason_placeholder", "Why is cash moving?")}
             value={reason}
-            disabled={busy}
+            disabled={busy || !moves}
             onChange={(e) => setReason(e.target.value)}
           />
         </Field>
         <Button
           variant="outline"
           onClick={() => void submit()}
-          disabled={busy}
+          disabled={busy || !moves}
           data-testid="shift-movement-submit"
         >
           {direction === "in" ? t("cash_in", "Cash In") : t("cash_out", "Cash Out")}
         </Button>
+        {!moves && <NeedsRight right="cash.transaction.create" />}
       </section>
 
       <Button
         variant="destructive"
         onClick={onClose}
-        disabled={busy}
+        disabled={busy || !closes}
         data-testid="shift-close-open"
       >
         {t("close_shift", "Close Shift")}
       </Button>
+      {!closes && <NeedsRight right="cash.shift.close" />}
     </div>
   );
 }

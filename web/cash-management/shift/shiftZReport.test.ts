@@ -54,3 +54,30 @@ describe("the shift's Z report", () => {
     expect(line(order, "Total Orders")?.quantity).toBe(2);
   });
 });
+
+describe("the shift's financial summary", () => {
+  it("prints the day's sales, discounts, promotions, VAT and tips; other methods as Other", () => {
+    const data = shiftZReport({
+      ...snapshot,
+      financials: {
+        grossSales: 84.7,
+        discounts: 3,
+        promotions: 2,
+        netSales: 79.7,
+        tax: 7.97,
+        tips: 2,
+        totalSales: 87.67,
+        refunds: 8.8,
+      },
+      payments: { cash: 68.5, card: 19.17, ewallet: 1.5, app: 2 },
+    });
+    expect(data.payments).toEqual({ cash: 68.5, card: 19.17, other: 3.5 });
+    const order = shiftZTicketOrder(data, snapshot, t);
+    expect(
+      ["Gross Sales", "Discounts", "Promotions", "Net Sales", "Tax", "Total Sales", "Tips"].map(
+        (name) => line(order, name)?.totalPrice,
+      ),
+    ).toEqual([84.7, -3, -2, 79.7, 7.97, 87.67, 2]);
+    expect(line(order, "Refunds")?.totalPrice).toBe(-8.8);
+  });
+});

@@ -16,6 +16,18 @@ import { Z_MASK, type ZFigure, type ZReportData } from "../../printing/zReport";
 
 const serverTime = (value: string) => (value ? value.replace(" ", "T") : "");
 
+// Cash and card on their own lines; every other method (app, e-wallet, …) under Other.
+function splitPayments(payments: Record<string, number>) {
+  let other = 0;
+  for (const [method, amount] of Object.entries(payments ?? {}))
+    if (method !== "cash" && method !== "card") other += Number(amount) || 0;
+  return {
+    cash: Number(payments?.cash) || 0,
+    card: Number(payments?.card) || 0,
+    other: Math.round(other * 100) / 100,
+  };
+}
+
 export function shiftZReport(snapshot: ShiftSnapshot): ZReportData {
   const { financials, payments, cashDrawer, stats } = snapshot;
   const orders = stats?.totalOrders ?? 0;
@@ -26,12 +38,15 @@ export function shiftZReport(snapshot: ShiftSnapshot): ZReportData {
     endTime: serverTime(snapshot.endTime),
     financials: {
       grossSales: financials.grossSales,
-      discounts: 0,
+      discounts: financials.discounts ?? 0,
+      promotions: financials.promotions ?? 0,
       refunds: financials.refunds,
-      tax: 0,
+      tax: financials.tax ?? 0,
       netSales: financials.netSales,
+      tips: financials.tips ?? 0,
+      totalSales: financials.totalSales ?? financials.netSales,
     },
-    payments: { cash: payments.cash, card: payments.card, other: payments.other },
+    payments: splitPayments(payments),
     ...(stats?.pendingOrders ? { pending: { pendingOrders: stats.pendingOrders } } : {}),
     cashDrawer: {
       openingBalance: cashDrawer.openingBalance,
@@ -44,11 +59,15 @@ export function shiftZReport(snapshot: ShiftSnapshot): ZReportData {
     stats: {
       totalOrders: orders,
       canceledOrders: 0,
-      averageTicket: orders > 0 ? Math.round((financials.netSales / orders) * 100) / 100 : 0,
+      averageTicket:
+        orders > 0
+          ? Math.round(((financials.totalSales ?? financials.netSales) / orders) * 100) / 100
+          : 0,
     },
   };
 }
 
+const minus = (value: ZFigure | undefined) => (value ? -value : value);
 const figure = (name: string, value: ZFigure | undefined): ReportLine =>
   value === null || value === undefined ? noteLine(name, Z_MASK) : valueLine(name, value);
 
@@ -69,11 +88,19 @@ export function shiftZTicketOrder(
     ...(snapshot.openedBy
       ? [noteLine(t("cash_shift.opened_by", "Opened by"), snapshot.openedBy)]
       : []),
+    section("zreport.financial_summary", "Financial Summary"),
+    figure(t("zreport.gross_sales", "Gross Sales"), data.financials.grossSales),
+    figure(t("zreport.discounts", "Discounts"), minus(data.financials.discounts)),
+    figure(t("figures.promotions", "Promotions"), minus(data.financials.promotions)),
+    figure(t("zreport.net_sales", "Net Sales"), data.financials.netSales),
+    figure(t("zreport.tax", "Tax"), data.financials.tax),
+    figure(t("figures.total_sales", "Total Sales"), data.financials.totalSales),
+    figure(t("figures.tips", "Tips"), data.financials.tips),
     section("zreport.payments", "Payments"),
     figure(t("zreport.cash", "Cash"), data.payments.cash),
     figure(t("zreport.card", "Card"), data.payments.card),
     figure(t("zreport.other", "Other"), data.payments.other),
-    figure(t("zreport.refunds", "Refunds"), data.financials.refunds),
+    figure(t("zreport.refunds", "Refunds"), minus(data.financials.refunds)),
     section("zreport.cash_drawer", "Cash Drawer"),
     figure(t("zreport.opening_balance", "Opening Balance"), d.openingBalance),
     figure(t("zreport.cash_sales", "Cash Sales"), data.payments.cash),

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { cashRegistersApi } from "../../cash/cashRegistersApi";
 import { cashSessionsApi, type CashSession, type ShiftFigures } from "../../cash/cashSessionsApi";
 import { useCashRegisterStore, type CashRegister } from "../../cash/useCashRegisterStore";
 import { useUserStore } from "../../shell/access/userStore";
@@ -69,6 +70,24 @@ export function useCashShift(open: boolean, preferred?: string) {
     if (open) void reload();
   }, [open, reload]);
 
+  // The figures follow the drawer: a sale, refund or movement on another terminal reloads them.
+  useEffect(() => {
+    if (!open || !registerId) return;
+    let stop: (() => void) | null = null;
+    let left = false;
+    void cashRegistersApi
+      .subscribeToTransactions((_action, movement) => {
+        if (movement.registerId === registerId || movement.transferRegisterId === registerId)
+          void reload();
+      })
+      .then((unsubscribe) => (left ? unsubscribe() : (stop = unsubscribe)))
+      .catch((error) => console.warn("[CashShift] realtime unavailable:", error));
+    return () => {
+      left = true;
+      stop?.();
+    };
+  }, [open, registerId, reload]);
+
   const refused = (error: unknown) => {
     const code = routeErrorCode(error);
     const words: Record<string, string> = {
@@ -84,6 +103,9 @@ export function useCashShift(open: boolean, preferred?: string) {
     // Another terminal opened or closed the shift meanwhile: show it as it now stands.
     if (code === "session_open" || code === "session_closed") void reload();
   };
+
+  /** Whether the member holds a step's right: the dialog offers only the steps they may take. */
+  const may = (right: ShiftRight) => hasPermission(right);
 
   const allowed = (right: ShiftRight) => {
     if (hasPermission(right)) return true;
@@ -143,7 +165,27 @@ export function useCashShift(open: boolean, preferred?: string) {
         );
     });
 
+  /** The register's last closed shift's Z ticket, printed again (one whose print failed). */
+  const reprintLastZ = () =>
+    once(async () => {
+      try {
+        const last = await cashSessionsApi.lastClosed(registerId);
+        if (!last?.snapshot) {
+          toastError(
+            t("cash_shift.reprint_last_z", "Print the Last Z Again"),
+            t("cash_shift.no_closed_shift", "No closed shift to print."),
+          );
+          return;
+        }
+        await printShiftZReport(last.snapshot);
+      } catch (error) {
+        toastError(t("cash_shift.reprint_last_z", "Print the Last Z Again"), messageOf(error));
+      }
+    });
+
   return {
+    may,
+    reprintLastZ,
     choices,
     registerId,
     setRegisterId,

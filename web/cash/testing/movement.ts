@@ -15,6 +15,7 @@ export function testMovement(fields: Partial<CashMovement> = {}): CashMovement {
     relatedInvoiceRef: "",
     relatedPaymentId: "",
     relatedExpenseId: "",
+    paymentMethod: "",
     isSystemGenerated: false,
     transferRegisterId: "",
     transferTransactionId: "",

@@ -8,6 +8,7 @@ export default {
   loyalty: {
     err_insufficient_points: "النقاط المتاحة غير كافية",
     err_below_min: "أقل من الحد الأدنى للاستبدال",
+    err_above_due: "أكثر من المبلغ المستحق",
     err_above_max: "أعلى من الحد الأقصى لكل طلب",
     err_payment_not_eligible: "طريقة الدفع هذه لا تسمح باستبدال النقاط",
     err_products_not_eligible: "لا توجد عناصر قابلة للاستبدال في هذا الطلب",

@@ -8,6 +8,7 @@ export default {
   loyalty: {
     err_insufficient_points: "可用积分不足",
     err_below_min: "低于最低兑换积分",
+    err_above_due: "超过应付金额",
     err_above_max: "超过每单最高兑换积分",
     err_payment_not_eligible: "此支付方式不能兑换积分",
     err_products_not_eligible: "此订单没有可兑换的商品",

@@ -10,6 +10,7 @@ export default {
   loyalty: {
     err_insufficient_points: "Not enough available points",
     err_below_min: "Below the minimum redemption",
+    err_above_due: "More than the amount due",
     err_above_max: "Above the per-order maximum",
     err_payment_not_eligible: "This payment method can't redeem points",
     err_products_not_eligible: "No redeemable items on this order",

@@ -8,6 +8,7 @@ export default {
   loyalty: {
     err_insufficient_points: "No hay suficientes puntos disponibles",
     err_below_min: "Por debajo del canje mínimo",
+    err_above_due: "Más que el importe pendiente",
     err_above_max: "Por encima del máximo por pedido",
     err_payment_not_eligible: "Este método de pago no permite canjear puntos",
     err_products_not_eligible: "Ningún artículo de este pedido admite puntos",

@@ -8,6 +8,7 @@ export default {
   loyalty: {
     err_insufficient_points: "Points disponibles insuffisants",
     err_below_min: "En dessous du minimum d'utilisation",
+    err_above_due: "Plus que le montant dû",
     err_above_max: "Au-dessus du maximum par commande",
     err_payment_not_eligible: "Ce moyen de paiement ne permet pas d'utiliser des points",
     err_products_not_eligible: "Aucun article de cette commande n'accepte les points",

@@ -43,3 +43,12 @@ describe("discount dialog preview", () => {
     expect(selectTotal(usePosStore.getState()).toFixed(2)).toBe(total);
   });
 });
+
+describe("discount dialog type button", () => {
+  it("names the restaurant's symbol on the fixed amount", () => {
+    useSettingsStore.setState({ currencySymbol: "DA" });
+    render(<DiscountDialog open onOpenChange={() => {}} />);
+    expect(screen.getByRole("button", { name: "Fixed Amount (DA)" })).toBeTruthy();
+    expect(shown()).not.toContain("($)");
+  });
+});

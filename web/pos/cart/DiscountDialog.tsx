@@ -22,7 +22,7 @@ export interface DiscountDialogProps {
 /** The cart's manual discount; the type switches at once, the amount only on Apply. */
 export function DiscountDialog({ open, onOpenChange }: DiscountDialogProps) {
   const { t } = useTranslation();
-  const { fmt } = useCurrency();
+  const { fmt, symbol } = useCurrency();
   const invoice = useSettingsStore((s) => s.invoiceSettings);
   const cart = usePosStore(
     useShallow((s) => ({
@@ -63,7 +63,7 @@ export function DiscountDialog({ open, onOpenChange }: DiscountDialogProps) {
         </DialogHeader>
         <div className="grid grid-cols-2 gap-2">
           {typeButton("%", `${t("percentage", "Percentage")} (%)`)}
-          {typeButton("$", `${t("fixed_amount", "Fixed Amount")} ($)`)}
+          {typeButton("$", `${t("fixed_amount", "Fixed Amount")} (${symbol})`)}
         </div>
         <Input
           autoFocus

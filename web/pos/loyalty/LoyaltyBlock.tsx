@@ -16,6 +16,7 @@ const ERROR_TEXTS: Record<string, string> = {
   insufficient_points: "Not enough available points",
   below_min: "Below the minimum redemption",
   above_max: "Above the per-order maximum",
+  above_due: "More than the amount due",
   payment_not_eligible: "This payment method can't redeem points",
   products_not_eligible: "No redeemable items on this order",
   reservation_conflict: "Another terminal is holding these points",

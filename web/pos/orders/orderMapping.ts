@@ -89,6 +89,8 @@ export function toOrder(record: RecordModel | Row): Order {
     total: numberOrZero(r.total),
     tip: numberOrZero(r.tip),
     amountPaid: numberOrZero(r.amount_paid),
+    cashTendered: numberOrZero(r.cash_tendered),
+    changeGiven: numberOrZero(r.change_given),
     balance: numberOrZero(r.balance),
     paymentMethod: textOrNothing(r.payment_method) ?? null,
     paymentStatus: text(r.payment_status) || "unpaid",

@@ -65,6 +65,9 @@ export interface Order {
   total: number;
   tip: number;
   amountPaid: number;
+  /** The cash handed over before change, and the change given back; 0 without change. */
+  cashTendered: number;
+  changeGiven: number;
   balance: number;
   paymentMethod?: string | null;
   paymentStatus: string;

@@ -173,3 +173,14 @@ describe("PaymentModal", () => {
     expect([tenders, isTerm]).toEqual([[{ method: "card", amount: 20, registerId: "r1" }], true]);
   });
 });
+
+describe("PaymentModal figures", () => {
+  it("puts the VAT at the settings' rate between the subtotal and the total", () => {
+    useSettingsStore.setState((s) => ({
+      invoiceSettings: { ...s.invoiceSettings, taxRate: 10, taxName: "TVA" },
+    }));
+    mount({ total: 20.35, tax: 1.85 });
+    const text = document.body.textContent ?? "";
+    expect(text).toMatch(/Subtotal\$18\.50TVA 10%\$1\.85.*Total\$20\.35/);
+  });
+});

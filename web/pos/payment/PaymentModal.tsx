@@ -50,6 +50,8 @@ export interface PaymentModalProps {
   onOpenChange(open: boolean): void;
   /** Amount due before the tip. */
   total: number;
+  /** The VAT inside that total, shown on its own line between subtotal and total. */
+  tax?: number;
   customer: PaymentCustomer | null;
   registers: readonly PaymentRegister[];
   onConfirm(
@@ -414,6 +416,7 @@ export function PaymentModal(props: PaymentModalProps) {
   const summary = (
     <PaymentSummary
       total={total}
+      tax={props.tax ?? 0}
       tip={state.tip}
       showTips={showTips}
       figures={figures}

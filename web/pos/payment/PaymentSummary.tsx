@@ -1,12 +1,15 @@
 import { X } from "lucide-react";
 import { useTranslation } from "../../shell/i18n";
 import { useCurrency } from "../../shell/format";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { Button, Callout, Select, cn } from "../../ui";
 import { methodMeta } from "../orders/orderConstants";
 import type { PaymentFigures, PaymentRegister, Tender } from "./paymentMath";
 
 export interface PaymentSummaryProps {
   total: number;
+  /** The VAT inside `total`. */
+  tax: number;
   tip: number;
   showTips: boolean;
   figures: PaymentFigures;
@@ -45,6 +48,9 @@ export function PaymentSummary(props: PaymentSummaryProps) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   const { figures } = props;
+  const invoice = useSettingsStore((s) => s.invoiceSettings);
+  const rate = Number(invoice?.taxRate) || 0;
+  const vatLabel = `${invoice?.taxName || t("figures.vat", "VAT")}${rate > 0 ? ` ${rate}%` : ""}`;
   const row = (label: string, value: string, className?: string) => (
     <div className={cn("flex items-center justify-between gap-2", className)}>
       <span className="text-muted-foreground">{label}</span>
@@ -57,7 +63,8 @@ export function PaymentSummary(props: PaymentSummaryProps) {
         <span className="text-sm font-medium">{t("payment_destination")}</span>
         <RegisterSelect {...props} />
       </div>
-      {row(t("subtotal"), fmt(props.total))}
+      {row(t("subtotal"), fmt(Math.round((props.total - props.tax) * 100) / 100))}
+      {props.tax > 0 ? row(vatLabel, fmt(props.tax)) : null}
       {props.showTips ? row(t("tip"), `+${fmt(props.tip)}`) : null}
       {row(t("total"), fmt(figures.due), "text-lg font-semibold")}
       {props.customerBalance !== null

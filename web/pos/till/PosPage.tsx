@@ -32,7 +32,7 @@ import { SupplementsModal } from "../cart/SupplementsModal";
 import { tillSlots } from "./tillSlots";
 import type { TillSlots } from "./tillSlotTypes";
 import { useTillGuard } from "./tillRights";
-import { selectTotal, usePosStore } from "../cart/usePosStore";
+import { selectTaxAmount, selectTotal, usePosStore } from "../cart/usePosStore";
 import { WeightInputModal } from "../cart/WeightInputModal";
 
 const SEARCH_DEBOUNCE_MS = 300;
@@ -95,6 +95,7 @@ function TillPayment({
   const { total, customer } = usePosStore(
     useShallow((s) => ({ total: paying ? selectTotal(s) : 0, customer: s.selectedCustomer })),
   );
+  const tax = usePosStore((s) => (paying ? selectTaxAmount(s) : 0));
   const registers = useCashRegisterStore((s) => s.registers);
   const activeRegisters = useMemo(
     () => registers.filter((r) => r.status === "active"),
@@ -105,6 +106,7 @@ function TillPayment({
       open={paying}
       onOpenChange={(open) => setPaymentModalOpen(open, false)}
       total={total}
+      tax={tax}
       customer={customer}
       cashHandedOver
       registers={activeRegisters}
