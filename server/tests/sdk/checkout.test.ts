@@ -260,7 +260,9 @@ describe("a checkout", () => {
       registerId: till,
       order: { status: "preparing", order_type: "delivery" },
     });
-    expect(delivery.body.order.status).toBe("preparing");
+    // Sent as written; this kitchen prints only (no display has moved a card), so the server
+    // completes the paid order at once.
+    expect(delivery.body.order.status).toBe("completed");
   });
 
   it("keeps the sale when a promotion is over its limit", async () => {

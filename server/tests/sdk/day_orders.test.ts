@@ -1,11 +1,11 @@
-// The day's orders as the counts read them: a paid order the kitchen has finished is completed,
-// from whichever terminal the last step came; the till starts each order clean, and a cart
-// emptied before the kitchen saw it leaves no order behind.
+// The day's orders as the counts read them: a paid table order the kitchen display has
+// finished is completed, from whichever terminal the last step came; the till starts each
+// order clean, and a cart emptied before the kitchen saw it leaves no order behind.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { startServer, until, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
-import { OFFICE_STAFF, signInMember } from "./fixtures";
+import { kitchenWithDisplay, OFFICE_STAFF, signInMember } from "./fixtures";
 import { signPagesInAsBoss } from "./pagesSession";
 import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
@@ -43,6 +43,9 @@ const statusOf = async (id: string) =>
   (await admin.collection("orders").getOne(id)).status as string;
 
 describe("paid means done", () => {
+  // The kitchen works from a display.
+  beforeAll(() => kitchenWithDisplay(admin));
+
   it("paid, then marked ready on the kitchen's display: completed", async () => {
     const o = await order({});
     await admin
@@ -101,12 +104,16 @@ describe("a done order's pager", () => {
       .collection("pager_events")
       .getFullList({ filter: `order_id = "${orderId}"` });
 
-  it("goes back when the server completes the paid order the kitchen finished", async () => {
+  it("stays with the guest of a paid order the kitchen finished, and goes back at the hand-over", async () => {
     const o = await order({ pager_number: "7", pager_status: "assigned" });
     await admin
       .collection("orders")
       .update(o.id, { payment_status: "paid", amount_paid: 12 });
     await cashier.collection("orders").update(o.id, { status: "ready" });
+    const ready = await admin.collection("orders").getOne(o.id);
+    expect([ready.status, ready.pager_status]).toEqual(["ready", "assigned"]);
+    // The pickup board's hand-over names the status only.
+    await cashier.collection("orders").update(o.id, { status: "completed" });
     const done = await admin.collection("orders").getOne(o.id);
     expect([done.status, done.pager_number, done.pager_status]).toEqual([
       "completed",
