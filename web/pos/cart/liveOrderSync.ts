@@ -24,7 +24,7 @@ import {
 } from "./cartLines";
 import { shouldPreserveGuestContact } from "../delivery/guestContact";
 import { toMajor, toMinor } from "../orders/minorUnits";
-import { isClosedStatus } from "../orders/orderConstants";
+import { isSettledOrder } from "../orders/orderConstants";
 import { orderService } from "../orders/orderService";
 import { ORDER_CHANGED, ordersApi, type OrderAction } from "../orders/ordersApi";
 import type { Order, OrderInput } from "../orders/orderTypes";
@@ -545,7 +545,7 @@ export function createLiveOrderSync({ get, set }: Host) {
       set({ activeCollaborators: { ...s.activeCollaborators, [order.id]: seen } });
     }
     const live = Boolean(s.liveOrderId) && order.id === s.liveOrderId;
-    const closed = order.paymentStatus === "paid" || isClosedStatus(order.status);
+    const closed = isSettledOrder(order);
     if (live && !own && action !== "delete" && !closed) takeForeignEdit(order);
     if (closed) {
       set((now) => ({ pendingOrders: now.pendingOrders.filter((o) => o.id !== order.id) }));

@@ -31,6 +31,7 @@ import { cartTotals, type TotalsSource } from "./cartTotals";
 import { computeOrderTotals } from "../orders/orderTotals";
 import { ordersApi } from "../orders/ordersApi";
 import type { Order } from "../orders/orderTypes";
+import { isSettledOrder } from "../orders/orderConstants";
 import { deferredStorage } from "../../shell/deferredStorage";
 import { playSound } from "../till/playSound";
 import { createTableActions } from "../tables/posTables";
@@ -749,7 +750,9 @@ export const usePosStore = create<PosState>()(
           }
           const name = s.tables.find((t) => t.id === tableId)?.label ?? tableId;
           const now = get();
-          const open = forceNew ? undefined : now.pendingOrders.find((o) => o.tableId === tableId);
+          const open = forceNew
+            ? undefined
+            : now.pendingOrders.find((o) => o.tableId === tableId && !isSettledOrder(o));
           if (open) {
             sync.detach();
             set({ ...orderIntoCart(open), selectedTable: tableId, selectedTableName: name });

@@ -14,7 +14,7 @@ import {
   toListRow,
   toOrder,
 } from "./orderMapping";
-import { isClosedStatus } from "./orderConstants";
+import { isClosedStatus, OPEN_ORDER_FILTER } from "./orderConstants";
 import { generateOrderNumber } from "./orderNumbers";
 import { afterOwnWrites, createdAt, inTurn } from "./orderWriteChain";
 import type {
@@ -197,8 +197,7 @@ export const ordersApi = {
    */
   async getPending(): Promise<Order[]> {
     const records = await orders().getFullList({
-      filter:
-        'payment_status != "paid" && status != "cancelled" && status != "refunded" && status != "completed" && is_term_payment != true',
+      filter: OPEN_ORDER_FILTER,
       sort: "-timestamp",
       expand: EXPAND,
       requestKey: null,
@@ -211,7 +210,7 @@ export const ordersApi = {
     try {
       const record = await orders().getFirstListItem(
         pb.filter(
-          'table_id = {:table} && (status = "pending" || status = "sent_to_kitchen" || status = "in_preparation" || status = "ready") && payment_status != "paid"',
+          `table_id = {:table} && (status = "pending" || status = "sent_to_kitchen" || status = "in_preparation" || status = "ready") && ${OPEN_ORDER_FILTER}`,
           { table: tableId },
         ),
         { expand: EXPAND, requestKey: null },
