@@ -66,7 +66,9 @@ void refuse_cancel_without_right(db::HookContext& hc, const json& before) {
   if (before.is_object() && is_held(before) &&
       access::holds(hc.ctx.conn, hc.auth, "orders.recover_held"))
     return;
-  throw access::refused("forbidden", "Cancelling an order needs the right orders.cancel.");
+  // Named like a till right's refusal, so the till words it in the staff's language.
+  throw ApiError(403, "Cancelling an order needs the right orders.cancel.",
+                 {{"error", "forbidden"}, {"code", "forbidden"}, {"right", "orders.cancel"}});
 }
 
 // A refund moves cash, points and stock back; only the refund route, as the server, sets it.

@@ -26,7 +26,13 @@ import { shouldPreserveGuestContact } from "../delivery/guestContact";
 import { toMajor, toMinor } from "../orders/minorUnits";
 import { isSettledOrder } from "../orders/orderConstants";
 import { orderService } from "../orders/orderService";
-import { ORDER_CHANGED, ordersApi, type OrderAction } from "../orders/ordersApi";
+import {
+  ORDER_CHANGED,
+  ordersApi,
+  type CheckedWrite,
+  type OrderAction,
+  type Reapply,
+} from "../orders/ordersApi";
 import type { Order, OrderInput } from "../orders/orderTypes";
 import { perfFlag } from "../till/perfFlag";
 import { PRICE_OVERRIDE_RIGHT, refusalText, saveRefusalOf } from "../checkout/saveRefusal";
@@ -99,6 +105,21 @@ function snapshotOf(s: PosState, clearLines: boolean, generation: number): Snaps
     loyaltyRedeemPoints: s.loyaltyRedeemPoints,
     loyaltyRedeemValue: s.loyaltyRedeemValue,
   };
+}
+
+/** A cancel that did not land: the server's refusal in the staff's words, or the connection. */
+function tellNotCancelled(error: unknown) {
+  const t = getTranslator(useLanguageStore.getState().language);
+  const refusal = saveRefusalOf(error);
+  toastError(
+    t("pos.clear.not_cancelled", "Order not cancelled"),
+    refusal
+      ? refusalText(refusal, t)
+      : t(
+          "pos.live_order.not_saved_desc",
+          "Could not sync the current order to the server. Check the connection and try again.",
+        ),
+  );
 }
 
 /**
@@ -643,6 +664,36 @@ export function createLiveOrderSync({ get, set }: Host) {
     linesCleared(lines: CartLine[]) {
       const sent = lines.filter((l) => l.kitchenStatus === "sent");
       if (sent.length > 0) printDeletionTicket(sent);
+    },
+    /**
+     * Clear on an order the kitchen has cancels it rather than leaving it emptied: the server
+     * asks for the right to cancel orders and takes its cards off the display, and the kitchen
+     * gets its deletion ticket. A payment taken meanwhile keeps the order. Answers whether it is
+     * cancelled; a refusal is told and the cart stays as it is.
+     */
+    async cancelSent(id: string | null, lines: CartLine[]): Promise<boolean> {
+      // Not on the data server yet (its create still waits for the connection).
+      if (!id) {
+        tellNotCancelled(null);
+        return false;
+      }
+      const again: Reapply = (fresh) =>
+        isSettledOrder(fresh) || fresh.amountPaid > 0 ? null : { status: "cancelled" };
+      let written: CheckedWrite;
+      try {
+        written = await withTimeout(
+          ordersApi.updateIfUnchanged(id, stampOf(id), { status: "cancelled" }, again),
+          "order cancel",
+        );
+      } catch (error) {
+        tellNotCancelled(error);
+        return false;
+      }
+      handleOrderEvent("update", written.order);
+      if (!written.applied) return false;
+      const sent = lines.filter((l) => l.kitchenStatus === "sent");
+      if (sent.length > 0) printDeletionTicket(sent);
+      return true;
     },
   };
 

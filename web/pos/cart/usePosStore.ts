@@ -636,13 +636,16 @@ export const usePosStore = create<PosState>()(
 
         async clearItems() {
           const before = get();
-          sync.linesCleared(before.orderItems);
           const cleared = { orderItems: [], cartDiscount: 0, discountValue: "0", orderNote: "" };
           if (hasSentLine(before.orderItems) || isKitchenState(before.orderStatus)) {
-            set(cleared);
-            void get()._persistLiveOrder(true);
+            // The kitchen has it: clearing cancels the order, so no emptied order stays open.
+            await get()._flushPersist();
+            const id = get().liveOrderId;
+            if (!(await sync.cancelSent(id, before.orderItems))) return;
+            if (get().liveOrderId === id) get().clearCart();
             return;
           }
+          sync.linesCleared(before.orderItems);
           // A save or a create in flight lands first, so the record it makes is the one deleted.
           await get()._flushPersist();
           const id = get().liveOrderId;
