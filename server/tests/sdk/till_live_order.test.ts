@@ -329,6 +329,25 @@ describe("other terminals", () => {
     expect(store().activeCollaborators[id]["term-2"].name).toBe("Olga");
   });
 
+  it("a save another terminal overtook keeps that terminal's lines and adds this till's", async () => {
+    const id = await liveOrder();
+    // This till has not heard of the other terminal's write when it saves.
+    stopPending();
+    const read = await admin.collection("orders").getOne(id);
+    await other.collection("orders").update(id, {
+      items: [...read.items, line("Soup")],
+      updatedBy: "Olga:term-2:%:0",
+    });
+    store().addToCart(fries);
+    await settle();
+    const names = (lines: { name: string }[]) => lines.map((l) => l.name);
+    const stored = await admin.collection("orders").getOne(id);
+    expect(names(stored.items)).toEqual(["Burger", "Soup", "Fries"]);
+    expect(stored.total).toBe(12 + 6 + 4);
+    expect(names(store().orderItems)).toEqual(["Burger", "Soup", "Fries"]);
+    stopPending = await store().subscribeToPendingOrders();
+  });
+
   it("another terminal paying the live order clears the cart; an own paid echo does not", async () => {
     const id = await liveOrder();
     // Paid through a payment route, which writes the order as the server.

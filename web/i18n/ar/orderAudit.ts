@@ -135,6 +135,8 @@ export default {
     "view.pin_prompt": "أدخل رمز الأمان لتعديل الدفع المسجل لهذا الطلب.",
     "view.stale_order": "تغيّر هذا الطلب في مكان آخر — أُعيد فتحه بآخر دفع.",
     "view.changed_elsewhere": "تغيّر على جهاز آخر",
+    "view.changed_elsewhere_kept":
+      "غيّر جهاز آخر التفصيل نفسه في الأثناء: تم الإبقاء على تغيير هذا الجهاز.",
     "view.changed_elsewhere_desc": "أُعيد تحميل الطلب مع ذلك التغيير؛ راجعه واحفظ مرة أخرى.",
     "view.subtotal": "المجموع الفرعي",
     "view.tax": "الضريبة",

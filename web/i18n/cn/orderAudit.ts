@@ -135,6 +135,7 @@ export default {
     "view.pin_prompt": "输入安全 PIN 以修改此订单已记录的付款。",
     "view.stale_order": "此订单已在别处更改 — 已按最新付款重新打开。",
     "view.changed_elsewhere": "已在另一终端更改",
+    "view.changed_elsewhere_kept": "另一台终端同时修改了同一项：已保留本终端的修改。",
     "view.changed_elsewhere_desc": "订单已按该更改重新加载；请检查后再次保存。",
     "view.subtotal": "小计",
     "view.tax": "税费",

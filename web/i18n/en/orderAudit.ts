@@ -135,6 +135,8 @@ export default {
     "view.pin_prompt": "Enter your security PIN to edit this order's recorded payment.",
     "view.stale_order": "This order changed elsewhere — reopened with the latest payment.",
     "view.changed_elsewhere": "Changed on another terminal",
+    "view.changed_elsewhere_kept":
+      "Another terminal changed the same detail meanwhile: this terminal's change was kept.",
     "view.changed_elsewhere_desc":
       "The order was reloaded with that change; check it and save again.",
     "view.subtotal": "Subtotal",

@@ -136,6 +136,8 @@ export default {
       "Introduzca su PIN de seguridad para editar el pago registrado de este pedido.",
     "view.stale_order": "Este pedido cambió en otro lugar — reabierto con el último pago.",
     "view.changed_elsewhere": "Cambiado en otro terminal",
+    "view.changed_elsewhere_kept":
+      "Otro terminal cambió el mismo detalle mientras tanto: se conservó el cambio de este terminal.",
     "view.changed_elsewhere_desc":
       "El pedido se recargó con ese cambio; revíselo y guarde de nuevo.",
     "view.subtotal": "Subtotal",

@@ -136,6 +136,8 @@ export default {
       "Saisissez votre code de sécurité pour modifier le paiement enregistré de cette commande.",
     "view.stale_order": "Cette commande a changé ailleurs — rouverte avec le dernier paiement.",
     "view.changed_elsewhere": "Modifiée sur un autre terminal",
+    "view.changed_elsewhere_kept":
+      "Un autre terminal a modifié le même détail entre-temps : la modification de ce terminal a été conservée.",
     "view.changed_elsewhere_desc":
       "La commande a été rechargée avec cette modification ; vérifiez-la et enregistrez à nouveau.",
     "view.subtotal": "Sous-total",

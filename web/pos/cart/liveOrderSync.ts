@@ -25,6 +25,7 @@ import {
 import { shouldPreserveGuestContact } from "../delivery/guestContact";
 import { toMajor, toMinor } from "../orders/minorUnits";
 import { isSettledOrder } from "../orders/orderConstants";
+import { mergeLines } from "../orders/orderMerge";
 import { orderService } from "../orders/orderService";
 import {
   ORDER_CHANGED,
@@ -181,6 +182,9 @@ const messageText = (error: unknown) =>
     ? error.message
     : String((error as { message?: unknown })?.message ?? error);
 
+const linesOfOrder = (order: Order): CartLine[] =>
+  Array.isArray(order.items) ? (order.items as CartLine[]) : [];
+
 function figures(snap: Snapshot) {
   const t = cartTotals(snap);
   return { subtotal: t.subtotal, tax: t.tax, discount: t.discountTotal, total: t.total };
@@ -225,8 +229,16 @@ export function createLiveOrderSync({ get, set }: Host) {
   let deferred = false;
   let backoffStep = 0;
   let skipBackoff: (() => void) | null = null;
-  /** The live order's `updated` as this till last wrote it or took another terminal's edit. */
-  let stamp: { id: string; updated: Date | undefined } | null = null;
+  /**
+   * The live order's `updated` and lines as this till last wrote it or took another terminal's
+   * edit: what the cart changed since is what goes again when another terminal wrote first.
+   */
+  let stamp: { id: string; updated: Date | undefined; items: CartLine[] } | null = null;
+  const stampFor = (order: Order) => ({
+    id: order.id,
+    updated: order.updated,
+    items: linesOfOrder(order),
+  });
 
   const stampOf = (id: string) =>
     stamp?.id === id ? stamp.updated : get().pendingOrders.find((o) => o.id === id)?.updated;
@@ -316,12 +328,26 @@ export function createLiveOrderSync({ get, set }: Host) {
    * a closed or paid order is left as it is (`closedTo`), and otherwise its status (the
    * kitchen's) stays and this till's change goes once more.
    */
-  async function send(id: string, body: OrderInput, label: string): Promise<Order> {
+  async function send(
+    id: string,
+    body: OrderInput,
+    label: string,
+    snap?: Snapshot,
+  ): Promise<Order> {
     const again = (fresh: Order): OrderInput | null => {
-      stamp = { id, updated: fresh.updated };
-      if (get().liveOrderId === id && body.status !== undefined && fresh.status !== body.status)
+      const read = stamp?.id === id ? stamp.items : null;
+      stamp = stampFor(fresh);
+      const live = get().liveOrderId === id;
+      if (live && body.status !== undefined && fresh.status !== body.status)
         set({ orderStatus: fresh.status });
-      return body.status === undefined ? body : { ...body, status: fresh.status };
+      const next = body.status === undefined ? body : { ...body, status: fresh.status };
+      if (!read || !body.items || !snap) return next;
+      // Only this till's own line changes go again, on the other terminal's lines; the cart,
+      // whatever it holds by now, takes that terminal's lines too.
+      const theirs = linesOfOrder(fresh);
+      const lines = mergeLines(read, body.items as CartLine[], theirs).merged;
+      if (live) set({ orderItems: mergeLines(read, get().orderItems, theirs).merged });
+      return { ...next, items: lines, ...figures({ ...snap, orderItems: lines }) };
     };
     const written = await withTimeout(
       ordersApi.updateIfUnchanged(id, stampOf(id), body, again),
@@ -335,7 +361,7 @@ export function createLiveOrderSync({ get, set }: Host) {
     const body = updateBody(snap);
     let stored: Order;
     try {
-      stored = await send(id, body, "order update");
+      stored = await send(id, body, "order update", snap);
     } catch (error) {
       if (routeErrorCode(error) === ORDER_CHANGED) throw error;
       console.warn(
@@ -344,7 +370,7 @@ export function createLiveOrderSync({ get, set }: Host) {
       const { status: _status, ...withoutStatus } = body;
       stored = await send(id, withoutStatus, "order update retry");
     }
-    stamp = { id, updated: stored.updated };
+    stamp = stampFor(stored);
     useOrdersStore.setState((s) => ({
       orders: s.orders.map((o) => (o.id === stored.id ? listedOrder(stored) : o)),
     }));
@@ -371,7 +397,7 @@ export function createLiveOrderSync({ get, set }: Host) {
         "order create retry",
       );
     }
-    stamp = { id: stored.id, updated: stored.updated };
+    stamp = stampFor(stored);
     // The id is spent: the next create, of whatever cart, makes a record of its own.
     if (createId?.generation === gen) createId = null;
     if (left?.generation === gen && !left.liveOrderId) left = { ...left, liveOrderId: stored.id };
@@ -665,6 +691,7 @@ export function createLiveOrderSync({ get, set }: Host) {
       const sent = lines.filter((l) => l.kitchenStatus === "sent");
       if (sent.length > 0) printDeletionTicket(sent);
     },
+
     /**
      * Clear on an order the kitchen has cancels it rather than leaving it emptied: the server
      * asks for the right to cancel orders and takes its cards off the display, and the kitchen
@@ -700,7 +727,7 @@ export function createLiveOrderSync({ get, set }: Host) {
   /** The live order was written by another terminal: its record becomes the cart. */
   function takeForeignEdit(order: Order) {
     console.info("[PosStore] Live order updated by another user, syncing...");
-    stamp = { id: order.id, updated: order.updated };
+    stamp = stampFor(order);
     const lines = Array.isArray(order.items) ? (order.items as CartLine[]) : [];
     const discount = order.discountValue || 0;
     set({
