@@ -13,6 +13,7 @@ import { clientId } from "../shell/clientId";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
 import { isChangedElsewhere, toastBothChanged, toastChangedElsewhere } from "./changedElsewhere";
+import { editRefusalText, refusedField } from "./editRefusal";
 import { deliverLineToKitchen, sendLineToKitchen } from "./lineKitchenSend";
 import {
   afterSend,
@@ -121,10 +122,13 @@ export function useOrderEditor(loaded: Order | null) {
             await reloadChanged(order.id).catch((e) =>
               console.error("[OrderEditor] reload failed:", e),
             );
+          // A refused tip goes back to the stored one, or every later write would carry it.
+          else if (refusedField(error) === "tip" && current.current && base.current)
+            setDraft(withTotals({ ...current.current, tip: base.current.tip }));
           throw error;
         }
       }),
-    [reloadChanged, takeStored, t],
+    [reloadChanged, takeStored, setDraft, t],
   );
 
   const start = useCallback(() => {
@@ -273,12 +277,27 @@ export function useOrderEditor(loaded: Order | null) {
   /** Writes the working copy; true once stored (the page then leaves). */
   const save = useCallback(async (): Promise<boolean> => {
     if (!current.current) return false;
+    const asked = current.current.status;
+    const moved = asked !== base.current?.status;
     try {
       await write(current.current);
       await useOrdersStore
         .getState()
         .syncOrders()
         .catch(() => {});
+      // The server keeps a closed order closed: a status it did not take is said, not hidden.
+      const kept = base.current?.status;
+      if (moved && kept && kept !== asked) {
+        toastError(
+          t("common.error", "Error"),
+          t(
+            "orders.view.status_kept",
+            "Saved, but the order stays {{status}}: a closed order does not go back to the kitchen.",
+            { status: t(`status.${kept}`, kept) },
+          ),
+        );
+        return false;
+      }
       toast({
         title: t("common.success", "Success"),
         description: t("orders.view.success_updated", "Order updated successfully"),
@@ -286,11 +305,7 @@ export function useOrderEditor(loaded: Order | null) {
       return true;
     } catch (error) {
       if (isChangedElsewhere(error)) changedElsewhere();
-      else
-        toastError(
-          t("common.error", "Error"),
-          t("orders.view.error_update", "Failed to update order"),
-        );
+      else toastError(t("common.error", "Error"), editRefusalText(error, t));
       return false;
     }
   }, [t, write, changedElsewhere]);
