@@ -1,10 +1,11 @@
 // An order's life across terminals, each page in its own browser context against our own data
 // server: a kitchen that prints only completes what is paid; Clear on a sent order cancels it and
 // the display drops its card; a sale put on account leaves every other till at once; with a
-// display, a paid takeaway stays on the queue and pickup boards until its hand-over.
+// display, a paid takeaway stays on the queue and pickup boards until its hand-over, and lines
+// paid before they were sent reach the display.
 //
 // The cases run in this order on one server: the kitchen counts as working from a display once
-// its display has moved a card, which only the last case does.
+// its display has moved a card, which the fourth case does and the last one relies on.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserSuite, toastText } from "./browserSuite";
@@ -255,4 +256,33 @@ describe("an order's life on every terminal", () => {
     await expect.poll(async () => (await cardsOf(order.id)).map((c) => c.archived)).toEqual([true]);
     for (const page of [kds, queue, pickup, till]) await page.close();
   }, 240_000);
+
+  it("a sale paid before its lines were sent puts them on the display, and the order waits for it", async () => {
+    const kds = await openBoard("/kds", '[data-testid="kds-new"]');
+    const till = await openTill();
+    await till.getByTestId("order-type").click();
+    await till.getByRole("button", { name: /Takeaway/ }).click();
+    await till.locator('[data-testid="till-product"]', { hasText: "Falafel Wrap" }).click();
+    await till.getByTestId("cart-order-number").filter({ hasText: /\d/ }).waitFor();
+    await payFive(till);
+    let order: Record<string, any> | undefined;
+    await expect
+      .poll(async () => {
+        order = (
+          await suite.root
+            .collection("orders")
+            .getFullList({ filter: 'payment_status = "paid"', sort: "-created" })
+        )[0];
+        return (await cardsOf(order!.id)).length;
+      })
+      .toBe(1);
+    await kds.getByTestId("kds-new").getByText(order!.order_number).waitFor();
+    // The display will finish it: paid, it is not completed behind the kitchen's back.
+    expect(await statusOf(order!.id)).toBe("sent_to_kitchen");
+    await expect
+      .poll(async () => (await suite.root.collection("orders").getOne(order!.id)).items[0])
+      .toMatchObject({ kitchenStatus: "sent", sentQuantity: 1 });
+    await kds.close();
+    await till.close();
+  }, 180_000);
 });
