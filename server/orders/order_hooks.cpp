@@ -250,19 +250,13 @@ void stamp_user(db::HookContext& hc) {
 bool settled_on_account(const json& order) {
   std::string payment = text_field(order, "payment_status");
   if (payment == "paid" || payment == "refunded") return false;
-  return order.value("is_term_payment", json(false)) == json(true) ||
-         text_field(order, "status") == "completed";
+  return order.value("is_term_payment", json(false)) == json(true);
 }
 
 void refuse_settled_sale(const json& order) {
   if (!settled_on_account(order)) return;
-  if (order.value("is_term_payment", json(false)) == json(true))
-    throw coded_error(409, "already_settled",
-                      "This order is already settled on the customer's account.", "orderId");
-  throw coded_error(409, "already_completed",
-                    "This sale is already completed: what it still owes is taken through its "
-                    "payment on the order's page.",
-                    "orderId");
+  throw coded_error(409, "already_settled",
+                    "This order is already settled on the customer's account.", "orderId");
 }
 
 bool on_account(const json& order) {

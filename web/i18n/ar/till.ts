@@ -252,6 +252,8 @@ export default {
       "تعذّرت مزامنة الطلب الحالي مع الخادم. تحقّق من الاتصال وحاول مرة أخرى.",
     "live_order.prices_reloaded":
       "تغيّرت الأسعار وأُعيد تحميلها: أضف الصنف مرة أخرى لبيعه بسعره الحالي.",
+    "live_order.removed_title": "تم حذف الطلب",
+    "live_order.removed_elsewhere": "تم حذف هذا الطلب على جهاز آخر",
     "live_order.refused": "رفض الخادم الطلب.",
     "clear.not_cancelled": "لم يتم إلغاء الطلب",
   },

@@ -244,6 +244,8 @@ export default {
     "live_order.not_saved": "订单未保存",
     "live_order.not_saved_desc": "无法将当前订单同步到服务器。请检查连接后重试。",
     "live_order.prices_reloaded": "价格已更改并已重新加载：请重新添加该商品，以当前价格出售。",
+    "live_order.removed_title": "订单已删除",
+    "live_order.removed_elsewhere": "此订单已在另一台终端上删除",
     "live_order.refused": "服务器拒绝了该订单。",
     "clear.not_cancelled": "订单未取消",
   },

@@ -259,6 +259,8 @@ export default {
       "Could not sync the current order to the server. Check the connection and try again.",
     "live_order.prices_reloaded":
       "The prices have changed and were reloaded: add the item again to sell it at its current price.",
+    "live_order.removed_title": "Order removed",
+    "live_order.removed_elsewhere": "This order was removed on another terminal",
     "live_order.refused": "The server refused the order.",
     "clear.not_cancelled": "Order not cancelled",
   },

@@ -256,6 +256,8 @@ export default {
       "No se pudo sincronizar el pedido actual con el servidor. Compruebe la conexión e inténtelo de nuevo.",
     "live_order.prices_reloaded":
       "Los precios han cambiado y se han recargado: añada el artículo de nuevo para venderlo a su precio actual.",
+    "live_order.removed_title": "Pedido eliminado",
+    "live_order.removed_elsewhere": "Este pedido se eliminó en otro terminal",
     "live_order.refused": "El servidor rechazó el pedido.",
     "clear.not_cancelled": "Pedido no cancelado",
   },

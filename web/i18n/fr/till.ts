@@ -258,6 +258,8 @@ export default {
       "Impossible de synchroniser la commande en cours avec le serveur. Vérifiez la connexion et réessayez.",
     "live_order.prices_reloaded":
       "Les prix ont changé et ont été rechargés : ajoutez de nouveau l'article pour le vendre à son prix actuel.",
+    "live_order.removed_title": "Commande supprimée",
+    "live_order.removed_elsewhere": "Cette commande a été supprimée sur un autre terminal",
     "live_order.refused": "Le serveur a refusé la commande.",
     "clear.not_cancelled": "Commande non annulée",
   },

@@ -8,7 +8,7 @@ import { reloadCatalogue } from "../../settings/catalogueLive";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { isUnreachable, reportUnreachable, useConnectionStore } from "../../shell/sync/connection";
 import { useUserStore } from "../../shell/access/userStore";
-import { routeErrorCode } from "../../shell/errorMessage";
+import { isNotFound, routeErrorCode } from "../../shell/errorMessage";
 import { pcount, pmark, pmeasure } from "../../shell/perf";
 import { getTranslator, useLanguageStore } from "../../shell/i18n";
 import { toastError } from "../../shell/providers/toast";
@@ -442,6 +442,8 @@ export function createLiveOrderSync({ get, set }: Host) {
         if (isUnreachable(error)) reportUnreachable();
         timedOut = true;
         set({ _needsPersistence: true });
+      } else if (isNotFound(error) && snap.liveOrderId && get().liveOrderId === snap.liveOrderId) {
+        removedElsewhere();
       } else {
         tellRefusal(error);
       }
@@ -592,6 +594,13 @@ export function createLiveOrderSync({ get, set }: Host) {
       set({ activeCollaborators: { ...s.activeCollaborators, [order.id]: seen } });
     }
     const live = Boolean(s.liveOrderId) && order.id === s.liveOrderId;
+    // This till deletes its live order only once it is emptied: one deleted with lines in the
+    // cart was deleted elsewhere (a delete names no writer).
+    if (live && action === "delete" && s.orderItems.length > 0) {
+      set((now) => ({ pendingOrders: now.pendingOrders.filter((o) => o.id !== order.id) }));
+      removedElsewhere();
+      return;
+    }
     const closed = isSettledOrder(order);
     if (live && !own && action !== "delete" && !closed) takeForeignEdit(order);
     if (closed) {
@@ -612,6 +621,28 @@ export function createLiveOrderSync({ get, set }: Host) {
             ? now.pendingOrders.map((o) => (o.id === order.id ? order : o))
             : [order, ...now.pendingOrders],
     }));
+  }
+
+  /**
+   * The live order was deleted on another terminal: said at once, and the cart's lines start a
+   * new order. The kitchen dropped that order's cards, so its lines count as not sent.
+   */
+  function removedElsewhere() {
+    const t = getTranslator(useLanguageStore.getState().language);
+    toastError(
+      t("pos.live_order.removed_title", "Order removed"),
+      t("pos.live_order.removed_elsewhere", "This order was removed on another terminal"),
+    );
+    stamp = null;
+    createId = null;
+    set((now) => ({
+      liveOrderId: null,
+      currentOrderNumber: null,
+      currentOrderDate: null,
+      orderStatus: null,
+      orderItems: now.orderItems.map((l) => ({ ...l, kitchenStatus: "pending", sentQuantity: 0 })),
+    }));
+    if (get().orderItems.length > 0) void persist();
   }
 
   /** The units the kitchen received, each as the line it received (its quantity the units sent). */

@@ -192,8 +192,8 @@ export const ordersApi = {
   },
 
   /**
-   * Open orders of every terminal, newest first: not paid, not cancelled, refunded or completed,
-   * not on account. A completed sale that still owes is collected from the customer's account.
+   * Open orders of every terminal, newest first: not paid, cancelled or refunded, not on
+   * account. A sale handed over before it was paid stays here, completed, until it is paid.
    */
   async getPending(): Promise<Order[]> {
     const records = await orders().getFullList({

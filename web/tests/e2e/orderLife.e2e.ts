@@ -2,10 +2,11 @@
 // server: a kitchen that prints only completes what is paid; Clear on a sent order cancels it and
 // the display drops its card; a sale put on account leaves every other till at once; with a
 // display, a paid takeaway stays on the queue and pickup boards until its hand-over, and lines
-// paid before they were sent reach the display.
+// paid before they were sent reach the display. Nothing leaves sight: a sale handed over before
+// it was paid stays held, and a live order deleted elsewhere is said at once.
 //
 // The cases run in this order on one server: the kitchen counts as working from a display once
-// its display has moved a card, which the fourth case does and the last one relies on.
+// its display has moved a card, which the sixth case does and the last one relies on.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserSuite, toastText } from "./browserSuite";
@@ -212,6 +213,52 @@ describe("an order's life on every terminal", () => {
     await held.click();
     await dialog.waitFor();
     await expect.poll(() => dialog.locator(`[data-order-id="${tableOrder}"]`).count()).toBe(0);
+    await till.close();
+  }, 180_000);
+
+  it("a takeaway handed over before it was paid stays held, and the till takes its payment", async () => {
+    const handedOver = await suite.root.collection("orders").create({
+      items: [wrapLine("h1", "sent")],
+      order_type: "takeaway",
+      status: "completed",
+      payment_status: "unpaid",
+      source: "POS",
+      subtotal: 4.5,
+      total: 4.5,
+    });
+    const till = await openTill();
+    await till.getByTestId("cart-held-orders").click();
+    const dialog = till.getByTestId("held-orders");
+    await dialog.getByTestId("held-tab-takeaway").click();
+    const row = dialog.locator(`[data-order-id="${handedOver.id}"]`);
+    await row.getByTestId("held-restore").click();
+    await dialog.waitFor({ state: "detached" });
+    await till.getByTestId("cart-line").filter({ hasText: "Falafel Wrap" }).waitFor();
+    await payFive(till);
+    await expect
+      .poll(
+        async () => (await suite.root.collection("orders").getOne(handedOver.id)).payment_status,
+      )
+      .toBe("paid");
+    await till.close();
+  }, 180_000);
+
+  it("a live order deleted on another terminal is said at once, and its lines start a new order", async () => {
+    const till = await openTill();
+    const order = await sendTakeaway(till);
+    await suite.root.collection("orders").delete(order.id);
+    await toastText(till, "This order was removed on another terminal");
+    await till.getByTestId("cart-line").filter({ hasText: "Falafel Wrap" }).waitFor();
+    await expect
+      .poll(
+        async () =>
+          (
+            await suite.root
+              .collection("orders")
+              .getFullList({ filter: `order_type = "takeaway" && status = "pending"` })
+          ).length,
+      )
+      .toBe(1);
     await till.close();
   }, 180_000);
 
