@@ -30,6 +30,7 @@
 #include "server/reservations/reservations.h"
 #include "server/settings/business_lists.h"
 #include "server/settings/cloud_link_grant.h"
+#include "server/settings/kiosk_keys.h"
 #include "server/settings/settings_rules.h"
 #include "server/stock/stock.h"
 #include "server/tables/tables.h"
@@ -47,6 +48,7 @@ void add_extensions(api::Routes& routes, db::Hooks& hooks) {
   backup::add_routes(routes);
   settings::add_hooks(hooks);
   settings::add_cloud_link_routes(routes);
+  settings::add_kiosk_key_routes(routes);
   catalogue::add_hooks(hooks);
   catalogue::add_routes(routes);
   exercise::add_routes(routes);

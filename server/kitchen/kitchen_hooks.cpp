@@ -6,6 +6,7 @@
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/kitchen/kitchen.h"
+#include "server/kitchen/order_completion.h"
 #include "server/records/records.h"
 
 namespace qz::kitchen {
@@ -62,18 +63,20 @@ void archive_cards_of(db::HookContext& hc, const std::string& order_id) {
                            records::server_requester());
 }
 
-// A paid order is done once the kitchen has finished it: marked ready on the display (Ready) or
-// served at the table. An order with a queue number waits on the pickup board for its hand-over,
-// which completes it there. A paid order still cooking stays in the kitchen: completing it would
-// take its cards off the display.
-bool kitchen_finished(const json& order) {
-  std::string status = text_field(order, "status");
-  if (status == "served") return true;
-  return status == "ready" && text_field(order, "queue_number").empty();
+// No record says whether a kitchen display is used. A display moves cards off `new` (preparing,
+// ready); a kitchen working from printers alone never does. So the kitchen's latest cards tell:
+// one of them moved means a display is at work. A new display counts once its first card moves.
+KitchenSetUp kitchen_set_up(db::HookContext& hc) {
+  auto s = hc.store->schema();
+  if (!s->find(kCards)) return KitchenSetUp::PrintersOnly;
+  auto st = hc.ctx.conn.prepare("SELECT 1 FROM (SELECT status FROM " + std::string(kCards) +
+                                " ORDER BY rowid DESC LIMIT 500) WHERE status != 'new' LIMIT 1");
+  return st.step() ? KitchenSetUp::Display : KitchenSetUp::PrintersOnly;
 }
 
-void complete_when_paid_and_done(db::HookContext& hc) {
-  if (text_field(hc.record, "payment_status") != "paid" || !kitchen_finished(hc.record)) return;
+void complete_when_done(db::HookContext& hc) {
+  if (text_field(hc.record, "payment_status") != "paid") return;
+  if (!completes_order(hc.record, kitchen_set_up(hc))) return;
   hc.record["status"] = "completed";
   if (text_field(hc.record, "completed_at").empty()) hc.record["completed_at"] = now_datetime();
 }
@@ -81,8 +84,8 @@ void complete_when_paid_and_done(db::HookContext& hc) {
 }  // namespace
 
 void add_hooks(db::Hooks& hooks) {
-  hooks.on("orders", db::HookEvent::BeforeCreate, complete_when_paid_and_done);
-  hooks.on("orders", db::HookEvent::BeforeUpdate, complete_when_paid_and_done);
+  hooks.on("orders", db::HookEvent::BeforeCreate, complete_when_done);
+  hooks.on("orders", db::HookEvent::BeforeUpdate, complete_when_done);
   hooks.on(kCards, db::HookEvent::BeforeCreate, check_client_id);
   hooks.on(kCards, db::HookEvent::BeforeUpdate, refuse_content_change);
   // After hooks: the order's own event is queued first, so a display hears of the cancel or the

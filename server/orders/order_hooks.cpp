@@ -66,7 +66,9 @@ void refuse_cancel_without_right(db::HookContext& hc, const json& before) {
   if (before.is_object() && is_held(before) &&
       access::holds(hc.ctx.conn, hc.auth, "orders.recover_held"))
     return;
-  throw access::refused("forbidden", "Cancelling an order needs the right orders.cancel.");
+  // Named like a till right's refusal, so the till words it in the staff's language.
+  throw ApiError(403, "Cancelling an order needs the right orders.cancel.",
+                 {{"error", "forbidden"}, {"code", "forbidden"}, {"right", "orders.cancel"}});
 }
 
 // A refund moves cash, points and stock back; only the refund route, as the server, sets it.
@@ -248,19 +250,13 @@ void stamp_user(db::HookContext& hc) {
 bool settled_on_account(const json& order) {
   std::string payment = text_field(order, "payment_status");
   if (payment == "paid" || payment == "refunded") return false;
-  return order.value("is_term_payment", json(false)) == json(true) ||
-         text_field(order, "status") == "completed";
+  return order.value("is_term_payment", json(false)) == json(true);
 }
 
 void refuse_settled_sale(const json& order) {
   if (!settled_on_account(order)) return;
-  if (order.value("is_term_payment", json(false)) == json(true))
-    throw coded_error(409, "already_settled",
-                      "This order is already settled on the customer's account.", "orderId");
-  throw coded_error(409, "already_completed",
-                    "This sale is already completed: what it still owes is taken through its "
-                    "payment on the order's page.",
-                    "orderId");
+  throw coded_error(409, "already_settled",
+                    "This order is already settled on the customer's account.", "orderId");
 }
 
 bool on_account(const json& order) {

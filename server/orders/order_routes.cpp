@@ -54,10 +54,13 @@ Response recalc_payments(RouteContext& rc) {
   return answer(200, *figures);
 }
 
-// Held (pending), nothing paid, no line and no payment: nothing is lost with it.
+// Open (held, or emptied after the kitchen had it), nothing paid, no line and no payment:
+// nothing is lost with it. Kept in step with `deletableEmpty` of the till's held orders.
 constexpr const char* kEmptyHeld =
-    "status = 'pending' AND payment_status IN ('', 'unpaid') AND amount_paid = 0 AND items IN "
-    "('', '[]', 'null') AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.order_id = o.id)";
+    "COALESCE(status, '') NOT IN ('completed', 'cancelled', 'refunded') AND "
+    "COALESCE(payment_status, "
+    "'') IN ('', 'unpaid') AND COALESCE(amount_paid, 0) = 0 AND COALESCE(items, '') IN ('', '[]', "
+    "'null') AND NOT EXISTS (SELECT 1 FROM payments p WHERE p.order_id = o.id)";
 
 struct EmptyOrder {
   std::string id, table_id, order_number, pager_number;
@@ -111,7 +114,7 @@ Response delete_empty_held(RouteContext& rc) {
   return answer(200, {{"deleted", gone.size()}});
 }
 
-// One empty held order, for any till user who may hold orders: an order without lines, open and
+// One empty open order, for any till user who may hold orders: an order without lines, open and
 // unpaid loses nothing with it. Anything else answers `not_empty` and stays.
 Response delete_empty(RouteContext& rc) {
   if (!may(rc, "sales.hold_order") && !may(rc, "orders.delete"))

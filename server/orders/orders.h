@@ -42,13 +42,13 @@ std::optional<nlohmann::json> recalc_order_payments(db::WriteContext& write, con
 // Both numbers' digits, the last nine compared when both have at least nine, else all of them.
 bool phones_match(const std::string& a, const std::string& b);
 
-// Whether a sale was closed while it still owes: on term, or completed while not paid. It is
-// never checked out or paid as held again.
+// Whether a sale was put on its customer's account while it still owes. It is never checked
+// out or paid as held again. A completed sale that still owes (handed over before it was paid)
+// is no such sale: it stays held, and the till takes its payment.
 bool settled_on_account(const nlohmann::json& order);
 
-// Refuses another payment at the till of a sale closed while it still owes: 409
-// `already_settled` for a term sale, whose rest is collected through the customer's payments,
-// and `already_completed` for a completed one, whose rest is taken through its payment edit.
+// Refuses another payment at the till of a sale put on account: 409 `already_settled`, its rest
+// collected through the customer's payments.
 void refuse_settled_sale(const nlohmann::json& order);
 
 // Whether the order's unpaid rest sits on its customer's account: a term sale naming a customer.

@@ -260,9 +260,9 @@ describe("shell dictionaries", () => {
         k.startsWith(prefix),
       ).length;
     // The shell's slot adds one key of its own, products.no_categories_found; the menu order's
-    // undo and leave prompt add two in every language.
+    // undo and leave prompt add two in every language, a save over another terminal's change one.
     expect(["en", "fr", "ar", "es", "cn"].map((l) => count(l, "products.") - 1)).toEqual([
-      138, 116, 111, 124, 114,
+      139, 117, 112, 125, 115,
     ]);
     for (const language of LANGUAGES) {
       expect(count(language, "supplements.")).toBe(30);

@@ -16,3 +16,14 @@ export function toastChangedElsewhere(t: Translate) {
     ),
   );
 }
+
+/** Both terminals changed the same detail: the edit was saved, this terminal's value kept. */
+export function toastBothChanged(t: Translate) {
+  toastError(
+    t("orders.view.changed_elsewhere", "Changed on another terminal"),
+    t(
+      "orders.view.changed_elsewhere_kept",
+      "Another terminal changed the same detail meanwhile: this terminal's change was kept.",
+    ),
+  );
+}

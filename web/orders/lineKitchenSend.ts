@@ -1,10 +1,12 @@
 // One line of a stored order to the kitchen: added units, a new weight, or a deletion ticket.
 import { routeOrderToKitchenPrinters } from "../kds/kitchenRouting";
-import { sendToKitchen } from "../kds/sendToKitchen";
+import { namesOf, sendToKitchen } from "../kds/sendToKitchen";
 import type { CartLine } from "../pos/cart/cartLines";
 import { toMajor, toMinor } from "../pos/orders/minorUnits";
 import type { Order } from "../pos/orders/orderTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
+import { getTranslator, useLanguageStore } from "../shell/i18n";
+import { toast } from "../shell/providers/toast";
 
 export interface LineSend {
   units: number;
@@ -61,7 +63,7 @@ export async function deliverLineToKitchen(
     sentQuantity: 0,
     kitchenStatus: "pending",
   };
-  const { received } = await sendToKitchen([units], {
+  const { received, keptOut } = await sendToKitchen([units], {
     orderId: order.id,
     orderNumber: order.orderNumber,
     orderType: order.orderType,
@@ -74,5 +76,15 @@ export async function deliverLineToKitchen(
     livreurId: order.livreurId ?? undefined,
     livreurName: order.livreurName,
   });
+  if (keptOut.length > 0) {
+    // Its product or category keeps it out of the kitchen: said, as the till says it.
+    const t = getTranslator(useLanguageStore.getState().language);
+    toast({
+      title: t("kds.send.not_received_title", "Not sent to the kitchen"),
+      description: t("kds.send.kept_out", "{{lines}}: set never to go to the kitchen.", {
+        lines: namesOf(keptOut),
+      }),
+    });
+  }
   return received[0] ?? null;
 }

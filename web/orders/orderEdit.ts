@@ -105,15 +105,7 @@ export function serialWriter<T>(write: (value: T) => Promise<void>) {
     });
 }
 
-/** Subtotal from the lines; the total before the tip, as the order record keeps it. */
-export function withTotals<O extends { items: unknown[]; discount?: number; tax?: number }>(
-  order: O,
-): O & { subtotal: number; total: number } {
-  const lines = order.items as { totalPrice?: unknown }[];
-  const subtotal = lines.reduce((sum, l) => sum + toMinor(numberOrZero(l.totalPrice)), 0);
-  const total = subtotal - toMinor(numberOrZero(order.discount)) + toMinor(numberOrZero(order.tax));
-  return { ...order, subtotal: toMajor(subtotal), total: toMajor(total) };
-}
+export { withTotals } from "../pos/orders/orderTotals";
 
 /** `updatedBy` of this page's writes: user, terminal, origin; the till reads the first two. */
 export const editStamp = (userName: string | undefined, terminal: string): string =>

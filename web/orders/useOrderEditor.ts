@@ -4,6 +4,7 @@ import { useCallback, useMemo, useRef, useState } from "react";
 import { withReceived, type CartLine } from "../pos/cart/cartLines";
 import { numberOrZero } from "../pos/orders/minorUnits";
 import type { Order } from "../pos/orders/orderTypes";
+import { mergeEdit } from "../pos/orders/orderMerge";
 import { ordersApi } from "../pos/orders/ordersApi";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -11,7 +12,8 @@ import { useUserStore } from "../shell/access/userStore";
 import { clientId } from "../shell/clientId";
 import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
-import { isChangedElsewhere, toastChangedElsewhere } from "./changedElsewhere";
+import { isChangedElsewhere, toastBothChanged, toastChangedElsewhere } from "./changedElsewhere";
+import { editRefusalText, refusedField } from "./editRefusal";
 import { deliverLineToKitchen, sendLineToKitchen } from "./lineKitchenSend";
 import {
   afterSend,
@@ -72,22 +74,26 @@ export function useOrderEditor(loaded: Order | null) {
   const [draft, setDraftState] = useState<Order | null>(null);
   const [weighing, setWeighing] = useState<string | null>(null);
   const current = useRef<Order | null>(null);
-  // The `updated` of the order as this editor last read or wrote it.
+  // The `updated` of the order as this editor last read or wrote it, and that order itself: what
+  // this editor changed since is what goes again when another terminal wrote first.
   const stamp = useRef<Date | undefined>(undefined);
+  const base = useRef<Order | null>(null);
 
   const setDraft = useCallback((next: Order | null) => {
     current.current = next;
     setDraftState(next);
   }, []);
 
-  /** The order as stored: its payment and kitchen state (maybe another terminal's) join the copy. */
+  /**
+   * The order as stored (maybe with another terminal's lines, payment and kitchen state) becomes
+   * the copy, with the changes this editor made since its last read made on it again.
+   */
   const takeStored = useCallback((fresh: Order) => {
     stamp.current = fresh.updated;
+    const read = base.current ?? fresh;
+    base.current = fresh;
     if (!current.current) return;
-    const next = { ...current.current, status: fresh.status } as Record<string, unknown>;
-    for (const field of PAYMENT_FIELDS) next[field] = fresh[field];
-    next.updated = fresh.updated;
-    const merged = withTotals(next as unknown as Order);
+    const { merged } = mergeEdit(read, current.current, fresh);
     current.current = merged;
     setDraftState(merged);
   }, []);
@@ -101,11 +107,14 @@ export function useOrderEditor(loaded: Order | null) {
     () =>
       serialWriter<Order>(async (order) => {
         try {
-          const stored = await useOrdersStore.getState().updateOrder({
-            ...order,
-            ifUpdated: stamp.current ?? order.updated,
-            updatedBy: editStamp(useUserStore.getState().currentUser?.name, clientId),
-          });
+          const stored = await useOrdersStore.getState().updateOrder(
+            {
+              ...order,
+              ifUpdated: stamp.current ?? order.updated,
+              updatedBy: editStamp(useUserStore.getState().currentUser?.name, clientId),
+            },
+            { base: base.current ?? order, onConflict: () => toastBothChanged(t) },
+          );
           // Overtaken by another terminal, the edit went again on its state: the copy takes it.
           if (stored) takeStored(stored);
         } catch (error) {
@@ -113,15 +122,19 @@ export function useOrderEditor(loaded: Order | null) {
             await reloadChanged(order.id).catch((e) =>
               console.error("[OrderEditor] reload failed:", e),
             );
+          // A refused tip goes back to the stored one, or every later write would carry it.
+          else if (refusedField(error) === "tip" && current.current && base.current)
+            setDraft(withTotals({ ...current.current, tip: base.current.tip }));
           throw error;
         }
       }),
-    [reloadChanged, takeStored],
+    [reloadChanged, takeStored, setDraft, t],
   );
 
   const start = useCallback(() => {
     if (!loaded) return;
     stamp.current = loaded.updated;
+    base.current = loaded;
     setDraft(workingCopy(loaded));
     reloadStores("customers");
   }, [loaded, setDraft]);
@@ -142,6 +155,7 @@ export function useOrderEditor(loaded: Order | null) {
       const next = { ...current.current } as Record<string, unknown>;
       for (const field of PAYMENT_FIELDS) next[field] = fresh[field];
       stamp.current = fresh.updated;
+      base.current = fresh;
       setDraft(withTotals(next as unknown as Order));
     },
     [setDraft],
@@ -263,12 +277,27 @@ export function useOrderEditor(loaded: Order | null) {
   /** Writes the working copy; true once stored (the page then leaves). */
   const save = useCallback(async (): Promise<boolean> => {
     if (!current.current) return false;
+    const asked = current.current.status;
+    const moved = asked !== base.current?.status;
     try {
       await write(current.current);
       await useOrdersStore
         .getState()
         .syncOrders()
         .catch(() => {});
+      // The server keeps a closed order closed: a status it did not take is said, not hidden.
+      const kept = base.current?.status;
+      if (moved && kept && kept !== asked) {
+        toastError(
+          t("common.error", "Error"),
+          t(
+            "orders.view.status_kept",
+            "Saved, but the order stays {{status}}: a closed order does not go back to the kitchen.",
+            { status: t(`status.${kept}`, kept) },
+          ),
+        );
+        return false;
+      }
       toast({
         title: t("common.success", "Success"),
         description: t("orders.view.success_updated", "Order updated successfully"),
@@ -276,11 +305,7 @@ export function useOrderEditor(loaded: Order | null) {
       return true;
     } catch (error) {
       if (isChangedElsewhere(error)) changedElsewhere();
-      else
-        toastError(
-          t("common.error", "Error"),
-          t("orders.view.error_update", "Failed to update order"),
-        );
+      else toastError(t("common.error", "Error"), editRefusalText(error, t));
       return false;
     }
   }, [t, write, changedElsewhere]);

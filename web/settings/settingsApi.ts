@@ -57,6 +57,8 @@ export function unknownFieldsNamed(error: unknown, fields: SettingsFields): stri
   return Object.keys(fields).filter((key) => named[key]?.code === "validation_unknown_field");
 }
 
+export const KIOSK_KEYS_ROUTE = "/api/settings/kiosk-keys";
+
 async function firstRecord(): Promise<SettingsRecord | null> {
   const records = await pb.collection("settings").getFullList<SettingsRecord>({ requestKey: null });
   return records[0] ?? null;
@@ -73,6 +75,18 @@ export const settingsApi = {
     const record = await firstRecord();
     if (!record) throw new Error(NO_SETTINGS_RECORD);
     return record;
+  },
+
+  /**
+   * Merges `keys` into the kiosk configuration inside one server transaction: another
+   * terminal's keys saved at the same moment stay.
+   */
+  async mergeKioskKeys(keys: Record<string, unknown>): Promise<SettingsRecord> {
+    return pb.send<SettingsRecord>(KIOSK_KEYS_ROUTE, {
+      method: "POST",
+      body: { keys },
+      requestKey: null,
+    });
   },
 
   /**

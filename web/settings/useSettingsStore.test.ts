@@ -2,11 +2,12 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch, listPage, type SentRequest } from "../shell/access/testing/fakeFetch";
 import { useToastStore } from "../shell/providers/toast";
 import type { DeviceStore } from "../shell/sqlStorage";
-import { NO_SETTINGS_RECORD, settingsApi } from "./settingsApi";
+import { KIOSK_KEYS_ROUTE, NO_SETTINGS_RECORD, settingsApi } from "./settingsApi";
 import {
   DEFAULT_PRINTER_KEY,
   LOCAL_SETTINGS_KEY,
   productCreateFields,
+  productChangedOnBothSides,
   productUpdateFields,
   syncErrorText,
   resetSettingsStore,
@@ -47,6 +48,7 @@ function dataServer(record: Record<string, unknown> | null = RECORD) {
   fetch.answerWith((req) => {
     if (failing.has(req.path)) return { status: 500, body: { message: "Something went wrong." } };
     if (req.path === "/api/catalogue/reorder") return { status: 200, body: { ok: true } };
+    if (req.path === KIOSK_KEYS_ROUTE) return onUpdate(req);
     const m = req.path.match(/^\/api\/collections\/([^/]+)\/records(?:\/(.+))?$/);
     if (!m) return { status: 404, body: {} };
     if (req.method === "GET") return { status: 200, body: listPage(lists[m[1]] ?? []) };
@@ -59,6 +61,7 @@ function dataServer(record: Record<string, unknown> | null = RECORD) {
     sent: fetch.sent,
     lists,
     updates: () => fetch.sent.filter((r) => r.method === "PATCH"),
+    kioskWrites: () => fetch.sent.filter((r) => r.path === KIOSK_KEYS_ROUTE),
     onSettingsUpdate(fn: typeof onUpdate) {
       onUpdate = fn;
     },
@@ -381,7 +384,7 @@ describe("record-backed switches", () => {
       title: "Settings Sync Error",
       description: "Changing this setting needs the right kiosk.manage.",
     });
-    expect(server.updates()[0].body).toEqual({ kioskSettings: { theme: "dark" } });
+    expect(server.kioskWrites()[0].body).toEqual({ keys: { theme: "dark" } });
   });
 
   it("rolls the retail switch back when the server drops the field", async () => {
@@ -576,15 +579,14 @@ describe("a write the server refuses is not shown as saved", () => {
 });
 
 describe("kiosk settings across terminals", () => {
-  it("writes only the key the kiosk changed, over what the record holds", async () => {
+  it("sends only the key the kiosk changed, for the server to merge into what the record holds", async () => {
     const server = dataServer({ ...RECORD, kioskSettings: { theme: "light", itemsPerRow: 3 } });
     await store().syncData();
     // The back office changed the theme after this kiosk loaded.
     server.lists.settings = [{ ...RECORD, kioskSettings: { theme: "dark", itemsPerRow: 3 } }];
     await store().setKioskSettings({ compactCart: true });
-    expect(server.updates().map((r) => r.body)).toEqual([
-      { kioskSettings: { theme: "dark", itemsPerRow: 3, compactCart: true } },
-    ]);
+    expect(server.kioskWrites().map((r) => r.body)).toEqual([{ keys: { compactCart: true } }]);
+    expect(server.updates()).toEqual([]);
   });
 
   it("follows a change of the record made on another terminal", async () => {
@@ -732,6 +734,34 @@ describe("saving an edited product", () => {
       cooking_time: "0",
       calories: "0",
     });
+  });
+});
+
+describe("saving a product another terminal changed meanwhile", () => {
+  const TEA = {
+    id: "p1",
+    collectionId: "c",
+    name: "Tea",
+    price: 2,
+    category: "c1",
+    is_active: true,
+  };
+
+  it("sends only what this editor changed since it opened the product, and says when both changed one field", async () => {
+    const server = dataServer();
+    server.lists.products = [TEA];
+    await store().syncData();
+    const opened = store().products[0];
+    // Another terminal's new price reaches the store's copy while the editor is open.
+    useSettingsStore.setState({ products: [{ ...opened, price: 2.5 }] });
+    const live = store().products[0];
+    const renamed = { ...opened, name: "Green Tea" };
+    expect(productChangedOnBothSides(renamed, opened, live)).toBe(false);
+    await store().updateProduct(renamed, opened);
+    const patch = server.sent.find((r) => r.method === "PATCH" && r.path.endsWith("/p1"));
+    expect(Object.fromEntries((patch?.body as FormData).entries())).toEqual({ name: "Green Tea" });
+    // Both changed the price: this editor's is saved, and the page is told.
+    expect(productChangedOnBothSides({ ...opened, price: 3 }, opened, live)).toBe(true);
   });
 });
 

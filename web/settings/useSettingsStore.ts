@@ -220,7 +220,14 @@ export interface SettingsActions {
   removeCategory(id: string): Promise<void>;
   reorderCategories(ids: string[]): Promise<void>;
   addProduct(product: ProductInput): Promise<void>;
-  updateProduct(product: ProductInput & { id: string }): Promise<void>;
+  /**
+   * Sends the fields changed since `opened`, the product as its editor opened it (else the
+   * store's copy), so that another terminal's change of any other field stays.
+   */
+  updateProduct(
+    product: ProductInput & { id: string },
+    opened?: ProductInput | null,
+  ): Promise<void>;
   removeProduct(id: string): Promise<void>;
   removeAllProducts(): Promise<void>;
   reorderProducts(ids: string[]): Promise<void>;
@@ -437,10 +444,7 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
   const kioskWriter = createLatestValueWriter<Record<string, unknown>>(
     async (keys) => {
       kioskKeys = {};
-      const current = await settingsApi.get();
-      const held = current.kioskSettings;
-      const base = held && typeof held === "object" && !Array.isArray(held) ? held : {};
-      await tracked(settingsApi.update({ kioskSettings: { ...base, ...keys } }));
+      await tracked(settingsApi.mergeKioskKeys(keys));
     },
     (error) => {
       console.error("[SettingsStore]", kioskFailure, error);
@@ -1067,14 +1071,11 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       }),
     // A refused creation leaves `error` alone: the error screen would drop the editor's form.
     addProduct: (p) => catalogueWrite(() => productsApi.create(productCreateFields(p))),
-    updateProduct: (p) =>
+    updateProduct: (p, opened) =>
       catalogueWrite(() =>
         productsApi.update(
           p.id,
-          productUpdateFields(
-            p,
-            get().products.find((x) => x.id === p.id),
-          ),
+          productUpdateFields(p, opened ?? get().products.find((x) => x.id === p.id)),
         ),
       ),
     removeProduct: (id) => catalogueWrite(() => productsApi.delete(id)),
@@ -1252,6 +1253,24 @@ export function productUpdateFields(p: ProductInput, before?: ProductInput): Pro
     if (JSON.stringify(value) === JSON.stringify(was[key]))
       delete (out as Record<string, unknown>)[key];
   return out;
+}
+
+/**
+ * Whether a field this editor changed since `opened` was changed meanwhile on another terminal
+ * (`live`, the store's copy kept current), each its own way: the save keeps this editor's value.
+ */
+export function productChangedOnBothSides(
+  p: ProductInput,
+  opened: ProductInput,
+  live: ProductInput | undefined,
+): boolean {
+  if (!live) return false;
+  const now = productEditedFields(live) as Record<string, unknown>;
+  const was = productEditedFields(opened) as Record<string, unknown>;
+  const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+  return Object.entries(productUpdateFields(p, opened)).some(
+    ([key, value]) => !same(now[key], was[key]) && !same(now[key], value),
+  );
 }
 
 /** Back to the state of a fresh page load; for tests. */

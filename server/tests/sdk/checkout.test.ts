@@ -260,7 +260,9 @@ describe("a checkout", () => {
       registerId: till,
       order: { status: "preparing", order_type: "delivery" },
     });
-    expect(delivery.body.order.status).toBe("preparing");
+    // Sent as written; this kitchen prints only (no display has moved a card), so the server
+    // completes the paid order at once.
+    expect(delivery.body.order.status).toBe("completed");
   });
 
   it("keeps the sale when a promotion is over its limit", async () => {
@@ -437,11 +439,6 @@ describe("a sale on account", () => {
 
   it.each([
     ["on term, its rest on the customer's account", true, "already_settled"],
-    [
-      "completed without term, its rest on the order",
-      false,
-      "already_completed",
-    ],
   ])(
     "closed %s is refused at the till with that said",
     async (_, term, code) => {
@@ -482,6 +479,44 @@ describe("a sale on account", () => {
       expect(await registerBalance(till)).toBe(0);
     },
   );
+
+  it("a sale handed over before it was paid is paid at the till, as held or at the checkout", async () => {
+    const till = await register(0);
+    const handedOver = () =>
+      admin.collection("orders").create({
+        items: [
+          { id: tagineAt(50), name: "Tagine", quantity: 1, basePrice: 50 },
+        ],
+        subtotal: 50,
+        total: 50,
+        status: "completed",
+        payment_status: "unpaid",
+      });
+    const first = await handedOver();
+    const paid = await pay(cashier, {
+      orderId: first.id,
+      create: false,
+      total: 50,
+      tenders: [{ method: "cash", amount: 50 }],
+      registerId: till,
+    });
+    expect(paid.status).toBe(200);
+    expect(paid.body.order).toMatchObject({
+      status: "completed",
+      payment_status: "paid",
+    });
+    const second = await handedOver();
+    const held = await post(cashier, "/api/orders/pay-held", {
+      orderId: second.id,
+      method: "cash",
+      registerId: till,
+    });
+    expect(held.status).toBe(200);
+    expect(
+      (await admin.collection("orders").getOne(second.id)).payment_status,
+    ).toBe("paid");
+    expect(await registerBalance(till)).toBe(100);
+  });
 
   it("retried under its checkout identity is recorded and put on the account once", async () => {
     const till = await register(0);

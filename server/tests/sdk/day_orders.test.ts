@@ -1,11 +1,12 @@
-// The day's orders as the counts read them: a paid order the kitchen has finished is completed,
-// from whichever terminal the last step came; the till starts each order clean, and a cart
-// emptied before the kitchen saw it leaves no order behind.
+// The day's orders as the counts read them: a paid table order the kitchen display has
+// finished is completed, from whichever terminal the last step came; the till starts each
+// order clean, and a cart emptied before the kitchen saw it leaves no order behind, while
+// one the kitchen has is cancelled.
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { startServer, until, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
-import { OFFICE_STAFF, signInMember } from "./fixtures";
+import { kitchenWithDisplay, OFFICE_STAFF, signInMember } from "./fixtures";
 import { signPagesInAsBoss } from "./pagesSession";
 import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
@@ -39,10 +40,25 @@ const order = (fields: Record<string, unknown>) =>
     items: [{ id: pizza, name: "Pizza", quantity: 1, basePrice: 12 }],
     ...fields,
   });
+/** The catalogue's Pizza as a till line the kitchen has. */
+const sentPizza = () => ({
+  cartId: "c1",
+  id: pizza,
+  name: "Pizza",
+  quantity: 1,
+  basePrice: 12,
+  totalPrice: 12,
+  selectedAddons: [],
+  kitchenStatus: "sent" as const,
+  sentQuantity: 1,
+});
 const statusOf = async (id: string) =>
   (await admin.collection("orders").getOne(id)).status as string;
 
 describe("paid means done", () => {
+  // The kitchen works from a display.
+  beforeAll(() => kitchenWithDisplay(admin));
+
   it("paid, then marked ready on the kitchen's display: completed", async () => {
     const o = await order({});
     await admin
@@ -101,12 +117,16 @@ describe("a done order's pager", () => {
       .collection("pager_events")
       .getFullList({ filter: `order_id = "${orderId}"` });
 
-  it("goes back when the server completes the paid order the kitchen finished", async () => {
+  it("stays with the guest of a paid order the kitchen finished, and goes back at the hand-over", async () => {
     const o = await order({ pager_number: "7", pager_status: "assigned" });
     await admin
       .collection("orders")
       .update(o.id, { payment_status: "paid", amount_paid: 12 });
     await cashier.collection("orders").update(o.id, { status: "ready" });
+    const ready = await admin.collection("orders").getOne(o.id);
+    expect([ready.status, ready.pager_status]).toEqual(["ready", "assigned"]);
+    // The pickup board's hand-over names the status only.
+    await cashier.collection("orders").update(o.id, { status: "completed" });
     const done = await admin.collection("orders").getOne(o.id);
     expect([done.status, done.pager_number, done.pager_status]).toEqual([
       "completed",
@@ -167,7 +187,7 @@ describe("a new order starts clean", () => {
     });
   });
 
-  it("an emptied cart never sent leaves no order; one the kitchen has stays", async () => {
+  it("an emptied cart never sent leaves no order; one the kitchen has is cancelled", async () => {
     store().addToCart({ id: "p-tea", name: "Tea", price: 3 });
     await until(() => Boolean(store().liveOrderId), "the live order");
     const id = store().liveOrderId!;
@@ -181,25 +201,37 @@ describe("a new order starts clean", () => {
     usePosStore.setState({
       liveOrderId: sent.id,
       orderStatus: "sent_to_kitchen",
-      orderItems: [
-        {
-          cartId: "c1",
-          id: pizza,
-          name: "Pizza",
-          quantity: 1,
-          basePrice: 12,
-          totalPrice: 12,
-          selectedAddons: [],
-          kitchenStatus: "sent",
-          sentQuantity: 1,
-        },
-      ],
+      orderItems: [sentPizza()],
     });
     await store().clearItems();
-    await until(
-      async () =>
-        (await admin.collection("orders").getOne(sent.id)).items.length === 0,
-      "the emptied sent order",
+    const cancelled = await admin.collection("orders").getOne(sent.id);
+    // Kept as the kitchen had it, cancelled: no ghost at the shift's close.
+    expect([cancelled.status, cancelled.items.length]).toEqual([
+      "cancelled",
+      1,
+    ]);
+    expect(store()).toMatchObject({ liveOrderId: null, orderItems: [] });
+    const audit = await admin
+      .collection("order_audit_logs")
+      .getFullList({ filter: `order_id = "${sent.id}"` });
+    expect(audit.map((a) => a.action_type)).toContain("order_voided");
+  });
+
+  it("clearing a sent order without the right to cancel keeps it and the cart", async () => {
+    const sent = await order({ status: "sent_to_kitchen" });
+    const line = sentPizza();
+    const boss = [pb.authStore.token, pb.authStore.record] as const;
+    pb.authStore.save(cashier.authStore.token, cashier.authStore.record);
+    usePosStore.setState({
+      liveOrderId: sent.id,
+      orderStatus: "sent_to_kitchen",
+      orderItems: [line],
+    });
+    await store().clearItems();
+    expect((await admin.collection("orders").getOne(sent.id)).status).toBe(
+      "sent_to_kitchen",
     );
+    expect(store()).toMatchObject({ liveOrderId: sent.id, orderItems: [line] });
+    pb.authStore.save(...boss);
   });
 });

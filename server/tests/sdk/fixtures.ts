@@ -188,3 +188,19 @@ export const checkoutBody = (
   texts: {},
   ...sale,
 });
+
+/**
+ * Makes the kitchen one that works from a display: the display has moved a card off `new`.
+ * Until then the server takes the kitchen for one that only prints.
+ */
+export async function kitchenWithDisplay(admin: PocketBase) {
+  const card = await admin.collection("kitchen_dispatches").create({
+    id: recordId(),
+    items: [{ cartId: "display-check", name: "Soup", quantity: 1 }],
+    status: "new",
+    timestamp: new Date().toISOString(),
+  });
+  await admin
+    .collection("kitchen_dispatches")
+    .update(card.id, { status: "preparing" });
+}

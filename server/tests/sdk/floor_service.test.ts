@@ -117,10 +117,11 @@ describe("freeing idle tables", () => {
       order_id: "gone00000000001",
     });
     const served = await table({ status: "occupied" });
+    // Partly paid: a paid one is completed at once in this kitchen, which only prints.
     await order({
       table_id: served,
       status: "sent_to_kitchen",
-      payment_status: "paid",
+      payment_status: "partial",
     });
     const withLines = await table({ status: "occupied" });
     await order({

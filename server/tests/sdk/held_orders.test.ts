@@ -287,6 +287,29 @@ describe("deleting empty held orders", () => {
     ).toBe(404);
   });
 
+  it("takes an order emptied after the kitchen had it, and leaves a closed or paid one", async () => {
+    const emptied = await held({
+      items: [],
+      total: 0,
+      status: "sent_to_kitchen",
+    });
+    const closed = await held({ items: [], total: 0, status: "cancelled" });
+    const partly = await held({
+      items: [],
+      total: 0,
+      status: "ready",
+      amount_paid: 0,
+      payment_status: "partial",
+    });
+    expect(
+      await post(cashier, DELETE_EMPTY, { orderId: emptied.id }),
+    ).toMatchObject({ status: 200, body: { deleted: 1 } });
+    for (const kept of [closed, partly])
+      expect(
+        (await post(cashier, DELETE_EMPTY, { orderId: kept.id })).status,
+      ).toBe(409);
+  });
+
   it("the clean-up frees the deleted orders' tables and logs a held pager's release", async () => {
     const seat = await table();
     const live = await held({ items: [] });

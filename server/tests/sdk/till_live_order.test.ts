@@ -197,17 +197,18 @@ describe("saving the cart", () => {
     expect([record.items.length, record.waiter_name]).toEqual([0, "Wes"]);
   });
 
-  it('a rejected save shows "Order not saved" and keeps the cart', async () => {
+  it("a save of an order deleted elsewhere says so and keeps the cart for a new order", async () => {
     store().addToCart(burger);
     await settle();
-    await admin.collection("orders").delete(store().liveOrderId!);
+    const gone = store().liveOrderId!;
+    await admin.collection("orders").delete(gone);
     store().addToCart(fries);
     await settle();
-    expect(toastTitles()).toEqual(["Order not saved"]);
-    expect(useToastStore.getState().toasts[0].description).toBe(
-      "Could not sync the current order to the server. Check the connection and try again.",
-    );
+    expect(toastTitles()).toContain("Order removed");
+    expect(toastTitles()).not.toContain("Order not saved");
     expect(store().orderItems.map((l) => l.name)).toEqual(["Burger", "Fries"]);
+    await settle();
+    expect(store().liveOrderId).not.toBe(gone);
   });
 
   it("a stalling server gets no toast, backs off and ends with one record", async () => {
@@ -327,6 +328,40 @@ describe("other terminals", () => {
     );
     expect([store().discountType, store().cartDiscount]).toEqual(["$", 2]);
     expect(store().activeCollaborators[id]["term-2"].name).toBe("Olga");
+  });
+
+  it("a save another terminal overtook keeps that terminal's lines and adds this till's", async () => {
+    const id = await liveOrder();
+    // This till has not heard of the other terminal's write when it saves.
+    stopPending();
+    const read = await admin.collection("orders").getOne(id);
+    await other.collection("orders").update(id, {
+      items: [...read.items, line("Soup")],
+      updatedBy: "Olga:term-2:%:0",
+    });
+    store().addToCart(fries);
+    await settle();
+    const names = (lines: { name: string }[]) => lines.map((l) => l.name);
+    const stored = await admin.collection("orders").getOne(id);
+    expect(names(stored.items)).toEqual(["Burger", "Soup", "Fries"]);
+    expect(stored.total).toBe(12 + 6 + 4);
+    expect(names(store().orderItems)).toEqual(["Burger", "Soup", "Fries"]);
+    stopPending = await store().subscribeToPendingOrders();
+  });
+
+  it("the live order deleted on another terminal is said at once, and its lines start a new order", async () => {
+    const id = await liveOrder();
+    await admin.collection("orders").delete(id);
+    await until(() => store().liveOrderId === null, "the delete heard");
+    expect(toastTitles()).toContain("Order removed");
+    await settle();
+    const fresh = store().liveOrderId;
+    expect(fresh).not.toBeNull();
+    expect(fresh).not.toBe(id);
+    const stored = await admin.collection("orders").getOne(fresh!);
+    expect(stored.items.map((l: { name: string }) => l.name)).toEqual([
+      "Burger",
+    ]);
   });
 
   it("another terminal paying the live order clears the cart; an own paid echo does not", async () => {

@@ -9,7 +9,7 @@ import { BottomNav } from "../../shell/header/BottomNav";
 import { useTranslation } from "../../shell/i18n";
 import { toast, toastError } from "../../shell/providers/toast";
 import type { Category, Product } from "../../settings/settingsLoad";
-import { useSettingsStore } from "../../settings/useSettingsStore";
+import { productChangedOnBothSides, useSettingsStore } from "../../settings/useSettingsStore";
 import {
   Badge,
   Button,
@@ -187,7 +187,18 @@ export default function ProductsPage() {
     if (!allowed(existing ? R.itemsEdit : R.itemsAdd)) return false;
     try {
       if (existing) {
-        await store.updateProduct(product);
+        const opened = editor.product;
+        const live = store.products.find((x) => x.id === product.id);
+        const both = opened !== null && productChangedOnBothSides(product, opened, live);
+        await store.updateProduct(product, opened);
+        if (both)
+          toastError(
+            t("orders.view.changed_elsewhere", "Changed on another terminal"),
+            t(
+              "products.changed_elsewhere_kept",
+              "Another terminal changed this product meanwhile: your changes were saved, its other changes kept.",
+            ),
+          );
       } else {
         const { id: _provisional, ...created } = product;
         await store.addProduct(created);
@@ -244,7 +255,7 @@ export default function ProductsPage() {
       const product = request.item;
       await deleteGuard.attempt({
         remove: () => store.removeProduct(product.id),
-        deactivate: () => store.updateProduct({ ...product, availability: "inactive" }),
+        deactivate: () => store.updateProduct({ ...product, availability: "inactive" }, product),
         onDeleted: () =>
           toast({
             title: t("products.product_deleted", "Product Deleted"),

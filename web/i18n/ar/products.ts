@@ -41,6 +41,8 @@ export default {
     no_permission_manage_menu: "ليست لديك صلاحية إدارة القائمة.",
     go_back: "رجوع",
     success: "تم بنجاح",
+    changed_elsewhere_kept:
+      "غيّر جهاز آخر هذا المنتج في الأثناء: حُفظت تغييراتك وبقيت تغييراته الأخرى.",
     product_updated: "تم تحديث المنتج بنجاح",
     product_added: "تمت إضافة المنتج بنجاح",
     product_deleted: "تم حذف المنتج",

@@ -83,6 +83,7 @@ export default {
     no_permission_add_item: "ليس لديك إذن لإضافة عناصر إلى السلة.",
     no_permission_remove_item: "ليس لديك إذن لإزالة العناصر.",
     no_permission_clear_cart: "ليس لديك إذن لإفراغ السلة.",
+    no_permission_cancel_order: "ليس لديك إذن لإلغاء الطلبات.",
     grid_view: "عرض شبكي",
     list_view: "عرض قائمة",
     search_products: "ابحث عن المنتجات...",
@@ -252,7 +253,10 @@ export default {
       "تعذّرت مزامنة الطلب الحالي مع الخادم. تحقّق من الاتصال وحاول مرة أخرى.",
     "live_order.prices_reloaded":
       "تغيّرت الأسعار وأُعيد تحميلها: أضف الصنف مرة أخرى لبيعه بسعره الحالي.",
+    "live_order.removed_title": "تم حذف الطلب",
+    "live_order.removed_elsewhere": "تم حذف هذا الطلب على جهاز آخر",
     "live_order.refused": "رفض الخادم الطلب.",
+    "clear.not_cancelled": "لم يتم إلغاء الطلب",
   },
   weight: {
     title: "أدخل الوزن",

@@ -41,6 +41,7 @@ export default {
     no_permission_manage_menu: "您没有管理菜单的权限。",
     go_back: "返回",
     success: "成功",
+    changed_elsewhere_kept: "另一台终端同时修改了此商品：您的修改已保存，其其他修改已保留。",
     product_updated: "商品已成功更新",
     product_added: "商品已成功添加",
     product_deleted: "商品已删除",

@@ -83,6 +83,7 @@ export default {
     no_permission_add_item: "您没有将商品加入购物车的权限。",
     no_permission_remove_item: "您没有移除商品的权限。",
     no_permission_clear_cart: "您没有清空购物车的权限。",
+    no_permission_cancel_order: "您没有取消订单的权限。",
     grid_view: "网格视图",
     list_view: "列表视图",
     search_products: "搜索商品...",
@@ -244,7 +245,10 @@ export default {
     "live_order.not_saved": "订单未保存",
     "live_order.not_saved_desc": "无法将当前订单同步到服务器。请检查连接后重试。",
     "live_order.prices_reloaded": "价格已更改并已重新加载：请重新添加该商品，以当前价格出售。",
+    "live_order.removed_title": "订单已删除",
+    "live_order.removed_elsewhere": "此订单已在另一台终端上删除",
     "live_order.refused": "服务器拒绝了该订单。",
+    "clear.not_cancelled": "订单未取消",
   },
   weight: {
     title: "输入重量",

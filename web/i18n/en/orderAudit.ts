@@ -134,7 +134,13 @@ export default {
     "view.paid": "Paid",
     "view.pin_prompt": "Enter your security PIN to edit this order's recorded payment.",
     "view.stale_order": "This order changed elsewhere — reopened with the latest payment.",
+    "view.refused_tip": "Once something is paid, the tip changes only through the order's payment.",
+    "view.refused_payment": "What an order has paid changes only through a payment.",
+    "view.status_kept":
+      "Saved, but the order stays {{status}}: a closed order does not go back to the kitchen.",
     "view.changed_elsewhere": "Changed on another terminal",
+    "view.changed_elsewhere_kept":
+      "Another terminal changed the same detail meanwhile: this terminal's change was kept.",
     "view.changed_elsewhere_desc":
       "The order was reloaded with that change; check it and save again.",
     "view.subtotal": "Subtotal",

@@ -48,6 +48,8 @@ export default {
     no_permission_manage_menu: "You do not have permission to manage the menu.",
     go_back: "Go Back",
     success: "Success",
+    changed_elsewhere_kept:
+      "Another terminal changed this product meanwhile: your changes were saved, its other changes kept.",
     product_updated: "Product updated successfully",
     product_added: "Product added successfully",
     product_deleted: "Product Deleted",

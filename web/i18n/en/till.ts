@@ -88,6 +88,7 @@ export default {
     no_permission_add_item: "You do not have permission to add items to the cart.",
     no_permission_remove_item: "You do not have permission to remove items.",
     no_permission_clear_cart: "You do not have permission to clear the cart.",
+    no_permission_cancel_order: "You do not have permission to cancel orders.",
     grid_view: "Grid View",
     list_view: "List View",
     search_products: "Search products...",
@@ -259,7 +260,10 @@ export default {
       "Could not sync the current order to the server. Check the connection and try again.",
     "live_order.prices_reloaded":
       "The prices have changed and were reloaded: add the item again to sell it at its current price.",
+    "live_order.removed_title": "Order removed",
+    "live_order.removed_elsewhere": "This order was removed on another terminal",
     "live_order.refused": "The server refused the order.",
+    "clear.not_cancelled": "Order not cancelled",
   },
   weight: {
     title: "Enter Weight",

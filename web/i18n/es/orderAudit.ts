@@ -135,7 +135,13 @@ export default {
     "view.pin_prompt":
       "Introduzca su PIN de seguridad para editar el pago registrado de este pedido.",
     "view.stale_order": "Este pedido cambió en otro lugar — reabierto con el último pago.",
+    "view.refused_tip": "Una vez pagado algo, la propina solo cambia mediante el pago del pedido.",
+    "view.refused_payment": "Lo que un pedido ha pagado solo cambia mediante un pago.",
+    "view.status_kept":
+      "Guardado, pero el pedido sigue {{status}}: un pedido cerrado no vuelve a la cocina.",
     "view.changed_elsewhere": "Cambiado en otro terminal",
+    "view.changed_elsewhere_kept":
+      "Otro terminal cambió el mismo detalle mientras tanto: se conservó el cambio de este terminal.",
     "view.changed_elsewhere_desc":
       "El pedido se recargó con ese cambio; revíselo y guarde de nuevo.",
     "view.subtotal": "Subtotal",

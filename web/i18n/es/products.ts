@@ -48,6 +48,8 @@ export default {
     no_permission_manage_menu: "No tienes permiso para gestionar el menú.",
     go_back: "Volver",
     success: "Éxito",
+    changed_elsewhere_kept:
+      "Otro terminal cambió este producto mientras tanto: sus cambios se guardaron y los demás cambios de ese terminal se conservaron.",
     product_updated: "Producto actualizado correctamente",
     product_added: "Producto añadido correctamente",
     product_deleted: "Producto eliminado",

@@ -85,6 +85,7 @@ export default {
     no_permission_add_item: "No tiene permiso para añadir artículos al carrito.",
     no_permission_remove_item: "No tiene permiso para quitar artículos.",
     no_permission_clear_cart: "No tiene permiso para vaciar el carrito.",
+    no_permission_cancel_order: "No tiene permiso para cancelar pedidos.",
     grid_view: "Vista de cuadrícula",
     list_view: "Vista de lista",
     search_products: "Buscar productos...",
@@ -256,7 +257,10 @@ export default {
       "No se pudo sincronizar el pedido actual con el servidor. Compruebe la conexión e inténtelo de nuevo.",
     "live_order.prices_reloaded":
       "Los precios han cambiado y se han recargado: añada el artículo de nuevo para venderlo a su precio actual.",
+    "live_order.removed_title": "Pedido eliminado",
+    "live_order.removed_elsewhere": "Este pedido se eliminó en otro terminal",
     "live_order.refused": "El servidor rechazó el pedido.",
+    "clear.not_cancelled": "Pedido no cancelado",
   },
   weight: {
     title: "Introducir peso",

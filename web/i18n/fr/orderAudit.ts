@@ -135,7 +135,14 @@ export default {
     "view.pin_prompt":
       "Saisissez votre code de sécurité pour modifier le paiement enregistré de cette commande.",
     "view.stale_order": "Cette commande a changé ailleurs — rouverte avec le dernier paiement.",
+    "view.refused_tip":
+      "Dès qu'un montant est payé, le pourboire ne change que par le paiement de la commande.",
+    "view.refused_payment": "Ce qu'une commande a payé ne change que par un paiement.",
+    "view.status_kept":
+      "Enregistrée, mais la commande reste {{status}} : une commande clôturée ne retourne pas en cuisine.",
     "view.changed_elsewhere": "Modifiée sur un autre terminal",
+    "view.changed_elsewhere_kept":
+      "Un autre terminal a modifié le même détail entre-temps : la modification de ce terminal a été conservée.",
     "view.changed_elsewhere_desc":
       "La commande a été rechargée avec cette modification ; vérifiez-la et enregistrez à nouveau.",
     "view.subtotal": "Sous-total",

@@ -48,6 +48,8 @@ export default {
     no_permission_manage_menu: "Vous n'avez pas l'autorisation de gérer le menu.",
     go_back: "Retour",
     success: "Succès",
+    changed_elsewhere_kept:
+      "Un autre terminal a modifié ce produit entre-temps : vos modifications sont enregistrées, ses autres modifications conservées.",
     product_updated: "Produit mis à jour avec succès",
     product_added: "Produit ajouté avec succès",
     product_deleted: "Produit supprimé",

@@ -85,6 +85,7 @@ export default {
     no_permission_add_item: "Vous n'avez pas la permission d'ajouter des articles au panier.",
     no_permission_remove_item: "Vous n'avez pas la permission de retirer des articles.",
     no_permission_clear_cart: "Vous n'avez pas la permission de vider le panier.",
+    no_permission_cancel_order: "Vous n'avez pas la permission d'annuler des commandes.",
     grid_view: "Vue grille",
     list_view: "Vue liste",
     search_products: "Rechercher des produits...",
@@ -258,7 +259,10 @@ export default {
       "Impossible de synchroniser la commande en cours avec le serveur. Vérifiez la connexion et réessayez.",
     "live_order.prices_reloaded":
       "Les prix ont changé et ont été rechargés : ajoutez de nouveau l'article pour le vendre à son prix actuel.",
+    "live_order.removed_title": "Commande supprimée",
+    "live_order.removed_elsewhere": "Cette commande a été supprimée sur un autre terminal",
     "live_order.refused": "Le serveur a refusé la commande.",
+    "clear.not_cancelled": "Commande non annulée",
   },
   weight: {
     title: "Saisir le poids",

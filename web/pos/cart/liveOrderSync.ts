@@ -8,7 +8,7 @@ import { reloadCatalogue } from "../../settings/catalogueLive";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { isUnreachable, reportUnreachable, useConnectionStore } from "../../shell/sync/connection";
 import { useUserStore } from "../../shell/access/userStore";
-import { routeErrorCode } from "../../shell/errorMessage";
+import { isNotFound, routeErrorCode } from "../../shell/errorMessage";
 import { pcount, pmark, pmeasure } from "../../shell/perf";
 import { getTranslator, useLanguageStore } from "../../shell/i18n";
 import { toastError } from "../../shell/providers/toast";
@@ -24,9 +24,16 @@ import {
 } from "./cartLines";
 import { shouldPreserveGuestContact } from "../delivery/guestContact";
 import { toMajor, toMinor } from "../orders/minorUnits";
-import { isClosedStatus } from "../orders/orderConstants";
+import { isSettledOrder } from "../orders/orderConstants";
+import { mergeLines } from "../orders/orderMerge";
 import { orderService } from "../orders/orderService";
-import { ORDER_CHANGED, ordersApi, type OrderAction } from "../orders/ordersApi";
+import {
+  ORDER_CHANGED,
+  ordersApi,
+  type CheckedWrite,
+  type OrderAction,
+  type Reapply,
+} from "../orders/ordersApi";
 import type { Order, OrderInput } from "../orders/orderTypes";
 import { perfFlag } from "../till/perfFlag";
 import { PRICE_OVERRIDE_RIGHT, refusalText, saveRefusalOf } from "../checkout/saveRefusal";
@@ -103,6 +110,21 @@ function snapshotOf(s: PosState, clearLines: boolean, generation: number): Snaps
   };
 }
 
+/** A cancel that did not land: the server's refusal in the staff's words, or the connection. */
+function tellNotCancelled(error: unknown) {
+  const t = getTranslator(useLanguageStore.getState().language);
+  const refusal = saveRefusalOf(error);
+  toastError(
+    t("pos.clear.not_cancelled", "Order not cancelled"),
+    refusal
+      ? refusalText(refusal, t)
+      : t(
+          "pos.live_order.not_saved_desc",
+          "Could not sync the current order to the server. Check the connection and try again.",
+        ),
+  );
+}
+
 /**
  * A save that did not land, told to the staff; the cart stays as it is. A line refused for its
  * price was priced from a catalogue older than the server's: the till reloads it, so the next
@@ -162,6 +184,9 @@ const messageText = (error: unknown) =>
     ? error.message
     : String((error as { message?: unknown })?.message ?? error);
 
+const linesOfOrder = (order: Order): CartLine[] =>
+  Array.isArray(order.items) ? (order.items as CartLine[]) : [];
+
 function figures(snap: Snapshot) {
   const t = cartTotals(snap);
   return { subtotal: t.subtotal, tax: t.tax, discount: t.discountTotal, total: t.total };
@@ -206,8 +231,16 @@ export function createLiveOrderSync({ get, set }: Host) {
   let deferred = false;
   let backoffStep = 0;
   let skipBackoff: (() => void) | null = null;
-  /** The live order's `updated` as this till last wrote it or took another terminal's edit. */
-  let stamp: { id: string; updated: Date | undefined } | null = null;
+  /**
+   * The live order's `updated` and lines as this till last wrote it or took another terminal's
+   * edit: what the cart changed since is what goes again when another terminal wrote first.
+   */
+  let stamp: { id: string; updated: Date | undefined; items: CartLine[] } | null = null;
+  const stampFor = (order: Order) => ({
+    id: order.id,
+    updated: order.updated,
+    items: linesOfOrder(order),
+  });
 
   const stampOf = (id: string) =>
     stamp?.id === id ? stamp.updated : get().pendingOrders.find((o) => o.id === id)?.updated;
@@ -297,12 +330,26 @@ export function createLiveOrderSync({ get, set }: Host) {
    * a closed or paid order is left as it is (`closedTo`), and otherwise its status (the
    * kitchen's) stays and this till's change goes once more.
    */
-  async function send(id: string, body: OrderInput, label: string): Promise<Order> {
+  async function send(
+    id: string,
+    body: OrderInput,
+    label: string,
+    snap?: Snapshot,
+  ): Promise<Order> {
     const again = (fresh: Order): OrderInput | null => {
-      stamp = { id, updated: fresh.updated };
-      if (get().liveOrderId === id && body.status !== undefined && fresh.status !== body.status)
+      const read = stamp?.id === id ? stamp.items : null;
+      stamp = stampFor(fresh);
+      const live = get().liveOrderId === id;
+      if (live && body.status !== undefined && fresh.status !== body.status)
         set({ orderStatus: fresh.status });
-      return body.status === undefined ? body : { ...body, status: fresh.status };
+      const next = body.status === undefined ? body : { ...body, status: fresh.status };
+      if (!read || !body.items || !snap) return next;
+      // Only this till's own line changes go again, on the other terminal's lines; the cart,
+      // whatever it holds by now, takes that terminal's lines too.
+      const theirs = linesOfOrder(fresh);
+      const lines = mergeLines(read, body.items as CartLine[], theirs).merged;
+      if (live) set({ orderItems: mergeLines(read, get().orderItems, theirs).merged });
+      return { ...next, items: lines, ...figures({ ...snap, orderItems: lines }) };
     };
     const written = await withTimeout(
       ordersApi.updateIfUnchanged(id, stampOf(id), body, again),
@@ -316,7 +363,7 @@ export function createLiveOrderSync({ get, set }: Host) {
     const body = updateBody(snap);
     let stored: Order;
     try {
-      stored = await send(id, body, "order update");
+      stored = await send(id, body, "order update", snap);
     } catch (error) {
       if (routeErrorCode(error) === ORDER_CHANGED) throw error;
       console.warn(
@@ -325,7 +372,7 @@ export function createLiveOrderSync({ get, set }: Host) {
       const { status: _status, ...withoutStatus } = body;
       stored = await send(id, withoutStatus, "order update retry");
     }
-    stamp = { id, updated: stored.updated };
+    stamp = stampFor(stored);
     useOrdersStore.setState((s) => ({
       orders: s.orders.map((o) => (o.id === stored.id ? listedOrder(stored) : o)),
     }));
@@ -352,7 +399,7 @@ export function createLiveOrderSync({ get, set }: Host) {
         "order create retry",
       );
     }
-    stamp = { id: stored.id, updated: stored.updated };
+    stamp = stampFor(stored);
     // The id is spent: the next create, of whatever cart, makes a record of its own.
     if (createId?.generation === gen) createId = null;
     if (left?.generation === gen && !left.liveOrderId) left = { ...left, liveOrderId: stored.id };
@@ -397,6 +444,8 @@ export function createLiveOrderSync({ get, set }: Host) {
         if (isUnreachable(error)) reportUnreachable();
         timedOut = true;
         set({ _needsPersistence: true });
+      } else if (isNotFound(error) && snap.liveOrderId && get().liveOrderId === snap.liveOrderId) {
+        removedElsewhere();
       } else {
         tellRefusal(error);
       }
@@ -547,7 +596,14 @@ export function createLiveOrderSync({ get, set }: Host) {
       set({ activeCollaborators: { ...s.activeCollaborators, [order.id]: seen } });
     }
     const live = Boolean(s.liveOrderId) && order.id === s.liveOrderId;
-    const closed = order.paymentStatus === "paid" || isClosedStatus(order.status);
+    // This till deletes its live order only once it is emptied: one deleted with lines in the
+    // cart was deleted elsewhere (a delete names no writer).
+    if (live && action === "delete" && s.orderItems.length > 0) {
+      set((now) => ({ pendingOrders: now.pendingOrders.filter((o) => o.id !== order.id) }));
+      removedElsewhere();
+      return;
+    }
+    const closed = isSettledOrder(order);
     if (live && !own && action !== "delete" && !closed) takeForeignEdit(order);
     if (closed) {
       set((now) => ({ pendingOrders: now.pendingOrders.filter((o) => o.id !== order.id) }));
@@ -567,6 +623,28 @@ export function createLiveOrderSync({ get, set }: Host) {
             ? now.pendingOrders.map((o) => (o.id === order.id ? order : o))
             : [order, ...now.pendingOrders],
     }));
+  }
+
+  /**
+   * The live order was deleted on another terminal: said at once, and the cart's lines start a
+   * new order. The kitchen dropped that order's cards, so its lines count as not sent.
+   */
+  function removedElsewhere() {
+    const t = getTranslator(useLanguageStore.getState().language);
+    toastError(
+      t("pos.live_order.removed_title", "Order removed"),
+      t("pos.live_order.removed_elsewhere", "This order was removed on another terminal"),
+    );
+    stamp = null;
+    createId = null;
+    set((now) => ({
+      liveOrderId: null,
+      currentOrderNumber: null,
+      currentOrderDate: null,
+      orderStatus: null,
+      orderItems: now.orderItems.map((l) => ({ ...l, kitchenStatus: "pending", sentQuantity: 0 })),
+    }));
+    if (get().orderItems.length > 0) void persist();
   }
 
   /** The units the kitchen received, each as the line it received (its quantity the units sent). */
@@ -646,12 +724,43 @@ export function createLiveOrderSync({ get, set }: Host) {
       const sent = lines.filter((l) => l.kitchenStatus === "sent");
       if (sent.length > 0) printDeletionTicket(sent);
     },
+
+    /**
+     * Clear on an order the kitchen has cancels it rather than leaving it emptied: the server
+     * asks for the right to cancel orders and takes its cards off the display, and the kitchen
+     * gets its deletion ticket. A payment taken meanwhile keeps the order. Answers whether it is
+     * cancelled; a refusal is told and the cart stays as it is.
+     */
+    async cancelSent(id: string | null, lines: CartLine[]): Promise<boolean> {
+      // Not on the data server yet (its create still waits for the connection).
+      if (!id) {
+        tellNotCancelled(null);
+        return false;
+      }
+      const again: Reapply = (fresh) =>
+        isSettledOrder(fresh) || fresh.amountPaid > 0 ? null : { status: "cancelled" };
+      let written: CheckedWrite;
+      try {
+        written = await withTimeout(
+          ordersApi.updateIfUnchanged(id, stampOf(id), { status: "cancelled" }, again),
+          "order cancel",
+        );
+      } catch (error) {
+        tellNotCancelled(error);
+        return false;
+      }
+      handleOrderEvent("update", written.order);
+      if (!written.applied) return false;
+      const sent = lines.filter((l) => l.kitchenStatus === "sent");
+      if (sent.length > 0) printDeletionTicket(sent);
+      return true;
+    },
   };
 
   /** The live order was written by another terminal: its record becomes the cart. */
   function takeForeignEdit(order: Order) {
     console.info("[PosStore] Live order updated by another user, syncing...");
-    stamp = { id: order.id, updated: order.updated };
+    stamp = stampFor(order);
     const lines = Array.isArray(order.items) ? (order.items as CartLine[]) : [];
     const discount = order.discountValue || 0;
     set({

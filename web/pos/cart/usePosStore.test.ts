@@ -301,11 +301,12 @@ describe("taking sent units back", () => {
       [2],
       [],
     ],
+    // Clearing cancels the order: the display drops its cards with it.
     ["emptying the lines", (s: typeof initial) => s.clearItems(), [3], []],
-  ])("%s prints a deletion ticket and tells the display", (_, act, units, removed) => {
+  ])("%s prints a deletion ticket and tells the display", async (_, act, units, removed) => {
     useSettingsStore.setState({ sendKitchenDeletionTicket: true });
     usePosStore.setState({ orderItems: [sent3], liveOrderId: "o1" });
-    act(store());
+    await act(store());
     expect(kitchen.tickets.map((t) => t.order.items.map((l) => l.quantity))).toEqual([units]);
     expect(kitchen.tickets[0].options).toEqual({ isDeletion: true });
     expect(kitchen.removed).toEqual(removed);

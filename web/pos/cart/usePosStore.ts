@@ -31,6 +31,7 @@ import { cartTotals, type TotalsSource } from "./cartTotals";
 import { computeOrderTotals } from "../orders/orderTotals";
 import { ordersApi } from "../orders/ordersApi";
 import type { Order } from "../orders/orderTypes";
+import { isSettledOrder } from "../orders/orderConstants";
 import { deferredStorage } from "../../shell/deferredStorage";
 import { playSound } from "../till/playSound";
 import { createTableActions } from "../tables/posTables";
@@ -638,13 +639,16 @@ export const usePosStore = create<PosState>()(
 
         async clearItems() {
           const before = get();
-          sync.linesCleared(before.orderItems);
           const cleared = { orderItems: [], cartDiscount: 0, discountValue: "0", orderNote: "" };
           if (hasSentLine(before.orderItems) || isKitchenState(before.orderStatus)) {
-            set(cleared);
-            void get()._persistLiveOrder(true);
+            // The kitchen has it: clearing cancels the order, so no emptied order stays open.
+            await get()._flushPersist();
+            const id = get().liveOrderId;
+            if (!(await sync.cancelSent(id, before.orderItems))) return;
+            if (get().liveOrderId === id) get().clearCart();
             return;
           }
+          sync.linesCleared(before.orderItems);
           // A save or a create in flight lands first, so the record it makes is the one deleted.
           await get()._flushPersist();
           const id = get().liveOrderId;
@@ -752,7 +756,9 @@ export const usePosStore = create<PosState>()(
           }
           const name = s.tables.find((t) => t.id === tableId)?.label ?? tableId;
           const now = get();
-          const open = forceNew ? undefined : now.pendingOrders.find((o) => o.tableId === tableId);
+          const open = forceNew
+            ? undefined
+            : now.pendingOrders.find((o) => o.tableId === tableId && !isSettledOrder(o));
           if (open) {
             sync.detach();
             set({ ...orderIntoCart(open), selectedTable: tableId, selectedTableName: name });

@@ -56,6 +56,20 @@ vi.mock("../payment/printReceiptCounted", () => ({
     }),
 }));
 
+// The one kitchen send, as the checkout's fire after the sale reaches it.
+const kitchen = vi.hoisted(() => ({ sends: [] as { lines: CartLine[]; orderId?: string }[] }));
+vi.mock("../../kds/sendToKitchen", async (original) => {
+  const { unsentTicketLines } = await import("../cart/cartLines");
+  return {
+    ...(await original<typeof import("../../kds/sendToKitchen")>()),
+    sendToKitchen: async (lines: CartLine[], order: { orderId?: string }) => {
+      kitchen.sends.push({ lines, orderId: order.orderId });
+      const received = unsentTicketLines(lines);
+      return { received, missed: [], keptOut: [], noKitchen: false };
+    },
+  };
+});
+
 const { handleConfirmPayment, quickPay, useCheckoutStore } = await import("./checkout");
 const { usePosStore } = await import("../cart/usePosStore");
 const { useOrdersStore } = await import("../orders/useOrdersStore");
@@ -121,6 +135,36 @@ describe("handleConfirmPayment", () => {
     expect(sent[0].order).toMatchObject({ total: 30, customerName: "Walk-in Customer" });
     expect(usePosStore.getState().orderItems).toEqual([]);
     expect(useCheckoutStore.getState()).toEqual({ processing: false, paymentOpen: false });
+  });
+
+  it("fires the units the kitchen has not had through the one send, and writes the sale sent", async () => {
+    kitchen.sends.length = 0;
+    const marked: unknown[] = [];
+    useOrdersStore.setState({
+      markLinesReceived: async (id: string, received: unknown) => void marked.push([id, received]),
+    } as never);
+    useSettingsStore.setState({
+      kitchenStations: [{ id: "s1", name: "Hot", active: true, isDefault: true }] as never,
+      kitchenPrinters: [],
+    });
+    // Three on the line, two already sent.
+    usePosStore.setState({
+      orderItems: [{ ...line, quantity: 3, sentQuantity: 2, totalPrice: 90 }],
+    });
+    await handleConfirmPayment([cash(90)], 0, false, undefined, "r1");
+    expect(sent[0].order).toMatchObject({ status: "sent_to_kitchen" });
+    await vi.waitFor(() => expect(marked).toHaveLength(1));
+    expect(kitchen.sends).toHaveLength(1);
+    expect(kitchen.sends[0].orderId).toBe(sent[0].orderId);
+    expect(marked[0]).toEqual([sent[0].orderId, [expect.objectContaining({ quantity: 1 })]]);
+  });
+
+  it("writes a sale with nothing for the kitchen completed, and sends nothing", async () => {
+    kitchen.sends.length = 0;
+    useSettingsStore.setState({ kitchenStations: [], kitchenPrinters: [] });
+    await handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
+    expect(sent[0].order).toMatchObject({ status: "completed" });
+    expect(kitchen.sends).toEqual([]);
   });
 
   it("keeps the points hold the route settled when it clears the cart", async () => {

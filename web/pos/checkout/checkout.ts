@@ -5,10 +5,8 @@
 
 import { create } from "zustand";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
-import {
-  resolveEffectiveKitchenPrinterId,
-  routeOrderToKitchenPrinters,
-} from "../../kds/kitchenRouting";
+import { kitchenIsSetUp } from "../../kds/kitchenRouting";
+import { kitchenDelta, sendToKitchen } from "../../kds/sendToKitchen";
 import { loadCashDrawerManager, loadCustomerDisplayManager } from "../../settings/deviceManagers";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { messageOf, routeErrorCode } from "../../shell/errorMessage";
@@ -69,8 +67,27 @@ export function validated(
   return true;
 }
 
+/**
+ * Whether the sale sends its lines the kitchen has not had yet (by hand always, after an
+ * automatic checkout when the till is set to): some of them go to the kitchen, and one is set up.
+ */
+function firesKitchen(lines: readonly CartLine[], automatic: boolean): boolean {
+  const settings = useSettingsStore.getState();
+  if (automatic && !settings.printKitchenTicketAfterAutoCheckout) return false;
+  if (!kitchenIsSetUp(settings.kitchenPrinters, settings.kitchenStations)) return false;
+  return (
+    kitchenDelta(lines, settings.categories, settings.kitchenStations ?? []).routable.length > 0
+  );
+}
+
 /** The sale as the orders record holds it; the server derives what was paid and owed. */
-function finalOrder(t: Translate, tip: number, isTerm: boolean, dueDate: Date | undefined) {
+function finalOrder(
+  t: Translate,
+  tip: number,
+  isTerm: boolean,
+  dueDate: Date | undefined,
+  fires: boolean,
+) {
   const pos = usePosStore.getState();
   const live = pos.liveOrderId
     ? useOrdersStore.getState().orders.find((o) => o.id === pos.liveOrderId)
@@ -111,8 +128,9 @@ function finalOrder(t: Translate, tip: number, isTerm: boolean, dueDate: Date | 
     loyaltyRedeemValue: pos.loyaltyRedeemValue || 0,
   };
   // A kitchen state stays while the order is paid: the status is left out of a live order's
-  // write, and a new one keeps the cart's.
-  if (!isKitchenState(status)) order.status = "completed";
+  // write, and a new one keeps the cart's. A sale that sends lines to the kitchen goes there:
+  // the server completes it as its kitchen and hand-over allow.
+  if (!isKitchenState(status)) order.status = fires ? "sent_to_kitchen" : "completed";
   else if (!live) order.status = status ?? undefined;
   return order;
 }
@@ -213,6 +231,7 @@ async function afterSale(
   lines: readonly CartLine[],
   tenders: readonly Tender[],
   automatic: boolean,
+  fires: boolean,
 ) {
   const settings = useSettingsStore.getState();
   const paidMinor = tenders.reduce((sum, tender) => sum + toMinor(tender.amount), 0);
@@ -276,27 +295,26 @@ async function afterSale(
     }
   }
 
-  if (!automatic || settings.printKitchenTicketAfterAutoCheckout) {
-    const { categories, kitchenStations } = settings;
-    const unsent = lines.filter((line) => {
-      if (line.kitchenStatus === "sent") return false;
-      const printer = resolveEffectiveKitchenPrinterId(line, categories, kitchenStations);
-      return Boolean(printer) && printer !== "none";
-    });
-    if (unsent.length > 0)
-      void routeOrderToKitchenPrinters(
-        {
-          ...order,
-          id: order.id,
-          orderNumber: order.orderNumber || "0000",
-          items: unsent,
-          customerName: order.customer?.name || t("walk_in_customer"),
-          status: "completed",
-          timestamp: new Date(),
-        },
-        settings.kitchenPrinters,
-        { autoFire: true },
-      ).catch((error) => console.error("[POS] Kitchen print deferred error:", error));
+  if (fires) {
+    // The one kitchen send: only the units not sent yet, as a card and the stations' tickets.
+    const pager = useOrdersStore.getState().orders.find((o) => o.id === order.id)?.pagerNumber;
+    void (async () => {
+      const { received } = await sendToKitchen(lines, {
+        orderId: order.id,
+        orderNumber: order.orderNumber || "0000",
+        orderType: order.orderType,
+        tableName: order.tableName ?? "",
+        customerName: order.customer?.name || t("walk_in_customer"),
+        waiterName: order.waiterName,
+        note: order.note || undefined,
+        source: order.sourceType || "POS",
+        pagerNumber: pager ?? order.pagerNumber,
+        livreurId: order.livreurId ?? undefined,
+        livreurName: order.livreurName,
+      });
+      if (received.length > 0)
+        await useOrdersStore.getState().markLinesReceived(order.id, received);
+    })().catch((error) => console.error("[POS] Kitchen send after the sale failed:", error));
   }
 }
 
@@ -328,13 +346,14 @@ export async function handleConfirmPayment(
     }
     pmark("checkout:start");
     const lines = [...pos.orderItems];
+    const fires = firesKitchen(lines, automatic);
     // No save starts while the sale is written: one sale, one record.
     const release = usePosStore.getState()._blockPersist();
     let answer: CheckoutAnswer;
     try {
       await usePosStore.getState()._flushPersist();
       const liveId = usePosStore.getState().liveOrderId;
-      const order = finalOrder(t, tip, isTerm, dueDate);
+      const order = finalOrder(t, tip, isTerm, dueDate, fires);
       try {
         answer = await sendSale(t, {
           liveId,
@@ -368,7 +387,7 @@ export async function handleConfirmPayment(
     } finally {
       release();
     }
-    await afterSale(t, answer.order, lines, tenders, automatic);
+    await afterSale(t, answer.order, lines, tenders, automatic, fires);
   } catch (error) {
     console.error("[POS] Transaction failed:", error);
     toastError(t("transaction_failed"), messageOf(error));

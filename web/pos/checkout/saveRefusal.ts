@@ -15,6 +15,7 @@ const RIGHT_REFUSALS: Record<string, [key: string, english: string]> = {
     "You do not have permission to remove items.",
   ],
   "sales.cart.clear": ["no_permission_clear_cart", "You do not have permission to clear the cart."],
+  "orders.cancel": ["no_permission_cancel_order", "You do not have permission to cancel orders."],
 };
 
 export interface SaveRefusal {

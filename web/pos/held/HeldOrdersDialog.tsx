@@ -30,6 +30,7 @@ import { HeldOrdersList } from "./HeldOrdersList";
 import {
   HELD_KINDS,
   deleteRefusal,
+  deletableEmpty,
   heldOrdersOf,
   payAllCandidates,
   sumHeld,
@@ -143,7 +144,8 @@ export function HeldOrdersDialog({ open, onOpenChange }: TillDialogProps) {
   };
 
   const label = (kind: HeldKind) => t(TABS[kind][1], TABS[kind][2]);
-  const emptyCount = byKind.empty.length;
+  // What the delete takes, so the count is what goes.
+  const emptyCount = byKind.empty.filter(deletableEmpty).length;
 
   return (
     <>

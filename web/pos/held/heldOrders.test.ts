@@ -7,6 +7,7 @@ await vi.hoisted(async () =>
 import type { HeldOrder } from "./heldOrders";
 
 const {
+  deletableEmpty,
   heldBadgeCount,
   heldOrderKind,
   heldOrdersOf,
@@ -72,6 +73,20 @@ describe("heldOrderKind", () => {
     expect(byKind.takeaway).toHaveLength(1);
     expect(heldBadgeCount(pending, "live")).toBe(2);
     expect(heldBadgeCount(pending, null)).toBe(3);
+  });
+});
+
+describe("deletableEmpty", () => {
+  const empty = (fields: Partial<HeldOrder>) => order({ items: [], ...fields });
+  it.each([
+    ["held and empty", {}, true],
+    ["emptied after the kitchen had it", { status: "sent_to_kitchen" }, true],
+    ["with a line", { items: [LINE] }, false],
+    ["partly paid", { paymentStatus: "partial" }, false],
+    ["with money on it", { amountPaid: 5 }, false],
+    ["handed over", { status: "completed" }, false],
+  ] as const)("%s: %s", (_, fields, deletable) => {
+    expect(deletableEmpty(empty(fields as Partial<HeldOrder>))).toBe(deletable);
   });
 });
 

@@ -31,6 +31,19 @@ export function heldOrderKind(order: HeldOrder): HeldKind | null {
   return null;
 }
 
+/**
+ * An empty order the server's delete takes: no line, nothing paid, and not closed (held, or
+ * emptied after the kitchen had it). Kept in step with the delete routes.
+ */
+export function deletableEmpty(order: HeldOrder): boolean {
+  return (
+    heldOrderKind(order) === "empty" &&
+    !order.amountPaid &&
+    (order.paymentStatus ?? "unpaid") === "unpaid" &&
+    !["completed", "cancelled", "refunded"].includes(order.status ?? "")
+  );
+}
+
 /** The held orders of every tab: the open orders but the till's own. */
 export function heldOrdersOf<T extends HeldOrder>(
   pending: readonly T[],

@@ -40,6 +40,25 @@ export const CLOSED_STATUSES: readonly string[] = ["completed", "cancelled", "re
 export const isClosedStatus = (status: string | undefined) =>
   CLOSED_STATUSES.includes(status ?? "");
 
+/**
+ * A sale the till asks nothing more of: paid, cancelled or refunded, or put on its customer's
+ * account. It is no held order, holds no table and is never loaded into a cart again. A
+ * completed sale that still owes (handed over before it was paid) stays held until paid.
+ */
+export const isSettledOrder = (order: {
+  status?: string;
+  paymentStatus?: string;
+  isTermPayment?: boolean;
+}) =>
+  order.paymentStatus === "paid" ||
+  order.isTermPayment === true ||
+  order.status === "cancelled" ||
+  order.status === "refunded";
+
+/** The orders `isSettledOrder` leaves open, as a data-server filter. */
+export const OPEN_ORDER_FILTER =
+  'payment_status != "paid" && status != "cancelled" && status != "refunded" && is_term_payment != true';
+
 /** The order statuses after which a guest pager is free again. */
 export const PAGER_TERMINAL_STATUSES: readonly string[] = [
   "completed",

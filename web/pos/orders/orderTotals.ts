@@ -163,3 +163,13 @@ export function computeOrderTotals(input: TotalsInput): OrderTotals {
     lineDiscounts: allocateByLargestRemainder(discountTotal, amounts).map((s) => toMajor(s, d)),
   };
 }
+
+/** Subtotal from the lines; the total before the tip, as the order record keeps it. */
+export function withTotals<O extends { items: unknown[]; discount?: number; tax?: number }>(
+  order: O,
+): O & { subtotal: number; total: number } {
+  const lines = order.items as { totalPrice?: unknown }[];
+  const subtotal = lines.reduce((sum, l) => sum + toMinor(numberOrZero(l.totalPrice)), 0);
+  const total = subtotal - toMinor(numberOrZero(order.discount)) + toMinor(numberOrZero(order.tax));
+  return { ...order, subtotal: toMajor(subtotal), total: toMajor(total) };
+}

@@ -14,7 +14,7 @@ import {
   toListRow,
   toOrder,
 } from "./orderMapping";
-import { isClosedStatus } from "./orderConstants";
+import { isClosedStatus, OPEN_ORDER_FILTER } from "./orderConstants";
 import { generateOrderNumber } from "./orderNumbers";
 import { afterOwnWrites, createdAt, inTurn } from "./orderWriteChain";
 import type {
@@ -195,13 +195,12 @@ export const ordersApi = {
   },
 
   /**
-   * Open orders of every terminal, newest first: not paid, not cancelled, refunded or completed,
-   * not on account. A completed sale that still owes is collected from the customer's account.
+   * Open orders of every terminal, newest first: not paid, cancelled or refunded, not on
+   * account. A sale handed over before it was paid stays here, completed, until it is paid.
    */
   async getPending(): Promise<Order[]> {
     const records = await orders().getFullList({
-      filter:
-        'payment_status != "paid" && status != "cancelled" && status != "refunded" && status != "completed" && is_term_payment != true',
+      filter: OPEN_ORDER_FILTER,
       sort: "-timestamp",
       expand: EXPAND,
       requestKey: null,
@@ -214,7 +213,7 @@ export const ordersApi = {
     try {
       const record = await orders().getFirstListItem(
         pb.filter(
-          'table_id = {:table} && (status = "pending" || status = "sent_to_kitchen" || status = "in_preparation" || status = "ready") && payment_status != "paid"',
+          `table_id = {:table} && (status = "pending" || status = "sent_to_kitchen" || status = "in_preparation" || status = "ready") && ${OPEN_ORDER_FILTER}`,
           { table: tableId },
         ),
         { expand: EXPAND, requestKey: null },

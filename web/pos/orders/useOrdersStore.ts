@@ -11,6 +11,7 @@ import { isKitchenState, withReceived, type CartLine } from "../cart/cartLines";
 import { numberOrZero } from "./minorUnits";
 import { collected } from "./orderMoney";
 import { isClosedStatus, PAGER_TERMINAL_STATUSES } from "./orderConstants";
+import { mergeEdit } from "./orderMerge";
 import { ORDER_CHANGED, ordersApi, type OrderAction, type Reapply } from "./ordersApi";
 import { orderService } from "./orderService";
 import type { Order, OrderInput } from "./orderTypes";
@@ -38,7 +39,15 @@ export interface OrdersState {
    */
   markLinesReceived: (id: string, received: readonly CartLine[]) => Promise<void>;
   /** Writes an edited order read at its `updated` (or `ifUpdated`); answers it as stored. */
-  updateOrder: (order: Order & { ifUpdated?: Date | string }) => Promise<Order>;
+  /**
+   * Writes an edit of the whole order. With `base`, the order as the editor read it, a write
+   * another terminal overtook goes again as the editor's own changes since `base` only, and
+   * `onConflict` hears when both changed the same field.
+   */
+  updateOrder: (
+    order: Order & { ifUpdated?: Date | string },
+    merge?: { base: Order; onConflict?: () => void },
+  ) => Promise<Order>;
   deleteOrder: (order: Pick<Order, "id"> & Partial<Order>) => Promise<void>;
   findPagerConflict: (pagerNumber: string, ignoreOrderId?: string | null) => Order | null;
   assignPager: (orderId: string, pagerNumber: string) => Promise<void>;
@@ -296,7 +305,7 @@ export const useOrdersStore = create<OrdersState>()(
           }
         },
 
-        async updateOrder(order) {
+        async updateOrder(order, merge) {
           set({ isLoading: true, error: null });
           const kept = get().orders;
           const before = local(order.id);
@@ -306,15 +315,27 @@ export const useOrdersStore = create<OrdersState>()(
             const released = pagerRelease(order.id, order.status);
             const change = editBody(order, released);
             // Overtaken by another terminal, the edit goes again on the order as read again, with
-            // that order's kitchen state and payment; a cancel still cancels.
+            // that order's kitchen state and payment; a cancel still cancels. Knowing what the
+            // editor read, only what it changed goes again, on the other terminal's lines.
             const read = order.ifUpdated ?? order.updated;
-            const again: Reapply = (fresh) => ({
-              ...change,
-              status: isClosedStatus(order.status) ? order.status : fresh.status,
-              paymentStatus: fresh.paymentStatus,
-              paymentMethod: fresh.paymentMethod,
-              tip: fresh.tip,
-            });
+            const again: Reapply = (fresh) => {
+              if (!merge) {
+                return {
+                  ...change,
+                  status: isClosedStatus(order.status) ? order.status : fresh.status,
+                  paymentStatus: fresh.paymentStatus,
+                  paymentMethod: fresh.paymentMethod,
+                  tip: fresh.tip,
+                };
+              }
+              const { merged, conflict } = mergeEdit(merge.base, order, fresh);
+              if (conflict) merge.onConflict?.();
+              return {
+                ...editBody(merged, released),
+                paymentStatus: fresh.paymentStatus,
+                paymentMethod: fresh.paymentMethod,
+              };
+            };
             const written = await ordersApi.updateIfUnchanged(order.id, read, change, again);
             if (!written.applied) {
               closedMeanwhile = written.order;
