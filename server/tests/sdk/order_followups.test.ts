@@ -180,7 +180,7 @@ describe("customer accounts on the orders", () => {
     expect(owners).toEqual([guest, guest, guest, other]);
   });
 
-  it("the balance is the opening one plus orders' totals and tips less what was paid", async () => {
+  it("the balance is the one the server keeps: sales not on term owe on the order alone", async () => {
     const id = await customer("Karim");
     await admin.collection("customers").update(id, { opening_balance: 5 });
     const a = await ordersApi.create({
@@ -202,9 +202,12 @@ describe("customer accounts on the orders", () => {
       amount: 30.2,
       method: "cash",
     });
-    // 5 + 40 + 2.5 + 10.1 − 30.2; the cancelled order counts nothing.
-    expect(await customersApi.calculateBalance(id)).toBe(27.4);
-    expect(await customersApi.calculateBalance(id, a.id)).toBe(-15.1);
+    // The opening 5.00: none of these sales is on term, the payment names its order, and the
+    // cancelled order counts nothing.
+    const stored = await admin.collection("customers").getOne(id);
+    expect(stored.current_balance).toBe(5);
+    expect(await customersApi.calculateBalance(id)).toBe(5);
+    expect(await customersApi.calculateBalance(id, a.id)).toBe(5);
   });
 
   it.each([
