@@ -14,15 +14,30 @@ import {
   NoRegisters,
   OperationBadge,
   RegisterActions,
+  flowText,
   type MovementListProps,
   type RegisterListProps,
 } from "./cashRowParts";
 
-function Figure({ label, value, className }: { label: string; value: string; className?: string }) {
+function Figure({
+  label,
+  value,
+  className,
+  testId,
+}: {
+  label: string;
+  value: string;
+  className?: string;
+  testId?: string;
+}) {
   return (
-    <div className="flex flex-col">
+    <div className="flex min-w-0 flex-col">
       <span className="text-xs text-muted-foreground">{label}</span>
-      <span className={cn("font-medium", className)} dir="ltr">
+      <span
+        className={cn("whitespace-nowrap font-medium", className)}
+        dir="ltr"
+        data-testid={testId}
+      >
         {value}
       </span>
     </div>
@@ -32,6 +47,7 @@ function Figure({ label, value, className }: { label: string; value: string; cla
 export function RegisterCards({
   registers,
   selectedId,
+  flows,
   editable,
   deletable,
   onSelect,
@@ -57,25 +73,33 @@ export function RegisterCards({
             >
               <span className="flex w-full items-center gap-2 font-medium">
                 <Wallet className="size-4" aria-hidden="true" />
-                <span className="flex-1">{r.name}</span>
-                <span className="font-bold" dir="ltr" data-testid="register-balance">
+                <span className="min-w-0 flex-1 truncate" title={r.name}>
+                  {r.name}
+                </span>
+                <span
+                  className="shrink-0 whitespace-nowrap font-bold"
+                  dir="ltr"
+                  data-testid="register-balance"
+                >
                   {fmt(r.currentBalance)}
                 </span>
               </span>
-              <span className="grid w-full grid-cols-3 gap-2 text-sm">
+              <span className="flex w-full flex-wrap gap-x-4 gap-y-2 text-sm">
                 <Figure
                   label={t("register.initial_balance", "Initial Balance")}
                   value={fmt(r.initialBalance)}
                 />
                 <Figure
                   label={t("register.total_encaissements", "Total Encaissements")}
-                  value={`+${fmt(r.totalIn)}`}
+                  value={flowText(flows[r.id], "cashIn", fmt)}
                   className="text-green-700"
+                  testId="register-cash-in"
                 />
                 <Figure
                   label={t("register.total_decaissements", "Total Décaissements")}
-                  value={`-${fmt(r.totalOut)}`}
+                  value={flowText(flows[r.id], "cashOut", fmt)}
                   className="text-red-700"
+                  testId="register-cash-out"
                 />
               </span>
             </button>

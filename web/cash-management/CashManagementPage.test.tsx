@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { CashMovement } from "../cash/cashRegistersApi";
 import { testMovement } from "../cash/testing/movement";
 import { useCashRegisterStore, type CashRegister } from "../cash/useCashRegisterStore";
+import { useSettingsStore } from "../settings/useSettingsStore";
 
 const rights = vi.hoisted(() => new Set<string>());
 const shown = vi.hoisted(() => ({ movements: [] as unknown[] }));
@@ -20,7 +21,11 @@ vi.mock("../cash/cashRegistersApi", async (original) => ({
   ...(await original<typeof import("../cash/cashRegistersApi")>()),
   cashRegistersApi: {
     getTransactionsPage: async () => ({ items: shown.movements, totalPages: 1 }),
-    getTransactionsSummary: async () => ({ totalIn: 0, totalOut: 0, net: 0, count: 0 }),
+    // A register's whole history: its drawer cash in and out, card money apart.
+    getTransactionsSummary: async (filter: { registerId: string; from?: unknown }) =>
+      filter.from === undefined
+        ? { totalIn: 95, totalOut: 30, net: 65, count: 4, cashIn: 60, cashOut: 20 }
+        : { totalIn: 0, totalOut: 0, net: 0, count: 0 },
     subscribeToTransactions: async () => () => {},
   },
 }));
@@ -36,8 +41,9 @@ const register = (id: string, fields: Partial<CashRegister> = {}) =>
     type: "Cash",
     initialBalance: 100,
     currentBalance: 140,
-    totalIn: 60,
-    totalOut: 20,
+    // With 35 by card in and 10 by card out, which are no part of the drawer's cash.
+    totalIn: 95,
+    totalOut: 30,
     createdBy: "admin",
     createdAt: "",
     status: "active",
@@ -65,6 +71,11 @@ const open = () =>
   );
 
 beforeEach(() => {
+  useSettingsStore.setState({
+    currencySymbol: "€",
+    currencyPosition: "before",
+    currencySpace: true,
+  });
   rights.clear();
   rights.add("cash.view");
   shown.movements = [];
@@ -95,6 +106,25 @@ describe("the register buttons show only to members who may write registers", ()
   });
 });
 
+describe("the register table", () => {
+  it("shows each drawer's cash in and out beside its balance, card money apart, uncut", async () => {
+    answerMediaQueries(false);
+    useSettingsStore.setState({
+      currencySymbol: "€",
+      currencyPosition: "before",
+      currencySpace: true,
+    });
+    open();
+    const [front] = await screen.findAllByTestId("register-row");
+    const cell = (id: string) => within(front).getByTestId(id);
+    await within(front).findByText("+€ 60.00");
+    expect(cell("register-cash-out").textContent).toBe("-€ 20.00");
+    expect(cell("register-balance").textContent).toBe("€ 140.00");
+    for (const id of ["register-cash-in", "register-cash-out", "register-balance"])
+      expect(cell(id).className).toContain("whitespace-nowrap");
+  });
+});
+
 describe("on a narrow screen", () => {
   beforeEach(() => answerMediaQueries(true));
 
@@ -106,9 +136,10 @@ describe("on a narrow screen", () => {
     expect(cards).toHaveLength(2);
     expect(screen.queryByRole("table")).toBeNull();
     const front = within(cards[0]);
+    // The drawer's cash in and out add up to its balance: 100 + 60 − 20 = 140.
     expect(front.getByTestId("register-balance").textContent).toMatch(/140/);
-    expect(front.getByText(/\+.*60/)).toBeTruthy();
-    expect(front.getByText(/-.*20/)).toBeTruthy();
+    expect((await front.findByTestId("register-cash-in")).textContent).toBe("+€ 60.00");
+    expect(front.getByTestId("register-cash-out").textContent).toBe("-€ 20.00");
     // A register that owns a cached movement cannot be deleted.
     expect(front.queryByRole("button", { name: "Delete" })).not.toBeNull();
     expect(within(cards[1]).queryByRole("button", { name: "Delete" })).toBeNull();

@@ -37,6 +37,7 @@ import {
 import { CashOutDialog, RegisterDialog, TransferDialog, type RegisterDraft } from "./CashDialogs";
 import { MovementCards, RegisterCards } from "./CashCards";
 import { MovementsTable, RegistersTable } from "./CashPanels";
+import { useDrawerFlows } from "./useDrawerFlows";
 import { buildCashPrintout } from "./cashPrintout";
 import {
   filterLabel,
@@ -121,6 +122,7 @@ export default function CashManagementPage() {
   const shownRegisters = registers.filter((r) =>
     r.name.toLowerCase().includes(search.toLowerCase()),
   );
+  const flows = useDrawerFlows(registers);
   const dateTime = (value: string) => `${formatDate(value)} ${formatTime(value)}`;
   const failure = (e: unknown, fallback: string) =>
     toast({
@@ -339,6 +341,7 @@ export default function CashManagementPage() {
   const registerList = {
     registers: shownRegisters,
     selectedId,
+    flows,
     editable: editsRegisters,
     deletable: (id: string) => !cached.some((m) => m.registerId === id),
     onSelect: setSelectedId,

@@ -1,5 +1,6 @@
 // The registers and the movements as tables, for wide screens.
 import { Check, Wallet } from "lucide-react";
+import type { ReactNode } from "react";
 import { useCurrency, useFormatters } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { Badge, Table, TableBody, TableCell, TableRow, Tooltip, cn } from "../ui";
@@ -14,13 +15,32 @@ import {
   NoRegisters,
   OperationBadge,
   RegisterActions,
+  flowText,
   type MovementListProps,
   type RegisterListProps,
 } from "./cashRowParts";
 
+// An amount never wraps nor is cut: the table scrolls sideways before a figure loses digits.
+function MoneyCell({
+  className,
+  testId,
+  children,
+}: {
+  className?: string;
+  testId?: string;
+  children: ReactNode;
+}) {
+  return (
+    <TableCell className={cn("whitespace-nowrap", className)} dir="ltr" data-testid={testId}>
+      {children}
+    </TableCell>
+  );
+}
+
 export function RegistersTable({
   registers,
   selectedId,
+  flows,
   editable,
   deletable,
   onSelect,
@@ -56,16 +76,16 @@ export function RegistersTable({
               <Wallet className="me-2 inline size-4" aria-hidden="true" />
               {r.name}
             </TableCell>
-            <TableCell dir="ltr">{fmt(r.initialBalance)}</TableCell>
-            <TableCell className="text-green-700" dir="ltr">
-              +{fmt(r.totalIn)}
-            </TableCell>
-            <TableCell className="text-red-700" dir="ltr">
-              -{fmt(r.totalOut)}
-            </TableCell>
-            <TableCell className="font-bold" dir="ltr" data-testid="register-balance">
+            <MoneyCell>{fmt(r.initialBalance)}</MoneyCell>
+            <MoneyCell className="text-green-700" testId="register-cash-in">
+              {flowText(flows[r.id], "cashIn", fmt)}
+            </MoneyCell>
+            <MoneyCell className="text-red-700" testId="register-cash-out">
+              {flowText(flows[r.id], "cashOut", fmt)}
+            </MoneyCell>
+            <MoneyCell className="font-bold" testId="register-balance">
               {fmt(r.currentBalance)}
-            </TableCell>
+            </MoneyCell>
             <TableCell>
               <Badge variant="secondary">Cash</Badge>
             </TableCell>

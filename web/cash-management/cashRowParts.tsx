@@ -2,6 +2,7 @@
 import { ArrowDownLeft, ArrowLeftRight, ArrowUpRight, Lock, Pencil, Trash2 } from "lucide-react";
 import type { CashMovement } from "../cash/cashRegistersApi";
 import type { CashRegister } from "../cash/useCashRegisterStore";
+import type { DrawerFlow } from "./useDrawerFlows";
 import { useTranslation } from "../shell/i18n";
 import { Badge, Button, TableHead, TableHeader, TableRow, cn } from "../ui";
 import { deletableByHand, operationBadge, TRANSFER_KINDS_SHOWN } from "./cashPage";
@@ -9,6 +10,8 @@ import { deletableByHand, operationBadge, TRANSFER_KINDS_SHOWN } from "./cashPag
 export interface RegisterListProps {
   registers: readonly CashRegister[];
   selectedId: string | null;
+  /** Each register's drawer cash in and out (absent until the data server answers). */
+  flows: Readonly<Record<string, DrawerFlow>>;
   /** Whether the member may edit and delete registers (the data server's rule). */
   editable: boolean;
   deletable: (id: string) => boolean;
@@ -23,6 +26,16 @@ export interface MovementListProps {
   balances: readonly number[] | null;
   onEdit: (m: CashMovement) => void;
   onDelete: (m: CashMovement) => void;
+}
+
+/** A drawer's cash in or out as the register lists show it: signed, a dash until it is read. */
+export function flowText(
+  flow: DrawerFlow | undefined,
+  side: keyof DrawerFlow,
+  fmt: (n: number) => string,
+) {
+  if (!flow) return "–";
+  return `${side === "cashIn" ? "+" : "-"}${fmt(flow[side])}`;
 }
 
 /** A table's heads, each a text key with its English. */
