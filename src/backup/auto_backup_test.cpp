@@ -71,6 +71,9 @@ TEST(BackupNotices, StayUntilSeen) {
       {"error", std::string(kNoBackupFolderText), "no_backup_folder"},
       {"error", "PocketBase is not responding.", "data_server_down"},
       {"error", "backup prepare returned HTTP 500 Internal Server Error", "failed"},
+      // A text that carries its own code is read by its English.
+      {"error", "backup_no_folder: " + std::string(kNoBackupFolderText), "no_backup_folder"},
+      {"error", "Restore failed: pb_data.old_1 holds the data", "failed"},
       {"skipped_no_folder", "", ""},
   };
   for (const auto& c : cases) {

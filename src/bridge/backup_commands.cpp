@@ -49,7 +49,9 @@ json shortfall_record(const backup::BackupRoomShortfall& shortfall) {
   return {{"disk", shortfall.disk == backup::BackupDisk::Data ? "data" : "backup_folder"},
           {"needed_bytes", shortfall.room.needed},
           {"free_bytes", shortfall.room.free},
-          {"missing_bytes", shortfall.room.missing()}};
+          {"missing_bytes", shortfall.room.missing()},
+          {"backup_bytes", shortfall.room.bytes},
+          {"margin_bytes", shortfall.room.margin()}};
 }
 
 std::optional<json> path_or_null(const std::optional<std::filesystem::path>& path) {

@@ -73,16 +73,20 @@ TEST_F(BackupCommands, CheckBackupRoomAnswersWhatTheDiskLacks) {
   backup::testing::write_text(t_.data() / "pb_data" / "data.db", std::string(3000, 'd'));
   backup::testing::write_text(t_.data() / "quenzo_settings.db", std::string(1000, 's'));
   const std::uint64_t archive = fs::file_size(t_.data() / "pb_data" / "backups" / "pb_1.zip");
-  const std::uint64_t needed = 4000 + (archive + 1000) + (64ULL << 20);
+  const std::uint64_t backup = 4000 + (archive + 1000);
+  const std::uint64_t needed = backup + (64ULL << 20);
+  const std::string sizes =
+      R"(,"backup_bytes":)" + std::to_string(backup) + R"(,"disk":"backup_folder","free_bytes":)";
   const std::string args = R"({"targetFolder":")" + t_.downloads().string() + R"("})";
   const struct {
     std::uint64_t free;
     std::string answer;
   } cases[] = {
       {needed, "null"},
-      {needed - 1, R"({"disk":"backup_folder","free_bytes":)" + std::to_string(needed - 1) +
-                       R"(,"missing_bytes":1,"needed_bytes":)" + std::to_string(needed) + "}"},
-      {1 << 20, R"({"disk":"backup_folder","free_bytes":1048576,"missing_bytes":)" +
+      {needed - 1, "{" + sizes.substr(1) + std::to_string(needed - 1) +
+                       R"(,"margin_bytes":67108864,"missing_bytes":1,"needed_bytes":)" +
+                       std::to_string(needed) + "}"},
+      {1 << 20, "{" + sizes.substr(1) + R"(1048576,"margin_bytes":67108864,"missing_bytes":)" +
                     std::to_string(needed - (1 << 20)) + R"(,"needed_bytes":)" +
                     std::to_string(needed) + "}"},
   };

@@ -215,6 +215,23 @@ describe("backing up", () => {
     },
   );
 
+  it("says what a small backup takes and the margin kept beside it", async () => {
+    useAutoBackupStore.setState({ folder: "/media/usb" });
+    fake.answer("check_backup_room", () => ({
+      disk: "backup_folder",
+      needed_bytes: 61952,
+      free_bytes: 40960,
+      missing_bytes: 20992,
+      backup_bytes: 56320,
+      margin_bytes: 5632,
+    }));
+    render(<BackupRestore initialAction="backup" />);
+    fireEvent.click(screen.getByTestId("backup-now"));
+    expect((await screen.findByTestId("backup-error")).textContent).toBe(
+      "Not enough free space in the backup folder: 1 MB more are needed (1 MB needed, 0 MB free). Free some space there or choose another folder. The backup takes about 0.05 MB, and 0.01 MB are kept free beside it.",
+    );
+  });
+
   it("shows the data server's message when the copy fails", async () => {
     useAutoBackupStore.setState({ folder: "/media/usb" });
     server.answerWith(() => ({

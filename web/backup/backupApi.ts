@@ -65,6 +65,9 @@ export interface RoomShortfall {
   needed_bytes: number;
   free_bytes: number;
   missing_bytes: number;
+  /** What the backup takes, and the margin kept beside it (needed = backup + margin). */
+  backup_bytes?: number;
+  margin_bytes?: number;
 }
 
 export interface AutoBackupConfig {

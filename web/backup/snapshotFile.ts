@@ -34,17 +34,30 @@ export function noRoomText(shortfall: RoomShortfall, t: Translate): string {
     needed: Math.ceil(shortfall.needed_bytes / MIB),
     free: Math.floor(shortfall.free_bytes / MIB),
   };
-  return shortfall.disk === "data"
-    ? t(
-        "settings.backup.no_room_data",
-        "Not enough free space on the disk that holds your data: {{missing}} MB more are needed ({{needed}} MB needed, {{free}} MB free). Free some space on this computer, then try again.",
-        vars,
-      )
-    : t(
-        "settings.backup.no_room_folder",
-        "Not enough free space in the backup folder: {{missing}} MB more are needed ({{needed}} MB needed, {{free}} MB free). Free some space there or choose another folder.",
-        vars,
-      );
+  const text =
+    shortfall.disk === "data"
+      ? t(
+          "settings.backup.no_room_data",
+          "Not enough free space on the disk that holds your data: {{missing}} MB more are needed ({{needed}} MB needed, {{free}} MB free). Free some space on this computer, then try again.",
+          vars,
+        )
+      : t(
+          "settings.backup.no_room_folder",
+          "Not enough free space in the backup folder: {{missing}} MB more are needed ({{needed}} MB needed, {{free}} MB free). Free some space there or choose another folder.",
+          vars,
+        );
+  if (shortfall.backup_bytes === undefined || shortfall.margin_bytes === undefined) return text;
+  const margin = t(
+    "settings.backup.no_room_margin",
+    "The backup takes about {{backup}} MB, and {{margin}} MB are kept free beside it.",
+    { backup: megabytes(shortfall.backup_bytes), margin: megabytes(shortfall.margin_bytes) },
+  );
+  return `${text} ${margin}`;
+}
+
+/** Whole megabytes, or hundredths below one: a small backup is not "0 MB". */
+function megabytes(bytes: number): string {
+  return bytes < MIB ? (Math.max(bytes, 1) / MIB).toFixed(2) : String(Math.ceil(bytes / MIB));
 }
 
 /**

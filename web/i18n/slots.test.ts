@@ -281,11 +281,11 @@ describe("shell dictionaries", () => {
       );
     const settingsCount = (language: Language) =>
       inSlot(language, "settings").filter((k) => !SETTINGS_ENGLISH_ONLY.includes(k)).length;
-    // With the drawer printer list's three test and spooler texts, the backup's two room texts,
+    // With the drawer printer list's three test and spooler texts, the backup's three room texts,
     // what each clearing category deletes, the review that could not open, the exit backup kept
     // aside by a restore, the dashboard's backup notices (in place of the start's two toasts), a
     // refused automatic-backup change and the clearing's three texts for no backup file.
-    expect(LANGUAGES.map(settingsCount)).toEqual([1116, 1079, 1055, 878, 1116]);
+    expect(LANGUAGES.map(settingsCount)).toEqual([1117, 1080, 1056, 879, 1117]);
     for (const language of LANGUAGES) {
       expect(inSlot(language, "profile")).toHaveLength(41);
       expect(inSlot(language, "home").filter((k) => k.startsWith("setup."))).toHaveLength(93);

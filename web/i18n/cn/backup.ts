@@ -39,6 +39,7 @@ export default {
       "存放数据的磁盘空间不足：还缺 {{missing}} MB（需要 {{needed}} MB，可用 {{free}} MB）。请在这台电脑上释放一些空间后重试。",
     "backup.no_room_folder":
       "备份文件夹的磁盘空间不足：还缺 {{missing}} MB（需要 {{needed}} MB，可用 {{free}} MB）。请在那里释放一些空间或选择其他文件夹。",
+    "backup.no_room_margin": "备份约占 {{backup}} MB，另需保留 {{margin}} MB 可用空间。",
     "backup.restore_warning":
       "恢复将用备份的内容替换所有当前数据（产品、订单、客户、员工、设置）。恢复前会先为当前数据创建一份安全副本。",
     "backup.restore_choose": "选择备份文件（.qbk）",

@@ -43,6 +43,8 @@ export default {
       "Not enough free space on the disk that holds your data: {{missing}} MB more are needed ({{needed}} MB needed, {{free}} MB free). Free some space on this computer, then try again.",
     "backup.no_room_folder":
       "Not enough free space in the backup folder: {{missing}} MB more are needed ({{needed}} MB needed, {{free}} MB free). Free some space there or choose another folder.",
+    "backup.no_room_margin":
+      "The backup takes about {{backup}} MB, and {{margin}} MB are kept free beside it.",
     "backup.restore_warning":
       "Restoring REPLACES all current data (products, orders, customers, staff, settings) with the backup's contents. A safety copy of your current data is taken first.",
     "backup.restore_choose": "Choose a backup file (.qbk)",

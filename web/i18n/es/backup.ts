@@ -45,6 +45,8 @@ export default {
       "No hay suficiente espacio libre en el disco que guarda sus datos: faltan {{missing}} MB ({{needed}} MB necesarios, {{free}} MB libres). Libere espacio en este equipo y vuelva a intentarlo.",
     "backup.no_room_folder":
       "No hay suficiente espacio libre en la carpeta de copias: faltan {{missing}} MB ({{needed}} MB necesarios, {{free}} MB libres). Libere espacio allí o elija otra carpeta.",
+    "backup.no_room_margin":
+      "La copia ocupa unos {{backup}} MB, y se dejan {{margin}} MB libres a su lado.",
     "backup.restore_warning":
       "Restaurar SUSTITUYE todos los datos actuales (productos, pedidos, clientes, personal, ajustes) por el contenido de la copia. Antes se hace una copia de seguridad de sus datos actuales.",
     "backup.restore_choose": "Elegir un archivo de copia (.qbk)",

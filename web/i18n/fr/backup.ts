@@ -46,6 +46,8 @@ export default {
       "Pas assez d'espace libre sur le disque qui contient vos données : il manque {{missing}} Mo ({{needed}} Mo nécessaires, {{free}} Mo libres). Libérez de l'espace sur cet ordinateur, puis réessayez.",
     "backup.no_room_folder":
       "Pas assez d'espace libre dans le dossier de sauvegarde : il manque {{missing}} Mo ({{needed}} Mo nécessaires, {{free}} Mo libres). Libérez de l'espace ou choisissez un autre dossier.",
+    "backup.no_room_margin":
+      "La sauvegarde occupe environ {{backup}} Mo, et {{margin}} Mo sont gardés libres à côté.",
     "backup.restore_warning":
       "La restauration REMPLACE toutes les données actuelles (produits, commandes, clients, personnel, paramètres) par le contenu de la sauvegarde. Une copie de sécurité de vos données actuelles est d'abord effectuée.",
     "backup.restore_choose": "Choisir un fichier de sauvegarde (.qbk)",

@@ -56,7 +56,8 @@ async function clearSales() {
 }
 
 // "Backup saved:" names only a file the restore screen takes; otherwise the note says why none.
-describe("the clearing's backup note", () => {
+// The first case also loads the screen's modules: on a busy machine that takes a while.
+describe("the clearing's backup note", { timeout: 30_000 }, () => {
   it("names the backup file written in the backup folder, never the server's own archive", async () => {
     expect(await clearSales()).toMatch(/^Backup saved: \/media\/usb\/quenzo-backup-.*\.qbk$/);
   });

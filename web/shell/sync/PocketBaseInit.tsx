@@ -3,6 +3,7 @@ import { useNavigate } from "react-router";
 import { useUserStore } from "../access/userStore";
 import { useCloudStore } from "../cloud/useCloudStore";
 import "./registrations";
+import { useDataServerStatusText } from "./dataServerStatus";
 import { SyncSession } from "./syncOrchestrator";
 import { syncRegistry } from "./syncRegistry";
 import { useSyncStatusStore } from "./syncStatus";
@@ -18,6 +19,7 @@ export function PocketBaseInit() {
   const configVersion = useCloudStore((s) => s.configVersion);
   const session = useRef<SyncSession | null>(null);
   const seenVersion = useRef(configVersion);
+  const hostStatus = useDataServerStatusText();
 
   useEffect(() => {
     const stops = syncRegistry.pageListeners().map((install) => install());
@@ -44,5 +46,10 @@ export function PocketBaseInit() {
     void session.current?.rewireCloud();
   }, [configVersion]);
 
-  return <SyncStatusBanner onRetry={() => void session.current?.retry()} />;
+  return (
+    <SyncStatusBanner
+      onRetry={() => void session.current?.retry()}
+      hostStatus={hostStatus || undefined}
+    />
+  );
 }

@@ -1,9 +1,8 @@
 import { AlertTriangle, RefreshCw, WifiOff, X } from "lucide-react";
-import { useState } from "react";
+import { useState, type ReactNode } from "react";
 import { Button, cn } from "../../ui";
 import { useTranslation } from "../i18n";
 import { useConnectionStore } from "./connection";
-import { dataServerStatusText, useDataServerStatus } from "./dataServerStatus";
 import {
   anyLoading,
   CRITICAL_KEYS,
@@ -12,12 +11,18 @@ import {
   useSyncStatusStore,
 } from "./syncStatus";
 
-export function SyncStatusBanner({ onRetry }: { onRetry: () => void }) {
+export function SyncStatusBanner({
+  onRetry,
+  hostStatus,
+}: {
+  onRetry: () => void;
+  /** What the host says of this terminal's own data server, under the offline text. */
+  hostStatus?: ReactNode;
+}) {
   const { t } = useTranslation();
   const entries = useSyncStatusStore((s) => s.entries);
   const [dismissed, setDismissed] = useState(false);
   const online = useConnectionStore((s) => s.online);
-  const serverText = dataServerStatusText(useDataServerStatus(), t);
   const failed = failedKeys(entries);
   const critical = hasCriticalFailure(entries);
   const loading = anyLoading(entries);
@@ -35,8 +40,8 @@ export function SyncStatusBanner({ onRetry }: { onRetry: () => void }) {
             "kds.offline",
             "Offline: the data server is not answering. Changes stay on this till and are saved when it is back.",
           )}
-          {serverText && <span data-testid="data-server-status"> {serverText}</span>}
         </p>
+        {hostStatus ? <p data-testid="offline-banner-host">{hostStatus}</p> : null}
       </div>
     );
   if (failed.length === 0 || (dismissed && !critical)) return null;

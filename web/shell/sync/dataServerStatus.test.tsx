@@ -16,6 +16,14 @@ vi.mock("../bridge", async (importOriginal) => ({
 }));
 
 const { SyncStatusBanner } = await import("./SyncStatusBanner");
+const { useDataServerStatusText } = await import("./dataServerStatus");
+
+// The banner as PocketBaseInit gives it the host's line.
+function ServerTerminalBanner() {
+  return (
+    <SyncStatusBanner onRetry={() => {}} hostStatus={useDataServerStatusText() || undefined} />
+  );
+}
 
 function send(state: DataServerStatus["state"], attempt: number, retry = 0) {
   const payload = {
@@ -29,7 +37,7 @@ function send(state: DataServerStatus["state"], attempt: number, retry = 0) {
   act(() => listeners.get("data-server-status")!({ event: "data-server-status", id: 1, payload }));
 }
 
-const line = () => screen.queryByTestId("data-server-status")?.textContent ?? null;
+const line = () => screen.queryByTestId("offline-banner-host")?.textContent ?? null;
 
 beforeEach(() => useConnectionStore.setState({ online: false }));
 afterEach(() => {
@@ -39,7 +47,7 @@ afterEach(() => {
 
 describe("the offline banner on the server terminal", () => {
   it("says what the host does with its stopped data server, try by try", async () => {
-    render(<SyncStatusBanner onRetry={() => {}} />);
+    render(<ServerTerminalBanner />);
     await vi.waitFor(() => expect(listeners.has("data-server-status")).toBe(true));
     expect(line()).toBeNull();
 
@@ -48,15 +56,15 @@ describe("the offline banner on the server terminal", () => {
         "stopped",
         1,
         2,
-        " This terminal's data server stopped. Starting it again in 2 s (try 1 of 3).",
+        "This terminal's data server stopped. Starting it again in 2 s (try 1 of 3).",
       ],
-      ["starting", 1, 0, " Starting this terminal's data server again (try 1 of 3)…"],
+      ["starting", 1, 0, "Starting this terminal's data server again (try 1 of 3)…"],
       ["back", 1, 0, null],
       [
         "gave_up",
         3,
         0,
-        " This terminal's data server stopped and could not be started again. Restart Quenzo.",
+        "This terminal's data server stopped and could not be started again. Restart Quenzo.",
       ],
     ];
     for (const [state, attempt, retry, text] of cases) {

@@ -2,7 +2,7 @@
 // starting again, back, or given up after its last try. Only the server terminal hears it.
 import { useEffect, useState } from "react";
 import { isDesktopHost, listen } from "../bridge";
-import type { Translate } from "../i18n";
+import { useTranslation, type Translate } from "../i18n";
 
 export const DATA_SERVER_STATUS_EVENT = "data-server-status";
 
@@ -65,4 +65,10 @@ export function useDataServerStatus(): DataServerStatus | null {
     };
   }, []);
   return status;
+}
+
+/** The banner's line for what the host last said, in the user's language ("" when nothing). */
+export function useDataServerStatusText(): string {
+  const { t } = useTranslation();
+  return dataServerStatusText(useDataServerStatus(), t);
 }
