@@ -140,3 +140,56 @@ describe("orders against the data server", () => {
     expect(counts.unpaid).toBeGreaterThanOrEqual(1);
   });
 });
+
+describe("an order-page edit another terminal overtook", () => {
+  const line = (name: string, quantity = 1) => ({
+    cartId: `c-${name}`,
+    id: `p-${name}`,
+    name,
+    quantity,
+    basePrice: 5,
+    totalPrice: 5 * quantity,
+    selectedAddons: [],
+    kitchenStatus: "pending",
+  });
+
+  it("goes again as its own changes only: the other terminal's new line stays", async () => {
+    const created = await admin.collection("orders").create({
+      items: [line("Soup"), line("Tea")],
+      subtotal: 10,
+      total: 10,
+      status: "pending",
+      note: "",
+    });
+    const opened = await ordersApi.getById(created.id);
+    // Another terminal adds Cake and notes the order before this editor saves.
+    await admin.collection("orders").update(created.id, {
+      items: [...created.items, line("Cake")],
+      subtotal: 15,
+      total: 15,
+      note: "window seat",
+    });
+    let conflicts = 0;
+    // This editor took Tea away and made Soup two.
+    const edited = {
+      ...opened,
+      items: [line("Soup", 2)],
+      subtotal: 10,
+      total: 10,
+    } as typeof opened;
+    const stored = await useOrdersStore
+      .getState()
+      .updateOrder(edited, { base: opened, onConflict: () => conflicts++ });
+    expect(
+      stored.items.map(
+        (l) =>
+          `${(l as { name: string }).name}×${(l as { quantity: number }).quantity}`,
+      ),
+    ).toEqual(["Soup×2", "Cake×1"]);
+    expect([stored.total, stored.note, conflicts]).toEqual([
+      15,
+      "window seat",
+      0,
+    ]);
+  });
+});
