@@ -331,7 +331,10 @@ describe("a cash shift", () => {
           movement.created < session.closed_at ? 80 : 50,
         );
       expect(session.difference).toBe(session.counted - session.expected);
-      expect(await balanceOf(till)).toBe(80);
+      // The close squares the register to the count; a sale after it adds on.
+      expect(await balanceOf(till)).toBe(
+        session.expected === 80 ? session.counted : session.counted + 30,
+      );
     }
   });
 

@@ -81,7 +81,8 @@ beforeAll(async () => {
     role: "custom",
     role_key: "shift_lead",
   });
-  till = await newRegister(admin, 0, { accept: ["cash", "card"] });
+  // The float is on the register from the day before: the shift opens at the drawer's cash.
+  till = await newRegister(admin, 150, { accept: ["cash", "card"] });
   const from = new Date(Date.now() - 1000).toISOString();
   const shift = await post(lead, "/api/cash/sessions/open", {
     registerId: till,
@@ -149,8 +150,8 @@ beforeAll(async () => {
     payment_method: "cash",
     amount: 8.8,
   });
-  const guest = await newCustomer(admin, { current_balance: 2 });
-  await newCustomer(admin, { current_balance: -5 }); // in the guest's favour: owes nothing
+  const guest = await newCustomer(admin);
+  await newCustomer(admin, { opening_balance: -5 }); // in the guest's favour: owes nothing
   await sale({
     status: "pending",
     payment_status: "unpaid",
@@ -163,7 +164,10 @@ beforeAll(async () => {
     amount_paid: 0,
     items: [{ id: "tagine", name: "Tagine", quantity: 1, totalPrice: 20 }],
   });
-  // Toward the account, naming no order.
+  // Toward the account, naming no order: the guest then owes 2.00.
+  await admin
+    .collection("payments")
+    .create({ customer_id: guest, amount: 20, method: "cash" });
   await movement({
     operation_type: "payment",
     payment_method: "cash",
