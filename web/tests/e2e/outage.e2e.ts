@@ -1,0 +1,171 @@
+// Two tills through an outage, against our own data server stopped and started under them: A is
+// the server terminal, B a client terminal, each in its own browser context (its device store
+// in the context's page storage, so a reload is a restart of that terminal). Their kitchen
+// tickets go to a loopback printer; the owner's kitchen display and order desk watch the cards
+// and orders.
+import type { BrowserContext, Page, Route } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { browserSuite } from "./browserSuite";
+import { openPage } from "./harness";
+import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
+import { forwardTcpPrinting, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
+import { createAdministrator, signInOnForm, type Account } from "./session";
+
+const OWNER: Account = { name: "owner", password: "owner-password-1" };
+const CASHIER: Account = { name: "cashier", password: "cashier-password-1" };
+/** How soon the banner must tell a stopped server, and how long a quiet one is watched. */
+const BANNER_MS = 5_000;
+
+let printer: LoopbackPrinter;
+let a: Page;
+let b: Page;
+
+/** The host stand-in of the server terminal: its data server is its own. */
+function serverTerminalHost(context: BrowserContext) {
+  return context.addInitScript(() => {
+    const host = (window as unknown as { __QUENZO__?: { invoke: Function } }).__QUENZO__;
+    if (!host) return;
+    const invoke = host.invoke;
+    host.invoke = async (command: string, args: unknown) =>
+      command === "get_server_mode" ? true : invoke(command, args);
+  });
+}
+
+/** The cashier at the till of terminal A (the server terminal) or B (a client terminal). */
+async function openTill(kind: "server" | "client"): Promise<Page> {
+  const watched = await openPage(suite.browser);
+  const { page, goto, shown } = watched;
+  await page.setViewportSize({ width: 1280, height: 900 });
+  const seed = clientTerminalSeed(suite.server.url, { autoMergeCartItems: true });
+  if (kind === "server") seed.app_mode = JSON.stringify("server");
+  await installHostStandIn(page.context(), { printers: "[]", seed });
+  if (kind === "server") await serverTerminalHost(page.context());
+  await forwardTcpPrinting(page.context());
+  await goto("/");
+  await signInOnForm(watched, CASHIER);
+  await goto("/pos");
+  await shown('[data-testid="till-product"] >> nth=0');
+  return page;
+}
+
+/** Whether the offline banner is shown at any moment while `during` runs. */
+async function bannerShownDuring(page: Page, during: () => Promise<unknown>): Promise<boolean> {
+  await page.evaluate(() => {
+    const w = window as unknown as { __bannerSeen: boolean; __bannerWatch: MutationObserver };
+    w.__bannerSeen = false;
+    w.__bannerWatch = new MutationObserver(() => {
+      if (document.querySelector('[data-testid="offline-banner"]')) w.__bannerSeen = true;
+    });
+    w.__bannerWatch.observe(document.body, { childList: true, subtree: true });
+  });
+  await during();
+  return page.evaluate(() => {
+    const w = window as unknown as { __bannerSeen: boolean; __bannerWatch: MutationObserver };
+    w.__bannerWatch.disconnect();
+    return w.__bannerSeen;
+  });
+}
+
+const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+
+async function addLine(page: Page, name: string) {
+  await page.locator('[data-testid="till-product"]', { hasText: name }).click();
+  await page.getByTestId("cart-line").filter({ hasText: name }).waitFor();
+}
+
+const suite = browserSuite(
+  {
+    admin: OWNER,
+    seed: async (root) => {
+      await createAdministrator(root, CASHIER);
+      printer = await startLoopbackPrinter();
+      const hot = await root.collection("settings_printers").create({
+        name: "Hot Line",
+        type: "kitchen",
+        connection: "network",
+        ipAddress: "127.0.0.1",
+        port: printer.port,
+        isEnabled: true,
+      });
+      await root.collection("kitchen_stations").create({
+        name: "Hot",
+        code: "HOT",
+        active: true,
+        is_default: true,
+        display_order: 1,
+        printer_id: hot.id,
+      });
+      const soups = await root
+        .collection("categories")
+        .create({ name: "Soups", icon: "Soup", is_active: true, sort_order: 0 });
+      for (const [name, price] of [
+        ["Harira", 3],
+        ["Lentils", 2.5],
+      ] as const)
+        await root
+          .collection("products")
+          .create({ name, price, category: soups.id, is_active: true });
+    },
+  },
+  120_000,
+);
+beforeAll(async () => {
+  a = await openTill("server");
+  b = await openTill("client");
+}, 120_000);
+afterAll(() => printer?.close());
+
+describe("the offline banner", () => {
+  it("stays down through a slow health answer and a save that got no answer, and tells a real stop within 5 s", async () => {
+    // Two health answers in a row held past the probe's patience, then a save of B's order
+    // that never reaches the server: a loaded machine, not an outage.
+    let slow = 2;
+    const slowHealth = async (route: Route) => {
+      if (slow-- > 0) await wait(2_500);
+      await route.continue().catch(() => {});
+    };
+    let dropped = 1;
+    const dropSave = async (route: Route) => {
+      if (dropped-- > 0) await route.abort("connectionreset");
+      else await route.continue();
+    };
+    for (const page of [a, b]) {
+      slow = 2;
+      dropped = 1;
+      await page.route("**/api/health", slowHealth);
+      await page.route("**/api/collections/orders/records**", dropSave);
+      const shown = await bannerShownDuring(page, async () => {
+        await addLine(page, "Harira");
+        await wait(BANNER_MS + 3_000);
+      });
+      await page.unroute("**/api/health", slowHealth);
+      await page.unroute("**/api/collections/orders/records**", dropSave);
+      expect(shown).toBe(false);
+    }
+
+    await suite.server.halt();
+    try {
+      const stopped = Date.now();
+      await Promise.all(
+        [a, b].map((page) => page.getByTestId("offline-banner").waitFor({ timeout: BANNER_MS })),
+      );
+      expect(Date.now() - stopped).toBeLessThan(BANNER_MS);
+      expect(await a.getByTestId("offline-banner-message").innerText()).toContain(
+        "this terminal's own data server stopped",
+      );
+      expect(await b.getByTestId("offline-banner-message").innerText()).toContain(
+        "the data server is not answering",
+      );
+      // The top bar stays usable: the search at its top takes a click and the typing.
+      await b.getByTestId("till-search").click();
+      await b.getByTestId("till-search").fill("Har");
+      const box = (await b.getByTestId("offline-banner").boundingBox())!;
+      expect(box.y).toBeGreaterThan(100);
+      await b.getByTestId("till-search").fill("");
+    } finally {
+      await suite.server.resume();
+    }
+    for (const page of [a, b])
+      await page.getByTestId("offline-banner").waitFor({ state: "detached", timeout: BANNER_MS });
+  }, 90_000);
+});
