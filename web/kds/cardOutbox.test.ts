@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { DeviceStore } from "../shell/sqlStorage";
+import { memoryDeviceStore } from "../shell/testing/memoryDeviceStore";
 
 const answers = vi.hoisted(() => ({
   ids: [] as (string | null)[],
@@ -30,19 +30,7 @@ const {
   WAITING_CARDS_KEY,
 } = await import("./cardOutbox");
 
-/** The device's own key/value table, as it outlives a reload. */
-function deviceStore(): DeviceStore & { rows: Map<string, string> } {
-  const rows = new Map<string, string>();
-  return {
-    rows,
-    getItem: async <T>(key: string) => {
-      const text = rows.get(key);
-      return text === undefined ? null : (JSON.parse(text) as T);
-    },
-    setItem: async (key, value) => void rows.set(key, JSON.stringify(value)),
-    removeItem: async (key) => void rows.delete(key),
-  };
-}
+const deviceStore = memoryDeviceStore;
 
 const line = { cartId: "a", name: "Soup", quantity: 1 } as never;
 

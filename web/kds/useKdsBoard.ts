@@ -2,7 +2,7 @@
 // card actions. KdsPage draws what this hands it.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { ordersApi, type OrderAction } from "../pos/orders/ordersApi";
-import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
+import { cardOrderText, getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import type { Order } from "../pos/orders/orderTypes";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { kitchenStationsApi } from "../printing/kitchenStationsApi";
@@ -30,6 +30,13 @@ function without(set: ReadonlySet<string>, id: string): Set<string> {
   next.delete(id);
   return next;
 }
+
+/** A card's order in a message, by the order as this terminal holds it. */
+const cardNumberText = (card: KitchenDispatch) =>
+  cardOrderText(
+    card,
+    useOrdersStore.getState().orders.find((o) => o.id === card.orderId),
+  );
 
 export function useKdsBoard() {
   const { t } = useTranslation();
@@ -111,7 +118,7 @@ export function useKdsBoard() {
       toast({
         title: tRef.current("kds.toast.new_ticket_title", "New Kitchen Ticket"),
         description: tRef.current("kds.toast.new_ticket_desc", "Order #{{num}} dispatched.", {
-          num: getDisplayOrderNumber(card),
+          num: cardNumberText(card),
         }),
       });
       highlight(highlights, card.id);
@@ -141,7 +148,7 @@ export function useKdsBoard() {
     if (useSettingsStore.getState().enablePickupSound) newTicketChime();
     toast({
       title: t("kds.toast.ready_title", "Ticket #{{num}} Ready", {
-        num: getDisplayOrderNumber(card),
+        num: cardNumberText(card),
       }),
       description: t("kds.toast.ready_desc", "Moved to Ready state."),
     });
@@ -211,7 +218,7 @@ export function useKdsBoard() {
         description: t(
           "kds.toast.printed_desc",
           "Order #{{num}} kitchen ticket has been reprinted.",
-          { num: getDisplayOrderNumber(card) },
+          { num: cardNumberText(card) },
         ),
       });
     } finally {

@@ -95,6 +95,11 @@ function cart(lines: CartLine[]) {
     markItemsAsSent: (received: CartLine[]) =>
       void fake.marked.push(received.map((l) => `${l.cartId}×${l.quantity}`)),
     _flushPersist: async () => {},
+    _kitchenOrder: () => ({
+      orderId: fake.pos.liveOrderId,
+      orderNumber: fake.pos.currentOrderNumber,
+      orderType: "dine-in",
+    }),
     holdOrder: () => {
       fake.holds += 1;
       (fake.pos as { orderItems: CartLine[] }).orderItems = [];

@@ -3,6 +3,7 @@ import {
   HEALTH_EVERY_MS,
   HEALTH_RETRY_MS,
   isUnreachable,
+  onAnswered,
   onBackOnline,
   reportUnreachable,
   useConnectionStore,
@@ -67,6 +68,14 @@ describe("the data server's reachability", () => {
     stop();
     stopBack();
     expect(back).toHaveBeenCalledTimes(1);
+  });
+
+  it("tells each answer after a miss, and the first of a watch, even when the till never went offline", async () => {
+    const answered = vi.fn();
+    const stop = onAnswered(answered);
+    await run([true, true, false, true, true, false, false, false, true]);
+    stop();
+    expect(answered).toHaveBeenCalledTimes(3);
   });
 
   it("a save that got no answer only has the next probe go at once", async () => {

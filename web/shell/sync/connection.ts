@@ -49,6 +49,7 @@ export function watchConnection(probe: () => Promise<boolean> = answers): () => 
   let stopped = false;
   let probing = false;
   let unanswered = 0;
+  let answeredYet = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const tick = async () => {
     clearTimeout(timer);
@@ -56,6 +57,8 @@ export function watchConnection(probe: () => Promise<boolean> = answers): () => 
     const ok = await probe();
     probing = false;
     if (stopped) return;
+    if (ok && (unanswered > 0 || !answeredYet)) for (const listener of answerListeners) listener();
+    answeredYet ||= ok;
     unanswered = ok ? 0 : unanswered + 1;
     const online = useConnectionStore.getState().online;
     if (ok && !online) useConnectionStore.setState({ online: true });
@@ -73,6 +76,18 @@ export function watchConnection(probe: () => Promise<boolean> = answers): () => 
     clearTimeout(timer);
     if (probeNow === kick) probeNow = null;
   };
+}
+
+const answerListeners = new Set<() => void>();
+
+/**
+ * Calls `answered` each time a probe answers after one that did not, and at the first answer
+ * of each watch: the moments to deliver what waited for the server, even through an outage too
+ * short to mark the till offline.
+ */
+export function onAnswered(answered: () => void): () => void {
+  answerListeners.add(answered);
+  return () => answerListeners.delete(answered);
 }
 
 /** Calls `back` each time the data server answers again after it did not. */

@@ -4,6 +4,8 @@
 // tickets go to a loopback printer; the owner's kitchen display and order desk watch the cards
 // and orders.
 import type { BrowserContext, Page, Route } from "playwright-core";
+import type { RecordModel } from "pocketbase";
+import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { browserSuite } from "./browserSuite";
 import { openPage } from "./harness";
@@ -71,6 +73,39 @@ const wait = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
 async function addLine(page: Page, name: string) {
   await page.locator('[data-testid="till-product"]', { hasText: name }).click();
   await page.getByTestId("cart-line").filter({ hasText: name }).waitFor();
+}
+
+/** A new order on the cart: the one before is put on hold. */
+async function newOrder(page: Page) {
+  if ((await page.getByTestId("cart-line").count()) === 0) return;
+  await page.getByTestId("cart-hold").click();
+  await page.getByTestId("cart-line").first().waitFor({ state: "detached" });
+}
+
+const orders = () => suite.root.collection("orders").getFullList({ sort: "created" });
+const cards = () => suite.root.collection("kitchen_dispatches").getFullList({ sort: "created" });
+const linesOf = (order: RecordModel) => (order.items as { name: string }[]).map((l) => l.name);
+
+/** The texts of the next `count` tickets the kitchen printer received, in any order. */
+async function nextTickets(count: number): Promise<string[]> {
+  const texts: string[] = [];
+  for (let i = 0; i < count; i++)
+    texts.push(printedTexts(decodeEscPos(await printer.nextJob())).join("\n"));
+  return texts;
+}
+
+/** The data server stopped under both tills, until `during` is done; both see it go and come. */
+async function outage(during: () => Promise<void>) {
+  await suite.server.halt();
+  try {
+    for (const page of [a, b])
+      await page.getByTestId("offline-banner").waitFor({ timeout: BANNER_MS });
+    await during();
+  } finally {
+    await suite.server.resume();
+  }
+  for (const page of [a, b])
+    await page.getByTestId("offline-banner").waitFor({ state: "detached", timeout: 15_000 });
 }
 
 const suite = browserSuite(
@@ -168,4 +203,79 @@ describe("the offline banner", () => {
     for (const page of [a, b])
       await page.getByTestId("offline-banner").waitFor({ state: "detached", timeout: BANNER_MS });
   }, 90_000);
+});
+
+describe("orders taken during an outage", () => {
+  it("each terminal's order prints one reference on its ticket and card, and lands once with its number beside it", async () => {
+    await Promise.all([newOrder(a), newOrder(b)]);
+    const before = { orders: (await orders()).length, cards: (await cards()).length };
+    const tickets: string[] = [];
+    await outage(async () => {
+      await addLine(a, "Harira");
+      await a.getByTestId("cart-kitchen").click();
+      await addLine(b, "Lentils");
+      await b.getByTestId("cart-kitchen").click();
+      tickets.push(...(await nextTickets(2)));
+    });
+    const refs = tickets.map((text) => /OFFLINE [A-Z0-9]{4}/.exec(text)?.[0]);
+    expect(tickets.every((text) => !text.includes("0000"))).toBe(true);
+    expect(new Set(refs).size).toBe(2);
+
+    await expect
+      .poll(async () => (await cards()).length - before.cards, { timeout: 20_000 })
+      .toBe(2);
+    const landed = (await orders()).slice(before.orders);
+    expect(landed).toHaveLength(2);
+    for (const dish of ["Harira", "Lentils"]) {
+      const order = landed.find((o) => linesOf(o).includes(dish))!;
+      const ticket = tickets.find((text) => text.includes(dish))!;
+      expect(order.order_number).toMatch(/#\d{4}$/);
+      expect(ticket).toContain(order.offline_ref);
+      const card = (await cards()).find((c) => c.order_id === order.id)!;
+      expect(card.order_number).toBe(order.offline_ref);
+    }
+
+    // The kitchen display and the order desk show the number of the day with the reference.
+    const kds = await suite.open("/kds", '[data-testid="kds-new"]', {
+      viewport: { width: 1400, height: 900 },
+    });
+    const desk = await suite.open("/orders", '[data-testid="orders-page"]');
+    for (const order of landed) {
+      const card = (await cards()).find((c) => c.order_id === order.id)!;
+      const shown = kds.locator(`[data-card-id="${card.id}"]`);
+      await shown.getByTestId("card-offline-ref").filter({ hasText: order.offline_ref }).waitFor();
+      expect(await shown.innerText()).toContain(order.order_number.split("#")[1]);
+      expect(await shown.innerText()).not.toContain(card.id.slice(-4));
+      await desk
+        .locator(`[data-testid="order-row"][data-order="${order.order_number}"]`)
+        .getByTestId("order-offline-ref")
+        .filter({ hasText: order.offline_ref })
+        .waitFor();
+    }
+    await Promise.all([kds.close(), desk.close()]);
+  }, 120_000);
+
+  it("the server terminal restarted during the outage with an order open: the order lands once when its server is back", async () => {
+    await Promise.all([newOrder(a), newOrder(b)]);
+    const before = (await orders()).length;
+    await outage(async () => {
+      await addLine(a, "Lentils");
+      await addLine(a, "Harira");
+      // The terminal restarts: the page and its memory are gone, the device's store is not.
+      await a.reload();
+      await a.waitForLoadState("domcontentloaded");
+    });
+    const signIn = a.locator('[data-testid="signin-form"]');
+    if (await signIn.isVisible().catch(() => false))
+      await signInOnForm(
+        { page: a, shown: (sel: string) => a.locator(sel).waitFor() } as never,
+        CASHIER,
+      );
+    await expect
+      .poll(async () => (await orders()).slice(before).map(linesOf), { timeout: 20_000 })
+      .toEqual([["Lentils", "Harira"]]);
+    // Still once, after the delivery at sign-in and on the return have both run.
+    await a.waitForTimeout(3_000);
+    expect((await orders()).slice(before)).toHaveLength(1);
+  }, 120_000);
 });
