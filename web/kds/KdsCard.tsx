@@ -115,6 +115,11 @@ export const KdsCard = memo(function KdsCard(props: KdsCardProps) {
         <PaymentBadge label={paymentLabel(order)} t={t} />
         {order?.pagerStatus === "assigned" && <PagerBadge number={order.pagerNumber} t={t} />}
         {highlighted && <Badge variant="success">{t("kds.new_badge", "NEW")}</Badge>}
+        {card.printedOffline && (
+          <Badge variant="warning" data-testid="card-printed-offline">
+            {t("kds.late.badge", "Printed during the outage")}
+          </Badge>
+        )}
       </div>
       <div className="flex items-center justify-between">
         <Elapsed sent={sent} urgency={urgency} />

@@ -6,4 +6,18 @@ export default {
     offline_own_server:
       "离线：本终端自己的数据服务器已停止。更改保留在此收银台上，恢复后自动保存。",
   },
+  kds: {
+    "late.badge": "断线期间已打印",
+    "late.dropped_title": "厨房卡片未显示",
+    "late.dropped_completed":
+      "订单 {{num}} 在断线期间打印的卡片未放到厨房显示屏上：该订单在此期间已完成。",
+    "late.dropped_cancelled":
+      "订单 {{num}} 在断线期间打印的卡片未放到厨房显示屏上：该订单在此期间已取消。",
+    "late.dropped_refunded":
+      "订单 {{num}} 在断线期间打印的卡片未放到厨房显示屏上：该订单在此期间已退款。",
+    "late.dropped_removed":
+      "订单 {{num}} 在断线期间打印的卡片未放到厨房显示屏上：该订单在此期间已被删除。",
+    "late.refused":
+      "订单 {{num}} 在断线期间打印的卡片被数据服务器拒绝（{{reason}}）。它不在厨房显示屏上。",
+  },
 } satisfies Namespaces;

@@ -6,4 +6,18 @@ export default {
     offline_own_server:
       "Offline: this terminal's own data server stopped. Changes stay on this till and are saved when it is back.",
   },
+  kds: {
+    "late.badge": "Printed during the outage",
+    "late.dropped_title": "Kitchen card not shown",
+    "late.dropped_completed":
+      "The card printed during the outage for order {{num}} was not put on the kitchen display: the order was completed meanwhile.",
+    "late.dropped_cancelled":
+      "The card printed during the outage for order {{num}} was not put on the kitchen display: the order was cancelled meanwhile.",
+    "late.dropped_refunded":
+      "The card printed during the outage for order {{num}} was not put on the kitchen display: the order was refunded meanwhile.",
+    "late.dropped_removed":
+      "The card printed during the outage for order {{num}} was not put on the kitchen display: the order was removed meanwhile.",
+    "late.refused":
+      "The card printed during the outage for order {{num}} was refused by the data server ({{reason}}). It is not on the kitchen display.",
+  },
 } satisfies Namespaces;

@@ -6,4 +6,18 @@ export default {
     offline_own_server:
       "Sin conexión: el servidor de datos de este terminal se detuvo. Los cambios se quedan en esta caja y se guardan cuando vuelva.",
   },
+  kds: {
+    "late.badge": "Impreso durante el corte",
+    "late.dropped_title": "Tarjeta de cocina no mostrada",
+    "late.dropped_completed":
+      "La tarjeta impresa durante el corte para el pedido {{num}} no se puso en la pantalla de cocina: el pedido se completó entretanto.",
+    "late.dropped_cancelled":
+      "La tarjeta impresa durante el corte para el pedido {{num}} no se puso en la pantalla de cocina: el pedido se canceló entretanto.",
+    "late.dropped_refunded":
+      "La tarjeta impresa durante el corte para el pedido {{num}} no se puso en la pantalla de cocina: el pedido se reembolsó entretanto.",
+    "late.dropped_removed":
+      "La tarjeta impresa durante el corte para el pedido {{num}} no se puso en la pantalla de cocina: el pedido se eliminó entretanto.",
+    "late.refused":
+      "El servidor de datos rechazó la tarjeta impresa durante el corte para el pedido {{num}} ({{reason}}). No está en la pantalla de cocina.",
+  },
 } satisfies Namespaces;

@@ -6,4 +6,18 @@ export default {
     offline_own_server:
       "Hors ligne : le serveur de données de ce terminal s'est arrêté. Les modifications restent sur cette caisse et sont enregistrées à son retour.",
   },
+  kds: {
+    "late.badge": "Imprimé pendant la coupure",
+    "late.dropped_title": "Fiche cuisine non affichée",
+    "late.dropped_completed":
+      "La fiche imprimée pendant la coupure pour la commande {{num}} n'a pas été mise sur l'écran cuisine : la commande a été terminée entre-temps.",
+    "late.dropped_cancelled":
+      "La fiche imprimée pendant la coupure pour la commande {{num}} n'a pas été mise sur l'écran cuisine : la commande a été annulée entre-temps.",
+    "late.dropped_refunded":
+      "La fiche imprimée pendant la coupure pour la commande {{num}} n'a pas été mise sur l'écran cuisine : la commande a été remboursée entre-temps.",
+    "late.dropped_removed":
+      "La fiche imprimée pendant la coupure pour la commande {{num}} n'a pas été mise sur l'écran cuisine : la commande a été supprimée entre-temps.",
+    "late.refused":
+      "La fiche imprimée pendant la coupure pour la commande {{num}} a été refusée par le serveur de données ({{reason}}). Elle n'est pas sur l'écran cuisine.",
+  },
 } satisfies Namespaces;

@@ -71,11 +71,12 @@ describe("the data server's reachability", () => {
   });
 
   it("tells each answer after a miss, and the first of a watch, even when the till never went offline", async () => {
-    const answered = vi.fn();
-    const stop = onAnswered(answered);
+    const seenOnline: boolean[] = [];
+    const stop = onAnswered(() => seenOnline.push(useConnectionStore.getState().online));
     await run([true, true, false, true, true, false, false, false, true]);
     stop();
-    expect(answered).toHaveBeenCalledTimes(3);
+    // Told once the marker is back, so what waited can go at once.
+    expect(seenOnline).toEqual([true, true, true]);
   });
 
   it("a save that got no answer only has the next probe go at once", async () => {

@@ -57,13 +57,14 @@ export function watchConnection(probe: () => Promise<boolean> = answers): () => 
     const ok = await probe();
     probing = false;
     if (stopped) return;
-    if (ok && (unanswered > 0 || !answeredYet)) for (const listener of answerListeners) listener();
+    const recovered = ok && (unanswered > 0 || !answeredYet);
     answeredYet ||= ok;
     unanswered = ok ? 0 : unanswered + 1;
     const online = useConnectionStore.getState().online;
     if (ok && !online) useConnectionStore.setState({ online: true });
     if (online && unanswered >= UNANSWERED_BEFORE_OFFLINE)
       useConnectionStore.setState({ online: false });
+    if (recovered) for (const listener of answerListeners) listener();
     timer = setTimeout(() => void tick(), ok ? HEALTH_EVERY_MS : HEALTH_RETRY_MS);
   };
   const kick = () => {

@@ -7,7 +7,7 @@ import type { BrowserContext, Page, Route } from "playwright-core";
 import type { RecordModel } from "pocketbase";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { browserSuite } from "./browserSuite";
+import { browserSuite, toastText } from "./browserSuite";
 import { openPage } from "./harness";
 import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
 import { forwardTcpPrinting, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
@@ -277,5 +277,51 @@ describe("orders taken during an outage", () => {
     // Still once, after the delivery at sign-in and on the return have both run.
     await a.waitForTimeout(3_000);
     expect((await orders()).slice(before)).toHaveLength(1);
+  }, 120_000);
+});
+
+describe("late kitchen cards", () => {
+  it("keep their send time and are marked as printed during the outage; one whose order was cancelled meanwhile is dropped with a word on the till", async () => {
+    await newOrder(b);
+    await addLine(b, "Harira");
+    await b.getByTestId("cart-order-number").filter({ hasText: /\d/ }).waitFor();
+    const cancelled = (await orders()).at(-1)!;
+    const before = (await cards()).length;
+    // Only B loses the data server: the others carry on, and cancel B's first order meanwhile.
+    const unreachable = (route: Route) => route.abort("connectionrefused");
+    await b.context().route("**/api/**", unreachable);
+    let sentAt = 0;
+    try {
+      await b.getByTestId("offline-banner").waitFor({ timeout: BANNER_MS });
+      sentAt = Date.now();
+      await b.getByTestId("cart-kitchen").click();
+      await newOrder(b);
+      await addLine(b, "Lentils");
+      await b.getByTestId("cart-kitchen").click();
+      expect((await nextTickets(2)).join("\n")).toContain("Lentils");
+      await suite.root.collection("orders").update(cancelled.id, { status: "cancelled" });
+      await b.waitForTimeout(2_000);
+    } finally {
+      await b.context().unroute("**/api/**", unreachable);
+    }
+    const dropped = toastText(b, "the order was cancelled meanwhile");
+    await b.getByTestId("offline-banner").waitFor({ state: "detached", timeout: 15_000 });
+    await dropped;
+    await expect.poll(async () => (await cards()).length, { timeout: 15_000 }).toBe(before + 1);
+    const late = (await cards())[before];
+    const lentils = (await orders()).find((o) => o.id === late.order_id)!;
+    expect(linesOf(lentils)).toEqual(["Lentils"]);
+    expect(late.printed_offline).toBe(true);
+    // Its time is when it was sent, not when the server took it.
+    const sent = new Date(late.timestamp).getTime();
+    expect(sent).toBeGreaterThanOrEqual(sentAt - 1_000);
+    expect(new Date(late.created).getTime() - sent).toBeGreaterThan(1_500);
+    expect((await cards()).some((c) => c.order_id === cancelled.id)).toBe(false);
+
+    const kds = await suite.open("/kds", '[data-testid="kds-new"]', {
+      viewport: { width: 1400, height: 900 },
+    });
+    await kds.locator(`[data-card-id="${late.id}"]`).getByTestId("card-printed-offline").waitFor();
+    await kds.close();
   }, 120_000);
 });
