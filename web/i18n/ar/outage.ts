@@ -20,4 +20,12 @@ export default {
     "late.refused":
       "رفض خادم البيانات البطاقة المطبوعة أثناء الانقطاع للطلب {{num}} ({{reason}}). إنها ليست على شاشة المطبخ.",
   },
+  pos: {
+    "elsewhere.paid": "دُفع على محطة أخرى",
+    "elsewhere.cancelled": "أُلغي على محطة أخرى",
+    "elsewhere.refunded": "اُسترد على محطة أخرى",
+    "elsewhere.closed": "أُغلق على محطة أخرى",
+    "elsewhere.desc":
+      "لم يعد الطلب {{number}} مفتوحًا على هذا الصندوق؛ السطر التالي يبدأ طلبًا جديدًا.",
+  },
 } satisfies Namespaces;

@@ -20,4 +20,11 @@ export default {
     "late.refused":
       "订单 {{num}} 在断线期间打印的卡片被数据服务器拒绝（{{reason}}）。它不在厨房显示屏上。",
   },
+  pos: {
+    "elsewhere.paid": "已在另一终端付款",
+    "elsewhere.cancelled": "已在另一终端取消",
+    "elsewhere.refunded": "已在另一终端退款",
+    "elsewhere.closed": "已在另一终端关闭",
+    "elsewhere.desc": "订单 {{number}} 已不在此收银台上打开；下一行将开始新订单。",
+  },
 } satisfies Namespaces;

@@ -20,4 +20,12 @@ export default {
     "late.refused":
       "The card printed during the outage for order {{num}} was refused by the data server ({{reason}}). It is not on the kitchen display.",
   },
+  pos: {
+    "elsewhere.paid": "Paid on another terminal",
+    "elsewhere.cancelled": "Cancelled on another terminal",
+    "elsewhere.refunded": "Refunded on another terminal",
+    "elsewhere.closed": "Closed on another terminal",
+    "elsewhere.desc":
+      "Order {{number}} is no longer open on this till; the next line starts a new order.",
+  },
 } satisfies Namespaces;

@@ -20,4 +20,12 @@ export default {
     "late.refused":
       "El servidor de datos rechazó la tarjeta impresa durante el corte para el pedido {{num}} ({{reason}}). No está en la pantalla de cocina.",
   },
+  pos: {
+    "elsewhere.paid": "Pagado en otro terminal",
+    "elsewhere.cancelled": "Cancelado en otro terminal",
+    "elsewhere.refunded": "Reembolsado en otro terminal",
+    "elsewhere.closed": "Cerrado en otro terminal",
+    "elsewhere.desc":
+      "El pedido {{number}} ya no está abierto en esta caja; la próxima línea empieza un pedido nuevo.",
+  },
 } satisfies Namespaces;

@@ -20,4 +20,12 @@ export default {
     "late.refused":
       "La fiche imprimée pendant la coupure pour la commande {{num}} a été refusée par le serveur de données ({{reason}}). Elle n'est pas sur l'écran cuisine.",
   },
+  pos: {
+    "elsewhere.paid": "Payée sur un autre terminal",
+    "elsewhere.cancelled": "Annulée sur un autre terminal",
+    "elsewhere.refunded": "Remboursée sur un autre terminal",
+    "elsewhere.closed": "Clôturée sur un autre terminal",
+    "elsewhere.desc":
+      "La commande {{number}} n'est plus ouverte sur cette caisse ; la prochaine ligne commence une nouvelle commande.",
+  },
 } satisfies Namespaces;

@@ -33,6 +33,7 @@ import { perfFlag } from "../till/perfFlag";
 import { PRICE_OVERRIDE_RIGHT, refusalText, saveRefusalOf } from "../checkout/saveRefusal";
 import { listedOrder, useOrdersStore } from "../orders/useOrdersStore";
 import { cartTotals } from "./cartTotals";
+import { tellClosedElsewhere } from "./closedElsewhere";
 import {
   createOrRecognise,
   deliverWaitingOrders,
@@ -618,6 +619,7 @@ export function createLiveOrderSync({ get, set }: Host) {
           `[PosStore] Order ${order.orderNumber} closed by another user. Clearing local cart.`,
         );
         get().clearCart();
+        tellClosedElsewhere(order);
       }
       return;
     }

@@ -325,3 +325,31 @@ describe("late kitchen cards", () => {
     await kds.close();
   }, 120_000);
 });
+
+describe("an order paid on another terminal", () => {
+  it("is said on the till that had it open, its payment dialog closing, and its order page reads it again", async () => {
+    await newOrder(b);
+    await addLine(b, "Harira");
+    await b.getByTestId("cart-order-number").filter({ hasText: /\d/ }).waitFor();
+    const open = (await orders()).at(-1)!;
+    const view = await b.context().newPage();
+    await view.goto(new URL(`/orders/view?id=${open.id}`, b.url()).toString());
+    await view.getByTestId("pay-button").filter({ hasText: "Pay Now" }).waitFor();
+    await b.getByTestId("cart-pay").click();
+    await b.getByRole("dialog").waitFor();
+
+    // Terminal A takes the payment.
+    const said = toastText(b, "Paid on another terminal");
+    await suite.root.collection("orders").update(open.id, {
+      amount_paid: open.total,
+      payment_status: "paid",
+      status: "completed",
+      updatedBy: "owner:terminal-a:%:0",
+    });
+    await said;
+    await b.getByRole("dialog").waitFor({ state: "detached" });
+    expect(await b.getByTestId("cart-line").count()).toBe(0);
+    await view.getByTestId("pay-button").filter({ hasNotText: "Pay Now" }).waitFor();
+    await view.close();
+  }, 90_000);
+});
