@@ -19,6 +19,8 @@ export default {
       "订单 {{num}} 在断线期间打印的卡片未放到厨房显示屏上：该订单在此期间已被删除。",
     "late.refused":
       "订单 {{num}} 在断线期间打印的卡片被数据服务器拒绝（{{reason}}）。它不在厨房显示屏上。",
+    "send.printed_later_title": "已打印；连接恢复后显示屏会收到",
+    "send.printed_lines": "{{lines}}：已在厨房打印。",
   },
   pos: {
     "elsewhere.paid": "已在另一终端付款",

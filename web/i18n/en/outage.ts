@@ -19,6 +19,8 @@ export default {
       "The card printed during the outage for order {{num}} was not put on the kitchen display: the order was removed meanwhile.",
     "late.refused":
       "The card printed during the outage for order {{num}} was refused by the data server ({{reason}}). It is not on the kitchen display.",
+    "send.printed_later_title": "Printed; the display gets it when the connection is back",
+    "send.printed_lines": "{{lines}}: printed in the kitchen.",
   },
   pos: {
     "elsewhere.paid": "Paid on another terminal",

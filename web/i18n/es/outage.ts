@@ -19,6 +19,8 @@ export default {
       "La tarjeta impresa durante el corte para el pedido {{num}} no se puso en la pantalla de cocina: el pedido se eliminó entretanto.",
     "late.refused":
       "El servidor de datos rechazó la tarjeta impresa durante el corte para el pedido {{num}} ({{reason}}). No está en la pantalla de cocina.",
+    "send.printed_later_title": "Impreso; la pantalla lo recibe cuando vuelva la conexión",
+    "send.printed_lines": "{{lines}}: impreso en la cocina.",
   },
   pos: {
     "elsewhere.paid": "Pagado en otro terminal",

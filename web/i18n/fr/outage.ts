@@ -19,6 +19,8 @@ export default {
       "La fiche imprimée pendant la coupure pour la commande {{num}} n'a pas été mise sur l'écran cuisine : la commande a été supprimée entre-temps.",
     "late.refused":
       "La fiche imprimée pendant la coupure pour la commande {{num}} a été refusée par le serveur de données ({{reason}}). Elle n'est pas sur l'écran cuisine.",
+    "send.printed_later_title": "Imprimé ; l'écran cuisine le reçoit au retour de la connexion",
+    "send.printed_lines": "{{lines}} : imprimé en cuisine.",
   },
   pos: {
     "elsewhere.paid": "Payée sur un autre terminal",

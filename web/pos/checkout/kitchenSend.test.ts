@@ -229,6 +229,8 @@ describe("sending to the kitchen", () => {
     expect(fake.marked).toEqual([["a×1"]]);
     expect(fake.kept).toEqual([["a"]]);
     expect(fake.statuses).toEqual(["sent_to_kitchen"]);
+    // Never "Not sent" for what the printer took.
+    expect(fake.toasts).toEqual(["Printed; the display gets it when the connection is back"]);
   });
 
   it("sends once on a double press, and holds the order when asked to", async () => {

@@ -212,7 +212,9 @@ describe("orders taken during an outage", () => {
     const tickets: string[] = [];
     await outage(async () => {
       await addLine(a, "Harira");
+      const printedOnly = toastText(a, "Printed; the display gets it when the connection is back");
       await a.getByTestId("cart-kitchen").click();
+      await printedOnly;
       await addLine(b, "Lentils");
       await b.getByTestId("cart-kitchen").click();
       tickets.push(...(await nextTickets(2)));
