@@ -5,6 +5,7 @@ import { ordersApi, type OrderAction } from "../pos/orders/ordersApi";
 import { cardOrderText, getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import type { Order } from "../pos/orders/orderTypes";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
+import { onRealtimeReconnect } from "../shell/sync/realtimeReconnect";
 import { kitchenStationsApi } from "../printing/kitchenStationsApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useTranslation } from "../shell/i18n";
@@ -89,6 +90,14 @@ export function useKdsBoard() {
         if (!alive) return;
         setFirstLoad(false);
         stops.push(useKitchenDispatchStore.getState().subscribeToDispatches());
+        // Cards written while the stream was down come in no event: the full load again.
+        stops.push(
+          Promise.resolve(
+            onRealtimeReconnect(() => {
+              if (alive) void useKitchenDispatchStore.getState().syncDispatches();
+            }),
+          ),
+        );
         const settings = useSettingsStore.getState();
         void settings.syncStations();
         stops.push(

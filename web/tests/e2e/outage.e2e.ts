@@ -355,3 +355,45 @@ describe("an order paid on another terminal", () => {
     await view.close();
   }, 90_000);
 });
+
+describe("after the realtime stream comes back", () => {
+  it("the kitchen display and the order desk show what was committed while their stream was down", async () => {
+    const kds = await suite.open("/kds", '[data-testid="kds-new"]', {
+      viewport: { width: 1400, height: 900 },
+    });
+    const desk = await suite.open("/orders", '[data-testid="orders-page"]');
+    // Their stream drops with the server and stays away after it is back, while others write.
+    const noStream = (route: Route) => route.abort("connectionrefused");
+    for (const page of [kds, desk]) await page.context().route("**/api/realtime**", noStream);
+    await suite.server.halt();
+    await suite.server.resume();
+    const order = await suite.root.collection("orders").create({
+      order_type: "takeaway",
+      items: [
+        { cartId: "g1", id: "g1", name: "Gap Soup", quantity: 1, basePrice: 3, totalPrice: 3 },
+      ],
+      total: 3,
+      status: "sent_to_kitchen",
+      payment_status: "unpaid",
+      source: "POS",
+      timestamp: new Date().toISOString(),
+    });
+    const card = await suite.root.collection("kitchen_dispatches").create({
+      order_id: order.id,
+      order_number: order.order_number,
+      items: [{ cartId: "g1", name: "Gap Soup", quantity: 1 }],
+      status: "new",
+      archived: false,
+      source: "POS",
+      timestamp: new Date().toISOString(),
+    });
+    await kds.waitForTimeout(1_500);
+    expect(await kds.locator(`[data-card-id="${card.id}"]`).count()).toBe(0);
+    for (const page of [kds, desk]) await page.context().unroute("**/api/realtime**", noStream);
+    await kds.locator(`[data-card-id="${card.id}"]`).waitFor({ timeout: 20_000 });
+    await desk
+      .locator(`[data-testid="order-row"][data-order="${order.order_number}"]`)
+      .waitFor({ timeout: 20_000 });
+    await Promise.all([kds.close(), desk.close()]);
+  }, 90_000);
+});
