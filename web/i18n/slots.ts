@@ -1,4 +1,9 @@
 import { flatten, type Dictionary, type Namespaces } from "./dictionary";
+import enOutage from "./en/outage";
+import frOutage from "./fr/outage";
+import arOutage from "./ar/outage";
+import cnOutage from "./cn/outage";
+import esOutage from "./es/outage";
 import enOrderAudit from "./en/orderAudit";
 import frOrderAudit from "./fr/orderAudit";
 import arOrderAudit from "./ar/orderAudit";
@@ -254,7 +259,7 @@ export const slots: Record<Language, LanguageSlots> = {
   en: {
     shell: [enShell, enRegisters, enSettingsShell, enPromotionTicket, enPromotions, enShift],
     home: [enHome, enPermissions, enReportViews, enSetup, enAccount],
-    orders: [enKitchenRouting, enOrderDesk],
+    orders: [enKitchenRouting, enOrderDesk, enOutage],
     audit: [enOrderAudit],
     till: [enTill, enTillPanels, enTillNeighbours, enCashShift, enTillKiosk],
     kiosk: [enKiosk],
@@ -278,7 +283,7 @@ export const slots: Record<Language, LanguageSlots> = {
   fr: {
     shell: [frShell, frRegisters, frSettingsShell, frPromotionTicket, frPromotions, frShift],
     home: [frHome, frPermissions, frReportViews, frSetup, frAccount],
-    orders: [frKitchenRouting, frOrderDesk],
+    orders: [frKitchenRouting, frOrderDesk, frOutage],
     audit: [frOrderAudit],
     till: [frTill, frTillPanels, frTillNeighbours, frCashShift, frTillKiosk],
     kiosk: [frKiosk],
@@ -309,7 +314,7 @@ export const slots: Record<Language, LanguageSlots> = {
   ar: {
     shell: [arShell, arRegisters, arSettingsShell, arPromotionTicket, arPromotions, arShift],
     home: [arHome, arPermissions, arReportViews, arSetup, arAccount],
-    orders: [arKitchenRouting, arOrderDesk],
+    orders: [arKitchenRouting, arOrderDesk, arOutage],
     audit: [arOrderAudit],
     till: [arTill, arTillPanels, arTillNeighbours, arCashShift, arTillKiosk],
     kiosk: [arKiosk],
@@ -341,7 +346,7 @@ export const slots: Record<Language, LanguageSlots> = {
   cn: {
     shell: [cnShell, cnRegisters, cnSettingsShell, cnPromotionTicket, cnPromotions, cnShift],
     home: [cnHome, cnPermissions, cnReportViews, cnSetup, cnAccount],
-    orders: [cnKitchenRouting, cnOrderDesk],
+    orders: [cnKitchenRouting, cnOrderDesk, cnOutage],
     audit: [cnOrderAudit],
     till: [cnTill, cnTillPanels, cnTillNeighbours, cnCashShift, cnTillKiosk],
     kiosk: [cnKiosk],
@@ -373,7 +378,7 @@ export const slots: Record<Language, LanguageSlots> = {
   es: {
     shell: [esShell, esRegisters, esSettingsShell, esPromotionTicket, esPromotions, esShift],
     home: [esHome, esPermissions, esReportViews, esSetup, esAccount],
-    orders: [esKitchenRouting, esOrderDesk],
+    orders: [esKitchenRouting, esOrderDesk, esOutage],
     audit: [esOrderAudit],
     till: [esTill, esTillPanels, esTillNeighbours, esCashShift, esTillKiosk],
     kiosk: [esKiosk],

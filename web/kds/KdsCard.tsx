@@ -2,7 +2,6 @@ import { memo, useLayoutEffect, useMemo, useRef } from "react";
 import { AlertTriangle, Check, Clock, Flame, Play, Printer } from "lucide-react";
 import { GuestBadge } from "../orders/GuestBadge";
 import { isGuestOrder } from "../pos/delivery/guestContact";
-import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import type { Order } from "../pos/orders/orderTypes";
 import { useTranslation } from "../shell/i18n";
 import { Badge, Button, cn } from "../ui";
@@ -21,10 +20,9 @@ import {
   variantName,
   type Urgency,
 } from "./kdsBoard";
-import { PagerBadge, PaymentBadge, SourceBadge } from "./boardBadges";
+import { CardNumber, PagerBadge, PaymentBadge, SourceBadge } from "./boardBadges";
 import { clockNow, subscribeClock, useClock } from "./boardClock";
 import { useHighlighted, type Highlights } from "./highlights";
-import { OrderNumber } from "../shell/format/bidi";
 
 export type CardAction = "start" | "ready";
 
@@ -111,12 +109,17 @@ export const KdsCard = memo(function KdsCard(props: KdsCardProps) {
       )}
     >
       <div className="flex flex-wrap items-center gap-1.5">
-        <OrderNumber className="text-lg font-bold" value={getDisplayOrderNumber(card)} />
+        <CardNumber className="text-lg font-bold" card={card} order={order} />
         {type && <span className="text-sm text-slate-300">{t(orderTypeKey(type), type)}</span>}
         <SourceBadge source={card.source} />
         <PaymentBadge label={paymentLabel(order)} t={t} />
         {order?.pagerStatus === "assigned" && <PagerBadge number={order.pagerNumber} t={t} />}
         {highlighted && <Badge variant="success">{t("kds.new_badge", "NEW")}</Badge>}
+        {card.printedOffline && (
+          <Badge variant="warning" data-testid="card-printed-offline">
+            {t("kds.late.badge", "Printed during the outage")}
+          </Badge>
+        )}
       </div>
       <div className="flex items-center justify-between">
         <Elapsed sent={sent} urgency={urgency} />

@@ -3,18 +3,16 @@ import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { Link, useNavigate } from "react-router";
 import type { Order } from "../pos/orders/orderTypes";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
-import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
 import { Button, Select, buttonClass, cn } from "../ui";
-import { PagerBadge } from "./boardBadges";
+import { CardNumber, PagerBadge } from "./boardBadges";
 import { useClock } from "./boardClock";
 import { KdsCard, type CardAction } from "./KdsCard";
 import type { KitchenDispatch } from "./kitchenDispatch";
 import { boardIndex, columnsOf, expiredCount, lineSummary } from "./kdsBoard";
 import { useKdsBoard } from "./useKdsBoard";
-import { OrderNumber } from "../shell/format/bidi";
 
 export default function KdsPage() {
   const { check, isMounted } = usePermission();
@@ -207,7 +205,7 @@ function KdsBoard() {
                 >
                   <div className="flex-1">
                     <div className="flex flex-wrap items-center gap-1.5 font-semibold">
-                      <OrderNumber value={getDisplayOrderNumber(card)} />
+                      <CardNumber card={card} order={order} />
                       {order?.queueNumber && (
                         <span>
                           {t("kds.queue_short", "Q")} {order.queueNumber}

@@ -1,4 +1,6 @@
 // Badges the kitchen display and the pickup board share.
+import { cardOrderNumber, isOfflineReference } from "../pos/orders/orderNumbers";
+import { OrderNumber } from "../shell/format/bidi";
 import type { Translate } from "../shell/i18n";
 import { Badge, cn, type BadgeVariant } from "../ui";
 import type { PaymentLabel } from "./kdsBoard";
@@ -44,5 +46,37 @@ export function PagerBadge({ number, t }: { number: string; t: Translate }) {
     <Badge variant="brand">
       {t("pager_short", "PGR")} #{number}
     </Badge>
+  );
+}
+
+/**
+ * A card's order as the kitchen reads it: its number of the day, and beside it the offline
+ * reference its ticket printed with, so the tray and the ticket are matched.
+ */
+export function CardNumber({
+  card,
+  order,
+  className,
+}: {
+  card: { orderId?: string; orderNumber?: string };
+  order?: { orderNumber?: string; offlineRef?: string } | null;
+  className?: string;
+}) {
+  const { number, reference } = cardOrderNumber(card, order);
+  return (
+    <>
+      {isOfflineReference(number) ? (
+        <bdi dir="ltr" className={className}>
+          {number}
+        </bdi>
+      ) : (
+        <OrderNumber className={className} value={number} />
+      )}
+      {reference && (
+        <Badge variant="outline" data-testid="card-offline-ref">
+          <bdi dir="ltr">{reference}</bdi>
+        </Badge>
+      )}
+    </>
   );
 }

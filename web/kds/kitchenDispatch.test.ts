@@ -60,6 +60,7 @@ describe("writing a card", () => {
       source: "POS",
       archived: false,
       timestamp: "2026-03-05T10:00:00.000Z",
+      printed_offline: false,
     });
     const dated = dispatchCreateBody({
       id: "abcdefghij12345",

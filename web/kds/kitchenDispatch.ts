@@ -40,6 +40,8 @@ export interface KitchenDispatch {
   source?: string;
   archived: boolean;
   timestamp: Date;
+  /** Printed while the data server was away; written later, with its send time. */
+  printedOffline?: boolean;
 }
 
 /** What a create or an update may carry; `timestamp` as a date or as ISO text. */
@@ -60,6 +62,7 @@ export function dispatchFromRecord(r: RecordModel): KitchenDispatch {
     timestamp:
       (text(r.timestamp) ? recordDate(r.timestamp) : recordDate(r.created)) ?? new Date(NaN),
   };
+  if (r.printed_offline === true) card.printedOffline = true;
   const fields = {
     orderId: optional(r.order_id),
     orderNumber: optional(r.order_number),
@@ -98,6 +101,7 @@ const MAPPING: Record<keyof KitchenDispatchWrite, Mapper | null> = {
   source: ["source", (v) => v || "POS"],
   archived: ["archived", (v) => Boolean(v)],
   timestamp: ["timestamp", sendTime],
+  printedOffline: ["printed_offline", (v) => v === true],
 };
 
 function mapped(card: KitchenDispatchWrite, keys: (keyof KitchenDispatchWrite)[]) {

@@ -215,12 +215,15 @@ export async function sendToKitchen(
       ),
     );
   else if (card === null) {
+    // The kitchen has the lines on paper: only the display waits.
     toast({
-      title: t("kds.send.not_received_title", "Not sent to the kitchen"),
-      description: t(
-        "kds.send.card_later",
-        "The kitchen display could not be reached: its card is shown there once the connection is back.",
+      title: t(
+        "kds.send.printed_later_title",
+        "Printed; the display gets it when the connection is back",
       ),
+      description: t("kds.send.printed_lines", "{{lines}}: printed in the kitchen.", {
+        lines: namesOf(received),
+      }),
     });
   }
   // Printed but not on the display: the card is written once the data server answers.

@@ -2,9 +2,10 @@
 // card actions. KdsPage draws what this hands it.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { ordersApi, type OrderAction } from "../pos/orders/ordersApi";
-import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
+import { cardOrderText, getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import type { Order } from "../pos/orders/orderTypes";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
+import { onRealtimeReconnect } from "../shell/sync/realtimeReconnect";
 import { kitchenStationsApi } from "../printing/kitchenStationsApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useTranslation } from "../shell/i18n";
@@ -30,6 +31,13 @@ function without(set: ReadonlySet<string>, id: string): Set<string> {
   next.delete(id);
   return next;
 }
+
+/** A card's order in a message, by the order as this terminal holds it. */
+const cardNumberText = (card: KitchenDispatch) =>
+  cardOrderText(
+    card,
+    useOrdersStore.getState().orders.find((o) => o.id === card.orderId),
+  );
 
 export function useKdsBoard() {
   const { t } = useTranslation();
@@ -82,6 +90,14 @@ export function useKdsBoard() {
         if (!alive) return;
         setFirstLoad(false);
         stops.push(useKitchenDispatchStore.getState().subscribeToDispatches());
+        // Cards written while the stream was down come in no event: the full load again.
+        stops.push(
+          Promise.resolve(
+            onRealtimeReconnect(() => {
+              if (alive) void useKitchenDispatchStore.getState().syncDispatches();
+            }),
+          ),
+        );
         const settings = useSettingsStore.getState();
         void settings.syncStations();
         stops.push(
@@ -111,7 +127,7 @@ export function useKdsBoard() {
       toast({
         title: tRef.current("kds.toast.new_ticket_title", "New Kitchen Ticket"),
         description: tRef.current("kds.toast.new_ticket_desc", "Order #{{num}} dispatched.", {
-          num: getDisplayOrderNumber(card),
+          num: cardNumberText(card),
         }),
       });
       highlight(highlights, card.id);
@@ -141,7 +157,7 @@ export function useKdsBoard() {
     if (useSettingsStore.getState().enablePickupSound) newTicketChime();
     toast({
       title: t("kds.toast.ready_title", "Ticket #{{num}} Ready", {
-        num: getDisplayOrderNumber(card),
+        num: cardNumberText(card),
       }),
       description: t("kds.toast.ready_desc", "Moved to Ready state."),
     });
@@ -211,7 +227,7 @@ export function useKdsBoard() {
         description: t(
           "kds.toast.printed_desc",
           "Order #{{num}} kitchen ticket has been reprinted.",
-          { num: getDisplayOrderNumber(card) },
+          { num: cardNumberText(card) },
         ),
       });
     } finally {

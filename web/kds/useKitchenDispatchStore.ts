@@ -3,7 +3,12 @@ import { persist } from "zustand/middleware";
 import { recordDate } from "../catalogue/recordFields";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { genPbRecordId } from "../shell/genPbRecordId";
-import type { DispatchLine, KitchenDispatch, KitchenDispatchStatus } from "./kitchenDispatch";
+import type {
+  DispatchLine,
+  KitchenDispatch,
+  KitchenDispatchStatus,
+  KitchenDispatchWrite,
+} from "./kitchenDispatch";
 import { deferredStorage } from "../shell/deferredStorage";
 import { kitchenDispatchesApi } from "./kitchenDispatchesApi";
 import {
@@ -37,6 +42,16 @@ export interface KitchenDispatchState {
     info: DispatchOrderInfo,
     id?: string,
   ) => Promise<string | null>;
+  /**
+   * A card printed while the data server was away, written with its send time and marked so;
+   * the only create that throws, so its keeper can tell a refusal from no answer.
+   */
+  createLateDispatch: (card: {
+    id: string;
+    lines: DispatchLine[];
+    info: DispatchOrderInfo;
+    sentAt: string;
+  }) => Promise<void>;
   setStatus: (id: string, status: KitchenDispatchStatus) => Promise<void>;
   rollUpOrderStatus: (orderId: string | null | undefined) => void;
   markItemsRemoved: (
@@ -68,6 +83,30 @@ function withoutRemovalMarks(line: DispatchLine): DispatchLine {
   delete copy.removed;
   delete copy.removedAt;
   return copy;
+}
+
+/** A new card of these lines for the order, sent now. */
+function newCard(
+  lines: DispatchLine[],
+  info: DispatchOrderInfo,
+  id?: string,
+): KitchenDispatchWrite {
+  return {
+    ...(id ? { id } : {}),
+    dispatchBatchId: newDispatchBatchId(),
+    orderId: info.orderId ?? undefined,
+    orderNumber: info.orderNumber ?? undefined,
+    orderType: info.orderType,
+    tableName: info.tableName,
+    customerName: info.customerName,
+    waiterName: info.waiterName,
+    note: info.note,
+    items: lines.map(withoutRemovalMarks),
+    status: "new",
+    source: info.source || "POS",
+    archived: false,
+    timestamp: new Date(),
+  };
 }
 
 export const useKitchenDispatchStore = create<KitchenDispatchState>()(
@@ -108,28 +147,22 @@ export const useKitchenDispatchStore = create<KitchenDispatchState>()(
         async createDispatch(lines, info, id) {
           if (!lines || lines.length === 0) return null;
           try {
-            const card = await kitchenDispatchesApi.create({
-              ...(id ? { id } : {}),
-              dispatchBatchId: newDispatchBatchId(),
-              orderId: info.orderId ?? undefined,
-              orderNumber: info.orderNumber ?? undefined,
-              orderType: info.orderType,
-              tableName: info.tableName,
-              customerName: info.customerName,
-              waiterName: info.waiterName,
-              note: info.note,
-              items: lines.map(withoutRemovalMarks),
-              status: "new",
-              source: info.source || "POS",
-              archived: false,
-              timestamp: new Date(),
-            });
+            const card = await kitchenDispatchesApi.create(newCard(lines, info, id));
             set((s) => ({ dispatches: upserted(s.dispatches, card) }));
             return card.id;
           } catch (error) {
             console.error("[KitchenDispatch] createDispatch failed:", error);
             return null;
           }
+        },
+
+        async createLateDispatch({ id, lines, info, sentAt }) {
+          const card = await kitchenDispatchesApi.create({
+            ...newCard(lines, info, id),
+            timestamp: sentAt,
+            printedOffline: true,
+          });
+          set((s) => ({ dispatches: upserted(s.dispatches, card) }));
         },
 
         async setStatus(id, status) {

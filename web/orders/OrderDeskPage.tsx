@@ -7,6 +7,7 @@ import {
   RefreshCw,
 } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { onRealtimeReconnect } from "../shell/sync/realtimeReconnect";
 import { useLocation, useNavigate } from "react-router";
 import { ordersApi } from "../pos/orders/ordersApi";
 import type { OrderCounts, OrderListRow } from "../pos/orders/orderTypes";
@@ -172,10 +173,13 @@ export default function OrderDeskPage() {
       })
       .then((unsubscribe) => (closed ? unsubscribe() : (stop = unsubscribe)))
       .catch(() => {});
+    // Orders committed while the stream was down come in no event: the list is read again.
+    const stopReconnect = onRealtimeReconnect(reload);
     return () => {
       closed = true;
       clearTimeout(timer);
       stop?.();
+      stopReconnect();
     };
   }, [reload]);
 

@@ -177,6 +177,11 @@ export function OrderDeskTable({
                           {t(`orders.source.${row.sourceType}`, row.sourceType)}
                         </Badge>
                         <OrderNumber value={row.orderNumber} />
+                        {row.offlineRef && (
+                          <Badge variant="outline" data-testid="order-offline-ref">
+                            <bdi dir="ltr">{row.offlineRef}</bdi>
+                          </Badge>
+                        )}
                         {row.pagerStatus === "assigned" && row.pagerNumber && (
                           <Badge variant="secondary">
                             {t("pager_short", "PGR")} #{row.pagerNumber}

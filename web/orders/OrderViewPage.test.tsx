@@ -21,7 +21,17 @@ vi.mock("../shell/access/usePermission", () => ({
     isMounted: true,
   }),
 }));
-vi.mock("../pos/orders/ordersApi", () => ({ ordersApi: { getById: async () => stored.order } }));
+/** The order page's realtime follower: other terminals' changes, as the server sends them. */
+const followers = vi.hoisted(() => [] as ((action: string, order: { id: string }) => void)[]);
+vi.mock("../pos/orders/ordersApi", () => ({
+  ordersApi: {
+    getById: async () => stored.order,
+    subscribeToOrders: async (follow: (action: string, order: { id: string }) => void) => {
+      followers.push(follow);
+      return () => followers.splice(followers.indexOf(follow), 1);
+    },
+  },
+}));
 vi.mock("../pos/payment/receiptPrintsApi", () => ({
   receiptPrintsApi: { listByOrder: async () => [] },
 }));
@@ -52,7 +62,14 @@ vi.mock("../kds/kitchenRouting", async (actual) => ({
   ],
 }));
 vi.mock("../kds/cardOutbox", () => ({ keepCardForLater: async () => {} }));
-vi.mock("./OrderPayment", () => ({ OrderPayment: () => null }));
+// The pay button stands in as what it reads: the amount paid.
+vi.mock("./OrderPayment", async () => {
+  const { createElement: element } = await import("react");
+  return {
+    OrderPayment: ({ order }: { order: { amountPaid: number } }) =>
+      element("span", { "data-testid": "paid" }, String(order.amountPaid)),
+  };
+});
 
 import OrderViewPage from "./OrderViewPage";
 
@@ -230,5 +247,19 @@ describe("the order page's Send to Kitchen", () => {
       ]),
     );
     expect([kitchen.cards.length, updateOrder.mock.calls.length]).toEqual([0, 0]);
+  });
+});
+
+describe("the order page beside other terminals", () => {
+  it("reads the order again when another terminal pays it, and not for another order", async () => {
+    stored.order = order("pending");
+    open("id=o1");
+    await waitFor(() => expect(screen.getByTestId("paid").textContent).toBe("0"));
+    stored.order = { ...order("pending"), amountPaid: 37, paymentStatus: "paid" };
+    followers.forEach((follow) => follow("update", { id: "o2" }));
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    expect(screen.getByTestId("paid").textContent).toBe("0");
+    followers.forEach((follow) => follow("update", { id: "o1" }));
+    await waitFor(() => expect(screen.getByTestId("paid").textContent).toBe("37"));
   });
 });

@@ -155,6 +155,24 @@ export default function OrderViewPage() {
     // t is stable per language; the load follows the id only.
   }, [id, loadPrints]); // eslint-disable-line react-hooks/exhaustive-deps
 
+  // Another terminal's change to this order (a payment, a close) is read again at once, so the
+  // page never offers what the order no longer allows.
+  useEffect(() => {
+    if (!id) return;
+    let left = false;
+    let stop: (() => void) | null = null;
+    ordersApi
+      .subscribeToOrders((_action, changed) => {
+        if (changed.id === id) void reload().catch(() => {});
+      })
+      .then((unsubscribe) => (left ? unsubscribe() : (stop = unsubscribe)))
+      .catch((error) => console.warn("[OrdersView] following the order failed:", error));
+    return () => {
+      left = true;
+      stop?.();
+    };
+  }, [id, reload]);
+
   // edit=true (re)enters edit mode whenever the order is read in view mode, for the edit right only.
   const { editing, start, mergePayment } = editor;
   useEffect(() => {

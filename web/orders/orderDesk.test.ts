@@ -19,6 +19,7 @@ import {
 const row = (over: Partial<OrderListRow> = {}): OrderListRow => ({
   id: "o1",
   orderNumber: "260305#0001",
+  offlineRef: "",
   orderType: "takeaway",
   customerName: "",
   customerId: "",

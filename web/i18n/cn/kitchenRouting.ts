@@ -29,7 +29,6 @@ export default {
     "send.reason_no_printer": "未找到打印机",
     "send.reason_disabled": "{{printer}} 已停用",
     "send.kept_out": "{{lines}}：设置为从不发送到厨房。",
-    "send.card_later": "无法连接厨房显示屏：连接恢复后其卡片会显示在那里。",
     "badge.never": "不送厨房",
     offline: "离线：数据服务器没有响应。更改保留在此收银台上，恢复后自动保存。",
   },

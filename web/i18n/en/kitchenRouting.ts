@@ -31,8 +31,6 @@ export default {
     "send.reason_no_printer": "no printer found",
     "send.reason_disabled": "{{printer}} is disabled",
     "send.kept_out": "{{lines}}: set never to go to the kitchen.",
-    "send.card_later":
-      "The kitchen display could not be reached: its card is shown there once the connection is back.",
     "badge.never": "Not for the kitchen",
     offline:
       "Offline: the data server is not answering. Changes stay on this till and are saved when it is back.",

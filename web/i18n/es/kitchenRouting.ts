@@ -31,8 +31,6 @@ export default {
     "send.reason_no_printer": "no se encontró impresora",
     "send.reason_disabled": "{{printer}} está desactivada",
     "send.kept_out": "{{lines}}: configurado para no ir nunca a cocina.",
-    "send.card_later":
-      "No se pudo contactar con la pantalla de cocina: su tarjeta aparecerá allí al volver la conexión.",
     "badge.never": "No va a cocina",
     offline:
       "Sin conexión: el servidor de datos no responde. Los cambios se quedan en esta caja y se guardan cuando vuelva.",

@@ -32,8 +32,6 @@ export default {
     "send.reason_no_printer": "aucune imprimante trouvée",
     "send.reason_disabled": "{{printer}} est désactivée",
     "send.kept_out": "{{lines}} : réglé pour ne jamais aller en cuisine.",
-    "send.card_later":
-      "L'écran cuisine est injoignable : sa carte y apparaîtra dès le retour de la connexion.",
     "badge.never": "Pas pour la cuisine",
     offline:
       "Hors ligne : le serveur de données ne répond pas. Les modifications restent sur cette caisse et sont enregistrées à son retour.",

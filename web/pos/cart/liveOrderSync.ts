@@ -26,6 +26,7 @@ import { shouldPreserveGuestContact } from "../delivery/guestContact";
 import { toMajor, toMinor } from "../orders/minorUnits";
 import { isSettledOrder } from "../orders/orderConstants";
 import { mergeLines } from "../orders/orderMerge";
+import { offlineReference } from "../orders/orderNumbers";
 import { orderService } from "../orders/orderService";
 import {
   ORDER_CHANGED,
@@ -39,6 +40,17 @@ import { perfFlag } from "../till/perfFlag";
 import { PRICE_OVERRIDE_RIGHT, refusalText, saveRefusalOf } from "../checkout/saveRefusal";
 import { listedOrder, useOrdersStore } from "../orders/useOrdersStore";
 import { cartTotals } from "./cartTotals";
+import { tellClosedElsewhere } from "./closedElsewhere";
+import {
+  createOrRecognise,
+  deliverWaitingOrders,
+  keepOrderCreate,
+  keepReference,
+  orderCreated,
+  waitingOrders,
+  type WaitingOrder,
+} from "./orderOutbox";
+import { cartTable } from "../tables/posTables";
 import { statusBody, tablesApi } from "../tables/tablesApi";
 import type { PosCustomer, PosState } from "./posState";
 
@@ -66,6 +78,7 @@ type Snapshot = { generation: number } & Pick<
   | "selectedCustomer"
   | "orderType"
   | "liveOrderId"
+  | "offlineRef"
   | "cartDiscount"
   | "discountType"
   | "discountValue"
@@ -94,6 +107,7 @@ function snapshotOf(s: PosState, clearLines: boolean, generation: number): Snaps
     selectedCustomer: s.selectedCustomer,
     orderType: s.orderType,
     liveOrderId: s.liveOrderId,
+    offlineRef: s.offlineRef,
     cartDiscount: s.cartDiscount,
     discountType: s.discountType,
     discountValue: s.discountValue,
@@ -155,6 +169,18 @@ function tellRefusal(error: unknown) {
   toastError(title, reason);
 }
 
+/**
+ * Creates the orders kept on this device during an outage, each under its own id, before the
+ * kitchen cards that name them.
+ */
+export function deliverKeptOrders(): Promise<void> {
+  return deliverWaitingOrders(
+    (body) => withTimeout(createOrRecognise(body), "kept order create"),
+    gotNoAnswer,
+    tellRefusal,
+  );
+}
+
 const userName = () => useUserStore.getState().currentUser?.name || "User";
 
 /** "{name}:{clientId}:{discount type}:{cart discount}": the second segment tells own echoes. */
@@ -186,6 +212,10 @@ const messageText = (error: unknown) =>
 
 const linesOfOrder = (order: Order): CartLine[] =>
   Array.isArray(order.items) ? (order.items as CartLine[]) : [];
+
+/** A save that timed out or never reached the server: tried again, not a refusal. */
+export const gotNoAnswer = (error: unknown) =>
+  messageText(error).includes("timed out") || isUnreachable(error);
 
 function figures(snap: Snapshot) {
   const t = cartTotals(snap);
@@ -241,6 +271,10 @@ export function createLiveOrderSync({ get, set }: Host) {
     updated: order.updated,
     items: linesOfOrder(order),
   });
+  /** Offline references by order id, for a create that goes on after its cart was left. */
+  const offlineRefs = new Map<string, string>();
+  /** Flushes waiting on a save that gets no answer. */
+  const noAnswer = new Set<() => void>();
 
   const stampOf = (id: string) =>
     stamp?.id === id ? stamp.updated : get().pendingOrders.find((o) => o.id === id)?.updated;
@@ -283,6 +317,7 @@ export function createLiveOrderSync({ get, set }: Host) {
       notes: snap.orderNote,
       updatedBy: liveUpdatedBy(snap),
       ...loyaltyFields(snap),
+      ...(snap.offlineRef ? { offlineRef: snap.offlineRef } : {}),
     };
     if (snap.currentOrderDate === null) delete body.timestamp;
     const listed = get().pendingOrders.find((o) => o.id === snap.liveOrderId);
@@ -321,6 +356,7 @@ export function createLiveOrderSync({ get, set }: Host) {
       updatedBy: liveUpdatedBy(snap),
       appliedPromotions: snap.appliedPromotions,
       sourceType: snap.currentOrderSource || "POS",
+      ...named(snap.offlineRef ?? offlineRefs.get(id), "offlineRef"),
       ...loyaltyFields(snap),
     };
   }
@@ -386,19 +422,27 @@ export function createLiveOrderSync({ get, set }: Host) {
 
   async function create(snap: Snapshot) {
     const gen = snap.generation;
-    const body = createBody(snap, recordIdFor(gen));
+    const body = createBody(snap, recordIdFor(gen)) as WaitingOrder;
     let stored: Order;
     try {
-      stored = await withTimeout(orderService.create(body), "order create");
-    } catch {
-      console.warn(
-        `[PosStore] Order create failed (status="${body.status}"); retrying as 'pending'.`,
-      );
-      stored = await withTimeout(
-        orderService.create({ ...body, status: "pending" }),
-        "order create retry",
-      );
+      try {
+        stored = await withTimeout(createOrRecognise(body), "order create");
+      } catch (error) {
+        if (gotNoAnswer(error)) throw error;
+        console.warn(
+          `[PosStore] Order create failed (status="${body.status}"); retrying as 'pending'.`,
+        );
+        stored = await withTimeout(
+          createOrRecognise({ ...body, status: "pending" }),
+          "order create retry",
+        );
+      }
+    } catch (error) {
+      // Kept on the device until the server holds it: a restart meanwhile must not lose it.
+      if (gotNoAnswer(error)) void keepOrderCreate(body);
+      throw error;
     }
+    void orderCreated(stored.id);
     stamp = stampFor(stored);
     // The id is spent: the next create, of whatever cart, makes a record of its own.
     if (createId?.generation === gen) createId = null;
@@ -439,9 +483,12 @@ export function createLiveOrderSync({ get, set }: Host) {
       backoffStep = 0;
     } catch (error) {
       console.error("[PosStore] _persistLiveOrder failed:", error);
-      if (messageText(error).includes("timed out") || isUnreachable(error)) {
+      if (gotNoAnswer(error)) {
         // Kept and tried again, backing off; the offline marker tells the cashier.
-        if (isUnreachable(error)) reportUnreachable();
+        if (isUnreachable(error)) {
+          reportUnreachable();
+          for (const waiting of noAnswer) waiting();
+        }
         timedOut = true;
         set({ _needsPersistence: true });
       } else if (isNotFound(error) && snap.liveOrderId && get().liveOrderId === snap.liveOrderId) {
@@ -490,12 +537,23 @@ export function createLiveOrderSync({ get, set }: Host) {
     }
   }
 
+  /**
+   * A cart whose create waits on the device (no answer yet) keeps its newest lines there at
+   * once, not only at the next try: a restart before it must not lose them.
+   */
+  function keepNewest(snap: Snapshot) {
+    const id = createId?.generation === snap.generation ? createId.id : null;
+    if (snap.liveOrderId || !id || !waitingOrders().some((o) => o.id === id)) return;
+    void keepOrderCreate(createBody(snap, id) as WaitingOrder);
+  }
+
   function start(clearLines: boolean): Promise<void> {
     const s = get();
     if (s.sourceType === "KIOSK") return Promise.resolve();
     const snap = snapshotOf(s, clearLines, generation);
     if (flight) {
       set({ _needsPersistence: true });
+      keepNewest(snap);
       return flight;
     }
     const run = chain(snap).finally(() => {
@@ -538,22 +596,29 @@ export function createLiveOrderSync({ get, set }: Host) {
 
   /**
    * The debounced save now, then until nothing is in flight or queued; while the data server
-   * does not answer, only until the save is on its way (it goes on trying by itself).
+   * does not answer (a save got no answer, or the till is offline), only until the save is on
+   * its way (it goes on trying by itself).
    */
   async function flush(): Promise<void> {
     if (cancelTimer()) void start(false);
     while (flight) {
       skipBackoff?.();
       const stop = { off: () => {} };
-      const offline = new Promise<void>((resolve) => {
+      const unanswered = new Promise<void>((resolve) => {
         if (!useConnectionStore.getState().online) return resolve();
-        stop.off = useConnectionStore.subscribe((now) => {
+        noAnswer.add(resolve);
+        const off = useConnectionStore.subscribe((now) => {
           if (!now.online) resolve();
         });
+        stop.off = () => {
+          off();
+          noAnswer.delete(resolve);
+        };
       });
-      await Promise.race([flight, offline]);
+      let given = false;
+      await Promise.race([flight, unanswered.then(() => (given = true))]);
       stop.off();
-      if (!useConnectionStore.getState().online) return;
+      if (given) return;
     }
   }
 
@@ -612,6 +677,7 @@ export function createLiveOrderSync({ get, set }: Host) {
           `[PosStore] Order ${order.orderNumber} closed by another user. Clearing local cart.`,
         );
         get().clearCart();
+        tellClosedElsewhere(order);
       }
       return;
     }
@@ -657,22 +723,14 @@ export function createLiveOrderSync({ get, set }: Host) {
     void persist();
   }
 
-  /**
-   * On hold, the units the kitchen has not had yet go out as the Kitchen button sends them. The
-   * cart empties at once, so what the kitchen received is marked on the held order itself, once
-   * its save (its first, for a new order) is done.
-   */
-  function sendUnsentOnHold(saved: Promise<void>) {
-    const s = get();
-    if (unsentTicketLines(s.orderItems).length === 0) return;
-    const lines = s.orderItems;
-    // A new order is created with the id its first save already holds.
-    const orderId = s.liveOrderId ?? recordIdFor(generation);
-    const order: KitchenSendOrder = {
-      orderId,
+  /** The order as the cart names it to the kitchen, its number as far as the cart knows it. */
+  function kitchenOrderOf(s: PosState): KitchenSendOrder {
+    return {
+      // A new order goes by the id its create uses, so its cards are linked to it at once.
+      orderId: s.liveOrderId ?? recordIdFor(generation),
       orderNumber: s.currentOrderNumber,
       orderType: s.orderType,
-      tableName: s.selectedTableName ?? "",
+      tableName: cartTable(s)?.name ?? "",
       customerName: s.selectedCustomer?.name,
       waiterName: s.selectedWaiter?.name,
       note: s.orderNote || undefined,
@@ -682,9 +740,49 @@ export function createLiveOrderSync({ get, set }: Host) {
       livreurId: s.selectedLivreur?.id,
       livreurName: s.selectedLivreur?.name,
     };
+  }
+
+  /**
+   * The reference of an order sent to the kitchen before it had a number, made once from its
+   * id; its create carries it, so the order keeps what its tickets printed.
+   */
+  function referenceFor(orderId: string): string {
+    let reference = offlineRefs.get(orderId);
+    if (!reference) offlineRefs.set(orderId, (reference = offlineReference(orderId)));
+    void keepReference(orderId, reference);
+    if (
+      get().liveOrderId === orderId ||
+      (!get().liveOrderId && recordIdFor(generation) === orderId)
+    )
+      if (get().offlineRef !== reference) {
+        set({ offlineRef: reference });
+        void persist();
+      }
+    return reference;
+  }
+
+  /** The cart's order for the Kitchen button, once its first save is done or given up on. */
+  function kitchenOrder(): KitchenSendOrder {
+    const order = kitchenOrderOf(get());
+    return { ...order, orderNumber: order.orderNumber || referenceFor(order.orderId!) };
+  }
+
+  /**
+   * On hold, the units the kitchen has not had yet go out as the Kitchen button sends them. The
+   * cart empties at once, so what the kitchen received is marked on the held order itself, once
+   * its save (its first, for a new order) is done.
+   */
+  function sendUnsentOnHold(saved: Promise<void>) {
+    const s = get();
+    if (unsentTicketLines(s.orderItems).length === 0) return;
+    const lines = s.orderItems;
+    const held = kitchenOrderOf(s);
+    const orderId = held.orderId!;
     void (async () => {
       await saved.catch(() => {});
-      const { received } = await sendToKitchen(lines, order);
+      const landed = useOrdersStore.getState().orders.find((o) => o.id === orderId);
+      const orderNumber = held.orderNumber || landed?.orderNumber || referenceFor(orderId);
+      const { received } = await sendToKitchen(lines, { ...held, orderNumber });
       if (received.length > 0) await useOrdersStore.getState().markLinesReceived(orderId, received);
     })().catch((error) => console.error("[POS Store] Kitchen send after hold failed:", error));
   }
@@ -698,6 +796,7 @@ export function createLiveOrderSync({ get, set }: Host) {
     handleOrderEvent,
     markSent,
     sendUnsentOnHold,
+    kitchenOrder,
 
     /** Only the lines, once more, when an order is held. */
     async writeItems(orderId: string, items: CartLine[]) {
@@ -785,7 +884,7 @@ export function createLiveOrderSync({ get, set }: Host) {
   function ticketBase(s: PosState) {
     return {
       id: s.liveOrderId ?? globalThis.crypto.randomUUID(),
-      orderNumber: s.currentOrderNumber ?? "0000",
+      orderNumber: s.currentOrderNumber ?? s.offlineRef ?? "0000",
       tableName: s.selectedTableName,
       waiterName: s.selectedWaiter?.name,
       orderType: s.orderType,

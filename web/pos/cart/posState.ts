@@ -1,5 +1,6 @@
 // The till store's shape: the cart, the order it belongs to, the service floor and the panels'
 // lists, with the actions the store and its helpers implement.
+import type { KitchenSendOrder } from "../../kds/sendToKitchen";
 import type { Product } from "../../settings/useSettingsStore";
 import type { CartLine, CartVariant, LineChanges } from "./cartLines";
 import type { CloudOrderRow } from "../panels/cloudOrdersApi";
@@ -66,6 +67,8 @@ export interface PosState extends TableActions {
   currentOrderDate: Date | null;
   orderStatus: string | null;
   liveOrderId: string | null;
+  /** The reference the order's kitchen tickets printed with before it had a number. */
+  offlineRef: string | null;
   currentOrderSource: PosSource;
   sourceType: "POS" | "KIOSK";
   clientId: string;
@@ -147,6 +150,8 @@ export interface PosState extends TableActions {
   _schedulePersist(): void;
   /** Runs a debounced save now and settles once no save is in flight or queued. */
   _flushPersist(): Promise<void>;
+  /** The order as its kitchen card and ticket name it (see `kitchenOrder` in the live sync). */
+  _kitchenOrder(): KitchenSendOrder;
   _persistLiveOrder(clearLines?: boolean): Promise<void>;
   /**
    * Keeps saves from starting until the answered release is called (checkout holds it while

@@ -6,6 +6,7 @@ import type { CartLine } from "./cartLines";
 import type { Order } from "../orders/orderTypes";
 import type { Promotion } from "../promotions/promotionTypes";
 import { testPromotion } from "../promotions/testing/promotion";
+import { memoryDeviceStore } from "../../shell/testing/memoryDeviceStore";
 
 // What the store persists is read back from the page storage.
 const storage = await vi.hoisted(async () =>
@@ -20,12 +21,18 @@ const server = vi.hoisted(() => ({
   released: [] as string[],
   held: [] as [string, string, number][],
   openOnTable: undefined as Order | undefined,
+  /** Creates that get no answer before the server takes one. */
+  unanswered: 0,
   deleteEmpty: async (_id: string) => {},
 }));
 
 vi.mock("../orders/orderService", () => ({
   orderService: {
     create: async (order: Record<string, unknown>) => {
+      if (server.unanswered > 0) {
+        server.unanswered--;
+        throw Object.assign(new Error("no answer"), { status: 0 });
+      }
       server.creates.push(order);
       return {
         ...order,
@@ -113,6 +120,8 @@ vi.mock("../../kds/sendToKitchen", async () => {
 
 const { usePosStore, computeHeldOrderTotal, selectTotal, selectHasPendingItems } =
   await import("./usePosStore");
+const { deliverKeptOrders } = await import("./liveOrderSync");
+const { clearWaitingOrders, waitingOrders } = await import("./orderOutbox");
 const { kioskOrdersApi } = await import("../panels/kioskOrdersApi");
 const { cloudOrdersApi } = await import("../panels/cloudOrdersApi");
 
@@ -138,6 +147,8 @@ beforeEach(() => {
   server.released.length = 0;
   server.held.length = 0;
   server.deleteEmpty = async () => {};
+  server.unanswered = 0;
+  clearWaitingOrders(memoryDeviceStore());
   kitchen.tickets.length = 0;
   kitchen.removed.length = 0;
   sends.calls.length = 0;
@@ -430,6 +441,31 @@ describe("tables and clearing", () => {
     expect(created.items.map((l) => l.name)).toEqual(["Cola"]);
   });
 
+  it("the Kitchen button's order: by its number once created, else by the create's id and its reference, kept for the create", async () => {
+    server.unanswered = 1;
+    store().addToCart(burger);
+    await store()._flushPersist();
+    const offline = store()._kitchenOrder();
+    expect(offline.orderNumber).toBe(`OFFLINE ${offline.orderId!.slice(-4).toUpperCase()}`);
+    expect(store().offlineRef).toBe(offline.orderNumber);
+    await vi.advanceTimersByTimeAsync(5_000);
+    expect(server.creates).toMatchObject([
+      { id: offline.orderId, offlineRef: offline.orderNumber },
+    ]);
+    expect(store()._kitchenOrder()).toMatchObject({
+      orderId: offline.orderId,
+      orderNumber: "260305#0001",
+    });
+    // A new order, created at once, never gets a reference.
+    store().clearCart();
+    store().addToCart(burger);
+    await store()._flushPersist();
+    expect([store()._kitchenOrder().orderNumber, store().offlineRef]).toEqual([
+      "260305#0001",
+      null,
+    ]);
+  });
+
   describe("holding with the kitchen send after hold", () => {
     const marked: { id: string; received: { cartId: string; quantity: number }[] }[] = [];
     const held = (line: Partial<CartLine>): CartLine => ({
@@ -482,6 +518,31 @@ describe("tables and clearing", () => {
       expect(server.creates).toHaveLength(1);
       expect(sends.calls[0].order.orderId).toBe(server.creates[0].id);
       expect(marked.map((m) => m.id)).toEqual([server.creates[0].id]);
+    });
+
+    it("an order the server has not created yet goes to the kitchen by the create's id and a reference made from it, which the order keeps", async () => {
+      server.unanswered = 1;
+      store().addToCart(burger);
+      store().holdOrder();
+      await settle();
+      const { orderId, orderNumber } = sends.calls[0].order as {
+        orderId: string;
+        orderNumber: string;
+      };
+      expect(orderNumber).toBe(`OFFLINE ${orderId.slice(-4).toUpperCase()}`);
+      // The held order's create waits on the device, and lands once the server answers.
+      expect(waitingOrders()).toMatchObject([{ id: orderId, offlineRef: orderNumber }]);
+      await deliverKeptOrders();
+      expect(server.creates).toMatchObject([{ id: orderId, offlineRef: orderNumber }]);
+      expect(waitingOrders()).toEqual([]);
+    });
+
+    it("a held order whose create landed goes by its number, with no reference", async () => {
+      store().addToCart(burger);
+      store().holdOrder();
+      await settle();
+      expect(sends.calls[0].order).toMatchObject({ orderNumber: "260305#0001" });
+      expect(server.creates[0].offlineRef).toBeUndefined();
     });
 
     it("marks nothing when the kitchen took nothing, and sends nothing already sent", async () => {

@@ -109,6 +109,7 @@ const CLEARED_CART = {
   currentOrderNumber: null,
   currentOrderDate: null,
   liveOrderId: null,
+  offlineRef: null,
   appliedPromotions: [] as AppliedPromotion[],
   loyaltyRedeemPoints: 0,
   loyaltyRedeemValue: 0,
@@ -242,6 +243,7 @@ export const usePosStore = create<PosState>()(
           currentOrderDate: order.timestamp instanceof Date ? order.timestamp : null,
           ...staffOf(order),
           liveOrderId: order.id,
+          offlineRef: order.offlineRef || null,
           guests: order.guests || 2,
           expectedDuration: order.expected_duration || 60,
           orderNote: order.note,
@@ -308,6 +310,7 @@ export const usePosStore = create<PosState>()(
         currentOrderDate: null,
         orderStatus: null,
         liveOrderId: null,
+        offlineRef: null,
         currentOrderSource: "POS",
         sourceType: "POS",
         clientId: runClientId,
@@ -672,6 +675,7 @@ export const usePosStore = create<PosState>()(
             sync.detach();
             set({
               liveOrderId: null,
+              offlineRef: null,
               currentOrderNumber: null,
               currentOrderDate: null,
               orderStatus: null,
@@ -787,6 +791,7 @@ export const usePosStore = create<PosState>()(
               selectedWaiter: null,
               selectedLivreur: null,
               liveOrderId: null,
+              offlineRef: null,
               selectedTable: tableId,
               selectedTableName: name,
               guests: guests ?? 0,
@@ -852,6 +857,7 @@ export const usePosStore = create<PosState>()(
 
         _schedulePersist: () => sync.schedule(),
         _flushPersist: () => sync.flush(),
+        _kitchenOrder: () => sync.kitchenOrder(),
         _persistLiveOrder: (clearLines = false) => sync.persist(clearLines),
         _blockPersist: () => sync.block(),
       };

@@ -95,6 +95,11 @@ function cart(lines: CartLine[]) {
     markItemsAsSent: (received: CartLine[]) =>
       void fake.marked.push(received.map((l) => `${l.cartId}×${l.quantity}`)),
     _flushPersist: async () => {},
+    _kitchenOrder: () => ({
+      orderId: fake.pos.liveOrderId,
+      orderNumber: fake.pos.currentOrderNumber,
+      orderType: "dine-in",
+    }),
     holdOrder: () => {
       fake.holds += 1;
       (fake.pos as { orderItems: CartLine[] }).orderItems = [];
@@ -224,6 +229,8 @@ describe("sending to the kitchen", () => {
     expect(fake.marked).toEqual([["a×1"]]);
     expect(fake.kept).toEqual([["a"]]);
     expect(fake.statuses).toEqual(["sent_to_kitchen"]);
+    // Never "Not sent" for what the printer took.
+    expect(fake.toasts).toEqual(["Printed; the display gets it when the connection is back"]);
   });
 
   it("sends once on a double press, and holds the order when asked to", async () => {

@@ -28,7 +28,7 @@ export function invoiceOfCart(pos: PosSnapshot, t: Translate, pagerNumber?: stri
   const table = cartTable(pos);
   return {
     id: pos.liveOrderId ?? "",
-    orderNumber: pos.currentOrderNumber || "0000",
+    orderNumber: pos.currentOrderNumber || pos.offlineRef || "0000",
     timestamp: new Date(),
     items: [...pos.orderItems],
     customer: (pos.selectedCustomer as Order["customer"]) ?? null,
@@ -73,19 +73,12 @@ export async function handleSendToKitchen(automatic = false): Promise<void> {
       !automatic && settings.autoPrintInvoiceAfterSendToKitchen
         ? invoiceOfCart(pos, t, live?.pagerNumber)
         : null;
-    const { received, missed, keptOut, noKitchen } = await sendToKitchen(pos.orderItems, {
-      orderId: pos.liveOrderId,
-      orderNumber: pos.currentOrderNumber,
-      orderType: pos.orderType,
-      tableName: cartTable(pos)?.name ?? "",
-      customerName: pos.selectedCustomer?.name,
-      waiterName: pos.selectedWaiter?.name,
-      note: pos.orderNote || undefined,
-      source: pos.currentOrderSource || "POS",
-      pagerNumber: live?.pagerNumber,
-      livreurId: pos.selectedLivreur?.id,
-      livreurName: pos.selectedLivreur?.name,
-    });
+    // A new order's card goes by the id its create uses; without a number yet (offline), its
+    // ticket and card carry the reference the order keeps once it lands.
+    const { received, missed, keptOut, noKitchen } = await sendToKitchen(
+      pos.orderItems,
+      pos._kitchenOrder(),
+    );
     if (keptOut.length > 0 && received.length + missed.length === 0 && !noKitchen)
       toast({
         title: t("all_sent", "All Sent"),

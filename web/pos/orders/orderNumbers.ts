@@ -51,3 +51,43 @@ export function getDisplayOrderNumber(
   if (!order) return "";
   return order.orderNumber || order.kioskOrderNumber || (order.id ? order.id.slice(-4) : "");
 }
+
+const OFFLINE_PREFIX = "OFFLINE ";
+
+/**
+ * What a till prints for an order that has no number yet (the data server was away when it
+ * was sent to the kitchen): made from the id the order is created with, so its ticket, its
+ * cards and the order itself carry the same reference once it lands.
+ */
+export function offlineReference(orderId: string): string {
+  return OFFLINE_PREFIX + orderId.slice(-4).toUpperCase();
+}
+
+export const isOfflineReference = (value: string | null | undefined): boolean =>
+  typeof value === "string" && value.startsWith(OFFLINE_PREFIX);
+
+/**
+ * A kitchen card's order as the kitchen reads it: the order's number of the day once it has
+ * one, with the reference its ticket printed beside it when that was an offline one. Never the
+ * card's own record id.
+ */
+export function cardOrderNumber(
+  card: { orderId?: string; orderNumber?: string },
+  order?: { orderNumber?: string; offlineRef?: string } | null,
+): { number: string; reference: string } {
+  const printed = card.orderNumber ?? "";
+  const offline = isOfflineReference(printed);
+  const reference = order?.offlineRef || (offline ? printed : "");
+  const number = order?.orderNumber || (offline ? "" : printed);
+  if (number) return { number, reference };
+  return {
+    number: reference || (card.orderId ? offlineReference(card.orderId) : ""),
+    reference: "",
+  };
+}
+
+/** The same as one text: "0042 (OFFLINE K3F9)". */
+export function cardOrderText(...args: Parameters<typeof cardOrderNumber>): string {
+  const { number, reference } = cardOrderNumber(...args);
+  return reference ? `${number} (${reference})` : number;
+}

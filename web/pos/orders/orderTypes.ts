@@ -91,6 +91,8 @@ export interface Order {
   appliedPromotions: AppliedPromotion[];
   pagerNumber: string;
   pagerStatus: string;
+  /** The reference its kitchen tickets printed with before it had a number (offline). */
+  offlineRef?: string;
   loyaltyPointsRedeemed: number;
   loyaltyRedeemValue: number;
   loyaltyPointsEarned: number;
@@ -155,6 +157,7 @@ export interface OrderListRow {
   hasPromotions: boolean;
   pagerNumber: string;
   pagerStatus: string;
+  offlineRef: string;
   userName: string;
   isEdited: boolean;
   lastEditedAt: Date | undefined;

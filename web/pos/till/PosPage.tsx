@@ -34,6 +34,7 @@ import type { TillSlots } from "./tillSlotTypes";
 import { useTillGuard } from "./tillRights";
 import { selectTaxAmount, selectTotal, usePosStore } from "../cart/usePosStore";
 import { WeightInputModal } from "../cart/WeightInputModal";
+import { onClosedElsewhere } from "../cart/closedElsewhere";
 
 const SEARCH_DEBOUNCE_MS = 300;
 
@@ -97,6 +98,8 @@ function TillPayment({
   );
   const tax = usePosStore((s) => (paying ? selectTaxAmount(s) : 0));
   const registers = useCashRegisterStore((s) => s.registers);
+  // Paid or closed on another terminal: the dialog closes with the till's message.
+  useEffect(() => onClosedElsewhere(() => setPaymentOpen(false)), []);
   const activeRegisters = useMemo(
     () => registers.filter((r) => r.status === "active"),
     [registers],

@@ -3,6 +3,7 @@ import { useState, type ReactNode } from "react";
 import { Button, cn } from "../../ui";
 import { useTranslation } from "../i18n";
 import { useConnectionStore } from "./connection";
+import { OfflineBanner } from "./OfflineBanner";
 import {
   anyLoading,
   CRITICAL_KEYS,
@@ -11,12 +12,12 @@ import {
   useSyncStatusStore,
 } from "./syncStatus";
 
+/** `hostStatus`: the host's word on this terminal's data server, shown in the offline marker. */
 export function SyncStatusBanner({
   onRetry,
   hostStatus,
 }: {
   onRetry: () => void;
-  /** What the host says of this terminal's own data server, under the offline text. */
   hostStatus?: ReactNode;
 }) {
   const { t } = useTranslation();
@@ -26,24 +27,7 @@ export function SyncStatusBanner({
   const failed = failedKeys(entries);
   const critical = hasCriticalFailure(entries);
   const loading = anyLoading(entries);
-  if (!online)
-    return (
-      <div
-        role="alert"
-        aria-live="assertive"
-        className="sync-banner-critical fixed inset-x-0 top-0 z-toast flex items-center gap-3 bg-destructive px-4 py-2 text-sm text-destructive-foreground shadow-md"
-        data-testid="offline-banner"
-      >
-        <WifiOff className="size-5 shrink-0" aria-hidden="true" />
-        <p className="flex-1">
-          {t(
-            "kds.offline",
-            "Offline: the data server is not answering. Changes stay on this till and are saved when it is back.",
-          )}
-        </p>
-        {hostStatus ? <p data-testid="offline-banner-host">{hostStatus}</p> : null}
-      </div>
-    );
+  if (!online) return <OfflineBanner hostStatus={hostStatus} />;
   if (failed.length === 0 || (dismissed && !critical)) return null;
 
   const label = (key: string) => t(`sync.labels.${key}`, key);

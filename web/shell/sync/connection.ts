@@ -1,10 +1,16 @@
-// Whether the data server answers: a light health probe every two seconds while a user is
-// signed in, and any save that could not reach it. Pages show the marker and act on the return.
+// Whether the data server answers: a light health probe while a user is signed in. One slow
+// answer or one save that got none proves nothing on a loaded machine, so the till is marked
+// offline only after several probes in a row went unanswered; a save that got no answer only
+// has the next probe go at once. Pages show the marker and act on the return.
 import { create } from "zustand";
 import { pb } from "../pb";
 
 export const HEALTH_EVERY_MS = 2_000;
+/** After an unanswered probe the next goes sooner, so a real stop is told within 5 s. */
+export const HEALTH_RETRY_MS = 750;
 export const HEALTH_TIMEOUT_MS = 1_500;
+/** Unanswered probes in a row before the till counts as offline. */
+export const UNANSWERED_BEFORE_OFFLINE = 3;
 
 export const useConnectionStore = create<{ online: boolean }>(() => ({ online: true }));
 
@@ -14,8 +20,12 @@ export function isUnreachable(error: unknown): boolean {
   return Boolean(e) && e?.status === 0 && e?.isAbort !== true;
 }
 
+/** Set by the running watch: its next probe, now. */
+let probeNow: (() => void) | null = null;
+
+/** A save got no answer: the watch asks the server at once instead of waiting its turn. */
 export function reportUnreachable(): void {
-  if (useConnectionStore.getState().online) useConnectionStore.setState({ online: false });
+  probeNow?.();
 }
 
 async function answers(): Promise<boolean> {
@@ -37,18 +47,48 @@ async function answers(): Promise<boolean> {
 /** Probes until stopped; answers the stop. */
 export function watchConnection(probe: () => Promise<boolean> = answers): () => void {
   let stopped = false;
+  let probing = false;
+  let unanswered = 0;
+  let answeredYet = false;
   let timer: ReturnType<typeof setTimeout> | undefined;
   const tick = async () => {
+    clearTimeout(timer);
+    probing = true;
     const ok = await probe();
+    probing = false;
     if (stopped) return;
-    if (ok !== useConnectionStore.getState().online) useConnectionStore.setState({ online: ok });
-    timer = setTimeout(() => void tick(), HEALTH_EVERY_MS);
+    const recovered = ok && (unanswered > 0 || !answeredYet);
+    answeredYet ||= ok;
+    unanswered = ok ? 0 : unanswered + 1;
+    const online = useConnectionStore.getState().online;
+    if (ok && !online) useConnectionStore.setState({ online: true });
+    if (online && unanswered >= UNANSWERED_BEFORE_OFFLINE)
+      useConnectionStore.setState({ online: false });
+    if (recovered) for (const listener of answerListeners) listener();
+    timer = setTimeout(() => void tick(), ok ? HEALTH_EVERY_MS : HEALTH_RETRY_MS);
   };
+  const kick = () => {
+    if (!stopped && !probing) void tick();
+  };
+  probeNow = kick;
   void tick();
   return () => {
     stopped = true;
     clearTimeout(timer);
+    if (probeNow === kick) probeNow = null;
   };
+}
+
+const answerListeners = new Set<() => void>();
+
+/**
+ * Calls `answered` each time a probe answers after one that did not, and at the first answer
+ * of each watch: the moments to deliver what waited for the server, even through an outage too
+ * short to mark the till offline.
+ */
+export function onAnswered(answered: () => void): () => void {
+  answerListeners.add(answered);
+  return () => answerListeners.delete(answered);
 }
 
 /** Calls `back` each time the data server answers again after it did not. */

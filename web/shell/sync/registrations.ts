@@ -25,6 +25,7 @@ import {
   usePosStore,
 } from "../../pos/cart/usePosStore";
 import { installCardOutbox } from "../../kds/cardOutbox";
+import { deliverKeptOrders } from "../../pos/cart/liveOrderSync";
 import {
   registerCataloguePush,
   registerCloudParticipant,
@@ -104,4 +105,6 @@ registerSubscription(
   "[PocketBaseInit] Catalogue subscription failed:",
 );
 registerPageListener("live order after an outage", installLiveOrderSaveAfterOutage);
-registerPageListener("kitchen cards after an outage", installCardOutbox);
+registerPageListener("kept orders and kitchen cards after an outage", () =>
+  installCardOutbox(deliverKeptOrders),
+);

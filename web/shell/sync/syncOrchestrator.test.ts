@@ -11,6 +11,7 @@ import {
   trackedLoad,
   type RealtimeConnection,
 } from "./syncOrchestrator";
+import { onRealtimeReconnect } from "./realtimeReconnect";
 import {
   clearSyncRegistry,
   registerCloudParticipant,
@@ -271,18 +272,21 @@ describe("a sync session", () => {
 });
 
 describe("after the realtime connection comes back", () => {
-  it("loads again what the stores hold, but not for the first connection", async () => {
+  it("loads again what the stores hold and tells the open screens, but not for the first connection", async () => {
     const loads = vi.fn(async () => {});
     registerSyncLoad("orders", loads);
+    const screens = vi.fn();
+    const stopScreens = onRealtimeReconnect(screens);
     const { realtime, reconnect } = fakeRealtime();
     const session = new SyncSession(() => {}, realtime);
     await session.start();
     await settle();
-    expect(loads).toHaveBeenCalledTimes(1);
+    expect([loads.mock.calls.length, screens.mock.calls.length]).toEqual([1, 0]);
     reconnect();
     await settle();
-    expect(loads).toHaveBeenCalledTimes(2);
+    expect([loads.mock.calls.length, screens.mock.calls.length]).toEqual([2, 1]);
     session.stop();
+    stopScreens();
   });
 
   it("runs one reload at a time: reconnects during a reload give one more", async () => {

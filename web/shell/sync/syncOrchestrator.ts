@@ -8,6 +8,7 @@ import { getCloudConfig, isServerTerminal } from "../cloud/cloudBridge";
 import { cloudStatusOf, useCloudStore } from "../cloud/useCloudStore";
 import { pb } from "../pb";
 import { watchConnection } from "./connection";
+import { tellRealtimeReconnect } from "./realtimeReconnect";
 import { safeUnsubscribe } from "./safeUnsubscribe";
 import { syncRegistry, type Unsubscribe } from "./syncRegistry";
 import { useSyncStatusStore, type SyncKey } from "./syncStatus";
@@ -181,6 +182,7 @@ export class SyncSession {
       do {
         this.catchUpAgain = false;
         console.info("[Sync] Realtime connection restored — loading what changed meanwhile.");
+        tellRealtimeReconnect();
         await runInitialSync(this.navigate).catch((error) =>
           console.warn("[Sync] Reload after reconnect failed:", error),
         );
