@@ -17,6 +17,7 @@ import {
   useCheckoutStore,
 } from "../checkout/checkout";
 import { PaymentModal } from "../payment/PaymentModal";
+import { PaymentSuccessDialog } from "../payment/PaymentSuccessDialog";
 import { PosTopBar } from "./PosTopBar";
 import { ProductCatalogue } from "./ProductCatalogue";
 import { ProductModal } from "./ProductModal";
@@ -107,8 +108,8 @@ function TillPayment({
       total={total}
       customer={customer}
       registers={activeRegisters}
-      onConfirm={(tenders, tip, isTerm, dueDate, registerId) =>
-        handleConfirmPayment(tenders, tip, isTerm, dueDate, registerId)
+      onConfirm={(tenders, tip, isTerm, dueDate, registerId, change) =>
+        handleConfirmPayment(tenders, tip, isTerm, dueDate, registerId, false, change)
       }
     />
   );
@@ -345,6 +346,7 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
       {addDialogs}
       {dialogs}
       <TillPayment setPaymentModalOpen={setPaymentModalOpen} />
+      <PaymentSuccessDialog />
       <PoleDisplay />
     </div>
   );

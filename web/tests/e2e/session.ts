@@ -104,7 +104,8 @@ export async function signInOnPrinterTerminal(
 
 /**
  * `account` at the till of a client terminal of `serverUrl` (its host stood in) with these
- * device-local preferences; `prepare` adds to the context before the first page loads.
+ * device-local preferences; `prepare` adds to the context before the first page loads, `stored`
+ * to the terminal's other stored entries (`quenzo_default_printer`).
  */
 export async function openTillTerminal(
   browser: Browser,
@@ -112,13 +113,14 @@ export async function openTillTerminal(
   account: Account,
   localSettings: Record<string, unknown> = {},
   prepare: (context: BrowserContext) => Promise<unknown> = async () => {},
+  stored: Record<string, string> = {},
 ): Promise<Page> {
   const watched = await openPage(browser);
   const { page, goto, shown } = watched;
   await page.setViewportSize({ width: 1280, height: 900 });
   await installHostStandIn(page.context(), {
     printers: "[]",
-    seed: clientTerminalSeed(serverUrl, localSettings),
+    seed: { ...clientTerminalSeed(serverUrl, localSettings), ...stored },
   });
   await prepare(page.context());
   await goto("/");

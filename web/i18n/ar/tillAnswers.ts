@@ -1,0 +1,17 @@
+import type { Namespaces } from "../dictionary";
+
+// The till's answers to staff: the payment-success screen, the floor plan's modes, the
+// refused controls' reasons and the register's below-zero question.
+export default {
+  payment_success: {
+    title: "تم الدفع",
+    order: "الطلب",
+    change_due: "الباقي للزبون",
+    paid: "المبلغ المدفوع",
+    on_account: "على حساب الزبون",
+    receipt_printing: "جارٍ طباعة الإيصال…",
+    receipt_printed: "تمت طباعة الإيصال",
+    receipt_failed: "لم يُطبع الإيصال: تحقق من الطابعة",
+    next: "الطلب التالي",
+  },
+} satisfies Namespaces;

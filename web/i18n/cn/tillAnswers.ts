@@ -1,0 +1,17 @@
+import type { Namespaces } from "../dictionary";
+
+// The till's answers to staff: the payment-success screen, the floor plan's modes, the
+// refused controls' reasons and the register's below-zero question.
+export default {
+  payment_success: {
+    title: "付款完成",
+    order: "订单",
+    change_due: "应找零",
+    paid: "已付金额",
+    on_account: "记入顾客账户",
+    receipt_printing: "正在打印小票…",
+    receipt_printed: "小票已打印",
+    receipt_failed: "小票未打印：请检查打印机",
+    next: "下一单",
+  },
+} satisfies Namespaces;

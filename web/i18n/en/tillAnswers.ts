@@ -1,0 +1,17 @@
+import type { Namespaces } from "../dictionary";
+
+// The till's answers to staff: the payment-success screen, the floor plan's modes, the
+// refused controls' reasons and the register's below-zero question.
+export default {
+  payment_success: {
+    title: "Payment complete",
+    order: "Order",
+    change_due: "Change due",
+    paid: "Amount paid",
+    on_account: "On the customer's account",
+    receipt_printing: "Printing the receipt…",
+    receipt_printed: "Receipt printed",
+    receipt_failed: "Receipt not printed: check the printer",
+    next: "Next order",
+  },
+} satisfies Namespaces;

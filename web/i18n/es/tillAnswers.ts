@@ -1,0 +1,17 @@
+import type { Namespaces } from "../dictionary";
+
+// The till's answers to staff: the payment-success screen, the floor plan's modes, the
+// refused controls' reasons and the register's below-zero question.
+export default {
+  payment_success: {
+    title: "Pago completado",
+    order: "Pedido",
+    change_due: "Cambio a devolver",
+    paid: "Importe pagado",
+    on_account: "En la cuenta del cliente",
+    receipt_printing: "Imprimiendo el ticket…",
+    receipt_printed: "Ticket impreso",
+    receipt_failed: "Ticket no impreso: revise la impresora",
+    next: "Siguiente pedido",
+  },
+} satisfies Namespaces;

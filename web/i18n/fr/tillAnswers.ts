@@ -1,0 +1,17 @@
+import type { Namespaces } from "../dictionary";
+
+// The till's answers to staff: the payment-success screen, the floor plan's modes, the
+// refused controls' reasons and the register's below-zero question.
+export default {
+  payment_success: {
+    title: "Paiement effectué",
+    order: "Commande",
+    change_due: "Monnaie à rendre",
+    paid: "Montant payé",
+    on_account: "Sur le compte du client",
+    receipt_printing: "Impression du ticket…",
+    receipt_printed: "Ticket imprimé",
+    receipt_failed: "Ticket non imprimé : vérifiez l'imprimante",
+    next: "Commande suivante",
+  },
+} satisfies Namespaces;
