@@ -14,4 +14,8 @@ export default {
     receipt_failed: "لم يُطبع الإيصال: تحقق من الطابعة",
     next: "الطلب التالي",
   },
+  tables: {
+    mode_order: "وضع الطلبات",
+    mode_layout: "وضع التخطيط",
+  },
 } satisfies Namespaces;

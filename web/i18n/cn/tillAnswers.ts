@@ -14,4 +14,8 @@ export default {
     receipt_failed: "小票未打印：请检查打印机",
     next: "下一单",
   },
+  tables: {
+    mode_order: "点单模式",
+    mode_layout: "布局模式",
+  },
 } satisfies Namespaces;

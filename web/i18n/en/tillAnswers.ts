@@ -14,4 +14,8 @@ export default {
     receipt_failed: "Receipt not printed: check the printer",
     next: "Next order",
   },
+  tables: {
+    mode_order: "Order mode",
+    mode_layout: "Layout mode",
+  },
 } satisfies Namespaces;

@@ -14,4 +14,8 @@ export default {
     receipt_failed: "Ticket no impreso: revise la impresora",
     next: "Siguiente pedido",
   },
+  tables: {
+    mode_order: "Modo pedidos",
+    mode_layout: "Modo diseño",
+  },
 } satisfies Namespaces;

@@ -14,4 +14,8 @@ export default {
     receipt_failed: "Ticket non imprimé : vérifiez l'imprimante",
     next: "Commande suivante",
   },
+  tables: {
+    mode_order: "Mode commande",
+    mode_layout: "Mode plan",
+  },
 } satisfies Namespaces;
