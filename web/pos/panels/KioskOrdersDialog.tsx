@@ -27,6 +27,30 @@ import { OrderNumber } from "../../shell/format/bidi";
 
 type Tab = "pending" | "approved";
 
+/** What the guest chose beside the product: the variant (whose price the line is), add-ons, note. */
+function LineDetails({ line }: { line: KioskOrder["items"][number] }) {
+  const { t } = useTranslation();
+  const addons = line.selectedAddons ?? [];
+  if (!line.selectedVariant?.name && addons.length === 0 && !line.note) return null;
+  return (
+    <span className="flex flex-col ps-4 text-xs text-muted-foreground">
+      {line.selectedVariant?.name && (
+        <span>
+          {t("orders.view.variant", "Variant: ")}
+          {line.selectedVariant.name}
+        </span>
+      )}
+      {addons.map((addon, i) => (
+        <span key={i}>
+          {t("orders.view.addon", "Add-on: ")}
+          {addon.name}
+        </span>
+      ))}
+      {line.note && <span>{`${t("note_label", "Note")}: ${line.note}`}</span>}
+    </span>
+  );
+}
+
 /** Orders placed at the kiosk: approved into the till's list, optionally into the kitchen. */
 export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrdersDialogProps) {
   const { t } = useTranslation();
@@ -199,11 +223,14 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
                   </div>
                   <ul className="mt-2 text-sm">
                     {lines.slice(0, 3).map((l, i) => (
-                      <li key={i} className="flex justify-between">
-                        <span>
-                          {l.quantity}x {l.name}
+                      <li key={i} className="flex flex-col" data-testid="kiosk-order-line">
+                        <span className="flex justify-between">
+                          <span>
+                            {l.quantity}x {l.name}
+                          </span>
+                          <span>{fmt(l.totalPrice)}</span>
                         </span>
-                        <span>{fmt(l.totalPrice)}</span>
+                        <LineDetails line={l} />
                       </li>
                     ))}
                     {lines.length > 3 && (

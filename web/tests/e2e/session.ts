@@ -40,6 +40,17 @@ export function createMember(
   });
 }
 
+/** The kiosk's own account, holding only what a kiosk needs, and a cashier who approves. */
+export async function createKioskAndCashier(root: PocketBase, kiosk: Account, cashier: Account) {
+  await root.collection("roles").create({
+    key: "kiosk_terminal",
+    name: "Kiosk terminal",
+    grants: ["kiosk.manage", "products.items.view"],
+  });
+  await createMember(root, kiosk, "custom", { role_key: "kiosk_terminal" });
+  await createMember(root, cashier, "cashier");
+}
+
 /** An active administrator signing in with `account`'s name and password. */
 export const createAdministrator = (root: PocketBase, account: Account) =>
   createMember(root, account, "admin");
