@@ -13,6 +13,13 @@ namespace qz::cash {
 // The money hooks on `cash_transactions`, the read-only figures and the delete guard of
 // `cash_registers`.
 void add_hooks(db::Hooks& hooks);
+// Refuses a write that would take a register's cash below zero (409 `register_negative`, with
+// the figures the question shows: `currentBalance`, `amount`, `resultingBalance`) unless the
+// request itself sets `negative_confirmed` (stored with the record, as the member's yes). `before`
+// and `after` are the movement as stored and as it will be (null for none); a write that leaves a
+// register as high as it was, or at 0 or above, passes.
+void confirm_below_zero(const db::HookContext& hc, const nlohmann::json& before,
+                        const nlohmann::json& after);
 // POST /api/cash/tx-summary.
 void add_routes(api::Routes& routes);
 

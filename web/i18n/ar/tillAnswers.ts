@@ -18,4 +18,8 @@ export default {
     mode_order: "وضع الطلبات",
     mode_layout: "وضع التخطيط",
   },
+  cash: {
+    below_zero_warning:
+      "سيجعل هذا رصيد الصندوق سالبًا. الرصيد الحالي: {{current}}، المبلغ: {{amount}}، الرصيد الناتج: {{result}}. هل تريد المتابعة؟",
+  },
 } satisfies Namespaces;

@@ -18,4 +18,8 @@ export default {
     mode_order: "点单模式",
     mode_layout: "布局模式",
   },
+  cash: {
+    below_zero_warning:
+      "此操作将使收银机余额为负。当前余额：{{current}}，金额：{{amount}}，操作后余额：{{result}}。是否继续？",
+  },
 } satisfies Namespaces;

@@ -18,4 +18,8 @@ export default {
     mode_order: "Order mode",
     mode_layout: "Layout mode",
   },
+  cash: {
+    below_zero_warning:
+      "This will make the cash register balance negative. Current balance: {{current}}, amount: {{amount}}, resulting balance: {{result}}. Do you want to continue?",
+  },
 } satisfies Namespaces;

@@ -18,4 +18,8 @@ export default {
     mode_order: "Modo pedidos",
     mode_layout: "Modo diseño",
   },
+  cash: {
+    below_zero_warning:
+      "Esta operación dejará la caja en negativo. Saldo actual: {{current}}, importe: {{amount}}, saldo resultante: {{result}}. ¿Desea continuar?",
+  },
 } satisfies Namespaces;

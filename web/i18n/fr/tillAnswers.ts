@@ -18,4 +18,8 @@ export default {
     mode_order: "Mode commande",
     mode_layout: "Mode plan",
   },
+  cash: {
+    below_zero_warning:
+      "Cette opération rendra le solde de la caisse négatif. Solde actuel : {{current}}, montant : {{amount}}, solde après : {{result}}. Voulez-vous continuer ?",
+  },
 } satisfies Namespaces;
