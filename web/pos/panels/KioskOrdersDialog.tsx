@@ -14,7 +14,7 @@ import {
   TabsList,
   TabsTrigger,
 } from "../../ui";
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "../orders/dayWindow";
 import { approveKioskOrder } from "./kioskApproval";
@@ -211,7 +211,7 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
                     )}
                     <Badge>{t(orderTypeKey(order.orderType), order.orderType)}</Badge>
                     {order.status !== "pending" && <Badge>{t(order.status, order.status)}</Badge>}
-                    <span className="ms-auto font-semibold">{fmt(order.total)}</span>
+                    <Num className="ms-auto font-semibold">{fmt(order.total)}</Num>
                     <Badge>{paymentLabel(order)}</Badge>
                   </div>
                   <div className="text-sm text-muted-foreground">
@@ -228,7 +228,7 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
                           <span>
                             {l.quantity}x {l.name}
                           </span>
-                          <span>{fmt(l.totalPrice)}</span>
+                          <Num>{fmt(l.totalPrice)}</Num>
                         </span>
                         <LineDetails line={l} />
                       </li>

@@ -1,6 +1,7 @@
 // A cashier's payment ends on a screen that says it went through: the amount paid, each tender,
 // the change due in large type after cash and whether the receipt printed; in English it stays
-// until dismissed, in Arabic it closes by itself as the terminal's settings say.
+// until dismissed, in Arabic it closes by itself as the terminal's settings say. The product's
+// option dialog writes money as every other screen does.
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
@@ -24,6 +25,14 @@ const suite = browserSuite({
     await root
       .collection("products")
       .create({ name: "Couscous", price: 850, category: mains.id, is_active: true });
+    await root.collection("products").create({
+      name: "Tajine",
+      price: 900,
+      category: mains.id,
+      is_active: true,
+      variants: [{ id: "v-royal", name: "Royal", price: 1200 }],
+      addons: [{ id: "a-olives", name: "Olives", price: 50 }],
+    });
     await root
       .collection("cash_registers")
       .create({ name: "Front", initial_balance: 0, is_active: true });
@@ -104,4 +113,31 @@ describe("payment success", () => {
     await page.getByText("السلة فارغة").waitFor();
     await page.close();
   }, 90_000);
+});
+
+describe("money in the product's option dialog", () => {
+  it.each([
+    ["en", "Standard"],
+    ["ar", "عادي"],
+  ])(
+    "reads amount then symbol in %s",
+    async (language, standard) => {
+      const page = await cashierTill({});
+      if (language !== "en") {
+        await switchLanguage(page, language);
+        await page.getByTestId("till-product").first().waitFor();
+      }
+      await page.locator('[data-testid="till-product"]', { hasText: "Tajine" }).click();
+      const options = page.getByTestId("product-modal");
+      const option = (name: string) => options.getByRole("button", { name: new RegExp(name) });
+      expect(await option(standard).innerText()).toMatch(/900\.00 DA$/);
+      await option("Royal").click();
+      await option("Olives").click();
+      expect(await option("Olives").innerText()).toMatch(/\+50\.00 DA$/);
+      expect(await options.getByTestId("product-modal-total").innerText()).toBe("1250.00 DA");
+      await page.screenshot({ path: join(OUT, `product-options-${language}.png`) });
+      await page.close();
+    },
+    90_000,
+  );
 });
