@@ -22,4 +22,12 @@ export default {
     below_zero_warning:
       "سيجعل هذا رصيد الصندوق سالبًا. الرصيد الحالي: {{current}}، المبلغ: {{amount}}، الرصيد الناتج: {{result}}. هل تريد المتابعة؟",
   },
+  promotions: {
+    engine_off:
+      "العروض متوقفة: لا يطبّق نظام البيع أيّ عرض، نشطًا كان أم لا، حتى يُفعَّل «تفعيل العروض» في الإعدادات ← عام.",
+    engine_off_link: "فتح الإعدادات ← عام",
+  },
+  access: {
+    needs_right: "يتطلب {{right}}: اطلب ذلك من المدير",
+  },
 } satisfies Namespaces;

@@ -22,4 +22,12 @@ export default {
     below_zero_warning:
       "此操作将使收银机余额为负。当前余额：{{current}}，金额：{{amount}}，操作后余额：{{result}}。是否继续？",
   },
+  promotions: {
+    engine_off:
+      "促销已关闭：在“设置 → 常规”中开启“启用促销”之前，收银台不会应用任何促销，无论是否处于活动状态。",
+    engine_off_link: "打开 设置 → 常规",
+  },
+  access: {
+    needs_right: "需要“{{right}}”权限：请联系经理",
+  },
 } satisfies Namespaces;

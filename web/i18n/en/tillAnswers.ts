@@ -22,4 +22,12 @@ export default {
     below_zero_warning:
       "This will make the cash register balance negative. Current balance: {{current}}, amount: {{amount}}, resulting balance: {{result}}. Do you want to continue?",
   },
+  promotions: {
+    engine_off:
+      "Promotions are off: the till applies none, active or not, until Enable Promotions is on in Settings → General.",
+    engine_off_link: "Open Settings → General",
+  },
+  access: {
+    needs_right: "Needs {{right}}: ask a manager",
+  },
 } satisfies Namespaces;

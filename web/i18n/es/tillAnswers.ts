@@ -22,4 +22,12 @@ export default {
     below_zero_warning:
       "Esta operación dejará la caja en negativo. Saldo actual: {{current}}, importe: {{amount}}, saldo resultante: {{result}}. ¿Desea continuar?",
   },
+  promotions: {
+    engine_off:
+      "Las promociones están desactivadas: la caja no aplica ninguna, activa o no, hasta que se active Habilitar promociones en Ajustes → General.",
+    engine_off_link: "Abrir Ajustes → General",
+  },
+  access: {
+    needs_right: "Requiere {{right}}: pídalo a un encargado",
+  },
 } satisfies Namespaces;

@@ -22,4 +22,12 @@ export default {
     below_zero_warning:
       "Cette opération rendra le solde de la caisse négatif. Solde actuel : {{current}}, montant : {{amount}}, solde après : {{result}}. Voulez-vous continuer ?",
   },
+  promotions: {
+    engine_off:
+      "Les promotions sont désactivées : la caisse n'en applique aucune, active ou non, tant que Activer les promotions n'est pas coché dans Paramètres → Général.",
+    engine_off_link: "Ouvrir Paramètres → Général",
+  },
+  access: {
+    needs_right: "Nécessite {{right}} : demandez à un responsable",
+  },
 } satisfies Namespaces;
