@@ -96,6 +96,14 @@ function TillPayment({
   const { total, customer } = usePosStore(
     useShallow((s) => ({ total: paying ? selectTotal(s) : 0, customer: s.selectedCustomer })),
   );
+  // The customer as the customers store holds it now: credit switched on elsewhere shows at once.
+  const stored = useCustomerStore((s) =>
+    customer ? s.customers.find((c) => c.id === customer.id) : undefined,
+  );
+  const current = useMemo(
+    () => (customer && stored ? { ...customer, ...stored } : customer),
+    [customer, stored],
+  );
   const registers = useCashRegisterStore((s) => s.registers);
   const activeRegisters = useMemo(
     () => registers.filter((r) => r.status === "active"),
@@ -106,7 +114,7 @@ function TillPayment({
       open={paying}
       onOpenChange={(open) => setPaymentModalOpen(open, false)}
       total={total}
-      customer={customer}
+      customer={current}
       registers={activeRegisters}
       onConfirm={(tenders, tip, isTerm, dueDate, registerId, change) =>
         handleConfirmPayment(tenders, tip, isTerm, dueDate, registerId, false, change)

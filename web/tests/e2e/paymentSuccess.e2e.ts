@@ -16,6 +16,7 @@ const ADMIN = { name: "owner", password: "owner-password-1" };
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
 
 let printer: LoopbackPrinter;
+let karimId = "";
 const suite = browserSuite({
   admin: ADMIN,
   seed: async (root) => {
@@ -37,6 +38,11 @@ const suite = browserSuite({
       .collection("cash_registers")
       .create({ name: "Front", initial_balance: 0, is_active: true });
     await createMember(root, CASHIER, "cashier");
+    karimId = (
+      await root
+        .collection("customers")
+        .create({ name: "Karim Haddad", phone: "0555987654", is_active: true })
+    ).id;
     printer = await startLoopbackPrinter();
   },
 });
@@ -140,4 +146,41 @@ describe("money in the product's option dialog", () => {
     },
     90_000,
   );
+});
+
+describe("the chosen customer", () => {
+  it("follows a change made elsewhere: credit switched on shows in the payment dialog", async () => {
+    const page = await cashierTill({});
+    await page.locator('[data-testid="till-product"]', { hasText: "Couscous" }).click();
+    await page.getByTestId("cart-customer").click();
+    const picker = page.getByTestId("customer-picker");
+    await picker.getByTestId("customer-search").fill("98765");
+    await picker.getByTestId("customer-option").filter({ hasText: "Karim Haddad" }).click();
+    await page.getByTestId("cart-customer-name").filter({ hasText: "Karim Haddad" }).waitFor();
+    await page.getByTestId("cart-pay").click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByText("No Credit Enabled").waitFor();
+    await dialog.getByRole("button", { name: "Cancel" }).click();
+    await dialog.waitFor({ state: "detached" });
+
+    await suite.root
+      .collection("customers")
+      .update(karimId, { enable_credit: true, credit_limit: 5000 });
+    await expect
+      .poll(async () => {
+        await page.getByTestId("cart-pay").click();
+        const shown = await dialog
+          .getByRole("button", { name: /Term Payment/ })
+          .isVisible()
+          .catch(() => false);
+        if (!shown) {
+          await dialog.getByRole("button", { name: "Cancel" }).click();
+          await dialog.waitFor({ state: "detached" });
+        }
+        return shown;
+      })
+      .toBe(true);
+    expect(await dialog.getByText("No Credit Enabled").count()).toBe(0);
+    await page.close();
+  }, 90_000);
 });
