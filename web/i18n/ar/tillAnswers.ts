@@ -30,4 +30,7 @@ export default {
   access: {
     needs_right: "يتطلب {{right}}: اطلب ذلك من المدير",
   },
+  "": {
+    discount_above_whole: "لا يمكن أن يتجاوز الخصم بالنسبة المئوية 100 %.",
+  },
 } satisfies Namespaces;

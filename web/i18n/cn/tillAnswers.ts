@@ -30,4 +30,7 @@ export default {
   access: {
     needs_right: "需要“{{right}}”权限：请联系经理",
   },
+  "": {
+    discount_above_whole: "百分比折扣不能超过 100%。",
+  },
 } satisfies Namespaces;

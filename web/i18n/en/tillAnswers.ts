@@ -30,4 +30,7 @@ export default {
   access: {
     needs_right: "Needs {{right}}: ask a manager",
   },
+  "": {
+    discount_above_whole: "A percentage discount cannot be above 100 %.",
+  },
 } satisfies Namespaces;

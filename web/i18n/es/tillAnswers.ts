@@ -30,4 +30,7 @@ export default {
   access: {
     needs_right: "Requiere {{right}}: pídalo a un encargado",
   },
+  "": {
+    discount_above_whole: "Un descuento en porcentaje no puede superar el 100 %.",
+  },
 } satisfies Namespaces;

@@ -30,4 +30,7 @@ export default {
   access: {
     needs_right: "Nécessite {{right}} : demandez à un responsable",
   },
+  "": {
+    discount_above_whole: "Une remise en pourcentage ne peut pas dépasser 100 %.",
+  },
 } satisfies Namespaces;

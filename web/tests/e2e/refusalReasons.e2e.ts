@@ -1,7 +1,7 @@
 // What a control that is off says: a cashier pressing Discount reads the right it needs, named as
 // the roles dialog names it, and who gives it; an order offers the cashier no empty actions menu;
 // the owner's promotions editor says when Settings turns promotions off, with a link there. In
-// English and in Arabic.
+// English and in Arabic; and a discount above 100 percent is refused with a word.
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
@@ -105,4 +105,28 @@ describe("a control that is off says why", () => {
     expect(await row.getByRole("button", { name: "Actions" }).count()).toBe(0);
     await page.close();
   }, 90_000);
+
+  it.each([
+    ["en", "A percentage discount cannot be above 100 %."],
+    ["ar", "لا يمكن أن يتجاوز الخصم بالنسبة المئوية 100 %."],
+  ])(
+    "refuses the owner a discount of 150 percent with a word, in %s",
+    async (language, word) => {
+      const page = await openTillTerminal(suite.browser, suite.server.url, OWNER);
+      if (language !== "en") {
+        await switchLanguage(page, language);
+        await page.getByTestId("till-product").first().waitFor();
+      }
+      await page.locator('[data-testid="till-product"]', { hasText: "Couscous" }).click();
+      await page.getByTestId("cart-line").waitFor();
+      await page.getByTestId("cart-discount-button").click();
+      const dialog = page.getByTestId("discount-dialog");
+      await dialog.getByTestId("discount-value").fill("150");
+      expect(await dialog.getByTestId("discount-problem").innerText()).toBe(word);
+      expect(await dialog.getByTestId("discount-apply").isDisabled()).toBe(true);
+      await page.screenshot({ path: join(OUT, `discount-above-whole-${language}.png`) });
+      await page.close();
+    },
+    90_000,
+  );
 });
