@@ -33,7 +33,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "Dorvask")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
-# The libraries the programs link (Qt, SQLite, curl...) become the package's dependencies.
+# The libraries the programs link (Qt, SQLite, curl...) become the package's dependencies, after
+# the fonts the screens and tickets draw with: every script the dictionaries use (Latin and
+# Arabic, Chinese) and colour emoji, which product names may hold.
+set(QZ_FONT_PACKAGES fonts-noto-core fonts-noto-cjk fonts-noto-color-emoji)
+list(JOIN QZ_FONT_PACKAGES ", " CPACK_DEBIAN_PACKAGE_DEPENDS)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
 
@@ -44,5 +48,6 @@ if(QZ_DPKG_DEB AND TARGET pocketbase)
            COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
                    -DWORK=${CMAKE_BINARY_DIR}/package/test -DDPKG_DEB=${QZ_DPKG_DEB}
                    -DMIGRATION_DIR=${PROJECT_SOURCE_DIR}/pb_migrations
+                   "-DFONT_PACKAGES=${QZ_FONT_PACKAGES}"
                    -P ${PROJECT_SOURCE_DIR}/cmake/package_test.cmake)
 endif()

@@ -14,7 +14,11 @@ endif()
 
 execute_process(COMMAND ${DPKG_DEB} --field ${debs} Package Version Depends
                 OUTPUT_VARIABLE fields RESULT_VARIABLE rc)
-foreach(expected "Package: quenzo" "Version: " "Depends: .*libqt6webenginecore6")
+set(expected_fields "Package: quenzo" "Version: " "Depends: .*libqt6webenginecore6")
+foreach(font IN LISTS FONT_PACKAGES)
+  list(APPEND expected_fields "Depends: .*${font}")
+endforeach()
+foreach(expected IN LISTS expected_fields)
   if(NOT fields MATCHES "${expected}")
     message(FATAL_ERROR "the package's fields lack ${expected}:\n${fields}")
   endif()

@@ -17,6 +17,7 @@ constexpr const char* kMovements = "cash_transactions";
 constexpr const char* kInsufficient = "Insufficient balance in source register";
 constexpr const char* kSystemGenerated =
     "Cannot delete system-generated transactions (sales, refunds)";
+constexpr const char* kConfirmed = "negative_confirmed";
 constexpr const char* kFigures[] = {"initial_balance", "current_balance", "total_in", "total_out"};
 
 std::string text(const json& record, const char* key) {
@@ -176,6 +177,33 @@ void check_covered(const db::HookContext& hc, const json& before, const json& af
   if (balance < amount) throw coded_error(409, "insufficient_balance", kInsufficient, "amount");
 }
 
+// The member said yes in this very request: a flag stored from an earlier write does not count.
+bool confirmed_negative(const db::HookContext& hc) {
+  if (!hc.body || !hc.body->is_object()) return false;
+  json said = hc.body->value(kConfirmed, json(false));
+  return said == json(true) || said == json("true");
+}
+}  // namespace
+
+void confirm_below_zero(const db::HookContext& hc, const json& before, const json& after) {
+  if (confirmed_negative(hc)) return;
+  for (const auto& m : net_moves(before, after)) {
+    if (m.balance >= 0) continue;
+    auto reg = find_register(hc, m.register_id);
+    if (!reg) continue;
+    int64_t balance = cents(*reg, "current_balance");
+    if (balance + m.balance >= 0) continue;
+    json data = {{"error", "register_negative"},
+                 {"code", "register_negative"},
+                 {"currentBalance", from_cents(balance)},
+                 {"amount", from_cents(-m.balance)},
+                 {"resultingBalance", from_cents(balance + m.balance)}};
+    throw ApiError(409, "This takes the cash register below zero.", std::move(data));
+  }
+}
+
+namespace {
+
 void refuse_server_only(const db::HookContext& hc, const json& movement) {
   if (!hc.superuser() && server_only(movement))
     throw coded_error(403, "system_generated", kSystemGenerated);
@@ -187,6 +215,8 @@ void before_movement_create(db::HookContext& hc) {
   check_registers(hc, hc.record);
   check_unique_transfer(hc, nullptr, hc.record);
   check_covered(hc, nullptr, hc.record);
+  // A member's own cash-out may take the drawer below zero, once they have been asked.
+  if (!hc.superuser()) confirm_below_zero(hc, nullptr, hc.record);
 }
 
 void before_movement_update(db::HookContext& hc) {
@@ -197,6 +227,7 @@ void before_movement_update(db::HookContext& hc) {
   check_registers(hc, hc.record);
   check_unique_transfer(hc, hc.current, hc.record);
   check_covered(hc, hc.current, hc.record);
+  if (!hc.superuser()) confirm_below_zero(hc, hc.current, hc.record);
 }
 
 void before_movement_delete(db::HookContext& hc) {

@@ -1,6 +1,7 @@
 #include <cmath>
 
 #include "server/access/members.h"
+#include "server/cash/cash.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/db/store.h"
@@ -121,8 +122,16 @@ std::string iso_now() {
 
 // --- hooks ---
 
+// An expense paid in cash beyond what its register holds is asked about first, as a cash-out is.
+void confirm_register(const db::HookContext& hc, const json& before, const json& after) {
+  if (hc.superuser()) return;
+  cash::confirm_below_zero(hc, before.is_object() ? movement_of(hc, before, "") : json(nullptr),
+                           movement_of(hc, after, ""));
+}
+
 void before_create(db::HookContext& hc) {
   check_amount(hc.record);
+  confirm_register(hc, nullptr, hc.record);
   hc.record["is_edited"] = false;
   hc.record["last_edited_at"] = "";
   // The author is whoever signed in, whatever the page sent.
@@ -144,6 +153,7 @@ void after_create(db::HookContext& hc) {
 
 void before_update(db::HookContext& hc) {
   check_amount(hc.record);
+  confirm_register(hc, hc.current, hc.record);
   hc.record["is_edited"] = true;
   hc.record["last_edited_at"] = now_datetime();
   if (std::string name = actor(hc); !name.empty() || !hc.superuser()) {

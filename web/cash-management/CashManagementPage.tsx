@@ -1,6 +1,8 @@
 import { ArrowLeftRight, Download, Plus, Printer, Wallet, X } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
+import { useBelowZeroQuestion } from "../cash/BelowZeroQuestion";
+import { registerNegativeOf } from "../cash/registerNegative";
 import { cashRegistersApi, type CashMovement } from "../cash/cashRegistersApi";
 import type { MovementFilter } from "../cash/movementFilter";
 import { useCashRegisterStore, type CashRegister } from "../cash/useCashRegisterStore";
@@ -84,6 +86,7 @@ export default function CashManagementPage() {
   const [deleting, setDeleting] = useState<Deleting | null>(null);
   const [exporting, setExporting] = useState(false);
   const [printing, setPrinting] = useState(false);
+  const belowZero = useBelowZeroQuestion();
 
   useEffect(() => {
     const store = useCashRegisterStore.getState();
@@ -145,7 +148,10 @@ export default function CashManagementPage() {
       </div>
     );
 
-  const cashOut = async (entry: { amount: number; description: string; category: string }) => {
+  const cashOut = async (
+    entry: { amount: number; description: string; category: string },
+    confirmNegative = false,
+  ): Promise<boolean> => {
     if (!selectedId) return false;
     try {
       await useCashRegisterStore.getState().addTransaction({
@@ -158,10 +164,13 @@ export default function CashManagementPage() {
         createdBy: userName,
         isSystemGenerated: false,
         createdAt: new Date(),
+        confirmNegative,
       });
       success(t("cash.messages.success_add", "Transaction added successfully"));
       return true;
     } catch (e) {
+      const figures = registerNegativeOf(e);
+      if (figures) return (await belowZero.ask(figures)) && cashOut(entry, true);
       failure(e, t("cash.messages.error_add", "An error occurred while adding the transaction"));
       return false;
     }
@@ -633,7 +642,12 @@ export default function CashManagementPage() {
         ) : null}
       </div>
 
-      <CashOutDialog open={cashOutOpen} onOpenChange={setCashOutOpen} onSubmit={cashOut} />
+      <CashOutDialog
+        open={cashOutOpen}
+        onOpenChange={setCashOutOpen}
+        onSubmit={(entry) => cashOut(entry)}
+      />
+      {belowZero.question}
       <RegisterDialog
         draft={registerDraft}
         onChange={setRegisterDraft}

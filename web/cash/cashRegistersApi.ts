@@ -72,6 +72,8 @@ export interface MovementWrite {
   transferTransactionId?: string;
   createdBy?: string;
   createdAt?: string | Date;
+  /** The member was asked and agreed that this takes the register below zero. */
+  confirmNegative?: boolean;
 }
 
 /** A movement as the sales report and analytics read a time range. */
@@ -229,6 +231,7 @@ export function movementCreateFields(m: MovementWrite): Record<string, unknown> 
     created: time,
     timestamp: time,
     createdAt: time,
+    ...(m.confirmNegative ? { negative_confirmed: true } : {}),
   };
 }
 

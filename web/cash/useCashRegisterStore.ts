@@ -1,4 +1,5 @@
 import { create } from "zustand";
+import { registerNegativeOf } from "./registerNegative";
 import { createJSONStorage, persist } from "zustand/middleware";
 import { messageOf } from "../shell/errorMessage";
 import { parseRIError } from "../shell/deleteGuard/parseRIError";
@@ -276,7 +277,8 @@ export const useCashRegisterStore = create<CashRegisterState>()(
             }));
             return movement;
           } catch (error) {
-            return failed("addTransaction", error);
+            // Below zero is a question for the member, not a fault.
+            return failed("addTransaction", error, !registerNegativeOf(error));
           }
         },
 

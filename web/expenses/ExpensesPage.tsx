@@ -1,6 +1,8 @@
 import { Download, FolderCog, MoreVertical, Plus, SlidersHorizontal } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate } from "react-router";
+import { useBelowZeroQuestion } from "../cash/BelowZeroQuestion";
+import { registerNegativeOf } from "../cash/registerNegative";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { printExpenseTicket } from "../customers/statements/eventTickets";
 import { downloadBlob } from "../printing/pdfDocuments";
@@ -78,6 +80,7 @@ export default function ExpensesPage() {
   const [draft, setDraft] = useState<CategoryDraft | null>(null);
   const [deleting, setDeleting] = useState<Deleting | null>(null);
   const [exporting, setExporting] = useState(false);
+  const belowZero = useBelowZeroQuestion();
   const [filtersOpen, setFiltersOpen] = useState(false);
   const requests = useRef(0);
 
@@ -177,7 +180,7 @@ export default function ExpensesPage() {
   const newCategory = () =>
     mayManageCategories() && setDraft({ name: "", description: "", status: "active" });
 
-  const save = async () => {
+  const save = async (confirmNegative = false): Promise<void> => {
     if (!form) return;
     const amount = formAmount(form);
     if (amount === null || !form.description.trim() || !form.categoryId || !form.sourceId) return;
@@ -191,6 +194,7 @@ export default function ExpensesPage() {
       sourceId: form.sourceId,
       note: form.note,
       receiptFile: form.receiptFile,
+      confirmNegative,
     };
     setSaving(true);
     try {
@@ -209,7 +213,9 @@ export default function ExpensesPage() {
       void load(1);
       reloadStores("registers");
     } catch (e) {
-      error(t("expenses.messages.error_saving", "Error Saving Expense"), e);
+      const figures = registerNegativeOf(e);
+      if (!figures) error(t("expenses.messages.error_saving", "Error Saving Expense"), e);
+      else if (await belowZero.ask(figures)) return await save(true);
     } finally {
       setSaving(false);
     }
@@ -492,7 +498,7 @@ export default function ExpensesPage() {
         values={form}
         onChange={setForm}
         onClose={() => setForm(null)}
-        onSave={save}
+        onSave={() => save()}
         saving={saving}
         categories={categories}
         registers={registers}
@@ -549,6 +555,7 @@ export default function ExpensesPage() {
         destructive
         onConfirm={confirmDelete}
       />
+      {belowZero.question}
       <BottomNav />
     </div>
   );

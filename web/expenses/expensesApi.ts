@@ -57,6 +57,8 @@ export interface ExpenseInput {
   lastEditedBy?: string;
   receiptFile?: File | Blob | null;
   removeReceipt?: boolean;
+  /** The member agreed that a cash expense takes its register below zero. */
+  confirmNegative?: boolean;
 }
 
 /** The list's, the export's and the summary's filter; "all" means no condition. */
@@ -183,6 +185,7 @@ export function expenseBody(input: ExpenseInput): Record<string, unknown> | Form
   };
   if (input.createdBy !== undefined) fields.created_by = input.createdBy;
   if (input.lastEditedBy !== undefined) fields.last_edited_by = input.lastEditedBy;
+  if (input.confirmNegative) fields.negative_confirmed = true;
   if (!input.receiptFile && !input.removeReceipt) return fields;
   const form = new FormData();
   for (const [key, value] of Object.entries(fields)) form.append(key, String(value ?? ""));

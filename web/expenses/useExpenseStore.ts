@@ -44,6 +44,7 @@ export interface ExpenseFields {
   note: string;
   createdBy: string;
   receiptFile?: File | null;
+  confirmNegative?: boolean;
 }
 
 export interface ExpenseState {
@@ -102,6 +103,7 @@ const input = (e: ExpenseFields): ExpenseInput => ({
   note: e.note,
   createdBy: e.createdBy,
   receiptFile: e.receiptFile ?? null,
+  confirmNegative: e.confirmNegative,
 });
 
 export const useExpenseStore = create<ExpenseState>()(

@@ -158,26 +158,31 @@ import enTillPanels from "./en/tillPanels";
 import enTillNeighbours from "./en/tillNeighbours";
 import enCashShift from "./en/cashShift";
 import enTillKiosk from "./en/tillKiosk";
+import enTillAnswers from "./en/tillAnswers";
 import enKiosk from "./en/kiosk";
 import frTillPanels from "./fr/tillPanels";
 import frTillNeighbours from "./fr/tillNeighbours";
 import frCashShift from "./fr/cashShift";
 import frTillKiosk from "./fr/tillKiosk";
+import frTillAnswers from "./fr/tillAnswers";
 import frKiosk from "./fr/kiosk";
 import arTillPanels from "./ar/tillPanels";
 import arTillNeighbours from "./ar/tillNeighbours";
 import arCashShift from "./ar/cashShift";
 import arTillKiosk from "./ar/tillKiosk";
+import arTillAnswers from "./ar/tillAnswers";
 import arKiosk from "./ar/kiosk";
 import cnTillPanels from "./cn/tillPanels";
 import cnTillNeighbours from "./cn/tillNeighbours";
 import cnCashShift from "./cn/cashShift";
 import cnTillKiosk from "./cn/tillKiosk";
+import cnTillAnswers from "./cn/tillAnswers";
 import cnKiosk from "./cn/kiosk";
 import esTillPanels from "./es/tillPanels";
 import esTillNeighbours from "./es/tillNeighbours";
 import esCashShift from "./es/cashShift";
 import esTillKiosk from "./es/tillKiosk";
+import esTillAnswers from "./es/tillAnswers";
 import esKiosk from "./es/kiosk";
 import enPromotions from "./en/promotions";
 import frPromotions from "./fr/promotions";
@@ -261,7 +266,7 @@ export const slots: Record<Language, LanguageSlots> = {
     home: [enHome, enPermissions, enReportViews, enSetup, enAccount],
     orders: [enKitchenRouting, enOrderDesk, enOutage],
     audit: [enOrderAudit],
-    till: [enTill, enTillPanels, enTillNeighbours, enCashShift, enTillKiosk],
+    till: [enTill, enTillPanels, enTillNeighbours, enCashShift, enTillKiosk, enTillAnswers],
     kiosk: [enKiosk],
     products: [enProducts],
     staff: [enStaff],
@@ -285,7 +290,7 @@ export const slots: Record<Language, LanguageSlots> = {
     home: [frHome, frPermissions, frReportViews, frSetup, frAccount],
     orders: [frKitchenRouting, frOrderDesk, frOutage],
     audit: [frOrderAudit],
-    till: [frTill, frTillPanels, frTillNeighbours, frCashShift, frTillKiosk],
+    till: [frTill, frTillPanels, frTillNeighbours, frCashShift, frTillKiosk, frTillAnswers],
     kiosk: [frKiosk],
     products: [frProducts],
     staff: [frStaff],
@@ -316,7 +321,7 @@ export const slots: Record<Language, LanguageSlots> = {
     home: [arHome, arPermissions, arReportViews, arSetup, arAccount],
     orders: [arKitchenRouting, arOrderDesk, arOutage],
     audit: [arOrderAudit],
-    till: [arTill, arTillPanels, arTillNeighbours, arCashShift, arTillKiosk],
+    till: [arTill, arTillPanels, arTillNeighbours, arCashShift, arTillKiosk, arTillAnswers],
     kiosk: [arKiosk],
     products: [arProducts],
     staff: [arStaff],
@@ -348,7 +353,7 @@ export const slots: Record<Language, LanguageSlots> = {
     home: [cnHome, cnPermissions, cnReportViews, cnSetup, cnAccount],
     orders: [cnKitchenRouting, cnOrderDesk, cnOutage],
     audit: [cnOrderAudit],
-    till: [cnTill, cnTillPanels, cnTillNeighbours, cnCashShift, cnTillKiosk],
+    till: [cnTill, cnTillPanels, cnTillNeighbours, cnCashShift, cnTillKiosk, cnTillAnswers],
     kiosk: [cnKiosk],
     products: [cnProducts],
     staff: [cnStaff],
@@ -380,7 +385,7 @@ export const slots: Record<Language, LanguageSlots> = {
     home: [esHome, esPermissions, esReportViews, esSetup, esAccount],
     orders: [esKitchenRouting, esOrderDesk, esOutage],
     audit: [esOrderAudit],
-    till: [esTill, esTillPanels, esTillNeighbours, esCashShift, esTillKiosk],
+    till: [esTill, esTillPanels, esTillNeighbours, esCashShift, esTillKiosk, esTillAnswers],
     kiosk: [esKiosk],
     products: [esProducts],
     staff: [esStaff],

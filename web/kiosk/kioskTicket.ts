@@ -46,10 +46,14 @@ export async function kioskTicketOrder(record: KioskOrder): Promise<PrintableOrd
   };
 }
 
+/**
+ * Prints the guest's ticket. Always silently: a guest can do nothing about a printer, so a
+ * failed print is logged for staff and never shown; the order is pending at the till anyway.
+ */
 export async function printKioskTicket(record: KioskOrder): Promise<unknown> {
   const kiosk = useSettingsStore.getState().kiosk;
   const { handleSmartPrint } = await import("../printing/smartPrint");
-  return handleSmartPrint(
+  const result = await handleSmartPrint(
     await kioskTicketOrder(record),
     "receipt",
     undefined,
@@ -57,6 +61,11 @@ export async function printKioskTicket(record: KioskOrder): Promise<unknown> {
     false,
     kiosk?.printerName || undefined,
     null,
-    kiosk?.silentPrinting === true,
+    true,
   );
+  if (!result.ok)
+    console.warn(
+      `[Kiosk] Ticket of ${record.kioskOrderNumber} not printed (${result.path}: ${result.reason ?? "unknown"})`,
+    );
+  return result;
 }

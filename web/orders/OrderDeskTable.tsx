@@ -150,6 +150,28 @@ export function OrderDeskTable({
           : rows.map((row) => {
               const badge = statusBadge(row);
               const open = expanded === row.id;
+              const entries = [
+                check("invoice_edit") && (
+                  <DropdownMenuItem key="edit" onSelect={() => onView(row, true)}>
+                    {t("common.edit", "Edit")}
+                  </DropdownMenuItem>
+                ),
+                whatsappOn && row.orderType === "delivery" && row.livreurPhone && (
+                  <DropdownMenuItem key="whatsapp" onSelect={() => void sendToDriver(row)}>
+                    {t("send_whatsapp", "Send to Driver via WhatsApp")}
+                  </DropdownMenuItem>
+                ),
+                check("sales.refund") && row.status === "completed" && (
+                  <DropdownMenuItem key="refund" onSelect={() => onRefund(row)}>
+                    {t("orders.modal.refund_action", "Refund")}
+                  </DropdownMenuItem>
+                ),
+                check("invoice_delete") && (
+                  <DropdownMenuItem key="delete" destructive onSelect={() => onDelete(row)}>
+                    {t("common.delete", "Delete")}
+                  </DropdownMenuItem>
+                ),
+              ].filter(Boolean);
               return (
                 <Fragment key={row.id}>
                   <TableRow
@@ -275,39 +297,21 @@ export function OrderDeskTable({
                         >
                           <Eye />
                         </Button>
-                        <DropdownMenu>
-                          <DropdownMenuTrigger asChild>
-                            <Button
-                              size="icon"
-                              variant="ghost"
-                              aria-label={t("orders.table.actions", "Actions")}
-                            >
-                              <MoreVertical />
-                            </Button>
-                          </DropdownMenuTrigger>
-                          <DropdownMenuContent>
-                            {check("invoice_edit") && (
-                              <DropdownMenuItem onSelect={() => onView(row, true)}>
-                                {t("common.edit", "Edit")}
-                              </DropdownMenuItem>
-                            )}
-                            {whatsappOn && row.orderType === "delivery" && row.livreurPhone && (
-                              <DropdownMenuItem onSelect={() => void sendToDriver(row)}>
-                                {t("send_whatsapp", "Send to Driver via WhatsApp")}
-                              </DropdownMenuItem>
-                            )}
-                            {check("sales.refund") && row.status === "completed" && (
-                              <DropdownMenuItem onSelect={() => onRefund(row)}>
-                                {t("orders.modal.refund_action", "Refund")}
-                              </DropdownMenuItem>
-                            )}
-                            {check("invoice_delete") && (
-                              <DropdownMenuItem destructive onSelect={() => onDelete(row)}>
-                                {t("common.delete", "Delete")}
-                              </DropdownMenuItem>
-                            )}
-                          </DropdownMenuContent>
-                        </DropdownMenu>
+                        {/* A member offered none of its entries gets no empty menu. */}
+                        {entries.length > 0 && (
+                          <DropdownMenu>
+                            <DropdownMenuTrigger asChild>
+                              <Button
+                                size="icon"
+                                variant="ghost"
+                                aria-label={t("orders.table.actions", "Actions")}
+                              >
+                                <MoreVertical />
+                              </Button>
+                            </DropdownMenuTrigger>
+                            <DropdownMenuContent>{entries}</DropdownMenuContent>
+                          </DropdownMenu>
+                        )}
                         <ChevronDown
                           aria-hidden
                           className={cn("size-4 transition-transform", open && "rotate-180")}

@@ -11,7 +11,7 @@ import {
   type LucideIcon,
 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { useNavigate } from "react-router";
+import { Link, useNavigate } from "react-router";
 import { promotionsApi, type PromotionValues } from "../pos/promotions/promotionsApi";
 import { PROMOTION_TYPES, type Promotion } from "../pos/promotions/promotionTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -23,6 +23,7 @@ import { toast, toastError } from "../shell/providers/toast";
 import {
   Badge,
   Button,
+  Callout,
   Card,
   cn,
   ConfirmDialog,
@@ -186,6 +187,7 @@ export default function PromotionsPage() {
   const navigate = useNavigate();
   const { check, isMounted } = usePermission();
   const currencySymbol = useSettingsStore((s) => s.currencySymbol);
+  const promotionsEnabled = useSettingsStore((s) => s.promotionsEnabled);
   const [list, setList] = useState<Promotion[]>([]);
   const [loading, setLoading] = useState(false);
   const [filters, setFilters] = useState<ListFilters>(NO_FILTERS);
@@ -507,6 +509,17 @@ export default function PromotionsPage() {
         }
       />
       <div className="flex flex-col gap-4 px-gutter">
+        {!promotionsEnabled && (
+          <Callout tone="warning" data-testid="promotions-off">
+            {t(
+              "promotions.engine_off",
+              "Promotions are off: the till applies none, active or not, until Enable Promotions is on in Settings → General.",
+            )}{" "}
+            <Link className="font-semibold underline" to="/settings/pos?tab=general">
+              {t("promotions.engine_off_link", "Open Settings → General")}
+            </Link>
+          </Callout>
+        )}
         <div className="grid grid-cols-2 gap-3 lg:grid-cols-4">
           <Stat
             label={t("stats.total_campaigns", "Total Campaigns")}

@@ -1,14 +1,11 @@
 import { Lock, ShieldAlert } from "lucide-react";
 import { memo, useId } from "react";
 import type { Permission, Scope } from "../shell/access/catalogue";
+import { permissionLabel } from "../shell/access/rightNames";
 import { useTranslation, type Translate } from "../shell/i18n";
 import { Badge, Checkbox, Select } from "../ui";
 
 export const SCOPES: readonly Scope[] = ["own", "branch", "all"];
-
-export function permissionLabel(t: Translate, p: Permission): string {
-  return t(`perm.${p.id}`, p.label);
-}
 
 export function moduleLabel(t: Translate, id: string, label: string): string {
   return t(`module.${id}`, label);

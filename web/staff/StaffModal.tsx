@@ -1,5 +1,6 @@
 import { KeyRound, Shield, User } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
+import { resolveEffective } from "../shell/access/effective";
 import { useRolesStore } from "../shell/access/rolesStore";
 import { recoveryApi } from "../shell/access/recoveryApi";
 import { usePermission } from "../shell/access/usePermission";
@@ -96,6 +97,11 @@ export function StaffModal({
   const needsPin = pinRequired(listed);
   const securityShown = Boolean(listed) && check("staff.security.manage");
   const set = (patch: Partial<MemberForm>) => setForm((f) => ({ ...f, ...patch }));
+  // What the chosen role and its overrides give, as the role editor counts them.
+  const granted = useMemo(
+    () => resolveEffective(form.roleKey, roles, form.overrides).ids.size,
+    [form.roleKey, form.overrides, roles],
+  );
 
   const fail = (key: string, fallback: string) =>
     notify({
@@ -206,7 +212,9 @@ export function StaffModal({
               <TabsTrigger value="permissions">
                 <Shield className="size-4" aria-hidden="true" />
                 {t("staff.permissions_tab", "Permissions")}
-                <Badge variant="outline">{form.permissions.length}</Badge>
+                <Badge variant="outline" data-testid="permissions-badge">
+                  {granted}
+                </Badge>
               </TabsTrigger>
               {securityShown ? (
                 <TabsTrigger value="security">

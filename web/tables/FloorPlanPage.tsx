@@ -61,11 +61,16 @@ export default function FloorPlanPage() {
   const navigate = useNavigate();
   const [params] = useSearchParams();
   const narrow = useIsMobile();
-  const { check } = usePermission();
+  const { check, isMounted } = usePermission();
   const { fmt } = useCurrency();
   const mayManage = check("tables_manage");
   const reservationId = params.get("mode") === "reserve" ? params.get("reservationId") : null;
-  const [orderMode, setOrderMode] = useState(params.get("mode") === "order");
+  // Until the toggle is pressed, the mode follows the rights once they are known: layout mode
+  // gives a member who may not lay the room out nothing to tap, so they start serving.
+  const [chosenMode, setChosenMode] = useState<boolean | null>(
+    params.get("mode") === "order" ? true : null,
+  );
+  const orderMode = chosenMode ?? (isMounted && !mayManage && !reservationId);
 
   const floors = usePosStore((s) => s.floors);
   const tables = usePosStore((s) => s.tables);
@@ -370,12 +375,15 @@ export default function FloorPlanPage() {
         >
           <Button
             variant={orderMode ? "default" : "outline"}
-            size="icon"
-            aria-label="mode"
+            size="sm"
+            data-testid="floor-mode"
             aria-pressed={orderMode}
-            onClick={() => setOrderMode((m) => !m)}
+            onClick={() => setChosenMode(!orderMode)}
           >
-            <ToggleLeft aria-hidden="true" />
+            <ToggleLeft aria-hidden="true" className={cn(orderMode && "rotate-180")} />
+            {orderMode
+              ? t("tables.mode_order", "Order mode")
+              : t("tables.mode_layout", "Layout mode")}
           </Button>
         </Tooltip>
       </header>

@@ -120,9 +120,24 @@ describe("the ledger's edges", () => {
     expect(await figures(b)).toEqual({ balance: 87.5, in: 0, out: 12.5 });
   });
 
-  it("an outgoing movement above the balance is taken and leaves it negative", async () => {
+  it("an outgoing movement above the balance is asked about, then taken and leaves it negative", async () => {
     const a = await register(10);
-    await movements().create(cashOut(a, 25.5));
+    const asked = await failure(movements().create(cashOut(a, 25.5)));
+    expect(asked.status).toBe(409);
+    expect(asked.response.data).toMatchObject({
+      code: "register_negative",
+      currentBalance: 10,
+      amount: 25.5,
+      resultingBalance: -15.5,
+    });
+    expect(await figures(a)).toEqual({ balance: 10, in: 0, out: 0 });
+    // Down to exactly 0 needs no question.
+    await movements().create(cashOut(a, 4));
+    await movements().create({ ...cashOut(a, 21.5), negative_confirmed: true });
+    expect((await figures(a)).balance).toBe(-15.5);
+    // Already below zero, any further cash-out is asked about again; a card one is not.
+    expect((await failure(movements().create(cashOut(a, 1)))).status).toBe(409);
+    await movements().create({ ...cashOut(a, 1), payment_method: "card" });
     expect((await figures(a)).balance).toBe(-15.5);
   });
 

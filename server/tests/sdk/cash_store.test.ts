@@ -87,14 +87,21 @@ describe("the ledger store on the data server", () => {
     expect(await figures(b)).toEqual({ balance: 87.5, in: 0, out: 12.5 });
   });
 
-  it("an outgoing movement above the balance is taken and leaves it negative", async () => {
+  it("an outgoing movement above the balance is taken once agreed to, and leaves it negative", async () => {
     const a = await register(10);
-    await store().addTransaction({
+    const cashOut = {
       registerId: a,
       type: "sortie",
       operationType: "manual_out",
       amount: 25,
+    };
+    // The question's figures come back with the refusal; nothing is written.
+    await expect(store().addTransaction(cashOut)).rejects.toMatchObject({
+      status: 409,
+      response: { data: { code: "register_negative", currentBalance: 10, resultingBalance: -15 } },
     });
+    expect((await figures(a)).balance).toBe(10);
+    await store().addTransaction({ ...cashOut, confirmNegative: true });
     expect((await figures(a)).balance).toBe(-15);
   });
 

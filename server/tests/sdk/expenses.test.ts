@@ -122,6 +122,30 @@ describe("an expense's movement", () => {
     expect(await movementsOf(e.id)).toEqual([]);
   });
 
+  it("is asked about before a cash expense takes its register below zero", async () => {
+    const a = await register(30, "Small float");
+    const asked = await failure(manager.collection("expenses").create(expense(a, 45)));
+    expect(asked.status).toBe(409);
+    expect(asked.response.data).toMatchObject({
+      code: "register_negative",
+      currentBalance: 30,
+      amount: 45,
+      resultingBalance: -15,
+    });
+    expect(await balance(a)).toBe(30);
+    // Paid by card, it leaves the drawer's cash alone and needs no question.
+    await manager.collection("expenses").create(expense(a, 45, { payment_method: "card" }));
+    const e = await manager
+      .collection("expenses")
+      .create(expense(a, 45, { negative_confirmed: true }));
+    expect(await balance(a)).toBe(-15);
+    // Raising it asks again; lowering it does not.
+    const raised = await failure(manager.collection("expenses").update(e.id, { amount: 50 }));
+    expect(raised.status).toBe(409);
+    await manager.collection("expenses").update(e.id, { amount: 40 });
+    expect(await balance(a)).toBe(-10);
+  });
+
   it("is written with the expense, the author taken from the sign-in", async () => {
     const a = await register(100, "Forged");
     const e = await manager

@@ -42,6 +42,21 @@ describe("discount dialog preview", () => {
     fireEvent.click(screen.getByTestId("discount-apply"));
     expect(selectTotal(usePosStore.getState()).toFixed(2)).toBe(total);
   });
+
+  it.each([
+    ["%", "150", true],
+    ["%", "100", false],
+    ["$", "150", false],
+  ] as const)("a %s discount of %s is refused with a word: %s", (type, typed, refused) => {
+    invoice(0, false);
+    usePosStore.setState({ discountType: type });
+    render(<DiscountDialog open onOpenChange={() => {}} />);
+    fireEvent.change(screen.getByTestId("discount-value"), { target: { value: typed } });
+    expect(screen.queryByTestId("discount-problem")?.textContent ?? null).toBe(
+      refused ? "A percentage discount cannot be above 100 %." : null,
+    );
+    expect((screen.getByTestId("discount-apply") as HTMLButtonElement).disabled).toBe(refused);
+  });
 });
 
 describe("discount dialog type button", () => {

@@ -11,7 +11,7 @@ import {
   DialogTitle,
   Input,
 } from "../../ui";
-import { discountPreview, typedDiscount } from "./discountPreview";
+import { discountAboveWhole, discountPreview, typedDiscount } from "./discountPreview";
 import { selectSubtotal, usePosStore } from "./usePosStore";
 
 export interface DiscountDialogProps {
@@ -40,6 +40,7 @@ export function DiscountDialog({ open, onOpenChange }: DiscountDialogProps) {
   const taxOn = invoice?.showTax === true && rate > 0;
   const preview = discountPreview(cart, cart.discountValue, invoice ?? {});
   const percent = cart.discountType === "%";
+  const aboveWhole = discountAboveWhole(cart.discountType, cart.discountValue);
   const typeButton = (type: "%" | "$", label: string) => (
     <Button
       variant={cart.discountType === type ? "default" : "outline"}
@@ -74,8 +75,14 @@ export function DiscountDialog({ open, onOpenChange }: DiscountDialogProps) {
           }
           value={cart.discountValue}
           onFocus={(e) => e.currentTarget.select()}
+          aria-invalid={aboveWhole || undefined}
           onChange={(e) => cart.setDiscountValue(e.target.value)}
         />
+        {aboveWhole && (
+          <p className="text-sm text-destructive" data-testid="discount-problem">
+            {t("discount_above_whole", "A percentage discount cannot be above 100 %.")}
+          </p>
+        )}
         <div className="flex flex-col gap-1 rounded-lg bg-muted p-3 text-sm">
           {row(t("subtotal", "Subtotal"), fmt(preview.subtotal))}
           {row(t("discount", "Discount"), `-${fmt(preview.manualDiscount)}`)}
@@ -105,6 +112,7 @@ export function DiscountDialog({ open, onOpenChange }: DiscountDialogProps) {
           </Button>
           <Button
             data-testid="discount-apply"
+            disabled={aboveWhole}
             onClick={() => {
               cart.setCartDiscount(typedDiscount(cart.discountValue));
               onOpenChange(false);

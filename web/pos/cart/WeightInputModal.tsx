@@ -1,6 +1,5 @@
 import { useEffect, useState } from "react";
 import { useCurrency } from "../../shell/format";
-import { formatNumberIn } from "../../shell/format/formatters";
 import { useTranslation } from "../../shell/i18n";
 import {
   Button,
@@ -34,8 +33,8 @@ export interface WeightInputModalProps {
 /** The weight of an item sold by weight, typed on the pad; its price per unit is fixed here. */
 export function WeightInputModal(props: WeightInputModalProps) {
   const { isOpen, onClose, onConfirm, product, initialWeight, supplementsTotal = 0 } = props;
-  const { t, language } = useTranslation();
-  const { symbol, position, space } = useCurrency();
+  const { t } = useTranslation();
+  const { fmt: money } = useCurrency();
   const [entry, setEntry] = useState<WeightEntry>({ text: "", fresh: true });
 
   useEffect(() => {
@@ -46,14 +45,6 @@ export function WeightInputModal(props: WeightInputModalProps) {
   const unitPrice = Number(product.basePrice ?? product.price ?? 0) || 0;
   const unit = product.weightUnit || "kg";
   const weight = weightOf(entry.text);
-  const money = (amount: number) => {
-    const text = formatNumberIn(language, amount, {
-      minimumFractionDigits: 2,
-      maximumFractionDigits: 2,
-    });
-    const gap = space ? " " : "";
-    return position === "before" ? `${symbol}${gap}${text}` : `${text}${gap}${symbol}`;
-  };
 
   return (
     <Dialog open={isOpen} onOpenChange={(open) => !open && onClose()}>

@@ -15,6 +15,10 @@ export const typedDiscount = (text: string): number => {
   return Number.isFinite(value) ? value : 0;
 };
 
+/** A percentage above 100 takes more than the cart: refused, where it was quietly capped. */
+export const discountAboveWhole = (type: DiscountType, text: string): boolean =>
+  type === "%" && typedDiscount(text) > 100;
+
 export function discountPreview(
   source: DiscountPreviewSource,
   text: string,

@@ -15,12 +15,18 @@ import { pmark, pmeasure } from "../../shell/perf";
 import { toast, toastError } from "../../shell/providers/toast";
 import { isKitchenState, type CartLine } from "../cart/cartLines";
 import { checkoutApi, type CheckoutAnswer, type CheckoutRequest } from "./checkoutApi";
-import { toMajor, toMinor } from "../orders/minorUnits";
 import type { Order, OrderInput } from "../orders/orderTypes";
 import type { Tender } from "../payment/paymentMath";
 import { perfFlag } from "../till/perfFlag";
 import { cartTable } from "../tables/posTables";
 import { printReceiptCounted } from "../payment/printReceiptCounted";
+import {
+  noteReceiptOutcome,
+  paymentDone,
+  showPaymentDone,
+  storedChangeOf,
+  type PaymentDone,
+} from "../payment/paymentSuccess";
 import { attemptAnswered, attemptIdentity } from "./saleAttempt";
 import { signedInUser } from "../till/signedInUser";
 import { listedOrder, useOrdersStore } from "../orders/useOrdersStore";
@@ -232,12 +238,11 @@ async function afterSale(
   tenders: readonly Tender[],
   automatic: boolean,
   fires: boolean,
+  done: PaymentDone,
 ) {
   const settings = useSettingsStore.getState();
-  const paidMinor = tenders.reduce((sum, tender) => sum + toMinor(tender.amount), 0);
-  const change = Math.max(0, toMajor(paidMinor - toMinor(order.total) - toMinor(order.tip)));
   void loadCustomerDisplayManager()
-    .then((display) => display?.showSuccess(order.total, change))
+    .then((display) => display?.showSuccess(order.total, done.change))
     .catch((error) => console.warn("[POS] Customer display thanks failed:", error));
 
   const condition = settings.cashDrawerOpenCondition || "cash_only";
@@ -265,7 +270,7 @@ async function afterSale(
       .catch((error) => console.warn("[POS] Failed to import cash drawer manager:", error));
   }
 
-  if (automatic ? settings.printInvoiceAfterAutoCheckout : settings.autoPrintAfterPayment) {
+  if (printsReceipt(automatic)) {
     const pager = useOrdersStore.getState().orders.find((o) => o.id === order.id)?.pagerNumber;
     const receipt = {
       ...order,
@@ -274,7 +279,11 @@ async function afterSale(
       // What was handed over prints tender by tender, with the change.
       tenders: tenders.map(({ method, amount }) => ({ method, amount })),
     };
-    const print = printReceiptCounted(receipt, t, toast, { mode: "original" });
+    const print = printReceiptCounted(receipt, t, toast, { mode: "original" }).then((result) => {
+      noteReceiptOutcome(done.id, result.ok ? "printed" : "failed");
+      return result;
+    });
+    print.catch(() => noteReceiptOutcome(done.id, "failed"));
     if (perfFlag("backgroundPrint")) {
       pmark("checkout:print-start");
       void print
@@ -318,8 +327,14 @@ async function afterSale(
   }
 }
 
+const printsReceipt = (automatic: boolean) => {
+  const settings = useSettingsStore.getState();
+  return automatic ? settings.printInvoiceAfterAutoCheckout : settings.autoPrintAfterPayment;
+};
+
 /**
- * The till's answer to a confirmed payment. Reports every outcome through toasts; never rejects.
+ * The till's answer to a confirmed payment. Reports every outcome through toasts and the
+ * success screen; never rejects. `change` is what the payment dialog showed as handed back.
  */
 export async function handleConfirmPayment(
   tenders: Tender[],
@@ -328,6 +343,7 @@ export async function handleConfirmPayment(
   dueDate?: Date,
   registerId = "",
   automatic = false,
+  change = 0,
 ): Promise<void> {
   if (running) return;
   const t = currentT();
@@ -387,7 +403,18 @@ export async function handleConfirmPayment(
     } finally {
       release();
     }
-    await afterSale(t, answer.order, lines, tenders, automatic, fires);
+    const done = paymentDone({
+      orderNumber: answer.order.orderNumber,
+      total: answer.order.total,
+      tip: answer.order.tip ?? tip,
+      tenders,
+      term: isTerm,
+      storedChange: storedChangeOf(answer.order),
+      dialogChange: change,
+      printsReceipt: printsReceipt(automatic),
+    });
+    showPaymentDone(done);
+    await afterSale(t, answer.order, lines, tenders, automatic, fires, done);
   } catch (error) {
     console.error("[POS] Transaction failed:", error);
     toastError(t("transaction_failed"), messageOf(error));

@@ -14,7 +14,7 @@ import {
   TabsList,
   TabsTrigger,
 } from "../../ui";
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "../orders/dayWindow";
 import { approveKioskOrder } from "./kioskApproval";
@@ -26,6 +26,30 @@ import { usePosStore } from "../cart/usePosStore";
 import { OrderNumber } from "../../shell/format/bidi";
 
 type Tab = "pending" | "approved";
+
+/** What the guest chose beside the product: the variant (whose price the line is), add-ons, note. */
+function LineDetails({ line }: { line: KioskOrder["items"][number] }) {
+  const { t } = useTranslation();
+  const addons = line.selectedAddons ?? [];
+  if (!line.selectedVariant?.name && addons.length === 0 && !line.note) return null;
+  return (
+    <span className="flex flex-col ps-4 text-xs text-muted-foreground">
+      {line.selectedVariant?.name && (
+        <span>
+          {t("orders.view.variant", "Variant: ")}
+          {line.selectedVariant.name}
+        </span>
+      )}
+      {addons.map((addon, i) => (
+        <span key={i}>
+          {t("orders.view.addon", "Add-on: ")}
+          {addon.name}
+        </span>
+      ))}
+      {line.note && <span>{`${t("note_label", "Note")}: ${line.note}`}</span>}
+    </span>
+  );
+}
 
 /** Orders placed at the kiosk: approved into the till's list, optionally into the kitchen. */
 export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrdersDialogProps) {
@@ -187,7 +211,7 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
                     )}
                     <Badge>{t(orderTypeKey(order.orderType), order.orderType)}</Badge>
                     {order.status !== "pending" && <Badge>{t(order.status, order.status)}</Badge>}
-                    <span className="ms-auto font-semibold">{fmt(order.total)}</span>
+                    <Num className="ms-auto font-semibold">{fmt(order.total)}</Num>
                     <Badge>{paymentLabel(order)}</Badge>
                   </div>
                   <div className="text-sm text-muted-foreground">
@@ -199,11 +223,14 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
                   </div>
                   <ul className="mt-2 text-sm">
                     {lines.slice(0, 3).map((l, i) => (
-                      <li key={i} className="flex justify-between">
-                        <span>
-                          {l.quantity}x {l.name}
+                      <li key={i} className="flex flex-col" data-testid="kiosk-order-line">
+                        <span className="flex justify-between">
+                          <span>
+                            {l.quantity}x {l.name}
+                          </span>
+                          <Num>{fmt(l.totalPrice)}</Num>
                         </span>
-                        <span>{fmt(l.totalPrice)}</span>
+                        <LineDetails line={l} />
                       </li>
                     ))}
                     {lines.length > 3 && (

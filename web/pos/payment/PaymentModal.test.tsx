@@ -46,7 +46,7 @@ afterEach(() => {
 });
 
 describe("PaymentModal", () => {
-  it("caps 50 cash on 30 to one tender of 30.00 and confirms once on a double tap", async () => {
+  it("caps 50 cash on 30 to one tender of 30.00 with 20.00 change, confirmed once on a double tap", async () => {
     let finish = () => {};
     const onConfirm = mount({
       onConfirm: vi.fn(() => new Promise<void>((resolve) => (finish = resolve))),
@@ -65,6 +65,7 @@ describe("PaymentModal", () => {
       false,
       undefined,
       "r1",
+      20,
     );
     await act(async () => finish());
   });
@@ -89,6 +90,7 @@ describe("PaymentModal", () => {
       false,
       undefined,
       "r1",
+      0,
     );
   });
 

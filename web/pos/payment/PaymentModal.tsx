@@ -60,6 +60,8 @@ export interface PaymentModalProps {
     isTerm: boolean,
     dueDate: Date | undefined,
     registerId: string,
+    /** The cash handed back, as the dialog showed it; the success screen repeats it. */
+    change: number,
   ): Promise<void>;
   excludeOrderId?: string | null;
   initialPayments?: Tender[];
@@ -171,7 +173,7 @@ export function PaymentModal(props: PaymentModalProps) {
 
   const denied = () => toastError(t("access_denied"), t("no_permission_access_payment"));
 
-  async function confirm(tenders: Tender[], isTerm: boolean, log: string) {
+  async function confirm(tenders: Tender[], isTerm: boolean, log: string, change = 0) {
     const before = state.tenders;
     const beforeAmount = state.amount;
     submittingRef.current = true;
@@ -184,6 +186,7 @@ export function PaymentModal(props: PaymentModalProps) {
         isTerm,
         isTerm ? dueDateOf(state.dueDate) : undefined,
         registerId,
+        change,
       );
     } catch (error) {
       console.error(log, error);
@@ -210,7 +213,9 @@ export function PaymentModal(props: PaymentModalProps) {
       patch({ tenders: [...state.tenders, tender], amount: { text: "", fresh: false } });
       return;
     }
-    void confirm([...state.tenders, tender], false, "[PaymentModal] onConfirm failed:");
+    // With a customer the excess stays on the account: no change is handed back.
+    const change = customer ? 0 : figures.change;
+    void confirm([...state.tenders, tender], false, "[PaymentModal] onConfirm failed:", change);
   }
 
   function confirmTerm() {

@@ -8,6 +8,8 @@ export * from "./DrawerPinDialog";
 export * from "./paymentMath";
 export * from "./PaymentModal";
 export * from "./PaymentNarrowLayout";
+export * from "./paymentSuccess";
+export * from "./PaymentSuccessDialog";
 export * from "./paymentsApi";
 export * from "./PaymentSummary";
 export * from "./PaymentTerm";

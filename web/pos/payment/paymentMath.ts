@@ -56,7 +56,7 @@ export function enteredAmount(text: string): number {
 export const amountProblem = (text: string): NumberReading | null =>
   entryProblem(text, { decimals: 2 });
 
-export const sumTenders = (tenders: readonly Tender[]) =>
+export const sumTenders = (tenders: readonly Pick<Tender, "amount">[]) =>
   tenders.reduce((sum, t) => addMoney(sum, t.amount), 0);
 
 export interface PaymentInputs {

@@ -17,6 +17,7 @@ import {
   useCheckoutStore,
 } from "../checkout/checkout";
 import { PaymentModal } from "../payment/PaymentModal";
+import { PaymentSuccessDialog } from "../payment/PaymentSuccessDialog";
 import { PosTopBar } from "./PosTopBar";
 import { ProductCatalogue } from "./ProductCatalogue";
 import { ProductModal } from "./ProductModal";
@@ -97,6 +98,14 @@ function TillPayment({
     useShallow((s) => ({ total: paying ? selectTotal(s) : 0, customer: s.selectedCustomer })),
   );
   const tax = usePosStore((s) => (paying ? selectTaxAmount(s) : 0));
+  // The customer as the customers store holds it now: credit switched on elsewhere shows at once.
+  const stored = useCustomerStore((s) =>
+    customer ? s.customers.find((c) => c.id === customer.id) : undefined,
+  );
+  const current = useMemo(
+    () => (customer && stored ? { ...customer, ...stored } : customer),
+    [customer, stored],
+  );
   const registers = useCashRegisterStore((s) => s.registers);
   // Paid or closed on another terminal: the dialog closes with the till's message.
   useEffect(() => onClosedElsewhere(() => setPaymentOpen(false)), []);
@@ -110,11 +119,11 @@ function TillPayment({
       onOpenChange={(open) => setPaymentModalOpen(open, false)}
       total={total}
       tax={tax}
-      customer={customer}
+      customer={current}
       cashHandedOver
       registers={activeRegisters}
-      onConfirm={(tenders, tip, isTerm, dueDate, registerId) =>
-        handleConfirmPayment(tenders, tip, isTerm, dueDate, registerId)
+      onConfirm={(tenders, tip, isTerm, dueDate, registerId, change) =>
+        handleConfirmPayment(tenders, tip, isTerm, dueDate, registerId, false, change)
       }
     />
   );
@@ -351,6 +360,7 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
       {addDialogs}
       {dialogs}
       <TillPayment setPaymentModalOpen={setPaymentModalOpen} />
+      <PaymentSuccessDialog />
       <PoleDisplay />
     </div>
   );

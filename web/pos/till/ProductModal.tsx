@@ -2,7 +2,7 @@ import { Check, TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { ProductOption } from "../../catalogue/productsApi";
 import type { Product } from "../../settings/useSettingsStore";
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import {
   Button,
@@ -32,7 +32,7 @@ export interface ProductModalProps<P extends OptionsProduct> {
 export function ProductModal<P extends OptionsProduct>(props: ProductModalProps<P>) {
   const { open, onOpenChange, product, onAddToCart } = props;
   const { t } = useTranslation();
-  const { symbol } = useCurrency();
+  const { fmt } = useCurrency();
   const [variant, setVariant] = useState<ProductOption | null>(null);
   const [addonIds, setAddonIds] = useState<string[]>([]);
 
@@ -46,7 +46,6 @@ export function ProductModal<P extends OptionsProduct>(props: ProductModalProps<
   const addons = product.addons ?? [];
   const allergens = product.allergens ?? [];
   const ingredients = product.ingredients ?? [];
-  const money = (amount: number) => `${symbol}${amount.toFixed(2)}`;
   const toggle = (id: string) =>
     setAddonIds((ids) => (ids.includes(id) ? ids.filter((x) => x !== id) : [...ids, id]));
   const option = (
@@ -70,7 +69,7 @@ export function ProductModal<P extends OptionsProduct>(props: ProductModalProps<
         {chosen && <Check className="size-4 text-primary" aria-hidden="true" />}
         {label}
       </span>
-      {price && <span>{price}</span>}
+      {price && <Num>{price}</Num>}
     </button>
   );
 
@@ -108,7 +107,7 @@ export function ProductModal<P extends OptionsProduct>(props: ProductModalProps<
                 {option(
                   "standard",
                   t("standard", "Standard"),
-                  money(product.price),
+                  fmt(product.price),
                   variant === null,
                   () => setVariant(null),
                 )}
@@ -116,7 +115,7 @@ export function ProductModal<P extends OptionsProduct>(props: ProductModalProps<
                   option(
                     v.id,
                     v.name,
-                    v.price > 0 ? money(v.price) : null,
+                    v.price > 0 ? fmt(v.price) : null,
                     variant?.id === v.id,
                     () => setVariant(v),
                   ),
@@ -129,7 +128,7 @@ export function ProductModal<P extends OptionsProduct>(props: ProductModalProps<
               <h3 className="text-sm font-semibold">{t("addons", "Add-ons")}</h3>
               <div className="flex flex-col gap-2">
                 {addons.map((a) =>
-                  option(a.id, a.name, `+${money(a.price)}`, addonIds.includes(a.id), () =>
+                  option(a.id, a.name, `+${fmt(a.price)}`, addonIds.includes(a.id), () =>
                     toggle(a.id),
                   ),
                 )}
@@ -139,7 +138,7 @@ export function ProductModal<P extends OptionsProduct>(props: ProductModalProps<
           <div className="flex items-center justify-between border-t border-border pt-3">
             <span className="font-semibold">{t("total_price", "Total Price")}</span>
             <span className="text-lg font-bold" data-testid="product-modal-total">
-              {money(optionsTotal(product, variant, addonIds))}
+              <Num>{fmt(optionsTotal(product, variant, addonIds))}</Num>
             </span>
           </div>
         </div>

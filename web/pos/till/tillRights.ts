@@ -1,5 +1,6 @@
 // The till's rights and the words of each refusal, checked one way everywhere on the screen.
 import { useCallback } from "react";
+import { needsRight } from "../../shell/access/rightNames";
 import { usePermission } from "../../shell/access/usePermission";
 import { useTranslation } from "../../shell/i18n";
 import { toastError } from "../../shell/providers/toast";
@@ -49,7 +50,11 @@ export function useTillGuard() {
     (right: string) => {
       if (right === "edit_line" ? checkAny(EDIT_LINE_RIGHTS) : check(right)) return true;
       const [key, english] = REFUSALS[right];
-      toastError(t("access_denied", "Access Denied"), t(key, english));
+      const needed = right === "edit_line" ? EDIT_LINE_RIGHTS[0] : right;
+      toastError(
+        t("access_denied", "Access Denied"),
+        `${t(key, english)} ${needsRight(t, needed)}`,
+      );
       return false;
     },
     [check, checkAny, t],

@@ -102,6 +102,8 @@ describe("held orders", () => {
     await payment.getByRole("button", { name: /^Finalize/ }).click();
     await page.getByText("Cart is empty").waitFor();
     expect((await suite.root.collection("orders").getOne(restored!)).payment_status).toBe("paid");
+    // The payment-success screen waits for the cashier before the next order.
+    await page.getByTestId("payment-success").getByRole("button", { name: "Next order" }).click();
 
     await page.getByTestId("cart-held-orders").click();
     await dialog.getByTestId("held-pay-all").click();

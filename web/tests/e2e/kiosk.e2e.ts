@@ -11,7 +11,7 @@ import { browserSuite } from "./browserSuite";
 import { openPage, type WatchedPage } from "./harness";
 import { installHostStandIn } from "./hostStandIn";
 import { sendEscposTcp, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
-import { createMember, signInOnForm, type Account } from "./session";
+import { createKioskAndCashier, signInOnForm, type Account } from "./session";
 
 const KIOSK: Account = { name: "kiosk", password: "kiosk-password-1" };
 const CASHIER: Account = { name: "cashier", password: "cashier-password-1" };
@@ -120,13 +120,7 @@ const RASTER = Buffer.from([0x1d, 0x76, 0x30, 0x00]);
 const suite = browserSuite(
   {
     seed: async (root) => {
-      await root.collection("roles").create({
-        key: "kiosk_terminal",
-        name: "Kiosk terminal",
-        grants: ["kiosk.manage", "products.items.view"],
-      });
-      await createMember(root, KIOSK, "custom", { role_key: "kiosk_terminal" });
-      await createMember(root, CASHIER, "cashier");
+      await createKioskAndCashier(root, KIOSK, CASHIER);
       const soups = await root
         .collection("categories")
         .create({ name: "Soups", icon: "Soup", is_active: true, sort_order: 0 });

@@ -215,7 +215,8 @@ describe("floor plan", () => {
       .toBe(true);
     const [table] = await suite.root.collection("tables").getFullList();
 
-    await page.getByRole("button", { name: "mode" }).click();
+    await page.getByRole("button", { name: "Layout mode" }).click();
+    await page.getByRole("button", { name: "Order mode" }).waitFor();
     await card.click();
     const panel = page.getByTestId("table-panel");
     await panel.getByRole("button", { name: "plus" }).click();

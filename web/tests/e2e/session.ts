@@ -40,6 +40,17 @@ export function createMember(
   });
 }
 
+/** The kiosk's own account, holding only what a kiosk needs, and a cashier who approves. */
+export async function createKioskAndCashier(root: PocketBase, kiosk: Account, cashier: Account) {
+  await root.collection("roles").create({
+    key: "kiosk_terminal",
+    name: "Kiosk terminal",
+    grants: ["kiosk.manage", "products.items.view"],
+  });
+  await createMember(root, kiosk, "custom", { role_key: "kiosk_terminal" });
+  await createMember(root, cashier, "cashier");
+}
+
 /** An active administrator signing in with `account`'s name and password. */
 export const createAdministrator = (root: PocketBase, account: Account) =>
   createMember(root, account, "admin");
@@ -104,7 +115,8 @@ export async function signInOnPrinterTerminal(
 
 /**
  * `account` at the till of a client terminal of `serverUrl` (its host stood in) with these
- * device-local preferences; `prepare` adds to the context before the first page loads.
+ * device-local preferences; `prepare` adds to the context before the first page loads, `stored`
+ * to the terminal's other stored entries (`quenzo_default_printer`).
  */
 export async function openTillTerminal(
   browser: Browser,
@@ -112,13 +124,14 @@ export async function openTillTerminal(
   account: Account,
   localSettings: Record<string, unknown> = {},
   prepare: (context: BrowserContext) => Promise<unknown> = async () => {},
+  stored: Record<string, string> = {},
 ): Promise<Page> {
   const watched = await openPage(browser);
   const { page, goto, shown } = watched;
   await page.setViewportSize({ width: 1280, height: 900 });
   await installHostStandIn(page.context(), {
     printers: "[]",
-    seed: clientTerminalSeed(serverUrl, localSettings),
+    seed: { ...clientTerminalSeed(serverUrl, localSettings), ...stored },
   });
   await prepare(page.context());
   await goto("/");

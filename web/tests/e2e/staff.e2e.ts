@@ -195,6 +195,34 @@ describe("staff screen", () => {
     }
   });
 
+  it.each([
+    ["en", "Waiter", "Permissions", "permissions"],
+    ["ar", "نادل", "الصلاحيات", "صلاحية"],
+  ])(
+    "counts on the Permissions tab, in %s, what the chosen role gives",
+    async (language, waiter, tab, unit) => {
+      const page = await signIn();
+      if (language !== "en") {
+        await switchLanguage(page, language);
+        await page.getByTestId("staff-page").waitFor();
+      }
+      await page.getByTestId("create-staff").click();
+      await chooseRole(page, waiter);
+      const badge = page.getByTestId("permissions-badge");
+      const given = Number(await badge.innerText());
+      expect(given).toBeGreaterThan(0);
+      await page.getByRole("tab", { name: new RegExp(tab) }).click();
+      // The badge and the role editor count the same access.
+      expect(await page.getByTestId("permissions-count").innerText()).toContain(String(given));
+      expect(await page.getByTestId("permissions-count").innerText()).toContain(unit);
+      await page.screenshot({
+        path: join(process.env.QUENZO_E2E_OUT ?? tmpdir(), `staff-badge-${language}.png`),
+      });
+      await page.keyboard.press("Escape");
+      await page.close();
+    },
+  );
+
   it("refuses to leave no active administrator, on the page and from the data server", async () => {
     // The installation's own administrator steps aside, so the one signed in is the last.
     for (const other of await suite.root

@@ -112,7 +112,7 @@ async function addLargeMargheritaWithCheese(page: Page) {
   await page.locator('[data-testid="till-product"]', { hasText: "Margherita" }).click();
   const options = page.getByTestId("product-modal");
   await options.getByRole("button", { name: /Large/ }).click();
-  expect(await options.getByTestId("product-modal-total").textContent()).toMatch(/^\D*14\.00$/);
+  expect(await options.getByTestId("product-modal-total").textContent()).toBe("14.00 DA");
   await page.getByTestId("product-modal-add").click();
   const line = page.getByTestId("cart-line");
   await line.filter({ hasText: "Large" }).waitFor();
