@@ -115,7 +115,7 @@ const STATUS: Table = {
   preparing: ["status.preparing", "Preparing"],
   cooking: ["status.cooking", "Cooking"],
   ready: ["status.ready", "Ready"],
-  out_for_delivery: ["status.out_for_delivery", "Out for delivery"],
+  out_for_delivery: ["status.out_for_delivery", "Out for Delivery"],
   served: ["status.served", "Served"],
   completed: ["status.completed", "Completed"],
   cancelled: ["status.cancelled", "Cancelled"],

@@ -165,6 +165,12 @@ export default {
     no_permission_hold_order: "您没有挂单的权限。",
     held_orders_limit_title: "已达挂单上限",
     held_orders_limit_desc: "此设备最多可挂 {{max}} 个订单。请先恢复或清除一个挂单。",
+    enter_coupon_code: "请输入优惠码",
+    coupon_applied: "已使用优惠券",
+    invalid_coupon: "优惠码无效或已过期",
+    remove_coupon: "移除优惠券",
+    enter_coupon: "优惠码",
+    apply: "使用",
   },
   checkout: {
     err_total_mismatch: "销售总额与其明细不再相符。请检查购物车后重新付款。",

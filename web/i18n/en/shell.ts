@@ -76,6 +76,7 @@ export default {
     continue: "Continue",
     remove: "Remove",
     update: "Update",
+    are_you_sure: "Are you sure?",
   },
   ri: {
     title: "Can't delete this record",

@@ -75,6 +75,7 @@ export default {
     continue: "Continuar",
     remove: "Quitar",
     update: "Actualizar",
+    are_you_sure: "¿Está seguro?",
   },
   ri: {
     title: "No se puede eliminar este registro",

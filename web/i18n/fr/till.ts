@@ -6,7 +6,7 @@ export default {
     "reprint.failed": "Réimpression échouée — rien n'a été imprimé.",
   },
   loyalty: {
-    err_insufficient_points: "Points disponibles insuffisants",
+    err_insufficient_points: "Pas assez de points disponibles",
     err_below_min: "En dessous du minimum d'utilisation",
     err_above_max: "Au-dessus du maximum par commande",
     err_payment_not_eligible: "Ce moyen de paiement ne permet pas d'utiliser des points",
@@ -170,6 +170,12 @@ export default {
     held_orders_limit_title: "Limite des commandes en attente atteinte",
     held_orders_limit_desc:
       "Vous pouvez mettre au plus {{max}} commandes en attente sur cet appareil. Reprenez ou videz d'abord une commande en attente.",
+    enter_coupon_code: "Veuillez saisir un code",
+    coupon_applied: "Coupon appliqué",
+    invalid_coupon: "Code promo invalide ou expiré",
+    remove_coupon: "Retirer le coupon",
+    enter_coupon: "Code promo",
+    apply: "Appliquer",
   },
   checkout: {
     err_total_mismatch:
