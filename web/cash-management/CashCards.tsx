@@ -68,19 +68,19 @@ export function RegisterCards({
                   value={fmt(r.initialBalance)}
                 />
                 <Figure
-                  label={t("register.total_encaissements", "Total Encaissements")}
+                  label={t("register.total_encaissements", "Total Cash In")}
                   value={`+${fmt(r.totalIn)}`}
                   className="text-green-700"
                 />
                 <Figure
-                  label={t("register.total_decaissements", "Total Décaissements")}
+                  label={t("register.total_decaissements", "Total Cash Out")}
                   value={`-${fmt(r.totalOut)}`}
                   className="text-red-700"
                 />
               </span>
             </button>
             <div className="flex flex-wrap items-center gap-1">
-              <Badge variant="secondary">Cash</Badge>
+              <Badge variant="secondary">{t("common.cash", "Cash")}</Badge>
               {r.accept.map((m) => (
                 <Badge key={m} variant="outline">
                   {t(`common.${m}`, m)}
@@ -155,7 +155,7 @@ export function MovementCards({ rows, registerId, balances, onEdit, onDelete }: 
                 </span>
                 {balances ? (
                   <span className="text-xs text-muted-foreground">
-                    {t("register.solde", "Solde")}: <span dir="ltr">{fmt(balances[i])}</span>
+                    {t("register.solde", "Balance")}: <span dir="ltr">{fmt(balances[i])}</span>
                   </span>
                 ) : null}
                 <span className="flex">

@@ -274,7 +274,10 @@ function Dashboard() {
                   </Num>
                   <Badge variant={badgeTone(o.status)}>{t(`status.${o.status}`, o.status)}</Badge>
                   <span className="flex-1 text-sm text-muted-foreground">
-                    <Num>{o.items?.length ?? 0}</Num> {t("dashboard.items", "items")}
+                    <Num>{o.items?.length ?? 0}</Num>{" "}
+                    {(o.items?.length ?? 0) === 1
+                      ? t("dashboard.item", "item")
+                      : t("dashboard.items", "items")}
                   </span>
                   <Num className="font-medium">{fmt(o.total)}</Num>
                 </div>

@@ -20,8 +20,6 @@ export const QUOTED_TEXTS: Readonly<Record<string, string>> = {
   "cash.export.empty": "No transactions to export",
   "cash.export.failed": "Export failed",
   "cash.export.ready": "Exported {{count}} transactions",
-  "cash.filters.dir_in": "Encaissements",
-  "cash.filters.dir_out": "Décaissements",
   "cash.filters.method_card": "Card",
   "cash.filters.method_cash": "Cash",
   "cash.filters.method_ewallet": "eWallet",
@@ -541,4 +539,66 @@ export const QUOTED_TEXTS: Readonly<Record<string, string>> = {
 };
 
 /** Quoted texts this dictionary words otherwise, each with the reason. */
-export const CHANGED: Readonly<Record<string, { english: string; reason: string }>> = {};
+export const CHANGED: Readonly<Record<string, { english: string; reason: string }>> = {
+  ...moneyInEnglish({
+    "cash.filters.dir_in": ["Cash In", "Encaissements"],
+    "cash.filters.dir_out": ["Cash Out", "Décaissements"],
+    "register.total_encaissements": ["Total Cash In", "Total Encaissements"],
+    "register.total_decaissements": ["Total Cash Out", "Total Décaissements"],
+    "register.encaissement": ["Cash In", "Encaissement"],
+    "register.decaissement": ["Cash Out", "Décaissement"],
+    "register.solde": ["Balance", "Solde"],
+    "register.remarque": ["Remark", "Remarque"],
+    "register.reference": ["Reference", "Référence"],
+    "register.status": ["Status", "Statut"],
+  }),
+  ...fixedInOneLanguage("the cash-out dialog was French in every language", {
+    "cash.out_dialog.title": "New Cash Out",
+    "cash.out_dialog.amount": "Amount",
+    "cash.out_dialog.category": "Category (Optional)",
+    "cash.out_dialog.category_placeholder": "Select a category",
+    "cash.out_dialog.remark": "Remark / Reason",
+    "cash.out_dialog.remark_placeholder": "Description of the transaction...",
+    "cash.out_dialog.required": "The amount and the description are required",
+    "cash.out_dialog.amount_invalid": "The amount must be a number above 0",
+    "cash.out_dialog.cat_sale": "Sale",
+    "cash.out_dialog.cat_purchase": "Purchase",
+    "cash.out_dialog.cat_overheads": "Overheads",
+    "cash.out_dialog.cat_salary": "Salary",
+    "cash.out_dialog.cat_other": "Other",
+  }),
+  ...fixedInOneLanguage("the coupon field showed English in every language", {
+    enter_coupon: "Coupon code",
+    apply: "Apply",
+  }),
+  ...fixedInOneLanguage("the online-orders dialog showed English in every language", {
+    "online_orders.title": "Online Orders",
+    "online_orders.tab_pending": "Pending",
+    "online_orders.tab_accepted": "Accepted",
+  }),
+  ...fixedInOneLanguage("the term button's credit line showed English in every language", {
+    term_credit: "Credit: {{amount}}",
+  }),
+  ...fixedInOneLanguage("the bottom bar's till entry showed English in every language", {
+    "nav.pos": "POS",
+  }),
+  ...fixedInOneLanguage("the walk-in guest's avatar showed English initials in every language", {
+    walk_in_initials: "WC",
+  }),
+};
+
+/** The money screens' texts whose English was French: each French word is the French text. */
+function moneyInEnglish(texts: Record<string, [english: string, french: string]>) {
+  return Object.fromEntries(
+    Object.entries(texts).map(([key, [english, french]]) => [
+      key,
+      { english, reason: `its English was the French "${french}", which French keeps` },
+    ]),
+  );
+}
+
+function fixedInOneLanguage(reason: string, texts: Record<string, string>) {
+  return Object.fromEntries(
+    Object.entries(texts).map(([key, english]) => [key, { english, reason }]),
+  );
+}

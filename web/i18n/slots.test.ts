@@ -64,15 +64,9 @@ describe("shell dictionaries", () => {
       const same = Object.keys(dictionary).filter(
         (key) => dictionary[key] === english[key] && english[key].length > 12,
       );
-      // Addresses, codes and the phone number read the same in every language; so do the French
-      // accounting words the English texts use.
+      // Addresses, codes and the phone number read the same in every language.
       expect(
-        same.filter(
-          (key) =>
-            !/placeholder|phone|active_summary|^header.notifications$|^cash\.filters\.dir_/.test(
-              key,
-            ),
-        ),
+        same.filter((key) => !/placeholder|phone|active_summary|^header.notifications$/.test(key)),
       ).toEqual([]);
     },
   );
@@ -165,8 +159,8 @@ describe("shell dictionaries", () => {
   describe("the money slots", () => {
     // Each namespace's slot and size; bare keys (no namespace) sit in the customers slot.
     const SIZES: [slot: SlotName, prefix: string, size: number][] = [
-      ["dashboard", "dashboard.", 31], // with the loading line, dashboard.loading
-      ["finance", "cash.", 55],
+      ["dashboard", "dashboard.", 32], // with the loading line and the one-item word
+      ["finance", "cash.", 68],
       ["finance", "expenses.", 121],
       ["finance", "financial.", 82],
       ["customers", "customers.", 16],

@@ -126,6 +126,7 @@ export default {
     profile: "الملف الشخصي",
     account_settings: "إعدادات الحساب",
     end_shift: "إنهاء الوردية",
+    pos: "نقطة البيع",
   },
   more: {
     title: "القائمة والإعدادات",

@@ -174,6 +174,8 @@ export default {
     remove_coupon: "إزالة القسيمة",
     enter_coupon: "رمز القسيمة",
     apply: "تطبيق",
+    term_credit: "الرصيد الدائن: {{amount}}",
+    walk_in_initials: "ع",
   },
   checkout: {
     err_total_mismatch: "لم يعد مجموع البيع يطابق بنوده. راجع السلة وادفع مرة أخرى.",

@@ -126,6 +126,7 @@ export default {
     profile: "个人资料",
     account_settings: "账户设置",
     end_shift: "结束班次",
+    pos: "收银",
   },
   more: {
     title: "菜单与设置",

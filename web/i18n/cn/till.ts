@@ -171,6 +171,8 @@ export default {
     remove_coupon: "移除优惠券",
     enter_coupon: "优惠码",
     apply: "使用",
+    term_credit: "信用额度：{{amount}}",
+    walk_in_initials: "散",
   },
   checkout: {
     err_total_mismatch: "销售总额与其明细不再相符。请检查购物车后重新付款。",

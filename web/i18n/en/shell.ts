@@ -126,6 +126,7 @@ export default {
     profile: "Profile",
     account_settings: "Account Settings",
     end_shift: "End Shift",
+    pos: "POS",
   },
   more: {
     title: "Menu & Settings",

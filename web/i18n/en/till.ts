@@ -179,6 +179,8 @@ export default {
     remove_coupon: "Remove Coupon",
     enter_coupon: "Coupon code",
     apply: "Apply",
+    term_credit: "Credit: {{amount}}",
+    walk_in_initials: "WC",
   },
   checkout: {
     err_total_mismatch:

@@ -125,6 +125,7 @@ export default {
     profile: "Perfil",
     account_settings: "Ajustes de la cuenta",
     end_shift: "Terminar turno",
+    pos: "TPV",
   },
   more: {
     title: "Menú y ajustes",

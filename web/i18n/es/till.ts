@@ -176,6 +176,8 @@ export default {
     remove_coupon: "Quitar cupón",
     enter_coupon: "Código de cupón",
     apply: "Aplicar",
+    term_credit: "Crédito: {{amount}}",
+    walk_in_initials: "CP",
   },
   checkout: {
     err_total_mismatch:

@@ -127,6 +127,7 @@ export default {
     profile: "Profil",
     account_settings: "Paramètres du compte",
     end_shift: "Fin de service",
+    pos: "Caisse",
   },
   more: {
     title: "Menu et paramètres",

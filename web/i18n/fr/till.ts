@@ -176,6 +176,8 @@ export default {
     remove_coupon: "Retirer le coupon",
     enter_coupon: "Code promo",
     apply: "Appliquer",
+    term_credit: "Crédit : {{amount}}",
+    walk_in_initials: "CP",
   },
   checkout: {
     err_total_mismatch:

@@ -24,7 +24,7 @@ export const BOTTOM_NAV_ENTRIES: readonly BottomNavEntry[] = [
     permission: "invoice_view",
     kind: "link",
   },
-  { route: "/pos", label: "POS", permission: "pos_add_item", kind: "centre" },
+  { route: "/pos", labelKey: "nav.pos", label: "POS", permission: "pos_add_item", kind: "centre" },
   {
     route: "/tables",
     labelKey: "nav.table",
