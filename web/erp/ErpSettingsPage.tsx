@@ -3,6 +3,15 @@ import { useNavigate } from "react-router";
 import { recordDate } from "../catalogue/recordFields";
 import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../shell/i18n";
+import { useFormatters } from "../shell/format";
+
+const DATE_AND_TIME: Intl.DateTimeFormatOptions = {
+  year: "numeric",
+  month: "short",
+  day: "numeric",
+  hour: "2-digit",
+  minute: "2-digit",
+};
 import { useSettingsStore } from "../settings/useSettingsStore";
 import {
   Callout,
@@ -39,6 +48,7 @@ function SettingLine(props: {
 /** /settings/erp: the business-wide switch of the retail catalogue and till. */
 export default function ErpSettingsPage() {
   const { t } = useTranslation();
+  const { formatDate } = useFormatters();
   const navigate = useNavigate();
   const { check, isMounted } = usePermission();
   const settingsLoaded = useSettingsStore((s) => s.settingsLoaded);
@@ -111,7 +121,7 @@ export default function ErpSettingsPage() {
               )}
             >
               <span className="text-sm" data-testid="erp-activated-at">
-                {activated ? activated.toLocaleString() : activatedAt}
+                {activated ? formatDate(activated, DATE_AND_TIME) : activatedAt}
               </span>
             </SettingLine>
           )}

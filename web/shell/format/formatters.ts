@@ -2,9 +2,12 @@ import { useTranslation } from "../i18n";
 
 export { dateLocale, fmtDate } from "../dateLocale";
 
+// "cn" names no locale the platform knows (it would fall back to its own default one).
+const LOCALE_TAGS: Record<string, string> = { en: "en-US", cn: "zh-CN" };
+
 /** The platform's locale tag for an interface language. */
 export function localeTag(language: string): string {
-  return language === "en" ? "en-US" : language;
+  return LOCALE_TAGS[language] ?? language;
 }
 
 function tryFormat(value: unknown, run: () => string): string {
