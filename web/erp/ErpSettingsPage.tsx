@@ -3,15 +3,8 @@ import { useNavigate } from "react-router";
 import { recordDate } from "../catalogue/recordFields";
 import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../shell/i18n";
-import { useFormatters } from "../shell/format";
+import { DATE_AND_TIME, useFormatters } from "../shell/format";
 
-const DATE_AND_TIME: Intl.DateTimeFormatOptions = {
-  year: "numeric",
-  month: "short",
-  day: "numeric",
-  hour: "2-digit",
-  minute: "2-digit",
-};
 import { useSettingsStore } from "../settings/useSettingsStore";
 import {
   Callout,

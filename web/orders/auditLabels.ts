@@ -3,6 +3,7 @@
 // that no map knows reads as a deleted record with a shortened id.
 import { isValid } from "date-fns";
 import { fmtDate } from "../shell/dateLocale";
+import { DATE_AND_TIME } from "../shell/format/formatters";
 
 export type Lookup = ReadonlyMap<string, string>;
 
@@ -200,7 +201,7 @@ export function safeFormat(value: unknown, pattern: string, language: string): s
 /** The parts of a date each place of the trail shows, written in the reader's language. */
 export const AUDIT_DATE_PARTS = {
   row: { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" },
-  csv: { year: "numeric", month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" },
+  csv: DATE_AND_TIME,
   ticketRow: { month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit" },
 } satisfies Record<string, Intl.DateTimeFormatOptions>;
 

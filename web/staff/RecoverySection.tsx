@@ -2,7 +2,7 @@ import { Copy, Eye, EyeOff, KeyRound, Printer } from "lucide-react";
 import { useEffect, useState } from "react";
 import { recoveryApi } from "../shell/access/recoveryApi";
 import type { StaffUser } from "../shell/access/usersApi";
-import { useFormatters } from "../shell/format";
+import { DATE_AND_TIME, useFormatters } from "../shell/format";
 import { useTranslation } from "../shell/i18n";
 import { Badge, Button, cn, Input } from "../ui";
 import { Notice } from "./Notice";
@@ -19,13 +19,6 @@ const SECTION_ROWS = 5;
 const STEP_UP_ERRORS = new Set(["step_up_failed", "step_up_required"]);
 
 type FormatDate = (value: unknown, options?: Intl.DateTimeFormatOptions) => string;
-const DATE_AND_TIME: Intl.DateTimeFormatOptions = {
-  year: "numeric",
-  month: "short",
-  day: "numeric",
-  hour: "2-digit",
-  minute: "2-digit",
-};
 
 /** A stored date in the reader's language (the date alone, or with its time); the text as it is when no date. */
 function shownDate(text: string | undefined, formatDate: FormatDate, withTime = true): string {
