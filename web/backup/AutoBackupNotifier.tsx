@@ -3,6 +3,7 @@ import { getTranslator, useLanguageStore } from "../shell/i18n";
 import { toast } from "../shell/providers/toast";
 import { backupApi, isDesktopHost, type AutoBackupConfig } from "./backupApi";
 import { useBackupSettings } from "./backupSettings";
+import { hostText, readHostText } from "../shell/hostText";
 
 /**
  * Keeps the host's exit-backup configuration equal to the device settings and reports how the
@@ -27,12 +28,16 @@ export function AutoBackupNotifier() {
       if (!live || !outcome) return;
       const t = getTranslator(useLanguageStore.getState().language);
       if (outcome.status === "error") {
+        // A reason the host named reads after the headline; an unnamed one is in its log.
+        const named = readHostText(outcome.error).code !== "exit_backup_failed";
         toast({
-          title: t(
-            "settings.backup.auto_failed",
-            "The automatic backup on last exit failed: {{error}}",
-            { error: outcome.error },
-          ),
+          title: named
+            ? t(
+                "settings.backup.auto_failed",
+                "The automatic backup on last exit failed: {{error}}",
+                { error: hostText(outcome.error, t) },
+              )
+            : hostText(outcome.error, t),
           variant: "destructive",
         });
       } else if (outcome.status === "skipped_no_folder") {

@@ -1,4 +1,5 @@
-import { join } from "node:path";
+import { readdirSync, readFileSync } from "node:fs";
+import { join, relative } from "node:path";
 import { describe, expect, it } from "vitest";
 import { readTextLookups, type TextSite } from "../tests/textLookups";
 import { PAYMENT_METHODS_META } from "../pos/orders/orderConstants";
@@ -51,6 +52,8 @@ const MADE_FROM_VALUES: Record<string, readonly string[]> = {
   "staff/recoveryTickets.ts `staff.recovery_result_${result}`": prefixed("staff.recovery_result_"),
   "inventory/ReceiveCheckoutModal.tsx m.labelKey": PAYMENT_METHODS_META.map((m) => m.labelKey),
   "kiosk/attractSlides.ts text": ["kiosk.attract_welcome"],
+  // The host's codes, each checked against the host's own texts below.
+  "shell/hostText.ts `host.${code}`": prefixed("host."),
 };
 
 const lookups = readTextLookups(WEB, { held, shaped });
@@ -100,6 +103,39 @@ describe("every text the pages look up", () => {
       .filter((s) => s.fallback && s.key in english && english[s.key] !== s.fallback)
       .map((s) => `${at(s)} ${s.key}: "${s.fallback}" ≠ dictionary "${english[s.key]}"`);
     expect(unique(differing)).toEqual([]);
+  });
+});
+
+/** Each code the host gives a page a text under ("code: English", `coded_text("code", …)`). */
+function hostCodes(): { code: string; at: string }[] {
+  const root = join(WEB, "..", "src");
+  const files = (dir: string): string[] =>
+    readdirSync(dir, { withFileTypes: true }).flatMap((entry) => {
+      const path = join(dir, entry.name);
+      if (entry.isDirectory()) return files(path);
+      return /\.(cpp|h)$/.test(entry.name) && !/_test\.cpp$/.test(entry.name) ? [path] : [];
+    });
+  return files(root).flatMap((file) =>
+    readFileSync(file, "utf8")
+      .split("\n")
+      .flatMap((line, i) =>
+        // A coded text is a sentence after its code; a log line names a function the same way.
+        [...line.matchAll(/(?:"|coded_text\(")([a-z][a-z0-9]*(?:_[a-z0-9]+)+)(?:: [A-Z]|")/g)]
+          .filter((m) => !m[0].endsWith('"') || m[0].startsWith("coded_text"))
+          .map((m) => ({ code: m[1], at: `${relative(join(WEB, ".."), file)}:${i + 1}` })),
+      ),
+  );
+}
+
+describe("the host's texts", () => {
+  it("have, for each code, a text in every language", () => {
+    const codes = hostCodes();
+    expect(codes.map((c) => c.code)).toContain("backup_busy");
+    const missing = codes.flatMap(({ code, at }) => {
+      const lacking = LANGUAGES.filter((l) => !(`host.${code}` in dictionaries[l]));
+      return lacking.length ? [`${at} host.${code}: missing in ${lacking.join(", ")}`] : [];
+    });
+    expect(unique(missing)).toEqual([]);
   });
 });
 

@@ -582,6 +582,16 @@ export const CHANGED: Readonly<Record<string, { english: string; reason: string 
   ...fixedInOneLanguage("the bottom bar's till entry showed English in every language", {
     "nav.pos": "POS",
   }),
+  ...fixedInOneLanguage("the kiosk tab's three fixed texts showed English in every language", {
+    "settings.kiosk_auto_redirect": "Auto-Redirect After Order",
+    "settings.kiosk_auto_redirect_desc":
+      "Automatically return to the start screen after a successful order.",
+    "settings.kiosk_receipt_printer": "Kiosk Receipt Printer",
+    "settings.kiosk_receipt_printer_desc": "Select which printer to use for kiosk receipts.",
+    "settings.kiosk_silent_printing": "Silent Printing",
+    "settings.kiosk_silent_printing_desc":
+      "Print receipts immediately without showing the print dialog.",
+  }),
   ...fixedInOneLanguage("the walk-in guest's avatar showed English initials in every language", {
     walk_in_initials: "WC",
   }),

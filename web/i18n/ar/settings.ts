@@ -786,6 +786,15 @@ export default {
     clear_db_warning2:
       "الحذف نهائي. يجري كل شيء في معاملة واحدة (كل شيء أو لا شيء) ويُسجَّل في سجل التدقيق. أبقِ «نسخ احتياطي قبل المسح» مفعّلاً لتتمكن من الاستعادة عند الحاجة.",
     clear_db_will_backup: "ستُنشأ نسخة احتياطية أولاً.",
+    kiosk_auto_redirect: "إعادة التوجيه تلقائياً بعد الطلب",
+    kiosk_auto_redirect_desc: "العودة تلقائياً إلى شاشة البدء بعد نجاح الطلب.",
+    kiosk_silent_printing: "طباعة صامتة",
+    kiosk_silent_printing_desc: "طباعة الإيصالات فوراً دون إظهار نافذة الطباعة.",
+    kiosk_receipt_printer: "طابعة إيصالات الكشك",
+    kiosk_receipt_printer_desc: "اختر الطابعة المستخدمة لإيصالات الكشك.",
+    kiosk_default_printer: "الطابعة الافتراضية",
+    customer_display_auto_reconnect_desc: "يحاول تلقائياً إعادة الاتصال عند الفشل.",
+    cloud_api_key_saved: "(محفوظ)",
   },
   loyalty: {
     adjust: "تعديل",

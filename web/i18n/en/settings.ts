@@ -904,6 +904,15 @@ export default {
     enable_recall: "Enable Recall Support",
     enable_recall_desc:
       "Allow completed orders to be recalled back to the ready state at the pickup station.",
+    kiosk_auto_redirect: "Auto-Redirect After Order",
+    kiosk_auto_redirect_desc: "Automatically return to the start screen after a successful order.",
+    kiosk_silent_printing: "Silent Printing",
+    kiosk_silent_printing_desc: "Print receipts immediately without showing the print dialog.",
+    kiosk_receipt_printer: "Kiosk Receipt Printer",
+    kiosk_receipt_printer_desc: "Select which printer to use for kiosk receipts.",
+    kiosk_default_printer: "Default Printer",
+    customer_display_auto_reconnect_desc: "Automatically attempt to rebuild connection on failure.",
+    cloud_api_key_saved: "(saved)",
   },
   loyalty: {
     adjust: "Adjust",

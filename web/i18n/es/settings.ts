@@ -911,6 +911,18 @@ export default {
     offline: "sin conexión",
     days_unit: "días",
     currency: "",
+    kiosk_auto_redirect: "Redirección automática tras el pedido",
+    kiosk_auto_redirect_desc:
+      "Volver automáticamente a la pantalla de inicio tras un pedido correcto.",
+    kiosk_silent_printing: "Impresión silenciosa",
+    kiosk_silent_printing_desc:
+      "Imprimir los recibos al instante sin mostrar el cuadro de impresión.",
+    kiosk_receipt_printer: "Impresora de recibos del quiosco",
+    kiosk_receipt_printer_desc: "Seleccione la impresora de los recibos del quiosco.",
+    kiosk_default_printer: "Impresora predeterminada",
+    customer_display_auto_reconnect_desc:
+      "Intenta restablecer la conexión automáticamente si falla.",
+    cloud_api_key_saved: "(guardada)",
   },
   loyalty: {
     adjust: "Ajustar",

@@ -892,6 +892,18 @@ export default {
     offline: "hors ligne",
     days_unit: "jours",
     currency: "",
+    kiosk_auto_redirect: "Retour automatique après la commande",
+    kiosk_auto_redirect_desc:
+      "Revenir automatiquement à l'écran de départ après une commande réussie.",
+    kiosk_silent_printing: "Impression silencieuse",
+    kiosk_silent_printing_desc:
+      "Imprimer les reçus immédiatement sans afficher la boîte d'impression.",
+    kiosk_receipt_printer: "Imprimante des reçus de la borne",
+    kiosk_receipt_printer_desc: "Choisissez l'imprimante des reçus de la borne.",
+    kiosk_default_printer: "Imprimante par défaut",
+    customer_display_auto_reconnect_desc:
+      "Tente automatiquement de rétablir la connexion en cas d'échec.",
+    cloud_api_key_saved: "(enregistrée)",
   },
   loyalty: {
     adjust: "Ajuster",

@@ -81,7 +81,7 @@ describe("device settings tabs", () => {
     await page.getByTestId("kiosk-gridGap").fill("0");
     await expect.poll(fieldValue(page, '[data-testid="kiosk-gridGap"]')).toBe("24");
     await page.getByRole("tab", { name: "Branding" }).click();
-    await chooseOption(page, "Theme", "Dark");
+    await chooseOption(page, "Kiosk Theme", "Dark");
     await page.getByRole("button", { name: "Add Slide" }).click();
     await page.getByTestId("kiosk-slide").nth(1).waitFor();
     await page.getByRole("tab", { name: "Hardware" }).click();
@@ -100,12 +100,12 @@ describe("device settings tabs", () => {
     await loadingSettings(page, () => page.reload());
     await first.shown('[data-testid="settings-section-kiosk"]');
     await page.getByRole("tab", { name: "Branding" }).click();
-    await expect.poll(comboText(page, "Theme")).toBe("Dark");
+    await expect.poll(comboText(page, "Kiosk Theme")).toBe("Dark");
 
     const second = await terminal();
     await openTab(second, "kiosk");
     await second.page.getByRole("tab", { name: "Branding" }).click();
-    await expect.poll(comboText(second.page, "Theme")).toBe("Dark");
+    await expect.poll(comboText(second.page, "Kiosk Theme")).toBe("Dark");
     expect(await second.page.getByTestId("kiosk-slide").count()).toBe(2);
     await second.page.close();
     // Two terminals signing in and reloading: more than the suite's usual minute on a busy host.
@@ -116,7 +116,9 @@ describe("device settings tabs", () => {
     await openTab(first, "customer-display");
     await expect.poll(comboText(page, "Serial Port (COM)")).toBe("COM3");
     await chooseOption(page, "Baud Rate", "19200");
-    await page.getByRole("textbox", { name: "Welcome Message Line 1" }).fill("Bienvenue chez nous!!");
+    await page
+      .getByRole("textbox", { name: "Welcome Message Line 1" })
+      .fill("Bienvenue chez nous!!");
     await expect
       .poll(fieldValue(page, 'input[aria-label="Welcome Message Line 1"]'))
       .toBe("Bienvenue chez nous!");
