@@ -5,9 +5,9 @@ import { useOwnerAnalytics } from "../owner-analytics/useOwnerAnalytics";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useRolesStore } from "../shell/access/rolesStore";
 import { useUserStore } from "../shell/access/userStore";
-import { fmtDate } from "../shell/dateLocale";
 import { Num, OrderNumber } from "../shell/format/bidi";
 import { useCurrency } from "../shell/format/currency";
+import { useFormatters } from "../shell/format/formatters";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useModalStore } from "../shell/header/useModalStore";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
@@ -75,8 +75,9 @@ export default function DashboardPage() {
 }
 
 function Dashboard() {
-  const { t, language } = useTranslation();
+  const { t } = useTranslation();
   const { fmt } = useCurrency();
+  const { formatDate } = useFormatters();
   const orders = useOrdersStore((s) => s.orders);
   const userName = useUserStore((s) => s.currentUser?.name);
   const openMoreModal = useModalStore((s) => s.openMoreModal);
@@ -139,7 +140,7 @@ function Dashboard() {
           <div className="text-end">
             <Num className="text-2xl font-semibold">{format(now, "HH:mm")}</Num>
             <div className="text-sm text-muted-foreground">
-              {fmtDate(now, "EEEE, d MMMM", language)}
+              {formatDate(now, { weekday: "long", day: "numeric", month: "long" })}
             </div>
           </div>
           {syncing && (
