@@ -19,7 +19,8 @@ struct AdminAccess {
 };
 
 inline constexpr std::string_view kRestoreNotGrantedText =
-    "The restore was not confirmed with a security PIN. Enter your PIN and try again.";
+    "restore_not_granted: The restore was not confirmed with a security PIN. Enter your PIN and "
+    "try again.";
 
 // Nothing when a member was granted a restore in the last few minutes (the grant is used up);
 // otherwise the refusal text.

@@ -12,6 +12,7 @@
 #include "src/backup/restore_journal.h"
 #include "src/backup/review_state.h"
 #include "src/core/atomic_file.h"
+#include "src/core/host_text.h"
 #include "src/core/http_clients.h"
 #include "src/core/log.h"
 #include "src/data_server/superuser_login.h"
@@ -241,7 +242,8 @@ void run_exit_backup(const ExitBackupSettings& settings) {
   }
   const auto& error = std::get<std::string>(outcome);
   log_error(kTarget, fmt::format("[auto-backup] exit backup failed: {}", error));
-  write_auto_backup_result(settings.data_root, "error", error, "");
+  write_auto_backup_result(settings.data_root, "error", coded_text("exit_backup_failed", error),
+                           "");
 }
 
 void run_exit_flow(const ExitFlow& flow) {

@@ -10,6 +10,7 @@
 #include "src/backup/review_state.h"
 #include "src/backup/stand_in_server.h"
 #include "src/backup/test_support.h"
+#include "src/core/host_text.h"
 #include "src/data_server/launcher.h"
 #include "src/testing/log_capture.h"
 #include "src/testing/loopback_stub.h"
@@ -268,7 +269,7 @@ TEST_F(ExitBackup, RecordsEachFailureWithItsText) {
       {"not json", 200, "<html>", true, "prepare parse error: "},
       {"no backup file", 200, R"({"backupFile":""})", true, "prepare did not return a backup file"},
       {"no folder", 200, R"({"backupFile":"pb_1.zip"})", false,
-       "The selected backup folder does not exist."},
+       "backup_folder_missing: The selected backup folder does not exist."},
   };
   for (const auto& c : cases) {
     TempDir dir;
@@ -284,7 +285,8 @@ TEST_F(ExitBackup, RecordsEachFailureWithItsText) {
     run_exit_backup(s);
     const auto outcome = take_auto_backup_result(s.data_root);
     EXPECT_EQ(outcome.value("status", ""), "error") << c.name;
-    EXPECT_EQ(outcome.value("error", "").rfind(c.error, 0), 0u)
+    // The page reads the outcome by its code; the log keeps the text as the backup gave it.
+    EXPECT_EQ(outcome.value("error", "").rfind(coded_text("exit_backup_failed", c.error), 0), 0u)
         << c.name << ": " << outcome.value("error", "");
     EXPECT_EQ(outcome.value("file", "x"), "") << c.name;
     const auto lines = log.lines();
@@ -325,7 +327,9 @@ TEST_F(ExitBackup, AFullDiskLeavesNothingBehind) {
     test_hooks::pretend_free_bytes(1 << 20);
     run_exit_backup(settings());
     test_hooks::pretend_free_bytes(std::nullopt);
-    EXPECT_EQ(outcome_text().rfind("Not enough free disk space for the backup file", 0), 0u);
+    EXPECT_EQ(outcome_text().rfind(
+                  "exit_backup_failed: Not enough free disk space for the backup file", 0),
+              0u);
     EXPECT_EQ(server.authorization, "");  // never asked for an archive
   }
   {
@@ -341,7 +345,8 @@ TEST_F(ExitBackup, AFullDiskLeavesNothingBehind) {
         ::testing::ExitedWithCode(0), "");
     const auto outcome = take_auto_backup_result(dir_.path() / "data");
     EXPECT_EQ(outcome.value("status", ""), "error");
-    EXPECT_EQ(outcome.value("error", "").rfind("Write error", 0), 0u) << outcome.dump();
+    EXPECT_EQ(outcome.value("error", "").rfind("exit_backup_failed: Write error", 0), 0u)
+        << outcome.dump();
     EXPECT_EQ(read_text(out / "quenzo-autobackup.qbk"), last_good);
   }
   EXPECT_EQ(left_behind(out), std::vector<std::string>{"quenzo-autobackup.qbk"});
@@ -362,7 +367,7 @@ TEST_F(ExitBackup, AStoppedServerIsNotResponding) {
   quenzo::testing::LogCapture log;
   run_exit_backup(settings());
   EXPECT_EQ(take_auto_backup_result(dir_.path() / "data").value("error", ""),
-            "PocketBase is not responding.");
+            "exit_backup_failed: PocketBase is not responding.");
 }
 
 }  // namespace

@@ -8,7 +8,7 @@
 namespace quenzo::backup {
 
 inline constexpr std::string_view kBusyText =
-    "Another backup or restore is running. Try again when it has finished.";
+    "backup_busy: Another backup or restore is running. Try again when it has finished.";
 
 // Owns the lock when no other operation runs; otherwise holds nothing.
 std::unique_lock<std::mutex> try_operation_lock();

@@ -21,7 +21,7 @@ namespace quenzo::backup {
 inline constexpr std::uint64_t kZipEntryLimit = 4294967296ULL;
 
 inline constexpr std::string_view kNoBackupFolderText =
-    "The selected backup folder does not exist.";
+    "backup_folder_missing: The selected backup folder does not exist.";
 
 struct ArchiveRequest {
   std::filesystem::path data_root;

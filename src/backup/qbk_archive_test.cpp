@@ -182,7 +182,7 @@ TEST_F(QbkArchive, RefusesBadRequestsBeforeWriting) {
       {"../pb_1.zip", true, "The database backup archive was not found ("},
       {"..", true, "The database backup archive was not found ("},
       {"missing.zip", true, "The database backup archive was not found ("},
-      {"pb_1.zip", false, "The selected backup folder does not exist."},
+      {"pb_1.zip", false, "backup_folder_missing: The selected backup folder does not exist."},
   };
   for (const auto& c : cases) {
     auto r = request();

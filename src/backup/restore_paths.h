@@ -11,13 +11,14 @@
 namespace quenzo::backup {
 
 inline constexpr std::string_view kRestorePathRefusedText =
-    "This backup file cannot be restored from here. Choose it with \"Choose a backup file\" "
-    "and try again.";
+    "restore_path_refused: This backup file cannot be restored from here. Choose it with "
+    "\"Choose a backup file\" and try again.";
 
 inline constexpr std::string_view kReturnPointRefusedText =
-    "The return point must be a backup file this terminal has just written.";
+    "review_return_point_refused: The return point must be a backup file this terminal has just "
+    "written.";
 inline constexpr std::string_view kBackupFolderRefusedText =
-    "Choose the backup folder with the folder picker.";
+    "backup_folder_refused: Choose the backup folder with the folder picker.";
 
 class RestorePaths {
  public:

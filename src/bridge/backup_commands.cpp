@@ -13,6 +13,7 @@
 #include "src/backup/restore_journal.h"
 #include "src/backup/restore_paths.h"
 #include "src/backup/review_state.h"
+#include "src/core/host_text.h"
 #include "src/data_root/app_mode.h"
 #include "src/data_root/platform_facts.h"
 #include "src/data_server/launcher.h"
@@ -39,8 +40,11 @@ std::optional<std::string> check_finalize_args(const json& args) {
   return std::nullopt;
 }
 
-Reply manifest_reply(const std::variant<backup::Manifest, std::string>& outcome) {
-  if (const auto* error = std::get_if<std::string>(&outcome)) return Reply::failure(*error);
+// `code` names the failure for the page when the text has no code of its own.
+Reply manifest_reply(const std::variant<backup::Manifest, std::string>& outcome,
+                     std::string_view code) {
+  if (const auto* error = std::get_if<std::string>(&outcome))
+    return Reply::failure(coded_text(code, *error));
   return Reply::success(json(backup::manifest_record(std::get<backup::Manifest>(outcome))));
 }
 
@@ -84,7 +88,7 @@ void register_backup_commands(BridgeHost& host) {
         auto outcome = backup::write_qbk_archive(request);
         if (const auto* manifest = std::get_if<backup::Manifest>(&outcome))
           backup::restore_paths().remember_written(request.target_folder / manifest->file_name);
-        return manifest_reply(outcome);
+        return manifest_reply(outcome, "backup_failed");
       });
 
   // Asked before the data server writes its archive: a disk without room for the archive and
@@ -102,7 +106,8 @@ void register_backup_commands(BridgeHost& host) {
 
   register_command(host.registry, "validate_backup", Kind::Task, {{"qbkPath", ArgKind::Text}},
                    [](const Args& args, const CallContext&) {
-                     return manifest_reply(backup::open_and_check_archive(args.text("qbkPath")));
+                     return manifest_reply(backup::open_and_check_archive(args.text("qbkPath")),
+                                           "backup_unreadable");
                    });
 
   register_command(host.registry, "restore_backup", Kind::Task, {{"qbkPath", ArgKind::Text}},
@@ -127,7 +132,7 @@ void register_backup_commands(BridgeHost& host) {
                          restore, qbk, {superuser_credentials(), restore.data_root / "pb_data"});
                      auto outcome = backup::restore_backup(restore, qbk);
                      if (const auto* error = std::get_if<std::string>(&outcome))
-                       return Reply::failure(*error);
+                       return Reply::failure(coded_text("restore_failed", *error));
                      return Reply::success(json(
                          backup::restore_result_json(std::get<backup::RestoreResult>(outcome))));
                    });
@@ -151,7 +156,7 @@ void register_backup_commands(BridgeHost& host) {
                      }
                      if (auto error = backup::write_auto_backup_config(
                              root(), {args.boolean("enabled"), folder})) {
-                       return Reply::failure(*error);
+                       return Reply::failure(coded_text("auto_backup_config_failed", *error));
                      }
                      return Reply::success();
                    });
@@ -194,7 +199,7 @@ void register_backup_commands(BridgeHost& host) {
                      if (auto error = backup::set_review_state(
                              root(), {args.boolean("reviewing"), args.text("exerciseName"),
                                       args.text("returnQbkPath")})) {
-                       return Reply::failure(*error);
+                       return Reply::failure(coded_text("review_state_failed", *error));
                      }
                      return Reply::success();
                    });
@@ -207,7 +212,8 @@ void register_backup_commands(BridgeHost& host) {
   register_command(
       host.registry, "backup_databases", Kind::Task, {}, [root](const Args&, const CallContext&) {
         auto outcome = backup::backup_databases(root(), backup::unix_seconds_now());
-        if (const auto* error = std::get_if<std::string>(&outcome)) return Reply::failure(*error);
+        if (const auto* error = std::get_if<std::string>(&outcome))
+          return Reply::failure(coded_text("backup_failed", *error));
         return Reply::success(
             platform::to_valid_utf8(std::get<std::filesystem::path>(outcome).string()));
       });

@@ -3,6 +3,7 @@
 #include "src/backup/admin_calls.h"
 #include "src/cloud/proxy.h"
 #include "src/cloud/secret.h"
+#include "src/core/host_text.h"
 
 namespace quenzo::bridge {
 
@@ -41,7 +42,7 @@ void register_cloud_commands(BridgeHost& host, std::function<CloudFiles()> files
         if (auto error =
                 set_cloud_config(mode(), files(), args.text("baseUrl"),
                                  args.optional_text("apiKey"), args.boolean("enabled"), granted)) {
-          return Reply::failure(*error);
+          return Reply::failure(coded_text("cloud_config_failed", *error));
         }
         return Reply::success();
       });

@@ -25,7 +25,7 @@ TEST_F(CloudCommandsTest, SettingsRoundTripWithoutTheKey) {
   EXPECT_EQ(t_.call("set_cloud_config",
                     R"({"baseUrl":"https://c.example/pos","apiKey":"K-9","enabled":true})")
                 .error,
-            "Cloud config can only be set on the server terminal.");
+            "cloud_server_only: Cloud config can only be set on the server terminal.");
   state_.server_mode.value = true;
   const auto set = t_.call("set_cloud_config",
                            R"({"baseUrl":"https://c.example/pos/","apiKey":"K-9","enabled":true})");

@@ -7,6 +7,7 @@
 #include <memory>
 #include <mutex>
 
+#include "src/core/host_text.h"
 #include "src/core/http_clients.h"
 
 namespace quenzo::bridge {
@@ -99,18 +100,22 @@ void register_updater_commands(BridgeHost& host, UpdaterSource source) {
 
   register_command(host.registry, "plugin:updater|download", Kind::Task, by_rid,
                    [download](const Args& args, const CallContext&) {
-                     if (auto error = download(args)) return Reply::failure(*error);
+                     if (auto error = download(args))
+                       return Reply::failure(coded_text("update_failed", *error));
                      return Reply::success();
                    });
   register_command(host.registry, "plugin:updater|install", Kind::Task, by_rid,
                    [install](const Args&, const CallContext&) {
-                     if (auto error = install()) return Reply::failure(*error);
+                     if (auto error = install())
+                       return Reply::failure(coded_text("update_failed", *error));
                      return Reply::success();
                    });
   register_command(host.registry, "plugin:updater|download_and_install", Kind::Task, by_rid,
                    [download, install](const Args& args, const CallContext&) {
-                     if (auto error = download(args)) return Reply::failure(*error);
-                     if (auto error = install()) return Reply::failure(*error);
+                     if (auto error = download(args))
+                       return Reply::failure(coded_text("update_failed", *error));
+                     if (auto error = install())
+                       return Reply::failure(coded_text("update_failed", *error));
                      return Reply::success();
                    });
 
@@ -118,11 +123,13 @@ void register_updater_commands(BridgeHost& host, UpdaterSource source) {
                    [&host, source](const Args&, const CallContext&) {
                      auto settings = source();
                      if (const auto* error = std::get_if<std::string>(&settings)) {
-                       return Reply::failure(fmt::format("Updater init failed: {}", *error));
+                       return Reply::failure(coded_text(
+                           "update_failed", fmt::format("Updater init failed: {}", *error)));
                      }
                      auto client = client_for_downloads();
                      if (const auto* error = std::get_if<std::string>(&client)) {
-                       return Reply::failure(fmt::format("Updater init failed: {}", *error));
+                       return Reply::failure(coded_text(
+                           "update_failed", fmt::format("Updater init failed: {}", *error)));
                      }
                      auto failed = backup::check_and_apply_update(
                          std::get<HttpClient>(client), std::get<backup::UpdaterSettings>(settings),
@@ -130,7 +137,7 @@ void register_updater_commands(BridgeHost& host, UpdaterSource source) {
                            std::fputs((line + "\n").c_str(), stdout);
                            std::fflush(stdout);
                          });
-                     if (failed) return Reply::failure(*failed);
+                     if (failed) return Reply::failure(coded_text("update_failed", *failed));
                      return Reply::success();
                    });
 }

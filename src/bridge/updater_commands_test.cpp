@@ -67,9 +67,10 @@ TEST(UpdaterCommands, WithoutAKeyEveryInstallIsRefused) {
   const std::string rid = R"({"rid":)" + checked.value["rid"].dump() + "}";
   const Reply refused = t.call("plugin:updater|download_and_install", rid);
   EXPECT_FALSE(refused.ok);
-  EXPECT_EQ(refused.error, "no update public key is configured, so no update can be installed");
+  EXPECT_EQ(refused.error,
+            "update_failed: no update public key is configured, so no update can be installed");
   EXPECT_EQ(t.call("plugin:updater|download", R"({"rid":99})").error,
-            "no update with the handle 99; check for updates first");
+            "update_failed: no update with the handle 99; check for updates first");
 }
 
 TEST(UpdaterCommands, DownloadAndInstallSendsProgressAndStages) {

@@ -129,7 +129,8 @@ std::optional<std::string> set_cloud_config(ServerMode* mode, const CloudFiles& 
                                             std::string_view base_url,
                                             const std::optional<std::string>& api_key, bool enabled,
                                             const CloudAddressCheck& address_change) {
-  if (!is_server_terminal(mode)) return "Cloud config can only be set on the server terminal.";
+  if (!is_server_terminal(mode))
+    return "cloud_server_only: Cloud config can only be set on the server terminal.";
   std::string base = trimmed(base_url);
   while (base.ends_with('/')) base.pop_back();
   if (!base.empty()) {

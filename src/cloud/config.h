@@ -47,7 +47,8 @@ CloudConfig read_cloud_config(const CloudFiles& files);
 using CloudAddressCheck = std::function<std::optional<std::string>()>;
 
 inline constexpr std::string_view kCloudAddressNotGranted =
-    "Changing the online link's address needs the settings.manage right on this terminal.";
+    "cloud_address_refused: Changing the online link's address needs the settings.manage right on "
+    "this terminal.";
 
 // The body of set_cloud_config: null or an error text. A blank or missing api_key keeps the
 // stored one while the address stays; a new address drops the stored key unless it is typed

@@ -80,9 +80,9 @@ TEST_F(CloudConfigTest, WithoutAFileTheStatusHoldsTheDefaults) {
 TEST_F(CloudConfigTest, ClientTerminalMayNotSetTheLink) {
   ServerMode client;
   EXPECT_EQ(set_cloud_config(&client, files_, "https://x", "k", true),
-            "Cloud config can only be set on the server terminal.");
+            "cloud_server_only: Cloud config can only be set on the server terminal.");
   EXPECT_EQ(set_cloud_config(nullptr, files_, "https://x", "k", true),
-            "Cloud config can only be set on the server terminal.");
+            "cloud_server_only: Cloud config can only be set on the server terminal.");
   EXPECT_FALSE(std::filesystem::exists(files_.data_root / "cloud_config.json"));
 }
 

@@ -2,7 +2,7 @@ import { ArrowLeft } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { listen } from "../shell/bridge";
 import { usePermission } from "../shell/access/usePermission";
-import { messageOf } from "../shell/errorMessage";
+import { hostText } from "../shell/hostText";
 import { useTranslation } from "../shell/i18n";
 import { toast } from "../shell/providers/toast";
 import { Button, cn } from "../ui";
@@ -152,7 +152,7 @@ function BackupRestoreInHost({
       setBackup({ state: "done", progress: "", error: "", result: { fileName, folder } });
       toast({ title: t("settings.backup.backup_done", "Backup created"), description: fileName });
     } catch (error) {
-      const message = messageOf(error);
+      const message = hostText(error, t);
       setBackup({ state: "error", progress: "", error: message, result: null });
       toast({
         title: t("settings.backup.backup_failed", "Backup failed"),
@@ -168,7 +168,7 @@ function BackupRestoreInHost({
     try {
       file = await backupApi.pickFile();
     } catch (error) {
-      setRestore({ ...IDLE_RESTORE, validationError: messageOf(error) });
+      setRestore({ ...IDLE_RESTORE, validationError: hostText(error, t) });
       return;
     }
     if (!file) return;
@@ -178,7 +178,7 @@ function BackupRestoreInHost({
       const manifest = await backupApi.validate(chosen);
       setRestore((r) => (r.file === chosen ? { ...r, validating: false, manifest } : r));
     } catch (error) {
-      const message = messageOf(error);
+      const message = hostText(error, t);
       setRestore((r) =>
         r.file === chosen ? { ...r, validating: false, validationError: message } : r,
       );
@@ -212,7 +212,7 @@ function BackupRestoreInHost({
       setRestore((r) => ({ ...r, state: "done", result, pin: "" }));
       restartAfter(RESTART_AFTER_RESTORE_MS);
     } catch (error) {
-      setRestore((r) => ({ ...r, state: "error", error: messageOf(error), pin: "" }));
+      setRestore((r) => ({ ...r, state: "error", error: hostText(error, t), pin: "" }));
     }
   };
 

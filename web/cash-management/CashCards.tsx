@@ -90,13 +90,13 @@ export function RegisterCards({
                   value={fmt(r.initialBalance)}
                 />
                 <Figure
-                  label={t("register.total_encaissements", "Total Encaissements")}
+                  label={t("register.total_encaissements", "Total Cash In")}
                   value={flowText(flows[r.id], "cashIn", fmt)}
                   className="text-green-700"
                   testId="register-cash-in"
                 />
                 <Figure
-                  label={t("register.total_decaissements", "Total Décaissements")}
+                  label={t("register.total_decaissements", "Total Cash Out")}
                   value={flowText(flows[r.id], "cashOut", fmt)}
                   className="text-red-700"
                   testId="register-cash-out"
@@ -104,7 +104,7 @@ export function RegisterCards({
               </span>
             </button>
             <div className="flex flex-wrap items-center gap-1">
-              <Badge variant="secondary">Cash</Badge>
+              <Badge variant="secondary">{t("common.cash", "Cash")}</Badge>
               {r.accept.map((m) => (
                 <Badge key={m} variant="outline">
                   {t(`common.${m}`, m)}
@@ -179,7 +179,7 @@ export function MovementCards({ rows, registerId, balances, onEdit, onDelete }: 
                 </span>
                 {balances ? (
                   <span className="text-xs text-muted-foreground">
-                    {t("register.solde", "Solde")}: <span dir="ltr">{fmt(balances[i])}</span>
+                    {t("register.solde", "Balance")}: <span dir="ltr">{fmt(balances[i])}</span>
                   </span>
                 ) : null}
                 <span className="flex">

@@ -76,15 +76,16 @@ function Money({
   );
 }
 
+// The stored category codes stay the French words the records have always held.
 const CATEGORIES = [
-  ["vente", "Vente"],
-  ["achat", "Achat"],
-  ["frais", "Frais Généraux"],
-  ["salaire", "Salaire"],
-  ["autre", "Autre"],
+  ["vente", "cash.out_dialog.cat_sale", "Sale"],
+  ["achat", "cash.out_dialog.cat_purchase", "Purchase"],
+  ["frais", "cash.out_dialog.cat_overheads", "Overheads"],
+  ["salaire", "cash.out_dialog.cat_salary", "Salary"],
+  ["autre", "cash.out_dialog.cat_other", "Other"],
 ] as const;
 
-/** The cash-out dialog: its texts are the same French words in every language. */
+/** The cash-out dialog. */
 export function CashOutDialog({
   open,
   onOpenChange,
@@ -94,6 +95,7 @@ export function CashOutDialog({
   onOpenChange: (open: boolean) => void;
   onSubmit: (entry: { amount: number; description: string; category: string }) => Promise<boolean>;
 }) {
+  const { t } = useTranslation();
   const [amount, setAmount] = useState("");
   const [category, setCategory] = useState("");
   const [remark, setRemark] = useState("");
@@ -107,11 +109,11 @@ export function CashOutDialog({
     once.run(async () => {
       const reading = readNumberEntry(amount, { decimals: 2, positive: true });
       if (!amount.trim() || !remark.trim()) {
-        setProblem("Le montant et la description sont requis");
+        setProblem(t("cash.out_dialog.required", "The amount and the description are required"));
         return;
       }
       if (!reading.ok) {
-        setProblem("Le montant doit être un nombre supérieur à 0");
+        setProblem(t("cash.out_dialog.amount_invalid", "The amount must be a number above 0"));
         return;
       }
       if (await onSubmit({ amount: reading.value, description: remark, category })) {
@@ -125,35 +127,38 @@ export function CashOutDialog({
     <Dialog open={open} onOpenChange={close}>
       <DialogContent aria-describedby={undefined} data-testid="cash-out-dialog">
         <DialogHeader>
-          <DialogTitle>Nouvelle Sortie d'argent</DialogTitle>
+          <DialogTitle>{t("cash.out_dialog.title", "New Cash Out")}</DialogTitle>
         </DialogHeader>
-        <Field label="Montant">
+        <Field label={t("cash.out_dialog.amount", "Amount")}>
           <Money name="cash-out-amount" value={amount} onChange={setAmount} />
         </Field>
-        <Field label="Catégorie (Optionnel)">
+        <Field label={t("cash.out_dialog.category", "Category (Optional)")}>
           <SearchableSelect
             value={category}
             searchable={false}
-            placeholder="Sélectionner une catégorie"
+            placeholder={t("cash.out_dialog.category_placeholder", "Select a category")}
             onValueChange={setCategory}
-            options={CATEGORIES.map(([value, label]) => ({ value, label }))}
+            options={CATEGORIES.map(([value, key, text]) => ({ value, label: t(key, text) }))}
           />
         </Field>
-        <Field label="Remarque / Motif">
+        <Field label={t("cash.out_dialog.remark", "Remark / Reason")}>
           <Textarea
             name="cash-out-remark"
             value={remark}
-            placeholder="Description de la transaction..."
+            placeholder={t(
+              "cash.out_dialog.remark_placeholder",
+              "Description of the transaction...",
+            )}
             onChange={(e) => setRemark(e.target.value)}
           />
         </Field>
         <Problem text={problem} />
         <DialogFooter>
           <Button variant="outline" onClick={() => close(false)}>
-            Annuler
+            {t("common.cancel", "Cancel")}
           </Button>
           <Button onClick={submit} disabled={once.busy} data-testid="cash-out-confirm">
-            Valider
+            {t("common.validate", "Validate")}
           </Button>
         </DialogFooter>
       </DialogContent>

@@ -184,7 +184,7 @@ describe("on a narrow screen", () => {
     ]);
     expect(within(cards[1]).getByText("#abc123")).toBeTruthy();
     // Newest first with no filter: the running balance steps back from the register's balance.
-    expect(within(cards[0]).getByText(/Solde/).textContent).toMatch(/140/);
-    expect(within(cards[2]).getByText(/Solde/).textContent).toMatch(/85/);
+    expect(within(cards[0]).getByText(/Balance/).textContent).toMatch(/140/);
+    expect(within(cards[2]).getByText(/Balance/).textContent).toMatch(/85/);
   });
 });

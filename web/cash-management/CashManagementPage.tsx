@@ -540,8 +540,8 @@ export default function CashManagementPage() {
                     onValueChange={(v) => setDirection(v as "all" | "in" | "out")}
                     options={[
                       { value: "all", label: t("cash.filters.dir_all", "All Directions") },
-                      { value: "in", label: t("cash.filters.dir_in", "Encaissements") },
-                      { value: "out", label: t("cash.filters.dir_out", "Décaissements") },
+                      { value: "in", label: t("cash.filters.dir_in", "Cash In") },
+                      { value: "out", label: t("cash.filters.dir_out", "Cash Out") },
                     ]}
                   />
                   <SearchableSelect

@@ -53,8 +53,8 @@ export function RegistersTable({
   const heads: [string, string][] = [
     ["register.name", "Name"],
     ["register.initial_balance", "Initial Balance"],
-    ["register.total_encaissements", "Total Encaissements"],
-    ["register.total_decaissements", "Total Décaissements"],
+    ["register.total_encaissements", "Total Cash In"],
+    ["register.total_decaissements", "Total Cash Out"],
     ["register.current_balance", "Current Balance"],
     ["register.type", "Type"],
     ["register.methods", "Methods"],
@@ -87,7 +87,7 @@ export function RegistersTable({
               {fmt(r.currentBalance)}
             </MoneyCell>
             <TableCell>
-              <Badge variant="secondary">Cash</Badge>
+              <Badge variant="secondary">{t("common.cash", "Cash")}</Badge>
             </TableCell>
             <TableCell className="flex flex-wrap gap-1">
               {r.accept.map((m) => (
@@ -127,12 +127,12 @@ export function MovementsTable({
     ["register.date", "Date"],
     ["register.type", "Type"],
     ["register.operation", "Operation"],
-    ["register.encaissement", "Encaissement"],
-    ["register.decaissement", "Décaissement"],
-    ...(balances ? ([["register.solde", "Solde"]] as [string, string][]) : []),
-    ["register.remarque", "Remarque"],
-    ["register.reference", "Référence"],
-    ["register.status", "Statut"],
+    ["register.encaissement", "Cash In"],
+    ["register.decaissement", "Cash Out"],
+    ...(balances ? ([["register.solde", "Balance"]] as [string, string][]) : []),
+    ["register.remarque", "Remark"],
+    ["register.reference", "Reference"],
+    ["register.status", "Status"],
     ["register.actions", "Actions"],
   ];
   return (

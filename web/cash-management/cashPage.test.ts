@@ -127,7 +127,7 @@ describe("a movement seen from a register", () => {
       },
       t,
     );
-    expect(label).toBe("05/03–09/03 · Encaissements · Operating Expense · eWallet");
+    expect(label).toBe("05/03–09/03 · Cash In · Operating Expense · eWallet");
     expect(typedDescription("Float  | Front → Back")).toBe("Float");
     expect(
       transferDraftOf({ ...transfer, operationType: "transfer_in", description: "x ← y" }),

@@ -114,7 +114,7 @@ export function deletableByHand(m: CashMovement): boolean {
   );
 }
 
-/** "Solde" shows only in date order, newest first, with no direction, operation or method. */
+/** The balance column shows only in date order, newest first, with no direction, operation or method. */
 export function showsRunningBalance(sort: string, filter: MovementFilter): boolean {
   return (
     sort === "-created" &&
@@ -147,8 +147,8 @@ export function filterLabel(filter: MovementFilter, t: Translate): string {
   const day = (d: Date | string) => format(new Date(d), "dd/MM");
   if (filter.from)
     parts.push(filter.to ? `${day(filter.from)}–${day(filter.to)}` : day(filter.from));
-  if (filter.direction === "in") parts.push(t("cash.filters.dir_in", "Encaissements"));
-  if (filter.direction === "out") parts.push(t("cash.filters.dir_out", "Décaissements"));
+  if (filter.direction === "in") parts.push(t("cash.filters.dir_in", "Cash In"));
+  if (filter.direction === "out") parts.push(t("cash.filters.dir_out", "Cash Out"));
   if (filter.operation && filter.operation !== "all")
     parts.push(operationLabel(filter.operation, t));
   const methods: Record<string, [string, string]> = {

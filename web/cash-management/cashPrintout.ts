@@ -85,7 +85,7 @@ export async function buildCashPrintout(p: PrintoutInput): Promise<Uint8Array> {
   await twoCol(doc, ctx, p.t("cash.summary.count", "Count"), String(p.summary.count));
   doc.ln();
   rule(doc, ctx);
-  await centered(doc, ctx, (p.now ?? new Date()).toLocaleString(), { fontPx: 20 });
+  await centered(doc, ctx, p.dateTime((p.now ?? new Date()).toISOString()), { fontPx: 20 });
   const user = p.userName || p.t("common.unknown", "Unknown");
   await centered(doc, ctx, `${p.t("common.user", "User")}: ${user}`, { fontPx: 20 });
   doc.feed(3).cut();

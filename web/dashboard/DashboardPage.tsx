@@ -6,9 +6,9 @@ import { useOwnerAnalytics } from "../owner-analytics/useOwnerAnalytics";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useRolesStore } from "../shell/access/rolesStore";
 import { useUserStore } from "../shell/access/userStore";
-import { fmtDate } from "../shell/dateLocale";
 import { Num, OrderNumber } from "../shell/format/bidi";
 import { useCurrency } from "../shell/format/currency";
+import { useFormatters } from "../shell/format/formatters";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useModalStore } from "../shell/header/useModalStore";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
@@ -77,8 +77,9 @@ export default function DashboardPage() {
 }
 
 function Dashboard() {
-  const { t, language } = useTranslation();
+  const { t } = useTranslation();
   const { fmt } = useCurrency();
+  const { formatDate } = useFormatters();
   const orders = useOrdersStore((s) => s.orders);
   const userName = useUserStore((s) => s.currentUser?.name);
   const openMoreModal = useModalStore((s) => s.openMoreModal);
@@ -141,7 +142,7 @@ function Dashboard() {
           <div className="text-end">
             <Num className="text-2xl font-semibold">{format(now, "HH:mm")}</Num>
             <div className="text-sm text-muted-foreground">
-              {fmtDate(now, "EEEE, d MMMM", language)}
+              {formatDate(now, { weekday: "long", day: "numeric", month: "long" })}
             </div>
           </div>
           {syncing && (
@@ -276,7 +277,10 @@ function Dashboard() {
                   </Num>
                   <Badge variant={badgeTone(o.status)}>{t(`status.${o.status}`, o.status)}</Badge>
                   <span className="flex-1 text-sm text-muted-foreground">
-                    <Num>{o.items?.length ?? 0}</Num> {t("dashboard.items", "items")}
+                    <Num>{o.items?.length ?? 0}</Num>{" "}
+                    {(o.items?.length ?? 0) === 1
+                      ? t("dashboard.item", "item")
+                      : t("dashboard.items", "items")}
                   </span>
                   <Num className="font-medium">{fmt(o.total)}</Num>
                 </div>

@@ -3,6 +3,8 @@ import { useNavigate } from "react-router";
 import { recordDate } from "../catalogue/recordFields";
 import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../shell/i18n";
+import { DATE_AND_TIME, useFormatters } from "../shell/format";
+
 import { useSettingsStore } from "../settings/useSettingsStore";
 import {
   Callout,
@@ -39,6 +41,7 @@ function SettingLine(props: {
 /** /settings/erp: the business-wide switch of the retail catalogue and till. */
 export default function ErpSettingsPage() {
   const { t } = useTranslation();
+  const { formatDate } = useFormatters();
   const navigate = useNavigate();
   const { check, isMounted } = usePermission();
   const settingsLoaded = useSettingsStore((s) => s.settingsLoaded);
@@ -111,7 +114,7 @@ export default function ErpSettingsPage() {
               )}
             >
               <span className="text-sm" data-testid="erp-activated-at">
-                {activated ? activated.toLocaleString() : activatedAt}
+                {activated ? formatDate(activated, DATE_AND_TIME) : activatedAt}
               </span>
             </SettingLine>
           )}

@@ -38,26 +38,13 @@ function fallbacksInCode(): { key: string; fallback: string; file: string }[] {
   );
 }
 
-// Keys no dictionary holds, by the sales terminal's own account: every language shows the English
-// text given where they are looked up.
-const ENGLISH_AT_CALL_SITE = [
-  "all_items_hint",
-  "apply",
-  "common.are_you_sure",
-  "coupon_applied",
-  "discount_value",
-  "enter_coupon",
-  "enter_coupon_code",
-  "invalid_coupon",
-  "remove_coupon",
-];
 describe("keys the code looks up", () => {
   const used = keysInCode();
   const english = buildDictionary(slots.en);
 
-  it("finds every written key in the English dictionary, but for the named few", () => {
+  it("finds every written key in the English dictionary", () => {
     const missing = [...used.keys()].filter((key) => !(key in english)).sort();
-    expect(missing).toEqual([...ENGLISH_AT_CALL_SITE].sort());
+    expect(missing).toEqual([]);
   });
 
   it("gives, at every call, the English dictionary's own text as the English fallback", () => {

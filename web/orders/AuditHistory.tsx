@@ -11,10 +11,10 @@ import { useUserStore } from "../shell/access/userStore";
 import { usePermission } from "../shell/access/usePermission";
 import { toast, toastError } from "../shell/providers/toast";
 import type { DateRange } from "../shell/dateRanges";
-import { useTranslation } from "../shell/i18n";
 import { Badge, Button, DateRangePicker, Input, Select, Skeleton } from "../ui";
 import { auditApi, type AuditFilter, type OrderAuditEntry } from "./auditApi";
-import { safeFormat } from "./auditLabels";
+import { AUDIT_DATE_PARTS, auditDate } from "./auditLabels";
+import { useFormatters } from "../shell/format";
 import { buildAuditTicket } from "./auditTicket";
 import {
   auditCsv,
@@ -51,7 +51,7 @@ interface Props {
 /** The order's trail, newest first, 25 at a time. */
 export function AuditHistory({ orderId, orderNumber }: Props) {
   const ctx = useAuditCtx();
-  const { language } = useTranslation();
+  const { formatDate } = useFormatters();
   const { check } = usePermission();
   const [entries, setEntries] = useState<OrderAuditEntry[]>([]);
   const [total, setTotal] = useState(0);
@@ -134,7 +134,9 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
     setBusy(true);
     try {
       const all = await auditApi.fetchAllAudit(filter);
-      const text = auditCsv(all, ctx, (created) => safeFormat(created, "yyyy MMM dd HH:mm"));
+      const text = auditCsv(all, ctx, (created) =>
+        auditDate(created, AUDIT_DATE_PARTS.csv, formatDate),
+      );
       downloadBlob(
         new Blob([text], { type: "text/csv;charset=utf-8;" }),
         auditCsvName(orderNumber, orderId),
@@ -171,7 +173,7 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
         const view = renderAuditEntry(entry, ctx);
         return {
           actionLabel: badgeLabel(entry.actionType, ctx),
-          date: safeFormat(entry.created, "MM/dd HH:mm"),
+          date: auditDate(entry.created, AUDIT_DATE_PARTS.ticketRow, formatDate),
           details: [headlineText(view), ...view.lines.map((l) => formatAuditLine(l, arrow))].filter(
             Boolean,
           ),
@@ -190,7 +192,7 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
         filterLabel: auditFilterLabel(filter, ctx),
         widthPx: target.widthPx,
         userName: useUserStore.getState().currentUser?.name ?? "",
-        now: safeFormat(new Date(), "PPp"),
+        now: auditDate(new Date(), AUDIT_DATE_PARTS.csv, formatDate),
         fmt: ctx.fmt,
         texts: {
           title: ctx.at("orders.audit.title", "Audit History"),
@@ -341,7 +343,7 @@ export function AuditHistory({ orderId, orderNumber }: Props) {
                       {badgeLabel(view.actionType, ctx)}
                     </Badge>
                     <span className="text-muted-foreground">
-                      {safeFormat(entry.created, "MMM d, HH:mm", language)}
+                      {auditDate(entry.created, AUDIT_DATE_PARTS.row, formatDate)}
                     </span>
                     {view.actor.source !== "empty" && (
                       <span title={view.actor.id}>· {view.actor.label}</span>

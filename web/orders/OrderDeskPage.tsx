@@ -49,6 +49,7 @@ import {
   sortText,
   type DeskState,
 } from "./orderDesk";
+import { shownCustomerName } from "../pos/orders/walkInName";
 
 const NO_COUNTS: OrderCounts = {
   all: 0,
@@ -409,7 +410,7 @@ export default function OrderDeskPage() {
         open={deleting !== null}
         onOpenChange={(open) => !open && setDeleting(null)}
         title={t("orders.modal.delete_title", "Confirm Delete")}
-        description={`${t("orders.modal.delete_desc", "Are you sure you want to delete order #{{number}}?", { number: lri(deleting?.orderNumber) })} ${t("orders.modal.delete_warning", "Warning: This action cannot be undone. All order data will be permanently deleted.")} ${deleting?.customerName || t("orders.table.walk_in", "Walk-in Customer")} · ${fmt(deleting?.total ?? 0)}`}
+        description={`${t("orders.modal.delete_desc", "Are you sure you want to delete order #{{number}}?", { number: lri(deleting?.orderNumber) })} ${t("orders.modal.delete_warning", "Warning: This action cannot be undone. All order data will be permanently deleted.")} ${shownCustomerName(deleting?.customerName, t)} · ${fmt(deleting?.total ?? 0)}`}
         confirmLabel={t("orders.modal.delete_confirm", "Delete Order")}
         cancelLabel={t("common.cancel", "Cancel")}
         destructive

@@ -33,6 +33,7 @@ import { editedTooltip, statusBadge, type Tone } from "./orderDesk";
 import { Num, OrderNumber, orderRef } from "../shell/format/bidi";
 import { methodLabelOf } from "../reports/methodOptions";
 import { orderTypeKey } from "./orderView";
+import { shownCustomerName } from "../pos/orders/walkInName";
 
 const TONE_CLASS: Record<Tone, string> = {
   yellow: "bg-warning-soft text-warning",
@@ -228,9 +229,7 @@ export function OrderDeskTable({
                     </TableCell>
                     <TableCell>
                       <div className="flex items-center gap-1">
-                        <span>
-                          {row.customerName || t("orders.table.walk_in", "Walk-in Customer")}
-                        </span>
+                        <span>{shownCustomerName(row.customerName, t)}</span>
                         {isGuestOrder({ ...row }) && <GuestBadge />}
                       </div>
                       <div className="text-xs text-muted-foreground">

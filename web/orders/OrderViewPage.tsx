@@ -61,6 +61,7 @@ import {
 } from "./orderView";
 import { useOrderEditor } from "./useOrderEditor";
 import { loadMissingStores, reloadStores } from "../shell/sync/storeLoads";
+import { shownCustomerName } from "../pos/orders/walkInName";
 
 const EDIT_RIGHT = "sales.invoices.edit";
 /** The key a line's refused price is marked by, before the line's cart id. */
@@ -358,9 +359,7 @@ export default function OrderViewPage() {
               )}
             </div>
             <div className="flex flex-wrap items-center gap-2 font-medium">
-              <span data-testid="order-customer">
-                {customer.name || t("walk_in_customer", "Walk-in Customer")}
-              </span>
+              <span data-testid="order-customer">{shownCustomerName(customer.name, t)}</span>
               {customer.kind === "guest" && <GuestBadge />}
             </div>
             {"phone" in customer && customer.phone && <span dir="ltr">{customer.phone}</span>}

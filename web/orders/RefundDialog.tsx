@@ -22,6 +22,7 @@ import {
 import { deskApi, routeErrorCode } from "./deskApi";
 import { pinDigits, refundErrorText } from "./orderDesk";
 import { reloadStores } from "../shell/sync/storeLoads";
+import { shownCustomerName } from "../pos/orders/walkInName";
 
 interface Props {
   order: OrderListRow | null;
@@ -144,7 +145,7 @@ export function RefundDialog({ order, onClose, onDone }: Props) {
           </Callout>
           <dl className="grid grid-cols-2 gap-x-4 gap-y-1 text-sm">
             <dt className="text-muted-foreground">{t("orders.table.customer", "Customer")}</dt>
-            <dd>{order?.customerName || t("orders.table.walk_in", "Walk-in Customer")}</dd>
+            <dd>{shownCustomerName(order?.customerName, t)}</dd>
             <dt className="text-muted-foreground">
               {t("orders.filters.payment_method", "Payment Method")}
             </dt>

@@ -1,10 +1,13 @@
 import { describe, expect, it } from "vitest";
+import { formatDateIn } from "../shell/format/formatters";
 import { classifyItemChange, diffOrderItems, parseItemList } from "./auditItems";
 import {
   ENUM_FIELD_LABELLERS,
   makeAt,
   resolveAuditReference,
   safeFormat,
+  AUDIT_DATE_PARTS,
+  auditDate,
   shortRefId,
   terminalLabel,
   toValidDate,
@@ -63,17 +66,33 @@ describe("value labels", () => {
   });
 
   it("reads the server's dates and refuses the rest", () => {
-    expect(safeFormat("2026-03-05 12:30:00.000Z", "yyyy-MM-dd")).toMatch(/^2026-03-0[56]$/);
-    expect(safeFormat("", "PPp")).toBe("—");
-    expect(safeFormat("not a date", "PPp")).toBe("—");
+    expect(safeFormat("2026-03-05 12:30:00.000Z", "yyyy-MM-dd", "en")).toMatch(/^2026-03-0[56]$/);
+    expect(safeFormat("", "PPp", "en")).toBe("—");
+    expect(safeFormat("not a date", "PPp", "fr")).toBe("—");
     // Month names in the reader's language; the hour and minute read the same everywhere.
     const at = "2026-03-15 12:30:00.000";
-    expect(safeFormat(at, "MMM d, HH:mm")).toBe("Mar 15, 12:30");
+    expect(safeFormat(at, "MMM d, HH:mm", "en")).toBe("Mar 15, 12:30");
     expect(safeFormat(at, "MMM d, HH:mm", "fr")).toBe("mars 15, 12:30");
     expect(safeFormat(at, "MMM d, HH:mm", "es")).toBe("mar 15, 12:30");
     expect(safeFormat(at, "MMM d", "ar")).not.toMatch(/Mar/);
     expect(Math.abs(toValidDate(undefined).getTime() - Date.now())).toBeLessThan(1000);
   });
+
+  it.each([
+    ["en", "csv", "Mar 15, 2026, 12:30 PM"],
+    ["fr", "csv", "15 mars 2026, 12:30"],
+    ["cn", "csv", "2026年3月15日 12:30"],
+    ["fr", "row", "15 mars, 12:30"],
+    ["en", "ticketRow", "03/15, 12:30 PM"],
+  ] as const)(
+    "writes a %s trail date for the %s in that language's order",
+    (language, place, text) => {
+      const at = "2026-03-15 12:30:00.000";
+      const write = (d: Date, o: Intl.DateTimeFormatOptions) => formatDateIn(language, d, o);
+      expect(auditDate(at, AUDIT_DATE_PARTS[place], write)).toBe(text);
+      expect(auditDate("not a date", AUDIT_DATE_PARTS[place], write)).toBe("—");
+    },
+  );
 });
 
 describe("stored lines", () => {

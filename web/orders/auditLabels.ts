@@ -3,6 +3,7 @@
 // that no map knows reads as a deleted record with a shortened id.
 import { isValid } from "date-fns";
 import { fmtDate } from "../shell/dateLocale";
+import { DATE_AND_TIME } from "../shell/format/formatters";
 
 export type Lookup = ReadonlyMap<string, string>;
 
@@ -115,7 +116,7 @@ const STATUS: Table = {
   preparing: ["status.preparing", "Preparing"],
   cooking: ["status.cooking", "Cooking"],
   ready: ["status.ready", "Ready"],
-  out_for_delivery: ["status.out_for_delivery", "Out for delivery"],
+  out_for_delivery: ["status.out_for_delivery", "Out for Delivery"],
   served: ["status.served", "Served"],
   completed: ["status.completed", "Completed"],
   cancelled: ["status.cancelled", "Cancelled"],
@@ -190,11 +191,28 @@ function parseDate(value: unknown): Date | null {
 
 /**
  * A date in the library's pattern language ("PPp", "PP", "yyyy-MM-dd HH:mm"), with the month and
- * day names of `language` (US English without one); "—" when none.
+ * day names of `language`; "—" when none.
  */
-export function safeFormat(value: unknown, pattern: string, language?: string): string {
+export function safeFormat(value: unknown, pattern: string, language: string): string {
   const d = parseDate(value);
-  return d ? fmtDate(d, pattern, language ?? "en") : "—";
+  return d ? fmtDate(d, pattern, language) : "—";
+}
+
+/** The parts of a date each place of the trail shows, written in the reader's language. */
+export const AUDIT_DATE_PARTS = {
+  row: { month: "short", day: "numeric", hour: "2-digit", minute: "2-digit" },
+  csv: DATE_AND_TIME,
+  ticketRow: { month: "2-digit", day: "2-digit", hour: "2-digit", minute: "2-digit" },
+} satisfies Record<string, Intl.DateTimeFormatOptions>;
+
+/** A trail date through the language's date formatter (`useFormatters().formatDate`); "—" when none. */
+export function auditDate(
+  value: unknown,
+  parts: Intl.DateTimeFormatOptions,
+  formatDate: (value: Date, options: Intl.DateTimeFormatOptions) => string,
+): string {
+  const d = parseDate(value);
+  return d ? formatDate(d, parts) : "—";
 }
 
 /** The same reading; a missing or invalid value gives now. */

@@ -394,7 +394,7 @@ export default function PromotionsPage() {
   const columns: Column<Promotion>[] = [
     {
       id: "name",
-      header: t("promotions.title", "Promotions"),
+      header: t("promotions.title", "Promotions & Offers"),
       cell: (p) => (
         <span className="flex items-center gap-3" data-testid="promo-row" data-name={p.name}>
           <TypeIcon type={p.type} />
@@ -482,7 +482,7 @@ export default function PromotionsPage() {
   return (
     <div className="min-h-screen bg-muted/40 pb-24" data-testid="promotions-page">
       <PageHeader
-        title={t("promotions.title", "Promotions")}
+        title={t("promotions.title", "Promotions & Offers")}
         subtitle={t(
           "promotions.desc_long",
           "Create and manage discounts, coupons and buy-X-get-Y offers.",

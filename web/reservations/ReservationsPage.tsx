@@ -16,6 +16,7 @@ import { usePermission } from "../shell/access/usePermission";
 import type { DateRange } from "../shell/dateRanges";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useTranslation } from "../shell/i18n";
+import { useFormatters } from "../shell/format";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Badge,
@@ -58,6 +59,7 @@ const shifted = (d: Date, days: number) =>
 /** The /reservations screen: the bookings of a day or a range, kept by the staff. */
 export default function ReservationsPage() {
   const { t, language } = useTranslation();
+  const { formatDate } = useFormatters();
   const navigate = useNavigate();
   const { check, isMounted } = usePermission();
   const reservations = useReservationStore((s) => s.reservations);
@@ -213,11 +215,7 @@ export default function ReservationsPage() {
     ? "Select Date"
     : dayText(from) === today
       ? t("common.today", "Today")
-      : from.toLocaleDateString(language === "en" ? "en-US" : language, {
-          weekday: "short",
-          month: "short",
-          day: "numeric",
-        });
+      : formatDate(from, { weekday: "short", month: "short", day: "numeric" });
   const move = (days: number) =>
     from && setRange({ from: shifted(from, days), to: shifted(range.to ?? from, days) });
 

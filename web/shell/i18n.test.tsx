@@ -6,16 +6,16 @@ import { getTranslator, translate, useLanguageStore, useTranslation } from "./i1
 describe("t", () => {
   it.each([
     ["fr", "sync.retry", undefined, "Réessayer"],
-    ["fr", "common.create", "Create", "Create"],
+    ["fr", "common.create", "Create", "Créer"],
     [
       "fr",
       "common.access_denied_desc",
       undefined,
-      "You do not have permission to open this screen.",
+      "Vous n'avez pas l'autorisation d'ouvrir cet écran.",
     ],
-    ["cn", "kiosk.title", undefined, "Kiosk Mode"],
-    ["cn", "kiosk.desc", undefined, "Self-ordering interface"],
-    ["es", "products.grid_view", "Grid", "Grid"],
+    ["cn", "kiosk.title", undefined, "自助点餐模式"],
+    ["cn", "kiosk.desc", undefined, "自助点餐界面"],
+    ["es", "products.grid_view", "Grid", "Cuadrícula"],
     ["ar", "kitchen_and_queue", "Kitchen & Queue", "Kitchen & Queue"],
     ["en", "kitchen_and_queue", undefined, "kitchen_and_queue"],
     ["fr", "home.quote_author", "Someone", ""],

@@ -7,6 +7,7 @@ import { Button, DialogDescription, DialogTitle, Select, Sheet, SheetContent } f
 import { useMoveChoices, type Move } from "./moveChoices";
 import { MoveTargets } from "./MoveTargets";
 import { OrderNumber } from "../shell/format/bidi";
+import { shownCustomerName } from "../pos/orders/walkInName";
 
 /**
  * The move on a narrow screen, filling it: pick the table, then confirm what moves where. The
@@ -111,7 +112,7 @@ export function MoveTableSheet({
               <dt className="text-muted-foreground">{t("tables.order_no", "Order No.")}</dt>
               <dd>{order?.orderNumber ? <OrderNumber value={order.orderNumber} /> : "#—"}</dd>
               <dt className="text-muted-foreground">{t("tables.customer", "Customer")}</dt>
-              <dd>{order?.customerName || t("tables.walk_in_customer", "Walk-in Customer")}</dd>
+              <dd>{shownCustomerName(order?.customerName, t)}</dd>
               <dt className="text-muted-foreground">{t("tables.waiter", "Waiter")}</dt>
               <dd>{order?.waiterName || "—"}</dd>
               <dt className="text-muted-foreground">{t("tables.amount", "Amount")}</dt>

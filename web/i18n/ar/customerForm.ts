@@ -66,7 +66,7 @@ export default {
     adjust_failed: "فشل التعديل",
     err_invalid_pin: "رمز PIN غير صحيح",
     err_pin_required: "يتطلب هذا التغيير رمز PIN",
-    err_insufficient_points: "النقاط غير كافية",
+    err_insufficient_points: "لا توجد نقاط متاحة كافية",
     err_pin_locked: "محاولات PIN خاطئة كثيرة. حاول لاحقًا.",
     err_no_pin_configured: "ليس لديك رمز PIN. اطلب من المدير.",
     err_invalid_points: "أدخل عددًا صحيحًا من النقاط غير الصفر",

@@ -34,5 +34,6 @@ export default {
     dataHidden: "بيانات لوحة التحكم مخفية",
     dataHiddenHint: "اختر «إظهار بيانات لوحة التحكم» لعرض أرقام اليوم.",
     loading: "جارٍ تحميل لوحة التحكم",
+    item: "عنصر",
   },
 } satisfies Namespaces;

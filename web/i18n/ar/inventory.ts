@@ -370,6 +370,16 @@ export default {
     "supdetail.pay.save": "تسجيل الدفعة",
     "supdetail.pay.success": "تم تسجيل الدفعة.",
     "supdetail.pay.no_open": "لا توجد فواتير مفتوحة — يُحفظ كرصيد دائن.",
+    disabled_title: "المخزون متوقف",
+    disabled_desc:
+      "فعّل تتبّع المخزون في الإعدادات ← عام لاستخدام ميزات المخزون. بياناتك الحالية محفوظة.",
+    go_to_settings: "فتح الإعدادات",
+    "recipe.no_ingredients_title": "لا توجد مكوّنات",
+    "recipe.no_ingredients_desc": "أنشئ أول مكوّن لبناء الوصفات.",
+    "recipe.add_ingredient": "إضافة مكوّن",
+    "recipe.save_first": "احفظ هذا المنتج أولاً ثم أعد فتحه لضبط استهلاك المكوّنات.",
+    "range.last_30_days": "آخر 30 يوماً",
+    "range.last_month": "الشهر الماضي",
   },
   invoices: {
     "buying.title": "فاتورة الشراء",

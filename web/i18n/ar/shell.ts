@@ -1,6 +1,6 @@
 import type { Namespaces } from "../dictionary";
 
-// Without common.access_denied_desc, common.create and common.load_more: those show the English text.
+// Common words, header, navigation, About, warranty and the More menu's kiosk entry.
 export default {
   common: {
     refresh: "تحديث",
@@ -73,6 +73,10 @@ export default {
     continue: "متابعة",
     remove: "إزالة",
     update: "تحديث",
+    are_you_sure: "هل أنت متأكد؟",
+    access_denied_desc: "ليست لديك صلاحية فتح هذه الشاشة.",
+    create: "إنشاء",
+    load_more: "تحميل المزيد",
   },
   ri: {
     title: "لا يمكن حذف هذا السجل",
@@ -122,6 +126,7 @@ export default {
     profile: "الملف الشخصي",
     account_settings: "إعدادات الحساب",
     end_shift: "إنهاء الوردية",
+    pos: "نقطة البيع",
   },
   more: {
     title: "القائمة والإعدادات",

@@ -6,7 +6,7 @@ export default {
     "reprint.failed": "فشلت إعادة الطباعة — لم تتم طباعة أي شيء.",
   },
   loyalty: {
-    err_insufficient_points: "النقاط المتاحة غير كافية",
+    err_insufficient_points: "لا توجد نقاط متاحة كافية",
     err_below_min: "أقل من الحد الأدنى للاستبدال",
     err_above_due: "أكثر من المبلغ المستحق",
     err_above_max: "أعلى من الحد الأقصى لكل طلب",
@@ -170,6 +170,14 @@ export default {
     held_orders_limit_title: "تم بلوغ حد الطلبات المعلقة",
     held_orders_limit_desc:
       "يمكنك تعليق {{max}} طلبًا على الأكثر على هذا الجهاز. استرجع طلبًا معلقًا أو امسحه أولًا.",
+    enter_coupon_code: "يرجى إدخال رمز",
+    coupon_applied: "تم تطبيق القسيمة",
+    invalid_coupon: "رمز القسيمة غير صالح أو منتهي الصلاحية",
+    remove_coupon: "إزالة القسيمة",
+    enter_coupon: "رمز القسيمة",
+    apply: "تطبيق",
+    term_credit: "الرصيد الدائن: {{amount}}",
+    walk_in_initials: "ع",
   },
   checkout: {
     err_total_mismatch: "لم يعد مجموع البيع يطابق بنوده. راجع السلة وادفع مرة أخرى.",

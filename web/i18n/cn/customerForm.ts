@@ -66,7 +66,7 @@ export default {
     adjust_failed: "调整失败",
     err_invalid_pin: "安全 PIN 无效",
     err_pin_required: "此更改需要安全 PIN",
-    err_insufficient_points: "积分不足",
+    err_insufficient_points: "可用积分不足",
     err_pin_locked: "PIN 错误次数过多，请稍后再试。",
     err_no_pin_configured: "您尚未设置 PIN，请联系经理。",
     err_invalid_points: "请输入非零的整数积分",

@@ -34,5 +34,6 @@ export default {
     dataHidden: "仪表板数据已隐藏",
     dataHiddenHint: "选择“显示仪表板数据”以查看今日数据。",
     loading: "正在加载仪表板",
+    item: "项",
   },
 } satisfies Namespaces;

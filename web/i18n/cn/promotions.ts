@@ -54,6 +54,8 @@ export default {
     limits: "限制",
     unlimited: "无限制",
     view_cart: "查看购物车",
+    discount_value: "折扣值",
+    all_items_hint: "留空表示全部商品（全局）",
   },
   pos: {
     all_categories: "全部",
@@ -61,8 +63,8 @@ export default {
     "cart.clear_confirm_desc": "这将永久移除当前订单中的所有商品。确定继续吗？",
   },
   promotions: {
-    title: "促销活动",
-    desc: "折扣、优惠券和优惠",
+    title: "促销与优惠",
+    desc: "管理折扣和优惠",
     desc_long: "创建和管理折扣、优惠券及买X送Y优惠。",
     "filters.title": "筛选",
     "filters.type": "促销类型",

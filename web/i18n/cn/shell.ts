@@ -1,6 +1,6 @@
 import type { Namespaces } from "../dictionary";
 
-// Without common.access_denied_desc, common.load_more and the kiosk entry: those show the English text.
+// Common words, header, navigation, About, warranty and the More menu's kiosk entry.
 export default {
   common: {
     refresh: "刷新",
@@ -74,6 +74,9 @@ export default {
     continue: "继续",
     remove: "移除",
     update: "更新",
+    are_you_sure: "确定吗？",
+    access_denied_desc: "您无权打开此页面。",
+    load_more: "加载更多",
   },
   ri: {
     title: "无法删除此记录",
@@ -123,6 +126,7 @@ export default {
     profile: "个人资料",
     account_settings: "账户设置",
     end_shift: "结束班次",
+    pos: "收银",
   },
   more: {
     title: "菜单与设置",
@@ -176,5 +180,9 @@ export default {
     zero: "请输入大于 0 的数字。",
     whole: "请输入整数。",
     decimals: "小数点后最多 {{count}} 位。",
+  },
+  kiosk: {
+    title: "自助点餐模式",
+    desc: "自助点餐界面",
   },
 } satisfies Namespaces;

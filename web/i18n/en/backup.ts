@@ -139,4 +139,28 @@ export default {
     "exercise.review_not_opened":
       "The archived exercise could not be opened. The current data stays in use and sales go on:",
   },
+  host: {
+    backup_busy: "Another backup or restore is running. Try again when it has finished.",
+    backup_folder_missing: "The selected backup folder does not exist.",
+    restore_not_granted:
+      "The restore was not confirmed with a security PIN. Enter your PIN and try again.",
+    review_return_point_refused:
+      "The return point must be a backup file this terminal has just written.",
+    backup_folder_refused: "Choose the backup folder with the folder picker.",
+    restore_path_refused:
+      'This backup file cannot be restored from here. Choose it with "Choose a backup file" and try again.',
+    cloud_address_refused:
+      "Changing the online link's address needs the settings.manage right on this terminal.",
+    cloud_server_only: "Cloud config can only be set on the server terminal.",
+    backup_failed: "The backup could not be written. The details are in the terminal's log.",
+    backup_unreadable:
+      "This file cannot be read as a backup. The details are in the terminal's log.",
+    restore_failed: "The restore failed. The details are in the terminal's log.",
+    auto_backup_config_failed: "The automatic backup settings could not be saved.",
+    review_state_failed: "The review could not be started or ended.",
+    exit_backup_failed:
+      "The automatic backup on exit failed. The details are in the terminal's log.",
+    update_failed: "The update could not be installed. The details are in the terminal's log.",
+    cloud_config_failed: "The online link's settings could not be saved.",
+  },
 } satisfies Namespaces;

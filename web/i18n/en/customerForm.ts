@@ -66,7 +66,7 @@ export default {
     adjust_failed: "Adjustment failed",
     err_invalid_pin: "Invalid security PIN",
     err_pin_required: "A security PIN is required for this change",
-    err_insufficient_points: "Not enough points",
+    err_insufficient_points: "Not enough available points",
     err_pin_locked: "Too many wrong PINs. Try again later.",
     err_no_pin_configured: "You have no PIN set. Ask a manager.",
     err_invalid_points: "Enter a whole number of points other than 0",

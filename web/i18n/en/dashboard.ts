@@ -34,5 +34,6 @@ export default {
     dataHidden: "Dashboard data hidden",
     dataHiddenHint: 'Choose "Show Dashboard Data" to reveal today\'s figures.',
     loading: "Loading dashboard",
+    item: "item",
   },
 } satisfies Namespaces;

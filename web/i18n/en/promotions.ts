@@ -56,6 +56,8 @@ export default {
     limits: "Limits",
     unlimited: "Unlimited",
     view_cart: "View cart",
+    discount_value: "Discount Value",
+    all_items_hint: "Empty means all items (Global)",
   },
   pos: {
     all_categories: "All",
@@ -64,8 +66,8 @@ export default {
       "This will permanently remove all items from your current order. Are you sure you want to proceed?",
   },
   promotions: {
-    title: "Promotions",
-    desc: "Discounts, coupons and offers",
+    title: "Promotions & Offers",
+    desc: "Manage discounts and offers",
     desc_long: "Create and manage discounts, coupons and buy-X-get-Y offers.",
     "filters.title": "Filters",
     "filters.type": "Promotion Type",

@@ -3,9 +3,9 @@ import type { Namespaces } from "../dictionary";
 // Settings texts the shell holds: the till and kiosk layout switches, weights.
 export default {
   settings: {
-    kiosk_items_per_row: "Items per row",
+    kiosk_items_per_row: "Items Per Row",
     kiosk_items_per_row_desc: "How many products each row of the kiosk menu shows.",
-    kiosk_grid_gap: "Grid spacing",
+    kiosk_grid_gap: "Grid Spacing",
     kiosk_grid_gap_desc: "Space between the product cards.",
     promotions_enabled: "Enable Promotions",
     promotions_enabled_desc: "Run the promotion engine and coupons on the till.",

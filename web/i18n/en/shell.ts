@@ -76,6 +76,7 @@ export default {
     continue: "Continue",
     remove: "Remove",
     update: "Update",
+    are_you_sure: "Are you sure?",
   },
   ri: {
     title: "Can't delete this record",
@@ -125,6 +126,7 @@ export default {
     profile: "Profile",
     account_settings: "Account Settings",
     end_shift: "End Shift",
+    pos: "POS",
   },
   more: {
     title: "Menu & Settings",

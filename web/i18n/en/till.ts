@@ -175,6 +175,14 @@ export default {
     held_orders_limit_title: "Held orders limit reached",
     held_orders_limit_desc:
       "You can hold at most {{max}} orders on this device. Restore or clear a held order first.",
+    enter_coupon_code: "Please enter a code",
+    coupon_applied: "Coupon Applied",
+    invalid_coupon: "Invalid or expired coupon code",
+    remove_coupon: "Remove Coupon",
+    enter_coupon: "Coupon code",
+    apply: "Apply",
+    term_credit: "Credit: {{amount}}",
+    walk_in_initials: "WC",
   },
   checkout: {
     err_total_mismatch:

@@ -144,4 +144,32 @@ export default {
     "exercise.review_not_opened":
       "No se pudo abrir el ejercicio archivado. Los datos actuales siguen en uso y las ventas continúan:",
   },
+  host: {
+    backup_busy:
+      "Hay otra copia de seguridad o restauración en curso. Vuelva a intentarlo cuando termine.",
+    backup_folder_missing: "La carpeta de copias de seguridad elegida no existe.",
+    restore_not_granted:
+      "La restauración no se confirmó con un PIN de seguridad. Introduzca su PIN y vuelva a intentarlo.",
+    review_return_point_refused:
+      "El punto de retorno debe ser un archivo de copia que este terminal acaba de escribir.",
+    backup_folder_refused: "Elija la carpeta de copias con el selector de carpetas.",
+    restore_path_refused:
+      "Este archivo de copia no se puede restaurar desde aquí. Elíjalo con «Elegir un archivo de copia» y vuelva a intentarlo.",
+    cloud_address_refused:
+      "Cambiar la dirección del enlace en línea requiere el permiso de gestionar la configuración en este terminal.",
+    cloud_server_only:
+      "La configuración de la nube solo se puede establecer en el terminal servidor.",
+    backup_failed:
+      "No se pudo escribir la copia de seguridad. Los detalles están en el registro del terminal.",
+    backup_unreadable:
+      "Este archivo no se puede leer como copia de seguridad. Los detalles están en el registro del terminal.",
+    restore_failed: "La restauración falló. Los detalles están en el registro del terminal.",
+    auto_backup_config_failed: "No se pudo guardar la configuración de la copia automática.",
+    review_state_failed: "No se pudo iniciar o terminar la revisión.",
+    exit_backup_failed:
+      "La copia automática al salir falló. Los detalles están en el registro del terminal.",
+    update_failed:
+      "No se pudo instalar la actualización. Los detalles están en el registro del terminal.",
+    cloud_config_failed: "No se pudo guardar la configuración del enlace en línea.",
+  },
 } satisfies Namespaces;

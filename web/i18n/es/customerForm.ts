@@ -66,7 +66,7 @@ export default {
     adjust_failed: "El ajuste falló",
     err_invalid_pin: "PIN de seguridad no válido",
     err_pin_required: "Este cambio requiere un PIN de seguridad",
-    err_insufficient_points: "Puntos insuficientes",
+    err_insufficient_points: "No hay suficientes puntos disponibles",
     err_pin_locked: "Demasiados PIN incorrectos. Inténtelo más tarde.",
     err_no_pin_configured: "No tiene PIN configurado. Pida ayuda a un responsable.",
     err_invalid_points: "Introduzca un número entero de puntos distinto de 0",

@@ -34,5 +34,6 @@ export default {
     dataHidden: "Datos del panel ocultos",
     dataHiddenHint: "Elija «Mostrar datos del panel» para ver las cifras de hoy.",
     loading: "Cargando el panel",
+    item: "artículo",
   },
 } satisfies Namespaces;

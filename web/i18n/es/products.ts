@@ -139,6 +139,22 @@ export default {
     menu_example_downloaded: "Plantilla de ejemplo descargada como menu-example.json",
     leave_reorder_confirm: "Hay cambios sin guardar. ¿Salir del modo de reordenación?",
     undo: "Deshacer",
+    category_added: "Categoría añadida",
+    category_updated: "Categoría actualizada",
+    category_kitchen_station: "Estación de cocina",
+    category_station_hint:
+      "Todos los productos de esta categoría van a esta estación (salvo que un producto indique otra).",
+    delete_confirmation_msg:
+      "¿Seguro que desea eliminar este {{type}}? Esta acción no se puede deshacer.",
+    edit: "Editar",
+    failed_save_product: "No se pudo guardar el producto",
+    grid_view: "Cuadrícula",
+    inactive: "Inactivo",
+    items: "Artículos",
+    list_view: "Lista",
+    no_station: "Sin estación",
+    order_saved: "Orden del menú guardado",
+    uncategorized: "Sin categoría",
   },
   weight: {
     is_weight_based: "Artículo por peso",

@@ -56,6 +56,8 @@ export default {
     limits: "Límites",
     unlimited: "Ilimitado",
     view_cart: "Ver carrito",
+    discount_value: "Valor del descuento",
+    all_items_hint: "Vacío significa todos los artículos (global)",
   },
   pos: {
     all_categories: "Todo",
@@ -64,8 +66,8 @@ export default {
       "Se quitarán definitivamente todos los artículos del pedido actual. ¿Seguro que desea continuar?",
   },
   promotions: {
-    title: "Promociones",
-    desc: "Descuentos, cupones y ofertas",
+    title: "Promociones y ofertas",
+    desc: "Gestionar descuentos y ofertas",
     desc_long: "Cree y gestione descuentos, cupones y ofertas de compre X y llévese Y.",
     "filters.title": "Filtros",
     "filters.type": "Tipo de promoción",

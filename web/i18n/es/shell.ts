@@ -75,6 +75,7 @@ export default {
     continue: "Continuar",
     remove: "Quitar",
     update: "Actualizar",
+    are_you_sure: "¿Está seguro?",
   },
   ri: {
     title: "No se puede eliminar este registro",
@@ -124,6 +125,7 @@ export default {
     profile: "Perfil",
     account_settings: "Ajustes de la cuenta",
     end_shift: "Terminar turno",
+    pos: "TPV",
   },
   more: {
     title: "Menú y ajustes",

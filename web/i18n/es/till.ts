@@ -172,6 +172,14 @@ export default {
     held_orders_limit_title: "Límite de pedidos en espera alcanzado",
     held_orders_limit_desc:
       "Puede tener como máximo {{max}} pedidos en espera en este dispositivo. Recupere o borre primero un pedido en espera.",
+    enter_coupon_code: "Introduzca un código",
+    coupon_applied: "Cupón aplicado",
+    invalid_coupon: "Código de cupón no válido o caducado",
+    remove_coupon: "Quitar cupón",
+    enter_coupon: "Código de cupón",
+    apply: "Aplicar",
+    term_credit: "Crédito: {{amount}}",
+    walk_in_initials: "CP",
   },
   checkout: {
     err_total_mismatch:

@@ -146,4 +146,32 @@ export default {
     "exercise.review_not_opened":
       "L'exercice archivé n'a pas pu être ouvert. Les données actuelles restent en service et les ventes continuent :",
   },
+  host: {
+    backup_busy:
+      "Une autre sauvegarde ou restauration est en cours. Réessayez quand elle sera terminée.",
+    backup_folder_missing: "Le dossier de sauvegarde choisi n'existe pas.",
+    restore_not_granted:
+      "La restauration n'a pas été confirmée par un PIN de sécurité. Saisissez votre PIN et réessayez.",
+    review_return_point_refused:
+      "Le point de retour doit être un fichier de sauvegarde que ce terminal vient d'écrire.",
+    backup_folder_refused: "Choisissez le dossier de sauvegarde avec le sélecteur de dossier.",
+    restore_path_refused:
+      "Ce fichier de sauvegarde ne peut pas être restauré d'ici. Choisissez-le avec « Choisir un fichier de sauvegarde » et réessayez.",
+    cloud_address_refused:
+      "Changer l'adresse du lien en ligne demande le droit de gérer les paramètres sur ce terminal.",
+    cloud_server_only: "La liaison Cloud ne se configure que sur le terminal serveur.",
+    backup_failed:
+      "La sauvegarde n'a pas pu être écrite. Le détail figure dans le journal du terminal.",
+    backup_unreadable:
+      "Ce fichier ne peut pas être lu comme une sauvegarde. Le détail figure dans le journal du terminal.",
+    restore_failed: "La restauration a échoué. Le détail figure dans le journal du terminal.",
+    auto_backup_config_failed:
+      "Les réglages de sauvegarde automatique n'ont pas pu être enregistrés.",
+    review_state_failed: "La revue n'a pas pu être ouverte ou fermée.",
+    exit_backup_failed:
+      "La sauvegarde automatique à la fermeture a échoué. Le détail figure dans le journal du terminal.",
+    update_failed:
+      "La mise à jour n'a pas pu être installée. Le détail figure dans le journal du terminal.",
+    cloud_config_failed: "Les réglages du lien en ligne n'ont pas pu être enregistrés.",
+  },
 } satisfies Namespaces;

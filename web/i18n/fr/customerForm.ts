@@ -66,7 +66,7 @@ export default {
     adjust_failed: "Échec de l'ajustement",
     err_invalid_pin: "Code PIN invalide",
     err_pin_required: "Un code PIN est requis pour ce changement",
-    err_insufficient_points: "Points insuffisants",
+    err_insufficient_points: "Pas assez de points disponibles",
     err_pin_locked: "Trop de codes PIN erronés. Réessayez plus tard.",
     err_no_pin_configured: "Vous n'avez pas de code PIN. Demandez à un responsable.",
     err_invalid_points: "Saisissez un nombre entier de points différent de 0",

@@ -35,5 +35,6 @@ export default {
     dataHiddenHint:
       "Choisissez « Afficher les données du tableau de bord » pour voir les chiffres du jour.",
     loading: "Chargement du tableau de bord",
+    item: "article",
   },
 } satisfies Namespaces;

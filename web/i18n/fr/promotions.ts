@@ -56,6 +56,8 @@ export default {
     limits: "Limites",
     unlimited: "Illimité",
     view_cart: "Voir le panier",
+    discount_value: "Valeur de la remise",
+    all_items_hint: "Vide signifie tous les articles (global)",
   },
   pos: {
     all_categories: "Tout",
@@ -64,8 +66,8 @@ export default {
       "Tous les articles de la commande en cours seront définitivement retirés. Voulez-vous continuer ?",
   },
   promotions: {
-    title: "Promotions",
-    desc: "Remises, coupons et offres",
+    title: "Promotions et offres",
+    desc: "Gérer les remises et les offres",
     desc_long: "Créez et gérez remises, coupons et offres « X achetés, Y offerts ».",
     "filters.title": "Filtres",
     "filters.type": "Type de promotion",

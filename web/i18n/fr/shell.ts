@@ -1,6 +1,6 @@
 import type { Namespaces } from "../dictionary";
 
-// Without common.access_denied_desc and common.create: those show the English text.
+// Common words, header, navigation, About, warranty and the More menu's kiosk entry.
 export default {
   common: {
     refresh: "Actualiser",
@@ -74,6 +74,9 @@ export default {
     continue: "Continuer",
     remove: "Retirer",
     update: "Mettre à jour",
+    are_you_sure: "Êtes-vous sûr ?",
+    access_denied_desc: "Vous n'avez pas l'autorisation d'ouvrir cet écran.",
+    create: "Créer",
   },
   ri: {
     title: "Impossible de supprimer cet enregistrement",
@@ -124,6 +127,7 @@ export default {
     profile: "Profil",
     account_settings: "Paramètres du compte",
     end_shift: "Fin de service",
+    pos: "Caisse",
   },
   more: {
     title: "Menu et paramètres",

@@ -6,7 +6,7 @@ export default {
     "reprint.failed": "Réimpression échouée — rien n'a été imprimé.",
   },
   loyalty: {
-    err_insufficient_points: "Points disponibles insuffisants",
+    err_insufficient_points: "Pas assez de points disponibles",
     err_below_min: "En dessous du minimum d'utilisation",
     err_above_due: "Plus que le montant dû",
     err_above_max: "Au-dessus du maximum par commande",
@@ -172,6 +172,14 @@ export default {
     held_orders_limit_title: "Limite des commandes en attente atteinte",
     held_orders_limit_desc:
       "Vous pouvez mettre au plus {{max}} commandes en attente sur cet appareil. Reprenez ou videz d'abord une commande en attente.",
+    enter_coupon_code: "Veuillez saisir un code",
+    coupon_applied: "Coupon appliqué",
+    invalid_coupon: "Code promo invalide ou expiré",
+    remove_coupon: "Retirer le coupon",
+    enter_coupon: "Code promo",
+    apply: "Appliquer",
+    term_credit: "Crédit : {{amount}}",
+    walk_in_initials: "CP",
   },
   checkout: {
     err_total_mismatch:

@@ -18,11 +18,12 @@ import { customerInitials, pickableCustomers } from "./tillCustomers";
 import { usePosStore } from "../cart/usePosStore";
 
 function Avatar({ name, image }: { name?: string; image?: string }) {
+  const { t } = useTranslation();
   return image ? (
     <img src={image} alt="" className="size-9 shrink-0 rounded-full object-cover" />
   ) : (
     <span className="flex size-9 shrink-0 items-center justify-center rounded-full bg-muted text-sm font-semibold">
-      {customerInitials(name)}
+      {customerInitials(name, t("walk_in_initials", "WC"))}
     </span>
   );
 }

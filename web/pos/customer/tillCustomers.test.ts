@@ -24,11 +24,8 @@ describe("customers on the till", () => {
   });
 
   it("initials, with WC for the walk-in guest", () => {
-    expect([customerInitials("amina"), customerInitials(""), customerInitials(null)]).toEqual([
-      "AM",
-      "WC",
-      "WC",
-    ]);
+    const initials = (name: string | null) => customerInitials(name, "WC");
+    expect([initials("amina"), initials(""), initials(null)]).toEqual(["AM", "WC", "WC"]);
   });
 
   it.each([

@@ -2,8 +2,9 @@
 import { initials } from "../../customers/customerList";
 import type { Customer } from "../../customers/useCustomerStore";
 
-/** The avatar's letters: the name's first two, or "WC" for the walk-in guest. */
-export const customerInitials = (name?: string | null) => (name ? initials(name) : "") || "WC";
+/** The avatar's letters: the name's first two, or the walk-in guest's letters. */
+export const customerInitials = (name: string | null | undefined, walkIn: string) =>
+  (name ? initials(name) : "") || walkIn;
 
 /** Active customers whose name or phone holds the query, without regard to case. */
 export function pickableCustomers(customers: readonly Customer[], query: string): Customer[] {

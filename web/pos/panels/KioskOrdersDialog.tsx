@@ -14,7 +14,7 @@ import {
   TabsList,
   TabsTrigger,
 } from "../../ui";
-import { Num, useCurrency } from "../../shell/format";
+import { Num, useCurrency, useFormatters } from "../../shell/format";
 import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "../orders/dayWindow";
 import { approveKioskOrder } from "./kioskApproval";
@@ -55,6 +55,7 @@ function LineDetails({ line }: { line: KioskOrder["items"][number] }) {
 export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrdersDialogProps) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
+  const { formatTime } = useFormatters();
   const kioskOrders = usePosStore((s) => s.kioskOrders);
   const tillOrders = useOrdersStore((s) => s.orders);
   const [tab, setTab] = useState<Tab>("pending");
@@ -216,7 +217,7 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
                   </div>
                   <div className="text-sm text-muted-foreground">
                     {t("walk_in_customer", "Walk-in Customer")} ·{" "}
-                    {order.timestamp?.toLocaleTimeString()} ·{" "}
+                    {order.timestamp ? formatTime(order.timestamp) : ""} ·{" "}
                     {lines.length === 1
                       ? t("items_count", "{{count}} item", { count: lines.length })
                       : t("items_count_plural", "{{count}} items", { count: lines.length })}

@@ -87,23 +87,34 @@ export function OnlineOrdersDialog({ open, onOpenChange }: TillDialogProps) {
       try {
         const outcome = await acceptOnlineOrder(row.id, chosen);
         if (outcome.kind === "gone") {
-          toastError("Order no longer available", "It was removed from the queue.");
+          toastError(
+            t("online_orders.gone_title", "Order no longer available"),
+            t("online_orders.gone_desc", "It was removed from the queue."),
+          );
           await usePosStore.getState().syncCloudOrders(window_);
           return;
         }
         if (outcome.kind === "handled") {
           const was = outcome.status === "mirrored" ? "accepted" : outcome.status;
-          toast({ title: "Already handled", description: `${numberOf(row)} was already ${was}` });
+          toast({
+            title: t("online_orders.handled_title", "Already handled"),
+            description: t("online_orders.handled_desc", "{{number}} was already {{status}}", {
+              number: numberOf(row),
+              status: t(`online_orders.status_${was}`, was),
+            }),
+          });
           await resync();
           return;
         }
         await resync();
         toast({
-          title: "Online order accepted",
-          description: `${numberOf(row)} added to the pipeline.`,
+          title: t("online_orders.accepted_title", "Online order accepted"),
+          description: t("online_orders.accepted_desc", "{{number}} added to the pipeline.", {
+            number: numberOf(row),
+          }),
         });
       } catch (error) {
-        toastError("Accept failed", messageOf(error));
+        toastError(t("online_orders.accept_failed", "Accept failed"), messageOf(error));
         await usePosStore.getState().syncCloudOrders(window_);
       }
     });
@@ -125,10 +136,13 @@ export function OnlineOrdersDialog({ open, onOpenChange }: TillDialogProps) {
       try {
         await rejectOnlineOrder(row, rejecting?.reason ?? "");
         setRejecting(null);
-        toast({ title: "Online order rejected", description: numberOf(row) });
+        toast({
+          title: t("online_orders.rejected_title", "Online order rejected"),
+          description: numberOf(row),
+        });
         await resync();
       } catch (error) {
-        toastError("Reject failed", messageOf(error));
+        toastError(t("online_orders.reject_failed", "Reject failed"), messageOf(error));
       }
     });
 
@@ -136,22 +150,28 @@ export function OnlineOrdersDialog({ open, onOpenChange }: TillDialogProps) {
     <Dialog open={open} onOpenChange={onOpenChange}>
       <DialogContent size="xl" data-testid="online-orders-dialog">
         <DialogHeader>
-          <DialogTitle>Online Orders</DialogTitle>
+          <DialogTitle>{t("online_orders.title", "Online Orders")}</DialogTitle>
           <DialogDescription>
-            Review and accept or reject incoming Quenzo Cloud orders.
+            {t("online_orders.desc", "Review and accept or reject incoming Quenzo Cloud orders.")}
           </DialogDescription>
         </DialogHeader>
         <Tabs value={tab} onValueChange={(v) => setTab(v as Tab)}>
           <TabsList>
             <TabsTrigger value="pending">
-              Pending <Badge>{pending.length}</Badge>
+              {t("online_orders.tab_pending", "Pending")} <Badge>{pending.length}</Badge>
             </TabsTrigger>
-            <TabsTrigger value="accepted">Accepted</TabsTrigger>
+            <TabsTrigger value="accepted">
+              {t("online_orders.tab_accepted", "Accepted")}
+            </TabsTrigger>
           </TabsList>
         </Tabs>
         {tab === "accepted" && <DayFilterBar filter={filter} onChange={setFilter} />}
         {shown.length === 0 ? (
-          <p className="py-8 text-center text-muted-foreground">No {tab} online orders.</p>
+          <p className="py-8 text-center text-muted-foreground">
+            {tab === "pending"
+              ? t("online_orders.empty_pending", "No pending online orders.")
+              : t("online_orders.empty_accepted", "No accepted online orders.")}
+          </p>
         ) : (
           <ul className="flex max-h-[60vh] flex-col gap-3 overflow-y-auto">
             {shown.map((row) => {
@@ -169,12 +189,17 @@ export function OnlineOrdersDialog({ open, onOpenChange }: TillDialogProps) {
                 >
                   <div className="flex flex-wrap items-center gap-2">
                     {delivery ? <Bike className="h-5 w-5" /> : <ShoppingBag className="h-5 w-5" />}
-                    <span>{delivery ? "Delivery" : "Pickup"}</span>
+                    <span>
+                      {delivery
+                        ? t("online_orders.delivery", "Delivery")
+                        : t("online_orders.pickup", "Pickup")}
+                    </span>
                     <strong>{numberOf(row)}</strong>
                     <span className="ms-auto font-semibold">{fmt(Number(p.total) || 0)}</span>
                   </div>
                   <div className="text-sm text-muted-foreground">
-                    {str(customer.name) || "Online customer"} {str(customer.phone)}
+                    {str(customer.name) || t("online_orders.online_customer", "Online customer")}{" "}
+                    {str(customer.phone)}
                     {delivery && (
                       <>
                         {" · "}
@@ -193,14 +218,21 @@ export function OnlineOrdersDialog({ open, onOpenChange }: TillDialogProps) {
                       </li>
                     ))}
                   </ul>
-                  {p.note ? <p className="text-sm">Note: {str(p.note)}</p> : null}
+                  {p.note ? (
+                    <p className="text-sm">
+                      {t("online_orders.note", "Note: {{note}}", { note: str(p.note) })}
+                    </p>
+                  ) : null}
                   {row.status === "pending" ? (
                     rejecting?.id === row.id ? (
                       <div className="mt-3 flex flex-wrap gap-2">
                         <Input
                           value={rejecting.reason}
                           onChange={(e) => setRejecting({ id: row.id, reason: e.target.value })}
-                          placeholder="Rejection reason (optional)"
+                          placeholder={t(
+                            "online_orders.reject_reason",
+                            "Rejection reason (optional)",
+                          )}
                           className="flex-1"
                         />
                         <Button
@@ -208,10 +240,10 @@ export function OnlineOrdersDialog({ open, onOpenChange }: TillDialogProps) {
                           disabled={locked}
                           onClick={() => void confirmReject(row)}
                         >
-                          Confirm reject
+                          {t("online_orders.confirm_reject", "Confirm reject")}
                         </Button>
                         <Button variant="outline" onClick={() => setRejecting(null)}>
-                          Cancel
+                          {t("common.cancel", "Cancel")}
                         </Button>
                       </div>
                     ) : (
@@ -221,16 +253,17 @@ export function OnlineOrdersDialog({ open, onOpenChange }: TillDialogProps) {
                           disabled={locked}
                           onClick={() => setRejecting({ id: row.id, reason: "" })}
                         >
-                          Reject
+                          {t("online_orders.reject", "Reject")}
                         </Button>
                         <Button disabled={locked} onClick={() => pressAccept(row)}>
-                          Accept
+                          {t("online_orders.accept", "Accept")}
                         </Button>
                       </div>
                     )
                   ) : (
                     <p className="mt-2 text-sm text-muted-foreground">
-                      Accepted{row.lastPushedStatus ? ` · ${row.lastPushedStatus}` : ""}
+                      {t("online_orders.tab_accepted", "Accepted")}
+                      {row.lastPushedStatus ? ` · ${row.lastPushedStatus}` : ""}
                     </p>
                   )}
                 </li>

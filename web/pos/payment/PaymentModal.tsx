@@ -303,7 +303,9 @@ export function PaymentModal(props: PaymentModalProps) {
             <span className="flex flex-col">
               <span>{t(mode === "term" ? "term_payment" : "immediate_payment")}</span>
               {mode === "term" && credit !== null ? (
-                <span className="text-xs font-normal">Credit: {fmt(credit, 0)}</span>
+                <span className="text-xs font-normal">
+                  {t("term_credit", "Credit: {{amount}}", { amount: fmt(credit, 0) })}
+                </span>
               ) : null}
             </span>
           </Button>

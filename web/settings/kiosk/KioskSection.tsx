@@ -86,6 +86,7 @@ export default function KioskSection() {
           toggle("resetToAttractOnIdle", "kiosk_reset_to_attract", "Auto-Reset to Attract Screen"),
           fixedSwitch(
             "autoRedirectAfterOrder",
+            "kiosk_auto_redirect",
             "Auto-Redirect After Order",
             "Automatically return to the start screen after a successful order.",
           ),
@@ -217,13 +218,16 @@ export default function KioskSection() {
           toggle("barcodeScannerEnabled", "kiosk_barcode_scanner", "Barcode Scanner"),
           <SettingRow
             key="printerName"
-            title="Kiosk Receipt Printer"
-            description="Select which printer to use for kiosk receipts."
+            title={t("settings.kiosk_receipt_printer", "Kiosk Receipt Printer")}
+            description={t(
+              "settings.kiosk_receipt_printer_desc",
+              "Select which printer to use for kiosk receipts.",
+            )}
             control={
               <Select
-                aria-label="Kiosk Receipt Printer"
+                aria-label={t("settings.kiosk_receipt_printer", "Kiosk Receipt Printer")}
                 className="w-56"
-                placeholder="Default Printer"
+                placeholder={t("settings.kiosk_default_printer", "Default Printer")}
                 value={kiosk.printerName || SYSTEM_DEFAULT}
                 options={[
                   { value: SYSTEM_DEFAULT, label: t("settings.system_default", "System Default") },
@@ -235,6 +239,7 @@ export default function KioskSection() {
           />,
           fixedSwitch(
             "silentPrinting",
+            "kiosk_silent_printing",
             "Silent Printing",
             "Print receipts immediately without showing the print dialog.",
           ),

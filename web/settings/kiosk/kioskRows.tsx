@@ -94,14 +94,14 @@ export function useKioskRows(kiosk: KioskSettings, set: (patch: Partial<KioskSet
       />
     );
   };
-  const fixedSwitch = (member: Member, title: string, description: string) => (
+  const fixedSwitch = (member: Member, key: string, title: string, description: string) => (
     <SettingRow
       key={member}
-      title={title}
-      description={description}
+      title={t(`settings.${key}`, title)}
+      description={t(`settings.${key}_desc`, description)}
       control={
         <Switch
-          aria-label={title}
+          aria-label={t(`settings.${key}`, title)}
           checked={Boolean(kiosk[member])}
           onCheckedChange={(on) => set({ [member]: on })}
         />

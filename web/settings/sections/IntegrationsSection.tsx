@@ -21,6 +21,7 @@ import { CUSTOMER_CREATION, chipOf, failedLines, testOutcome } from "../integrat
 import { SettingRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
+import { hostText } from "../../shell/hostText";
 
 const EXAMPLE_URL = "https://cloud.example.com/api/v1/pos";
 const SAVED_MARK_MS = 2000;
@@ -119,7 +120,7 @@ export default function IntegrationsSection() {
               "settings.cloud_address_forbidden",
               "Changing the online link's address needs the right to manage settings.",
             )
-          : messageOf(error),
+          : hostText(error, t),
       );
     } finally {
       setSaving(false);
@@ -260,7 +261,7 @@ export default function IntegrationsSection() {
                 autoComplete="off"
                 placeholder={
                   hasKey
-                    ? "••••••••••••••••  (saved)"
+                    ? `••••••••••••••••  ${t("settings.cloud_api_key_saved", "(saved)")}`
                     : t("settings.cloud_api_key_ph", "Paste API key")
                 }
                 onChange={(e) => setApiKey(e.target.value)}

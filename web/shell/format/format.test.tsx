@@ -49,9 +49,12 @@ describe("dates, numbers and direction marks", () => {
     expect(formatDateIn("fr", "not a date")).toBe("not a date");
   });
 
-  it("gives Chinese dates for cn though the platform knows no cn locale", () => {
+  it("gives Chinese dates and numbers for cn, a code the platform knows no locale by", () => {
     expect(dateLocale("cn").code).toBe("zh-CN");
-    expect(formatNumberIn("cn", 1234.5)).toBe(new Intl.NumberFormat().format(1234.5));
+    expect(formatNumberIn("cn", 1234.5)).toBe(new Intl.NumberFormat("zh-CN").format(1234.5));
+    const day = new Date(2026, 11, 17, 9, 5);
+    expect(formatDateIn("cn", day)).toBe("2026年12月17日");
+    expect(formatDateIn("cn", day)).not.toBe(formatDateIn("en", day));
   });
 
   it("keeps a number formatter per language and options, each answer the platform's own", () => {
@@ -95,7 +98,7 @@ describeInZones("dates and times as the platform writes them", () => {
   );
 
   it.each(cases)("in %s with %j", (language, option) => {
-    const tag = language === "en" ? "en-US" : language;
+    const tag = { en: "en-US", cn: "zh-CN" }[language] ?? language;
     // A refused option leaves the value as it came, as the formatters do.
     const platform = (value: number | string, write: (date: Date) => string) => {
       try {

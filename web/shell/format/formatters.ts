@@ -2,9 +2,21 @@ import { useTranslation } from "../i18n";
 
 export { dateLocale, fmtDate } from "../dateLocale";
 
+// "cn" names no locale the platform knows (it would fall back to its own default one).
+const LOCALE_TAGS: Record<string, string> = { en: "en-US", cn: "zh-CN" };
+
+/** A day with its month's short name, the year, and the hour and minute. */
+export const DATE_AND_TIME: Intl.DateTimeFormatOptions = {
+  year: "numeric",
+  month: "short",
+  day: "numeric",
+  hour: "2-digit",
+  minute: "2-digit",
+};
+
 /** The platform's locale tag for an interface language. */
 export function localeTag(language: string): string {
-  return language === "en" ? "en-US" : language;
+  return LOCALE_TAGS[language] ?? language;
 }
 
 function tryFormat(value: unknown, run: () => string): string {

@@ -1,6 +1,7 @@
 export { currencyFormatOf, formatAmount, useCurrency, type CurrencyFormat } from "./currency";
 export { lri, Num, OrderNumber, orderRef } from "./bidi";
 export {
+  DATE_AND_TIME,
   dateLocale,
   fmtDate,
   formatDateIn,

@@ -24,7 +24,7 @@ export const BOTTOM_NAV_ENTRIES: readonly BottomNavEntry[] = [
     permission: "invoice_view",
     kind: "link",
   },
-  { route: "/pos", label: "POS", permission: "pos_add_item", kind: "centre" },
+  { route: "/pos", labelKey: "nav.pos", label: "POS", permission: "pos_add_item", kind: "centre" },
   {
     route: "/tables",
     labelKey: "nav.table",
@@ -87,7 +87,7 @@ export const MORE_GROUPS: readonly MoreGroup[] = [
       { id: "products", icon: "utensils", labelKey: "more.products.label", label: "Products / Menu", descKey: "more.products.desc", desc: "Dishes, Prices & Images", route: "/products", permission: "items_view" },
       { id: "supplements", icon: "plus", labelKey: "supplements.title", label: "Supplements", descKey: "supplements.desc", desc: "Manage global add-ons, extras, and item supplements.", route: "/supplements", permission: "items_view" },
       { id: "inventory", icon: "boxes", labelKey: "inventory.hub.title", label: "Inventory", descKey: "inventory.hub.desc", desc: "Ingredients, stock, waste & reports", route: "/inventory", permission: "inventory.view", needs: "inventoryEnabled" },
-      { id: "erp-products", icon: "package", labelKey: "erp.products", label: "Products", descKey: "erp.enable_desc", desc: "Retail catalogue, barcode checkout and stock for shop items.", route: "/erp/products", permission: "erp.products.view", needs: "erpEnabled" },
+      { id: "erp-products", icon: "package", labelKey: "erp.products", label: "Products", descKey: "erp.enable_desc", desc: "Enable the ERP Product Master and Retail POS — a separate catalog and checkout for retail goods, independent of the restaurant menu. Existing data is preserved when off.", route: "/erp/products", permission: "erp.products.view", needs: "erpEnabled" },
       { id: "erp-pos", icon: "scan", labelKey: "erp.pos", label: "Retail POS", descKey: "erp.pos_desc", desc: "Retail checkout — scan, tender, receipt", route: "/erp/pos", permission: "erp.pos.sell", needs: "erpEnabled" },
       { id: "erp-categories", icon: "folder", labelKey: "erp.categories", label: "Categories", descKey: "erp.categories_desc", desc: "Organize the ERP catalog", route: "/erp/categories", permission: "erp.products.view", needs: "erpEnabled" },
       { id: "waiters", icon: "user-check", labelKey: "more.waiters.label", label: "Waiters", descKey: "more.waiters.desc", desc: "Performance & Stats", route: "/waiters", permission: "waiter_view" },

@@ -57,10 +57,10 @@ describe("cash management", () => {
     await page.getByTestId("movement-add").click();
     await page.getByRole("menuitem", { name: "Cash out" }).click();
     await page.locator('[name="cash-out-amount"]').fill("10");
-    await page.getByRole("button", { name: "Valider" }).click();
-    await page.getByText("Le montant et la description sont requis").waitFor();
+    await page.getByRole("button", { name: "Validate" }).click();
+    await page.getByText("The amount and the description are required").waitFor();
     await page.locator('[name="cash-out-remark"]').fill("Float");
-    await page.getByRole("button", { name: "Valider" }).click();
+    await page.getByRole("button", { name: "Validate" }).click();
     await toastText(page, "Transaction added successfully");
 
     await page.getByTestId("transfer-open").click();

@@ -81,7 +81,7 @@ describe("device settings tabs", () => {
     await page.getByTestId("kiosk-gridGap").fill("0");
     await expect.poll(fieldValue(page, '[data-testid="kiosk-gridGap"]')).toBe("24");
     await page.getByRole("tab", { name: "Branding" }).click();
-    await chooseOption(page, "Theme", "Dark");
+    await chooseOption(page, "Kiosk Theme", "Dark");
     await page.getByRole("button", { name: "Add Slide" }).click();
     await page.getByTestId("kiosk-slide").nth(1).waitFor();
     await page.getByRole("tab", { name: "Hardware" }).click();
@@ -100,12 +100,12 @@ describe("device settings tabs", () => {
     await loadingSettings(page, () => page.reload());
     await first.shown('[data-testid="settings-section-kiosk"]');
     await page.getByRole("tab", { name: "Branding" }).click();
-    await expect.poll(comboText(page, "Theme")).toBe("Dark");
+    await expect.poll(comboText(page, "Kiosk Theme")).toBe("Dark");
 
     const second = await terminal();
     await openTab(second, "kiosk");
     await second.page.getByRole("tab", { name: "Branding" }).click();
-    await expect.poll(comboText(second.page, "Theme")).toBe("Dark");
+    await expect.poll(comboText(second.page, "Kiosk Theme")).toBe("Dark");
     expect(await second.page.getByTestId("kiosk-slide").count()).toBe(2);
     await second.page.close();
     // Two terminals signing in and reloading: more than the suite's usual minute on a busy host.
@@ -115,18 +115,20 @@ describe("device settings tabs", () => {
     const { page } = first;
     await openTab(first, "customer-display");
     await expect.poll(comboText(page, "Serial Port (COM)")).toBe("COM3");
-    await chooseOption(page, "Baud rate", "19200");
-    await page.getByRole("textbox", { name: "Welcome line 1" }).fill("Bienvenue chez nous!!");
+    await chooseOption(page, "Baud Rate", "19200");
+    await page
+      .getByRole("textbox", { name: "Welcome Message Line 1" })
+      .fill("Bienvenue chez nous!!");
     await expect
-      .poll(fieldValue(page, 'input[aria-label="Welcome line 1"]'))
+      .poll(fieldValue(page, 'input[aria-label="Welcome Message Line 1"]'))
       .toBe("Bienvenue chez nous!");
     await page.getByText("20 / 20", { exact: false }).waitFor();
 
     await loadingSettings(page, () => page.reload());
     await first.shown('[data-testid="settings-section-customer-display"]');
-    await expect.poll(comboText(page, "Baud rate")).toBe("19200");
+    await expect.poll(comboText(page, "Baud Rate")).toBe("19200");
     await expect
-      .poll(fieldValue(page, 'input[aria-label="Welcome line 1"]'))
+      .poll(fieldValue(page, 'input[aria-label="Welcome Message Line 1"]'))
       .toBe("Bienvenue chez nous!");
   });
 
@@ -174,7 +176,7 @@ describe("device settings tabs", () => {
     await expect
       .poll(() => page.getByTestId("drawer-audit-page").textContent())
       .toBe("Page 2 of 2");
-    await chooseOption(page, "Result", "Denied");
+    await chooseOption(page, "Result", "Denied (PIN)");
     await expect.poll(total).toBe("12 records");
     await expect
       .poll(() => page.getByTestId("drawer-audit-page").textContent())
@@ -192,7 +194,7 @@ describe("device settings tabs", () => {
     const { page } = first;
     const tabs = [
       { tab: "kiosk", heading: "وضع الكشك", shows: "تفعيل وضع الكشك" },
-      { tab: "customer-display", heading: "إعدادات شاشة العميل", shows: "معدل البود" },
+      { tab: "customer-display", heading: "إعدادات شاشة العميل", shows: "معدل الباود" },
       { tab: "cash-drawer", heading: "سجل عمليات الفتح اليدوي", shows: "31 سجلات" },
       { tab: "cash-drawer", heading: "درج النقود", shows: "نوع الاتصال" },
     ];

@@ -140,7 +140,7 @@ describe("Quenzo's backups from the page", () => {
     const folder = join(app.home, "usb");
     // The room is asked first, as the backup screen does: a missing folder, then room enough.
     expect((await invoke("check_backup_room", { targetFolder: folder })).error).toBe(
-      "The selected backup folder does not exist.",
+      "backup_folder_missing: The selected backup folder does not exist.",
     );
     mkdirSync(folder);
     expect(await invoke("check_backup_room", { targetFolder: folder })).toEqual({ ok: null });
@@ -177,13 +177,13 @@ describe("Quenzo's backups from the page", () => {
       qbkPath: join(app.home, "usb", "evening.qbk"),
     });
     expect(refused.error).toBe(
-      "The restore was not confirmed with a security PIN. Enter your PIN and try again.",
+      "restore_not_granted: The restore was not confirmed with a security PIN. Enter your PIN and try again.",
     );
     // A file no picker answered, outside every backup folder.
     const stray = join(app.home, "stray.qbk");
     copyFileSync(join(app.home, "usb", "evening.qbk"), stray);
     expect((await invoke("restore_backup", { qbkPath: stray })).error).toBe(
-      'This backup file cannot be restored from here. Choose it with "Choose a backup file" and try again.',
+      'restore_path_refused: This backup file cannot be restored from here. Choose it with "Choose a backup file" and try again.',
     );
     expect(steps).toEqual([]);
     expect(await itemTitle()).toBe("changed");
