@@ -106,7 +106,7 @@ nlohmann::ordered_json take_auto_backup_result(const fs::path& data_root) {
 }
 
 std::string exit_backup_failure_code(std::string_view error) {
-  // A text may lead with its own code ("backup_no_folder: The selected ..."): the English after it
+  // A text may lead with its own code and a colon: the English after it
   // decides.
   if (const auto colon = error.find(": "); colon != std::string_view::npos) {
     const auto code = error.substr(0, colon);

@@ -48,7 +48,7 @@ describe("the dashboard's backup notices", () => {
     show();
     const notice = await screen.findByTestId("auto-backup-notice");
     expect(notice.textContent).toBe(
-      `The automatic backup at the last close failed: the backup folder's disk had too little free space.${NO_ROOM}`,
+      `The automatic backup on last exit failed: the backup folder's disk had too little free space${NO_ROOM}`,
     );
     expect(screen.getByTestId("restore-recovery").getAttribute("data-outcome")).toBe("failed");
     expect(screen.getByTestId("backup-notices-link").getAttribute("href")).toBe(

@@ -4,6 +4,7 @@ import { usePermission } from "../shell/access/usePermission";
 import { useTranslation, type Translate } from "../shell/i18n";
 import { Callout } from "../ui";
 import { backupApi, isDesktopHost, type BackupNotices as Notices } from "./backupApi";
+import { hostText } from "../shell/hostText";
 import { RecoveryNotice } from "./RecoveryNotice";
 
 export const BACKUP_NOTICES_RIGHT = "settings.backup.manage";
@@ -29,11 +30,9 @@ function autoBackupText(last: NonNullable<Notices["autoBackup"]>, t: Translate):
     ),
     failed: t("settings.backup.notice_reason_failed", "the backup could not be written"),
   };
-  return t(
-    "settings.backup.notice_failed",
-    "The automatic backup at the last close failed: {{reason}}.",
-    { reason: reasons[last.code || "failed"] ?? reasons.failed },
-  );
+  return t("settings.backup.auto_failed", "The automatic backup on last exit failed: {{error}}", {
+    error: reasons[last.code || "failed"] ?? reasons.failed,
+  });
 }
 
 /**
@@ -70,7 +69,7 @@ export function BackupNotices() {
           data-testid="auto-backup-notice"
         >
           <p className="font-medium">{autoBackupText(last, t)}</p>
-          {last.error && <p className="text-xs">{last.error}</p>}
+          {last.error && <p className="text-xs">{hostText(last.error, t)}</p>}
         </Callout>
       )}
       {notices.restoreRecovery && <RecoveryNotice recovery={notices.restoreRecovery} />}

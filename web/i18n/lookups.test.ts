@@ -43,14 +43,19 @@ const MADE_FROM_VALUES: Record<string, readonly string[]> = {
   ).filter((k) => k.endsWith("_desc")),
   "shell/header/UserBlock.tsx `staff.role_name_${currentUser.role}`": prefixed("staff.role_name_"),
   "staff/MemberCard.tsx `staff.role_name_${member.role}`": prefixed("staff.role_name_"),
-  "staff/PermissionRow.tsx `perm.${p.id}`": PERMISSIONS.filter((p) => p.module !== "erp").map(
+  "shell/access/rightNames.ts `perm.${p.id}`": PERMISSIONS.filter((p) => p.module !== "erp").map(
     (p) => `perm.${p.id}`,
+  ),
+  "kds/cardOutbox.ts `kds.late.dropped_${why}`": prefixed("kds.late.dropped_").filter(
+    (k) => k !== "kds.late.dropped_title",
   ),
   "staff/PermissionRow.tsx `module.${id}`": MODULES.filter((m) => m.id !== "erp").map(
     (m) => `module.${m.id}`,
   ),
   "staff/recoveryTickets.ts `staff.recovery_result_${result}`": prefixed("staff.recovery_result_"),
   "inventory/ReceiveCheckoutModal.tsx m.labelKey": PAYMENT_METHODS_META.map((m) => m.labelKey),
+  "pos/payment/PaymentSuccessDialog.tsx methodMeta(tender.method)?.labelKey ?? tender.method":
+    PAYMENT_METHODS_META.map((m) => m.labelKey),
   "kiosk/attractSlides.ts text": ["kiosk.attract_welcome"],
   // The host's codes, each checked against the host's own texts below.
   "shell/hostText.ts `host.${code}`": prefixed("host."),

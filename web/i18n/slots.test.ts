@@ -79,7 +79,7 @@ describe("shell dictionaries", () => {
     // The shell's slot adds one key of its own, products.no_categories_found; the menu order's
     // undo and leave prompt add two in every language.
     for (const language of LANGUAGES) {
-      expect(count(language, "products.") - 1).toBe(138);
+      expect(count(language, "products.") - 1).toBe(139);
       expect(count(language, "supplements.")).toBe(30);
       expect(count(language, "purchases.")).toBe(39);
       // The product editor's four and the till's weight dialog's five.
@@ -160,7 +160,7 @@ describe("shell dictionaries", () => {
     // Each namespace's slot and size; bare keys (no namespace) sit in the customers slot.
     const SIZES: [slot: SlotName, prefix: string, size: number][] = [
       ["dashboard", "dashboard.", 32], // with the loading line and the one-item word
-      ["finance", "cash.", 68],
+      ["finance", "cash.", 71],
       ["finance", "expenses.", 121],
       ["finance", "financial.", 82],
       ["customers", "customers.", 16],

@@ -65,7 +65,7 @@ export default {
     "backup.notice_reason_no_folder": "تعذّر العثور على مجلد النسخ الاحتياطي (هل الذاكرة موصولة؟)",
     "backup.notice_reason_server_down": "لم يكن خادم البيانات يستجيب",
     "backup.notice_reason_failed": "تعذّرت كتابة النسخة الاحتياطية",
-    "backup.notice_failed": "فشل النسخ الاحتياطي التلقائي عند آخر إغلاق: {{reason}}.",
+    "backup.auto_failed": "فشل النسخ الاحتياطي التلقائي عند آخر خروج: {{error}}",
     "backup.notice_open": "فتح النسخ الاحتياطي والاستعادة",
     "backup.auto_config_refused": "لم يتغير النسخ الاحتياطي التلقائي؛ يبقى مجلده وإعداده كما هما.",
     "backup.step_validating": "جارٍ التحقق من النسخة الاحتياطية…",

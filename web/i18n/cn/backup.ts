@@ -61,7 +61,7 @@ export default {
     "backup.notice_reason_no_folder": "找不到备份文件夹（U 盘是否已插入？）",
     "backup.notice_reason_server_down": "数据服务器没有响应",
     "backup.notice_reason_failed": "无法写入备份",
-    "backup.notice_failed": "上次关闭时的自动备份失败：{{reason}}。",
+    "backup.auto_failed": "上次退出时的自动备份失败：{{error}}",
     "backup.notice_open": "打开备份与恢复",
     "backup.auto_config_refused": "自动备份未更改；其文件夹和设置保持不变。",
     "backup.step_validating": "正在验证备份…",

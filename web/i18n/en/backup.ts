@@ -68,7 +68,7 @@ export default {
       "the backup folder could not be found (is the stick plugged in?)",
     "backup.notice_reason_server_down": "the data server was not answering",
     "backup.notice_reason_failed": "the backup could not be written",
-    "backup.notice_failed": "The automatic backup at the last close failed: {{reason}}.",
+    "backup.auto_failed": "The automatic backup on last exit failed: {{error}}",
     "backup.notice_open": "Open Backup & Restore",
     "backup.auto_config_refused":
       "The automatic backup was not changed; it keeps its folder and setting.",

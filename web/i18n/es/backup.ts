@@ -72,7 +72,7 @@ export default {
       "no se encontró la carpeta de copias (¿está conectada la memoria?)",
     "backup.notice_reason_server_down": "el servidor de datos no respondía",
     "backup.notice_reason_failed": "no se pudo escribir la copia",
-    "backup.notice_failed": "La copia de seguridad automática del último cierre falló: {{reason}}.",
+    "backup.auto_failed": "La copia de seguridad automática al último cierre falló: {{error}}",
     "backup.notice_open": "Abrir Copia de seguridad y restauración",
     "backup.auto_config_refused":
       "La copia de seguridad automática no se cambió; conserva su carpeta y su ajuste.",

@@ -73,8 +73,7 @@ export default {
       "le dossier de sauvegarde est introuvable (la clé est-elle branchée ?)",
     "backup.notice_reason_server_down": "le serveur de données ne répondait pas",
     "backup.notice_reason_failed": "la sauvegarde n'a pas pu être écrite",
-    "backup.notice_failed":
-      "La sauvegarde automatique à la dernière fermeture a échoué : {{reason}}.",
+    "backup.auto_failed": "La sauvegarde automatique à la dernière fermeture a échoué : {{error}}",
     "backup.notice_open": "Ouvrir Sauvegarde et restauration",
     "backup.auto_config_refused":
       "La sauvegarde automatique n'a pas été modifiée ; elle garde son dossier et son réglage.",

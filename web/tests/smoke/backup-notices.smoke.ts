@@ -67,7 +67,7 @@ describe("a failed exit backup in the real program", () => {
     await signIn(await firstAdminPassword(app));
     await shows("the exit backup's notice", testId("auto-backup-notice"));
     expect(await evaluate<string>(`${testId("auto-backup-notice")}.textContent`)).toMatch(
-      /^The automatic backup at the last close failed: the backup folder could not be found \(is the stick plugged in\?\)\./,
+      /^The automatic backup on last exit failed: the backup folder could not be found \(is the stick plugged in\?\)/,
     );
     // Seen: the host forgets it, so the next visit shows nothing.
     const forgotten = JSON.stringify({ ok: { auto_backup: null, restore_recovery: null } });
