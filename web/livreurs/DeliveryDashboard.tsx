@@ -503,6 +503,7 @@ export default function DeliveryDashboard() {
           open
           onOpenChange={(open) => !open && setPaying(null)}
           total={amountDue(paying)}
+          tax={paying.tax ?? 0}
           customer={paidCustomer}
           cashHandedOver
           registers={registers}

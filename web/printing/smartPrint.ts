@@ -104,7 +104,8 @@ export function duplicateLabel(
 const documentType = (type: string): "receipt" | "invoice" | "report" =>
   type === "invoice" || type === "report" ? type : "receipt";
 
-function printUserName(order: PrintableOrder, cashierName: string | undefined): string {
+/** The member named on a ticket: the cashier given, else the order's waiter or its writer. */
+export function printUserName(order: PrintableOrder, cashierName: string | undefined): string {
   return resolvePrintUserName({
     name: cashierName || text(order.waiterName),
     // A record id: its member's name, never the id itself, goes on paper.

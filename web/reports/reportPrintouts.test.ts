@@ -217,6 +217,9 @@ describe("a closure rebuilt for printing", () => {
     expect(base.methods).toEqual(["cash"]);
     expect(base.netSales).toBe(30);
     expect(base.grossSales).toBe(0);
+    // Saved before the figures were stored: it prints its own totals, not a day of zeros.
+    expect(base.figures).toBeNull();
+    expect(toSnapshot({ figures: JSON.stringify(server.day) }).figures?.grossSales).toBe(32);
     const order = buildSnapshotSpoofOrder(
       base,
       t,
@@ -226,6 +229,41 @@ describe("a closure rebuilt for printing", () => {
     expect(line(order, "Payment Method")?.note).toBe("CASH");
     expect(line(order, "--- Pending Payments ---")).toBeUndefined();
     expect(order.cashierName).toBe("Mona");
+  });
+
+  it("reprints the day's figures the closure stored, under their one name each", () => {
+    const stored = toSnapshot({
+      id: "abd",
+      report_from: "2026-03-05T00:00:00.000Z",
+      report_to: "2026-03-05T23:59:00.000Z",
+      methods: "[]",
+      // The closure's flat totals as an older print read them: never printed beside the figures.
+      gross_sales: 99,
+      net_sales: 99,
+      figures: { ...server.day, vat: 1.85 },
+      created: "2026-03-05 23:10:00.000Z",
+    });
+    const order = buildSnapshotSpoofOrder(
+      stored,
+      t,
+      () => true,
+      (m) => m,
+    );
+    expect(
+      ["Gross Sales", "Discounts", "Net Sales", "VAT", "Total Sales", "Tips", "Card"].map(
+        (name) => order.items.find((i) => i.name.trim() === name)?.totalPrice,
+      ),
+    ).toEqual([32, -2, 30, 1.85, 30, 2, 10.35]);
+    expect(order.items.filter((i) => i.name.trim() === "Gross Sales")).toHaveLength(1);
+    expect([order.tax, order.discount]).toEqual([1.85, 2]);
+    // Without the right to the tender methods, their lines are masked.
+    const masked = buildSnapshotSpoofOrder(
+      stored,
+      t,
+      (s) => s !== "payment_methods",
+      (m) => m,
+    );
+    expect(masked.items.find((i) => i.name.trim() === "Card")?.note).toBe(Z_MASK);
   });
 
   it("prints the pending block for partial orders alone, collected = net sales; masks cash", () => {

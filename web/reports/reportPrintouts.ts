@@ -384,9 +384,14 @@ export function buildSnapshotSpoofOrder(
   if (s.userName) items.push(noteLine(t("reports.user", "User"), s.userName));
   items.push(
     header(t("reports.section_fin_summary", "--- FIN SUMMARY ---")),
-    maskedLine(t("zreport.gross_sales", "Gross Sales"), s.grossSales, has("gross_sales")),
-    maskedLine(indented(t("zreport.refunds", "Refunds")), -s.refunds, has("refunds")),
-    maskedLine(t("reports.total_sales", "Total Sales"), s.netSales, has("net_sales")),
+    // The figures stored with the closure; one saved before they were kept prints its totals.
+    ...(s.figures
+      ? dayFigureLines(s.figures, t, (row) => has(dayFigureRight(row)))
+      : [
+          maskedLine(t("zreport.gross_sales", "Gross Sales"), s.grossSales, has("gross_sales")),
+          maskedLine(indented(t("zreport.refunds", "Refunds")), -s.refunds, has("refunds")),
+          maskedLine(t("reports.total_sales", "Total Sales"), s.netSales, has("net_sales")),
+        ]),
     ...cashFlowLines(t, pm, {
       cashIn: s.totalEncaissement,
       cashOut: s.totalDecaissement,
@@ -435,6 +440,8 @@ export function buildSnapshotSpoofOrder(
     cashierName: s.userName || s.createdBy || "",
     hideTotals: true,
     total: s.netTotal,
+    tax: s.figures?.vat ?? 0,
+    discount: s.figures ? s.figures.discounts + s.figures.promotions : 0,
     items,
   };
 }

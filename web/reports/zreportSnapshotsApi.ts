@@ -1,6 +1,8 @@
 // Saved closures. The data server computes and stores a closure's figures itself; a record is
 // created through the closures route and never updated.
 import type { RecordModel } from "pocketbase";
+import { jsonObject } from "../catalogue/recordFields";
+import { readDayFigures, type DayFigures } from "../printing/dayFigures";
 import { pb } from "../shell/pb";
 
 export const CLOSURES_ROUTE = "/api/reports/closures";
@@ -38,6 +40,8 @@ export interface Snapshot {
   drawerCashOut: number;
   /** What came in by each tender method; closures saved before it was kept read zeros. */
   takings: { cash: number; card: number; ewallet: number };
+  /** The day's figures the server stored as it saved the closure; null on older closures. */
+  figures: DayFigures | null;
   createdBy: string;
   created: string;
   updated: string;
@@ -77,6 +81,12 @@ function methodList(v: unknown): string[] {
     }
   }
   return [];
+}
+
+// Stored with the closure; a closure saved before they were kept has none.
+function storedFigures(v: unknown): DayFigures | null {
+  const figures = jsonObject(v);
+  return Object.keys(figures).length > 0 ? readDayFigures(figures) : null;
 }
 
 function takingsOf(v: unknown): Snapshot["takings"] {
@@ -124,6 +134,7 @@ export function toSnapshot(record: RecordModel | Row): Snapshot {
     methods: methodList(r.methods),
     ...figures,
     takings: takingsOf(r.takings),
+    figures: storedFigures(r.figures),
     createdBy: text(r.created_by),
     created: text(r.created),
     updated: text(r.updated),

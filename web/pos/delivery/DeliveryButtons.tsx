@@ -21,7 +21,7 @@ import {
 import { DeliveryContactDialog } from "./DeliveryContactDialog";
 import { PaymentModal } from "../payment/PaymentModal";
 import { useTillGuard } from "../till/tillRights";
-import { selectTotal, usePosStore } from "../cart/usePosStore";
+import { selectTaxAmount, selectTotal, usePosStore } from "../cart/usePosStore";
 
 /** The checks' alerts: driver or customer missing, and a customer who often cancels. */
 function DeliveryAlerts() {
@@ -92,6 +92,7 @@ export function DeliveryButtons() {
     useShallow((s) => ({
       empty: s.orderItems.length === 0,
       total: selectTotal(s),
+      tax: selectTaxAmount(s),
       livreur: s.selectedLivreur,
       customer: s.selectedCustomer,
     })),
@@ -195,6 +196,7 @@ export function DeliveryButtons() {
         open={flow.paymentOpen}
         onOpenChange={(open) => useDeliveryStore.setState({ paymentOpen: open })}
         total={pos.total}
+        tax={pos.tax}
         customer={pos.customer}
         cashHandedOver
         registers={activeRegisters}
