@@ -106,18 +106,10 @@ nlohmann::ordered_json take_auto_backup_result(const fs::path& data_root) {
 }
 
 std::string exit_backup_failure_code(std::string_view error) {
-  // A text may lead with its own code and a colon: the English after it
-  // decides.
-  if (const auto colon = error.find(": "); colon != std::string_view::npos) {
-    const auto code = error.substr(0, colon);
-    const bool coded =
-        !code.empty() && code.find('_') != std::string_view::npos && code.front() >= 'a' &&
-        code.front() <= 'z' &&
-        code.find_first_not_of("abcdefghijklmnopqrstuvwxyz0123456789_") == std::string_view::npos;
-    if (coded) error.remove_prefix(colon + 2);
-  }
+  // A text that leads with its own code is read by its English.
+  error = quenzo::text_without_code(error);
   if (error.starts_with("Not enough free disk space")) return "no_room";
-  if (error == kNoBackupFolderText) return "no_backup_folder";
+  if (error == quenzo::text_without_code(kNoBackupFolderText)) return "no_backup_folder";
   if (error == kServerNotRespondingText) return "data_server_down";
   return "failed";
 }

@@ -24,6 +24,12 @@ inline bool has_text_code(std::string_view text) {
   return true;
 }
 
+// `text`'s English: every code it starts with taken off.
+inline std::string_view text_without_code(std::string_view text) {
+  while (has_text_code(text)) text.remove_prefix(text.find(": ") + 2);
+  return text;
+}
+
 // `text` with `code` before it, unless it already starts with a code of its own.
 inline std::string coded_text(std::string_view code, std::string text) {
   if (has_text_code(text)) return text;
