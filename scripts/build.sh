@@ -21,6 +21,9 @@ if [ "${free_kib:-0}" -lt $((6 * 1024 * 1024)) ]; then
   echo "[build] warning: only $((free_kib / 1024)) MiB free where $build_dir lies; a full build needs about 6 GiB" >&2
 fi
 export CCACHE_DIR="${CCACHE_DIR:-$root/.cache/ccache}"
+# Paths hashed relative to the build folder, so a second build tree at the same depth (the update
+# key's test build) reuses these objects.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$root}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 if [ ! -f "$build_dir/build.ninja" ]; then
   cmake -S "$root" -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
 else
