@@ -341,7 +341,8 @@ export function createLiveOrderSync({ get, set }: Host) {
       if (live && body.status !== undefined && fresh.status !== body.status)
         set({ orderStatus: fresh.status });
       const next = body.status === undefined ? body : { ...body, status: fresh.status };
-      if (!read || !body.items || !snap) return next;
+      // This till's own later writes (its kitchen marks) are no other terminal's lines.
+      if (!read || !body.items || !snap || isOwnWrite(fresh.updatedBy, get().clientId)) return next;
       // Only this till's own line changes go again, on the other terminal's lines; the cart,
       // whatever it holds by now, takes that terminal's lines too.
       const theirs = linesOfOrder(fresh);
