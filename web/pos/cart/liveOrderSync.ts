@@ -401,7 +401,9 @@ export function createLiveOrderSync({ get, set }: Host) {
     stamp = stampFor(stored);
     // The id is spent: the next create, of whatever cart, makes a record of its own.
     if (createId?.generation === gen) createId = null;
-    if (left?.generation === gen && !left.liveOrderId) left = { ...left, liveOrderId: stored.id };
+    // A sale that took this create over holds the cart it left: nothing more goes for it.
+    if (left?.generation === gen && !left.liveOrderId)
+      left = isSettledOrder(stored) ? null : { ...left, liveOrderId: stored.id };
     if (gen === generation) {
       set({
         liveOrderId: stored.id,
@@ -420,7 +422,8 @@ export function createLiveOrderSync({ get, set }: Host) {
     useOrdersStore.setState((s) =>
       s.orders.some((o) => o.id === stored.id) ? s : { orders: [listedOrder(stored), ...s.orders] },
     );
-    if (snap.selectedTable)
+    // A sale paid meanwhile under this id has its table written already.
+    if (snap.selectedTable && !isSettledOrder(stored))
       await linkTable(snap.selectedTable, stored.id, "[PosStore] Could not link order to table:");
   }
 
@@ -688,10 +691,20 @@ export function createLiveOrderSync({ get, set }: Host) {
     })().catch((error) => console.error("[POS Store] Kitchen send after hold failed:", error));
   }
 
+  /**
+   * The record id the cart's create goes under while the order is not known to be on the data
+   * server yet: a sale written meanwhile takes it, so the create, still retrying, finds the sale.
+   */
+  function createIdInFlight(): string | null {
+    if (get().liveOrderId || createId?.generation !== generation) return null;
+    return createId.id;
+  }
+
   return {
     schedule,
     persist,
     flush,
+    createIdInFlight,
     block,
     detach,
     handleOrderEvent,

@@ -850,6 +850,7 @@ export const usePosStore = create<PosState>()(
         _flushPersist: () => sync.flush(),
         _persistLiveOrder: (clearLines = false) => sync.persist(clearLines),
         _blockPersist: () => sync.block(),
+        _createIdInFlight: () => sync.createIdInFlight(),
       };
     },
     {
