@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { createElement } from "react";
 import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
@@ -23,15 +23,33 @@ vi.mock("../shell/access/usePermission", () => ({
 }));
 /** The order page's realtime follower: other terminals' changes, as the server sends them. */
 const followers = vi.hoisted(() => [] as ((action: string, order: { id: string }) => void)[]);
-vi.mock("../pos/orders/ordersApi", () => ({
-  ordersApi: {
-    getById: async () => stored.order,
-    subscribeToOrders: async (follow: (action: string, order: { id: string }) => void) => {
-      followers.push(follow);
-      return () => followers.splice(followers.indexOf(follow), 1);
+// The data server's answer to a write: the order as written, unless `stale` says another terminal
+// wrote first (the order then reads as `stored.order`).
+const server = vi.hoisted(() => ({ stale: false, writes: [] as Record<string, unknown>[] }));
+vi.mock("../pos/orders/ordersApi", async (actual) => {
+  const real = await actual<typeof import("../pos/orders/ordersApi")>();
+  const getById = async () => stored.order as Order;
+  const update = async (_id: string, change: Record<string, unknown>) => {
+    server.writes.push(change);
+    if (server.stale) {
+      server.stale = false;
+      throw Object.assign(new Error("stale"), { response: { error: real.ORDER_CHANGED } });
+    }
+    return { ...(stored.order as Order), ...change } as Order;
+  };
+  return {
+    ...real,
+    ordersApi: {
+      getById,
+      subscribeToOrders: async (follow: (action: string, order: { id: string }) => void) => {
+        followers.push(follow);
+        return () => followers.splice(followers.indexOf(follow), 1);
+      },
+      updateIfUnchanged: (...args: Parameters<typeof real.ordersApi.updateIfUnchanged>) =>
+        real.checkedUpdate(update, getById)(...args),
     },
-  },
-}));
+  };
+});
 vi.mock("../pos/payment/receiptPrintsApi", () => ({
   receiptPrintsApi: { listByOrder: async () => [] },
 }));
@@ -72,6 +90,8 @@ vi.mock("./OrderPayment", async () => {
 });
 
 import OrderViewPage from "./OrderViewPage";
+
+const storeUpdateOrder = useOrdersStore.getState().updateOrder;
 
 const order = (status: string) =>
   ({
@@ -261,5 +281,61 @@ describe("the order page beside other terminals", () => {
     expect(screen.getByTestId("paid").textContent).toBe("0");
     followers.forEach((follow) => follow("update", { id: "o1" }));
     await waitFor(() => expect(screen.getByTestId("paid").textContent).toBe("37"));
+  });
+});
+
+describe("an edit meeting an order paid meanwhile", () => {
+  const paid = () =>
+    ({
+      ...order("pending"),
+      amountPaid: 38,
+      paymentStatus: "paid",
+      updated: new Date(2026, 2, 5, 12, 30),
+    }) as Order;
+  // Another terminal takes the payment after this page read the order; the page then adds one.
+  const stepAfterPayment = async () => {
+    rights.add("sales.invoices.edit");
+    useOrdersStore.setState({ updateOrder: storeUpdateOrder, orders: [] } as never);
+    stored.order = { ...order("pending"), updated: new Date(2026, 2, 5, 12, 0) };
+    open("id=o1");
+    fireEvent.click(await screen.findByText("Edit Order"));
+    stored.order = paid();
+    Object.assign(server, { stale: true, writes: [] });
+    fireEvent.click(await screen.findByTestId("line-plus"));
+    return screen.findByTestId("order-paid-edit-dialog");
+  };
+  const quantityShown = () => screen.getByTestId("line-qty").textContent;
+
+  it("asks with what it would then owe and, confirmed, writes it on the paid order", async () => {
+    const dialog = await stepAfterPayment();
+    // 3 × 20 − 5 + 2 = 57, with the tip 58, of which 38 is paid.
+    expect(dialog.textContent).toMatch(/would owe [^.]*20\.00/);
+    expect(server.writes).toHaveLength(1);
+    fireEvent.click(screen.getByText("Save change"));
+    await waitFor(() => expect(server.writes).toHaveLength(2));
+    expect(server.writes[1]).toMatchObject({ total: 57, ifUpdated: paid().updated });
+    expect((server.writes[1].items as { quantity: number }[])[0].quantity).toBe(3);
+  });
+
+  it("cancelled, writes nothing and shows the order as stored", async () => {
+    fireEvent.click(within(await stepAfterPayment()).getByText("Cancel"));
+    await waitFor(() => expect(quantityShown()).toContain("2"));
+    expect(screen.queryByTestId("order-paid-edit-dialog")).toBeNull();
+    expect(server.writes).toHaveLength(1);
+  });
+
+  it("on an order read as paid, asks before the first write", async () => {
+    rights.add("sales.invoices.edit");
+    useOrdersStore.setState({ updateOrder: storeUpdateOrder, orders: [] } as never);
+    stored.order = paid();
+    Object.assign(server, { stale: false, writes: [] });
+    open("id=o1");
+    fireEvent.click(await screen.findByText("Edit Order"));
+    fireEvent.click(await screen.findByTestId("line-plus"));
+    const dialog = await screen.findByTestId("order-paid-edit-dialog");
+    expect(server.writes).toHaveLength(0);
+    fireEvent.click(within(dialog).getByText("Cancel"));
+    await waitFor(() => expect(quantityShown()).toContain("2"));
+    expect(server.writes).toHaveLength(0);
   });
 });

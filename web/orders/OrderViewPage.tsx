@@ -605,6 +605,21 @@ export default function OrderViewPage() {
         }}
       />
       <ConfirmDialog
+        open={editor.paidQuestion !== null}
+        onOpenChange={(open) => {
+          if (!open) editor.paidQuestion?.answer(false);
+        }}
+        title={t("orders.view.paid_edit_title", "This order is paid")}
+        description={t(
+          "orders.view.paid_edit_desc",
+          "With this change the order would owe {{balance}}. Save it anyway?",
+          { balance: fmt(editor.paidQuestion?.balance ?? 0) },
+        )}
+        confirmLabel={t("orders.view.paid_edit_confirm", "Save change")}
+        onConfirm={() => editor.paidQuestion?.answer(true)}
+        data-testid="order-paid-edit-dialog"
+      />
+      <ConfirmDialog
         open={deleting}
         onOpenChange={setDeleting}
         destructive

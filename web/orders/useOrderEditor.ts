@@ -4,7 +4,7 @@ import { useCallback, useMemo, useRef, useState } from "react";
 import { withReceived, type CartLine } from "../pos/cart/cartLines";
 import { numberOrZero } from "../pos/orders/minorUnits";
 import type { Order } from "../pos/orders/orderTypes";
-import { mergeEdit } from "../pos/orders/orderMerge";
+import { changesLinesOrAmounts, mergeEdit } from "../pos/orders/orderMerge";
 import { ordersApi } from "../pos/orders/ordersApi";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -14,6 +14,7 @@ import { useTranslation } from "../shell/i18n";
 import { toast, toastError } from "../shell/providers/toast";
 import { isChangedElsewhere, toastBothChanged, toastChangedElsewhere } from "./changedElsewhere";
 import { editRefusalText, refusedField } from "./editRefusal";
+import { balanceOf } from "./owed";
 import { deliverLineToKitchen, sendLineToKitchen } from "./lineKitchenSend";
 import {
   afterSend,
@@ -69,10 +70,29 @@ const PAYMENT_FIELDS = [
   "tip",
 ] as const;
 
+/** An edit of a paid order the member declined: the stored order stays, nothing was written. */
+export class PaidEditDeclined extends Error {
+  constructor() {
+    super("paid_edit_declined");
+  }
+}
+
+/** Whether writing `edit` over `stored` changes what a paid order owes, so the member confirms. */
+const needsPaidConfirm = (stored: Order, edit: Order) =>
+  stored.paymentStatus === "paid" && changesLinesOrAmounts(stored, edit);
+
+/** The question put to the member before a paid order's lines or amounts change. */
+export interface PaidEditQuestion {
+  /** What the order would then owe: total + tip − paid. */
+  balance: number;
+  answer: (confirmed: boolean) => void;
+}
+
 export function useOrderEditor(loaded: Order | null) {
   const { t } = useTranslation();
   const [draft, setDraftState] = useState<Order | null>(null);
   const [weighing, setWeighing] = useState<string | null>(null);
+  const [paidQuestion, setPaidQuestion] = useState<PaidEditQuestion | null>(null);
   const current = useRef<Order | null>(null);
   // The `updated` of the order as this editor last read or wrote it, and that order itself: what
   // this editor changed since is what goes again when another terminal wrote first.
@@ -98,38 +118,71 @@ export function useOrderEditor(loaded: Order | null) {
     setDraftState(merged);
   }, []);
 
-  const reloadChanged = useCallback(
-    async (id: string) => takeStored(await ordersApi.getById(id)),
-    [takeStored],
+  const ask = useCallback(
+    (edit: Order) =>
+      new Promise<boolean>((resolve) =>
+        setPaidQuestion({
+          balance: balanceOf(edit),
+          answer: (confirmed) => {
+            setPaidQuestion(null);
+            resolve(confirmed);
+          },
+        }),
+      ),
+    [],
   );
 
-  const write = useMemo(
-    () =>
-      serialWriter<Order>(async (order) => {
-        try {
-          const stored = await useOrdersStore.getState().updateOrder(
-            {
-              ...order,
-              ifUpdated: stamp.current ?? order.updated,
-              updatedBy: editStamp(useUserStore.getState().currentUser?.name, clientId),
-            },
-            { base: base.current ?? order, onConflict: () => toastBothChanged(t) },
-          );
-          // Overtaken by another terminal, the edit went again on its state: the copy takes it.
-          if (stored) takeStored(stored);
-        } catch (error) {
-          if (isChangedElsewhere(error))
-            await reloadChanged(order.id).catch((e) =>
-              console.error("[OrderEditor] reload failed:", e),
-            );
-          // A refused tip goes back to the stored one, or every later write would carry it.
-          else if (refusedField(error) === "tip" && current.current && base.current)
-            setDraft(withTotals({ ...current.current, tip: base.current.tip }));
-          throw error;
-        }
-      }),
-    [reloadChanged, takeStored, setDraft, t],
+  /** The member declined: the copy is the stored order again. */
+  const keepStored = useCallback(
+    (stored: Order) => {
+      stamp.current = stored.updated;
+      base.current = stored;
+      setDraft(workingCopy(stored));
+      return Promise.reject(new PaidEditDeclined());
+    },
+    [setDraft],
   );
+
+  const write = useMemo(() => {
+    const send = async (order: Order) => {
+      const stored = await useOrdersStore.getState().updateOrder(
+        {
+          ...order,
+          ifUpdated: stamp.current ?? order.updated,
+          updatedBy: editStamp(useUserStore.getState().currentUser?.name, clientId),
+        },
+        { base: base.current ?? order, onConflict: () => toastBothChanged(t) },
+      );
+      // Overtaken by another terminal, the edit went again on its state: the copy takes it.
+      if (stored) takeStored(stored);
+    };
+    return serialWriter<Order>(async (order) => {
+      // A paid order's lines or amounts change only once the member has seen what it would owe.
+      const read = base.current;
+      if (read && needsPaidConfirm(read, order) && !(await ask(order))) return keepStored(read);
+      try {
+        await send(order);
+      } catch (error) {
+        if (isChangedElsewhere(error)) {
+          const fresh = await ordersApi.getById(order.id).catch((e) => {
+            console.error("[OrderEditor] reload failed:", e);
+            return null;
+          });
+          if (!fresh) throw error;
+          takeStored(fresh);
+          // Paid meanwhile: the edit, made on the order as read again, waits for the member.
+          const merged = current.current;
+          if (!merged || !needsPaidConfirm(fresh, merged)) throw error;
+          if (!(await ask(merged))) return keepStored(fresh);
+          return send(merged);
+        }
+        // A refused tip goes back to the stored one, or every later write would carry it.
+        if (refusedField(error) === "tip" && current.current && base.current)
+          setDraft(withTotals({ ...current.current, tip: base.current.tip }));
+        throw error;
+      }
+    });
+  }, [takeStored, setDraft, t, ask, keepStored]);
 
   const start = useCallback(() => {
     if (!loaded) return;
@@ -234,11 +287,12 @@ export function useOrderEditor(loaded: Order | null) {
         title: t("common.success", "Success"),
         description: `${product.name}${t("orders.view.added_synced", " added and synced.")}`,
       });
-    } catch {
-      toastError(
-        t("common.error", "Error"),
-        t("orders.view.error_add_sync", "Failed to sync addition."),
-      );
+    } catch (error) {
+      if (!(error instanceof PaidEditDeclined))
+        toastError(
+          t("common.error", "Error"),
+          t("orders.view.error_add_sync", "Failed to sync addition."),
+        );
     }
     if (product.isWeight) setWeighing(line.cartId);
   };
@@ -305,7 +359,8 @@ export function useOrderEditor(loaded: Order | null) {
       return true;
     } catch (error) {
       if (isChangedElsewhere(error)) changedElsewhere();
-      else toastError(t("common.error", "Error"), editRefusalText(error, t));
+      else if (!(error instanceof PaidEditDeclined))
+        toastError(t("common.error", "Error"), editRefusalText(error, t));
       return false;
     }
   }, [t, write, changedElsewhere]);
@@ -326,5 +381,6 @@ export function useOrderEditor(loaded: Order | null) {
     save,
     weighingLine,
     weighLine: setWeighing,
+    paidQuestion,
   };
 }

@@ -138,6 +138,10 @@ export default {
     "view.refused_payment": "لا يتغير ما دفعه الطلب إلا من خلال عملية دفع.",
     "view.status_kept": "تم الحفظ، لكن الطلب يبقى {{status}}: الطلب المغلق لا يعود إلى المطبخ.",
     "view.changed_elsewhere": "تغيّر على جهاز آخر",
+    "view.paid_edit_title": "هذا الطلب مدفوع",
+    "view.paid_edit_desc":
+      "مع هذا التغيير سيصبح المستحق على الطلب {{balance}}. هل تريد حفظه رغم ذلك؟",
+    "view.paid_edit_confirm": "حفظ التغيير",
     "view.changed_elsewhere_kept":
       "غيّر جهاز آخر التفصيل نفسه في الأثناء: تم الإبقاء على تغيير هذا الجهاز.",
     "view.changed_elsewhere_desc": "أُعيد تحميل الطلب مع ذلك التغيير؛ راجعه واحفظ مرة أخرى.",

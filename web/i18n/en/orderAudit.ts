@@ -139,6 +139,9 @@ export default {
     "view.status_kept":
       "Saved, but the order stays {{status}}: a closed order does not go back to the kitchen.",
     "view.changed_elsewhere": "Changed on another terminal",
+    "view.paid_edit_title": "This order is paid",
+    "view.paid_edit_desc": "With this change the order would owe {{balance}}. Save it anyway?",
+    "view.paid_edit_confirm": "Save change",
     "view.changed_elsewhere_kept":
       "Another terminal changed the same detail meanwhile: this terminal's change was kept.",
     "view.changed_elsewhere_desc":

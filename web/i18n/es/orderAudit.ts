@@ -140,6 +140,10 @@ export default {
     "view.status_kept":
       "Guardado, pero el pedido sigue {{status}}: un pedido cerrado no vuelve a la cocina.",
     "view.changed_elsewhere": "Cambiado en otro terminal",
+    "view.paid_edit_title": "Este pedido está pagado",
+    "view.paid_edit_desc":
+      "Con este cambio el pedido debería {{balance}}. ¿Guardarlo de todos modos?",
+    "view.paid_edit_confirm": "Guardar cambio",
     "view.changed_elsewhere_kept":
       "Otro terminal cambió el mismo detalle mientras tanto: se conservó el cambio de este terminal.",
     "view.changed_elsewhere_desc":

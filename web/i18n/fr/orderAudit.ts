@@ -141,6 +141,10 @@ export default {
     "view.status_kept":
       "Enregistrée, mais la commande reste {{status}} : une commande clôturée ne retourne pas en cuisine.",
     "view.changed_elsewhere": "Modifiée sur un autre terminal",
+    "view.paid_edit_title": "Cette commande est payée",
+    "view.paid_edit_desc":
+      "Avec cette modification, la commande devrait {{balance}}. L'enregistrer quand même ?",
+    "view.paid_edit_confirm": "Enregistrer la modification",
     "view.changed_elsewhere_kept":
       "Un autre terminal a modifié le même détail entre-temps : la modification de ce terminal a été conservée.",
     "view.changed_elsewhere_desc":

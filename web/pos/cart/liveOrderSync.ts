@@ -379,7 +379,8 @@ export function createLiveOrderSync({ get, set }: Host) {
       if (live && body.status !== undefined && fresh.status !== body.status)
         set({ orderStatus: fresh.status });
       const next = body.status === undefined ? body : { ...body, status: fresh.status };
-      if (!read || !body.items || !snap) return next;
+      // This till's own later writes (its kitchen marks) are no other terminal's lines.
+      if (!read || !body.items || !snap || isOwnWrite(fresh.updatedBy, get().clientId)) return next;
       // Only this till's own line changes go again, on the other terminal's lines; the cart,
       // whatever it holds by now, takes that terminal's lines too.
       const theirs = linesOfOrder(fresh);
@@ -446,7 +447,9 @@ export function createLiveOrderSync({ get, set }: Host) {
     stamp = stampFor(stored);
     // The id is spent: the next create, of whatever cart, makes a record of its own.
     if (createId?.generation === gen) createId = null;
-    if (left?.generation === gen && !left.liveOrderId) left = { ...left, liveOrderId: stored.id };
+    // A sale that took this create over holds the cart it left: nothing more goes for it.
+    if (left?.generation === gen && !left.liveOrderId)
+      left = isSettledOrder(stored) ? null : { ...left, liveOrderId: stored.id };
     if (gen === generation) {
       set({
         liveOrderId: stored.id,
@@ -465,7 +468,8 @@ export function createLiveOrderSync({ get, set }: Host) {
     useOrdersStore.setState((s) =>
       s.orders.some((o) => o.id === stored.id) ? s : { orders: [listedOrder(stored), ...s.orders] },
     );
-    if (snap.selectedTable)
+    // A sale paid meanwhile under this id has its table written already.
+    if (snap.selectedTable && !isSettledOrder(stored))
       await linkTable(snap.selectedTable, stored.id, "[PosStore] Could not link order to table:");
   }
 
@@ -787,10 +791,20 @@ export function createLiveOrderSync({ get, set }: Host) {
     })().catch((error) => console.error("[POS Store] Kitchen send after hold failed:", error));
   }
 
+  /**
+   * The record id the cart's create goes under while the order is not known to be on the data
+   * server yet: a sale written meanwhile takes it, so the create, still retrying, finds the sale.
+   */
+  function createIdInFlight(): string | null {
+    if (get().liveOrderId || createId?.generation !== generation) return null;
+    return createId.id;
+  }
+
   return {
     schedule,
     persist,
     flush,
+    createIdInFlight,
     block,
     detach,
     handleOrderEvent,

@@ -158,4 +158,6 @@ export interface PosState extends TableActions {
    * it writes the sale); a flush still runs. A save asked for meanwhile runs after the release.
    */
   _blockPersist(): () => void;
+  /** The id the cart's create, not answered yet, goes under; null once the order is known. */
+  _createIdInFlight(): string | null;
 }

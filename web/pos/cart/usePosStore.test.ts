@@ -23,6 +23,10 @@ const server = vi.hoisted(() => ({
   openOnTable: undefined as Order | undefined,
   /** Creates that get no answer before the server takes one. */
   unanswered: 0,
+  /** A create waits for this, as over a connection that does not answer yet. */
+  createGate: null as Promise<void> | null,
+  /** What the create finds stored under its id (a sale written under it meanwhile). */
+  createdAs: {} as Record<string, unknown>,
   deleteEmpty: async (_id: string) => {},
 }));
 
@@ -34,12 +38,14 @@ vi.mock("../orders/orderService", () => ({
         throw Object.assign(new Error("no answer"), { status: 0 });
       }
       server.creates.push(order);
+      await server.createGate;
       return {
         ...order,
         id: order.id,
         orderNumber: "260305#0001",
         status: "pending",
         timestamp: new Date(),
+        ...server.createdAs,
       };
     },
     update: async (id: string, body: Record<string, unknown>) => {
@@ -142,6 +148,8 @@ beforeEach(() => {
     promotions: [],
   });
   server.creates.length = 0;
+  server.createGate = null;
+  server.createdAs = {};
   server.updates.length = 0;
   server.tableWrites.length = 0;
   server.released.length = 0;
@@ -204,6 +212,38 @@ describe("adding products", () => {
     expect(lines()[0]).toMatchObject({ quantity: 1, weight: 0.5, totalPrice: 7 });
     store().addWeightItemToCart(burger, 0.25, "kg", 20);
     expect(lines()[1]).toMatchObject({ isWeight: true, totalPrice: 5 });
+  });
+
+  it("a create not answered yet names its id for a sale to take over, none once answered", async () => {
+    let answer = () => {};
+    server.createGate = new Promise<void>((resolve) => (answer = resolve));
+    store().addToCart(burger);
+    await vi.advanceTimersByTimeAsync(1_000);
+    expect(server.creates).toHaveLength(1);
+    expect(store()._createIdInFlight()).toBe(server.creates[0].id);
+    answer();
+    await vi.runOnlyPendingTimersAsync();
+    expect(store().liveOrderId).toBe(server.creates[0].id);
+    expect(store()._createIdInFlight()).toBeNull();
+  });
+
+  it("a create a sale took over, answered after the cart was cleared, writes nothing more", async () => {
+    let answer = () => {};
+    server.createGate = new Promise<void>((resolve) => (answer = resolve));
+    usePosStore.setState({ selectedTable: "t1", selectedTableName: "T1" });
+    store().addToCart(burger);
+    await vi.advanceTimersByTimeAsync(1_000);
+    // A second line waits behind the create; the sale is then paid under the create's id.
+    store().addToCart({ ...burger, id: "p2", name: "Cola" });
+    const id = server.creates[0].id;
+    store().clearCart();
+    server.createdAs = { status: "completed", paymentStatus: "paid", amountPaid: 12 };
+    const linked = server.tableWrites.length;
+    answer();
+    await vi.runAllTimersAsync();
+    expect(server.creates.map((c) => c.id)).toEqual([id]);
+    expect(server.updates).toEqual([]);
+    expect(server.tableWrites.slice(linked)).toEqual([]);
   });
 
   it("the first line starts a pending order, told to the cart's readers in one change", () => {

@@ -860,6 +860,7 @@ export const usePosStore = create<PosState>()(
         _kitchenOrder: () => sync.kitchenOrder(),
         _persistLiveOrder: (clearLines = false) => sync.persist(clearLines),
         _blockPersist: () => sync.block(),
+        _createIdInFlight: () => sync.createIdInFlight(),
       };
     },
     {

@@ -137,6 +137,13 @@ describe("handleConfirmPayment", () => {
     expect(useCheckoutStore.getState()).toEqual({ processing: false, paymentOpen: false });
   });
 
+  it("takes over the cart's create still in flight: the sale goes under its id, as a create", async () => {
+    usePosStore.setState({ liveOrderId: null, _createIdInFlight: () => "pend00000000001" });
+    await handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
+    expect(sent).toHaveLength(1);
+    expect(sent[0]).toMatchObject({ orderId: "pend00000000001", create: true });
+  });
+
   it("fires the units the kitchen has not had through the one send, and writes the sale sent", async () => {
     kitchen.sends.length = 0;
     const marked: unknown[] = [];

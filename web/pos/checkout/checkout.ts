@@ -144,7 +144,11 @@ function finalOrder(
 type SaleParts = Pick<
   CheckoutRequest,
   "order" | "tenders" | "tip" | "term" | "dueDate" | "registerId" | "promotionIds"
-> & { liveId: string | null };
+> & {
+  liveId: string | null;
+  /** Without a live order, the id the cart's create still in flight goes under. */
+  createId?: string | null;
+};
 
 // What makes a sale attempt: the cart and its payment, not the moment it was confirmed.
 function attemptKey(sale: SaleParts): string {
@@ -161,10 +165,11 @@ function attemptKey(sale: SaleParts): string {
  * new record; a repeated confirmation of the same sale keeps its identity.
  */
 export function saleRequest(t: Translate, sale: SaleParts): CheckoutRequest {
-  const { liveId, ...rest } = sale;
+  const { liveId, createId, ...rest } = sale;
   return {
     ...rest,
-    ...attemptIdentity(attemptKey(sale), liveId),
+    // A create still in flight is taken over: the sale is written under its id, once.
+    ...attemptIdentity(attemptKey(sale), liveId ?? createId ?? null),
     create: !liveId,
     customerId: sale.order.customerId ?? null,
     sessionId: usePosStore.getState().clientId,
@@ -373,6 +378,7 @@ export async function handleConfirmPayment(
       try {
         answer = await sendSale(t, {
           liveId,
+          createId: usePosStore.getState()._createIdInFlight(),
           order,
           tenders,
           tip,

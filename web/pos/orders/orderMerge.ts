@@ -9,6 +9,16 @@ const same = (a: unknown, b: unknown) => JSON.stringify(a ?? null) === JSON.stri
 
 type Fields = Record<string, unknown>;
 
+/** What an order owes follows from these: a paid order's change of any of them moves it. */
+export const MONEY_AND_LINES = ["items", "subtotal", "tax", "discount", "total", "tip"] as const;
+
+/** Whether `after` changes the lines or any amount of `before`. */
+export function changesLinesOrAmounts<
+  T extends Partial<Record<(typeof MONEY_AND_LINES)[number], unknown>>,
+>(before: T, after: T): boolean {
+  return MONEY_AND_LINES.some((field) => !same(before[field], after[field]));
+}
+
 export interface Merge<T> {
   merged: T;
   /** Both terminals changed the same field, each its own way: this terminal's value was kept. */

@@ -1,3 +1,4 @@
+import { MONEY_AND_LINES } from "./orderMerge";
 import type { RecordModel, RecordSubscription } from "pocketbase";
 import { recordDate } from "../../catalogue/recordFields";
 import { isNotFound, routeErrorCode } from "../../shell/errorMessage";
@@ -77,8 +78,6 @@ export interface CheckedWrite {
 
 /** What of a change still applies to the order as read again; nothing (`null`) drops it. */
 export type Reapply = (fresh: Order) => OrderInput | null;
-
-const MONEY_AND_LINES = ["items", "subtotal", "tax", "discount", "total", "tip"] as const;
 
 /**
  * Whether a change another terminal overtook is dropped rather than made on the order as read
