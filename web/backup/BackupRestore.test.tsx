@@ -376,4 +376,15 @@ describe("a restore the last start found unfinished", () => {
     await waitFor(() => expect(taken()).toHaveLength(2));
     expect(screen.queryByTestId("restore-recovery")).toBeNull();
   });
+  it("gives a coded detail in the reader's language", async () => {
+    useLanguageStore.setState({ language: "fr" });
+    fake.answer("take_restore_recovery", () => ({
+      outcome: "failed",
+      message: "restore_failed: pb_data.old_1 could not be put back",
+    }));
+    render(<BackupRestore />);
+    expect((await screen.findByTestId("restore-recovery")).textContent).toContain(
+      "La restauration a échoué. Le détail figure dans le journal du terminal.",
+    );
+  });
 });

@@ -128,6 +128,24 @@ export default {
     "exercise.review_btn": "Restaurar para consultar",
     "exercise.reviewing_banner": "Consultando el ejercicio archivado «{{name}}» (solo lectura)",
     "exercise.return_current": "Volver al actual",
+    "update.title": "Actualización de Quenzo POS",
+    "update.checking": "Buscando actualizaciones para mantener su sistema seguro...",
+    "update.required": "Se requiere una versión más reciente para acceder a Quenzo POS.",
+    "update.backing_up": "Haciendo copia de seguridad de la base de datos...",
+    "update.backing_up_hint":
+      "Protegiendo las ventas locales y la configuración antes de instalar la actualización.",
+    "update.downloading": "Descargando e instalando la nueva actualización...",
+    "update.ready": "¡Actualización descargada correctamente!",
+    "update.ready_hint": "Haga clic abajo para reiniciar Quenzo POS y aplicar la actualización.",
+    "update.relaunch": "Reiniciar Quenzo POS",
+    "update.backup_failed":
+      "La copia de seguridad de la base de datos falló. Actualización cancelada para proteger los datos.",
+    "update.failed": "La actualización falló",
+    "update.network_failed": "La conexión de red falló al reintentar la actualización.",
+    "update.unexpected": "Se produjo un error inesperado durante la actualización.",
+    "update.retrying": "Reintentando en {{seconds}} segundos...",
+    "update.retry_now": "Reintentar ahora",
+    "update.policy": "Política de actualización estricta activada",
   },
   host: {
     backup_busy:

@@ -129,6 +129,25 @@ export default {
     "exercise.review_btn": "Restaurer pour consulter",
     "exercise.reviewing_banner": "Consultation de l'exercice archivé « {{name}} » (lecture seule)",
     "exercise.return_current": "Revenir à l'exercice en cours",
+    "update.title": "Mise à jour de Quenzo POS",
+    "update.checking": "Recherche de mises à jour pour garder votre système sûr...",
+    "update.required": "Une version plus récente est requise pour accéder à Quenzo POS.",
+    "update.backing_up": "Sauvegarde de la base de données...",
+    "update.backing_up_hint":
+      "Mise en sécurité des ventes locales et de la configuration avant l'installation de la mise à jour.",
+    "update.downloading": "Téléchargement et installation de la nouvelle mise à jour...",
+    "update.ready": "Mise à jour téléchargée avec succès !",
+    "update.ready_hint": "Cliquez ci-dessous pour relancer Quenzo POS et appliquer la mise à jour.",
+    "update.relaunch": "Relancer Quenzo POS",
+    "update.backup_failed":
+      "La sauvegarde de la base de données a échoué. Mise à jour annulée pour protéger les données.",
+    "update.failed": "Échec de la mise à jour",
+    "update.network_failed":
+      "La connexion réseau a échoué pendant la nouvelle tentative de mise à jour.",
+    "update.unexpected": "Une erreur inattendue s'est produite pendant la mise à jour.",
+    "update.retrying": "Nouvelle tentative dans {{seconds}} secondes...",
+    "update.retry_now": "Réessayer maintenant",
+    "update.policy": "Politique de mise à jour stricte activée",
   },
   host: {
     backup_busy:
