@@ -152,5 +152,14 @@ export default {
     exit_backup_failed: "退出时的自动备份失败。详情见终端日志。",
     update_failed: "无法安装更新。详情见终端日志。",
     cloud_config_failed: "无法保存线上连接设置。",
+    restore_rolled_back: "恢复失败，您的数据已还原为原样。详情见终端日志。",
+    restore_snapshot_put_back:
+      "恢复失败；已放回恢复开始时的安全快照，之后记录的内容已另行保存。详情见终端日志。",
+    restore_not_put_back: "恢复失败，无法放回您的数据。没有删除任何内容：请重新启动 Quenzo 再试。",
+    restore_server_running:
+      "数据服务器仍在运行，因此未恢复备份，也未做任何更改。请关闭其他 Quenzo 副本后重试。",
+    restore_no_room: "磁盘可用空间不足以保存安全快照，因此未恢复任何内容。请释放空间后重试。",
+    restore_snapshot_failed: "无法创建安全快照，因此未恢复任何内容。详情见终端日志。",
+    backup_no_room: "磁盘可用空间不足以保存备份。请释放空间或选择其他文件夹。",
   },
 } satisfies Namespaces;

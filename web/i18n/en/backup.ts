@@ -165,5 +165,19 @@ export default {
       "The automatic backup on exit failed. The details are in the terminal's log.",
     update_failed: "The update could not be installed. The details are in the terminal's log.",
     cloud_config_failed: "The online link's settings could not be saved.",
+    restore_rolled_back:
+      "The restore failed and your data was put back as it was. The details are in the terminal's log.",
+    restore_snapshot_put_back:
+      "The restore failed; the safety snapshot taken when it began was put in place, and anything recorded after it was kept aside. The details are in the terminal's log.",
+    restore_not_put_back:
+      "The restore failed and your data could not be put back. Nothing was deleted: restart Quenzo to try again.",
+    restore_server_running:
+      "The data server is still running, so the backup was not restored and nothing was changed. Close any other copy of Quenzo and try again.",
+    restore_no_room:
+      "There is not enough free disk space for the safety snapshot, so nothing was restored. Free some space and try again.",
+    restore_snapshot_failed:
+      "The safety snapshot could not be taken, so nothing was restored. The details are in the terminal's log.",
+    backup_no_room:
+      "There is not enough free disk space for the backup. Free some space or choose another folder.",
   },
 } satisfies Namespaces;

@@ -174,5 +174,19 @@ export default {
     update_failed:
       "No se pudo instalar la actualización. Los detalles están en el registro del terminal.",
     cloud_config_failed: "No se pudo guardar la configuración del enlace en línea.",
+    restore_rolled_back:
+      "La restauración falló y sus datos quedaron como estaban. Los detalles están en el registro del terminal.",
+    restore_snapshot_put_back:
+      "La restauración falló; se restituyó la copia de seguridad tomada al empezar y lo registrado después se guardó aparte. Los detalles están en el registro del terminal.",
+    restore_not_put_back:
+      "La restauración falló y no se pudieron devolver sus datos. No se borró nada: reinicie Quenzo para volver a intentarlo.",
+    restore_server_running:
+      "El servidor de datos sigue en marcha, así que la copia no se restauró y nada cambió. Cierre cualquier otra copia de Quenzo e inténtelo de nuevo.",
+    restore_no_room:
+      "No hay espacio libre suficiente para la copia de seguridad previa, así que no se restauró nada. Libere espacio e inténtelo de nuevo.",
+    restore_snapshot_failed:
+      "No se pudo tomar la copia de seguridad previa, así que no se restauró nada. Los detalles están en el registro del terminal.",
+    backup_no_room:
+      "No hay espacio libre suficiente para la copia de seguridad. Libere espacio o elija otra carpeta.",
   },
 } satisfies Namespaces;

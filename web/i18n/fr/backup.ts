@@ -176,5 +176,19 @@ export default {
     update_failed:
       "La mise à jour n'a pas pu être installée. Le détail figure dans le journal du terminal.",
     cloud_config_failed: "Les réglages du lien en ligne n'ont pas pu être enregistrés.",
+    restore_rolled_back:
+      "La restauration a échoué et vos données ont été remises comme avant. Le détail figure dans le journal du terminal.",
+    restore_snapshot_put_back:
+      "La restauration a échoué ; la copie de sécurité prise à son début a été remise en place et ce qui a été enregistré après a été mis de côté. Le détail figure dans le journal du terminal.",
+    restore_not_put_back:
+      "La restauration a échoué et vos données n'ont pas pu être remises en place. Rien n'a été supprimé : redémarrez Quenzo pour réessayer.",
+    restore_server_running:
+      "Le serveur de données fonctionne encore : la sauvegarde n'a pas été restaurée et rien n'a changé. Fermez toute autre copie de Quenzo et réessayez.",
+    restore_no_room:
+      "L'espace disque libre ne suffit pas pour la copie de sécurité : rien n'a été restauré. Libérez de l'espace et réessayez.",
+    restore_snapshot_failed:
+      "La copie de sécurité n'a pas pu être faite : rien n'a été restauré. Le détail figure dans le journal du terminal.",
+    backup_no_room:
+      "L'espace disque libre ne suffit pas pour la sauvegarde. Libérez de l'espace ou choisissez un autre dossier.",
   },
 } satisfies Namespaces;
