@@ -327,9 +327,9 @@ TEST_F(ExitBackup, AFullDiskLeavesNothingBehind) {
     test_hooks::pretend_free_bytes(1 << 20);
     run_exit_backup(settings());
     test_hooks::pretend_free_bytes(std::nullopt);
-    EXPECT_EQ(outcome_text().rfind(
-                  "exit_backup_failed: Not enough free disk space for the backup file", 0),
-              0u);
+    EXPECT_EQ(
+        outcome_text().rfind("backup_no_room: Not enough free disk space for the backup file", 0),
+        0u);
     EXPECT_EQ(server.authorization, "");  // never asked for an archive
   }
   {

@@ -136,8 +136,9 @@ TEST_F(BackupRealServer, ExitBackupRestoresAndADamagedFileRollsBack) {
   steps_.clear();
   auto failed = restore_backup(restore_host(), bad);
   ASSERT_TRUE(std::holds_alternative<std::string>(failed));
-  EXPECT_EQ(
-      std::get<std::string>(failed).rfind("Restore failed and your data was rolled back: ", 0), 0u)
+  EXPECT_EQ(std::get<std::string>(failed).rfind(
+                "restore_rolled_back: Restore failed and your data was rolled back: ", 0),
+            0u)
       << std::get<std::string>(failed);
   EXPECT_EQ(steps_.back(), "restoring_database");
   EXPECT_EQ(titles(), (std::vector<std::string>{"kept", "since"}));

@@ -270,8 +270,9 @@ std::optional<std::string> check_backup_room(const fs::path& data_root,
                                              const fs::path& target_folder) {
   const auto shortfall = backup_room_shortfall(data_root, target_folder);
   if (!shortfall) return std::nullopt;
-  return no_room_text(shortfall->room, shortfall->disk == BackupDisk::Data ? "the database archive"
-                                                                           : "the backup file");
+  return "backup_no_room: " + no_room_text(shortfall->room, shortfall->disk == BackupDisk::Data
+                                                                ? "the database archive"
+                                                                : "the backup file");
 }
 
 void prune_server_archives(const fs::path& backups, const fs::path& keep_file) {
@@ -390,7 +391,7 @@ std::variant<Manifest, std::string> write_qbk_archive(const ArchiveRequest& requ
                             ? Margin::DataDisk
                             : Margin::InProportion;
   if (auto no_room = check_room(request.target_folder, total, "the backup file", margin))
-    return *no_room;
+    return "backup_no_room: " + *no_room;
 
   // libzip writes into a temporary file beside `out` and renames it at close, so a failed
   // write never leaves a half file, and a previous backup of the same name stays until then.

@@ -246,9 +246,9 @@ TEST_F(QbkArchive, KeepsTheNewestServerArchivesAndChecksTheRoomFirst) {
   auto refused = write_qbk_archive(request());
   test_hooks::pretend_free_bytes(std::nullopt);
   ASSERT_TRUE(std::holds_alternative<std::string>(refused));
-  EXPECT_EQ(
-      std::get<std::string>(refused).rfind("Not enough free disk space for the backup file", 0),
-      0u);
+  EXPECT_EQ(std::get<std::string>(refused).rfind(
+                "backup_no_room: Not enough free disk space for the backup file", 0),
+            0u);
   EXPECT_TRUE(fs::is_empty(target()));
   EXPECT_FALSE(fs::exists(backups() / "pb_1.zip"));
   EXPECT_FALSE(fs::exists(backups() / "pb_1.zip.attrs"));

@@ -158,7 +158,9 @@ std::pair<std::string, bool> roll_back(const RestoreHost& host, const Paths& pat
   std::error_code ec;
   const auto rolled_back = [&host, &error] {
     remove_restore_journal(host.data_root);
-    return std::pair{fmt::format("Restore failed and your data was rolled back: {}", error), true};
+    return std::pair{
+        fmt::format("restore_rolled_back: Restore failed and your data was rolled back: {}", error),
+        true};
   };
   fs::remove(paths.pending.string() + ".partial", ec);
   if (replacement.journal.stage != RestoreStage::Snapshot) fs::remove(paths.pending, ec);
@@ -183,7 +185,8 @@ std::pair<std::string, bool> roll_back(const RestoreHost& host, const Paths& pat
   if (!copy_error) {
     sync_tree(paths.pb_data);
     remove_restore_journal(host.data_root);
-    return {fmt::format("Restore failed: {}. The data set aside could not be moved back ({}), so "
+    return {fmt::format("restore_snapshot_put_back: Restore failed: {}. The data set aside could "
+                        "not be moved back ({}), so "
                         "the safety snapshot taken when the restore began was put in place; "
                         "anything recorded after it is kept in {}.",
                         error, move_error, paths.old.string()),
@@ -193,7 +196,8 @@ std::pair<std::string, bool> roll_back(const RestoreHost& host, const Paths& pat
   remove_tree(paths.pb_data);
   // The journal stays: the next start moves the set-aside folder back before the data server
   // opens anything.
-  return {fmt::format("Restore failed and your data could not be put back: {}. The data set "
+  return {fmt::format("restore_not_put_back: Restore failed and your data could not be put "
+                      "back: {}. The data set "
                       "aside could not be moved back ({}) and the safety snapshot could not be "
                       "copied ({}). Nothing was deleted: restart Quenzo to try again.",
                       error, move_error, *copy_error),
@@ -284,7 +288,8 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
       (with_settings ? fs::file_size(settings, ec) : 0);
   if (auto no_room = check_room(host.data_root, snapshot_size, "the safety snapshot")) {
     server_back(false);
-    return fmt::format("Safety snapshot failed \xE2\x80\x94 restore aborted: {}", *no_room);
+    return fmt::format("restore_no_room: Safety snapshot failed \xE2\x80\x94 restore aborted: {}",
+                       *no_room);
   }
   if (auto error = record(host, replacement, RestoreStage::Snapshot)) {
     server_back(false);
@@ -299,13 +304,15 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
   };
   fs::create_directories(paths.snapshot, ec);
   if (ec)
-    return snapshot_failed(fmt::format("Could not create a safety snapshot: {}", ec.message()));
+    return snapshot_failed(fmt::format(
+        "restore_snapshot_failed: Could not create a safety snapshot: {}", ec.message()));
   if (replacement.journal.had_data) {
     // The server still runs here: its databases are copied as consistent snapshots, and a write
     // made after this point stays in the live folder, which a rollback moves back.
     if (auto error = copy_pb_data(pb_data, paths.snapshot / "pb_data")) {
-      return snapshot_failed(
-          fmt::format("Safety snapshot failed \xE2\x80\x94 restore aborted: {}", *error));
+      return snapshot_failed(fmt::format(
+          "restore_snapshot_failed: Safety snapshot failed \xE2\x80\x94 restore aborted: {}",
+          *error));
     }
   }
   reached(host, "snapshot");
@@ -325,7 +332,8 @@ std::variant<RestoreResult, std::string> restore_backup(const RestoreHost& host,
     host.launch_server();
     server_back(false);
     return std::string(
-        "The data server is still running, so the backup was not restored and nothing was "
+        "restore_server_running: The data server is still running, so the backup was not restored "
+        "and nothing was "
         "changed. Close any other copy of Quenzo and try again.");
   }
   reached(host, "stopped");

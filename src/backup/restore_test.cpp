@@ -185,9 +185,11 @@ TEST_F(Restore, AnEscapingEntryRollsBack) {
   make_backup({{"../escape.txt", "x"}});
   auto outcome = restore_backup(host(), qbk());
   ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
-  EXPECT_EQ(std::get<std::string>(outcome).rfind(
-                "Restore failed and your data was rolled back: Could not unpack the database: ", 0),
-            0u)
+  EXPECT_EQ(
+      std::get<std::string>(outcome).rfind("restore_rolled_back: Restore failed and your data was "
+                                           "rolled back: Could not unpack the database: ",
+                                           0),
+      0u)
       << std::get<std::string>(outcome);
   EXPECT_EQ(steps(), (std::vector<std::string>{"validating", "safety_snapshot", "stopping",
                                                "restoring_database"}));
@@ -318,9 +320,9 @@ TEST_F(Restore, ASaleMadeAfterTheSnapshotSurvivesAFailedUnpack) {
   };
   auto outcome = restore_backup(h, qbk());
   ASSERT_TRUE(std::holds_alternative<std::string>(outcome));
-  EXPECT_EQ(
-      std::get<std::string>(outcome).rfind("Restore failed and your data was rolled back: ", 0),
-      0u);
+  EXPECT_EQ(std::get<std::string>(outcome).rfind(
+                "restore_rolled_back: Restore failed and your data was rolled back: ", 0),
+            0u);
   EXPECT_EQ(db_names(pb_data() / "data.db"),
             (std::vector<std::string>{"live order", "late order"}));
   EXPECT_FALSE(fs::exists(root() / std::string(kRestoreJournalName)));
@@ -473,7 +475,9 @@ TEST_F(Restore, AFullDiskStopsTheRestoreAndLeavesNothingBehind) {
     test_hooks::pretend_free_bytes(std::nullopt);
     EXPECT_EQ(
         std::get<std::string>(outcome).rfind(
-            "Safety snapshot failed \xE2\x80\x94 restore aborted: Not enough free disk space", 0),
+            "restore_no_room: Safety snapshot failed \xE2\x80\x94 restore aborted: Not enough free "
+            "disk space",
+            0),
         0u)
         << std::get<std::string>(outcome);
     EXPECT_EQ(stops_, 0);
@@ -493,7 +497,8 @@ TEST_F(Restore, AFullDiskStopsTheRestoreAndLeavesNothingBehind) {
           ::_exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(read_text(answer).rfind("Safety snapshot failed", 0), 0u) << read_text(answer);
+    EXPECT_EQ(read_text(answer).rfind("restore_snapshot_failed: Safety snapshot failed", 0), 0u)
+        << read_text(answer);
     EXPECT_FALSE(pre_restore_snapshot_exists());
   }
   {
@@ -513,7 +518,9 @@ TEST_F(Restore, AFullDiskStopsTheRestoreAndLeavesNothingBehind) {
           ::_exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    EXPECT_EQ(read_text(answer).rfind("Restore failed and your data was rolled back: ", 0), 0u)
+    EXPECT_EQ(read_text(answer).rfind(
+                  "restore_rolled_back: Restore failed and your data was rolled back: ", 0),
+              0u)
         << read_text(answer);
     EXPECT_TRUE(fs::is_empty(dir_.path() / "tmp"));
   }
@@ -543,10 +550,12 @@ TEST_F(Restore, ABombArchiveIsRefusedBeforeItFillsTheDisk) {
   auto outcome = restore_backup(host(), qbk());
   test_hooks::pretend_free_bytes(std::nullopt);
   const auto& text = std::get<std::string>(outcome);
-  EXPECT_EQ(text.rfind("Restore failed and your data was rolled back: Could not unpack the "
-                       "database: ",
-                       0),
-            0u)
+  EXPECT_EQ(
+      text.rfind(
+          "restore_rolled_back: Restore failed and your data was rolled back: Could not unpack the "
+          "database: ",
+          0),
+      0u)
       << text;
   EXPECT_NE(text.find(kOversizeText), std::string::npos) << text;
   EXPECT_EQ(db_names(pb_data() / "data.db"), std::vector<std::string>{"live order"});

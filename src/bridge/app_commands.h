@@ -1,5 +1,5 @@
 #pragma once
-// The application commands whose bodies are the bridge's own (get_app_version).
+// The application commands whose bodies are the bridge's own (get_app_version, set_exit_texts).
 
 #include "src/bridge/bridge_host.h"
 

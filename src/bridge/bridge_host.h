@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "src/app/exit_texts.h"
 #include "src/app/state.h"
 #include "src/bridge/command_registry.h"
 #include "src/bridge/dialog_service.h"
@@ -57,6 +58,8 @@ struct BridgeHost {
   Folders folders = system_folders();
   AppState* state = nullptr;
   DialogService* dialogs = nullptr;
+  // The close box's texts in the user's language (set_exit_texts).
+  ExitTexts exit_texts;
 
   // Runs work on the event-loop thread (Qt: a queued call on the application object).
   std::function<void(std::function<void()>)> post_to_main;

@@ -48,6 +48,25 @@ TEST(Dispatcher, AppVersionFallsBackToUnknown) {
   EXPECT_EQ(t.call("get_app_version").value, "unknown");
 }
 
+TEST(Dispatcher, TheCloseBoxTakesThePagesTextsOrKeepsItsEnglish) {
+  TestHost t;
+  const Case cases[] = {
+      {"set_exit_texts", R"({"title":"Confirmer la sortie"})", false,
+       "invalid args `question` for command `set_exit_texts`: command set_exit_texts missing "
+       "required key question"},
+      {"set_exit_texts",
+       R"({"title":"Confirmer la sortie","question":"Voulez-vous vraiment quitter ?"})", true,
+       "true"},
+  };
+  for (const auto& c : cases) expect_case(t, c);
+  EXPECT_EQ(t.host.exit_texts.current().title, "Confirmer la sortie");
+  EXPECT_EQ(t.host.exit_texts.current().question, "Voulez-vous vraiment quitter ?");
+
+  expect_case(t, {"set_exit_texts", R"({"title":"","question":"Quitter ?"})", true, "false"});
+  EXPECT_EQ(t.host.exit_texts.current().title, "Confirm Exit");
+  EXPECT_EQ(t.host.exit_texts.current().question, "Are you sure you want to exit?");
+}
+
 // A stand-in with the same arguments as the real command, counting the runs of its body.
 struct ModeProbe {
   explicit ModeProbe(TestHost& t) {

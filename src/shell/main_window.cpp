@@ -51,8 +51,11 @@ void MainWindow::closeEvent(QCloseEvent* event) {
   // the first OK starts the exit flow and later ones do nothing more. Qt's widgets live on the
   // GUI thread only, so the box is shown there without waiting instead of on a thread of its own.
   event->ignore();
-  auto* box = new QMessageBox(QMessageBox::Question, QStringLiteral("Confirm Exit"),
-                              QStringLiteral("Are you sure you want to exit?"),
+  const ExitTexts::Texts texts =
+      exit_texts_ ? exit_texts_->current()
+                  : ExitTexts::Texts{std::string(kExitTitle), std::string(kExitQuestion)};
+  auto* box = new QMessageBox(QMessageBox::Question, QString::fromStdString(texts.title),
+                              QString::fromStdString(texts.question),
                               QMessageBox::Ok | QMessageBox::Cancel, nullptr);
   box->setAttribute(Qt::WA_DeleteOnClose);
   box->setWindowModality(Qt::NonModal);

@@ -2,6 +2,7 @@
 
 #include <QMainWindow>
 
+#include "src/app/exit_texts.h"
 #include "src/app/run_end.h"
 #include "src/config/app_config.h"
 
@@ -18,6 +19,8 @@ class MainWindow : public QMainWindow {
   // A page's full-screen request (the kiosk's) is accepted and the window follows it; leaving
   // it gives back the window the host configured.
   void follow_full_screen_requests(QWebEnginePage* page);
+  // The close box reads these texts (the page's language); without them it reads in English.
+  void use_exit_texts(const ExitTexts* texts) { exit_texts_ = texts; }
 
  signals:
   // The user confirmed the exit (once per process, whatever the number of boxes answered).
@@ -29,6 +32,7 @@ class MainWindow : public QMainWindow {
  private:
   QWebEngineView* view_;
   ExitConfirmation exit_confirmation_;
+  const ExitTexts* exit_texts_ = nullptr;
   bool was_full_screen_ = false;
 };
 

@@ -161,6 +161,7 @@ int run(int argc, char** argv) {
   save_downloads_to_user_folder(profile);
 
   MainWindow window(app->window);
+  window.use_exit_texts(&bridge_host.exit_texts);
   auto* page = new AppPage(profile, window.view());
   configure_page_settings(page->settings());
   window.view()->setPage(page);

@@ -349,18 +349,29 @@ describe("restoring", () => {
     expect(done.textContent).toContain("Settings file could not be restored: busy");
   });
 
-  it("shows the host's failure and hides the form until a file is chosen again", async () => {
-    fake.answer("restore_backup", () =>
-      Promise.reject("Restore failed and your data was rolled back: disk full"),
-    );
-    await chooseAndFill("RESTORE", "1234");
-    fireEvent.click(runButton());
-    expect((await screen.findByTestId("restore-error")).textContent).toBe(
+  it.each([
+    [
+      "en",
       "Restore failed and your data was rolled back: disk full",
-    );
-    expect(screen.queryByTestId("restore-run")).toBeNull();
-    expect(restartAfter).not.toHaveBeenCalled();
-  });
+      "Restore failed and your data was rolled back: disk full",
+    ],
+    [
+      "fr",
+      "restore_rolled_back: Restore failed and your data was rolled back: disk full",
+      "La restauration a échoué et vos données ont été remises comme avant. Le détail figure dans le journal du terminal.",
+    ],
+  ] as const)(
+    "shows the host's failure (%s, %s) and hides the form until a file is chosen again",
+    async (language, refusal, shown) => {
+      useLanguageStore.setState({ language });
+      fake.answer("restore_backup", () => Promise.reject(refusal));
+      await chooseAndFill("RESTORE", "1234");
+      fireEvent.click(runButton());
+      expect((await screen.findByTestId("restore-error")).textContent).toBe(shown);
+      expect(screen.queryByTestId("restore-run")).toBeNull();
+      expect(restartAfter).not.toHaveBeenCalled();
+    },
+  );
 
   it("shows why a file does not validate", async () => {
     fake.answer("validate_backup", () => Promise.reject("This file is not a Quenzo backup."));
@@ -396,5 +407,16 @@ describe("a restore the last start found unfinished", () => {
     const taken = () => hostCommands().filter((c) => c === "take_restore_recovery");
     await waitFor(() => expect(taken()).toHaveLength(2));
     expect(screen.queryByTestId("restore-recovery")).toBeNull();
+  });
+  it("gives a coded detail in the reader's language", async () => {
+    useLanguageStore.setState({ language: "fr" });
+    fake.answer("take_restore_recovery", () => ({
+      outcome: "failed",
+      message: "restore_failed: pb_data.old_1 could not be put back",
+    }));
+    render(<BackupRestore />);
+    expect((await screen.findByTestId("restore-recovery")).textContent).toContain(
+      "La restauration a échoué. Le détail figure dans le journal du terminal.",
+    );
   });
 });

@@ -172,17 +172,22 @@ describe("the exercise view", () => {
     expect((screen.getByTestId("exercise-pin") as HTMLInputElement).value).toBe("");
   });
 
-  it("resets nothing when the archive does not read back", async () => {
-    fake.answer("validate_backup", () =>
-      Promise.reject("The backup is corrupted (checksum mismatch)."),
-    );
+  it.each([
+    [
+      "The backup is corrupted (checksum mismatch).",
+      "The backup is corrupted (checksum mismatch).",
+    ],
+    [
+      "backup_unreadable: The backup is corrupted (checksum mismatch).",
+      "This file cannot be read as a backup. The details are in the terminal's log.",
+    ],
+  ])("resets nothing when the archive does not read back (%s)", async (refusal, shown) => {
+    fake.answer("validate_backup", () => Promise.reject(refusal));
     render(<ExerciseView />);
     await screen.findByTestId("exercise-row-e1");
     fill("2026", "NEW EXERCISE", "4321");
     fireEvent.click(screen.getByTestId("exercise-run"));
-    expect((await screen.findByTestId("exercise-error")).textContent).toBe(
-      "The backup is corrupted (checksum mismatch).",
-    );
+    expect((await screen.findByTestId("exercise-error")).textContent).toBe(shown);
     expect(routes()).not.toContain("/api/admin/exercise/rollover");
     expect(restartAfter).not.toHaveBeenCalled();
   });

@@ -3,7 +3,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../shell/i18n";
 import { Button, Callout, Field, Input, Spinner } from "../ui";
-import { backupApi, errorText, routeFailureText, type PrepareAnswer } from "./backupApi";
+import { backupApi, routeFailureText, type PrepareAnswer } from "./backupApi";
 import { useBackupSettings } from "./backupSettings";
 import { confirms, pinReady, restartAfter } from "./confirmFields";
 import { ConfirmPinFields } from "./ConfirmPinFields";
@@ -72,11 +72,11 @@ export function ExerciseView({ onBusyChange }: { onBusyChange?: (busy: boolean) 
       setExercises(list);
       setNewName((typed) => typed || suggestExerciseName(nextPreview.activeName));
     } catch (failure) {
-      if (mounted.current) setError(errorText(failure));
+      if (mounted.current) setError(routeFailureText(failure, t));
     } finally {
       if (mounted.current) setLoading(false);
     }
-  }, []);
+  }, [t]);
 
   useEffect(() => {
     load();

@@ -1,3 +1,4 @@
+import { hostText } from "../shell/hostText";
 import { useTranslation } from "../shell/i18n";
 import { Callout, type CalloutTone } from "../ui";
 import type { RestoreRecovery } from "./backupApi";
@@ -25,7 +26,7 @@ export function RecoveryNotice({ recovery }: { recovery: RestoreRecovery }) {
         : t(
             "settings.backup.recovery_failed",
             "The data could not be put back by itself. Do not take sales; contact support with this detail: {{detail}}",
-            { detail: recovery.message },
+            { detail: hostText(recovery.message, t) },
           );
   return (
     <Callout

@@ -3,6 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installEventHost } from "./testing/eventHost";
 import { desktopHost } from "./testing/desktopHost";
+import { useLanguageStore } from "../shell/i18n";
 
 vi.mock("../shell/bridge", async (importOriginal) =>
   (await import("./testing/desktopHost")).switchableBridge(importOriginal),
@@ -36,6 +37,7 @@ afterEach(() => {
   fake.uninstall();
   vi.useRealTimers();
   vi.restoreAllMocks();
+  useLanguageStore.setState({ language: "en" });
 });
 
 const feed = (event: string, data: unknown, rid = OFFER.rid) =>
@@ -103,6 +105,20 @@ describe("the mandatory update", () => {
       expect(text("update-error")).toBe("Database backup failed. Update aborted to protect data."),
     );
     expect(fake.commands()).not.toContain("plugin:updater|download_and_install");
+  });
+
+  it("reads in the reader's language, a coded host failure by its code", async () => {
+    useLanguageStore.setState({ language: "fr" });
+    render(app());
+    await waitFor(() => expect(fake.listening("updater-download")).toBe(1));
+    await act(async () =>
+      finishDownload("update_failed: Installer exited with status 3 (disk full)"),
+    );
+    expect(text("update-error")).toBe(
+      "La mise à jour n'a pas pu être installée. Le détail figure dans le journal du terminal.",
+    );
+    expect(text("update-countdown")).toBe("Nouvelle tentative dans 5 secondes...");
+    expect(screen.getByRole("heading").textContent).toBe("Mise à jour de Quenzo POS");
   });
 
   it("retries a failed download five seconds later, from the copy of the data", async () => {

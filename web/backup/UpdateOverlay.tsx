@@ -1,6 +1,9 @@
 import { CircleAlert, Database, Download, RefreshCw, Sparkles } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { invoke, relaunch } from "../shell/bridge";
+import { messageOf } from "../shell/errorMessage";
+import { hostText, readHostText } from "../shell/hostText";
+import { useTranslation } from "../shell/i18n";
 import { isDesktopHost } from "./backupApi";
 import {
   checkForUpdate,
@@ -19,15 +22,24 @@ export type UpdaterState =
 
 export const RETRY_SECONDS = 5;
 
-const errorMessage = (failure: unknown, fallback: string) =>
-  failure instanceof Error && failure.message ? failure.message : fallback;
-
 /**
  * Looks for a newer version once per start. A published update is mandatory: the overlay
  * replaces every screen while the data is copied and the update is installed, and failures
  * retry on their own until an attempt succeeds or the feed no longer offers one.
  */
 export function AppUpdater({ children }: { children?: ReactNode }) {
+  const { t } = useTranslation();
+  // A host failure with a code reads in the reader's language; one without keeps its own
+  // message, and a bare one reads as `fallback`.
+  const failureText = useCallback(
+    (failure: unknown, fallback: string) =>
+      readHostText(messageOf(failure)).code
+        ? hostText(failure, t)
+        : failure instanceof Error && failure.message
+          ? failure.message
+          : fallback,
+    [t],
+  );
   const [state, setState] = useState<UpdaterState>("idle");
   const [newVersion, setNewVersion] = useState<string | null>(null);
   const [currentVersion, setCurrentVersion] = useState<string | null>(null);
@@ -54,7 +66,12 @@ export function AppUpdater({ children }: { children?: ReactNode }) {
       await invoke<string>("backup_databases");
     } catch (failure) {
       console.error("Failed to backup databases:", failure);
-      fail("Database backup failed. Update aborted to protect data.");
+      fail(
+        t(
+          "settings.update.backup_failed",
+          "Database backup failed. Update aborted to protect data.",
+        ),
+      );
       return;
     }
     if (!live.current) return;
@@ -80,9 +97,9 @@ export function AppUpdater({ children }: { children?: ReactNode }) {
       if (live.current) setState("ready");
     } catch (failure) {
       console.error("Update failed:", failure);
-      fail(errorMessage(failure, "Update failed"));
+      fail(failureText(failure, t("settings.update.failed", "Update failed")));
     }
-  }, [fail]);
+  }, [fail, failureText, t]);
 
   const check = useCallback(
     async (silent: boolean) => {
@@ -94,7 +111,12 @@ export function AppUpdater({ children }: { children?: ReactNode }) {
       } catch (failure) {
         console.warn("Update check failed:", failure);
         if (updateFound.current) {
-          fail(errorMessage(failure, "Network connection failed during update retry."));
+          fail(
+            failureText(
+              failure,
+              t("settings.update.network_failed", "Network connection failed during update retry."),
+            ),
+          );
         } else if (live.current) {
           setState("idle");
         }
@@ -111,7 +133,7 @@ export function AppUpdater({ children }: { children?: ReactNode }) {
       setState("available");
       await install();
     },
-    [fail, install],
+    [fail, failureText, install, t],
   );
 
   useEffect(() => {
@@ -179,6 +201,7 @@ function UpdateCard({
   countdown: number;
   onRetry: () => void;
 }) {
+  const { t } = useTranslation();
   const icon = {
     checking: <RefreshCw className="size-10 animate-spin" aria-hidden="true" />,
     available: <Sparkles className="size-10 text-brand" aria-hidden="true" />,
@@ -194,19 +217,21 @@ function UpdateCard({
       data-testid="update-overlay"
       data-state={state}
     >
-      {/* Its texts are English in every language, so they keep their own direction. */}
-      <Card
-        dir="ltr"
-        className="flex w-full max-w-md flex-col items-center gap-3 p-8 text-center shadow-lg"
-      >
+      <Card className="flex w-full max-w-md flex-col items-center gap-3 p-8 text-center shadow-lg">
         {icon}
-        <h2 className="text-xl font-semibold">Quenzo POS Update</h2>
-        {state === "checking" && <p>Checking for updates to keep your system secure...</p>}
+        <h2 className="text-xl font-semibold">{t("settings.update.title", "Quenzo POS Update")}</h2>
+        {state === "checking" && (
+          <p>
+            {t("settings.update.checking", "Checking for updates to keep your system secure...")}
+          </p>
+        )}
         {state === "available" && (
           <>
-            <p>A newer version is required to access Quenzo POS.</p>
+            <p>
+              {t("settings.update.required", "A newer version is required to access Quenzo POS.")}
+            </p>
             {currentVersion && newVersion && (
-              <Hint>
+              <Hint dir="ltr">
                 v{currentVersion} → v{newVersion}
               </Hint>
             )}
@@ -214,13 +239,18 @@ function UpdateCard({
         )}
         {state === "backing_up" && (
           <>
-            <p>Backing up database...</p>
-            <Hint>Securing local sales and configuration before installing the update.</Hint>
+            <p>{t("settings.update.backing_up", "Backing up database...")}</p>
+            <Hint>
+              {t(
+                "settings.update.backing_up_hint",
+                "Securing local sales and configuration before installing the update.",
+              )}
+            </Hint>
           </>
         )}
         {state === "downloading" && (
           <>
-            <p>Downloading and installing new update...</p>
+            <p>{t("settings.update.downloading", "Downloading and installing new update...")}</p>
             <Progress value={progress.percent} />
             <p className="font-medium" data-testid="update-percent">
               {progress.percent}%
@@ -230,13 +260,18 @@ function UpdateCard({
         )}
         {state === "ready" && (
           <>
-            <p>Update successfully downloaded!</p>
-            <Hint>Click below to relaunch Quenzo POS and apply the update.</Hint>
+            <p>{t("settings.update.ready", "Update successfully downloaded!")}</p>
+            <Hint>
+              {t(
+                "settings.update.ready_hint",
+                "Click below to relaunch Quenzo POS and apply the update.",
+              )}
+            </Hint>
             <Button
               onClick={() => relaunch().catch((e) => console.error("Relaunch failed:", e))}
               data-testid="update-relaunch"
             >
-              Relaunch Quenzo POS
+              {t("settings.update.relaunch", "Relaunch Quenzo POS")}
             </Button>
           </>
         )}
@@ -247,17 +282,22 @@ function UpdateCard({
               className="max-h-24 w-full overflow-y-auto text-start"
               data-testid="update-error"
             >
-              {errorText || "An unexpected error occurred during update."}
+              {errorText ||
+                t("settings.update.unexpected", "An unexpected error occurred during update.")}
             </Callout>
-            <Hint data-testid="update-countdown">Retrying in {countdown} seconds...</Hint>
+            <Hint data-testid="update-countdown">
+              {t("settings.update.retrying", "Retrying in {{seconds}} seconds...", {
+                seconds: countdown,
+              })}
+            </Hint>
             <Button onClick={onRetry} data-testid="update-retry">
-              Retry Now
+              {t("settings.update.retry_now", "Retry Now")}
             </Button>
           </>
         )}
         <p className="flex items-center gap-2 text-xs text-muted-foreground">
           <span className="size-2 animate-pulse rounded-full bg-success" aria-hidden="true" />{" "}
-          Strict Update Policy Engaged
+          {t("settings.update.policy", "Strict Update Policy Engaged")}
         </p>
       </Card>
     </div>

@@ -1,4 +1,5 @@
 import { invoke, isDesktopHost } from "../shell/bridge";
+import { hostText } from "../shell/hostText";
 import type { Translate } from "../shell/i18n";
 import { pb } from "../shell/pb";
 
@@ -153,7 +154,7 @@ export function errorText(error: unknown): string {
 
 /**
  * The words for a refused PIN route: the PIN codes the data server answers have texts of their
- * own; any other failure shows as `errorText` gives it.
+ * own; any other failure shows as `errorText` gives it, a host text in the reader's language.
  */
 export function routeFailureText(error: unknown, t: Translate): string {
   const code = errorText(error);
@@ -174,7 +175,7 @@ export function routeFailureText(error: unknown, t: Translate): string {
       });
     }
     default:
-      return code;
+      return hostText(code, t);
   }
 }
 

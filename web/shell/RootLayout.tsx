@@ -1,6 +1,7 @@
 import { Fragment, Suspense, type ComponentType, type ReactNode } from "react";
 import { Navigate, Outlet, useLocation } from "react-router";
 import { AuthProvider } from "./access/AuthProvider";
+import { ExitTextsSync } from "./ExitTextsSync";
 import { layoutSlots } from "./layoutSlots";
 import { LoadingPage } from "./LoadingPage";
 import { AppErrorPage, ErrorBoundary, RouteErrorPage } from "./providers/ErrorPages";
@@ -32,6 +33,7 @@ export function RootLayout() {
           <UpdateOverlaySlot>
             {/* Sync, backup notice and review banner run outside the guard, on sign-in too. */}
             <PocketBaseInit />
+            <ExitTextsSync />
             <Slot component={layoutSlots.AutoBackupNotifier} />
             <Slot component={layoutSlots.ReviewBanner} />
             <AuthProvider>

@@ -3,6 +3,8 @@ import type { Namespaces } from "../dictionary";
 // Common words, header, navigation, About, warranty and the More menu's kiosk entry.
 export default {
   common: {
+    exit_confirm_title: "تأكيد الخروج",
+    exit_confirm_question: "هل أنت متأكد أنك تريد الخروج؟",
     refresh: "تحديث",
     loading_session: "جارٍ تحميل الجلسة…",
     save_changes: "حفظ",

@@ -3,6 +3,8 @@ import type { Namespaces } from "../dictionary";
 // Common words, header, navigation, About, warranty and the More menu's kiosk entry.
 export default {
   common: {
+    exit_confirm_title: "确认退出",
+    exit_confirm_question: "确定要退出吗？",
     refresh: "刷新",
     loading_session: "正在加载会话…",
     save_changes: "保存",

@@ -138,6 +138,23 @@ export default {
     "exercise.return_current": "Return to current",
     "exercise.review_not_opened":
       "The archived exercise could not be opened. The current data stays in use and sales go on:",
+    "update.title": "Quenzo POS Update",
+    "update.checking": "Checking for updates to keep your system secure...",
+    "update.required": "A newer version is required to access Quenzo POS.",
+    "update.backing_up": "Backing up database...",
+    "update.backing_up_hint":
+      "Securing local sales and configuration before installing the update.",
+    "update.downloading": "Downloading and installing new update...",
+    "update.ready": "Update successfully downloaded!",
+    "update.ready_hint": "Click below to relaunch Quenzo POS and apply the update.",
+    "update.relaunch": "Relaunch Quenzo POS",
+    "update.backup_failed": "Database backup failed. Update aborted to protect data.",
+    "update.failed": "Update failed",
+    "update.network_failed": "Network connection failed during update retry.",
+    "update.unexpected": "An unexpected error occurred during update.",
+    "update.retrying": "Retrying in {{seconds}} seconds...",
+    "update.retry_now": "Retry Now",
+    "update.policy": "Strict Update Policy Engaged",
   },
   host: {
     backup_busy: "Another backup or restore is running. Try again when it has finished.",
@@ -162,5 +179,19 @@ export default {
       "The automatic backup on exit failed. The details are in the terminal's log.",
     update_failed: "The update could not be installed. The details are in the terminal's log.",
     cloud_config_failed: "The online link's settings could not be saved.",
+    restore_rolled_back:
+      "The restore failed and your data was put back as it was. The details are in the terminal's log.",
+    restore_snapshot_put_back:
+      "The restore failed; the safety snapshot taken when it began was put in place, and anything recorded after it was kept aside. The details are in the terminal's log.",
+    restore_not_put_back:
+      "The restore failed and your data could not be put back. Nothing was deleted: restart Quenzo to try again.",
+    restore_server_running:
+      "The data server is still running, so the backup was not restored and nothing was changed. Close any other copy of Quenzo and try again.",
+    restore_no_room:
+      "There is not enough free disk space for the safety snapshot, so nothing was restored. Free some space and try again.",
+    restore_snapshot_failed:
+      "The safety snapshot could not be taken, so nothing was restored. The details are in the terminal's log.",
+    backup_no_room:
+      "There is not enough free disk space for the backup. Free some space or choose another folder.",
   },
 } satisfies Namespaces;

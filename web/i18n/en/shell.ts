@@ -3,6 +3,8 @@ import type { Namespaces } from "../dictionary";
 // Common words, header, navigation, About, warranty and the More menu's kiosk entry.
 export default {
   common: {
+    exit_confirm_title: "Confirm Exit",
+    exit_confirm_question: "Are you sure you want to exit?",
     refresh: "Refresh",
     loading_session: "Loading session…",
     save_changes: "Save",

@@ -143,6 +143,24 @@ export default {
     "exercise.return_current": "Volver al actual",
     "exercise.review_not_opened":
       "No se pudo abrir el ejercicio archivado. Los datos actuales siguen en uso y las ventas continúan:",
+    "update.title": "Actualización de Quenzo POS",
+    "update.checking": "Buscando actualizaciones para mantener su sistema seguro...",
+    "update.required": "Se requiere una versión más reciente para acceder a Quenzo POS.",
+    "update.backing_up": "Haciendo copia de seguridad de la base de datos...",
+    "update.backing_up_hint":
+      "Protegiendo las ventas locales y la configuración antes de instalar la actualización.",
+    "update.downloading": "Descargando e instalando la nueva actualización...",
+    "update.ready": "¡Actualización descargada correctamente!",
+    "update.ready_hint": "Haga clic abajo para reiniciar Quenzo POS y aplicar la actualización.",
+    "update.relaunch": "Reiniciar Quenzo POS",
+    "update.backup_failed":
+      "La copia de seguridad de la base de datos falló. Actualización cancelada para proteger los datos.",
+    "update.failed": "La actualización falló",
+    "update.network_failed": "La conexión de red falló al reintentar la actualización.",
+    "update.unexpected": "Se produjo un error inesperado durante la actualización.",
+    "update.retrying": "Reintentando en {{seconds}} segundos...",
+    "update.retry_now": "Reintentar ahora",
+    "update.policy": "Política de actualización estricta activada",
   },
   host: {
     backup_busy:
@@ -171,5 +189,19 @@ export default {
     update_failed:
       "No se pudo instalar la actualización. Los detalles están en el registro del terminal.",
     cloud_config_failed: "No se pudo guardar la configuración del enlace en línea.",
+    restore_rolled_back:
+      "La restauración falló y sus datos quedaron como estaban. Los detalles están en el registro del terminal.",
+    restore_snapshot_put_back:
+      "La restauración falló; se restituyó la copia de seguridad tomada al empezar y lo registrado después se guardó aparte. Los detalles están en el registro del terminal.",
+    restore_not_put_back:
+      "La restauración falló y no se pudieron devolver sus datos. No se borró nada: reinicie Quenzo para volver a intentarlo.",
+    restore_server_running:
+      "El servidor de datos sigue en marcha, así que la copia no se restauró y nada cambió. Cierre cualquier otra copia de Quenzo e inténtelo de nuevo.",
+    restore_no_room:
+      "No hay espacio libre suficiente para la copia de seguridad previa, así que no se restauró nada. Libere espacio e inténtelo de nuevo.",
+    restore_snapshot_failed:
+      "No se pudo tomar la copia de seguridad previa, así que no se restauró nada. Los detalles están en el registro del terminal.",
+    backup_no_room:
+      "No hay espacio libre suficiente para la copia de seguridad. Libere espacio o elija otra carpeta.",
   },
 } satisfies Namespaces;

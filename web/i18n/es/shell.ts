@@ -2,6 +2,8 @@ import type { Namespaces } from "../dictionary";
 
 export default {
   common: {
+    exit_confirm_title: "Confirmar salida",
+    exit_confirm_question: "¿Seguro que desea salir?",
     refresh: "Actualizar",
     loading_session: "Cargando la sesión…",
     save_changes: "Guardar",

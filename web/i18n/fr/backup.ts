@@ -144,6 +144,25 @@ export default {
     "exercise.return_current": "Revenir à l'exercice en cours",
     "exercise.review_not_opened":
       "L'exercice archivé n'a pas pu être ouvert. Les données actuelles restent en service et les ventes continuent :",
+    "update.title": "Mise à jour de Quenzo POS",
+    "update.checking": "Recherche de mises à jour pour garder votre système sûr...",
+    "update.required": "Une version plus récente est requise pour accéder à Quenzo POS.",
+    "update.backing_up": "Sauvegarde de la base de données...",
+    "update.backing_up_hint":
+      "Mise en sécurité des ventes locales et de la configuration avant l'installation de la mise à jour.",
+    "update.downloading": "Téléchargement et installation de la nouvelle mise à jour...",
+    "update.ready": "Mise à jour téléchargée avec succès !",
+    "update.ready_hint": "Cliquez ci-dessous pour relancer Quenzo POS et appliquer la mise à jour.",
+    "update.relaunch": "Relancer Quenzo POS",
+    "update.backup_failed":
+      "La sauvegarde de la base de données a échoué. Mise à jour annulée pour protéger les données.",
+    "update.failed": "Échec de la mise à jour",
+    "update.network_failed":
+      "La connexion réseau a échoué pendant la nouvelle tentative de mise à jour.",
+    "update.unexpected": "Une erreur inattendue s'est produite pendant la mise à jour.",
+    "update.retrying": "Nouvelle tentative dans {{seconds}} secondes...",
+    "update.retry_now": "Réessayer maintenant",
+    "update.policy": "Politique de mise à jour stricte activée",
   },
   host: {
     backup_busy:
@@ -172,5 +191,19 @@ export default {
     update_failed:
       "La mise à jour n'a pas pu être installée. Le détail figure dans le journal du terminal.",
     cloud_config_failed: "Les réglages du lien en ligne n'ont pas pu être enregistrés.",
+    restore_rolled_back:
+      "La restauration a échoué et vos données ont été remises comme avant. Le détail figure dans le journal du terminal.",
+    restore_snapshot_put_back:
+      "La restauration a échoué ; la copie de sécurité prise à son début a été remise en place et ce qui a été enregistré après a été mis de côté. Le détail figure dans le journal du terminal.",
+    restore_not_put_back:
+      "La restauration a échoué et vos données n'ont pas pu être remises en place. Rien n'a été supprimé : redémarrez Quenzo pour réessayer.",
+    restore_server_running:
+      "Le serveur de données fonctionne encore : la sauvegarde n'a pas été restaurée et rien n'a changé. Fermez toute autre copie de Quenzo et réessayez.",
+    restore_no_room:
+      "L'espace disque libre ne suffit pas pour la copie de sécurité : rien n'a été restauré. Libérez de l'espace et réessayez.",
+    restore_snapshot_failed:
+      "La copie de sécurité n'a pas pu être faite : rien n'a été restauré. Le détail figure dans le journal du terminal.",
+    backup_no_room:
+      "L'espace disque libre ne suffit pas pour la sauvegarde. Libérez de l'espace ou choisissez un autre dossier.",
   },
 } satisfies Namespaces;

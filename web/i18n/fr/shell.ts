@@ -3,6 +3,8 @@ import type { Namespaces } from "../dictionary";
 // Common words, header, navigation, About, warranty and the More menu's kiosk entry.
 export default {
   common: {
+    exit_confirm_title: "Confirmer la sortie",
+    exit_confirm_question: "Voulez-vous vraiment quitter ?",
     refresh: "Actualiser",
     loading_session: "Chargement de la session…",
     save_changes: "Enregistrer",

@@ -231,7 +231,7 @@ with zipfile.ZipFile(sys.argv[1], "w") as z:
     steps.length = 0;
     const failed = await invoke("restore_backup", { qbkPath: damaged });
     expect(failed.error).toMatch(
-      /^Restore failed and your data was rolled back: Could not unpack the database: /,
+      /^restore_rolled_back: Restore failed and your data was rolled back: Could not unpack the database: /,
     );
     expect(steps).toEqual(["validating", "safety_snapshot", "stopping", "restoring_database"]);
     await signInAsSuperuser();
