@@ -1,5 +1,5 @@
 import { Download, FolderCog, MoreVertical, Plus, SlidersHorizontal } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { useBelowZeroQuestion } from "../cash/BelowZeroQuestion";
 import { registerNegativeOf } from "../cash/registerNegative";
@@ -9,7 +9,7 @@ import { downloadBlob } from "../printing/pdfDocuments";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { messageOf } from "../shell/errorMessage";
-import { useCurrency } from "../shell/format";
+import { Num, useCurrency } from "../shell/format";
 import { formatDateIn } from "../shell/format/formatters";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useIsMobile } from "../shell/header/useIsMobile";
@@ -395,7 +395,7 @@ export default function ExpensesPage() {
                 : categoryOf(largest.categoryId) ||
                   t("expenses.list.uncategorized", "Uncategorized")
             }
-            hint={largest && largest.total > 0 ? fmt(largest.total) : undefined}
+            hint={largest && largest.total > 0 ? <Num>{fmt(largest.total)}</Num> : undefined}
           />
         </div>
         <div className="flex flex-wrap items-center gap-2">
@@ -433,13 +433,14 @@ export default function ExpensesPage() {
         </Card>
         <div className="flex flex-wrap items-center gap-4 text-sm">
           <span className="text-destructive">
-            {t("expenses.summary.total", "Total")}: {summary ? fmt(summary.total) : "—"}
+            {t("expenses.summary.total", "Total")}: <Num>{summary ? fmt(summary.total) : "—"}</Num>
           </span>
           <span>
             {t("expenses.summary.records", "Records")}: {summary ? summary.count : "—"}
           </span>
           <span>
-            {t("expenses.summary.average", "Average")}: {summary ? fmt(summary.average) : "—"}
+            {t("expenses.summary.average", "Average")}:{" "}
+            <Num>{summary ? fmt(summary.average) : "—"}</Num>
           </span>
           <span className="ms-auto">{exportButton}</span>
         </div>
@@ -561,7 +562,7 @@ export default function ExpensesPage() {
   );
 }
 
-function Kpi({ label, value, hint }: { label: string; value: string; hint?: string }) {
+function Kpi({ label, value, hint }: { label: string; value: string; hint?: ReactNode }) {
   return (
     <Card className="p-4">
       <div className="text-sm text-muted-foreground">{label}</div>

@@ -7,6 +7,7 @@ import "./kiosk.css";
 import type { ComponentType, CSSProperties } from "react";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useRolesStore } from "../shell/access/rolesStore";
+import { needsRight } from "../shell/access/rightNames";
 import { useUserStore } from "../shell/access/userStore";
 import { isRightToLeft, useTranslation } from "../shell/i18n";
 import { useKioskLifecycle } from "./kioskLifecycle";
@@ -52,8 +53,13 @@ export default function KioskPage() {
 
   if (!allowed)
     return (
-      <div className="flex min-h-screen items-center justify-center bg-background text-foreground">
-        {t("common.access_denied", "Access Denied")}
+      <div
+        className="flex min-h-screen flex-col items-center justify-center gap-2 bg-background text-foreground"
+        dir={isRightToLeft(language) ? "rtl" : "ltr"}
+        data-testid="kiosk-refused"
+      >
+        <p className="text-lg font-semibold">{t("common.access_denied", "Access Denied")}</p>
+        <p className="text-muted-foreground">{needsRight(t, "kiosk.manage")}</p>
       </div>
     );
 

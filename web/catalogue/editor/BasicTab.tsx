@@ -16,6 +16,7 @@ export function BasicTab({
   form,
   change,
   t,
+  refused,
   categories,
 }: EditorTabProps & { categories: readonly Category[] }) {
   const enableWeightSystem = useSettingsStore((s) => s.enableWeightSystem);
@@ -23,7 +24,12 @@ export function BasicTab({
   const offered = categories.filter((c) => c.status === "active" || c.id === current?.id);
   return (
     <div className="grid gap-4 sm:grid-cols-2">
-      <Field label={t("item_name", "Item Name")} required className="sm:col-span-2">
+      <Field
+        label={t("item_name", "Item Name")}
+        required
+        className="sm:col-span-2"
+        error={refused.name}
+      >
         <Input
           data-testid="editor-name"
           value={form.name}
@@ -31,7 +37,7 @@ export function BasicTab({
           onChange={(e) => change({ name: e.target.value })}
         />
       </Field>
-      <Field label={t("category", "Category")} required>
+      <Field label={t("category", "Category")} required error={refused.categoryId}>
         <Select
           value={current?.id}
           placeholder={t("select_category", "Select category")}
@@ -39,7 +45,7 @@ export function BasicTab({
           onValueChange={(id) => change({ categoryId: id, category: id })}
         />
       </Field>
-      <Field label={t("selling_price", "Selling Price")} required>
+      <Field label={t("selling_price", "Selling Price")} required error={refused.price}>
         <NumberInput
           data-testid="editor-price"
           placeholder="0.00"

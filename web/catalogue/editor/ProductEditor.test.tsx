@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch } from "../../shell/access/testing/fakeFetch";
-import { getTranslator } from "../../shell/i18n";
+import { getTranslator, useLanguageStore } from "../../shell/i18n";
 import type { Category, Product } from "../../settings/settingsLoad";
 import {
   productUpdateFields,
@@ -11,6 +11,7 @@ import {
 } from "../../settings/useSettingsStore";
 import { ClearAllDialog } from "../products/ClearAllDialog";
 import { newProductForm } from "./editorForm";
+import { serverProblems, type EditorProblems } from "./editorRules";
 import { ProductEditor, type SaveProduct } from "./ProductEditor";
 
 const categories: Category[] = [
@@ -29,6 +30,7 @@ beforeEach(() => resetSettingsStore());
 afterEach(() => {
   cleanup();
   vi.unstubAllGlobals();
+  useLanguageStore.setState({ language: "en" });
 });
 
 function open(product: Product | null, onSave: SaveProduct, onClose = vi.fn()) {
@@ -239,5 +241,92 @@ describe("clearing all products", () => {
     expect(button.disabled).toBe(true);
     fireEvent.change(field, { target: { value: "delete" } });
     expect([field.value, button.disabled]).toEqual(["DELETE", false]);
+  });
+});
+
+// Why the editor will not save: its own rules say so by the Save button, and the data server's
+// refusal of a field is told under that field, in the user's language.
+const reasons = () =>
+  [...(screen.queryByTestId("editor-save-reasons")?.children ?? [])].map((p) => p.textContent);
+const saveOff = () => (screen.getByTestId("editor-save") as HTMLButtonElement).disabled;
+
+/** What the data server answers a create it refuses, turned into the SDK's error by the store. */
+async function refusal(data: Record<string, { code: string; message: string }>) {
+  installFakeFetch().answerWith(() => ({
+    status: 400,
+    body: { status: 400, message: "Failed to create record.", data },
+  }));
+  return useSettingsStore
+    .getState()
+    .addProduct({ name: "x", price: 1 })
+    .then(
+      () => null,
+      (error: unknown) => error,
+    );
+}
+
+describe("why Save is off", () => {
+  it.each([
+    [
+      "en",
+      null,
+      ["Enter the item's name.", "Choose a category.", "Enter a selling price above 0."],
+    ],
+    ["en", { ...tea, name: "   " }, ["Enter the item's name."]],
+    ["en", { ...tea, name: "n".repeat(256) }, ["The name can have at most 255 characters."]],
+    ["en", { ...tea, price: 0 }, ["Enter a selling price above 0."]],
+    ["ar", { ...tea, name: "" }, ["أدخل اسم الصنف."]],
+    ["fr", { ...tea, name: "" }, ["Saisissez le nom de l'article."]],
+  ] as const)("in %s, %o", (language, product, expected) => {
+    useLanguageStore.setState({ language });
+    open(product, vi.fn());
+    expect(reasons()).toEqual(expected);
+    expect(saveOff()).toBe(true);
+  });
+
+  it("says nothing once the form may be saved, and a 255-character name may", () => {
+    open({ ...tea, name: "n".repeat(255) }, vi.fn());
+    expect(screen.queryByTestId("editor-save-reasons")).toBeNull();
+    expect(saveOff()).toBe(false);
+  });
+});
+
+describe("the server's refusal under its field", () => {
+  it.each([
+    ["en", "At most 255 characters.", "Must be at least 0.", "cost_price: Must be at least 0."],
+    ["ar", "255 حرفًا على الأكثر.", "يجب ألا يقل عن 0.", "cost_price: يجب ألا يقل عن 0."],
+  ])("in %s: name, price and a field the editor lacks", async (language, name, price, other) => {
+    useLanguageStore.setState({ language });
+    const error = await refusal({
+      name: {
+        code: "validation_max_text_constraint",
+        message: "Must be less than 255 character(s).",
+      },
+      price: { code: "validation_min_number_constraint", message: "Must be larger than 0." },
+      cost_price: { code: "validation_min_number_constraint", message: "Must be larger than 0." },
+    });
+    const t = getTranslator(language);
+    const onSave = vi.fn<SaveProduct>(async () => serverProblems(error, t));
+    open(tea, onSave);
+    await act(async () => fireEvent.click(screen.getByTestId("editor-save")));
+    const messageOf = (testId: string) => {
+      const described = screen.getByTestId(testId).getAttribute("aria-describedby");
+      return described ? document.getElementById(described)?.textContent : null;
+    };
+    expect(messageOf("editor-name")).toBe(name);
+    expect(messageOf("editor-price")).toBe(price);
+    expect(reasons()).toEqual([other]);
+    expect(screen.getByTestId("product-editor")).toBeTruthy();
+
+    // Mending the name drops its refusal; the others stand until the next save.
+    fireEvent.change(screen.getByTestId("editor-name"), { target: { value: "Mint tea" } });
+    expect(messageOf("editor-name")).toBeNull();
+    expect(messageOf("editor-price")).toBe(price);
+  });
+
+  it("a refusal naming no field gives the editor nothing to mark", async () => {
+    const problems: EditorProblems = serverProblems(await refusal({}), getTranslator("en"));
+    expect(problems).toEqual({});
+    expect(serverProblems(new Error("offline"), getTranslator("en"))).toEqual({});
   });
 });

@@ -6,6 +6,7 @@ import {
   Button,
   Dialog,
   DialogContent,
+  FormMessage,
   DialogFooter,
   DialogHeader,
   DialogTitle,
@@ -24,7 +25,6 @@ import { useSettingsStore } from "../../settings/useSettingsStore";
 import { BasicTab } from "./BasicTab";
 import { CloudSyncButton } from "./CloudSyncButton";
 import {
-  canSave,
   EMPTY_PENDING,
   formOfProduct,
   newProductForm,
@@ -33,6 +33,7 @@ import {
   type EditorForm,
   type PendingEntries,
 } from "./editorForm";
+import { saveProblems, type EditorProblems } from "./editorRules";
 import { KitchenTab } from "./KitchenTab";
 import { MediaTab } from "./MediaTab";
 import { NutritionTab } from "./NutritionTab";
@@ -42,7 +43,9 @@ import type { EditorTabProps } from "./tabProps";
 import { VariantsTab } from "./VariantsTab";
 
 /** The page's save handler: true when the product was written, false when it was not. */
-export type SaveProduct = (product: ProductInput & { id: string }) => Promise<boolean>;
+export type SaveProduct = (
+  product: ProductInput & { id: string },
+) => Promise<boolean | EditorProblems>;
 
 export interface ProductEditorProps {
   open: boolean;
@@ -63,6 +66,9 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
   const cloudEnabled = useCloudStore((s) => s.enabled);
   const inventoryEnabled = useSettingsStore((s) => s.inventoryEnabled);
   const [recipe, setRecipe] = useState<RecipeRow[]>([]);
+  const [refused, setRefused] = useState<EditorProblems>({});
+  const problems = Object.values(saveProblems(form, t));
+  const canSave = problems.length === 0;
 
   // The form is filled when the editor opens on a product, not each time the product's record
   // changes: a live update (this terminal's own last save, or another's) must not wipe what is
@@ -77,6 +83,7 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
     setPending(EMPTY_PENDING);
     setTab("basic");
     setRecipe([]);
+    setRefused({});
     void useInventoryStore.getState().fetchAll();
     if (!product) return;
     let current = true;
@@ -92,23 +99,37 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
 
   const tabProps: EditorTabProps = {
     form,
-    change: (patch) => setForm((f) => ({ ...f, ...patch })),
+    change: (patch) => {
+      setForm((f) => ({ ...f, ...patch }));
+      // A changed field's refusal no longer stands; the next save says again.
+      setRefused((r) => {
+        const left = { ...r };
+        for (const key of Object.keys(patch)) delete left[key as keyof EditorProblems];
+        return left;
+      });
+    },
     pending,
     changePending: (patch) => setPending((p) => ({ ...p, ...patch })),
     t,
+    refused,
   };
 
   // The editor waits for the write and closes only when it succeeded: a refused write keeps
   // what was typed, so nothing is lost.
   const save = async () => {
-    if (!canSave(form) || saving) return;
+    if (!canSave || saving) return;
     const now = Date.now();
     const full = withPending(form, pending, now);
     setForm(full);
     setPending(EMPTY_PENDING);
     setSaving(true);
+    setRefused({});
     try {
-      if (!(await onSave(productToSave(full, now)))) return;
+      const answer = await onSave(productToSave(full, now));
+      if (answer !== true) {
+        if (answer) setRefused(answer);
+        return;
+      }
       // The recipe is replaced whole in one transaction; a refusal keeps the editor and its rows.
       if (product && inventoryEnabled)
         await recipeLinksApi.replaceForProduct(product.id, linesToKeep(recipe));
@@ -181,6 +202,16 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
             </TabsContent>
           ))}
         </Tabs>
+        {problems.length > 0 || refused.details ? (
+          <div data-testid="editor-save-reasons" className="flex flex-col gap-1">
+            {problems.map((p) => (
+              <FormMessage key={p} tone="hint">
+                {p}
+              </FormMessage>
+            ))}
+            {refused.details ? <FormMessage tone="error">{refused.details}</FormMessage> : null}
+          </div>
+        ) : null}
         <DialogFooter>
           <Button variant="outline" disabled={saving} onClick={onClose}>
             {t("cancel", "Cancel")}
@@ -188,7 +219,7 @@ export function ProductEditor({ open, product, categories, onClose, onSave }: Pr
           <Button
             data-testid="editor-save"
             loading={saving}
-            disabled={!canSave(form)}
+            disabled={!canSave}
             onClick={() => void save()}
           >
             {t("save_item", "Save Item")}

@@ -71,17 +71,6 @@ export function formOfProduct(product: Product): EditorForm {
   };
 }
 
-export function canSave(form: EditorForm): boolean {
-  return (
-    form.name !== "" &&
-    (form.categoryId !== "" || form.category !== "") &&
-    Number.isFinite(form.price) &&
-    form.price > 0 &&
-    Number.isFinite(form.calories) &&
-    Number.isFinite(form.cookingTime)
-  );
-}
-
 /** A variant or add-on from its two fields, or nothing while one of them is empty. */
 export function optionOf(
   prefix: "v-" | "a-",

@@ -1,5 +1,6 @@
 import type { Translate } from "../../shell/i18n";
 import type { EditorForm, PendingEntries } from "./editorForm";
+import type { EditorProblems } from "./editorRules";
 
 /** What every tab of the product editor gets: the form, its change and the pending entries. */
 export interface EditorTabProps {
@@ -8,4 +9,6 @@ export interface EditorTabProps {
   pending: PendingEntries;
   changePending: (patch: Partial<PendingEntries>) => void;
   t: Translate;
+  /** What the server refused in the last save, by field, until that field is changed. */
+  refused: EditorProblems;
 }

@@ -21,6 +21,7 @@ import {
   TabsList,
   TabsTrigger,
 } from "../../ui";
+import { serverProblems } from "../editor/editorRules";
 import { ProductEditor, type SaveProduct } from "../editor/ProductEditor";
 import { downloadMenuExample, exportMenuJson } from "../menuTools";
 import { CategoryEditorDialog } from "./CategoryEditorDialog";
@@ -212,11 +213,15 @@ export default function ProductsPage() {
       setEditor({ open: false, product: null });
       return true;
     } catch (e) {
+      const refused = serverProblems(e, t);
+      const named = Object.keys(refused).length > 0;
       toastError(
         t("products.error", "Error"),
-        messageOf(e, t("products.failed_save_product", "Failed to save product")),
+        named
+          ? t("editor_rule.check_fields", "The server refused the item: see the marked fields.")
+          : messageOf(e, t("products.failed_save_product", "Failed to save product")),
       );
-      return false;
+      return named ? refused : false;
     }
   };
 

@@ -23,6 +23,7 @@ export default {
     delivery_payment_recorded_msg: "تم تأكيد الطلب رقم {{orderNumber}} وتسجيل الدفع.",
     assign_driver_first: "عيّن سائقاً أولاً",
     no_permission_assign_driver: "ليس لديك صلاحية تعيين سائق.",
+    no_permission_assign_waiter: "ليس لديك صلاحية تعيين نادل.",
     held_orders: "الطلبات المعلقة",
     online: "عبر الإنترنت",
     no_held_orders: "لا توجد طلبات معلقة",

@@ -150,4 +150,16 @@ export default {
     unit_kg: "千克 (kg)",
     unit_g: "克 (g)",
   },
+  editor_rule: {
+    name: "请输入商品名称。",
+    name_long: "名称最多 {{max}} 个字符。",
+    category: "请选择分类。",
+    price: "请输入大于 0 的售价。",
+    details: "卡路里和烹饪时间必须是数字（营养和厨房选项卡）。",
+    required: "此项为必填。",
+    too_long: "最多 {{max}} 个字符。",
+    too_small: "不能小于 {{min}}。",
+    too_large: "不能大于 {{max}}。",
+    check_fields: "服务器拒绝了该商品：请查看标出的字段。",
+  },
 } satisfies Namespaces;

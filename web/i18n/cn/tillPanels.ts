@@ -23,6 +23,7 @@ export default {
     delivery_payment_recorded_msg: "订单 #{{orderNumber}} 已确认，付款已记录。",
     assign_driver_first: "请先分配司机",
     no_permission_assign_driver: "您无权分配司机。",
+    no_permission_assign_waiter: "您无权分配服务员。",
     held_orders: "挂单",
     online: "在线",
     no_held_orders: "没有挂单",

@@ -161,4 +161,16 @@ export default {
     unit_kg: "Kilograms (kg)",
     unit_g: "Grams (g)",
   },
+  editor_rule: {
+    name: "Enter the item's name.",
+    name_long: "The name can have at most {{max}} characters.",
+    category: "Choose a category.",
+    price: "Enter a selling price above 0.",
+    details: "Calories and cooking time must be numbers (Nutrition and Kitchen tabs).",
+    required: "This field is required.",
+    too_long: "At most {{max}} characters.",
+    too_small: "Must be at least {{min}}.",
+    too_large: "Must be at most {{max}}.",
+    check_fields: "The server refused the item: see the marked fields.",
+  },
 } satisfies Namespaces;

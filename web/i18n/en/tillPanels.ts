@@ -23,6 +23,7 @@ export default {
     delivery_payment_recorded_msg: "Order #{{orderNumber}} confirmed and payment recorded.",
     assign_driver_first: "Assign Driver First",
     no_permission_assign_driver: "You do not have permission to assign a driver.",
+    no_permission_assign_waiter: "You do not have permission to assign a waiter.",
     held_orders: "Held Orders",
     online: "Online",
     no_held_orders: "No held orders",

@@ -162,4 +162,16 @@ export default {
     unit_kg: "Kilogramos (kg)",
     unit_g: "Gramos (g)",
   },
+  editor_rule: {
+    name: "Introduzca el nombre del artículo.",
+    name_long: "El nombre puede tener como máximo {{max}} caracteres.",
+    category: "Elija una categoría.",
+    price: "Introduzca un precio de venta mayor que 0.",
+    details: "Las calorías y el tiempo de cocción deben ser números (pestañas Nutrición y Cocina).",
+    required: "Este campo es obligatorio.",
+    too_long: "Como máximo {{max}} caracteres.",
+    too_small: "Debe ser al menos {{min}}.",
+    too_large: "Debe ser como máximo {{max}}.",
+    check_fields: "El servidor rechazó el artículo: vea los campos marcados.",
+  },
 } satisfies Namespaces;

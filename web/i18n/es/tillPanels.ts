@@ -24,6 +24,7 @@ export default {
     delivery_payment_recorded_msg: "Pedido n.º {{orderNumber}} confirmado y pago registrado.",
     assign_driver_first: "Asigne primero un repartidor",
     no_permission_assign_driver: "No tiene permiso para asignar un repartidor.",
+    no_permission_assign_waiter: "No tiene permiso para asignar un camarero.",
     held_orders: "Pedidos en espera",
     online: "En línea",
     no_held_orders: "No hay pedidos en espera",

@@ -163,4 +163,17 @@ export default {
     unit_kg: "Kilogrammes (kg)",
     unit_g: "Grammes (g)",
   },
+  editor_rule: {
+    name: "Saisissez le nom de l'article.",
+    name_long: "Le nom peut compter au plus {{max}} caractères.",
+    category: "Choisissez une catégorie.",
+    price: "Saisissez un prix de vente supérieur à 0.",
+    details:
+      "Les calories et le temps de cuisson doivent être des nombres (onglets Nutrition et Cuisine).",
+    required: "Ce champ est obligatoire.",
+    too_long: "{{max}} caractères au plus.",
+    too_small: "Doit valoir au moins {{min}}.",
+    too_large: "Doit valoir au plus {{max}}.",
+    check_fields: "Le serveur a refusé l'article : voyez les champs signalés.",
+  },
 } satisfies Namespaces;

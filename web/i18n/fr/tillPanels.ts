@@ -25,6 +25,7 @@ export default {
     delivery_payment_recorded_msg: "Commande n°{{orderNumber}} confirmée et paiement enregistré.",
     assign_driver_first: "Attribuez d'abord un livreur",
     no_permission_assign_driver: "Vous n'avez pas l'autorisation d'attribuer un livreur.",
+    no_permission_assign_waiter: "Vous n'avez pas l'autorisation d'attribuer un serveur.",
     held_orders: "Commandes en attente",
     online: "En ligne",
     no_held_orders: "Aucune commande en attente",

@@ -2,6 +2,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useSettingsStore } from "../../settings/useSettingsStore";
+import { useLanguageStore } from "../../shell/i18n";
 import type { CartLine } from "./cartLines";
 import { DiscountDialog } from "./DiscountDialog";
 import { selectTotal, usePosStore } from "./usePosStore";
@@ -18,7 +19,10 @@ beforeEach(() => {
     cartDiscount: 0,
   });
 });
-afterEach(() => cleanup());
+afterEach(() => {
+  cleanup();
+  useLanguageStore.setState({ language: "en" });
+});
 
 const invoice = (taxRate: number, showTax: boolean) =>
   useSettingsStore.setState((s) => ({
@@ -56,6 +60,28 @@ describe("discount dialog preview", () => {
       refused ? "A percentage discount cannot be above 100 %." : null,
     );
     expect((screen.getByTestId("discount-apply") as HTMLButtonElement).disabled).toBe(refused);
+  });
+
+  it("in Arabic writes each figure as the formatter does, kept left to right", () => {
+    invoice(20, true);
+    useLanguageStore.setState({ language: "ar" });
+    useSettingsStore.setState({
+      currencySymbol: "DA",
+      currencyPosition: "after",
+      currencySpace: true,
+    });
+    render(<DiscountDialog open onOpenChange={() => {}} />);
+    fireEvent.change(screen.getByTestId("discount-value"), { target: { value: "10" } });
+    // Outside an isolate a right-to-left line shows "50.00 DA" as "DA 50.00".
+    const figures = [...screen.getByTestId("discount-dialog").querySelectorAll("*")]
+      .filter((el) => el.children.length === 0 && /\d\.\d\d/.test(el.textContent ?? ""))
+      .map((el) => [el.textContent, el.closest('[dir="ltr"]') !== null]);
+    expect(figures).toEqual([
+      ["50.00 DA", true],
+      ["-5.00 DA", true],
+      ["9.00 DA", true],
+      ["54.00 DA", true],
+    ]);
   });
 });
 

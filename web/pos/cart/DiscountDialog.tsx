@@ -1,6 +1,6 @@
 import { useShallow } from "zustand/react/shallow";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import {
   Button,
@@ -53,7 +53,7 @@ export function DiscountDialog({ open, onOpenChange }: DiscountDialogProps) {
   const row = (label: string, value: string, strong = false) => (
     <div className={strong ? "flex justify-between font-semibold" : "flex justify-between"}>
       <span>{label}</span>
-      <span>{value}</span>
+      <Num>{value}</Num>
     </div>
   );
   return (

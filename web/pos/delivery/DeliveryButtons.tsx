@@ -4,7 +4,7 @@ import { useShallow } from "zustand/react/shallow";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useCustomerStore } from "../../customers/useCustomerStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { Button, ConfirmDialog, Tooltip, cn } from "../../ui";
 import { CustomerPicker } from "../customer/CustomerPicker";
@@ -118,11 +118,13 @@ export function DeliveryButtons() {
     [registers],
   );
   const disabled = pos.empty || flow.saving;
-  const totalText = `${t("total", "Total")}: ${fmt(pos.total)}`;
+
   const caption = (label: string) => (
     <>
       <span>{flow.saving ? t("processing", "Processing...") : label}</span>
-      <span className="text-xs font-normal">{totalText}</span>
+      <span className="text-xs font-normal">
+        {t("total", "Total")}: <Num>{fmt(pos.total)}</Num>
+      </span>
     </>
   );
   const confirm = () => void handleConfirmDelivery();

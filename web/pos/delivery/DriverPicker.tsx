@@ -4,17 +4,18 @@ import { useShallow } from "zustand/react/shallow";
 import { useLivreurStore } from "../../livreurs/useLivreurStore";
 import { useTranslation } from "../../shell/i18n";
 import { Button, cn } from "../../ui";
+import { LockOr } from "../till/LockOr";
 import { StaffPickerDialog } from "../till/StaffPickerDialog";
 import { useTillGuard } from "../till/tillRights";
 import { usePosStore } from "../cart/usePosStore";
 
 /**
- * The delivery's driver. Its open flag is the cart store's, so that the cart panel and the
- * delivery flow can open it too.
+ * The delivery's driver; a member without the right to assign one reads which right that takes.
+ * Its open flag is the cart store's, so that the cart panel and the delivery flow can open it too.
  */
 export function DriverPicker() {
   const { t } = useTranslation();
-  const { check } = useTillGuard();
+  const { allowed, check, locked } = useTillGuard();
   const livreurs = useLivreurStore((s) => s.livreurs);
   const pos = usePosStore(
     useShallow((s) => ({
@@ -37,11 +38,10 @@ export function DriverPicker() {
       <Button
         variant="outline"
         data-testid="driver-picker"
-        disabled={!mayAssign}
         className={cn(pos.selected && "border-primary bg-primary/10")}
-        onClick={() => mayAssign && pos.setOpen(true)}
+        onClick={() => allowed("livreur_assign") && pos.setOpen(true)}
       >
-        <Bike className="size-4" aria-hidden="true" />
+        <LockOr icon={Bike} locked={locked("livreur_assign")} />
         <span className="hidden truncate sm:inline">
           {pos.selected?.name ?? t("driver", "Driver")}
         </span>

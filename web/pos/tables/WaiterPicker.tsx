@@ -3,14 +3,18 @@ import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "../../shell/i18n";
 import { Button, cn } from "../../ui";
 import { useWaiterStore } from "../../waiters/useWaiterStore";
+import { LockOr } from "../till/LockOr";
 import { StaffPickerDialog } from "../till/StaffPickerDialog";
 import { useTillGuard } from "../till/tillRights";
 import { usePosStore } from "../cart/usePosStore";
 
-/** Who serves the order; only a member allowed to assign waiters may open it. */
+/**
+ * Who serves the order; only a member allowed to assign waiters may open it, and anyone else
+ * pressing it reads which right that takes.
+ */
 export function WaiterPicker() {
   const { t } = useTranslation();
-  const { check } = useTillGuard();
+  const { allowed, check, locked } = useTillGuard();
   const waiters = useWaiterStore((s) => s.waiters);
   const selected = usePosStore((s) => s.selectedWaiter);
   const setSelectedWaiter = usePosStore((s) => s.setSelectedWaiter);
@@ -29,11 +33,10 @@ export function WaiterPicker() {
       <Button
         variant="outline"
         data-testid="waiter-picker"
-        disabled={!mayAssign}
         className={cn(selected && "border-warning bg-warning-soft")}
-        onClick={() => mayAssign && setOpen(true)}
+        onClick={() => allowed("waiter_assign") && setOpen(true)}
       >
-        <UserRound className="size-4" aria-hidden="true" />
+        <LockOr icon={UserRound} locked={locked("waiter_assign")} />
         <span className="hidden truncate sm:inline">{selected?.name ?? title}</span>
       </Button>
       <StaffPickerDialog

@@ -37,6 +37,7 @@ const REFUSALS: Record<string, [key: string, english: string]> = {
     "You don't have permission to open the cash drawer.",
   ],
   livreur_assign: ["no_permission_assign_driver", "You do not have permission to assign a driver."],
+  waiter_assign: ["no_permission_assign_waiter", "You do not have permission to assign a waiter."],
 };
 
 /**
