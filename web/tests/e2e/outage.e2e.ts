@@ -267,8 +267,10 @@ describe("orders taken during an outage", () => {
       await a.reload();
       await a.waitForLoadState("domcontentloaded");
     });
+    // Back on its till, or asked to sign in again first: either way the kept order goes.
     const signIn = a.locator('[data-testid="signin-form"]');
-    if (await signIn.isVisible().catch(() => false))
+    await a.locator('[data-testid="pos-page"], [data-testid="signin-form"]').first().waitFor();
+    if (await signIn.isVisible())
       await signInOnForm(
         { page: a, shown: (sel: string) => a.locator(sel).waitFor() } as never,
         CASHIER,
