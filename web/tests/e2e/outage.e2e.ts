@@ -263,7 +263,9 @@ describe("orders taken during an outage", () => {
     await outage(async () => {
       await addLine(a, "Lentils");
       await addLine(a, "Harira");
-      // The terminal restarts: the page and its memory are gone, the device's store is not.
+      // A moment after the last tap (its save waits half a second for the next one), the
+      // terminal restarts: the page and its memory are gone, the device's store is not.
+      await a.waitForTimeout(1_500);
       await a.reload();
       await a.waitForLoadState("domcontentloaded");
     });
