@@ -12,7 +12,7 @@ export interface DeviceOutbox<T extends { id: string }> {
   waiting(): readonly T[];
   /**
    * Offers each entry once, in the order kept; `deliver` answers whether it is done with
-   * (written, or given up on). One run at a time: a second call joins the running one.
+   * (written, or given up on). One run at a time: a call during a run has one more follow it.
    */
   deliverEach(deliver: (entry: T) => Promise<boolean>): Promise<void>;
   /** For tests: an empty list, read again from the given device store. */
@@ -24,6 +24,7 @@ export function deviceOutbox<T extends { id: string }>(key: string): DeviceOutbo
   let device: DeviceStore = sqlStorageService;
   let loading: Promise<void> | null = null;
   let delivering: Promise<void> | null = null;
+  let again = false;
   /** Writes of the kept list, one after the other, so an older list never lands last. */
   let saving: Promise<void> = Promise.resolve();
 
@@ -67,12 +68,20 @@ export function deviceOutbox<T extends { id: string }>(key: string): DeviceOutbo
     },
     waiting: () => waiting,
     deliverEach(deliver) {
-      if (delivering) return delivering;
+      // Asked again while a run goes (it may have started before the server answered): one
+      // more run follows it.
+      if (delivering) {
+        again = true;
+        return delivering;
+      }
       const run = (async () => {
         await load();
-        for (const entry of waiting.slice())
-          if (await deliver(entry)) waiting = waiting.filter((e) => e.id !== entry.id);
-        await save();
+        do {
+          again = false;
+          for (const entry of waiting.slice())
+            if (await deliver(entry)) waiting = waiting.filter((e) => e.id !== entry.id);
+          await save();
+        } while (again && waiting.length > 0);
       })().finally(() => {
         delivering = null;
       });
@@ -84,6 +93,7 @@ export function deviceOutbox<T extends { id: string }>(key: string): DeviceOutbo
       device = store;
       loading = null;
       delivering = null;
+      again = false;
       saving = Promise.resolve();
     },
   };

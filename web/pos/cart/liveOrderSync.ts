@@ -542,12 +542,20 @@ export function createLiveOrderSync({ get, set }: Host) {
   }
 
   /**
-   * A cart whose create waits on the device (no answer yet) keeps its newest lines there at
-   * once, not only at the next try: a restart before it must not lose them.
+   * A cart whose create waits on the device (no answer yet), or waits offline behind another
+   * save, keeps its newest lines there at once, not only at its next try: a restart before it
+   * must not lose them.
    */
   function keepNewest(snap: Snapshot) {
-    const id = createId?.generation === snap.generation ? createId.id : null;
-    if (snap.liveOrderId || !id || !waitingOrders().some((o) => o.id === id)) return;
+    if (snap.liveOrderId || snap.orderItems.length === 0) return;
+    // Offline, a new order queued behind another save's retries is kept before its first try.
+    const offline = !useConnectionStore.getState().online;
+    const id = offline
+      ? recordIdFor(snap.generation)
+      : createId?.generation === snap.generation
+        ? createId.id
+        : null;
+    if (!id || (!offline && !waitingOrders().some((o) => o.id === id))) return;
     void keepOrderCreate(createBody(snap, id) as WaitingOrder);
   }
 

@@ -89,4 +89,26 @@ describe("orders kept on the device until the server holds them", () => {
     expect(told).toHaveBeenCalledWith(refusal);
     expect(waitingOrders()).toEqual([]);
   });
+
+  it("a delivery asked for while one runs (begun before the server answered) runs once more after it", async () => {
+    clearWaitingOrders(memoryDeviceStore());
+    await keepOrderCreate({ id: "o4" });
+    let up = false;
+    let release = () => {};
+    const create = async (body: { id: string }) => {
+      if (!up) {
+        await new Promise<void>((resolve) => (release = resolve));
+        throw Object.assign(new Error("no answer"), { status: 0 });
+      }
+      return createOrRecognise(body);
+    };
+    const first = deliverWaitingOrders(create, noAnswer, vi.fn());
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    const second = deliverWaitingOrders(create, noAnswer, vi.fn());
+    up = true;
+    release();
+    await Promise.all([first, second]);
+    expect([...server.held]).toEqual(["o4"]);
+    expect(waitingOrders()).toEqual([]);
+  });
 });

@@ -263,12 +263,16 @@ describe("orders taken during an outage", () => {
     await outage(async () => {
       await addLine(a, "Lentils");
       await addLine(a, "Harira");
-      // The terminal restarts: the page and its memory are gone, the device's store is not.
+      // A moment after the last tap (its save waits half a second for the next one), the
+      // terminal restarts: the page and its memory are gone, the device's store is not.
+      await a.waitForTimeout(1_500);
       await a.reload();
       await a.waitForLoadState("domcontentloaded");
     });
+    // Back on its till, or asked to sign in again first: either way the kept order goes.
     const signIn = a.locator('[data-testid="signin-form"]');
-    if (await signIn.isVisible().catch(() => false))
+    await a.locator('[data-testid="pos-page"], [data-testid="signin-form"]').first().waitFor();
+    if (await signIn.isVisible())
       await signInOnForm(
         { page: a, shown: (sel: string) => a.locator(sel).waitFor() } as never,
         CASHIER,
