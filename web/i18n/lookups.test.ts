@@ -3,7 +3,7 @@ import { join, relative } from "node:path";
 import { describe, expect, it } from "vitest";
 import { readTextLookups, type TextSite } from "../tests/textLookups";
 import { PAYMENT_METHODS_META } from "../pos/orders/orderConstants";
-import { MODULES, PERMISSIONS } from "../shell/access/catalogue";
+import { MODULES } from "../shell/access/catalogue";
 import { CHANGED, QUOTED_TEXTS } from "./quotedTexts";
 import { buildDictionary, LANGUAGES, slots } from "./slots";
 
@@ -43,9 +43,6 @@ const MADE_FROM_VALUES: Record<string, readonly string[]> = {
   ).filter((k) => k.endsWith("_desc")),
   "shell/header/UserBlock.tsx `staff.role_name_${currentUser.role}`": prefixed("staff.role_name_"),
   "staff/MemberCard.tsx `staff.role_name_${member.role}`": prefixed("staff.role_name_"),
-  "shell/access/rightNames.ts `perm.${p.id}`": PERMISSIONS.filter((p) => p.module !== "erp").map(
-    (p) => `perm.${p.id}`,
-  ),
   "kds/cardOutbox.ts `kds.late.dropped_${why}`": prefixed("kds.late.dropped_").filter(
     (k) => k !== "kds.late.dropped_title",
   ),
