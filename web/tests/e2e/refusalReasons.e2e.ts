@@ -139,6 +139,10 @@ describe("a control that is off says why", () => {
       const { page, goto } = await suite.signIn();
       if (language !== "en") await switchLanguage(page, language);
       await goto("/products");
+      // The menu's prices read as the formatter writes them, left to right in Arabic too.
+      const price = page.getByTestId("product-card").filter({ hasText: "Couscous" });
+      await price.waitFor();
+      expect(await price.locator('[dir="ltr"]', { hasText: /^850\.00 DA$/ }).count()).toBe(1);
       await page.getByTestId("add-product").click();
       await page.getByTestId("editor-name").fill("n".repeat(500));
       await page.getByTestId("editor-price").fill("1000000000");
