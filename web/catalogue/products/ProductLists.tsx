@@ -1,5 +1,5 @@
 import { Pencil, Trash2 } from "lucide-react";
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import type { Translate } from "../../shell/i18n";
 import type { Category, Product } from "../../settings/settingsLoad";
 import { Button, Card, cn, DataTable, VirtualGrid, type Column } from "../../ui";
@@ -86,7 +86,7 @@ export function ProductGrid({ products, categories, t, ...actions }: ProductList
               {categoryNameOf(p, categories)}
             </p>
             <div className="mt-auto flex items-center justify-between gap-2">
-              <span className="font-semibold">{fmt(p.price)}</span>
+              <Num className="font-semibold">{fmt(p.price)}</Num>
               <AvailabilityDot product={p} t={t} />
             </div>
             <div className="flex justify-end">
@@ -117,7 +117,12 @@ export function ProductTable({ products, categories, t, ...actions }: ProductLis
       header: t("products.category", "Category"),
       cell: (p) => categoryNameOf(p, categories),
     },
-    { id: "price", header: t("products.price", "Price"), cell: (p) => fmt(p.price), align: "end" },
+    {
+      id: "price",
+      header: t("products.price", "Price"),
+      cell: (p) => <Num>{fmt(p.price)}</Num>,
+      align: "end",
+    },
     {
       id: "status",
       header: t("products.status", "Status"),
@@ -216,7 +221,7 @@ export function BoardCard({
         </span>
       </span>
       <span className="flex flex-col items-end gap-1">
-        <span className="text-sm font-semibold">{fmt(p.price)}</span>
+        <Num className="text-sm font-semibold">{fmt(p.price)}</Num>
         <AvailabilityDot product={p} t={t} />
       </span>
     </span>

@@ -129,4 +129,53 @@ describe("a control that is off says why", () => {
     },
     90_000,
   );
+
+  it.each([
+    ["en", "The name can have at most 255 characters.", "Choose a category."],
+    ["ar", "لا يتجاوز الاسم 255 حرفًا.", "اختر فئة."],
+  ])(
+    "the product editor in %s says why Save is off",
+    async (language, name, category) => {
+      const { page, goto } = await suite.signIn();
+      if (language !== "en") await switchLanguage(page, language);
+      await goto("/products");
+      // The menu's prices read as the formatter writes them, left to right in Arabic too.
+      const price = page.getByTestId("product-card").filter({ hasText: "Couscous" });
+      await price.waitFor();
+      expect(await price.locator('[dir="ltr"]', { hasText: /^850\.00 DA$/ }).count()).toBe(1);
+      await page.getByTestId("add-product").click();
+      await page.getByTestId("editor-name").fill("n".repeat(500));
+      await page.getByTestId("editor-price").fill("1000000000");
+      const reasons = page.getByTestId("editor-save-reasons");
+      expect(
+        (await reasons.innerText())
+          .split("\n")
+          .map((x) => x.trim())
+          .filter(Boolean),
+      ).toEqual([name, category]);
+      expect(await page.getByTestId("editor-save").isDisabled()).toBe(true);
+      await page.waitForTimeout(400); // the dialog's opening animation
+      await page.screenshot({ path: join(OUT, `product-save-off-${language}.png`) });
+      await page.close();
+    },
+    90_000,
+  );
+
+  it.each([
+    ["en", "Access Denied\nNeeds Manage Kiosk: ask a manager"],
+    ["ar", "تم رفض الوصول\nيتطلب إدارة الكشك: اطلب ذلك من المدير"],
+  ])(
+    "the kiosk in %s tells a cashier the right it takes",
+    async (language, text) => {
+      const { page, goto } = await suite.signIn({ account: CASHIER });
+      if (language !== "en") await switchLanguage(page, language);
+      await goto("/kiosk");
+      const refused = page.getByTestId("kiosk-refused");
+      await refused.waitFor();
+      expect((await refused.innerText()).replace(/\n+/g, "\n").trim()).toBe(text);
+      await page.screenshot({ path: join(OUT, `kiosk-refused-${language}.png`) });
+      await page.close();
+    },
+    90_000,
+  );
 });
