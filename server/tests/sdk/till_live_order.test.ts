@@ -217,8 +217,10 @@ describe("saving the cart", () => {
     store().addToCart(burger);
     await vi.advanceTimersByTimeAsync(500);
     await until(() => relay.stalled === 1, "the create reached the server");
-    await vi.advanceTimersByTimeAsync(15_000);
-    await until(() => relay.stalled === 2, "the retry as pending was sent");
+    // A create that gets no answer is not made again as another record: after the first pause
+    // the same create goes again, under its id.
+    await vi.advanceTimersByTimeAsync(15_000 + 1_000);
+    await until(() => relay.stalled === 2, "the create went again");
     await vi.advanceTimersByTimeAsync(15_000);
     await until(
       () => store()._needsPersistence && !store().isPersisting,
@@ -352,7 +354,7 @@ describe("other terminals", () => {
   it("the live order deleted on another terminal is said at once, and its lines start a new order", async () => {
     const id = await liveOrder();
     await admin.collection("orders").delete(id);
-    await until(() => store().liveOrderId === null, "the delete heard");
+    await until(() => store().liveOrderId !== id, "the delete heard");
     expect(toastTitles()).toContain("Order removed");
     await settle();
     const fresh = store().liveOrderId;
