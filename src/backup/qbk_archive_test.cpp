@@ -286,7 +286,8 @@ TEST(BackupRoom, ASmallBackupFitsASmallStick) {
   EXPECT_EQ(shortfall->room.bytes, 55u << 10);
   EXPECT_EQ(shortfall->room.needed, (55u << 10) + (55u << 10) / 10);
   EXPECT_EQ(check_backup_room(root, stick),
-            "Not enough free disk space for the backup file: about 61 KB are needed (55 KB for it "
+            "backup_no_room: Not enough free disk space for the backup file: about 61 KB are "
+            "needed (55 KB for it "
             "and a margin of 6 KB) and 40 KB are free.");
 
   // The file wrapped: its measured size is checked again at the write.
