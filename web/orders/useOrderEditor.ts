@@ -4,7 +4,7 @@ import { useCallback, useMemo, useRef, useState } from "react";
 import { withReceived, type CartLine } from "../pos/cart/cartLines";
 import { numberOrZero } from "../pos/orders/minorUnits";
 import type { Order } from "../pos/orders/orderTypes";
-import { changesLinesOrAmounts, mergeEdit } from "../pos/orders/orderMerge";
+import { changesWhatIsOwed, mergeEdit } from "../pos/orders/orderMerge";
 import { ordersApi } from "../pos/orders/ordersApi";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
@@ -79,7 +79,7 @@ export class PaidEditDeclined extends Error {
 
 /** Whether writing `edit` over `stored` changes what a paid order owes, so the member confirms. */
 const needsPaidConfirm = (stored: Order, edit: Order) =>
-  stored.paymentStatus === "paid" && changesLinesOrAmounts(stored, edit);
+  stored.paymentStatus === "paid" && changesWhatIsOwed(stored, edit);
 
 /** The question put to the member before a paid order's lines or amounts change. */
 export interface PaidEditQuestion {

@@ -12,6 +12,28 @@ type Fields = Record<string, unknown>;
 /** What an order owes follows from these: a paid order's change of any of them moves it. */
 export const MONEY_AND_LINES = ["items", "subtotal", "tax", "discount", "total", "tip"] as const;
 
+/**
+ * Whether `after` changes what the member sets of what `before` owes: a line, its quantity or
+ * price, the discount or the tip. The totals follow from these; comparing them too would take a
+ * stored total rounded another way for the member's change.
+ */
+export function changesWhatIsOwed(
+  before: { items?: unknown; discount?: unknown; tip?: unknown },
+  after: { items?: unknown; discount?: unknown; tip?: unknown },
+): boolean {
+  const lines = (items: unknown) =>
+    (Array.isArray(items) ? (items as CartLine[]) : []).map((line) => [
+      line.cartId ?? line.id,
+      Number(line.quantity) || 0,
+      lineTotal(line),
+    ]);
+  return (
+    !same(lines(before.items), lines(after.items)) ||
+    (Number(before.discount) || 0) !== (Number(after.discount) || 0) ||
+    (Number(before.tip) || 0) !== (Number(after.tip) || 0)
+  );
+}
+
 /** Whether `after` changes the lines or any amount of `before`. */
 export function changesLinesOrAmounts<
   T extends Partial<Record<(typeof MONEY_AND_LINES)[number], unknown>>,

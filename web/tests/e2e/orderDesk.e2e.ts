@@ -319,7 +319,7 @@ describe("the order page's edit mode", () => {
     expect(await stored()).toMatchObject({ subtotal: 40, discount: 5, tax: 2, tip: 1, total: 37 });
   }, 60_000);
 
-  it("refuses a save over a payment another terminal took, and the payment stays", async () => {
+  it("a note saved over a payment another terminal took goes on the paid order, and the payment stays", async () => {
     const order = await chef.collection("orders").create({
       items: [{ cartId: "c1", id: "p1", name: "Tea", quantity: 1, basePrice: 6, totalPrice: 6 }],
       subtotal: 6,
@@ -340,11 +340,7 @@ describe("the order page's edit mode", () => {
       method: "POST",
       body: { orderId: order.id, method: "cash", registerId: registers.Sales, note: "" },
     });
-    await page.getByTestId("edit-save").click();
-    await toastText(page, "Changed on another terminal");
-    const stored = await suite.root.collection("orders").getOne(order.id);
-    expect(stored).toMatchObject({ payment_status: "paid", amount_paid: 6, note: "" });
-    // The editor now holds the order as paid; saving again writes the note and keeps the payment.
+    // Only the note was this editor's: it goes again on the order as paid, which keeps its payment.
     await page.getByTestId("edit-save").click();
     await toastText(page, "Order updated successfully");
     expect(await suite.root.collection("orders").getOne(order.id)).toMatchObject({
