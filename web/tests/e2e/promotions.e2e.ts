@@ -187,7 +187,8 @@ describe("promotions screen", () => {
   it("is drawn right to left in Arabic", async () => {
     const page = await openPromotions();
     await switchLanguage(page, "ar");
-    await page.getByRole("heading", { name: "العروض الترويجية" }).waitFor();
+    // "Promotions & Offers", as the English dictionary now quotes the title.
+    await page.getByRole("heading", { name: "العروض والتخفيضات" }).waitFor();
     expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
     // The back arrow sits at the start, which is the right in Arabic.
     const back = await page
