@@ -87,9 +87,8 @@ const suite = browserSuite({
         operation_type: "sale",
         ...fields,
       });
-    const guest = await root
-      .collection("customers")
-      .create({ name: "Nadia", phone: "0600000001", current_balance: 2 });
+    // The server keeps the guest's balance from the term sale and the payment below.
+    const guest = await root.collection("customers").create({ name: "Nadia", phone: "0600000001" });
     for (const s of SALES) {
       const discount = (s.discount ?? 0) + (s.promotion ?? 0);
       const total = Math.round((s.subtotal - discount + s.tax) * 100) / 100;
@@ -120,6 +119,10 @@ const suite = browserSuite({
           amount: total,
         });
     }
+    // Toward the account, naming no order: the guest then owes 2.00.
+    await root
+      .collection("payments")
+      .create({ customer_id: guest.id, amount: ACCOUNT_PAYMENT, method: "cash" });
     await movement({ operation_type: "payment", payment_method: "cash", amount: ACCOUNT_PAYMENT });
     await movement({ operation_type: "manual_in", amount: CASH_IN });
     await movement({ type: "sortie", operation_type: "manual_out", amount: CASH_OUT });
