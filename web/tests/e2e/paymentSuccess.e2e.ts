@@ -84,9 +84,12 @@ describe("payment success", () => {
     const success = await payThousandInCash(page, /^Finalize/);
     await success.getByText("Payment complete").waitFor();
     expect(await textOf(page, "payment-success-change")).toBe("Change due 150.00 DA");
+    // The cash line is what was handed over; the server gives the change and stores both.
     expect(await textOf(page, "payment-success-figures")).toBe(
-      "Amount paid 850.00 DA Cash 850.00 DA Change 150.00 DA",
+      "Amount paid 850.00 DA Cash 1000.00 DA Change 150.00 DA",
     );
+    const [order] = await suite.root.collection("orders").getFullList({ sort: "-created" });
+    expect(order).toMatchObject({ total: 850, cash_tendered: 1000, change_given: 150 });
     await success.getByText("Receipt printed").waitFor();
     await page.screenshot({ path: join(OUT, "payment-success-en.png") });
 
