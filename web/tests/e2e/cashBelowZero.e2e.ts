@@ -57,7 +57,7 @@ describe("below zero", () => {
       await page.getByRole("menuitem", { name: "Cash out" }).click();
       await page.locator('[name="cash-out-amount"]').fill("99999");
       await page.locator('[name="cash-out-remark"]').fill("Supplier cash");
-      await page.getByRole("button", { name: "Valider" }).click();
+      await page.getByRole("button", { name: "Validate" }).click();
     };
     await goto("/cash-management");
     await page.getByTestId("register-row").filter({ hasText: "Front" }).click();
@@ -75,7 +75,7 @@ describe("below zero", () => {
     expect(await movementsOf("Front")).toEqual([]);
 
     // The cash-out dialog is still there with what was typed; this time the manager goes on.
-    await page.getByRole("button", { name: "Valider" }).click();
+    await page.getByRole("button", { name: "Validate" }).click();
     await question.getByRole("button", { name: "Continue" }).click();
     await toastText(page, "Transaction added successfully");
     expect(await balanceOf("Front")).toBe(-96936.5);

@@ -340,9 +340,10 @@ describe("the order page's edit mode", () => {
       method: "POST",
       body: { orderId: order.id, method: "cash", registerId: registers.Sales, note: "" },
     });
-    // Only the note was this editor's: it goes again on the order as paid, which keeps its payment.
+    // Only the note was this editor's: it goes on the order as paid, which keeps its payment, and
+    // the page says the order, paid and served, is now completed.
     await page.getByTestId("edit-save").click();
-    await toastText(page, "Order updated successfully");
+    await toastText(page, "Saved, but the order stays Completed");
     expect(await suite.root.collection("orders").getOne(order.id)).toMatchObject({
       payment_status: "paid",
       amount_paid: 6,
