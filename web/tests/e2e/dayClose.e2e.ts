@@ -1,13 +1,14 @@
 // A restaurant's first day across two client terminals against our own data server, each in its
 // own browser context: the drawer opened with its float, a Large pizza with an add-on and two
 // colas sent to the kitchen and paid 10.00 cash + 10.35 card, the kitchen display on the second
-// terminal finishing the paid order, the drawer counted right, the report's figures by tender
-// and with the add-on, and the second terminal's sale reaching the open report before its Z
-// ticket prints on the loopback receipt printer.
+// terminal finishing the paid order and its pickup board handing it over, the drawer counted
+// right, the report's figures by tender and with the add-on, and the second terminal's sale
+// reaching the open report before its Z ticket prints on the loopback receipt printer.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
-import { browserSuite } from "./browserSuite";
+import { genPbRecordId } from "../../shell/genPbRecordId";
+import { browserSuite, toastText } from "./browserSuite";
 import { type WatchedPage } from "./harness";
 import { startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
 import { createAdministrator, signInOnPrinterTerminal, type Account } from "./session";
@@ -43,6 +44,15 @@ const suite = browserSuite(
       await root
         .collection("kitchen_stations")
         .create({ name: "Hot", code: "HOT", active: true, is_default: true, display_order: 0 });
+      // The kitchen works from its display: it finished a card the day before.
+      const yesterday = new Date(Date.now() - 86_400_000).toISOString();
+      await root.collection("kitchen_dispatches").create({
+        id: genPbRecordId(),
+        items: [{ cartId: "yesterday", name: "Cola", quantity: 1 }],
+        status: "ready",
+        archived: true,
+        timestamp: yesterday,
+      });
       registerId = (
         await root
           .collection("cash_registers")
@@ -173,7 +183,8 @@ describe("a day at the restaurant", () => {
       ["card", 10.35, registerId],
     ]);
 
-    // The kitchen finishes the paid order: it leaves the kitchen and is completed.
+    // The kitchen finishes the paid takeaway: it leaves the kitchen, ready until its hand-over,
+    // and the hand-over completes it.
     const newColumn = other.getByTestId("kds-new");
     await newColumn.getByText(order.order_number).waitFor();
     await newColumn.getByRole("button", { name: "Start", exact: true }).click();
@@ -182,8 +193,17 @@ describe("a day at the restaurant", () => {
     await preparing.getByRole("button", { name: "Ready", exact: true }).click();
     await expect
       .poll(async () => (await suite.root.collection("orders").getOne(order.id)).status)
+      .toBe("ready");
+    await preparing.getByText(order.order_number).waitFor({ state: "detached" });
+    await second.goto("/pickup");
+    await second.shown("text=Pickup Station");
+    const pickupCard = other.locator(`[data-order-id="${order.id}"]`);
+    await pickupCard.getByRole("button", { name: "Handoff", exact: true }).click();
+    await toastText(other, "Pickup Confirmed");
+    await pickupCard.waitFor({ state: "detached" });
+    await expect
+      .poll(async () => (await suite.root.collection("orders").getOne(order.id)).status)
       .toBe("completed");
-    await other.getByText(order.order_number).waitFor({ state: "detached" });
     await second.goto("/orders");
     await second.shown('[data-testid="orders-page"]');
     await other.getByTestId("count-completed").filter({ hasText: "1" }).waitFor();
