@@ -22,7 +22,12 @@ http::Response merge_kiosk_keys(api::RouteContext& rc) {
   auto stored = records::find_record(rc.conn, settings, id);
   if (stored && stored->contains("kioskSettings") && (*stored)["kioskSettings"].is_object())
     kiosk = (*stored)["kioskSettings"];
-  kiosk.update(*keys);
+  for (const auto& [key, value] : keys->items()) {
+    if (value.is_null())
+      kiosk.erase(key);
+    else
+      kiosk[key] = value;
+  }
   auto written = records::update_record(*rc.write, rc.store, *s, settings, id,
                                         {{"kioskSettings", kiosk}}, rc.requester());
   return http::Response::json(200,

@@ -1,6 +1,7 @@
 // The kiosk configuration's keys, merged into the settings record inside one write transaction,
 // so that two terminals saving different keys at one moment both keep theirs:
 //   POST /api/settings/kiosk-keys {keys} -> the settings record as stored
+// A key sent as null is taken out of the configuration.
 // The write runs under the caller's rights (kiosk.manage or settings.manage).
 #pragma once
 

@@ -79,12 +79,16 @@ export const settingsApi = {
 
   /**
    * Merges `keys` into the kiosk configuration inside one server transaction: another
-   * terminal's keys saved at the same moment stay.
+   * terminal's keys saved at the same moment stay. A key set to undefined goes as null, which
+   * takes it out of the stored configuration.
    */
   async mergeKioskKeys(keys: Record<string, unknown>): Promise<SettingsRecord> {
+    const sent = Object.fromEntries(
+      Object.entries(keys).map(([key, value]) => [key, value === undefined ? null : value]),
+    );
     return pb.send<SettingsRecord>(KIOSK_KEYS_ROUTE, {
       method: "POST",
-      body: { keys },
+      body: { keys: sent },
       requestKey: null,
     });
   },

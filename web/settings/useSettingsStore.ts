@@ -921,8 +921,10 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     },
     async resetKioskSettings() {
       const kiosk = defaultKioskSettings();
+      // Keys the defaults lack (a printer name) go as undefined, so the stored copy drops them.
+      const dropped = Object.fromEntries(Object.keys(get().kiosk).map((key) => [key, undefined]));
       await setLocal({ kiosk });
-      await writeKioskKeys(kiosk, "Failed to reset kiosk settings in cloud");
+      await writeKioskKeys({ ...dropped, ...kiosk }, "Failed to reset kiosk settings in cloud");
     },
 
     setAutoHoldAfterKitchen: localSetter("autoHoldAfterKitchen"),

@@ -119,6 +119,10 @@ describe("the settings record", () => {
       itemsPerRow: 4,
       compactCart: false,
     });
+    await keys(kiosk, { compactCart: null });
+    expect(
+      (await admin.collection("settings").getOne(id)).kioskSettings,
+    ).toEqual({ theme: "dark", itemsPerRow: 4 });
     expect((await failure(keys(kiosk, ["x"] as never))).status).toBe(400);
   });
 
