@@ -34,13 +34,6 @@ export function changesWhatIsOwed(
   );
 }
 
-/** Whether `after` changes the lines or any amount of `before`. */
-export function changesLinesOrAmounts<
-  T extends Partial<Record<(typeof MONEY_AND_LINES)[number], unknown>>,
->(before: T, after: T): boolean {
-  return MONEY_AND_LINES.some((field) => !same(before[field], after[field]));
-}
-
 export interface Merge<T> {
   merged: T;
   /** Both terminals changed the same field, each its own way: this terminal's value was kept. */
