@@ -175,10 +175,10 @@ export default function OrderViewPage() {
   }, [id, reload]);
 
   // edit=true (re)enters edit mode whenever the order is read in view mode, for the edit right only.
-  const { editing, start, mergePayment } = editor;
+  const { editing, start, follow } = editor;
   useEffect(() => {
     if (!order) return;
-    if (editing) mergePayment(order);
+    if (editing) follow(order);
     else if (editAsked && canEdit) start();
   }, [order, canEdit]); // eslint-disable-line react-hooks/exhaustive-deps
 

@@ -56,20 +56,6 @@ function workingCopy(order: Order): Order {
   return { ...order, items, customer: order.customer ? { ...order.customer } : null };
 }
 
-/**
- * The payment fields a payment taken in edit mode brings into the working copy, and with the
- * kitchen's status what another terminal's write brings.
- */
-const PAYMENT_FIELDS = [
-  "amountPaid",
-  "balance",
-  "paymentStatus",
-  "paymentMethod",
-  "isTermPayment",
-  "dueDate",
-  "tip",
-] as const;
-
 /** An edit of a paid order the member declined: the stored order stays, nothing was written. */
 export class PaidEditDeclined extends Error {
   constructor() {
@@ -197,19 +183,6 @@ export function useOrderEditor(loaded: Order | null) {
   const change = useCallback(
     (changes: OrderChanges) => {
       if (current.current) setDraft(withTotals({ ...current.current, ...changes }));
-    },
-    [setDraft],
-  );
-
-  /** A payment taken while editing: its fields come from the order as read again. */
-  const mergePayment = useCallback(
-    (fresh: Order) => {
-      if (!current.current) return;
-      const next = { ...current.current } as Record<string, unknown>;
-      for (const field of PAYMENT_FIELDS) next[field] = fresh[field];
-      stamp.current = fresh.updated;
-      base.current = fresh;
-      setDraft(withTotals(next as unknown as Order));
     },
     [setDraft],
   );
@@ -372,7 +345,7 @@ export function useOrderEditor(loaded: Order | null) {
     start,
     cancel,
     change,
-    mergePayment,
+    follow: takeStored,
     step,
     weigh,
     add,

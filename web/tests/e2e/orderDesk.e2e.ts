@@ -340,11 +340,18 @@ describe("the order page's edit mode", () => {
       method: "POST",
       body: { orderId: order.id, method: "cash", registerId: registers.Sales, note: "" },
     });
-    // Only the note was this editor's: it goes on the order as paid, which keeps its payment, and
-    // the page says the order, paid and served, is now completed.
+    // The editor follows the order: the payment, and the completion it brought, come into the
+    // working copy beside the typed note.
+    await page
+      .getByTestId("summary-paid")
+      .filter({ hasText: /6[.,]00/ })
+      .waitFor();
+    await expect.poll(() => page.getByTestId("edit-note").inputValue()).toBe("no sugar");
+    // Only the note was this editor's: it goes on the order as paid, which keeps its payment.
     await page.getByTestId("edit-save").click();
-    await toastText(page, "Saved, but the order stays Completed");
+    await toastText(page, "Order updated successfully");
     expect(await suite.root.collection("orders").getOne(order.id)).toMatchObject({
+      status: "completed",
       payment_status: "paid",
       amount_paid: 6,
       note: "no sugar",
