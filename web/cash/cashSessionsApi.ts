@@ -124,8 +124,18 @@ export const cashSessionsApi = {
     return page.items[0] ? toCashSession(page.items[0]) : null;
   },
 
-  async open(registerId: string, openingBalance: number, description: string) {
-    const answer = await send(SESSION_OPEN_ROUTE, { registerId, openingBalance, description });
+  /**
+   * Opens the register's shift at the counted float. With a `reason`, a float other than the
+   * register's cash is cash brought from or taken to the safe, a movement of the day; without
+   * one the gap is the shift's opening difference.
+   */
+  async open(registerId: string, openingBalance: number, description: string, reason = "") {
+    const answer = await send(SESSION_OPEN_ROUTE, {
+      registerId,
+      openingBalance,
+      description,
+      ...(reason ? { reason } : {}),
+    });
     return toCashSession(answer.session ?? {});
   },
 

@@ -16,8 +16,9 @@ const api = vi.hoisted(() => ({
   lastClosed: vi.fn(),
 }));
 vi.mock("../../cash/cashSessionsApi", () => ({ cashSessionsApi: api }));
+const registerRead = vi.hoisted(() => vi.fn());
 vi.mock("../../cash/cashRegistersApi", () => ({
-  cashRegistersApi: { subscribeToTransactions: async () => () => {} },
+  cashRegistersApi: { subscribeToTransactions: async () => () => {}, getById: registerRead },
 }));
 vi.mock("./printShiftZReport", () => ({ printShiftZReport: async () => {} }));
 
@@ -77,6 +78,7 @@ const cases: Case[] = [
 
 beforeEach(() => {
   for (const fn of Object.values(api)) fn.mockReset();
+  registerRead.mockReset().mockResolvedValue({ id: "front", currentBalance: 0 });
   useCashRegisterStore.setState({
     registers: [{ id: "front", name: "Front", status: "active", accept: ["cash"] } as CashRegister],
     syncRegisters: async () => {},
@@ -138,5 +140,66 @@ describe("the shift dialog's steps", () => {
       "Needs the right cash.transaction.create.",
       "Needs the right cash.shift.close.",
     ]);
+  });
+});
+
+describe("the opening count against the register's cash", () => {
+  type GapCase = [typed: string, choice: string | null, shown: RegExp | null, reason: string];
+  const gapCases: GapCase[] = [
+    // The drawer holds 150.00 where the register says 100.00: the notes came from the safe.
+    [
+      "150",
+      "Cash brought from the safe",
+      /Register's cash\D*100\.00[\s\S]*register\D*50\.00/,
+      "Cash brought from the safe",
+    ],
+    // 20.00 fewer, taken to the safe.
+    ["80", "Cash taken to the safe", /register\D*-\D*20\.00/, "Cash taken to the safe"],
+    // A gap left as it stands is the shift's opening difference: no reason goes out.
+    ["99.5", null, /register\D*-\D*0\.50/, ""],
+    ["99.5", "A count difference", /register\D*-\D*0\.50/, ""],
+    // A float that matches asks nothing.
+    ["100", null, null, ""],
+  ];
+
+  it.each(gapCases)(
+    'a float of %s with %s chosen opens with the reason "%s"',
+    async (typed, choice, shown, reason) => {
+      registerRead.mockResolvedValue({ id: "front", currentBalance: 100 });
+      api.findOpen.mockResolvedValue(null);
+      api.open.mockResolvedValue(session);
+      render(createElement(CashSessionDialog, { open: true, onOpenChange: () => {} }));
+      await screen.findByTestId("shift-open");
+      await waitFor(() => expect(registerRead).toHaveBeenCalledWith("front"));
+      fireEvent.change(document.querySelector('[name="shift-opening-balance"]')!, {
+        target: { value: typed },
+      });
+      if (shown) {
+        const gap = await screen.findByTestId("shift-opening-gap");
+        expect(gap.textContent).toMatch(shown);
+        // Until the member says otherwise the gap is a count difference.
+        expect(
+          screen.getByRole("radio", { name: "A count difference" }).getAttribute("aria-checked"),
+        ).toBe("true");
+      } else {
+        expect(screen.queryByTestId("shift-opening-gap")).toBeNull();
+      }
+      if (choice) fireEvent.click(screen.getByRole("radio", { name: choice }));
+      fireEvent.click(screen.getByTestId("shift-open-submit"));
+      await waitFor(() => expect(api.open).toHaveBeenCalledTimes(1));
+      expect(api.open).toHaveBeenCalledWith("front", Number(typed), "Opening Balance", reason);
+    },
+  );
+
+  it("asks nothing when the register's cash cannot be read", async () => {
+    registerRead.mockRejectedValue(new Error("offline"));
+    api.findOpen.mockResolvedValue(null);
+    render(createElement(CashSessionDialog, { open: true, onOpenChange: () => {} }));
+    await screen.findByTestId("shift-open");
+    await waitFor(() => expect(registerRead).toHaveBeenCalled());
+    fireEvent.change(document.querySelector('[name="shift-opening-balance"]')!, {
+      target: { value: "150" },
+    });
+    expect(screen.queryByTestId("shift-opening-gap")).toBeNull();
   });
 });

@@ -68,6 +68,7 @@ export function CashSessionDialog({
           <ShiftOpenView
             choices={shift.choices}
             registerId={shift.registerId}
+            registerCash={shift.registerCash}
             onRegister={shift.setRegisterId}
             busy={shift.busy}
             opens={shift.may("cash.opening_balance.edit")}

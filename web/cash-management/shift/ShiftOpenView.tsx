@@ -1,13 +1,23 @@
+import { useState } from "react";
 import type { CashRegister } from "../../cash/useCashRegisterStore";
+import { useCurrency } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
-import { Button, Callout, Field, Select } from "../../ui";
+import { Button, Callout, Field, RadioGroup, Select } from "../../ui";
 import { ShiftAmountField, useShiftAmount } from "./ShiftAmountField";
-import { NeedsRight } from "./ShiftStatusView";
+import { shiftDifference } from "./shiftEntry";
+import { NeedsRight, Row } from "./ShiftStatusView";
 
-/** No open shift on the register: its float, then "Open Session". */
+type GapCause = "counted" | "safe";
+
+/**
+ * No open shift on the register: its float, then "Open Session". A float other than the
+ * register's cash asks where the gap comes from: the safe (sent as the opening's reason, a
+ * movement of the day) or the count (the shift's opening difference, what an unexplained gap is).
+ */
 export function ShiftOpenView({
   choices,
   registerId,
+  registerCash,
   onRegister,
   busy,
   opens,
@@ -16,20 +26,37 @@ export function ShiftOpenView({
 }: {
   choices: readonly CashRegister[];
   registerId: string;
+  /** The register's cash as the server holds it; null when not known. */
+  registerCash: number | null;
   onRegister: (id: string) => void;
   busy: boolean;
   /** Whether the member may open a shift (`cash.opening_balance.edit`). */
   opens: boolean;
-  onOpen: (amount: number) => Promise<boolean>;
+  onOpen: (amount: number, reason: string) => Promise<boolean>;
   /** Prints the register's last closed shift's Z again. */
   onReprint: () => void;
 }) {
   const { t } = useTranslation();
+  const { fmt } = useCurrency();
   const amount = useShiftAmount();
+  const [cause, setCause] = useState<GapCause>("counted");
+
+  const gapOf = (counted: number) =>
+    registerCash === null ? 0 : shiftDifference(counted, registerCash);
+  const safeWords = (gap: number) =>
+    gap > 0
+      ? t("cash_shift.gap_from_safe", "Cash brought from the safe")
+      : t("cash_shift.gap_to_safe", "Cash taken to the safe");
+  const gap = amount.live.ok ? gapOf(amount.live.value) : 0;
 
   const submit = async () => {
     const value = amount.read();
-    if (value !== null && (await onOpen(value))) amount.clear();
+    if (value === null) return;
+    const reason = gapOf(value) !== 0 && cause === "safe" ? safeWords(gapOf(value)) : "";
+    if (await onOpen(value, reason)) {
+      amount.clear();
+      setCause("counted");
+    }
   };
 
   if (choices.length === 0)
@@ -63,6 +90,34 @@ export function ShiftOpenView({
         onSubmit={() => void submit()}
         disabled={busy || !opens}
       />
+      {gap !== 0 && registerCash !== null ? (
+        <section
+          className="flex flex-col gap-2 rounded-lg border p-3"
+          data-testid="shift-opening-gap"
+        >
+          <Row label={t("cash_shift.register_cash", "Register's cash")} value={fmt(registerCash)} />
+          <Row
+            label={t("cash_shift.opening_gap", "Difference from the register")}
+            value={fmt(gap)}
+            strong
+          />
+          <p className="text-sm font-medium">
+            {t("cash_shift.gap_question", "Where does the difference come from?")}
+          </p>
+          <RadioGroup
+            value={cause}
+            onValueChange={(value) => setCause(value === "safe" ? "safe" : "counted")}
+            options={[
+              { value: "safe", label: safeWords(gap), disabled: busy || !opens },
+              {
+                value: "counted",
+                label: t("cash_shift.gap_counted", "A count difference"),
+                disabled: busy || !opens,
+              },
+            ]}
+          />
+        </section>
+      ) : null}
       <Button
         onClick={() => void submit()}
         disabled={busy || !opens}

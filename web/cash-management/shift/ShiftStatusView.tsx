@@ -6,7 +6,8 @@ import { Button, Field, Input, RadioGroup } from "../../ui";
 import { ShiftAmountField, useShiftAmount } from "./ShiftAmountField";
 import type { ShiftRight } from "./shiftRights";
 
-function Row({ label, value, strong }: { label: string; value: string; strong?: boolean }) {
+/** One figure of the dialog: its name, and the amount kept left to right. */
+export function Row({ label, value, strong }: { label: string; value: string; strong?: boolean }) {
   return (
     <div className="flex items-center justify-between gap-3 py-1 text-sm">
       <span className="text-muted-foreground">{label}</span>

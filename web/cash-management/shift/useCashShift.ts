@@ -18,6 +18,16 @@ export function shiftRegisters(registers: readonly CashRegister[]): CashRegister
   );
 }
 
+/** A register's cash now; the store's copy when the read fails, null when it has none. */
+async function readRegisterCash(registerId: string): Promise<number | null> {
+  try {
+    return (await cashRegistersApi.getById(registerId)).currentBalance;
+  } catch {
+    const held = useCashRegisterStore.getState().registers.find((r) => r.id === registerId);
+    return typeof held?.currentBalance === "number" ? held.currentBalance : null;
+  }
+}
+
 /**
  * The dialog's shift: the chosen register (`preferred` when it is one of the choices), its open
  * session and the server's figures for it, and the three writes, each answered by what the
@@ -31,6 +41,9 @@ export function useCashShift(open: boolean, preferred?: string) {
   const [registerId, setRegisterId] = useState("");
   const [session, setSession] = useState<CashSession | null>(null);
   const [figures, setFigures] = useState<ShiftFigures | null>(null);
+  // The register's cash as the server holds it, read while no shift is open: the opening count
+  // is weighed against it.
+  const [registerCash, setRegisterCash] = useState<number | null>(null);
   const [loading, setLoading] = useState(false);
   // One write at a time, however quickly a second tap follows the first.
   const { run: once, busy } = useSubmitOnce();
@@ -50,15 +63,18 @@ export function useCashShift(open: boolean, preferred?: string) {
     if (!registerId) {
       setSession(null);
       setFigures(null);
+      setRegisterCash(null);
       return;
     }
     setLoading(true);
     try {
       const found = await cashSessionsApi.findOpen(registerId);
       const answer = found ? await cashSessionsApi.figures(found.id) : null;
+      const cash = found ? null : await readRegisterCash(registerId);
       if (mine !== request.current) return;
       setSession(answer ? answer.session : null);
       setFigures(answer ? answer.figures : null);
+      setRegisterCash(cash);
     } catch (error) {
       if (mine === request.current) toastError(t("common.error", "Error"), messageOf(error));
     } finally {
@@ -131,9 +147,15 @@ export function useCashShift(open: boolean, preferred?: string) {
     return done;
   };
 
-  const openSession = (amount: number) =>
+  /** Opens the shift; `reason` explains a float other than the register's cash (the safe). */
+  const openSession = (amount: number, reason = "") =>
     run("cash.opening_balance.edit", async () => {
-      await cashSessionsApi.open(registerId, amount, t("opening_balance", "Opening Balance"));
+      await cashSessionsApi.open(
+        registerId,
+        amount,
+        t("opening_balance", "Opening Balance"),
+        reason,
+      );
       toast({ title: t("cash_shift.opened", "Shift opened") });
       await reload();
     });
@@ -189,6 +211,7 @@ export function useCashShift(open: boolean, preferred?: string) {
     choices,
     registerId,
     setRegisterId,
+    registerCash,
     session,
     figures,
     loading,

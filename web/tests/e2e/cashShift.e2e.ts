@@ -1,7 +1,8 @@
 // A cashier's shift on a client terminal (its host stood in) against our own data server: the
 // drawer opened from the More menu with its float, a cash sale from a second terminal, a
 // cash-out, the count with its live difference, and the Z ticket on the loopback receipt printer
-// the terminal's stored preferences name; then the dialog right to left in Arabic.
+// the terminal's stored preferences name; an opening float brought from the safe, and one taken
+// to it with the dialog right to left in Arabic.
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
@@ -88,6 +89,34 @@ const openFromMore = async () => {
   await dialog().waitFor();
 };
 
+/**
+ * The register's open shift as the server stored it: its float, no opening difference, and the
+ * gap to the register as a movement of the day carrying the member's reason.
+ */
+async function expectOpenedFromTheSafe(
+  reason: string,
+  opening: { float: number; type: string; amount: number },
+) {
+  const shift = await suite.root
+    .collection("cash_sessions")
+    .getFirstListItem(`register_id = "${registerId}" && status = "open"`);
+  expect(shift).toMatchObject({
+    opening_float: opening.float,
+    opening_difference: 0,
+    opening_reason: reason,
+  });
+  const movement = await suite.root
+    .collection("cash_transactions")
+    .getOne(shift.opening_movement_id as string);
+  expect(movement).toMatchObject({
+    type: opening.type,
+    amount: opening.amount,
+    category: "opening_balance",
+    reason,
+    session_id: shift.id,
+  });
+}
+
 describe("the cash shift", () => {
   it("opens with 100.00, follows a sale and a cash-out, closes 1.00 short and prints the Z ticket", async () => {
     await openFromMore();
@@ -142,11 +171,41 @@ describe("the cash shift", () => {
     expect(closed).toMatchObject({
       status: "closed",
       opening_float: 100,
+      // The gap to the new register's 0.00 was left as it stood: a count difference.
+      opening_difference: 100,
+      opening_reason: "",
       expected: 115,
       counted: 114,
       difference: -1,
     });
   }, 90_000);
+
+  it("opens at 150.00 over the register's 114.00 with the 36.00 brought from the safe", async () => {
+    await openFromMore();
+    await dialog().getByRole("heading", { name: "Open Cash Drawer" }).waitFor();
+    await page.locator('[name="shift-opening-balance"]').fill("150");
+    await expect
+      .poll(() => page.getByTestId("shift-opening-gap").innerText())
+      .toMatch(/Register's cash\s*\D*114\.00[\s\S]*Difference from the register\s*\D*36\.00/);
+    const counted = page.getByRole("radio", { name: "A count difference" });
+    await expect(counted.getAttribute("aria-checked")).resolves.toBe("true");
+    await page.getByRole("radio", { name: "Cash brought from the safe" }).click();
+    await page.getByTestId("shift-open-submit").click();
+    await page.getByTestId("shift-status").waitFor();
+    await expect.poll(() => page.getByTestId("shift-expected").innerText()).toMatch(/150\.00/);
+    await expectOpenedFromTheSafe("Cash brought from the safe", {
+      float: 150,
+      type: "encaissement",
+      amount: 36,
+    });
+
+    // Closed at its count, so the next shift starts from the drawer's 150.00.
+    await page.getByTestId("shift-close-open").click();
+    await page.locator('[name="shift-counted-cash"]').fill("150");
+    await page.getByTestId("shift-close-submit").click();
+    await printer.nextJob();
+    await dialog().waitFor({ state: "hidden" });
+  }, 60_000);
 
   it("is drawn right to left in Arabic", async () => {
     await switchLanguage(page, "ar");
@@ -158,9 +217,15 @@ describe("the cash shift", () => {
     await page.getByTestId("shift-open-submit").click();
     await dialog().getByText("أدخل مبلغاً.").waitFor();
     await page.locator('[name="shift-opening-balance"]').fill("50");
+    // 100.00 of the register's 150.00 went to the safe.
+    await expect
+      .poll(() => page.getByTestId("shift-opening-gap").innerText())
+      .toMatch(/نقد الصندوق\s*\D*150\.00[\s\S]*الفرق عن الصندوق\s*-\D*100\.00/);
+    await page.getByRole("radio", { name: "نقد أُودع في الخزنة" }).click();
     await page.getByTestId("shift-open-submit").click();
     await dialog().getByRole("heading", { name: "حالة النقد" }).waitFor();
     await expect(page.getByTestId("shift-expected").innerText()).resolves.toMatch(/50\.00/);
+    await expectOpenedFromTheSafe("نقد أُودع في الخزنة", { float: 50, type: "sortie", amount: 100 });
     const direction = await dialog().evaluate((el) => getComputedStyle(el).direction);
     expect(direction).toBe("rtl");
   }, 60_000);
@@ -185,7 +250,7 @@ describe("the cash shift", () => {
     const sessions = await suite.root
       .collection("cash_sessions")
       .getFullList({ filter: `register_id = "${registerId}"`, sort: "opened_at" });
-    expect(sessions.map((s) => s.status)).toEqual(["closed", "closed"]);
-    expect(sessions[1]).toMatchObject({ opening_float: 50, counted: 48.5, difference: -1.5 });
+    expect(sessions.map((s) => s.status)).toEqual(["closed", "closed", "closed"]);
+    expect(sessions[2]).toMatchObject({ opening_float: 50, counted: 48.5, difference: -1.5 });
   }, 60_000);
 });
