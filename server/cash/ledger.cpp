@@ -42,10 +42,11 @@ std::vector<Move> effects(const json& movement) {
     std::string destination = text(movement, "transfer_register_id");
     return {{source, -amount, 0, amount}, {destination, amount, amount, 0}};
   }
-  // Card and app takings count in the register's totals; its balance is the cash it holds.
+  // The balance and its totals are the drawer's cash: card and app money never passes through
+  // the drawer, so it moves neither, and total in less total out is what the balance moved by.
   int64_t cash = is_cash(text(movement, "payment_method")) ? amount : 0;
-  if (type == kIn) return {{source, cash, amount, 0}};
-  return {{source, -cash, 0, amount}};
+  if (type == kIn) return {{source, cash, cash, 0}};
+  return {{source, -cash, 0, cash}};
 }
 
 std::vector<Move> net_moves(const json& before, const json& after) {

@@ -38,9 +38,9 @@ struct Move {
   bool operator==(const Move&) const = default;
 };
 
-// In: total in up by the amount. Out: total out up. The balance is the register's cash: it moves
-// by the amount of a cash movement only (one without a method is cash), up when in, down when
-// out. A transfer is out for its source and in for its destination.
+// The balance and the totals are the register's cash: they move by the amount of a cash movement
+// only (one without a method is cash). In: balance and total in up. Out: balance down, total out
+// up. A transfer is out for its source and in for its destination.
 std::vector<Move> effects(const json& movement);
 // The undoing of `before` followed by `after` (either may be null), summed per register in the
 // order the registers first appear; registers left unmoved are dropped.

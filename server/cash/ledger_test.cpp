@@ -35,6 +35,27 @@ TEST(Effects, MoveBalanceAndTheTotalOfTheDirection) {
   EXPECT_TRUE(effects(nullptr).empty());
 }
 
+TEST(Effects, CardAndAppMoneyLeavesTheDrawersFiguresAlone) {
+  json card = movement("encaissement", 20.35);
+  card["payment_method"] = "card";
+  EXPECT_EQ(effects(card), (std::vector<Move>{{"A", 0, 0, 0}}));
+  json app_refund = movement("decaissement", 8);
+  app_refund["payment_method"] = "ewallet";
+  EXPECT_EQ(effects(app_refund), (std::vector<Move>{{"A", 0, 0, 0}}));
+  json cash = movement("encaissement", 10);
+  cash["payment_method"] = "cash";
+  EXPECT_EQ(effects(cash), (std::vector<Move>{{"A", 1000, 1000, 0}}));
+  // A card sale moved to cash on an edit comes into the drawer's figures.
+  EXPECT_EQ(net_moves(card,
+                      [&] {
+                        json now = card;
+                        now["payment_method"] = "cash";
+                        return now;
+                      }()),
+            (std::vector<Move>{{"A", 2035, 2035, 0}}));
+  EXPECT_TRUE(net_moves(card, nullptr).empty());
+}
+
 TEST(NetMoves, AnEditUndoesTheOldEffectAndAppliesTheNew) {
   // An expense mirrored at 40 and edited to 55 on the same register.
   EXPECT_EQ(net_moves(movement("decaissement", 40), movement("decaissement", 55)),

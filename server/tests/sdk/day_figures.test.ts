@@ -200,11 +200,10 @@ describe("the drawer of a day", () => {
     });
   });
 
-  it("a register's balance is its cash; its totals count every tender", async () => {
+  it("a register's balance and its totals are its cash; the summary counts every tender", async () => {
     const r = await admin.collection("cash_registers").getOne(front);
-    expect([r.current_balance, r.total_in, r.total_out]).toEqual([
-      103, 34.35, 15,
-    ]);
+    // 100 + 18 in − 15 out: the 16.35 of card money passes through no drawer.
+    expect([r.current_balance, r.total_in, r.total_out]).toEqual([103, 18, 15]);
     const summary = await post(owner, "/api/cash/tx-summary", {
       registerId: front,
     });

@@ -124,7 +124,9 @@ describe("an expense's movement", () => {
 
   it("is asked about before a cash expense takes its register below zero", async () => {
     const a = await register(30, "Small float");
-    const asked = await failure(manager.collection("expenses").create(expense(a, 45)));
+    const asked = await failure(
+      manager.collection("expenses").create(expense(a, 45)),
+    );
     expect(asked.status).toBe(409);
     expect(asked.response.data).toMatchObject({
       code: "register_negative",
@@ -134,13 +136,17 @@ describe("an expense's movement", () => {
     });
     expect(await balance(a)).toBe(30);
     // Paid by card, it leaves the drawer's cash alone and needs no question.
-    await manager.collection("expenses").create(expense(a, 45, { payment_method: "card" }));
+    await manager
+      .collection("expenses")
+      .create(expense(a, 45, { payment_method: "card" }));
     const e = await manager
       .collection("expenses")
       .create(expense(a, 45, { negative_confirmed: true }));
     expect(await balance(a)).toBe(-15);
     // Raising it asks again; lowering it does not.
-    const raised = await failure(manager.collection("expenses").update(e.id, { amount: 50 }));
+    const raised = await failure(
+      manager.collection("expenses").update(e.id, { amount: 50 }),
+    );
     expect(raised.status).toBe(409);
     await manager.collection("expenses").update(e.id, { amount: 40 });
     expect(await balance(a)).toBe(-10);
@@ -182,7 +188,7 @@ describe("an expense's method", () => {
     ["cash", "cash", 70, 0, 30],
     // No method named: cash, as the expense form pays.
     ["", "cash", 70, 0, 30],
-    // Paid by card: the register's totals count it, its cash stays.
+    // Paid by card: the register's cash and its totals stay.
     ["card", "card", 100, 30, 0],
   ])(
     "%s: the movement carries %s and the drawer moves by cash only",
@@ -194,7 +200,7 @@ describe("an expense's method", () => {
       const [movement] = await movementsOf(e.id);
       expect(movement.payment_method).toBe(carried);
       const r = await admin.collection("cash_registers").getOne(till);
-      expect([r.current_balance, r.total_out]).toEqual([cashLeft, 30]);
+      expect([r.current_balance, r.total_out]).toEqual([cashLeft, drawerOut]);
       const sales = await post(manager, "/api/reports/sales", {
         from: "2000-01-01T00:00:00.000Z",
         to: "2100-01-01T00:00:00.000Z",

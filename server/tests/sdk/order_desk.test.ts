@@ -346,7 +346,8 @@ describe("a refund", () => {
     ]);
     expect(await expectLedgerHolds(small)).toBe(-6);
     const r = await admin.collection("cash_registers").getOne(small);
-    expect(r.total_out).toBe(20.35);
+    // The drawer paid back the cash part; the card part went back to the card.
+    expect(r.total_out).toBe(10);
     expect((await trail(orderId)).at(-1)).toMatchObject({
       action_type: "order_voided",
       financial_delta: -20.35,
