@@ -85,6 +85,7 @@ Response collect(RouteContext& rc) {
                  {"balance", cash::from_cents(due - paid)},
                  {"tip", cash::from_cents(tip)},
                  {"is_term_payment", term},
+                 {"register_id", chosen},
                  {"due_date", term ? json(due_date) : json("")},
                  {"cash_tendered", cash::from_cents(change.cash_tendered)},
                  {"change_given", cash::from_cents(change.change)}};

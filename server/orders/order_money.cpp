@@ -82,6 +82,7 @@ void keep_on_create(db::HookContext& hc) {
   // An online order keeps the method its guest chose, paid or to pay on delivery.
   if (!text_field(hc.record, "payment_method").empty() && !online.queued) refuse("payment_method");
   if (flag(hc.record, "is_term_payment")) refuse("is_term_payment");
+  if (!text_field(hc.record, "register_id").empty()) refuse("register_id");
   if (!text_field(hc.record, "due_date").empty()) refuse("due_date");
   int64_t derived = online.paid && status == "paid" ? 0 : derived_balance(hc.record);
   if (!acceptable_balance(money(hc.record, "balance"), derived, 0)) refuse("balance");
@@ -110,6 +111,7 @@ void keep_on_update(db::HookContext& hc) {
     refuse("payment_method");
   if (!same_instant(text_field(now, "due_date"), text_field(was, "due_date"))) refuse("due_date");
   if (flag(now, "is_term_payment") != flag(was, "is_term_payment")) refuse("is_term_payment");
+  if (text_field(now, "register_id") != text_field(was, "register_id")) refuse("register_id");
   if (anything_paid && money(now, "tip") != money(was, "tip")) refuse("tip");
   if (text_field(now, "customer_id") != text_field(was, "customer_id") && rest_on_account(was))
     refuse("customer_id");

@@ -40,6 +40,7 @@ constexpr const char* kDerived[] = {"id",
                                     "tip",
                                     "cash_tendered",
                                     "change_given",
+                                    "register_id",
                                     "created",
                                     "updated"};
 
@@ -155,6 +156,8 @@ Response checkout(RouteContext& rc) {
   fields["is_term_payment"] = term;
   fields["due_date"] = term ? json(due_date) : json("");
   fields["checkout_id"] = checkout_id;
+  // The register the sale was rung up on: its shift's Z counts a sale that took no tender there.
+  fields["register_id"] = chosen_register;
   fields["cash_tendered"] = cash::from_cents(change.cash_tendered);
   fields["change_given"] = cash::from_cents(change.change);
   if (customer) fields["customer_id"] = customer_id;

@@ -67,7 +67,12 @@ double share_from(const OrderRow& o, const std::unordered_map<std::string, Tende
   std::string own = o.payment_method.empty() ? "__empty__" : o.payment_method;
   if (q.register_id.empty() && q.methods.count(own)) return 1;
   auto it = tenders.find(o.id);
-  if (it == tenders.end() || it->second.all <= 0) return 0;
+  if (it == tenders.end() || it->second.all <= 0) {
+    // A sale that took no tender (on account) stays whole with the register it was rung up on,
+    // so that register's shift counts it as the day does.
+    if (q.register_id.empty() || o.register_id != q.register_id) return 0;
+    return q.methods.empty() || q.methods.count(own) ? 1 : 0;
+  }
   return static_cast<double>(it->second.kept) / static_cast<double>(it->second.all);
 }
 

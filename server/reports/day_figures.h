@@ -15,7 +15,8 @@
 // balances, whatever the range).
 // Filters: a user keeps the orders that user served and the movements naming them; a register
 // or payment methods keep each sale's part paid there, by its tenders (a split sale counts under
-// each of its methods); a sale that took no tender counts whole under its own method.
+// each of its methods); a sale that took no tender counts whole under its own method and on the
+// register it was rung up on.
 #pragma once
 
 #include <map>

@@ -92,6 +92,7 @@ OrderRow order_at(const db::Statement& st) {
   o.discount = st.real(17);
   o.tax = st.real(18);
   o.promotions = st.real(19);
+  o.register_id = text_at(st, 20);
   o.at = query::parse_datetime(o.timestamp).value_or(SysMillis{});
   return o;
 }
@@ -102,7 +103,8 @@ constexpr const char* kOrderColumns =
     "o.customer_id, o.updatedBy, o.total_cogs, o.subtotal, o.discount, o.tax, "
     "(SELECT COALESCE(SUM(json_extract(p.value, '$.discountAmount')), 0) FROM "
     "json_each(CASE WHEN json_valid(o.applied_promotions) AND json_type(o.applied_promotions) = "
-    "'array' THEN o.applied_promotions ELSE '[]' END) p WHERE p.type = 'object')";
+    "'array' THEN o.applied_promotions ELSE '[]' END) p WHERE p.type = 'object'), "
+    "o.register_id";
 
 }  // namespace
 
@@ -135,9 +137,9 @@ std::vector<OrderRow> orders_in(db::Connection& conn, const Range& r, const std:
   lines->reserve(out.capacity() * 4);
   while (st.step()) {
     if (out.empty() || st.text(0) != out.back().id) out.push_back(order_at(st));
-    if (st.column_type(20) == SQLITE_NULL) continue;
-    lines->push_back({out.size() - 1, st.integer(20), text_at(st, 21), text_at(st, 22),
-                      text_at(st, 25), number_at(st, 23), number_at(st, 24)});
+    if (st.column_type(21) == SQLITE_NULL) continue;
+    lines->push_back({out.size() - 1, st.integer(21), text_at(st, 22), text_at(st, 23),
+                      text_at(st, 26), number_at(st, 24), number_at(st, 25)});
   }
   // The index gives the newest first already; orders of the same time still go by id.
   auto before = [](const OrderRow& a, const OrderRow& b) {

@@ -33,6 +33,8 @@ SysMillis read_instant(const json& body, const char* key);
 
 struct OrderRow : MoneyOrder {
   std::string id, order_number, timestamp, waiter_id, waiter_name, customer_id, operator_name;
+  // The register the sale was rung up on (empty for orders that never went through a till).
+  std::string register_id;
   SysMillis at{};
   double tip = 0, guests = 0, total_cogs = 0;
   // The lines before any discount, every discount (promotions and points included), the

@@ -9,6 +9,7 @@ import {
 } from "./server";
 import {
   checkoutBody,
+  newCustomer,
   newRegister,
   storedRegisterBalance,
   takeawayOrder,
@@ -400,6 +401,88 @@ describe("a cash shift", () => {
 // The float is the cash counted into the drawer when a shift opens: the register moves only by
 // what it differs from the register's cash (to or from the safe, a movement of the day), and the
 // day's closure opens with the register's cash at its start.
+describe("a term sale on the shift's Z", () => {
+  it("counts a sale on account that took no tender on the register it was rung up on, and on no other", async () => {
+    const front = await register(0);
+    const bar = await register(0);
+    const [onFront, onBar] = [
+      await openShift(lead, front, 0),
+      await openShift(lead2, bar, 0),
+    ];
+    const guest = await newCustomer(admin, {
+      enable_credit: true,
+      is_unlimited_credit: true,
+    });
+    // Rung up as the till sends it: the catalogue's product, stamped with the time of sale.
+    const ringUp = async (price: number, sale: Record<string, unknown>) =>
+      post(
+        lead,
+        "/api/pos/checkout",
+        checkoutBody({
+          order: takeawayOrder(
+            { id: await tagineAt(price), name: "Tagine", price },
+            {
+              customer_name: "Guest",
+              timestamp: new Date().toISOString().replace("T", " "),
+            },
+          ),
+          registerId: front,
+          ...sale,
+        }),
+      );
+    const term = await ringUp(36, {
+      term: true,
+      customerId: guest,
+      dueDate: "2030-01-31",
+    });
+    expect(term.status).toBe(200);
+    expect(term.body.order).toMatchObject({
+      payment_method: "term",
+      amount_paid: 0,
+      register_id: front,
+    });
+    // A paid sale beside it, on the front register too.
+    const paid = await ringUp(12, {
+      tenders: [{ method: "cash", amount: 12 }],
+    });
+    expect(paid.status).toBe(200);
+
+    const z = async (pb: PocketBase, session: { body: any }) =>
+      (await closeShift(pb, session.body.session.id, 12)).body.session
+        .z_snapshot;
+    const frontZ = await z(lead, onFront);
+    expect(frontZ.financials).toMatchObject({
+      grossSales: 48,
+      totalSales: 48,
+    });
+    expect(frontZ.day).toMatchObject({
+      onAccountSales: 36,
+      orders: 2,
+      received: { cash: 12, card: 0, ewallet: 0 },
+    });
+    expect(frontZ.cashDrawer).toMatchObject({
+      expectedCash: 12,
+      difference: 0,
+    });
+
+    // The bar's shift, open at the same time, took neither sale.
+    const barZ = await closeShift(lead2, onBar.body.session.id, 0);
+    expect(barZ.body.session.z_snapshot.day).toMatchObject({
+      onAccountSales: 0,
+      totalSales: 0,
+      orders: 0,
+    });
+
+    // The day reads the same on-account sales as the front register's Z.
+    const day = await post(admin, "/api/reports/sales", {
+      from: frontZ.startTime,
+      to: frontZ.endTime,
+      registerId: front,
+    });
+    expect(day.body.day.onAccountSales).toBe(36);
+  });
+});
+
 describe("the opening float across days", () => {
   const later = () => new Promise((r) => setTimeout(r, 5));
   const report = (registerId: string, from: string, to: string) =>

@@ -158,6 +158,8 @@ beforeAll(async () => {
     payment_method: "term",
     is_term_payment: true,
     customer_id: guest,
+    // Rung up on the till, as the checkout stores it.
+    register_id: till,
     subtotal: 20,
     tax: 2,
     total: 22,
@@ -282,19 +284,22 @@ describe("the day's figures", () => {
   });
 
   it("the shift's Z carries the same sales, VAT, discounts and tips", () => {
-    // The register's: the term sale took no tender there, so it is on no drawer's Z.
+    // The register's: the term sale took no tender but was rung up there, so its Z and the day
+    // agree on the sales and on what was sold on account.
     expect(zSnapshot.financials).toEqual({
-      grossSales: 64.7,
+      grossSales: EVENING.grossSales,
       discounts: 3,
       promotions: 2,
-      netSales: 59.7,
-      tax: 5.97,
+      netSales: EVENING.netSales,
+      tax: EVENING.vat,
       tips: 2,
-      totalSales: 65.67,
+      totalSales: EVENING.totalSales,
       refunds: 8.8,
     });
     expect(zSnapshot.payments).toEqual(EVENING.received);
     expect(zSnapshot.day).toMatchObject({
+      onAccountSales: EVENING.onAccountSales,
+      orders: EVENING.orders,
       cashTakings: 68.5,
       cashIn: 20,
       cashOut: 5,

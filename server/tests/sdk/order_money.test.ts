@@ -75,6 +75,8 @@ const FIGURES: [string, unknown][] = [
   ["is_term_payment", true],
   ["due_date", "2030-01-31 00:00:00.000Z"],
   ["balance", 7],
+  // The register a sale was rung up on, which its shift's Z counts it on.
+  ["register_id", "frontregister01"],
 ];
 
 describe("an order's payment figures", () => {
