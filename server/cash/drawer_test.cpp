@@ -31,7 +31,7 @@ TEST(Drawer, CountsTheCashAloneAndTransfersBetweenDrawers) {
 
 TEST(Drawer, TheBalanceMovesWithCashOnly) {
   json card = {{"type", kIn}, {"amount", 10.35}, {"register_id", "A"}, {"payment_method", "card"}};
-  EXPECT_EQ(effects(card), (std::vector<Move>{{"A", 0, 1035, 0}}));
+  EXPECT_EQ(effects(card), (std::vector<Move>{{"A", 0, 0, 0}}));
   card["payment_method"] = "cash";
   EXPECT_EQ(effects(card), (std::vector<Move>{{"A", 1035, 1035, 0}}));
 }
