@@ -4,7 +4,8 @@
 // other open order paid straight in SQLite on a connection of its own, the same rows read and
 // written in one transaction (the order read, its payment and cash movement written, the order
 // closed and its table freed), alternating with the requests on the same file. Prints p50/p95/p99
-// and a figure of the p95 beside its floor (no goal on the ratio yet); never part of the test run.
+// and a figure of the p95 beside its floor (goal <= 3 x, besides the p95's own < 10 ms); never
+// part of the test run.
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -168,7 +169,7 @@ int main() {
                 direct_ms.size(), percentile(direct_ms, 0.5), percentile(direct_ms, 0.95),
                 percentile(direct_ms, 0.99));
     qz::bench::figure("pay a held order over HTTP, p95", percentile(ms, 0.95),
-                      percentile(direct_ms, 0.95), "ms", "", 0);
+                      percentile(direct_ms, 0.95), "ms", "<=", 3);
   }
   return 0;
 }
