@@ -43,7 +43,7 @@ include(CPack)
 
 # The package builds and holds the programs, the schema folders and the pages.
 find_program(QZ_DPKG_DEB dpkg-deb)
-if(QZ_DPKG_DEB AND TARGET pocketbase)
+if(QUENZO_BUILD_TESTS AND QZ_DPKG_DEB AND TARGET pocketbase)
   add_test(NAME deb_package
            COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
                    -DWORK=${CMAKE_BINARY_DIR}/package/test -DDPKG_DEB=${QZ_DPKG_DEB}

@@ -1,6 +1,6 @@
 # quenzo_area(NAME DIR... [LIBS ...] [TEST_LIBS ...]): one static library from each DIR's *.cpp
 # (tests excluded) and one GoogleTest executable from their *_test.cpp, so each area of the product
-# builds and tests on its own.
+# builds and tests on its own. Without QUENZO_BUILD_TESTS only the library.
 function(quenzo_area name)
   cmake_parse_arguments(AREA "" "" "LIBS;TEST_LIBS" ${ARGN})
   set(sources "")
@@ -17,7 +17,7 @@ function(quenzo_area name)
   add_library(${name} STATIC ${sources})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${AREA_LIBS})
-  if(tests)
+  if(tests AND QUENZO_BUILD_TESTS)
     add_executable(${name}_tests ${tests})
     target_link_libraries(${name}_tests PRIVATE ${name} ${AREA_TEST_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
     gtest_discover_tests(${name}_tests DISCOVERY_TIMEOUT 60)

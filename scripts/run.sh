@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds and starts Quenzo as a server terminal. Without a display it runs under a virtual one
-# (Xvfb with a small window manager) so the window is real and maximized.
+# (Xvfb with a small window manager) so the window is real and maximized. The build is the
+# program, the data server and the pages, not the test programs (scripts/test.sh builds those).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$root/build/app"
-"$root/scripts/build.sh" "$build_dir"
+started=$SECONDS
+"$root/scripts/build.sh" "$build_dir" -DQUENZO_BUILD_TESTS=OFF
+built=$((SECONDS - started))
+# Set-up, pages and programs: on a fresh clone with an empty compile cache, the wait before the window.
+echo "[run] built in $((built / 60)) min $((built % 60)) s"
 
 # Chromium's sandbox refuses to run as root; only then is it turned off.
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi

@@ -6,7 +6,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build_dir="$root/build/ci"
 results="$build_dir/test-results"
 
-"$root/scripts/build.sh" "$build_dir" -DQUENZO_TEST_BUILD=ON || { echo "build failed"; exit 1; }
+"$root/scripts/build.sh" "$build_dir" -DQUENZO_TEST_BUILD=ON -DQUENZO_BUILD_TESTS=ON || { echo "build failed"; exit 1; }
 mkdir -p "$results"
 if [ "$(id -u)" -eq 0 ]; then export QTWEBENGINE_DISABLE_SANDBOX=1; fi
 

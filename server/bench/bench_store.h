@@ -2,12 +2,14 @@
 // data and what it measures.
 #pragma once
 
+#include <chrono>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
 #include "server/bench/bench_server.h"
+#include "server/db/sqlite.h"
 #include "server/db/store.h"
 
 namespace qz::bench {
@@ -40,5 +42,34 @@ nlohmann::json create_as_server(db::WriteContext& ctx, db::Store& store, const c
 // `count` active registers "Till 0", "Till 1", … opened with 500 and taking cash and card, as a
 // busy restaurant's tills; answers their ids.
 std::vector<std::string> open_registers(db::WriteContext& ctx, db::Store& store, int count);
+
+// For floors: the next POS order number of `stamp` in plain SQL (the largest in use read from the
+// numbers' index, the settings' day counter read and moved past it), as the numbering does.
+std::string next_pos_number_in_sqlite(db::Connection& conn, const std::string& stamp);
+
+// For floors: a register moved by a movement in plain SQL (`cash` on its balance, `in` and `out`
+// on its totals).
+void move_register_in_sqlite(db::Connection& conn, const std::string& register_id, double cash,
+                             double in, double out);
+
+// A route's floor: `work`, the route's reads and writes restated in plain SQL, run in one
+// transaction on `conn` (a connection of the floor's own on the run's file: no records layer,
+// rules or hooks); answers the time from BEGIN to COMMIT in ms.
+template <typename Work>
+double plain_write_ms(db::Connection& conn, Work&& work) {
+  auto t0 = std::chrono::steady_clock::now();
+  db::Transaction tx(conn);
+  work();
+  tx.commit();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A read route's floor: `work` (plain SQL on a connection of its own) timed, in ms.
+template <typename Work>
+double plain_read_ms(Work&& work) {
+  auto t0 = std::chrono::steady_clock::now();
+  work();
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
 
 }  // namespace qz::bench

@@ -5,7 +5,11 @@
 //      8 clients at once;
 //  (c) for reference, a plain record create on the same server, to tell the ledger's share of
 //      (b) from the commit's.
-// Prints p50/p95/max; never part of the test run.
+// Beside (a) without a filter and (b) from one client, their floors in plain SQL on a connection
+// of their own, alternating with the requests on the same file: the register's movements of the
+// period summed and its balance at the newest of them; the movement written and its register
+// moved in one transaction. Prints p50/p95/max, and a figure of each p95 beside its floor (goal
+// <= 2 x); never part of the test run.
 #include <algorithm>
 #include <boost/asio/connect.hpp>
 #include <boost/asio/io_context.hpp>
@@ -20,13 +24,18 @@
 #include "server/api/routes.h"
 #include "server/bench/bench_store.h"
 #include "server/bench/bench_support.h"
+#include "server/core/clock.h"
 #include "server/core/ids.h"
+#include "server/db/sqlite.h"
 #include "server/db/store.h"
 
 namespace beast = boost::beast;
 namespace bhttp = beast::http;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
+
+using qz::bench::plain_read_ms;
+using qz::bench::plain_write_ms;
 
 namespace {
 
@@ -125,6 +134,67 @@ struct Client {
   }
 };
 
+// A register's movements from `from` to `to` summed the plainest way: its balance read, the
+// period's count, ins and outs, takings by method and cash moved, in one query over the movements
+// that name it (as their register or a transfer's destination), and its balance just after the
+// newest of them.
+double summary_in_sqlite(qz::db::Connection& conn, const std::string& register_id,
+                         const std::string& from, const std::string& to) {
+  return plain_read_ms([&] {
+    auto balance = conn.prepare("SELECT current_balance FROM cash_registers WHERE id = ?");
+    if (!balance.bind(1, register_id).step()) throw std::runtime_error("no register");
+    double at_top = balance.real(0);
+    balance.reset();
+    const std::string incoming =
+        "(type = 'encaissement' OR (type = 'transfert' AND transfer_register_id = ?1))";
+    const std::string cash = "COALESCE(payment_method, '') IN ('', 'cash')";
+    const std::string taking = "type = 'encaissement'";
+    auto sums = conn.prepare(
+        "SELECT COUNT(*), SUM(CASE WHEN " + incoming + " THEN amount END), SUM(CASE WHEN " +
+        incoming + " THEN 0 ELSE amount END), MAX(created || '|' || id), SUM(CASE WHEN " + taking +
+        " AND " + cash + " THEN amount END), SUM(CASE WHEN " + taking +
+        " AND payment_method = 'card' THEN amount END), SUM(CASE WHEN " + taking +
+        " AND payment_method = 'ewallet' THEN amount END), SUM(CASE WHEN " + cash + " AND " +
+        incoming + " THEN amount END), SUM(CASE WHEN " + cash + " AND NOT " + incoming +
+        " THEN amount END) FROM cash_transactions WHERE (register_id = ?1 OR "
+        "transfer_register_id = ?1) AND created >= ?2 AND created <= ?3");
+    sums.bind_all({register_id, from, to}).step();
+    if (sums.integer(0) == 0) throw std::runtime_error("an empty period");
+    std::string top = sums.text(3);
+    sums.reset();
+    auto bar = top.find('|');
+    auto later = conn.prepare(
+        "SELECT COALESCE(SUM(CASE WHEN NOT (" + cash + ") THEN 0 WHEN " + incoming +
+        " THEN amount ELSE -amount END), 0) FROM cash_transactions WHERE (register_id = ?1 OR "
+        "transfer_register_id = ?1) AND (created > ?2 OR (created = ?2 AND id > ?3))");
+    later.bind_all({register_id, top.substr(0, bar), top.substr(bar + 1)}).step();
+    at_top -= later.real(0);
+  });
+}
+
+// A hand movement `body` written the plainest way: its register read, the movement written and
+// the register moved.
+double movement_in_sqlite(qz::db::Connection& conn, const std::string& body) {
+  return plain_write_ms(conn, [&] {
+    json m = json::parse(body);
+    std::string register_id = m["register_id"], type = m["type"];
+    auto reg = conn.prepare("SELECT current_balance FROM cash_registers WHERE id = ?");
+    if (!reg.bind(1, register_id).step()) throw std::runtime_error("no register");
+    reg.reset();
+    std::string now = qz::now_datetime();
+    double amount = m["amount"], in = type == "encaissement" ? amount : 0, out = amount - in;
+    conn.prepare(
+            "INSERT INTO cash_transactions (id, register_id, type, operation_type, amount, "
+            "description, payment_method, created_by, created, timestamp, createdAt, updated) "
+            "VALUES (?, ?, ?, ?, ?, ?, ?, 'bench', ?, ?, ?, ?)")
+        .bind_all({qz::random_id(), register_id, type, m["operation_type"].get<std::string>(),
+                   amount, m["description"].get<std::string>(),
+                   m["payment_method"].get<std::string>(), now, now, now, now})
+        .step();
+    qz::bench::move_register_in_sqlite(conn, register_id, in - out, in, out);
+  });
+}
+
 void report(const char* what, const std::vector<double>& ms, double goal) {
   double p95 = qz::bench::percentile(ms, 0.95);
   std::printf("%s: %zu requests, p50 %.2f ms, p95 %.2f ms, max %.2f ms (goal %s %.0f ms)\n", what,
@@ -150,8 +220,9 @@ int main() {
              json{{"identity", kEmail}, {"password", kPassword}}.dump(), "", &signed_in);
     std::string token = json::parse(signed_in)["token"];
 
+    qz::db::Connection direct(store.database_file());
     std::string answer;
-    std::vector<double> plain, narrowed;
+    std::vector<double> plain, narrowed, plain_direct, single_direct;
     for (int i = 0; i < kSummaryRequests; ++i) {
       int first = 100 + i % 200;
       json body = {{"registerId", registers[0]},
@@ -162,6 +233,8 @@ int main() {
                    {"method", ""},
                    {"search", ""}};
       plain.push_back(one.post("/api/cash/tx-summary", body.dump(), token, &answer));
+      plain_direct.push_back(
+          summary_in_sqlite(direct, registers[0], day_time(first, 0), day_time(first + 30, 86399)));
       body["direction"] = "in";
       body["search"] = "order 3";
       narrowed.push_back(one.post("/api/cash/tx-summary", body.dump(), token));
@@ -179,8 +252,10 @@ int main() {
                   {"description", "bench"}}
           .dump();
     };
-    for (int i = 0; i < kCreates; ++i)
+    for (int i = 0; i < kCreates; ++i) {
       single.push_back(one.post("/api/collections/cash_transactions/records", movement(i), token));
+      single_direct.push_back(movement_in_sqlite(direct, movement(i)));
+    }
 
     // The same write without a ledger: what the movement's hooks add to a record create.
     std::vector<double> plain_creates;
@@ -215,6 +290,15 @@ int main() {
     report("(b) movement with its register move, 8 clients at once", together, 15);
     report("(c) for reference, a customer create (no hooks moving anything), 1 client",
            plain_creates, 15);
+    std::printf("in SQLite: (a) p95 %.2f ms, (b) p95 %.2f ms\n",
+                qz::bench::percentile(plain_direct, 0.95),
+                qz::bench::percentile(single_direct, 0.95));
+    qz::bench::figure("cash ledger summary of 31 days of 100,000 movements, p95",
+                      qz::bench::percentile(plain, 0.95), qz::bench::percentile(plain_direct, 0.95),
+                      "ms", "<=", 2);
+    qz::bench::figure("a cash movement with its register moved, p95",
+                      qz::bench::percentile(single, 0.95),
+                      qz::bench::percentile(single_direct, 0.95), "ms", "<=", 2);
   }
   return 0;
 }

@@ -2,7 +2,11 @@
 // HTTP: p50/p95 of a fresh first page of the workspace (counted), of a later page, of the facets
 // (goal: each catalogue route < 200 ms), of a 50-line checkout (goal < 50 ms) and of the till's
 // whole catalogue index in one answer (part of the index load's goal, < 3 s).
-// Prints the figures; never part of the test run.
+// Beside the first page and the checkout, their floors in plain SQL on a connection of their own,
+// alternating with the requests on the same file: the page's rows and products read and counted;
+// the sale's lines priced, the sale, its stock movements with their variants and catalogue rows
+// moved, and its cash movement with its register moved, in one transaction. Prints the figures,
+// and a figure of each p95 beside its floor (goal <= 2 x); never part of the test run.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -14,6 +18,7 @@
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
+#include "server/db/sqlite.h"
 #include "server/db/store.h"
 #include "server/erp/erp_records.h"
 #include "server/records/records.h"
@@ -23,6 +28,8 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 using qz::bench::percentile;
+using qz::bench::plain_read_ms;
+using qz::bench::plain_write_ms;
 
 namespace {
 
@@ -86,21 +93,146 @@ std::string prepare(qz::db::Store& store) {
   return register_id;
 }
 
-template <typename Send>
-std::vector<double> timed(int rounds, Send send) {
+// The workspace's first page by stock, counted, the plainest way: the page's rows with their
+// products read in full, and the rows counted.
+double page_in_sqlite(qz::db::Connection& conn) {
+  return plain_read_ms([&] {
+    auto rows = conn.prepare(
+        "SELECT r.*, p.* FROM erp_catalog_rows r JOIN erp_products p ON p.id = r.id WHERE "
+        "r.status NOT IN ('archived', 'discontinued') ORDER BY r.total_stock DESC, r.id DESC "
+        "LIMIT 50");
+    std::size_t bytes = 0;
+    while (rows.step())
+      for (int c = 0; c < rows.columns(); ++c) bytes += rows.text_view(c).size();
+    auto count = conn.prepare(
+        "SELECT COUNT(*) FROM erp_catalog_rows r WHERE r.status NOT IN ('archived', "
+        "'discontinued')");
+    count.step();
+    if (bytes == 0 || count.integer(0) == 0) throw std::runtime_error("an empty page");
+  });
+}
+
+// A checkout of `lines` (variant ids, one each) paid in cash, the plainest way.
+double checkout_in_sqlite(qz::db::Connection& conn, const std::string& key,
+                          const std::string& register_id, const std::vector<std::string>& lines) {
+  return plain_write_ms(conn, [&] {
+    auto settings = conn.prepare("SELECT erpEnabled FROM settings ORDER BY created LIMIT 1");
+    if (!settings.step() || settings.integer(0) == 0) throw std::runtime_error("retail is off");
+    settings.reset();
+    auto used = conn.prepare("SELECT 1 FROM erp_sales WHERE client_key = ?");
+    if (used.bind(1, key).step()) throw std::runtime_error("a client key used twice");
+    used.reset();
+    auto known = conn.prepare("SELECT 1 FROM cash_registers WHERE id = ?");
+    if (!known.bind(1, register_id).step()) throw std::runtime_error("no register");
+    known.reset();
+    struct Priced {
+      std::string variant, product;
+      double price, avg_cost;
+      bool stocked;
+    };
+    std::vector<Priced> priced;
+    json items = json::array();
+    double total = 0;
+    for (const auto& id : lines) {
+      auto line = conn.prepare(
+          "SELECT v.price, v.avg_cost, v.product_id, p.type, p.name FROM erp_variants v JOIN "
+          "erp_products p ON p.id = v.product_id WHERE v.id = ? AND v.status = 'active' AND "
+          "p.status = 'active'");
+      if (!line.bind(1, id).step()) throw std::runtime_error("no sellable variant " + id);
+      priced.push_back({id, line.text(2), line.real(0), line.real(1), line.text(3) == "stock"});
+      items.push_back({{"variantId", id},
+                       {"productId", line.text(2)},
+                       {"productName", line.text(4)},
+                       {"qty", 1},
+                       {"unitPrice", line.real(0)}});
+      total += line.real(0);
+    }
+    std::string now = qz::now_datetime(), sale_id = qz::random_id();
+    auto counter = conn.prepare("SELECT value FROM erp_counters WHERE key = 'sale_number'");
+    long long number = counter.step() ? counter.integer(0) + 1 : 1;
+    counter.reset();
+    if (number == 1)
+      conn.prepare(
+              "INSERT INTO erp_counters (id, key, value, created, updated) VALUES (?, "
+              "'sale_number', 1, ?, ?)")
+          .bind_all({qz::random_id(), now, now})
+          .step();
+    else
+      conn.prepare("UPDATE erp_counters SET value = ?, updated = ? WHERE key = 'sale_number'")
+          .bind_all({static_cast<int64_t>(number), now})
+          .step();
+    json tenders = json::array({{{"method", "cash"}, {"amount", total}}});
+    conn.prepare(
+            "INSERT INTO erp_sales (id, status, client_key, sale_number, items, subtotal, total, "
+            "amount_paid, tenders, register_id, answer, created, updated) VALUES (?, "
+            "'completed', ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind_all({sale_id, key, static_cast<int64_t>(number), items.dump(), total, total, total,
+                   tenders.dump(), register_id,
+                   json{{"saleId", sale_id}, {"saleNumber", number}, {"total", total}}.dump(), now,
+                   now})
+        .step();
+    std::string label = "Retail sale #" + std::to_string(number);
+    for (const auto& l : priced) {
+      if (!l.stocked) continue;
+      conn.prepare(
+              "INSERT INTO erp_stock_movements (id, variant_id, type, qty, direction, unit_cost, "
+              "value, ref_type, ref_id, note, created, updated) VALUES (?, ?, 'sale', 1, 'out', ?, "
+              "?, 'sale', ?, ?, ?, ?)")
+          .bind_all({qz::random_id(), l.variant, l.avg_cost, l.avg_cost, sale_id, label, now, now})
+          .step();
+      conn.prepare("UPDATE erp_variants SET stock = stock - 1, updated = ? WHERE id = ?")
+          .bind_all({now, l.variant})
+          .step();
+      conn.prepare(
+              "UPDATE erp_catalog_rows SET total_stock = total_stock - 1, stock_value = "
+              "ROUND(stock_value - ?, 2), rollup_updated = ? WHERE id = ?")
+          .bind_all({l.avg_cost, now, l.product})
+          .step();
+    }
+    conn.prepare(
+            "INSERT INTO cash_transactions (id, register_id, type, operation_type, amount, "
+            "description, payment_method, is_system_generated, created, timestamp, createdAt, "
+            "updated) VALUES (?, ?, 'encaissement', 'sale', ?, ?, 'cash', 1, ?, ?, ?, ?)")
+        .bind_all({qz::random_id(), register_id, total, label, now, now, now, now})
+        .step();
+    qz::bench::move_register_in_sqlite(conn, register_id, total, total, 0);
+  });
+}
+
+// The times of `rounds` requests; `between(i)`, untimed, runs after each (a floor's turn).
+template <typename Send, typename Between>
+std::vector<double> timed(int rounds, Send send, Between between) {
   std::vector<double> ms;
   for (int i = 0; i < rounds; ++i) {
     auto t0 = Clock::now();
     if (send(i) != 200) throw std::runtime_error("request failed");
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    between(i);
   }
   return ms;
+}
+
+template <typename Send>
+std::vector<double> timed(int rounds, Send send) {
+  return timed(rounds, send, [](int) {});
+}
+
+// The variants of checkout `i`'s lines and what they come to.
+std::pair<std::vector<std::string>, double> checkout_lines(int i) {
+  std::vector<std::string> ids;
+  double total = 0;
+  for (int l = 0; l < kLines; ++l) {
+    int v = (i * kLines + l) % kVariants;
+    ids.push_back(std::string(1, 'v').append(std::to_string(v)));
+    total += 1 + v % 40;
+  }
+  return {ids, total};
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path migrations = argc > 1 ? argv[1] : "pb_migrations";
+  std::filesystem::path migrations = argc > 1 ? argv[1] : QZ_MIGRATIONS_DIR;
   qz::bench::BenchStore bench("erp", migrations);
   {
     qz::db::Store& store = bench.store();
@@ -129,7 +261,11 @@ int main(int argc, char** argv) {
                  {"withCount", true},
                  {"asOf", ""},
                  {"since", "2000-01-01 00:00:00Z"}};
-    auto first = timed(kRounds, [&](int) { return post("/api/erp/catalog/page", page); });
+    qz::db::Connection direct(store.database_file());
+    std::vector<double> first_direct, checkout_direct;
+    auto first = timed(
+        kRounds, [&](int) { return post("/api/erp/catalog/page", page); },
+        [&](int) { first_direct.push_back(page_in_sqlite(direct)); });
     auto later = timed(kRounds, [&](int i) {
       json next = page;
       next["page"] = 2 + i * 20;
@@ -140,25 +276,28 @@ int main(int argc, char** argv) {
       return post("/api/erp/catalog/facets",
                   {{"filters", json::object()}, {"since", "2000-01-01 00:00:00Z"}});
     });
-    auto checkouts = timed(kCheckouts, [&](int i) {
-      json lines = json::array();
-      double total = 0;
-      for (int l = 0; l < kLines; ++l) {
-        int v = (i * kLines + l) % kVariants;
-        lines.push_back({{"variantId", "v" + std::to_string(v)}, {"qty", 1}});
-        total += 1 + v % 40;
-      }
-      return post("/api/erp/checkout", {{"clientKey", "bench-" + std::to_string(i)},
-                                        {"registerId", register_id},
-                                        {"discountType", "amount"},
-                                        {"discountValue", 0},
-                                        {"taxRate", 0},
-                                        {"taxEnabled", false},
-                                        {"tip", 0},
-                                        {"expectedTotal", total},
-                                        {"lines", lines},
-                                        {"tenders", {{{"method", "cash"}, {"amount", total}}}}});
-    });
+    auto checkouts = timed(
+        kCheckouts,
+        [&](int i) {
+          auto [ids, total] = checkout_lines(i);
+          json lines = json::array();
+          for (const auto& id : ids) lines.push_back({{"variantId", id}, {"qty", 1}});
+          return post("/api/erp/checkout",
+                      {{"clientKey", "bench-" + std::to_string(i)},
+                       {"registerId", register_id},
+                       {"discountType", "amount"},
+                       {"discountValue", 0},
+                       {"taxRate", 0},
+                       {"taxEnabled", false},
+                       {"tip", 0},
+                       {"expectedTotal", total},
+                       {"lines", lines},
+                       {"tenders", {{{"method", "cash"}, {"amount", total}}}}});
+        },
+        [&](int i) {
+          checkout_direct.push_back(checkout_in_sqlite(direct, "floor-" + std::to_string(i),
+                                                       register_id, checkout_lines(i).first));
+        });
     // What the till's index load asks of the server: the whole catalogue in one answer.
     std::size_t index_bytes = 0;
     auto index = [&](const std::string& who) {
@@ -183,6 +322,12 @@ int main(int argc, char** argv) {
     line("the till's catalogue index, as a superuser", index_root, "the index load < 3 s");
     line("the till's catalogue index, as a member", index_staff, "the index load < 3 s");
     std::printf("the index answer: %.1f MB\n", index_bytes / 1e6);
+    std::printf("in SQLite: catalog page 1, counted, p95 %.1f ms; 50-line checkout p95 %.1f ms\n",
+                percentile(first_direct, 0.95), percentile(checkout_direct, 0.95));
+    qz::bench::figure("retail catalogue page 1 of 50,000 products, counted, p95",
+                      percentile(first, 0.95), percentile(first_direct, 0.95), "ms", "<=", 2);
+    qz::bench::figure("retail checkout of 50 lines, p95", percentile(checkouts, 0.95),
+                      percentile(checkout_direct, 0.95), "ms", "<=", 2);
   }
   return 0;
 }

@@ -5,7 +5,10 @@
 //  (c) what the desk sends at once, a page of 25 and its six counts, for today (goal < 20 ms),
 //  (d) the same over a month with a search text (goal < 150 ms),
 //  (e) an order update that changes its lines, with its trail entry (goal < 5 ms).
-// Prints the figures; never part of the test run.
+// Beside (a), (b) and (e), their floors in plain SQL on a connection of their own, alternating
+// with the requests on the same file: the number's counter read and moved, the six counts in one
+// query, the order read and written with its trail entry. Prints the figures, and a figure of
+// each p95 beside its floor (goal <= 2 x); never part of the test run.
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/core.hpp>
@@ -21,6 +24,7 @@
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
+#include "server/db/sqlite.h"
 #include "server/db/store.h"
 #include "server/orders/numbers.h"
 #include "server/records/records.h"
@@ -31,6 +35,8 @@ using Clock = std::chrono::steady_clock;
 using nlohmann::json;
 
 using qz::bench::percentile;
+using qz::bench::plain_read_ms;
+using qz::bench::plain_write_ms;
 
 namespace {
 
@@ -133,6 +139,50 @@ std::vector<double> time_desk(std::vector<std::unique_ptr<Client>>& clients,
   return ms;
 }
 
+// The next POS number of `stamp` the plainest way.
+double allocate_in_sqlite(qz::db::Connection& conn, const std::string& stamp) {
+  return plain_write_ms(conn, [&] { qz::bench::next_pos_number_in_sqlite(conn, stamp); });
+}
+
+// The desk's six counts over `from` in one plain query.
+double counts_in_sqlite(qz::db::Connection& conn, const std::string& from) {
+  return plain_read_ms([&] {
+    auto st = conn.prepare(
+        "SELECT COUNT(*), SUM(status = 'pending'), SUM(status = 'completed' AND (payment_method != "
+        "'term' OR payment_status = 'paid')), SUM(status = 'cancelled'), SUM(payment_status IN "
+        "('unpaid', '')), SUM(payment_method = 'term' AND payment_status != 'paid') FROM orders "
+        "WHERE timestamp >= ?");
+    st.bind(1, from).step();
+    if (st.integer(0) == 0) throw std::runtime_error("the counts found no order");
+  });
+}
+
+// An order's lines and total changed the plainest way: the order read, written, and its trail
+// entry with the lines before and after.
+double update_in_sqlite(qz::db::Connection& conn, const std::string& id, const json& body) {
+  return plain_write_ms(conn, [&] {
+    auto order = conn.prepare("SELECT order_number, items, total FROM orders WHERE id = ?");
+    if (!order.bind(1, id).step()) throw std::runtime_error("no order " + id);
+    std::string number = order.text(0);
+    json before = {{"items", json::parse(order.text(1))}, {"total", order.real(2)}};
+    order.reset();
+    std::string now = qz::now_datetime();
+    conn.prepare("UPDATE orders SET items = ?, total = ?, updatedBy = ?, updated = ? WHERE id = ?")
+        .bind_all({body["items"].dump(), body["total"].get<double>(),
+                   body["updatedBy"].get<std::string>(), now, id})
+        .step();
+    json after = {{"items", body["items"]}, {"total", body["total"]}};
+    conn.prepare(
+            "INSERT INTO order_audit_logs (id, order_id, order_number, action_type, summary, "
+            "financial_delta, before, snapshot, created, updated) VALUES (?, ?, ?, "
+            "'items_modified', 'Items modified', ?, ?, ?, ?, ?)")
+        .bind_all({qz::random_id(), id, number,
+                   body["total"].get<double>() - before["total"].get<double>(), before.dump(),
+                   after.dump(), now, now})
+        .step();
+  });
+}
+
 std::string range_filter(int days) {
   auto now = std::chrono::system_clock::now();
   std::time_t t = std::chrono::system_clock::to_time_t(now - std::chrono::hours(24 * days));
@@ -149,7 +199,7 @@ std::string range_filter(int days) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::filesystem::path migrations = argc > 1 ? argv[1] : "pb_migrations";
+  std::filesystem::path migrations = argc > 1 ? argv[1] : QZ_MIGRATIONS_DIR;
   qz::bench::BenchStore bench("orders", migrations);
   {
     qz::db::Store& store = bench.store();
@@ -164,20 +214,26 @@ int main(int argc, char** argv) {
       clients.back()->conn.connect(server.port());
       clients.back()->token = token;
     }
-    std::vector<double> alloc_ms;
+    qz::db::Connection direct(store.database_file());
+    std::vector<double> alloc_ms, alloc_direct_ms;
     for (int i = 0; i < kAllocations; ++i) {
       auto t0 = Clock::now();
       unsigned status = clients[0]->send(bhttp::verb::post, "/api/orders/allocate-number",
                                          R"({"source":"POS","stamp":")" + stamp + R"("})");
       alloc_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       if (status != 200) throw std::runtime_error("allocate-number failed");
+      alloc_direct_ms.push_back(allocate_in_sqlite(direct, stamp));
     }
 
-    // The order desk's counters over one month.
+    // The order desk's counters over one month, each round beside the same counts in SQLite.
     std::string from =
         qz::format_datetime(std::chrono::system_clock::now() - std::chrono::hours(24 * 30));
-    auto count_ms =
-        time_desk(clients, {counts_request("timestamp >= \"" + from + "\"")}, kCountRounds);
+    std::vector<double> count_ms, count_direct_ms;
+    for (int round = 0; round < kCountRounds; ++round) {
+      auto one = time_desk(clients, {counts_request("timestamp >= \"" + from + "\"")}, 1);
+      count_ms.push_back(one.front());
+      count_direct_ms.push_back(counts_in_sqlite(direct, from));
+    }
     auto day = time_desk(clients, desk_requests(range_filter(0)), kRounds);
     std::string search =
         "(order_number ~ \"ana 4\" || customer_name ~ \"ana 4\" || "
@@ -185,14 +241,15 @@ int main(int argc, char** argv) {
         "~ \"ana 4\" || livreur_name ~ \"ana 4\")";
     auto month = time_desk(clients, desk_requests(range_filter(30) + " && " + search), kRounds);
 
-    // Today's orders, each updated once: a line added, so the trail writes an entry.
-    std::vector<std::string> ids;
+    // Today's orders, each updated once: a line added, so the trail writes an entry. Every
+    // other one is the floor's, updated in SQLite.
+    std::vector<std::string> ids, direct_ids;
     {
       auto st = store.reader().prepare("SELECT id FROM orders ORDER BY timestamp DESC LIMIT ?");
-      st.bind(1, kUpdates);
-      while (st.step()) ids.push_back(st.text(0));
+      st.bind(1, 2 * kUpdates);
+      for (int n = 0; st.step(); ++n) (n % 2 ? direct_ids : ids).push_back(st.text(0));
     }
-    std::vector<double> update_ms;
+    std::vector<double> update_ms, update_direct_ms;
     for (std::size_t i = 0; i < ids.size(); ++i) {
       json body = {{"items", json::array({{{"id", "p1"}, {"name", "Soup"}, {"quantity", 2}}})},
                    {"total", 20 + static_cast<int>(i % 7)},
@@ -202,12 +259,16 @@ int main(int argc, char** argv) {
                                          "/api/collections/orders/records/" + ids[i], body.dump());
       update_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       if (status != 200) throw std::runtime_error("an order update failed");
+      if (i < direct_ids.size())
+        update_direct_ms.push_back(update_in_sqlite(direct, direct_ids[i], body));
     }
     long long entries = 0;
     {
+      // The requests' entries, not the floor's.
       auto st = store.reader().prepare(
-          "SELECT COUNT(*) FROM order_audit_logs WHERE action_type = 'items_modified'");
-      st.step();
+          "SELECT COUNT(*) FROM order_audit_logs WHERE action_type = 'items_modified' AND "
+          "order_id IN (SELECT value FROM json_each(?))");
+      st.bind(1, json(ids).dump()).step();
       entries = st.integer(0);
     }
     server.stop();
@@ -229,6 +290,16 @@ int main(int argc, char** argv) {
         "(e) order update with its trail entry, %zu updates (%lld entries): p50 %.2f ms, p99 %.2f "
         "ms (goal < 5 ms)\n",
         update_ms.size(), entries, percentile(update_ms, 0.5), percentile(update_ms, 0.99));
+    std::printf("in SQLite: (a) p95 %.2f ms, (b) p95 %.1f ms, (e) p95 %.2f ms\n",
+                percentile(alloc_direct_ms, 0.95), percentile(count_direct_ms, 0.95),
+                percentile(update_direct_ms, 0.95));
+    qz::bench::figure("an order number allocated, p95", percentile(alloc_ms, 0.95),
+                      percentile(alloc_direct_ms, 0.95), "ms", "<=", 2);
+    qz::bench::figure("the order desk's six counts over a month of 100,000 orders, p95",
+                      percentile(count_ms, 0.95), percentile(count_direct_ms, 0.95), "ms", "<=", 2);
+    qz::bench::figure("an order's lines changed, with its trail entry, p95",
+                      percentile(update_ms, 0.95), percentile(update_direct_ms, 0.95), "ms",
+                      "<=", 2);
   }
   return 0;
 }

@@ -2,9 +2,10 @@
 // 100,000 orders of which 2,000 are open (every tenth on a table): POST /api/orders/pay-held of
 // each open order once, one request at a time, into one register. Beside it, its floor: every
 // other open order paid straight in SQLite on a connection of its own, the same rows read and
-// written in one transaction (the order read, its payment and cash movement written, the order
-// closed and its table freed), alternating with the requests on the same file. Prints p50/p95/p99
-// and a figure of the p95 beside its floor (no goal on the ratio yet); never part of the test run.
+// written in one transaction (the order read, its payment and cash movement written, the register
+// moved, the order closed and its table freed), alternating with the requests on the same file.
+// Prints p50/p95/p99 and a figure of the p95 beside its floor (goal <= 3 x, besides the p95's own <
+// 10 ms); never part of the test run.
 #include <chrono>
 #include <cstdio>
 #include <thread>
@@ -109,6 +110,7 @@ double pay_in_sqlite(qz::db::Connection& conn, const std::string& order_id,
       .bind_all({qz::random_id(), register_id, rest, note + " – Order " + number, order_id,
                  order_id, payment_id, "ORD-" + number, now, now})
       .step();
+  qz::bench::move_register_in_sqlite(conn, register_id, rest, rest, 0);
   auto close = conn.prepare(
       "UPDATE orders SET status = 'completed', payment_status = 'paid', payment_method = 'cash', "
       "amount_paid = total + COALESCE(tip, 0), balance = 0, completed_at = ?, updated = ? WHERE "
@@ -168,7 +170,7 @@ int main() {
                 direct_ms.size(), percentile(direct_ms, 0.5), percentile(direct_ms, 0.95),
                 percentile(direct_ms, 0.99));
     qz::bench::figure("pay a held order over HTTP, p95", percentile(ms, 0.95),
-                      percentile(direct_ms, 0.95), "ms", "", 0);
+                      percentile(direct_ms, 0.95), "ms", "<=", 3);
   }
   return 0;
 }

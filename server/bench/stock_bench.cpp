@@ -5,10 +5,15 @@
 //  - completing an order of 20 lines of tracked products (each with a recipe of three
 //    ingredients) against completing one of 20 untracked lines: the difference is what the
 //    consumption hook adds.
-// Prints p50/p99 (goals: receive < 50 ms; consumption adds < 5 ms); never part of the test run.
+// Beside each of the receive and the tracked completion, its floor: the same rows read and
+// written in plain SQL in one transaction on a connection of its own, alternating with the
+// requests on the same file. Prints p50/p99 (goals: receive < 50 ms; consumption adds < 5 ms)
+// and a figure of each p95 beside its floor (goal <= 2 x); never part of the test run.
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
+#include <map>
 #include <thread>
 
 #include "server/api/context.h"
@@ -17,12 +22,16 @@
 #include "server/bench/bench_support.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
+#include "server/db/sqlite.h"
 #include "server/db/store.h"
 #include "server/records/records.h"
 
 namespace bhttp = boost::beast::http;
 using Clock = std::chrono::steady_clock;
 using nlohmann::json;
+
+using qz::bench::percentile;
+using qz::bench::plain_write_ms;
 
 namespace {
 
@@ -120,25 +129,159 @@ std::string order_body(const std::vector<std::string>& products) {
       .dump();
 }
 
-double percentile(std::vector<double> ms, double p) {
-  std::sort(ms.begin(), ms.end());
-  return ms[static_cast<std::size_t>(p * (ms.size() - 1))];
+// An ingredient moved by a movement: stock, and for a priced receipt the weighted cost and the
+// last purchase, as the ledger keeps them.
+void move_ingredient(qz::db::Connection& conn, const std::string& id, double qty, bool in,
+                     double unit_cost, const std::string& supplier, const std::string& now) {
+  bool priced = in && unit_cost > 0;
+  conn.prepare(
+          "UPDATE ingredients SET cost = CASE WHEN ?1 = 1 THEN CASE WHEN stock <= 0 THEN ?2 ELSE "
+          "round((stock * cost + ?3 * ?2) / (stock + ?3), 6) END ELSE cost END, stock = "
+          "round(stock + ?4, 6), updated = ?5, last_cost = CASE WHEN ?1 = 1 THEN ?2 ELSE "
+          "last_cost END, last_cost_date = CASE WHEN ?1 = 1 THEN ?5 ELSE last_cost_date END, "
+          "last_supplier_id = CASE WHEN ?1 = 1 THEN ?7 ELSE last_supplier_id END WHERE id = ?6")
+      .bind_all({int64_t(priced ? 1 : 0), unit_cost, qty, in ? qty : -qty, now, id, supplier})
+      .step();
 }
 
-// Creates a pending order of 20 lines, then times the write that completes it.
+void insert_movement(qz::db::Connection& conn, const std::string& ingredient, const char* type,
+                     bool in, double qty, double unit_cost, const char* ref_type,
+                     const std::string& ref_id, const char* reason, const std::string& now) {
+  conn.prepare(
+          "INSERT INTO stock_movements (id, ingredient_id, type, direction, qty, unit_cost, "
+          "value, ref_type, ref_id, reason, created, updated) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, "
+          "?, ?, ?)")
+      .bind_all({qz::random_id(), ingredient, std::string(type), std::string(in ? "in" : "out"),
+                 qty, unit_cost, std::round(qty * unit_cost * 100) / 100, std::string(ref_type),
+                 ref_id, std::string(reason), now, now})
+      .step();
+}
+
+// The receive of `body` the plainest way: the ingredients, supplier and register looked up, the
+// receipt, a movement per line with its ingredient moved, the payment, its allocation and the
+// cash-out row with its register moved.
+double receive_in_sqlite(qz::db::Connection& conn, const std::string& body) {
+  return plain_write_ms(conn, [&] {
+    json sent = json::parse(body);
+    const json& receipt = sent["receipt"];
+    std::string key = sent["idempotencyKey"], supplier = receipt["supplierId"],
+                register_id = receipt["registerId"];
+    auto replay = conn.prepare("SELECT id FROM stock_receipts WHERE receive_key = ?");
+    if (replay.bind(1, key).step()) throw std::runtime_error("a key used twice");
+    double total = 0;
+    for (const auto& line : receipt["items"]) {
+      auto known = conn.prepare("SELECT 1 FROM ingredients WHERE id = ?");
+      if (!known.bind(1, line["ingredientId"].get<std::string>()).step())
+        throw std::runtime_error("no such ingredient");
+      total += line["qty"].get<double>() * line["unitCost"].get<double>();
+    }
+    for (const auto& [table, id] :
+         {std::pair{"suppliers", supplier}, {"cash_registers", register_id}}) {
+      auto known = conn.prepare(std::string("SELECT 1 FROM ") + table + " WHERE id = ?");
+      if (!known.bind(1, id).step()) throw std::runtime_error(std::string("no row in ") + table);
+    }
+    total = std::round(total * 100) / 100;
+    std::string now = qz::now_datetime(), receipt_id = qz::random_id();
+    conn.prepare(
+            "INSERT INTO stock_receipts (id, supplier_id, date, items, total_value, "
+            "payment_method, register_id, status, receive_key, created, updated) VALUES (?, ?, ?, "
+            "?, ?, 'cash', ?, 'active', ?, ?, ?)")
+        .bind_all({receipt_id, supplier, receipt["date"].get<std::string>(),
+                   receipt["items"].dump(), total, register_id, key, now, now})
+        .step();
+    for (const auto& line : receipt["items"]) {
+      std::string ingredient = line["ingredientId"];
+      double qty = line["qty"], cost = line["unitCost"];
+      insert_movement(conn, ingredient, "receive", true, qty, cost, "receipt", receipt_id,
+                      "receive", now);
+      move_ingredient(conn, ingredient, qty, true, cost, supplier, now);
+    }
+    double paid = std::min(sent["payment"]["amount"].get<double>(), total);
+    std::string payment_id = qz::random_id();
+    conn.prepare(
+            "INSERT INTO supplier_payments (id, supplier_id, amount, type, method, register_id, "
+            "date, status, created, updated) VALUES (?, ?, ?, 'payment', 'cash', ?, ?, 'active', "
+            "?, ?)")
+        .bind_all({payment_id, supplier, paid, register_id, now, now, now})
+        .step();
+    conn.prepare(
+            "INSERT INTO supplier_payment_allocations (id, payment_id, receipt_id, amount, "
+            "created, updated) VALUES (?, ?, ?, ?, ?, ?)")
+        .bind_all({qz::random_id(), payment_id, receipt_id, paid, now, now})
+        .step();
+    conn.prepare(
+            "INSERT INTO cash_transactions (id, register_id, type, operation_type, amount, "
+            "description, category, related_payment_id, related_invoice_ref, payment_method, "
+            "created_by, created, timestamp, createdAt, updated) VALUES (?, ?, 'decaissement', "
+            "'payment', ?, 'Supplier payment', 'supplier_payment', ?, ?, 'cash', 'system', ?, ?, "
+            "?, ?)")
+        .bind_all({qz::random_id(), register_id, paid, payment_id, receipt_id, now, now, now, now})
+        .step();
+    qz::bench::move_register_in_sqlite(conn, register_id, -paid, 0, paid);
+  });
+}
+
+// Completing order `id` the plainest way: its lines read, each product's tracking and recipe
+// looked up, one consume movement per ingredient with its ingredient moved, the order closed and
+// its trail entry written.
+double complete_in_sqlite(qz::db::Connection& conn, const std::string& id) {
+  return plain_write_ms(conn, [&] {
+    auto order = conn.prepare("SELECT items, order_number FROM orders WHERE id = ?");
+    if (!order.bind(1, id).step()) throw std::runtime_error("no order " + id);
+    json items = json::parse(order.text(0));
+    std::string number = order.text(1);
+    order.reset();
+    std::map<std::string, double> used;
+    for (const auto& line : items) {
+      std::string product = line["id"];
+      auto tracked = conn.prepare("SELECT track_inventory FROM products WHERE id = ?");
+      if (!tracked.bind(1, product).step() || tracked.integer(0) == 0) continue;
+      auto recipe =
+          conn.prepare("SELECT ingredient_id, qty FROM recipe_links WHERE product_id = ?");
+      recipe.bind(1, product);
+      while (recipe.step()) used[recipe.text(0)] += recipe.real(1) * line["quantity"].get<double>();
+    }
+    std::string now = qz::now_datetime();
+    for (const auto& [ingredient, qty] : used) {
+      auto cost = conn.prepare("SELECT cost FROM ingredients WHERE id = ?");
+      if (!cost.bind(1, ingredient).step()) continue;
+      double unit_cost = cost.real(0);
+      cost.reset();
+      insert_movement(conn, ingredient, "consume", false, qty, unit_cost, "order", id, "sale", now);
+      move_ingredient(conn, ingredient, qty, false, unit_cost, "", now);
+    }
+    conn.prepare("UPDATE orders SET status = 'completed', updated = ? WHERE id = ?")
+        .bind_all({now, id})
+        .step();
+    conn.prepare(
+            "INSERT INTO order_audit_logs (id, order_id, order_number, action_type, summary, "
+            "created, updated) VALUES (?, ?, ?, 'other', 'Status: completed', ?, ?)")
+        .bind_all({qz::random_id(), id, number, now, now})
+        .step();
+  });
+}
+
+// Creates a pending order of 20 lines, then times the write that completes it; with `direct`,
+// every order is followed by one more completed in SQLite, its time in `direct_ms`.
 std::vector<double> completions(qz::bench::HttpConnection& client, const Fixture& f,
-                                const std::vector<std::string>& products) {
+                                const std::vector<std::string>& products,
+                                qz::db::Connection* direct = nullptr,
+                                std::vector<double>* direct_ms = nullptr) {
   std::vector<double> ms;
   std::string body = order_body(products);
-  for (int i = 0; i < kOrders; ++i) {
+  auto create = [&] {
     auto created = client.send(bhttp::verb::post, "/api/collections/orders/records", body, f.token);
     if (created.result_int() != 200) throw std::runtime_error("create failed: " + created.body());
-    std::string id = json::parse(created.body())["id"];
+    return json::parse(created.body())["id"].get<std::string>();
+  };
+  for (int i = 0; i < kOrders; ++i) {
+    std::string id = create();
     auto t0 = Clock::now();
     auto done = client.send(bhttp::verb::patch, "/api/collections/orders/records/" + id,
                             R"({"status":"completed"})", f.token);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     if (done.result_int() != 200) throw std::runtime_error("complete failed: " + done.body());
+    if (direct) direct_ms->push_back(complete_in_sqlite(*direct, create()));
   }
   return ms;
 }
@@ -153,16 +296,18 @@ int main() {
     qz::bench::LoopbackServer server(store);
     qz::bench::HttpConnection client;
     client.connect(server.port());
-    std::vector<double> receive_ms;
+    qz::db::Connection direct(store.database_file());
+    std::vector<double> receive_ms, receive_direct_ms, tracked_direct_ms;
     for (int i = 0; i < kReceives; ++i) {
       std::string body = receive_body(f, i);
       auto t0 = Clock::now();
       auto answer = client.send(bhttp::verb::post, "/api/inventory/receive", body, f.token);
       receive_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       if (answer.result_int() != 200) throw std::runtime_error("receive failed: " + answer.body());
+      receive_direct_ms.push_back(receive_in_sqlite(direct, receive_body(f, i)));
     }
     auto plain_ms = completions(client, f, f.untracked);
-    auto tracked_ms = completions(client, f, f.tracked);
+    auto tracked_ms = completions(client, f, f.tracked, &direct, &tracked_direct_ms);
     server.stop();
 
     std::printf("%d ingredients, %d movements before, journal WAL, synchronous FULL\n",
@@ -177,6 +322,15 @@ int main() {
     std::printf("completing %d tracked lines, %d orders: p50 %.2f ms, p99 %.2f ms\n", kLines,
                 kOrders, tracked, percentile(tracked_ms, 0.99));
     std::printf("consumption adds %.2f ms at p50 (goal < 5 ms)\n", tracked - plain);
+    std::printf(
+        "in SQLite: receive p50 %.2f ms, p95 %.2f ms; tracked completion p50 %.2f ms, "
+        "p95 %.2f ms\n",
+        percentile(receive_direct_ms, 0.5), percentile(receive_direct_ms, 0.95),
+        percentile(tracked_direct_ms, 0.5), percentile(tracked_direct_ms, 0.95));
+    qz::bench::figure("stock receive of 50 lines with a payment, p95", percentile(receive_ms, 0.95),
+                      percentile(receive_direct_ms, 0.95), "ms", "<=", 2);
+    qz::bench::figure("an order of 20 tracked lines completed, p95", percentile(tracked_ms, 0.95),
+                      percentile(tracked_direct_ms, 0.95), "ms", "<=", 2);
   }
   return 0;
 }

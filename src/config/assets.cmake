@@ -48,10 +48,12 @@ add_library(quenzo_asset_table STATIC
   ${quenzo_asset_out}/asset_table_data.cpp ${quenzo_asset_out}/asset_streams.S)
 target_link_libraries(quenzo_asset_table PUBLIC quenzo_config)
 
-add_executable(quenzo_asset_table_tests
-  ${CMAKE_CURRENT_LIST_DIR}/generate_asset_table/embedded_asset_table_test.cpp)
-target_compile_definitions(quenzo_asset_table_tests PRIVATE
-  QUENZO_PAGES_DIR="${QUENZO_PAGES_DIR}")
-target_link_libraries(quenzo_asset_table_tests PRIVATE quenzo_asset_table
-  GTest::gtest GTest::gtest_main)
-gtest_discover_tests(quenzo_asset_table_tests DISCOVERY_TIMEOUT 60)
+if(QUENZO_BUILD_TESTS)
+  add_executable(quenzo_asset_table_tests
+    ${CMAKE_CURRENT_LIST_DIR}/generate_asset_table/embedded_asset_table_test.cpp)
+  target_compile_definitions(quenzo_asset_table_tests PRIVATE
+    QUENZO_PAGES_DIR="${QUENZO_PAGES_DIR}")
+  target_link_libraries(quenzo_asset_table_tests PRIVATE quenzo_asset_table
+    GTest::gtest GTest::gtest_main)
+  gtest_discover_tests(quenzo_asset_table_tests DISCOVERY_TIMEOUT 60)
+endif()
