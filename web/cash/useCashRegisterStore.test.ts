@@ -87,6 +87,16 @@ const serverRegister = (id: string, balance: number) => ({
   is_active: true,
 });
 
+/** A stored transfer from r1 to r2. */
+const transferRow = (id: string, extra: Record<string, unknown> = {}): Row => ({
+  id,
+  register_id: "r1",
+  transfer_register_id: "r2",
+  type: "transfert",
+  operation_type: "transfer_out",
+  ...extra,
+});
+
 let errors: ReturnType<typeof vi.spyOn>;
 
 beforeEach(() => {
@@ -143,14 +153,7 @@ describe("deleting a movement", () => {
     const server = fakeServer();
     server.registers.set("r1", serverRegister("r1", 90));
     server.registers.set("r2", serverRegister("r2", 70));
-    server.movements.set("t9", {
-      id: "t9",
-      register_id: "r1",
-      type: "transfert",
-      operation_type: "transfer_out",
-      transfer_register_id: "r2",
-      is_system_generated: true,
-    });
+    server.movements.set("t9", transferRow("t9", { is_system_generated: true }));
     useCashRegisterStore.setState({ registers: [register("r1", 50), register("r2", 110)] });
     await store().deleteTransaction("t9");
     expect(server.movements.has("t9")).toBe(false);
@@ -257,15 +260,7 @@ describe("transfers", () => {
     const server = fakeServer();
     server.registers.set("r1", serverRegister("r1", -50));
     server.registers.set("r2", serverRegister("r2", 150));
-    server.movements.set("t1", {
-      id: "t1",
-      register_id: "r1",
-      transfer_register_id: "r2",
-      type: "transfert",
-      operation_type: "transfer_out",
-      amount: 100,
-      transfer_tx_id: "TRANSFER-1",
-    });
+    server.movements.set("t1", transferRow("t1", { amount: 100, transfer_tx_id: "TRANSFER-1" }));
     useCashRegisterStore.setState({ registers: [register("r1", 0), register("r2", 100)] });
     const change = {
       transferTransactionId: "TRANSFER-1",

@@ -8,7 +8,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-import { transferMovement } from "./fixtures";
+import { expectBelowZeroQuestion, transferMovement } from "./fixtures";
 
 // Registers move only with their movements, inside the movement's own write: whatever the pages
 // send and however many terminals write at once, a balance is its initial balance plus the ins
@@ -122,10 +122,7 @@ describe("the ledger's edges", () => {
 
   it("an outgoing movement above the balance is asked about, then taken and leaves it negative", async () => {
     const a = await register(10);
-    const asked = await failure(movements().create(cashOut(a, 25.5)));
-    expect(asked.status).toBe(409);
-    expect(asked.response.data).toMatchObject({
-      code: "register_negative",
+    await expectBelowZeroQuestion(movements().create(cashOut(a, 25.5)), {
       currentBalance: 10,
       amount: 25.5,
       resultingBalance: -15.5,
@@ -144,16 +141,14 @@ describe("the ledger's edges", () => {
   it("a transfer above the source's balance is asked about, taken once agreed, and its delete restores both", async () => {
     const from = await register(100);
     const to = await register(20);
-    const asked = await failure(
+    await expectBelowZeroQuestion(
       movements().create(transferMovement(from, to, 100.01)),
+      {
+        currentBalance: 100,
+        amount: 100.01,
+        resultingBalance: -0.01,
+      },
     );
-    expect(asked.status).toBe(409);
-    expect(asked.response.data).toMatchObject({
-      code: "register_negative",
-      currentBalance: 100,
-      amount: 100.01,
-      resultingBalance: -0.01,
-    });
     expect(await figures(from)).toEqual({ balance: 100, in: 0, out: 0 });
     expect(await figures(to)).toEqual({ balance: 20, in: 0, out: 0 });
     expect(
@@ -190,10 +185,7 @@ describe("the ledger's edges", () => {
     await movements().update(t.id, { amount: 50 });
     expect(await figures(from)).toEqual({ balance: 0, in: 0, out: 50 });
     expect(await figures(to)).toEqual({ balance: 50, in: 50, out: 0 });
-    const asked = await failure(movements().update(t.id, { amount: 50.5 }));
-    expect(asked.status).toBe(409);
-    expect(asked.response.data).toMatchObject({
-      code: "register_negative",
+    await expectBelowZeroQuestion(movements().update(t.id, { amount: 50.5 }), {
       currentBalance: 0,
       amount: 0.5,
       resultingBalance: -0.5,
