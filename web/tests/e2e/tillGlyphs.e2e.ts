@@ -1,6 +1,6 @@
 // What the till draws, as a cashier reads it: an emoji in a product's name is a colour glyph of
 // the emoji font the project installs, not a missing-glyph box; in Arabic the supplements' prices,
-// the line editor's amounts and a held order's total read left to right inside their lines.
+// the line editor's amounts and the held orders' totals read left to right inside their lines.
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Locator, Page } from "playwright-core";
@@ -104,6 +104,14 @@ describe("the till's glyphs", () => {
     }, font);
     expect(widths.card).toBeCloseTo(widths.emojiFont, 0);
     await card(page).screenshot({ path: join(OUT, "till-emoji-card.png") });
+
+    // The same line editor in English: its amounts as the formatter writes them.
+    await card(page).click();
+    await page.getByTestId("cart-line").getByText("Pizza 🍕").click();
+    const editor = page.getByTestId("line-edit-dialog");
+    await editor.getByTestId("line-edit-total").filter({ hasText: "9.50 DA" }).waitFor();
+    await page.waitForTimeout(300);
+    await page.screenshot({ path: join(OUT, "till-line-editor-en.png") });
     await page.close();
   }, 90_000);
 
@@ -146,6 +154,7 @@ describe("the till's glyphs", () => {
     const row = held.getByTestId("held-order-row").first();
     await row.getByTestId("held-order-total").waitFor();
     expect(await amounts(row)).toEqual([["10.75 DA", true]]);
+    expect(await amounts(held.getByTestId("held-footer"))).toEqual([["10.75 DA", true]]);
     await page.waitForTimeout(300);
     await page.screenshot({ path: join(OUT, "till-held-orders-ar.png") });
     await page.close();
