@@ -14,7 +14,6 @@ namespace {
 
 constexpr const char* kRegisters = "cash_registers";
 constexpr const char* kMovements = "cash_transactions";
-constexpr const char* kInsufficient = "Insufficient balance in source register";
 constexpr const char* kSystemGenerated =
     "Cannot delete system-generated transactions (sales, refunds)";
 constexpr const char* kConfirmed = "negative_confirmed";
@@ -160,23 +159,6 @@ void check_unique_transfer(const db::HookContext& hc, const json& before, const 
                       "transfer_tx_id");
 }
 
-// A transfer never takes its source below zero; an edit counts the source as it stands once the
-// old movement is undone, and a transfer left as covered as it was is not checked again.
-void check_covered(const db::HookContext& hc, const json& before, const json& after) {
-  if (text(after, "type") != kTransfer) return;
-  std::string source = text(after, "register_id");
-  int64_t amount = cents(after, "amount");
-  if (before.is_object() && text(before, "type") == kTransfer &&
-      text(before, "register_id") == source && amount <= cents(before, "amount"))
-    return;
-  auto reg = find_register(hc, source);
-  if (!reg) missing_register("register_id");
-  int64_t balance = cents(*reg, "current_balance");
-  for (const auto& m : effects(before))
-    if (m.register_id == source) balance -= m.balance;
-  if (balance < amount) throw coded_error(409, "insufficient_balance", kInsufficient, "amount");
-}
-
 // The member said yes in this very request: a flag stored from an earlier write does not count.
 bool confirmed_negative(const db::HookContext& hc) {
   if (!hc.body || !hc.body->is_object()) return false;
@@ -214,8 +196,7 @@ void before_movement_create(db::HookContext& hc) {
   normalise(hc.record);
   check_registers(hc, hc.record);
   check_unique_transfer(hc, nullptr, hc.record);
-  check_covered(hc, nullptr, hc.record);
-  // A member's own cash-out may take the drawer below zero, once they have been asked.
+  // A member's own cash-out or transfer may take a drawer below zero, once they have been asked.
   if (!hc.superuser()) confirm_below_zero(hc, nullptr, hc.record);
 }
 
@@ -226,7 +207,6 @@ void before_movement_update(db::HookContext& hc) {
   normalise(hc.record);
   check_registers(hc, hc.record);
   check_unique_transfer(hc, hc.current, hc.record);
-  check_covered(hc, hc.current, hc.record);
   if (!hc.superuser()) confirm_below_zero(hc, hc.current, hc.record);
 }
 

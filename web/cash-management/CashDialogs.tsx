@@ -301,10 +301,7 @@ export function TransferDialog({
   const source = registers.find((r) => r.id === draft.fromRegisterId);
   const submit = () =>
     once.run(async () => {
-      const found = transferProblem(
-        draft,
-        (id) => registers.find((r) => r.id === id)?.currentBalance ?? 0,
-      );
+      const found = transferProblem(draft);
       setProblem(found ? t(found[0], found[1]) : null);
       if (!found) await onSubmit();
     });

@@ -210,7 +210,7 @@ export default function CashManagementPage() {
     }
   };
 
-  const saveTransfer = async () => {
+  const saveTransfer = async (confirmNegative = false): Promise<void> => {
     if (!transfer) return;
     const { draft, id } = transfer;
     const store = useCashRegisterStore.getState();
@@ -219,6 +219,7 @@ export default function CashManagementPage() {
       toRegisterId: draft.toRegisterId,
       amount: parseNumberText(draft.amount) ?? 0,
       description: draft.description.trim(),
+      confirmNegative,
     };
     try {
       if (id) {
@@ -230,6 +231,12 @@ export default function CashManagementPage() {
       }
       setTransfer(null);
     } catch (e) {
+      // Past the source's balance: asked as a cash-out is; on Cancel the dialog keeps the entry.
+      const figures = registerNegativeOf(e);
+      if (figures) {
+        if (await belowZero.ask(figures)) await saveTransfer(true);
+        return;
+      }
       failure(e, t("cash.messages.error_transfer", "An error occurred during transfer"));
     }
   };
@@ -659,7 +666,7 @@ export default function CashManagementPage() {
         editing={!!transfer?.id}
         onChange={(draft) => setTransfer((old) => (old ? { ...old, draft } : old))}
         onClose={() => setTransfer(null)}
-        onSubmit={saveTransfer}
+        onSubmit={() => saveTransfer()}
         registers={registers}
       />
       <ConfirmDialog

@@ -156,16 +156,13 @@ describe("a movement seen from a register", () => {
       "Please enter a valid amount",
     ],
     [
-      { fromRegisterId: "A", toRegisterId: "B", amount: "51", description: "" },
-      "Insufficient balance in source register",
-    ],
-    [
       { fromRegisterId: "A", toRegisterId: "B", amount: "50", description: "  " },
       "Please enter a description",
     ],
     [{ fromRegisterId: "A", toRegisterId: "B", amount: "50", description: "float" }, null],
+    [{ fromRegisterId: "A", toRegisterId: "B", amount: "99999", description: "float" }, null],
   ])("checks a transfer in order: %j", (draft, problem) => {
-    expect(transferProblem(draft, () => 50)?.[1] ?? null).toBe(problem);
+    expect(transferProblem(draft)?.[1] ?? null).toBe(problem);
   });
 });
 

@@ -177,11 +177,11 @@ export interface TransferDraft {
   description: string;
 }
 
-/** The first failing check of a transfer, as its message key and English text, or null. */
-export function transferProblem(
-  draft: TransferDraft,
-  balanceOf: (id: string) => number,
-): [key: string, text: string] | null {
+/**
+ * The first failing check of a transfer, as its message key and English text, or null. A transfer
+ * past the source's balance is no fault here: the data server asks about it with its own figures.
+ */
+export function transferProblem(draft: TransferDraft): [key: string, text: string] | null {
   if (!draft.fromRegisterId || !draft.toRegisterId)
     return ["register.error_select_both_registers", "Please select both registers"];
   if (draft.fromRegisterId === draft.toRegisterId)
@@ -191,8 +191,6 @@ export function transferProblem(
     ];
   const reading = readNumberEntry(draft.amount, { decimals: 2, positive: true });
   if (!reading.ok) return ["register.error_invalid_amount", "Please enter a valid amount"];
-  if (reading.value > balanceOf(draft.fromRegisterId))
-    return ["register.error_insufficient_balance", "Insufficient balance in source register"];
   if (!draft.description.trim())
     return ["register.error_description_required", "Please enter a description"];
   return null;

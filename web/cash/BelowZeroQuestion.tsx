@@ -5,7 +5,7 @@ import { ConfirmDialog } from "../ui";
 import type { RegisterNegative } from "./registerNegative";
 
 /**
- * The question asked before a cash-out or cash expense takes a register below zero, with the
+ * The question asked before a cash-out, transfer or cash expense takes a register below zero, with the
  * refund's title and figures: `ask` resolves true when the member goes on.
  */
 export function useBelowZeroQuestion(): {

@@ -259,6 +259,7 @@ export function movementUpdateFields(m: Partial<MovementWrite>): Record<string, 
   for (const [property, field] of UPDATE_FIELDS)
     if (m[property] !== undefined) fields[field] = m[property];
   if (m.createdAt) fields.created = isoTime(m.createdAt);
+  if (m.confirmNegative) fields.negative_confirmed = true;
   return fields;
 }
 

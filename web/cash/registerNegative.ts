@@ -1,5 +1,5 @@
-// The data server's answer to a cash-out or cash expense that would take a register below zero:
-// nothing written, and the figures of the question to ask before sending it again.
+// The data server's answer to a cash-out, transfer or cash expense that would take a register below
+// zero: nothing written, and the figures of the question to ask before sending it again.
 
 export interface RegisterNegative {
   current: number;

@@ -87,6 +87,16 @@ const serverRegister = (id: string, balance: number) => ({
   is_active: true,
 });
 
+/** A stored transfer from r1 to r2. */
+const transferRow = (id: string, extra: Record<string, unknown> = {}): Row => ({
+  id,
+  register_id: "r1",
+  transfer_register_id: "r2",
+  type: "transfert",
+  operation_type: "transfer_out",
+  ...extra,
+});
+
 let errors: ReturnType<typeof vi.spyOn>;
 
 beforeEach(() => {
@@ -143,14 +153,7 @@ describe("deleting a movement", () => {
     const server = fakeServer();
     server.registers.set("r1", serverRegister("r1", 90));
     server.registers.set("r2", serverRegister("r2", 70));
-    server.movements.set("t9", {
-      id: "t9",
-      register_id: "r1",
-      type: "transfert",
-      operation_type: "transfer_out",
-      transfer_register_id: "r2",
-      is_system_generated: true,
-    });
+    server.movements.set("t9", transferRow("t9", { is_system_generated: true }));
     useCashRegisterStore.setState({ registers: [register("r1", 50), register("r2", 110)] });
     await store().deleteTransaction("t9");
     expect(server.movements.has("t9")).toBe(false);
@@ -218,26 +221,23 @@ describe("the movement of a payment or an expense", () => {
 });
 
 describe("transfers", () => {
+  // The page sends a transfer past the source's balance: the data server asks, and the yes goes
+  // with the request sent again.
   it.each([
-    [150, "Insufficient balance in source register"],
-    [100, null],
-  ])("a transfer of %d from a register at 100", async (amount, refusal) => {
+    [150, true],
+    [100, false],
+  ])("a transfer of %d from a register at 100, confirmed: %s", async (amount, confirmNegative) => {
     const server = fakeServer();
     server.registers.set("r1", serverRegister("r1", 100 - amount));
     server.registers.set("r2", serverRegister("r2", amount));
     useCashRegisterStore.setState({ registers: [register("r1", 100), register("r2", 0)] });
-    const done = store().transferBetweenRegisters({
+    await store().transferBetweenRegisters({
       fromRegisterId: "r1",
       toRegisterId: "r2",
       amount,
       description: "Float",
+      confirmNegative,
     });
-    if (refusal) {
-      await expect(done).rejects.toThrow(refusal);
-      expect(server.writes("cash")).toEqual([]);
-      return;
-    }
-    await done;
     const [write] = server.writes("cash");
     expect(write.body).toMatchObject({
       register_id: "r1",
@@ -249,8 +249,47 @@ describe("transfers", () => {
       created_by: "admin",
       is_system_generated: true,
     });
+    expect((write.body as { negative_confirmed?: boolean }).negative_confirmed).toBe(
+      confirmNegative || undefined,
+    );
     expect((write.body as { transfer_tx_id: string }).transfer_tx_id).toMatch(/^TRANSFER-\d+$/);
-    expect(store().registers.map((r) => r.currentBalance)).toEqual([0, 100]);
+    expect(store().registers.map((r) => r.currentBalance)).toEqual([100 - amount, amount]);
+  });
+
+  it("the server's below-zero question comes back unlogged, its edit's yes sent with the change", async () => {
+    const server = fakeServer();
+    server.registers.set("r1", serverRegister("r1", -50));
+    server.registers.set("r2", serverRegister("r2", 150));
+    server.movements.set("t1", transferRow("t1", { amount: 100, transfer_tx_id: "TRANSFER-1" }));
+    useCashRegisterStore.setState({ registers: [register("r1", 0), register("r2", 100)] });
+    const change = {
+      transferTransactionId: "TRANSFER-1",
+      fromRegisterId: "r1",
+      toRegisterId: "r2",
+      amount: 150,
+      description: "Float",
+    };
+    await store().updateTransfer({ ...change, confirmNegative: true });
+    expect(server.writes("cash_transactions")[0].body).toMatchObject({
+      amount: 150,
+      negative_confirmed: true,
+    });
+    expect(store().registers.map((r) => r.currentBalance)).toEqual([-50, 150]);
+
+    const question = installFakeFetch();
+    question.answerWith(() => ({
+      status: 409,
+      body: {
+        message: "This takes the cash register below zero.",
+        data: { code: "register_negative", currentBalance: 0, amount: 50, resultingBalance: -50 },
+      },
+    }));
+    await expect(store().updateTransfer(change)).rejects.toMatchObject({ status: 409 });
+    await expect(store().transferBetweenRegisters({ ...change, amount: 10 })).rejects.toMatchObject(
+      { status: 409 },
+    );
+    expect(errors).not.toHaveBeenCalled();
+    expect(store()).toMatchObject({ error: null, isLoading: false });
   });
 });
 

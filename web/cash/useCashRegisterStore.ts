@@ -56,6 +56,8 @@ export interface TransferInput {
   amount: number;
   description: string;
   createdBy?: string;
+  /** The member was asked and agreed that this takes the source below zero. */
+  confirmNegative?: boolean;
 }
 
 export interface TransferChange {
@@ -64,6 +66,7 @@ export interface TransferChange {
   toRegisterId: string;
   amount: number;
   description: string;
+  confirmNegative?: boolean;
 }
 
 export interface CashRegisterState {
@@ -364,8 +367,7 @@ export const useCashRegisterStore = create<CashRegisterState>()(
             const source = registers.find((r) => r.id === input.fromRegisterId);
             const destination = registers.find((r) => r.id === input.toRegisterId);
             if (!source || !destination) throw new Error("Invalid register IDs");
-            if (source.currentBalance < input.amount)
-              throw new Error("Insufficient balance in source register");
+            // Whether the source may go below zero is the data server's question, with its figures.
             const now = Date.now();
             const movement = await cashRegistersApi.createTransaction({
               registerId: source.id,
@@ -379,6 +381,7 @@ export const useCashRegisterStore = create<CashRegisterState>()(
               transferRegisterId: destination.id,
               transferTransactionId: `TRANSFER-${now}`,
               createdAt: new Date(now),
+              confirmNegative: input.confirmNegative,
             });
             const moved = await readBack([source.id, destination.id]);
             set((s) => ({
@@ -388,7 +391,7 @@ export const useCashRegisterStore = create<CashRegisterState>()(
             }));
             return movement;
           } catch (error) {
-            return failed("transferBetweenRegisters", error);
+            return failed("transferBetweenRegisters", error, !registerNegativeOf(error));
           }
         },
 
@@ -415,6 +418,7 @@ export const useCashRegisterStore = create<CashRegisterState>()(
               isSystemGenerated: true,
               transferRegisterId: change.toRegisterId,
               transferTransactionId: old.transferTransactionId,
+              confirmNegative: change.confirmNegative,
             });
             const registers = await readBack([
               old.registerId,
@@ -428,7 +432,7 @@ export const useCashRegisterStore = create<CashRegisterState>()(
               isLoading: false,
             }));
           } catch (error) {
-            failed("updateTransfer", error);
+            failed("updateTransfer", error, !registerNegativeOf(error));
           }
         },
 

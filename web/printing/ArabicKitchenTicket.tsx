@@ -14,10 +14,10 @@ import {
   TicketRoot,
   ItemRows,
 } from "./ticketParts";
+import { moneyText } from "./ticketFigures";
 import type { TicketSettings } from "./ticketSettings";
 import {
   addonsOf,
-  arabicMoney,
   arabicOrderType,
   fixedDateTime,
   quantityText,
@@ -49,7 +49,7 @@ export function ArabicKitchenTicket({
   stationHeader,
 }: ArabicKitchenTicketProps) {
   const prices = settings.printKitchenTicketWithPrices === true;
-  const money = (value: unknown) => arabicMoney(value, settings.currencySymbol);
+  const money = (value: unknown) => moneyText(value, settings);
   const orderType = order.orderType ?? "";
   const table = order.tableName || order.table?.name || "";
   const customerName = order.customerName || order.customer?.name || "";

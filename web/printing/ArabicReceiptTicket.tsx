@@ -22,7 +22,6 @@ import type { TicketSettings } from "./ticketSettings";
 import {
   addonPrice,
   addonsOf,
-  arabicMoney,
   arabicOrderType,
   arabicPaymentMethod,
   customerAddress,
@@ -95,10 +94,7 @@ export function ArabicReceiptTicket({
   sortItemsByCategory = false,
   showCategoryTitle = false,
 }: ArabicReceiptTicketProps) {
-  const money = (value: unknown) =>
-    settings.currencyPosition && settings.currencySymbol
-      ? moneyText(value, settings.currencySymbol, settings.currencyPosition, settings.currencySpace)
-      : arabicMoney(value, settings.currencySymbol);
+  const money = (value: unknown) => moneyText(value, settings);
   const totals = receiptTotals(order);
   const invoice = settings.invoiceSettings;
   const orderType = order.orderType ?? "";

@@ -5,7 +5,7 @@ import type { Promotion } from "../pos/promotions/promotionTypes";
 import type { Translate } from "../shell/i18n";
 import { hasArabic } from "../shell/textScript";
 import { ReportHeader, TitleBox, scaledPx, type ReportTicketSettings } from "./reportTicketParts";
-import { toNumber } from "./ticketFigures";
+import { moneyText, toNumber, type TicketCurrency } from "./ticketFigures";
 import { DashedRule, Ltr, P, TailSpace, TicketRoot } from "./ticketParts";
 import { asText, fixedDateTime } from "./ticketText";
 
@@ -26,7 +26,11 @@ export function couponCode(promotion: CouponPromotion): string {
   return promotion.type === "coupon" && code ? code : promotion.id;
 }
 
-export function couponHeadline(promotion: CouponPromotion, symbol: string, t: Translate): string {
+export function couponHeadline(
+  promotion: CouponPromotion,
+  currency: TicketCurrency,
+  t: Translate,
+): string {
   const config = promotion.config ?? {};
   const value = asText(config.value);
   const kind =
@@ -36,11 +40,13 @@ export function couponHeadline(promotion: CouponPromotion, symbol: string, t: Tr
     "percent";
   switch (promotion.type) {
     case "coupon":
-      return `${value}${kind === "fixed" || kind === "amount" ? ` ${symbol}` : "%"} OFF`;
+      return kind === "fixed" || kind === "amount"
+        ? `${moneyText(value, currency)} OFF`
+        : `${value}% OFF`;
     case "discount_percent":
       return `${value}% OFF`;
     case "discount_fixed":
-      return `${value} ${symbol} OFF`;
+      return `${moneyText(value, currency)} OFF`;
     case "buy_x_get_y":
       return t("promotions.bxgy_summary", "Buy {{x}} Get {{y}} Free", {
         x: asText(config.buyQty),
@@ -55,7 +61,6 @@ export function CouponThermalTicket({ promotion, settings, t }: CouponThermalTic
   const footer = asText(settings.invoiceSettings?.footerMessage);
   const rtl = [settings.name, promotion.name, footer].some((text) => hasArabic(asText(text)));
   const px = scaledPx(settings);
-  const symbol = settings.currencySymbol ?? "";
   // Promotions made by the editor carry a discount type; older ones print the smaller voucher.
   const large = Boolean(promotion.config?.discount_type);
   const code = couponCode(promotion);
@@ -75,7 +80,7 @@ export function CouponThermalTicket({ promotion, settings, t }: CouponThermalTic
             margin: "8px 0",
           }}
         >
-          {couponHeadline(promotion, symbol, t)}
+          {couponHeadline(promotion, settings, t)}
         </P>
         <div
           style={{
@@ -99,7 +104,7 @@ export function CouponThermalTicket({ promotion, settings, t }: CouponThermalTic
         {toNumber(minimum) > 0 && (
           <P style={{ fontSize: px(18), fontWeight: 700 }}>
             {`${t("promotions.ticket.min_order", "Min. Order")}: `}
-            <Ltr>{`${minimum} ${symbol}`.trimEnd()}</Ltr>
+            <Ltr>{moneyText(minimum, settings)}</Ltr>
           </P>
         )}
       </div>

@@ -4,7 +4,6 @@
 import { Document, Image, Page, Text, View } from "@react-pdf/renderer";
 import type { ReactNode } from "react";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { currencyFormatOf, formatAmount } from "../shell/format/currency";
 import { getCategoryNameMap, groupItemsByCategory } from "./categoryGroups";
 import {
   customerAddressOf,
@@ -52,16 +51,10 @@ export function pageFontOf(config: Pick<PrintConfig, "fontFamily" | "layoutPrese
   return config.layoutPreset === "modern" ? "Helvetica" : "Courier";
 }
 
-/** "" for no value; the shell's currency format when the settings carry no symbol. */
+/** "" for no value; the restaurant's own settings when the document's carry no symbol. */
 export function documentMoney(value: unknown, settings: DocumentSettings): string {
   if (value == null) return "";
-  if (!settings.currencySymbol) {
-    return formatAmount(toNumber(value), 2, currencyFormatOf(useSettingsStore.getState()));
-  }
-  const position = settings.currencyPosition;
-  return typeof position === "string" && position
-    ? moneyText(value, settings.currencySymbol, position, settings.currencySpace === true)
-    : `${toNumber(value).toFixed(2)} ${settings.currencySymbol}`;
+  return moneyText(value, settings.currencySymbol ? settings : useSettingsStore.getState());
 }
 
 const BLACK = "#000";

@@ -31,6 +31,8 @@ export default function PrintViewPage() {
   const order = allowed ? found : undefined;
   const restaurantInfo = useSettingsStore((s) => s.restaurantInfo);
   const currencySymbol = useSettingsStore((s) => s.currencySymbol);
+  const currencyPosition = useSettingsStore((s) => s.currencyPosition);
+  const currencySpace = useSettingsStore((s) => s.currencySpace);
   const invoiceSettings = useSettingsStore((s) => s.invoiceSettings);
   const [preview, setPreview] = useState<{ url: string; blob: Blob } | null>(null);
   // One print per visit: later changes of the order or the settings refresh the preview only.
@@ -51,6 +53,8 @@ export default function PrintViewPage() {
           email: restaurantInfo?.email ?? "",
           logoUrl: typeof restaurantInfo?.logoUrl === "string" ? restaurantInfo.logoUrl : "",
           currencySymbol,
+          currencyPosition,
+          currencySpace,
           invoiceSettings,
         });
         if (!current) return;
@@ -65,7 +69,7 @@ export default function PrintViewPage() {
       current = false;
       if (made) URL.revokeObjectURL(made);
     };
-  }, [order, restaurantInfo, currencySymbol, invoiceSettings]);
+  }, [order, restaurantInfo, currencySymbol, currencyPosition, currencySpace, invoiceSettings]);
 
   useEffect(() => {
     if (!preview || printed.current) return;

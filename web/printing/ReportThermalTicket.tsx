@@ -55,7 +55,6 @@ export function ReportThermalTicket({
 }: ReportThermalTicketProps) {
   const rtl = isRightToLeftReport(order, settings, language);
   const px = scaledPx(settings);
-  const symbol = settings.currencySymbol ?? "";
 
   return (
     <TicketRoot id={REPORT_TICKET_ID} rtl={rtl} width={width}>
@@ -83,7 +82,7 @@ export function ReportThermalTicket({
             </div>
           );
         }
-        const { value, detail } = reportLineTexts(item, symbol, PICTURE_DETAIL);
+        const { value, detail } = reportLineTexts(item, settings, PICTURE_DETAIL);
         return (
           <div key={i}>
             {separator}

@@ -111,9 +111,7 @@ export function ThermalTicket({
   const scale = (kitchen ? settings.kitchenFontScale : settings.globalFontScale) || 1;
   const px = (size: number) => (size * scale) / 1.5;
   const bold = rtl ? 700 : undefined;
-  const symbol = settings.currencySymbol ?? "";
-  const money = (value: unknown) =>
-    moneyText(value, symbol, settings.currencyPosition, settings.currencySpace);
+  const money = (value: unknown) => moneyText(value, settings);
   const totals = receiptTotals(order);
   const invoice = settings.invoiceSettings;
   const orderType = order.orderType ?? "";

@@ -12,7 +12,7 @@ import {
   ValueRow,
   type ReportTicketSettings,
 } from "./reportTicketParts";
-import { toNumber } from "./ticketFigures";
+import { moneyText, toNumber, type TicketCurrency } from "./ticketFigures";
 import { DashedRule, P, TicketRoot } from "./ticketParts";
 import { fixedDateTime } from "./ticketText";
 import { Z_MASK, type ZFigure, type ZReportData } from "./zReport";
@@ -45,8 +45,8 @@ export function isRightToLeftZReport(
 }
 
 /** The texts of a figure: money, signed money and counts, the mask for a hidden one. */
-export function zFigureTexts(symbol: string) {
-  const withSymbol = (n: number) => `${n.toFixed(2)} ${symbol}`.trimEnd();
+export function zFigureTexts(currency: TicketCurrency) {
+  const withSymbol = (n: number) => moneyText(n, currency);
   return {
     money: (value: ZFigure | undefined) => (value === null ? Z_MASK : withSymbol(toNumber(value))),
     signed: (sign: "+" | "-", value: ZFigure | undefined) =>
@@ -58,7 +58,7 @@ export function zFigureTexts(symbol: string) {
 export function ZReportTicket({ data, settings, t, language, width = 540 }: ZReportTicketProps) {
   const rtl = isRightToLeftZReport(data, settings, language);
   const px = scaledPx(settings);
-  const { money, signed, count } = zFigureTexts(settings.currencySymbol ?? "");
+  const { money, signed, count } = zFigureTexts(settings);
   const { financials: f, payments: pay, cashDrawer: drawer, stats, pending, inventory } = data;
   const number = data.reportNumber ? ` #${data.reportNumber.slice(0, 8)}` : "";
   const title =

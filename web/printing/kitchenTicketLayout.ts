@@ -4,6 +4,7 @@ import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import { walkItems } from "./categoryGroups";
 import { Doc } from "./escposDoc";
 import type { PrintedOrder, PrintItem } from "./printedOrder";
+import { moneyText } from "./ticketFigures";
 import { hasArabic, rasterCells, rasterTwoCol, type RasterCell } from "./raster";
 import {
   boldLine,
@@ -35,7 +36,6 @@ import {
   addonLineTotal,
   addonPrice,
   addonsOf,
-  arabicMoney,
   arabicOrderType,
   fixedDateTime,
   itemLabel,
@@ -294,8 +294,8 @@ async function arabicKitchen(
       const texts = [
         asText(item.name),
         quantityText(item),
-        arabicMoney(item.basePrice ?? 0, ctx.currencySymbol),
-        arabicMoney(item.totalPrice ?? 0, ctx.currencySymbol),
+        moneyText(item.basePrice ?? 0, ctx),
+        moneyText(item.totalPrice ?? 0, ctx),
       ];
       const cells = columns.map(({ header: _header, ...cell }, i) => ({
         ...cell,

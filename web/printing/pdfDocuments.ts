@@ -99,6 +99,8 @@ export async function generateKitchenPDFBlob(
     phone: info?.phone ?? "",
     logoUrl: typeof info?.logoUrl === "string" ? info.logoUrl : "",
     currencySymbol: device.currencySymbol,
+    currencyPosition: device.currencyPosition,
+    currencySpace: device.currencySpace,
     invoiceSettings: device.invoiceSettings,
     printKitchenTicketWithPrices: device.printKitchenTicketWithPrices,
   };

@@ -29,7 +29,6 @@ import {
   addonLineTotal,
   addonPrice,
   addonsOf,
-  arabicMoney,
   arabicOrderType,
   arabicPaymentMethod,
   chunkText,
@@ -300,10 +299,7 @@ async function arabicTotal(
 }
 
 async function arabicReceipt(doc: Doc, order: PrintedOrder, ctx: TicketContext): Promise<void> {
-  const cash = (value: unknown) =>
-    ctx.currencyPosition && ctx.currencySymbol
-      ? money(ctx, value)
-      : arabicMoney(value, ctx.currencySymbol);
+  const cash = (value: unknown) => money(ctx, value);
   const centre = (value: string, fontPx: number) =>
     rasterText(doc, ctx, value, { align: "center", bold: true, fontPx });
 

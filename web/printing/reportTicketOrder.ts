@@ -1,7 +1,7 @@
 // A report printed as an order whose items are the report's lines: the ESC/POS builder and the
 // PDF pipeline both take this one shape.
 import { format } from "date-fns";
-import { moneyText } from "./ticketFigures";
+import { moneyText, type TicketCurrency } from "./ticketFigures";
 import { Z_MASK } from "./zReport";
 
 export type ReportLine = {
@@ -98,18 +98,18 @@ const present = (v: number | null | undefined): v is number => v !== null && v !
  */
 export function reportLineTexts(
   line: ReportLine,
-  symbol: string,
+  currency: TicketCurrency,
   style: DetailStyle,
 ): { value: string; detail: string } {
   const q = line.quantity;
   const note = line.note ?? "";
   let value = "";
-  if (present(line.totalPrice)) value = moneyText(line.totalPrice, symbol);
+  if (present(line.totalPrice)) value = moneyText(line.totalPrice, currency);
   else if (note) value = note;
   else if (numeric(q)) value = String(q);
   const parts: string[] = [];
   if (numeric(q) && present(line.basePrice))
-    parts.push(`${q} ${style.times} ${moneyText(line.basePrice, symbol)}`);
+    parts.push(`${q} ${style.times} ${moneyText(line.basePrice, currency)}`);
   else if (numeric(q) && present(line.totalPrice)) parts.push(`${style.times} ${q}`);
   if (note && note !== value) parts.push(note);
   return { value, detail: parts.join(style.join) };

@@ -59,8 +59,14 @@ describe("report rows", () => {
     [{ quantity: "" }, "", "", ""],
     [{ quantity: "", basePrice: 2 }, "", "", ""],
   ])("%j shows %j above %j on a picture, %j on paper", (fields, value, picture, paper) => {
-    expect(reportLineTexts(row(fields), "DA", PICTURE_DETAIL)).toEqual({ value, detail: picture });
-    expect(reportLineTexts(row(fields), "DA", ESCPOS_DETAIL)).toEqual({ value, detail: paper });
+    expect(reportLineTexts(row(fields), { currencySymbol: "DA" }, PICTURE_DETAIL)).toEqual({
+      value,
+      detail: picture,
+    });
+    expect(reportLineTexts(row(fields), { currencySymbol: "DA" }, ESCPOS_DETAIL)).toEqual({
+      value,
+      detail: paper,
+    });
   });
 
   it.each<[Partial<ReportTicketOrder>, string]>([
@@ -83,15 +89,15 @@ describe("coupon headline", () => {
   });
 
   it.each<[string, CouponPromotion["config"], string]>([
-    ["coupon", { discount_type: "fixed", value: 5 }, "5 DA OFF"],
-    ["coupon", { valueType: "amount", value: 3 }, "3 DA OFF"],
+    ["coupon", { discount_type: "fixed", value: 5 }, "5.00 DA OFF"],
+    ["coupon", { valueType: "amount", value: 3 }, "3.00 DA OFF"],
     ["coupon", { value: 10 }, "10% OFF"],
     ["discount_percent", { value: 15 }, "15% OFF"],
-    ["discount_fixed", { value: 2 }, "2 DA OFF"],
+    ["discount_fixed", { value: 2 }, "2.00 DA OFF"],
     ["buy_x_get_y", { buyQty: 2, getQty: 1 }, "Buy 2 Get 1 Free"],
     ["product_discount", { value: 1 }, "Special Offer"],
   ])("%s %j reads %j", (type, config, headline) => {
-    expect(couponHeadline(promotion(type, config), "DA", t)).toBe(headline);
+    expect(couponHeadline(promotion(type, config), { currencySymbol: "DA" }, t)).toBe(headline);
   });
 
   it("scans the coupon's code, else the promotion's id", () => {

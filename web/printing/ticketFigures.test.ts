@@ -56,10 +56,16 @@ describe("receiptTotals", () => {
     expect(receiptTotals(order)).toMatchObject(expected);
   });
 
-  it("puts the symbol where the owner chose", () => {
-    expect(moneyText(12.5, "€", "before")).toBe("€12.50");
-    expect(moneyText(12.5, "€", "before", true)).toBe("€ 12.50");
-    expect(moneyText(12.5, "DA", "after", true)).toBe("12.50 DA");
-    expect(moneyText(12.5, "DA")).toBe("12.50 DA");
+  it.each([
+    [{ currencySymbol: "€", currencyPosition: "before" }, "€12.50"],
+    [{ currencySymbol: "€", currencyPosition: "before", currencySpace: true }, "€ 12.50"],
+    [{ currencySymbol: "DA", currencyPosition: "after", currencySpace: true }, "12.50 DA"],
+    [{ currencySymbol: "DA", currencyPosition: "after" }, "12.50DA"],
+    // Settings without a position are the terminal's defaults; without a symbol, the amount.
+    [{ currencySymbol: "DA" }, "12.50 DA"],
+    [{ currencySymbol: "", currencyPosition: "after", currencySpace: true }, "12.50"],
+    [{}, "12.50"],
+  ])("puts the symbol where the owner chose: %j", (currency, text) => {
+    expect(moneyText(12.5, currency)).toBe(text);
   });
 });

@@ -11,18 +11,24 @@ export function fixed2(value: unknown): string {
   return value == null || value === "" ? "" : toNumber(value).toFixed(2);
 }
 
+/** The restaurant's currency as the settings hand it to a ticket. */
+export interface TicketCurrency {
+  currencySymbol?: string | null;
+  currencyPosition?: string | null;
+  currencySpace?: boolean | null;
+}
+
 /**
- * Two decimals with the symbol where the owner put it (before or after, with or without a
- * blank); without a position, after and a blank. An absent value counts as 0.
+ * Money on paper, through the one money formatter: two decimals with the restaurant's symbol
+ * where the owner put it (before or after, with or without a blank). Settings without a position
+ * are the terminal's defaults: after, with a blank; without a symbol the amount stands alone. An
+ * absent value counts as 0.
  */
-export function moneyText(
-  value: unknown,
-  symbol: string,
-  position?: string,
-  space?: boolean,
-): string {
-  if (!position || !symbol) return `${toNumber(value).toFixed(2)} ${symbol}`.trimEnd();
-  return formatAmount(toNumber(value), 2, { symbol, position, space: space === true });
+export function moneyText(value: unknown, currency: TicketCurrency): string {
+  const symbol = currency.currencySymbol ?? "";
+  const position = currency.currencyPosition || "after";
+  const space = currency.currencyPosition ? currency.currencySpace === true : true;
+  return formatAmount(toNumber(value), 2, { symbol, position, space: space && symbol !== "" });
 }
 
 /** A section row of a report: a name starting with "---", or a line flagged special. */

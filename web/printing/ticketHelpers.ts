@@ -351,9 +351,7 @@ export function fourCol(
 }
 
 export function money(ctx: TicketContext, value: unknown): string {
-  if (ctx.currencyPosition && ctx.currencySymbol)
-    return moneyText(value, ctx.currencySymbol, ctx.currencyPosition, ctx.currencySpace);
-  return `${toNumber(value).toFixed(2)} ${ctx.currencySymbol ?? ""}`;
+  return moneyText(value, ctx);
 }
 
 export function num(value: unknown): string {

@@ -506,7 +506,10 @@ describe("Arabic layouts", () => {
     ctx({
       layoutArabic: true,
       name: "مطعم الواحة",
-      currencySymbol: "",
+      // The owner's own symbol: an Arabic ticket prints no symbol of its own.
+      currencySymbol: "دج",
+      currencyPosition: "after",
+      currencySpace: true,
       invoiceSettings: { showTax: true, taxName: "TVA" },
       ...fields,
     });

@@ -65,10 +65,6 @@ export function ownLineTotal(item: PrintItem): number {
   return Math.round((finite(item.totalPrice) - addons) * 100) / 100;
 }
 
-export function arabicMoney(value: unknown, currencySymbol?: string | null): string {
-  return `${finite(value).toFixed(2)} ${currencySymbol || "دج"}`;
-}
-
 const ARABIC_TYPES: Record<string, string> = {
   "dine-in": "تناول في المكان",
   takeaway: "طلب خارجي",

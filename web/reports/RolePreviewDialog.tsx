@@ -58,6 +58,8 @@ export function RolePreviewDialog({
   const roles = useRolesStore((s) => s.roles);
   const info = useSettingsStore((s) => s.restaurantInfo);
   const symbol = useSettingsStore((s) => s.currencySymbol);
+  const position = useSettingsStore((s) => s.currencyPosition);
+  const space = useSettingsStore((s) => s.currencySpace);
   const [chosen, setChosen] = useState<string>("");
   const selected =
     chosen || (roles.some((r) => r.id === "cashier") ? "cashier" : (roles[0]?.id ?? ""));
@@ -103,6 +105,8 @@ export function RolePreviewDialog({
                   phone: info?.phone,
                   logoUrl: typeof info?.logoUrl === "string" ? info.logoUrl : undefined,
                   currencySymbol: symbol || "$",
+                  currencyPosition: position,
+                  currencySpace: space,
                 }}
                 t={t}
                 language={language}

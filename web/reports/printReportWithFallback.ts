@@ -37,6 +37,8 @@ export async function printReportWithFallback(
       const bytes = await buildReportTicketEscPos(order, {
         restaurantInfo: settings.restaurantInfo ?? {},
         currencySymbol: settings.currencySymbol || "$",
+        currencyPosition: settings.currencyPosition,
+        currencySpace: settings.currencySpace,
         t,
         language,
         widthPx: target.widthPx,

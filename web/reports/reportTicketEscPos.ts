@@ -16,6 +16,8 @@ import {
 export interface ReportTicketOptions {
   restaurantInfo: { name?: string; address?: string; phone?: string; logoUrl?: string };
   currencySymbol: string;
+  currencyPosition?: string;
+  currencySpace?: boolean;
   t: Translate;
   language: string;
   widthPx: number;
@@ -83,7 +85,7 @@ export async function buildReportTicketEscPos(
       else doc.bold(true).reverse(true).ln(headerText(line.name, c)).reverse(false).bold(false);
       continue;
     }
-    const { value, detail } = reportLineTexts(line, o.currencySymbol, ESCPOS_DETAIL);
+    const { value, detail } = reportLineTexts(line, o, ESCPOS_DETAIL);
     if (hasArabic(line.name) || hasArabic(value) || hasArabic(detail)) {
       const special = Boolean(line.isSpecial);
       doc.push(

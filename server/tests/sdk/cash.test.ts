@@ -8,7 +8,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-import { transferMovement } from "./fixtures";
+import { expectBelowZeroQuestion, transferMovement } from "./fixtures";
 
 // Registers move only with their movements, inside the movement's own write: whatever the pages
 // send and however many terminals write at once, a balance is its initial balance plus the ins
@@ -122,10 +122,7 @@ describe("the ledger's edges", () => {
 
   it("an outgoing movement above the balance is asked about, then taken and leaves it negative", async () => {
     const a = await register(10);
-    const asked = await failure(movements().create(cashOut(a, 25.5)));
-    expect(asked.status).toBe(409);
-    expect(asked.response.data).toMatchObject({
-      code: "register_negative",
+    await expectBelowZeroQuestion(movements().create(cashOut(a, 25.5)), {
       currentBalance: 10,
       amount: 25.5,
       resultingBalance: -15.5,
@@ -141,23 +138,24 @@ describe("the ledger's edges", () => {
     expect((await figures(a)).balance).toBe(-15.5);
   });
 
-  it("a transfer is refused above the source's balance, takes all of it, and its delete restores both", async () => {
+  it("a transfer above the source's balance is asked about, taken once agreed, and its delete restores both", async () => {
     const from = await register(100);
     const to = await register(20);
-    const refused = await failure(
+    await expectBelowZeroQuestion(
       movements().create(transferMovement(from, to, 100.01)),
+      {
+        currentBalance: 100,
+        amount: 100.01,
+        resultingBalance: -0.01,
+      },
     );
-    expect(refused.status).toBe(409);
-    expect(refused.response.message).toBe(
-      "Insufficient balance in source register",
-    );
-    expect(refused.response.data.code).toBe("insufficient_balance");
-    expect(refused.response.error).toBe("insufficient_balance");
     expect(await figures(from)).toEqual({ balance: 100, in: 0, out: 0 });
+    expect(await figures(to)).toEqual({ balance: 20, in: 0, out: 0 });
     expect(
       await movements().getFullList({ filter: `register_id = "${from}"` }),
     ).toHaveLength(0);
 
+    // All of it needs no question.
     const whole = await movements().create(transferMovement(from, to, 100));
     expect(await figures(from)).toEqual({ balance: 0, in: 0, out: 100 });
     expect(await figures(to)).toEqual({ balance: 120, in: 100, out: 0 });
@@ -170,21 +168,40 @@ describe("the ledger's edges", () => {
     await movements().delete(whole.id);
     expect(await figures(from)).toEqual({ balance: 100, in: 0, out: 0 });
     expect(await figures(to)).toEqual({ balance: 20, in: 0, out: 0 });
+
+    // The member's yes is stored with the transfer.
+    const agreed = await movements().create(
+      transferMovement(from, to, 100.01, { negative_confirmed: true }),
+    );
+    expect(agreed.negative_confirmed).toBe(true);
+    expect(await figures(from)).toEqual({ balance: -0.01, in: 0, out: 100.01 });
+    expect(await figures(to)).toEqual({ balance: 120.01, in: 100.01, out: 0 });
   });
 
-  it("an edited transfer checks the source as it stands after the undo", async () => {
+  it("an edited transfer is asked about from the source as it stands after the undo", async () => {
     const from = await register(50);
     const to = await register(0);
     const t = await movements().create(transferMovement(from, to, 30));
     await movements().update(t.id, { amount: 50 });
     expect(await figures(from)).toEqual({ balance: 0, in: 0, out: 50 });
     expect(await figures(to)).toEqual({ balance: 50, in: 50, out: 0 });
-    const refused = await failure(movements().update(t.id, { amount: 50.5 }));
-    expect(refused.status).toBe(409);
-    expect(refused.response.data.code).toBe("insufficient_balance");
-    // A description edit of a transfer as covered as it was passes even with the source at 0.
+    await expectBelowZeroQuestion(movements().update(t.id, { amount: 50.5 }), {
+      currentBalance: 0,
+      amount: 0.5,
+      resultingBalance: -0.5,
+    });
+    expect(await figures(from)).toEqual({ balance: 0, in: 0, out: 50 });
+    // A yes given on an earlier write does not carry over to this one.
+    await movements().update(t.id, { amount: 50.5, negative_confirmed: true });
+    expect(await figures(from)).toEqual({ balance: -0.5, in: 0, out: 50.5 });
+    expect(
+      (await failure(movements().update(t.id, { amount: 51 }))).status,
+    ).toBe(409);
+    // A description edit, or one that gives some back, passes with the source below zero.
     await movements().update(t.id, { description: "float for the bar" });
-    expect((await figures(to)).balance).toBe(50);
+    await movements().update(t.id, { amount: 50.25 });
+    expect((await figures(from)).balance).toBe(-0.25);
+    expect((await figures(to)).balance).toBe(50.25);
   });
 
   it("an expense's movement edited from 40 to 55 lowers the balance by 15 and raises total out by 15", async () => {
@@ -535,7 +552,7 @@ describe("two terminals at once", () => {
     expect(left).toHaveLength(160);
   });
 
-  it("two transfers of 60 from 100 at once: one passes, the other is refused, never below zero", async () => {
+  it("two transfers of 60 from 100 at once: one passes, the other is asked about, never below zero", async () => {
     const from = await register(100);
     const to = await register(0);
     const other = await signIn(server, "boss@quenzo.test");
@@ -550,6 +567,7 @@ describe("two terminals at once", () => {
       (s) => s.status === "rejected",
     ) as PromiseRejectedResult;
     expect(refused.reason.status).toBe(409);
+    expect(refused.reason.response.data.code).toBe("register_negative");
     expect(await figures(from)).toEqual({ balance: 40, in: 0, out: 60 });
     expect(await figures(to)).toEqual({ balance: 60, in: 60, out: 0 });
   });

@@ -105,25 +105,35 @@ describe("the ledger store on the data server", () => {
     expect((await figures(a)).balance).toBe(-15);
   });
 
-  it("transfers: refused above the balance, all of it taken, both restored by its delete", async () => {
+  it("transfers: asked about above the balance, all of it taken, both restored by its delete", async () => {
     const from = await register(100);
     const to = await register(20);
-    const move = (amount: number) =>
+    const move = (amount: number, confirmNegative = false) =>
       store().transferBetweenRegisters({
         fromRegisterId: from,
         toRegisterId: to,
         amount,
         description: "Float",
         createdBy: "Owner",
+        confirmNegative,
       });
-    await expect(move(100.01)).rejects.toThrow("Insufficient balance in source register");
+    await expect(move(100.01)).rejects.toMatchObject({
+      status: 409,
+      response: {
+        data: { code: "register_negative", currentBalance: 100, resultingBalance: -0.01 },
+      },
+    });
+    expect(await figures(from)).toEqual({ balance: 100, in: 0, out: 0 });
 
     // A stale cached balance does not get past the data server.
     const held = store().registers;
     useCashRegisterStore.setState({
       registers: held.map((r) => (r.id === from ? { ...r, currentBalance: 500 } : r)),
     });
-    await expect(move(200)).rejects.toMatchObject({ status: 409 });
+    await expect(move(200)).rejects.toMatchObject({
+      status: 409,
+      response: { data: { code: "register_negative", currentBalance: 100 } },
+    });
     await store().syncRegisters();
 
     const whole = await move(100);
@@ -138,6 +148,11 @@ describe("the ledger store on the data server", () => {
     await store().deleteTransaction(whole.id);
     expect(await figures(from)).toEqual({ balance: 100, in: 0, out: 0 });
     expect(await figures(to)).toEqual({ balance: 20, in: 0, out: 0 });
+
+    // Once the member agrees, the source goes below zero.
+    await move(150, true);
+    expect(await figures(from)).toEqual({ balance: -50, in: 0, out: 150 });
+    expect(await figures(to)).toEqual({ balance: 170, in: 150, out: 0 });
   });
 
   it("a transfer edited from 30 to 50 moves each side by 20 more", async () => {
@@ -158,6 +173,21 @@ describe("the ledger store on the data server", () => {
     });
     expect((await figures(from)).balance).toBe(50);
     expect((await figures(to)).balance).toBe(50);
+    // Past the source's balance the edit is asked about, and sent again with the yes.
+    const edit = {
+      transferTransactionId: t.transferTransactionId,
+      fromRegisterId: from,
+      toRegisterId: to,
+      amount: 120,
+      description: "Float",
+    };
+    await expect(store().updateTransfer(edit)).rejects.toMatchObject({
+      status: 409,
+      response: { data: { code: "register_negative", currentBalance: 50, amount: 70 } },
+    });
+    await store().updateTransfer({ ...edit, confirmNegative: true });
+    expect((await figures(from)).balance).toBe(-20);
+    expect((await figures(to)).balance).toBe(120);
   });
 
   it.each([

@@ -7,7 +7,7 @@ import {
   startServer,
   type TestServer,
 } from "./server";
-import { OFFICE_STAFF, signInMembers } from "./fixtures";
+import { expectBelowZeroQuestion, OFFICE_STAFF, signInMembers } from "./fixtures";
 
 // An expense and its "expense" movement change in one write: the registers follow every edit and
 // delete, whatever the page sends as author, and the history is the server's.
@@ -124,12 +124,7 @@ describe("an expense's movement", () => {
 
   it("is asked about before a cash expense takes its register below zero", async () => {
     const a = await register(30, "Small float");
-    const asked = await failure(
-      manager.collection("expenses").create(expense(a, 45)),
-    );
-    expect(asked.status).toBe(409);
-    expect(asked.response.data).toMatchObject({
-      code: "register_negative",
+    await expectBelowZeroQuestion(manager.collection("expenses").create(expense(a, 45)), {
       currentBalance: 30,
       amount: 45,
       resultingBalance: -15,

@@ -1,7 +1,8 @@
 // The records most suites start from: signed-in members, cash registers and customers, made
 // the same way everywhere so a suite's set-up reads as a list of who and what it needs.
 import type PocketBase from "pocketbase";
-import { newMember, type TestServer } from "./server";
+import { expect } from "vitest";
+import { failure, newMember, type TestServer } from "./server";
 
 /** A 2x2 PNG, for pictures and file fields. */
 export const TINY_PNG = Buffer.from(
@@ -203,4 +204,20 @@ export async function kitchenWithDisplay(admin: PocketBase) {
   await admin
     .collection("kitchen_dispatches")
     .update(card.id, { status: "preparing" });
+}
+
+/**
+ * A cash write the member must first agree to: refused with 409 `register_negative` and the
+ * figures of the question (the register's balance, the amount it takes, where it would end).
+ */
+export async function expectBelowZeroQuestion(
+  write: Promise<unknown>,
+  figures: { currentBalance: number; amount: number; resultingBalance: number },
+): Promise<void> {
+  const asked = await failure(write);
+  expect(asked.status).toBe(409);
+  expect(asked.response.data).toMatchObject({
+    code: "register_negative",
+    ...figures,
+  });
 }

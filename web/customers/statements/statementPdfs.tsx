@@ -7,6 +7,7 @@ import { useSettingsStore } from "../../settings/useSettingsStore";
 import { pdfFontFamily } from "../../printing/pdfFonts";
 import { renderPdfBlob } from "../../printing/pdfDocuments";
 import { currentPrintUserName } from "../../printing/printUser";
+import { moneyText } from "../../printing/ticketFigures";
 import type { LedgerTotals, StatementRow } from "./statementView";
 
 export interface StatementCustomer {
@@ -24,6 +25,8 @@ export interface StatementRestaurant {
   email?: string;
   logoUrl?: string;
   currencySymbol?: string;
+  currencyPosition?: string;
+  currencySpace?: boolean;
   invoiceSettings?: { showLogo?: boolean; footerMessage?: string } | null;
 }
 
@@ -39,7 +42,6 @@ const GREY = "#374151";
 const LIGHT = "#9ca3af";
 const RED = "#dc2626";
 const statementRef = (id: string) => `ST-${id.slice(0, 6).toUpperCase()}`;
-const amount = (value: number) => (Number.isFinite(value) ? value : 0).toFixed(2);
 
 function Cell({
   width,
@@ -70,7 +72,7 @@ function Cell({
 
 /** The A4 statement. */
 export function InvoiceStatement({ customer, rows, totals, restaurant, userName }: StatementProps) {
-  const money = (value: number) => `${restaurant.currencySymbol || "$"} ${amount(value)}`;
+  const money = (value: number) => moneyText(value, restaurant);
   return (
     <Document>
       <Page
@@ -208,7 +210,7 @@ const solid = { borderBottomWidth: 0.8, borderBottomColor: "#000", marginVertica
 
 /** The 80 mm roll statement. */
 export function ThermalStatement({ customer, rows, totals, restaurant, userName }: StatementProps) {
-  const money = (value: number) => `${restaurant.currencySymbol || "$"}${amount(value)}`;
+  const money = (value: number) => moneyText(value, restaurant);
   const height = Math.max(300, 200 + 14 * rows.length + 60);
   const showLogo = restaurant.invoiceSettings?.showLogo !== false && !!restaurant.logoUrl;
   const footer = restaurant.invoiceSettings?.footerMessage;
@@ -319,6 +321,8 @@ export function statementRestaurant(): StatementRestaurant {
     email: info?.email,
     logoUrl: typeof info?.logoUrl === "string" ? info.logoUrl : undefined,
     currencySymbol: s.currencySymbol || "$",
+    currencyPosition: s.currencyPosition,
+    currencySpace: s.currencySpace,
     invoiceSettings: s.invoiceSettings,
   };
 }

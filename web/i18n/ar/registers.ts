@@ -25,7 +25,6 @@ export default {
     error_select_both_registers: "يرجى اختيار الصندوقين",
     error_registers_must_be_different: "يجب أن يختلف صندوق المصدر عن صندوق الوجهة",
     error_invalid_amount: "يرجى إدخال مبلغ صحيح",
-    error_insufficient_balance: "الرصيد غير كافٍ في صندوق المصدر",
     error_description_required: "يرجى إدخال وصف",
     total_encaissements: "إجمالي المقبوضات",
     total_decaissements: "إجمالي المدفوعات",

@@ -25,7 +25,6 @@ export default {
     error_select_both_registers: "请选择两个收银机",
     error_registers_must_be_different: "转出和转入收银机必须不同",
     error_invalid_amount: "请输入有效金额",
-    error_insufficient_balance: "转出收银机余额不足",
     error_description_required: "请输入说明",
     total_encaissements: "收款合计",
     total_decaissements: "付款合计",

@@ -26,7 +26,6 @@ export default {
     error_select_both_registers: "Please select both registers",
     error_registers_must_be_different: "Source and destination registers must be different",
     error_invalid_amount: "Please enter a valid amount",
-    error_insufficient_balance: "Insufficient balance in source register",
     error_description_required: "Please enter a description",
     total_encaissements: "Total Cash In",
     total_decaissements: "Total Cash Out",

@@ -25,7 +25,6 @@ export default {
     error_select_both_registers: "Seleccione ambas cajas",
     error_registers_must_be_different: "Las cajas de origen y destino deben ser distintas",
     error_invalid_amount: "Introduzca un importe válido",
-    error_insufficient_balance: "Saldo insuficiente en la caja de origen",
     error_description_required: "Introduzca una descripción",
     total_encaissements: "Total de cobros",
     total_decaissements: "Total de pagos",

@@ -25,7 +25,6 @@ export default {
     error_select_both_registers: "Veuillez choisir les deux caisses",
     error_registers_must_be_different: "Les caisses source et destination doivent être différentes",
     error_invalid_amount: "Veuillez saisir un montant valide",
-    error_insufficient_balance: "Solde insuffisant dans la caisse source",
     error_description_required: "Veuillez saisir une description",
     total_encaissements: "Total encaissements",
     total_decaissements: "Total décaissements",

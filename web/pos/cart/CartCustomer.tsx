@@ -2,7 +2,7 @@ import { Lock } from "lucide-react";
 import { useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useCustomerStore, type Customer } from "../../customers/useCustomerStore";
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { CustomerBalance } from "../customer/CustomerBalance";
 import { CustomerAvatar, CustomerPicker } from "../customer/CustomerPicker";
@@ -75,7 +75,7 @@ export function CustomerDetails() {
   const row = (label: string, value: string, testId?: string) => (
     <div className="flex justify-between gap-2" data-testid={testId}>
       <span className="text-muted-foreground">{label}</span>
-      <span dir="ltr">{value}</span>
+      <Num>{value}</Num>
     </div>
   );
   return (

@@ -1,6 +1,6 @@
 import { Lock, ShoppingBag, Trash2, X } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import { useIsMobile } from "../../shell/header/useIsMobile";
 import { useTranslation } from "../../shell/i18n";
 import {
@@ -168,7 +168,7 @@ export function CartLineEditDialog({
                 {addons.map((addon) => (
                   <div key={addon.id} className="flex items-center justify-between gap-2">
                     <span>{addon.name}</span>
-                    <span className="ms-auto">{fmt(addon.price ?? 0)}</span>
+                    <Num className="ms-auto">{fmt(addon.price ?? 0)}</Num>
                     <button
                       type="button"
                       aria-label={`${t("remove", "Remove")} ${addon.name}`}
@@ -184,7 +184,7 @@ export function CartLineEditDialog({
             )}
             <div className="mt-auto flex justify-between font-semibold">
               <span>{t("total", "Total")}</span>
-              <span data-testid="line-edit-total">{total === null ? "—" : fmt(total)}</span>
+              <Num data-testid="line-edit-total">{total === null ? "—" : fmt(total)}</Num>
             </div>
             {problem ? <FormMessage data-testid="line-edit-problem">{problem}</FormMessage> : null}
           </div>

@@ -2,7 +2,7 @@ import { ImageOff } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { supplementsApi, type SupplementRecord } from "../../catalogue/supplementsApi";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import {
   Button,
@@ -114,7 +114,7 @@ export function SupplementsModal(props: SupplementsModalProps) {
                     <ImageOff className="size-12 p-3 text-muted-foreground" aria-hidden="true" />
                   )}
                   <span className="font-medium">{s.name}</span>
-                  <span className="text-muted-foreground">{fmt(s.price)}</span>
+                  <Num className="text-muted-foreground">{fmt(s.price)}</Num>
                 </button>
               ))}
             </div>

@@ -1,5 +1,6 @@
 import { useEffect, useState } from "react";
 import { customersApi } from "../../customers/customersApi";
+import { Num } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { cn } from "../../ui";
 
@@ -41,7 +42,7 @@ export function CustomerBalance({
       className={cn(balance > 0 && "font-bold text-destructive")}
     >
       {showLabel && `${t("balance", "Balance")}: `}
-      <span dir="ltr">{fmt(balance)}</span>
+      <Num>{fmt(balance)}</Num>
     </span>
   );
 }

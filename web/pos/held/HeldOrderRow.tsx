@@ -1,7 +1,7 @@
 import { Printer } from "lucide-react";
 import { memo } from "react";
 import { GuestBadge } from "../../orders/GuestBadge";
-import { useCurrency, useFormatters } from "../../shell/format";
+import { Num, useCurrency, useFormatters } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { orderTypeKey } from "../../kds/kdsBoard";
 import { Badge, Button, Spinner, Tooltip } from "../../ui";
@@ -84,9 +84,13 @@ export const HeldOrderRow = memo(function HeldOrderRow({
         )}
       </div>
       <div className="flex shrink-0 flex-col items-end gap-2">
-        <span className="font-semibold">{fmt(computeHeldOrderTotal(order))}</span>
+        <Num className="font-semibold" data-testid="held-order-total">
+          {fmt(computeHeldOrderTotal(order))}
+        </Num>
         {order.discount > 0 && (
-          <span className="text-xs text-success">{`-${fmt(order.discount)} ${t("disc_short", "disc.")}`}</span>
+          <span className="text-xs text-success">
+            <Num>{`-${fmt(order.discount)}`}</Num> {t("disc_short", "disc.")}
+          </span>
         )}
         <div className="flex gap-1">
           {lines > 0 && (

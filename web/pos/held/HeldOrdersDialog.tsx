@@ -11,7 +11,7 @@ import {
 import { useMemo, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { usePermission } from "../../shell/access/usePermission";
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { toast, toastError } from "../../shell/providers/toast";
 import {
@@ -205,7 +205,8 @@ export function HeldOrdersDialog({ open, onOpenChange }: TillDialogProps) {
           />
           <DialogFooter className="items-center sm:justify-between">
             <span className="text-sm text-muted-foreground" data-testid="held-footer">
-              {`${shown.length} · ${label(tab)} · ${fmt(sumHeld(shown))}`}
+              {`${shown.length} · ${label(tab)} · `}
+              <Num>{fmt(sumHeld(shown))}</Num>
             </span>
             <div className="flex gap-2">
               {tab === "empty" && emptyCount > 0 && check("orders.delete_empty_held") && (

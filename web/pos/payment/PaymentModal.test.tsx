@@ -130,7 +130,8 @@ describe("PaymentModal", () => {
     };
     await act(async () => void mount({ total: 25, customer }));
     const term = screen.getByRole("button", { name: /Term Payment/ }) as HTMLButtonElement;
-    expect(term.textContent).toContain("Credit: $20");
+    // The amount keeps its order inside a right-to-left line.
+    expect(term.textContent).toContain("Credit: \u2066$20\u2069");
     expect(term.disabled).toBe(true);
   });
 

@@ -6,7 +6,7 @@ import { loadCustomerDisplayManager } from "../../settings/deviceManagers";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { usePermission } from "../../shell/access/usePermission";
 import { messageOf } from "../../shell/errorMessage";
-import { useCurrency } from "../../shell/format";
+import { lri, useCurrency } from "../../shell/format";
 import { useIsMobile } from "../../shell/header/useIsMobile";
 import { useTranslation } from "../../shell/i18n";
 import { toastError } from "../../shell/providers/toast";
@@ -304,7 +304,7 @@ export function PaymentModal(props: PaymentModalProps) {
               <span>{t(mode === "term" ? "term_payment" : "immediate_payment")}</span>
               {mode === "term" && credit !== null ? (
                 <span className="text-xs font-normal">
-                  {t("term_credit", "Credit: {{amount}}", { amount: fmt(credit, 0) })}
+                  {t("term_credit", "Credit: {{amount}}", { amount: lri(fmt(credit, 0)) })}
                 </span>
               ) : null}
             </span>

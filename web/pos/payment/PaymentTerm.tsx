@@ -1,4 +1,4 @@
-import { useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../shell/format";
 import { useTranslation } from "../../shell/i18n";
 import { DatePicker, Input, cn } from "../../ui";
 import { AmountProblem } from "./AmountProblem";
@@ -55,7 +55,10 @@ export function PaymentTerm(props: PaymentTermProps) {
         <AmountProblem text={props.termAmountText} />
       </label>
       <p>
-        {t("balance_to_credit")} <strong>{fmt(Math.max(0, figures.unpaidRest))}</strong>
+        {t("balance_to_credit")}{" "}
+        <strong>
+          <Num>{fmt(Math.max(0, figures.unpaidRest))}</Num>
+        </strong>
       </p>
       <div className="flex flex-col gap-1">
         <span className="text-sm font-medium">{t("due_date")}</span>

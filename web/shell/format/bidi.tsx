@@ -1,9 +1,17 @@
 import type { ReactNode } from "react";
 
 /** Keeps numbers, codes and phone numbers left-to-right inside right-to-left text. */
-export function Num({ children, className }: { children?: ReactNode; className?: string }) {
+export function Num({
+  children,
+  className,
+  "data-testid": testId,
+}: {
+  children?: ReactNode;
+  className?: string;
+  "data-testid"?: string;
+}) {
   return (
-    <span dir="ltr" className={className}>
+    <span dir="ltr" className={className} data-testid={testId}>
       {children}
     </span>
   );

@@ -1,6 +1,7 @@
-// A manager's cash-out or cash expense that would take a register below zero is asked about
-// first, with the refund's question and figures: nothing is written on Cancel, and the register
-// goes below zero on Continue. The cash-out in English, the expense in Arabic.
+// A manager's cash-out, transfer or cash expense that would take a register below zero is asked
+// about first, with the refund's question and figures: nothing is written on Cancel, and the
+// register goes below zero on Continue. The cash-out and a new transfer in English, the expense
+// and a transfer's edit in Arabic.
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Locator, Page } from "playwright-core";
@@ -22,6 +23,10 @@ const suite = browserSuite({
     for (const [name, balance] of [
       ["Front", 3062.5],
       ["Bar", 100],
+      ["Safe", 280],
+      ["Office", 0],
+      ["Terrace", 40],
+      ["Kitchen", 0],
     ] as const)
       registers[name] = (
         await root
@@ -29,6 +34,17 @@ const suite = browserSuite({
           .create({ name, initial_balance: balance, is_active: true, accept: ["cash"] })
       ).id;
     await root.collection("expense_categories").create({ name: "Repairs", is_active: true });
+    await root.collection("cash_transactions").create({
+      register_id: registers.Terrace,
+      transfer_register_id: registers.Kitchen,
+      type: "transfert",
+      operation_type: "transfer_out",
+      amount: 30,
+      description: "Float | Terrace → Kitchen",
+      category: "Transfert",
+      is_system_generated: true,
+      transfer_tx_id: "TRANSFER-1700000000000",
+    });
     await createMember(root, MANAGER, "custom", { role_key: "manager" });
   },
 });
@@ -39,6 +55,9 @@ const movementsOf = (name: string) =>
   suite.root
     .collection("cash_transactions")
     .getFullList({ filter: suite.root.filter("register_id = {:id}", { id: registers[name] }) });
+
+const transfersFrom = async (name: string) =>
+  (await movementsOf(name)).map((m) => [m.amount, m.transfer_register_id, m.negative_confirmed]);
 
 /** A text as read: without the isolates that keep its amounts left to right. */
 const read = async (locator: Locator) =>
@@ -108,6 +127,72 @@ describe("below zero", () => {
     await form.waitFor({ state: "detached" });
     await page.getByTestId("expense-row").filter({ hasText: "Fridge repair" }).waitFor();
     expect(await balanceOf("Bar")).toBe(-150);
+    await page.close();
+  }, 90_000);
+
+  it("asks before a transfer takes more than the safe holds, and keeps the entry on Cancel", async () => {
+    const { page, goto } = await suite.signIn({ account: MANAGER });
+    await goto("/cash-management");
+    await page.getByTestId("register-row").filter({ hasText: "Safe" }).click();
+    await page.getByTestId("transfer-open").click();
+    const dialog = page.getByTestId("transfer-dialog");
+    await choose(page, dialog, "From Register", /^Safe/);
+    await choose(page, dialog, "To Register", /^Office/);
+    await page.locator('[name="transfer-amount"]').fill("300");
+    await page.locator('[name="transfer-description"]').fill("To the bank");
+    await page.getByTestId("transfer-confirm").click();
+
+    const question = page.getByTestId("register-negative");
+    await question.getByText("Cash register will go negative").waitFor();
+    expect(await read(question.getByText(/^This will make/))).toBe(
+      "This will make the cash register balance negative. Current balance: 280.00 DA, amount: 300.00 DA, resulting balance: -20.00 DA. Do you want to continue?",
+    );
+    await page.waitForTimeout(400);
+    await page.screenshot({ path: join(OUT, "transfer-below-zero-en.png") });
+    await question.getByRole("button", { name: "Cancel" }).click();
+    await question.waitFor({ state: "detached" });
+    expect([await balanceOf("Safe"), await balanceOf("Office")]).toEqual([280, 0]);
+    expect(await movementsOf("Safe")).toEqual([]);
+
+    // The dialog kept what was typed; this time the manager goes on, and the yes is stored.
+    expect(await page.locator('[name="transfer-amount"]').inputValue()).toBe("300");
+    await page.getByTestId("transfer-confirm").click();
+    await question.getByRole("button", { name: "Continue" }).click();
+    await toastText(page, "Transfer completed successfully");
+    await dialog.waitFor({ state: "detached" });
+    expect([await balanceOf("Safe"), await balanceOf("Office")]).toEqual([-20, 300]);
+    expect(await transfersFrom("Safe")).toEqual([[300, registers.Office, true]]);
+    await page.close();
+  }, 90_000);
+
+  it("asks in Arabic before a transfer's edit takes the terrace's register below zero", async () => {
+    const { page, goto } = await suite.signIn({ account: MANAGER });
+    await switchLanguage(page, "ar");
+    await goto("/cash-management");
+    await page.getByTestId("register-row").filter({ hasText: "Terrace" }).click();
+    await page
+      .getByTestId("movement-row")
+      .filter({ hasText: "Float" })
+      .getByRole("button", { name: arabic["common.edit"], exact: true })
+      .click();
+    const dialog = page.getByTestId("transfer-dialog");
+    await dialog.getByText(arabic["register.edit_transfer"]).waitFor();
+    await page.locator('[name="transfer-amount"]').fill("90");
+    await page.getByTestId("transfer-confirm").click();
+
+    // The edit takes 60 more from a register holding 10.
+    const question = page.getByTestId("register-negative");
+    await question.getByText("سيصبح رصيد الصندوق سالبًا").waitFor();
+    expect(await read(question.getByText(/^سيجعل/))).toBe(
+      "سيجعل هذا رصيد الصندوق سالبًا. الرصيد الحالي: 10.00 DA، المبلغ: 60.00 DA، الرصيد الناتج: -50.00 DA. هل تريد المتابعة؟",
+    );
+    expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
+    await page.waitForTimeout(400);
+    await page.screenshot({ path: join(OUT, "transfer-edit-below-zero-ar.png") });
+    await question.getByRole("button", { name: arabic["common.continue"] }).click();
+    await toastText(page, arabic["cash.messages.success_transfer_modified"]);
+    expect([await balanceOf("Terrace"), await balanceOf("Kitchen")]).toEqual([-50, 90]);
+    expect(await transfersFrom("Terrace")).toEqual([[90, registers.Kitchen, true]]);
     await page.close();
   }, 90_000);
 });

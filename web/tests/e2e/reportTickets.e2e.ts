@@ -390,10 +390,10 @@ describe("report and coupon tickets", () => {
       },
       { settings },
     );
-    expect(result.text).toContain("5 DA OFF");
+    expect(result.text).toContain("5.00 DA OFF");
     expect(result.text).toContain("WINTER5");
     expect(result.text).toContain("Valid Until: 31/01/2027");
-    expect(result.text).toContain("Min. Order: 20 DA");
+    expect(result.text).toContain("Min. Order: 20.00 DA");
     expect(result.answer).toEqual({ ok: false, path: "iframe", reason: "unconfirmed" });
     const pdf = await PDFDocument.load(new Uint8Array(result.printed[0]));
     expect(pdf.getPageCount()).toBe(1);
