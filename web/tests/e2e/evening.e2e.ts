@@ -12,6 +12,7 @@ import type PocketBase from "pocketbase";
 import { afterAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { browserSuite } from "./browserSuite";
+import { dayFigureValues } from "./dayFigureCards";
 import { newRecordId } from "./dataServer";
 import { openPage, type WatchedPage } from "./harness";
 import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
@@ -177,6 +178,8 @@ const DAY_TABLE: Record<string, number> = {
   // The guest owes the rest of the term sale less the payment toward it.
   outstanding_credit: sum([DAY.onAccount, -ACCOUNT_PAYMENT]),
 };
+
+const DAY_KEYS = Object.keys(DAY_TABLE);
 
 /** The same figures as the day's tickets print them, a minus before what is taken off. */
 const DAY_LINES: Record<string, number> = {
@@ -376,17 +379,6 @@ function fromSales(lines: string[], what: string): string[] {
   const start = lines.findIndex((l) => /^(--- )?sales( ---)?$/i.test(l.trim()));
   expect(start, `${what} has no Sales band:\n${lines.join("\n")}`).toBeGreaterThanOrEqual(0);
   return lines.slice(start);
-}
-
-/** Each figure of a day-figures card, by its key. */
-async function cardFigures(scope: Locator): Promise<Record<string, number>> {
-  await scope.getByTestId("figure-total_sales").getByText(/\d/).waitFor();
-  const out: Record<string, number> = {};
-  for (const key of Object.keys(DAY_TABLE)) {
-    const text = (await scope.getByTestId(`figure-${key}`).textContent()) ?? "";
-    out[key] = Number(text.replace(/[^\d.]/g, ""));
-  }
-  return out;
 }
 
 /** The amount shown after `label` in a block's text. */
@@ -723,9 +715,10 @@ describe("one evening's figures on every screen and ticket", () => {
   it("the sales report, Calculate Net and its print, and the day's Z read the table", async () => {
     await terminal.goto("/reports");
     await page.getByTestId("reports-page").waitFor();
-    expect(await cardFigures(page.getByTestId("day-figures")), "the sales report").toEqual(
-      DAY_TABLE,
-    );
+    expect(
+      await dayFigureValues(page.getByTestId("day-figures"), DAY_KEYS),
+      "the sales report",
+    ).toEqual(DAY_TABLE);
 
     await page.getByTestId("print-z").click();
     await printAnyway();
@@ -734,9 +727,10 @@ describe("one evening's figures on every screen and ticket", () => {
 
     await page.getByTestId("calculate-net").click();
     const net = page.getByTestId("net-calculation");
-    expect(await cardFigures(net.getByTestId("net-day-figures")), "Calculate Net").toEqual(
-      DAY_TABLE,
-    );
+    expect(
+      await dayFigureValues(net.getByTestId("net-day-figures"), DAY_KEYS),
+      "Calculate Net",
+    ).toEqual(DAY_TABLE);
     await expect.poll(() => net.getByTestId("opening-cash").inputValue()).toBe(String(FLOAT));
     await net.getByTestId("net-difference-none").waitFor();
     await net.getByTestId("closing-cash").fill(DINNER_EXPECTED.toFixed(2));
@@ -761,9 +755,10 @@ describe("one evening's figures on every screen and ticket", () => {
   it("the owner analytics and the register screen read the same table", async () => {
     await terminal.goto("/owner-analytics");
     await page.getByTestId("owner-analytics-page").waitFor();
-    expect(await cardFigures(page.getByTestId("owner-day-figures")), "owner analytics").toEqual(
-      DAY_TABLE,
-    );
+    expect(
+      await dayFigureValues(page.getByTestId("owner-day-figures"), DAY_KEYS),
+      "owner analytics",
+    ).toEqual(DAY_TABLE);
 
     // The drawer's cash in and out add up to its balance; the card money sits beside it.
     await terminal.goto("/cash-management");
