@@ -14,10 +14,9 @@ import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder
 import { browserSuite } from "./browserSuite";
 import { dayFigureValues } from "./dayFigureCards";
 import { newRecordId } from "./dataServer";
-import { openPage, type WatchedPage } from "./harness";
-import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
+import { baseUrl } from "./harness";
 import { forwardTcpPrinting, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
-import { memberClient, signInOnForm, type Account } from "./session";
+import { memberClient, openTillTerminal, type Account } from "./session";
 
 const OWNER: Account = { name: "olga", password: "olga-password-1" };
 const PIN = "2468";
@@ -299,41 +298,35 @@ const suite = browserSuite(
 );
 afterAll(() => printer?.close());
 
-let terminal: WatchedPage;
 let page: Page;
+const goto = (path: string) => page.goto(baseUrl() + path);
 
-/** The owner on a client terminal whose receipts, at 10 % VAT, print on the loopback printer. */
-async function openTerminal(): Promise<WatchedPage> {
-  const watched = await openPage(suite.browser);
-  await watched.page.setViewportSize({ width: 1280, height: 900 });
-  await installHostStandIn(watched.page.context(), {
-    printers: "[]",
-    seed: {
-      ...clientTerminalSeed(suite.server.url, {
-        escposPrinterType: "network",
-        networkPrinterHost: "127.0.0.1",
-        networkPrinterPort: printer.port,
-        invoiceSettings: {
-          taxRate: VAT_RATE,
-          taxName: "VAT",
-          invoicePrefix: "INV-",
-          currentInvoiceNumber: 1,
-          footerMessage: "Thank you",
-          dailyReportFormat: "thermal",
-          showLogo: false,
-          showTax: true,
-          showCashierName: true,
-          showCustomerInfo: false,
-        },
-      }),
-      quenzo_default_printer: JSON.stringify({ autoPrintAfterPayment: true }),
+/** The owner at the till of a terminal whose receipts, at 10 % VAT, print on the loopback printer. */
+const openTerminal = () =>
+  openTillTerminal(
+    suite.browser,
+    suite.server.url,
+    OWNER,
+    {
+      escposPrinterType: "network",
+      networkPrinterHost: "127.0.0.1",
+      networkPrinterPort: printer.port,
+      invoiceSettings: {
+        taxRate: VAT_RATE,
+        taxName: "VAT",
+        invoicePrefix: "INV-",
+        currentInvoiceNumber: 1,
+        footerMessage: "Thank you",
+        dailyReportFormat: "thermal",
+        showLogo: false,
+        showTax: true,
+        showCashierName: true,
+        showCustomerInfo: false,
+      },
     },
-  });
-  await forwardTcpPrinting(watched.page.context());
-  await watched.goto("/");
-  await signInOnForm(watched, OWNER);
-  return watched;
-}
+    forwardTcpPrinting,
+    { quenzo_default_printer: JSON.stringify({ autoPrintAfterPayment: true }) },
+  );
 
 /** A ticket's "label … amount" lines as label → signed amount, the first of each label. */
 function amountsOf(lines: string[]): Record<string, number> {
@@ -389,7 +382,7 @@ function after(text: string, label: string): number {
 
 const shiftDialog = () => page.getByTestId("cash-session-dialog");
 async function openShiftDialog() {
-  await terminal.goto("/dashboard");
+  await goto("/dashboard");
   await page.getByRole("button", { name: "More" }).first().click();
   await page.getByTestId("more-cash-shift").click();
   await shiftDialog().waitFor();
@@ -466,7 +459,7 @@ async function closeShift(
 const product = (name: string) => page.locator('[data-testid="till-product"]', { hasText: name });
 
 async function toTill() {
-  await terminal.goto("/pos");
+  await goto("/pos");
   await product("Tagine").waitFor();
 }
 
@@ -574,8 +567,7 @@ function checkout(sale: Sale, fields: Record<string, unknown> = {}, order = {}) 
 
 describe("one evening's figures on every screen and ticket", () => {
   it("lunch: a split, cash with change and a tipped card sale print receipts that add up", async () => {
-    terminal = await openTerminal();
-    page = terminal.page;
+    page = await openTerminal();
     await openShift(LUNCH_OPENS);
     await toTill();
 
@@ -713,7 +705,7 @@ describe("one evening's figures on every screen and ticket", () => {
   }, 240_000);
 
   it("the sales report, Calculate Net and its print, and the day's Z read the table", async () => {
-    await terminal.goto("/reports");
+    await goto("/reports");
     await page.getByTestId("reports-page").waitFor();
     expect(
       await dayFigureValues(page.getByTestId("day-figures"), DAY_KEYS),
@@ -753,7 +745,7 @@ describe("one evening's figures on every screen and ticket", () => {
   }, 240_000);
 
   it("the owner analytics and the register screen read the same table", async () => {
-    await terminal.goto("/owner-analytics");
+    await goto("/owner-analytics");
     await page.getByTestId("owner-analytics-page").waitFor();
     expect(
       await dayFigureValues(page.getByTestId("owner-day-figures"), DAY_KEYS),
@@ -761,7 +753,7 @@ describe("one evening's figures on every screen and ticket", () => {
     ).toEqual(DAY_TABLE);
 
     // The drawer's cash in and out add up to its balance; the card money sits beside it.
-    await terminal.goto("/cash-management");
+    await goto("/cash-management");
     await page.getByTestId("cash-page").waitFor();
     const front = page.getByTestId("register-row").filter({ hasText: "Front" });
     const drawerIn = sum([DAY.cashTaken, DAY.cashIn]);
