@@ -1,8 +1,8 @@
 // One evening on one register against our own data server, two shifts (lunch and dinner) opened
 // and closed from the shift dialog at the drawer's cash. At the till: a split tender, cash with
 // change, a card sale with a tip and a discount, each receipt printed on the loopback receipt
-// printer. Through the routes the pages call (their screens are proven in their own suites): a
-// promotion, a loyalty redemption, a refund, a term sale with a deposit and a payment toward it.
+// printer. Through the routes the pages call, to keep the evening short: a promotion, a loyalty
+// redemption, a refund, a term sale with a deposit and a payment toward it.
 // The cash-in and cash-out go through the shift dialog. Every figure is then read from the shift
 // dialog, both shifts' Z tickets, the decoded receipts, the sales report, Calculate Net and its
 // print, the day's Z ticket, the owner analytics and the register screen against one table
