@@ -33,6 +33,37 @@ describe("receiptTotals", () => {
       { total: 11, payments: [{ method: "cash", amount: 11 }], cashTendered: 20, change: 9 },
     ],
     [
+      "the till's cash tender as handed over beside the change the server stored",
+      {
+        subtotal: 10,
+        tax: 1,
+        total: 11,
+        cashTendered: 20,
+        changeGiven: 9,
+        tenders: [{ method: "cash", amount: 20 }],
+      },
+      { total: 11, payments: [{ method: "cash", amount: 11 }], cashTendered: 20, change: 9 },
+    ],
+    [
+      "a split at the till: the change comes off the cash, the card stays",
+      {
+        total: 20.35,
+        changeGiven: 9.65,
+        tenders: [
+          { method: "card", amount: 10 },
+          { method: "cash", amount: 20 },
+        ],
+      },
+      {
+        payments: [
+          { method: "card", amount: 10 },
+          { method: "cash", amount: 10.35 },
+        ],
+        cashTendered: 20,
+        change: 9.65,
+      },
+    ],
+    [
       "the stored movements and the cash and change the server kept",
       {
         total: 20.35,

@@ -163,11 +163,13 @@ export function receiptTotals(order: ReceiptTotalsInput): ReceiptTotals {
   const stored = toNumber(order.changeGiven);
   const change = stored > 0 ? stored : changeDue(order);
   const cashIn = handed.filter((p) => p.method === "cash").reduce((sum, p) => sum + p.amount, 0);
-  // The server keeps the cash handed over and its tenders hold only what was due; the till's own
-  // tenders hold what was handed over, so the change comes off their cash.
+  const handedTotal = handed.reduce((sum, p) => sum + p.amount, 0);
+  // The stored movements hold only what was due; the till's own tenders, printed at its checkout
+  // beside the change the server stored, hold what was handed over: what they hold beyond the
+  // total and the tip is the change, and it comes off their cash.
+  let rest = Math.min(change, Math.max(0, cents(handedTotal - total - tip)));
   const tendered = toNumber(order.cashTendered);
-  const cashTendered = tendered > 0 ? tendered : change > 0 ? cents(cashIn + stored) : 0;
-  let rest = stored > 0 ? 0 : change;
+  const cashTendered = tendered > 0 ? tendered : change > 0 ? cents(cashIn - rest + change) : 0;
   const payments = [...handed].reverse().map((p) => {
     if (rest <= 0 || p.method !== "cash") return p;
     const off = Math.min(rest, p.amount);

@@ -1,9 +1,13 @@
 import { describe, expect, it } from "vitest";
+import type { DayFigures } from "../printing/dayFigures";
 import { figureChanges, storedChanges } from "./closureCheck";
 import type { SalesFigures } from "./reportsApi";
 import { toSnapshot } from "./zreportSnapshotsApi";
 
+// 18.50 of lines with 1.85 of VAT: the gross sales are the lines, the total sales hold the VAT.
+const day = (grossSales: number) => ({ grossSales }) as DayFigures;
 const shown = {
+  day: day(18.5),
   totalSales: 20.35,
   netSales: 20.35,
   totalEncaissement: 20.35,
@@ -17,6 +21,7 @@ describe("the figures a closure is counted against", () => {
   it("a sale landed since the screen loaded: each moved figure, before and now", () => {
     const now = {
       ...shown,
+      day: day(24),
       totalSales: 26.35,
       netSales: 26.35,
       totalEncaissement: 26.35,
@@ -25,7 +30,7 @@ describe("the figures a closure is counted against", () => {
       totalTransactions: 2,
     };
     expect(figureChanges(shown, now).map((c) => [c.label, c.before, c.now])).toEqual([
-      ["Gross Sales", 20.35, 26.35],
+      ["Gross Sales", 18.5, 24],
       ["Total Sales", 20.35, 26.35],
       ["Total Encaissement", 20.35, 26.35],
       ["Expected Cash", 110, 116],
@@ -40,7 +45,7 @@ describe("the figures a closure is counted against", () => {
 
   it("the stored closure is read against the screen by its own fields", () => {
     const stored = toSnapshot({
-      gross_sales: 20.35,
+      gross_sales: 18.5,
       net_sales: 20.35,
       total_encaissement: 20.35,
       total_decaissement: 0,

@@ -15,28 +15,41 @@ export interface FigureChange {
   count?: boolean;
 }
 
-type Compared = [keyof SalesFigures, keyof Snapshot, string, string, boolean?];
+type Compared = [(f: SalesFigures) => number, keyof Snapshot, string, string, boolean?];
 
+const of = (key: keyof SalesFigures) => (f: SalesFigures) => f[key] as number;
+
+// The closure's gross sales are the day's: the lines before discounts, without VAT.
 const COMPARED: Compared[] = [
-  ["totalSales", "grossSales", "zreport.gross_sales", "Gross Sales"],
-  ["netSales", "netSales", "reports.total_sales", "Total Sales"],
-  ["totalEncaissement", "totalEncaissement", "reports.total_encaissement", "Total Encaissement"],
-  ["totalDecaissement", "totalDecaissement", "reports.total_decaissement", "Total Décaissement"],
-  ["expectedCash", "expectedCash", "reports.expected_cash", "Expected Cash"],
-  ["cashDifference", "difference", "reports.cash_difference", "Cash Difference"],
-  ["totalTransactions", "totalTransactions", "reports.total_orders", "Total Orders", true],
+  [(f) => f.day?.grossSales ?? 0, "grossSales", "zreport.gross_sales", "Gross Sales"],
+  [of("netSales"), "netSales", "reports.total_sales", "Total Sales"],
+  [
+    of("totalEncaissement"),
+    "totalEncaissement",
+    "reports.total_encaissement",
+    "Total Encaissement",
+  ],
+  [
+    of("totalDecaissement"),
+    "totalDecaissement",
+    "reports.total_decaissement",
+    "Total Décaissement",
+  ],
+  [of("expectedCash"), "expectedCash", "reports.expected_cash", "Expected Cash"],
+  [of("cashDifference"), "difference", "reports.cash_difference", "Cash Difference"],
+  [of("totalTransactions"), "totalTransactions", "reports.total_orders", "Total Orders", true],
 ];
 
 const differ = (a: number, b: number) => toMinor(a) !== toMinor(b);
 
 /** The figures that moved between the screen's and a fresh load, in the report's order. */
 export function figureChanges(before: SalesFigures, now: SalesFigures): FigureChange[] {
-  return COMPARED.filter(([key]) => differ(before[key] as number, now[key] as number)).map(
-    ([key, , labelKey, label, count]) => ({
+  return COMPARED.filter(([read]) => differ(read(before), read(now))).map(
+    ([read, , labelKey, label, count]) => ({
       labelKey,
       label,
-      before: before[key] as number,
-      now: now[key] as number,
+      before: read(before),
+      now: read(now),
       count,
     }),
   );
@@ -44,13 +57,13 @@ export function figureChanges(before: SalesFigures, now: SalesFigures): FigureCh
 
 /** The figures a stored closure holds that differ from those the manager saved against. */
 export function storedChanges(shown: SalesFigures, stored: Snapshot): FigureChange[] {
-  return COMPARED.filter(([key, field]) =>
-    differ(shown[key] as number, stored[field] as number),
-  ).map(([key, field, labelKey, label, count]) => ({
-    labelKey,
-    label,
-    before: shown[key] as number,
-    now: stored[field] as number,
-    count,
-  }));
+  return COMPARED.filter(([read, field]) => differ(read(shown), stored[field] as number)).map(
+    ([read, field, labelKey, label, count]) => ({
+      labelKey,
+      label,
+      before: read(shown),
+      now: stored[field] as number,
+      count,
+    }),
+  );
 }

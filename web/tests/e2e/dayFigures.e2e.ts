@@ -2,9 +2,9 @@
 // discount and a promotion, a refund, a term sale and a payment toward the account, a cash-in and
 // a cash-out), then every figure read from the sales report, Calculate Net and the owner
 // analytics against one table summed here from the sales.
-import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserSuite } from "./browserSuite";
+import { dayFigureValues } from "./dayFigureCards";
 
 const ADMIN = { name: "owner", password: "owner-password-1" };
 
@@ -129,26 +129,18 @@ const suite = browserSuite({
   },
 });
 
-/** The figures a card shows, by key, as numbers. */
-async function figuresOf(page: Page, card: string): Promise<Record<string, number>> {
-  const scope = page.getByTestId(card);
-  await scope.getByTestId("figure-total_sales").getByText(/\d/).waitFor();
-  const out: Record<string, number> = {};
-  for (const key of Object.keys(TABLE)) {
-    const text = (await scope.getByTestId(`figure-${key}`).textContent()) ?? "";
-    out[key] = Number(text.replace(/[^\d.]/g, ""));
-  }
-  return out;
-}
-
 describe("the day's figures on every screen", () => {
   it("the sales report and Calculate Net read the table; no difference until the cash is counted", async () => {
     const page = await suite.open("/reports", '[data-testid="reports-page"]');
-    expect(await figuresOf(page, "day-figures")).toEqual(TABLE);
+    expect(await dayFigureValues(page.getByTestId("day-figures"), Object.keys(TABLE))).toEqual(
+      TABLE,
+    );
 
     await page.getByTestId("calculate-net").click();
     await page.getByTestId("net-calculation").waitFor();
-    expect(await figuresOf(page, "net-day-figures")).toEqual(TABLE);
+    expect(await dayFigureValues(page.getByTestId("net-day-figures"), Object.keys(TABLE))).toEqual(
+      TABLE,
+    );
     await page.getByTestId("net-difference-none").waitFor();
     const expected = cash + CASH_IN - CASH_OUT;
     await page.getByTestId("net-calculation").getByTestId("closing-cash").fill(String(expected));
@@ -158,6 +150,8 @@ describe("the day's figures on every screen", () => {
 
   it("the owner analytics read the same table", async () => {
     const page = await suite.open("/owner-analytics", '[data-testid="owner-analytics-page"]');
-    expect(await figuresOf(page, "owner-day-figures")).toEqual(TABLE);
+    expect(
+      await dayFigureValues(page.getByTestId("owner-day-figures"), Object.keys(TABLE)),
+    ).toEqual(TABLE);
   });
 });
