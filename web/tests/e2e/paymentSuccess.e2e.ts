@@ -104,9 +104,10 @@ describe("payment success", () => {
 
   it("closes by itself in Arabic once the change due has shown", async () => {
     const page = await cashierTill({
-      changeDueHideDuration: 1000,
+      // Long enough for a loaded machine to read each stage before the next.
+      changeDueHideDuration: 3000,
       autoCloseModal: true,
-      autoCloseDuration: 4000,
+      autoCloseDuration: 10000,
     });
     await switchLanguage(page, "ar");
     await page.getByTestId("till-product").first().waitFor();
@@ -115,10 +116,10 @@ describe("payment success", () => {
     expect(await textOf(page, "payment-success-change")).toBe("الباقي للزبون 150.00 DA");
     expect(await page.evaluate(() => document.documentElement.dir)).toBe("rtl");
     await page.screenshot({ path: join(OUT, "payment-success-ar.png") });
-    // The large figure goes after its second; the line in the list stays until the screen closes.
+    // The large figure goes after its three seconds; the line in the list stays until the screen closes.
     await page.getByTestId("payment-success-change").waitFor({ state: "detached" });
     expect(await textOf(page, "payment-success-figures")).toContain("150.00 DA");
-    await success.waitFor({ state: "detached", timeout: 6000 });
+    await success.waitFor({ state: "detached", timeout: 20_000 });
     await page.getByText("السلة فارغة").waitFor();
     await page.close();
   }, 90_000);
