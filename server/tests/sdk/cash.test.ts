@@ -233,7 +233,7 @@ describe("the ledger's edges", () => {
     expect(await figures(b)).toEqual({ balance: -55, in: 0, out: 55 });
   });
 
-  it.each([
+  it.each<[string, { type?: string; operation_type: string; is_system_generated: boolean }]>([
     ["a checkout sale", { operation_type: "sale", is_system_generated: true }],
     [
       "a refund",
@@ -540,7 +540,7 @@ describe("two terminals at once", () => {
       const deletes = made
         .slice(20, 40)
         .map((m) => () => pb.collection("cash_transactions").delete(m.id));
-      const settled = await pool([...edits, ...deletes], 4);
+      const settled = await pool<RecordModel | boolean>([...edits, ...deletes], 4);
       expect(settled.filter((s) => s.status === "rejected")).toEqual([]);
     };
     await Promise.all(terminals.map((pb, i) => run(pb, i + 1)));

@@ -44,7 +44,7 @@ async function sell(
   price: number,
   registerId: string,
   extra: Record<string, unknown> = {},
-): Promise<Record<string, any>> {
+): Promise<{ id: string } & Record<string, any>> {
   const answer = await post(
     cashier,
     "/api/pos/checkout",

@@ -67,7 +67,7 @@ const register = async () =>
 const balance = async (id: string) =>
   (await admin.collection("cash_registers").getOne(id)).current_balance;
 const key = () => crypto.randomUUID();
-const sale = (over: Record<string, unknown>) => ({
+const sale = <T extends Record<string, unknown>>(over: T) => ({
   discountType: "amount",
   discountValue: 0,
   taxRate: 0,

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
+import type { RecordModel } from "pocketbase";
 import { post, startServer, type TestServer } from "./server";
 import {
   checkoutBody,
@@ -222,7 +223,7 @@ describe("paying a held order", () => {
 
   it("two tills paying the same 20 orders at once pay each once", async () => {
     const till = await register(100);
-    const orders = [];
+    const orders: RecordModel[] = [];
     for (let i = 0; i < 20; i++)
       orders.push(
         await held({

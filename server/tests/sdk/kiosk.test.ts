@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
+import type { RecordModel } from "pocketbase";
 import {
   failure,
   newMember,
@@ -240,7 +241,7 @@ describe("approving a kiosk order", () => {
   it("gives one outcome when an approval races a cancel", async () => {
     for (let round = 0; round < 5; round++) {
       const k = await kioskOrder();
-      const [order, cancel] = await settle([
+      const [order, cancel] = await settle<RecordModel | boolean>([
         approve(cashier, k.kiosk_order_number),
         cashier2.collection("kiosk_orders").delete(k.id),
       ]);

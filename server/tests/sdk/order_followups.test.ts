@@ -11,6 +11,7 @@ import {
   expect,
   it,
   vi,
+  type MockInstance,
 } from "vitest";
 import type PocketBase from "pocketbase";
 import { signInOwner, startServer, type TestServer } from "./server";
@@ -47,7 +48,7 @@ afterAll(async () => {
 
 // The follow-ups swallow their failures into a warning: none may appear. (The stores' stored
 // copies have no storage here, which zustand warns about.)
-let warned: ReturnType<typeof vi.spyOn>;
+let warned: MockInstance<typeof console.warn>;
 beforeEach(() => {
   warned = vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.spyOn(console, "error").mockImplementation(() => {});
