@@ -55,6 +55,8 @@ vitest_suite vitest bash -c "cd '$root/web' && npx vitest run \"\$@\"" _
 
 if [ -x "$root/server/tests/run_sdk_tests.sh" ]; then
   echo "== data server SDK suite"
+  (cd "$root/web" && npm run --silent sdk:typecheck) || { echo "tsc: the SDK suites have type errors"; count sdk-tsc 0 1; }
+  (cd "$root/web" && npm run --silent sdk:format:check >/dev/null) || { echo "prettier: SDK suite files need formatting"; count sdk-prettier 0 1; }
   vitest_suite sdk "$root/server/tests/run_sdk_tests.sh" "$build_dir"
 fi
 

@@ -1,13 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import type { RecordModel } from "pocketbase";
-import {
-  failure,
-  newMember,
-  signIn,
-  startServer,
-  type TestServer,
-} from "./server";
+import { failure, newMember, signIn, startServer, type TestServer } from "./server";
 import { expectBelowZeroQuestion, transferMovement } from "./fixtures";
 
 // Registers move only with their movements, inside the movement's own write: whatever the pages
@@ -66,11 +60,7 @@ const movements = () => manager.collection("cash_transactions");
 
 const moneyIn =
   (operation_type: string) =>
-  (
-    registerId: string,
-    amount: number,
-    extra: Record<string, unknown> = {},
-  ) => ({
+  (registerId: string, amount: number, extra: Record<string, unknown> = {}) => ({
     register_id: registerId,
     type: "encaissement",
     operation_type,
@@ -98,8 +88,7 @@ async function recomputed(id: string, initial: number) {
   let outC = 0;
   for (const m of list) {
     const incoming =
-      m.type === "encaissement" ||
-      (m.type === "transfert" && m.transfer_register_id === id);
+      m.type === "encaissement" || (m.type === "transfert" && m.transfer_register_id === id);
     if (incoming) inC += cents(m.amount);
     else outC += cents(m.amount);
   }
@@ -141,19 +130,14 @@ describe("the ledger's edges", () => {
   it("a transfer above the source's balance is asked about, taken once agreed, and its delete restores both", async () => {
     const from = await register(100);
     const to = await register(20);
-    await expectBelowZeroQuestion(
-      movements().create(transferMovement(from, to, 100.01)),
-      {
-        currentBalance: 100,
-        amount: 100.01,
-        resultingBalance: -0.01,
-      },
-    );
+    await expectBelowZeroQuestion(movements().create(transferMovement(from, to, 100.01)), {
+      currentBalance: 100,
+      amount: 100.01,
+      resultingBalance: -0.01,
+    });
     expect(await figures(from)).toEqual({ balance: 100, in: 0, out: 0 });
     expect(await figures(to)).toEqual({ balance: 20, in: 0, out: 0 });
-    expect(
-      await movements().getFullList({ filter: `register_id = "${from}"` }),
-    ).toHaveLength(0);
+    expect(await movements().getFullList({ filter: `register_id = "${from}"` })).toHaveLength(0);
 
     // All of it needs no question.
     const whole = await movements().create(transferMovement(from, to, 100));
@@ -194,9 +178,7 @@ describe("the ledger's edges", () => {
     // A yes given on an earlier write does not carry over to this one.
     await movements().update(t.id, { amount: 50.5, negative_confirmed: true });
     expect(await figures(from)).toEqual({ balance: -0.5, in: 0, out: 50.5 });
-    expect(
-      (await failure(movements().update(t.id, { amount: 51 }))).status,
-    ).toBe(409);
+    expect((await failure(movements().update(t.id, { amount: 51 }))).status).toBe(409);
     // A description edit, or one that gives some back, passes with the source below zero.
     await movements().update(t.id, { description: "float for the bar" });
     await movements().update(t.id, { amount: 50.25 });
@@ -216,9 +198,7 @@ describe("the ledger's edges", () => {
       is_system_generated: false,
     });
     const before = await figures(a);
-    expect(
-      (await failure(movements().update(m.id, { amount: 55 }))).status,
-    ).toBe(403);
+    expect((await failure(movements().update(m.id, { amount: 55 }))).status).toBe(403);
     await admin.collection("cash_transactions").update(m.id, { amount: 55 });
     const after = await figures(a);
     expect(after.balance - before.balance).toBe(-15);
@@ -226,14 +206,12 @@ describe("the ledger's edges", () => {
     expect(after).toEqual(await recomputed(a, 200));
     // Moved to another register, the old one gets it all back.
     const b = await register(0);
-    await admin
-      .collection("cash_transactions")
-      .update(m.id, { register_id: b });
+    await admin.collection("cash_transactions").update(m.id, { register_id: b });
     expect(await figures(a)).toEqual({ balance: 200, in: 0, out: 0 });
     expect(await figures(b)).toEqual({ balance: -55, in: 0, out: 55 });
   });
 
-  it.each([
+  it.each<[string, { type?: string; operation_type: string; is_system_generated: boolean }]>([
     ["a checkout sale", { operation_type: "sale", is_system_generated: true }],
     [
       "a refund",
@@ -243,33 +221,26 @@ describe("the ledger's edges", () => {
         is_system_generated: true,
       },
     ],
-  ])(
-    "%s written by the system is neither deleted nor changed by a member",
-    async (_, extra) => {
-      const a = await register(0);
-      const m = await admin
-        .collection("cash_transactions")
-        .create(sale(a, 9, extra));
-      // One at a time: a refusal that lands before its await would count as unhandled.
-      for (const attempt of [
-        () => boss.collection("cash_transactions").delete(m.id),
-        () => boss.collection("cash_transactions").update(m.id, { amount: 1 }),
-      ]) {
-        const refused = await failure(attempt());
-        expect(refused.status).toBe(403);
-        expect(refused.response.data.code).toBe("system_generated");
-        expect(refused.response.message).toBe(
-          "Cannot delete system-generated transactions (sales, refunds)",
-        );
-      }
-      expect((await figures(a)).balance).toBe(
-        extra.type === "decaissement" ? -9 : 9,
+  ])("%s written by the system is neither deleted nor changed by a member", async (_, extra) => {
+    const a = await register(0);
+    const m = await admin.collection("cash_transactions").create(sale(a, 9, extra));
+    // One at a time: a refusal that lands before its await would count as unhandled.
+    for (const attempt of [
+      () => boss.collection("cash_transactions").delete(m.id),
+      () => boss.collection("cash_transactions").update(m.id, { amount: 1 }),
+    ]) {
+      const refused = await failure(attempt());
+      expect(refused.status).toBe(403);
+      expect(refused.response.data.code).toBe("system_generated");
+      expect(refused.response.message).toBe(
+        "Cannot delete system-generated transactions (sales, refunds)",
       );
-      // The server itself (a superuser) may, and the register follows.
-      await admin.collection("cash_transactions").delete(m.id);
-      expect(await figures(a)).toEqual({ balance: 0, in: 0, out: 0 });
-    },
-  );
+    }
+    expect((await figures(a)).balance).toBe(extra.type === "decaissement" ? -9 : 9);
+    // The server itself (a superuser) may, and the register follows.
+    await admin.collection("cash_transactions").delete(m.id);
+    expect(await figures(a)).toEqual({ balance: 0, in: 0, out: 0 });
+  });
 
   it("a system customer payment is deleted by the server only, a manual cash-out by its member, each reversing the register", async () => {
     const a = await register(100);
@@ -284,10 +255,7 @@ describe("the ledger's edges", () => {
     expect(await figures(a)).toEqual({ balance: 110, in: 30, out: 20 });
     // A payment's movement leaves with its payment, through the routes: no member deletes it.
     for (const pb of [manager, boss])
-      expect(
-        (await failure(pb.collection("cash_transactions").delete(pay.id)))
-          .status,
-      ).toBe(403);
+      expect((await failure(pb.collection("cash_transactions").delete(pay.id))).status).toBe(403);
     expect((await figures(a)).balance).toBe(110);
     await admin.collection("cash_transactions").delete(pay.id);
     await movements().delete(out.id);
@@ -306,9 +274,7 @@ describe("the ledger's edges", () => {
     expect(m.timestamp).toBe(m.created);
     expect(m.createdAt).toBe(m.created);
     expect(m.payment_method).toBe("");
-    const card = await movements().create(
-      cashIn(a, 1, { payment_method: "card" }),
-    );
+    const card = await movements().create(cashIn(a, 1, { payment_method: "card" }));
     expect(card.payment_method).toBe("card");
   });
 
@@ -332,23 +298,16 @@ describe("bad input is refused whole", () => {
       { type: "transfert", operation_type: "transfer_out" },
       "transfer_register_id",
     ],
-  ])(
-    "%s answers 400 naming the field and writes nothing",
-    async (_, change, field) => {
-      const a = await register(100);
-      const refused = await failure(
-        movements().create({ ...cashIn(a, 5), ...change }),
-      );
-      expect(refused.status).toBe(400);
-      expect(refused.response.data[field]).toBeDefined();
-      expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
-      expect(
-        await admin
-          .collection("cash_transactions")
-          .getFullList({ filter: `register_id = "${a}"` }),
-      ).toHaveLength(0);
-    },
-  );
+  ])("%s answers 400 naming the field and writes nothing", async (_, change, field) => {
+    const a = await register(100);
+    const refused = await failure(movements().create({ ...cashIn(a, 5), ...change }));
+    expect(refused.status).toBe(400);
+    expect(refused.response.data[field]).toBeDefined();
+    expect(await figures(a)).toEqual({ balance: 100, in: 0, out: 0 });
+    expect(
+      await admin.collection("cash_transactions").getFullList({ filter: `register_id = "${a}"` }),
+    ).toHaveLength(0);
+  });
 
   it("a transfer to its own source is same_register, a transfer id used twice duplicate_transfer", async () => {
     const a = await register(100);
@@ -361,9 +320,7 @@ describe("bad input is refused whole", () => {
       transferMovement(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" }),
     );
     const twice = await failure(
-      movements().create(
-        transferMovement(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" }),
-      ),
+      movements().create(transferMovement(a, b, 5, { transfer_tx_id: "TRANSFER-1700000000000" })),
     );
     expect(twice.status).toBe(409);
     expect(twice.response.data.code).toBe("duplicate_transfer");
@@ -380,19 +337,13 @@ describe("bad input is refused whole", () => {
       { total_out: 3 },
       { initial_balance: 50 },
     ]) {
-      const refused = await failure(
-        manager.collection("cash_registers").update(a, change),
-      );
+      const refused = await failure(manager.collection("cash_registers").update(a, change));
       expect(refused.status).toBe(400);
       expect(refused.response.data.code).toBe("balance_read_only");
     }
     // Even the server's own account moves a balance only with a movement.
     expect(
-      (
-        await failure(
-          admin.collection("cash_registers").update(a, { total_in: 1 }),
-        )
-      ).status,
+      (await failure(admin.collection("cash_registers").update(a, { total_in: 1 }))).status,
     ).toBe(400);
     await manager.collection("cash_registers").update(a, {
       name: "Bar",
@@ -405,9 +356,7 @@ describe("bad input is refused whole", () => {
     const opened = await manager
       .collection("cash_registers")
       .create({ name: "Terrace", initial_balance: 40 });
-    expect([opened.current_balance, opened.total_in, opened.total_out]).toEqual(
-      [40, 0, 0],
-    );
+    expect([opened.current_balance, opened.total_in, opened.total_out]).toEqual([40, 0, 0]);
     const lying = await failure(
       manager
         .collection("cash_registers")
@@ -426,18 +375,12 @@ describe("rights", () => {
     );
     expect([400, 403, 404]).toContain(refusedWrite.status);
     expect([400, 403]).toContain(
-      (
-        await failure(
-          cashier.collection("cash_registers").create({ name: "Mine" }),
-        )
-      ).status,
+      (await failure(cashier.collection("cash_registers").create({ name: "Mine" }))).status,
     );
 
     // The sale's movement comes with the sale, from the checkout route.
     const own = await failure(
-      cashier
-        .collection("cash_transactions")
-        .create(sale(a, 8, { category: "Vente" })),
+      cashier.collection("cash_transactions").create(sale(a, 8, { category: "Vente" })),
     );
     expect(own.status).toBe(403);
     expect(own.response.data.code).toBe("forbidden");
@@ -445,9 +388,7 @@ describe("rights", () => {
       .collection("cash_transactions")
       .create(sale(a, 8, { is_system_generated: true, category: "Vente" }));
     expect((await figures(a)).balance).toBe(108);
-    const refusedDelete = await failure(
-      cashier.collection("cash_transactions").delete(m.id),
-    );
+    const refusedDelete = await failure(cashier.collection("cash_transactions").delete(m.id));
     expect(refusedDelete.status).toBe(403);
     expect(refusedDelete.response.data.code).toBe("system_generated");
 
@@ -457,11 +398,7 @@ describe("rights", () => {
     expect(refusedTransfer.status).toBe(403);
     expect(refusedTransfer.response.data.code).toBe("forbidden");
     expect(
-      (
-        await failure(
-          cashier.collection("cash_transactions").create(cashOut(a, 5)),
-        )
-      ).status,
+      (await failure(cashier.collection("cash_transactions").create(cashOut(a, 5)))).status,
     ).toBe(403);
     expect(await figures(a)).toEqual({ balance: 108, in: 8, out: 0 });
     expect((await figures(b)).balance).toBe(0);
@@ -471,8 +408,7 @@ describe("rights", () => {
     const a = await register(10);
     const out = await movements().create(cashOut(a, 4));
     for (const attempt of [
-      () =>
-        cashier.collection("cash_transactions").update(out.id, { amount: 1 }),
+      () => cashier.collection("cash_transactions").update(out.id, { amount: 1 }),
       () => cashier.collection("cash_transactions").delete(out.id),
     ])
       expect((await failure(attempt())).status).toBe(403);
@@ -482,11 +418,7 @@ describe("rights", () => {
     const sold = await admin.collection("cash_transactions").create(sale(a, 4));
     for (const pb of [cashier, manager, boss])
       expect(
-        (
-          await failure(
-            pb.collection("cash_transactions").update(sold.id, { amount: 1 }),
-          )
-        ).status,
+        (await failure(pb.collection("cash_transactions").update(sold.id, { amount: 1 }))).status,
       ).toBe(403);
     expect(await figures(a)).toEqual({ balance: 8, in: 4, out: 6 });
   });
@@ -533,14 +465,12 @@ describe("two terminals at once", () => {
         .slice(0, 20)
         .map(
           (m, i) => () =>
-            pb
-              .collection("cash_transactions")
-              .update(m.id, { amount: m.amount + (i % 3) + 0.25 }),
+            pb.collection("cash_transactions").update(m.id, { amount: m.amount + (i % 3) + 0.25 }),
         );
       const deletes = made
         .slice(20, 40)
         .map((m) => () => pb.collection("cash_transactions").delete(m.id));
-      const settled = await pool([...edits, ...deletes], 4);
+      const settled = await pool<RecordModel | boolean>([...edits, ...deletes], 4);
       expect(settled.filter((s) => s.status === "rejected")).toEqual([]);
     };
     await Promise.all(terminals.map((pb, i) => run(pb, i + 1)));
@@ -558,14 +488,10 @@ describe("two terminals at once", () => {
     const other = await signIn(server, "boss@quenzo.test");
     const settled = await Promise.allSettled([
       movements().create(transferMovement(from, to, 60)),
-      other
-        .collection("cash_transactions")
-        .create(transferMovement(from, to, 60)),
+      other.collection("cash_transactions").create(transferMovement(from, to, 60)),
     ]);
     expect(settled.filter((s) => s.status === "fulfilled")).toHaveLength(1);
-    const refused = settled.find(
-      (s) => s.status === "rejected",
-    ) as PromiseRejectedResult;
+    const refused = settled.find((s) => s.status === "rejected") as PromiseRejectedResult;
     expect(refused.reason.status).toBe(409);
     expect(refused.reason.response.data.code).toBe("register_negative");
     expect(await figures(from)).toEqual({ balance: 40, in: 0, out: 60 });
@@ -623,9 +549,7 @@ describe("POST /api/cash/tx-summary", () => {
     rows.push(sale(reg, 1, { description: "tie" }));
     times.push(day(5, 9));
     for (const [i, body] of rows.entries())
-      await admin
-        .collection("cash_transactions")
-        .create({ ...body, created: times[i] });
+      await admin.collection("cash_transactions").create({ ...body, created: times[i] });
     listed = await admin.collection("cash_transactions").getFullList({
       filter: `register_id = "${reg}" || transfer_register_id = "${reg}"`,
     });
@@ -642,13 +566,10 @@ describe("POST /api/cash/tx-summary", () => {
 
   function expected(body: Body) {
     const incoming = (m: RecordModel) =>
-      m.type === "encaissement" ||
-      (m.type === "transfert" && m.transfer_register_id === reg);
+      m.type === "encaissement" || (m.type === "transfert" && m.transfer_register_id === reg);
     // The balance is the register's cash: a card or app movement leaves it as it is.
-    const isCash = (m: RecordModel) =>
-      !m.payment_method || m.payment_method === "cash";
-    const effect = (m: RecordModel) =>
-      isCash(m) ? (incoming(m) ? 1 : -1) * cents(m.amount) : 0;
+    const isCash = (m: RecordModel) => !m.payment_method || m.payment_method === "cash";
+    const effect = (m: RecordModel) => (isCash(m) ? (incoming(m) ? 1 : -1) * cents(m.amount) : 0);
     const taken = (method: string) =>
       chosen
         .filter(
@@ -663,32 +584,21 @@ describe("POST /api/cash/tx-summary", () => {
         (!body.from || m.created >= body.from) &&
         (!body.to || m.created <= body.to) &&
         (body.direction !== "in" || m.type === "encaissement") &&
-        (body.direction !== "out" ||
-          m.type === "decaissement" ||
-          m.type === "sortie") &&
+        (body.direction !== "out" || m.type === "decaissement" || m.type === "sortie") &&
         (!body.operation ||
           (body.operation === "transfer"
-            ? ["transfer_in", "transfer_out", "transfer"].includes(
-                m.operation_type,
-              )
+            ? ["transfer_in", "transfer_out", "transfer"].includes(m.operation_type)
             : m.operation_type === body.operation)) &&
         (!body.method || m.payment_method === body.method) &&
-        (!body.search ||
-          m.description.toLowerCase().includes(body.search.toLowerCase())),
+        (!body.search || m.description.toLowerCase().includes(body.search.toLowerCase())),
     );
-    const inC = chosen
-      .filter(incoming)
-      .reduce((s, m) => s + cents(m.amount), 0);
-    const outC = chosen
-      .filter((m) => !incoming(m))
-      .reduce((s, m) => s + cents(m.amount), 0);
+    const inC = chosen.filter(incoming).reduce((s, m) => s + cents(m.amount), 0);
+    const outC = chosen.filter((m) => !incoming(m)).reduce((s, m) => s + cents(m.amount), 0);
     const top = chosen.map(key).sort().pop();
     const atTop =
       top === undefined
         ? listed.reduce((s, m) => s + effect(m), cents(initial))
-        : listed
-            .filter((m) => key(m) <= top)
-            .reduce((s, m) => s + effect(m), cents(initial));
+        : listed.filter((m) => key(m) <= top).reduce((s, m) => s + effect(m), cents(initial));
     return {
       totalIn: inC / 100,
       totalOut: outC / 100,
@@ -702,22 +612,17 @@ describe("POST /api/cash/tx-summary", () => {
       },
       // The drawer's own cash, in and out: what moves its balance.
       cashIn:
-        chosen
-          .filter((m) => isCash(m) && incoming(m))
-          .reduce((s, m) => s + cents(m.amount), 0) / 100,
+        chosen.filter((m) => isCash(m) && incoming(m)).reduce((s, m) => s + cents(m.amount), 0) /
+        100,
       cashOut:
-        chosen
-          .filter((m) => isCash(m) && !incoming(m))
-          .reduce((s, m) => s + cents(m.amount), 0) / 100,
+        chosen.filter((m) => isCash(m) && !incoming(m)).reduce((s, m) => s + cents(m.amount), 0) /
+        100,
     };
   }
 
   it.each<[string, Body]>([
     ["everything", {}],
-    [
-      "one day",
-      { from: "2026-03-01 00:00:00.000Z", to: "2026-03-01 23:59:59.999Z" },
-    ],
+    ["one day", { from: "2026-03-01 00:00:00.000Z", to: "2026-03-01 23:59:59.999Z" }],
     ["up to the third", { to: "2026-03-03 23:59:59.999Z" }],
     ["ins", { direction: "in" }],
     ["outs", { direction: "out" }],
@@ -726,26 +631,23 @@ describe("POST /api/cash/tx-summary", () => {
     ["card", { method: "card" }],
     ["a search, any letter case", { search: " TABLE " }],
     ["nothing", { from: "2027-01-01 00:00:00.000Z" }],
-  ])(
-    "%s matches the recomputation from the listed movements",
-    async (_, body) => {
-      const answer = await manager.send("/api/cash/tx-summary", {
-        method: "POST",
-        body: {
-          registerId: reg,
-          from: "",
-          to: "",
-          direction: "",
-          operation: "",
-          method: "",
-          search: "",
-          ...body,
-        },
-      });
-      const want = expected({ ...body, search: body.search?.trim() });
-      expect(answer).toEqual(want);
-    },
-  );
+  ])("%s matches the recomputation from the listed movements", async (_, body) => {
+    const answer = await manager.send("/api/cash/tx-summary", {
+      method: "POST",
+      body: {
+        registerId: reg,
+        from: "",
+        to: "",
+        direction: "",
+        operation: "",
+        method: "",
+        search: "",
+        ...body,
+      },
+    });
+    const want = expected({ ...body, search: body.search?.trim() });
+    expect(answer).toEqual(want);
+  });
 
   it("ISO times with a T are read as the stored ones", async () => {
     const answer = await manager.send("/api/cash/tx-summary", {
@@ -794,13 +696,9 @@ describe("deleting a register", () => {
   it("is refused while a movement names it in either field, and passes once none does", async () => {
     const source = await register(100);
     const destination = await register(0);
-    const t = await movements().create(
-      transferMovement(source, destination, 10),
-    );
+    const t = await movements().create(transferMovement(source, destination, 10));
     for (const id of [destination, source]) {
-      const refused = await failure(
-        manager.collection("cash_registers").delete(id),
-      );
+      const refused = await failure(manager.collection("cash_registers").delete(id));
       expect(refused.status).toBe(400);
       expect(refused.response.data.ri).toEqual({ cash_transactions: true });
       expect(refused.response.message).toContain(
@@ -808,10 +706,9 @@ describe("deleting a register", () => {
       );
     }
     // The transfer kept its destination.
-    expect(
-      (await admin.collection("cash_transactions").getOne(t.id))
-        .transfer_register_id,
-    ).toBe(destination);
+    expect((await admin.collection("cash_transactions").getOne(t.id)).transfer_register_id).toBe(
+      destination,
+    );
     await movements().delete(t.id);
     await manager.collection("cash_registers").delete(destination);
     await manager.collection("cash_registers").delete(source);

@@ -44,43 +44,30 @@ describe("reading the drawer", () => {
       current_balance: 150,
       initial_balance: 120,
     });
-    expect(
-      (await owner.collection("cash_transactions").getFullList()).length,
-    ).toBe(1);
-    expect((await owner.collection("cash_sessions").getFullList()).length).toBe(
-      1,
-    );
+    expect((await owner.collection("cash_transactions").getFullList()).length).toBe(1);
+    expect((await owner.collection("cash_sessions").getFullList()).length).toBe(1);
   });
 
   it.each([
     ["a waiter", () => waiter, 0, 403],
     ["a cashier", () => cashier, 1, 200],
-  ])(
-    "gives %s names, methods and whether in use only",
-    async (_, who, shifts, figuresStatus) => {
-      const pb = who();
-      const [register] = await pb.collection("cash_registers").getFullList();
-      expect(register).toMatchObject({
-        id: till,
-        accept: ["cash", "card"],
-        is_active: true,
-      });
-      for (const f of FIGURES) expect(register).not.toHaveProperty(f);
-      // A filter on a figure would probe it row by row.
-      await expect(
-        pb
-          .collection("cash_registers")
-          .getList(1, 1, { filter: "current_balance > 100" }),
-      ).rejects.toMatchObject({ status: 400 });
-      expect(await pb.collection("cash_transactions").getFullList()).toEqual(
-        [],
-      );
-      expect((await pb.collection("cash_sessions").getFullList()).length).toBe(
-        shifts,
-      );
-      expect(
-        (await post(pb, "/api/cash/sessions/figures", { sessionId })).status,
-      ).toBe(figuresStatus);
-    },
-  );
+  ])("gives %s names, methods and whether in use only", async (_, who, shifts, figuresStatus) => {
+    const pb = who();
+    const [register] = await pb.collection("cash_registers").getFullList();
+    expect(register).toMatchObject({
+      id: till,
+      accept: ["cash", "card"],
+      is_active: true,
+    });
+    for (const f of FIGURES) expect(register).not.toHaveProperty(f);
+    // A filter on a figure would probe it row by row.
+    await expect(
+      pb.collection("cash_registers").getList(1, 1, { filter: "current_balance > 100" }),
+    ).rejects.toMatchObject({ status: 400 });
+    expect(await pb.collection("cash_transactions").getFullList()).toEqual([]);
+    expect((await pb.collection("cash_sessions").getFullList()).length).toBe(shifts);
+    expect((await post(pb, "/api/cash/sessions/figures", { sessionId })).status).toBe(
+      figuresStatus,
+    );
+  });
 });

@@ -1,12 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  post,
-  startServer,
-  type TestServer,
-} from "./server";
+import { failure, newMember, post, startServer, type TestServer } from "./server";
 import {
   checkoutBody,
   newCustomer,
@@ -46,70 +40,30 @@ beforeAll(async () => {
     role: "custom",
     role_key,
   });
-  lead = await newMember(
-    server,
-    admin,
-    "lead@quenzo.test",
-    role("shift_lead", "Lina"),
-  );
-  lead2 = await newMember(
-    server,
-    admin,
-    "lead2@quenzo.test",
-    role("shift_lead", "Leo"),
-  );
-  cashier = await newMember(
-    server,
-    admin,
-    "cashier@quenzo.test",
-    role("cashier", "Carl"),
-  );
-  waiter = await newMember(
-    server,
-    admin,
-    "waiter@quenzo.test",
-    role("waiter", "Walt"),
-  );
-  manager = await newMember(
-    server,
-    admin,
-    "manager@quenzo.test",
-    role("manager", "Mona"),
-  );
+  lead = await newMember(server, admin, "lead@quenzo.test", role("shift_lead", "Lina"));
+  lead2 = await newMember(server, admin, "lead2@quenzo.test", role("shift_lead", "Leo"));
+  cashier = await newMember(server, admin, "cashier@quenzo.test", role("cashier", "Carl"));
+  waiter = await newMember(server, admin, "waiter@quenzo.test", role("waiter", "Walt"));
+  manager = await newMember(server, admin, "manager@quenzo.test", role("manager", "Mona"));
   // Saves closures but may not change the opening cash.
   await admin.collection("roles").create({
     key: "closer",
     name: "Closer",
     grants: ["reports.z_report.view", "reports.z_report.closures.manage"],
   });
-  closer = await newMember(
-    server,
-    admin,
-    "closer@quenzo.test",
-    role("closer", "Cleo"),
-  );
+  closer = await newMember(server, admin, "closer@quenzo.test", role("closer", "Cleo"));
 });
 
 afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const register = (initial = 0) =>
-  newRegister(admin, initial, { accept: ["cash", "card"] });
+const register = (initial = 0) => newRegister(admin, initial, { accept: ["cash", "card"] });
 const balanceOf = (id: string) => storedRegisterBalance(admin, id);
 
-const openShift = (
-  pb: PocketBase,
-  registerId: string,
-  openingBalance: unknown,
-) => post(pb, "/api/cash/sessions/open", { registerId, openingBalance });
-const move = (
-  pb: PocketBase,
-  sessionId: string,
-  direction: string,
-  amount: unknown,
-  reason = "",
-) =>
+const openShift = (pb: PocketBase, registerId: string, openingBalance: unknown) =>
+  post(pb, "/api/cash/sessions/open", { registerId, openingBalance });
+const move = (pb: PocketBase, sessionId: string, direction: string, amount: unknown, reason = "") =>
   post(pb, "/api/cash/sessions/movement", {
     sessionId,
     direction,
@@ -125,12 +79,7 @@ const figures = (pb: PocketBase, sessionId: string) =>
 const tagineAt = async (price: number) =>
   (await admin.collection("products").create({ name: "Tagine", price })).id;
 
-const sell = async (
-  pb: PocketBase,
-  registerId: string,
-  total: number,
-  method = "cash",
-) =>
+const sell = async (pb: PocketBase, registerId: string, total: number, method = "cash") =>
   post(
     pb,
     "/api/pos/checkout",
@@ -157,9 +106,7 @@ describe("a cash shift", () => {
       opening_float: 100,
     });
     // The float is the register's opening movement, which the cash screen cannot delete.
-    const float = await admin
-      .collection("cash_transactions")
-      .getOne(session.opening_movement_id);
+    const float = await admin.collection("cash_transactions").getOne(session.opening_movement_id);
     expect(float).toMatchObject({
       register_id: till,
       type: "encaissement",
@@ -170,9 +117,7 @@ describe("a cash shift", () => {
     });
     expect(await balanceOf(till)).toBe(100);
 
-    expect((await move(lead, session.id, "in", 20.5, "Change")).status).toBe(
-      200,
-    );
+    expect((await move(lead, session.id, "in", 20.5, "Change")).status).toBe(200);
     expect((await sell(lead, till, 25)).status).toBe(200);
     // A card sale on the same register never enters the drawer.
     expect((await sell(lead, till, 40, "card")).status).toBe(200);
@@ -234,9 +179,7 @@ describe("a cash shift", () => {
       body: { data: { error: "session_closed" } },
     });
     expect((await move(lead, session.id, "in", 5)).status).toBe(409);
-    expect((await figures(lead, session.id)).body.figures.expectedCash).toBe(
-      135.4,
-    );
+    expect((await figures(lead, session.id)).body.figures.expectedCash).toBe(135.4);
     // The register opens again.
     expect((await openShift(lead, till, 0)).status).toBe(200);
   });
@@ -265,16 +208,10 @@ describe("a cash shift", () => {
       expect((await closeShift(lead, id, counted)).status).toBe(400);
     // Nobody writes a shift through the records API.
     await failure(
-      cashier
-        .collection("cash_sessions")
-        .create({ register_id: till, status: "open" }),
+      cashier.collection("cash_sessions").create({ register_id: till, status: "open" }),
     );
     expect(
-      (
-        await failure(
-          lead.collection("cash_sessions").update(id, { expected: 0 }),
-        )
-      ).status,
+      (await failure(lead.collection("cash_sessions").update(id, { expected: 0 }))).status,
     ).toBeGreaterThanOrEqual(400);
     expect((await closeShift(lead, id, 50)).body.session.difference).toBe(0);
   });
@@ -282,17 +219,12 @@ describe("a cash shift", () => {
   it("lets one of two terminals opening the same register at once win; the other gets 409", async () => {
     for (let round = 0; round < 5; round++) {
       const till = await register();
-      const answers = await Promise.all([
-        openShift(lead, till, 100),
-        openShift(lead2, till, 80),
-      ]);
+      const answers = await Promise.all([openShift(lead, till, 100), openShift(lead2, till, 80)]);
       const statuses = answers.map((a) => a.status).sort();
       expect(statuses).toEqual([200, 409]);
       const lost = answers.find((a) => a.status === 409)!;
       expect(lost.body.data.error).toBe("session_open");
-      expect(lost.body.message).toBe(
-        "This register already has an open cash session.",
-      );
+      expect(lost.body.message).toBe("This register already has an open cash session.");
       const open = await admin
         .collection("cash_sessions")
         .getFullList({ filter: `register_id = "${till}"` });
@@ -314,9 +246,9 @@ describe("a cash shift", () => {
       expect(sold.status).toBe(200);
       const winner = [closed, second].filter((a) => a.status === 200);
       expect(winner).toHaveLength(1);
-      expect(
-        [closed, second].find((a) => a.status !== 200)!.body.data.error,
-      ).toBe("session_closed");
+      expect([closed, second].find((a) => a.status !== 200)!.body.data.error).toBe(
+        "session_closed",
+      );
       const session = winner[0].body.session;
       const movement = (
         await admin.collection("cash_transactions").getFullList({
@@ -325,12 +257,8 @@ describe("a cash shift", () => {
       )[0];
       // The sale is the shift's exactly when it was written before the close (within the same
       // millisecond either order holds).
-      if (movement.created === session.closed_at)
-        expect([50, 80]).toContain(session.expected);
-      else
-        expect(session.expected).toBe(
-          movement.created < session.closed_at ? 80 : 50,
-        );
+      if (movement.created === session.closed_at) expect([50, 80]).toContain(session.expected);
+      else expect(session.expected).toBe(movement.created < session.closed_at ? 80 : 50);
       expect(session.difference).toBe(session.counted - session.expected);
       // The close squares the register to the count; a sale after it adds on.
       expect(await balanceOf(till)).toBe(
@@ -344,11 +272,7 @@ describe("a cash shift", () => {
     const other = await register(100);
     const id = (await openShift(lead, till, 30)).body.session.id;
     const movements = admin.collection("cash_transactions");
-    const paidOut = (
-      operation_type: string,
-      amount: number,
-      payment_method = "",
-    ) =>
+    const paidOut = (operation_type: string, amount: number, payment_method = "") =>
       movements.create({
         register_id: till,
         type: "decaissement",
@@ -405,10 +329,7 @@ describe("a term sale on the shift's Z", () => {
   it("counts a sale on account that took no tender on the register it was rung up on, and on no other", async () => {
     const front = await register(0);
     const bar = await register(0);
-    const [onFront, onBar] = [
-      await openShift(lead, front, 0),
-      await openShift(lead2, bar, 0),
-    ];
+    const [onFront, onBar] = [await openShift(lead, front, 0), await openShift(lead2, bar, 0)];
     const guest = await newCustomer(admin, {
       enable_credit: true,
       is_unlimited_credit: true,
@@ -448,8 +369,7 @@ describe("a term sale on the shift's Z", () => {
     expect(paid.status).toBe(200);
 
     const z = async (pb: PocketBase, session: { body: any }) =>
-      (await closeShift(pb, session.body.session.id, 12)).body.session
-        .z_snapshot;
+      (await closeShift(pb, session.body.session.id, 12)).body.session.z_snapshot;
     const frontZ = await z(lead, onFront);
     expect(frontZ.financials).toMatchObject({
       grossSales: 48,
@@ -505,9 +425,7 @@ describe("the opening float across days", () => {
     });
   const openingMovement = async (session: { opening_movement_id: string }) =>
     session.opening_movement_id
-      ? await admin
-          .collection("cash_transactions")
-          .getOne(session.opening_movement_id)
+      ? await admin.collection("cash_transactions").getOne(session.opening_movement_id)
       : null;
 
   // A day: the shift opens with `float` (what it differs from the register by taken to or
@@ -660,8 +578,7 @@ describe("the opening float across days", () => {
     const to = new Date().toISOString();
     const all = (await post(manager, "/api/reports/sales", { from, to })).body;
     expect(all.drawer.net).toBe(84);
-    const saved = (await closure(manager, "", from, to, all.openingFloat + 84))
-      .body;
+    const saved = (await closure(manager, "", from, to, all.openingFloat + 84)).body;
     expect(saved).toMatchObject({
       opening_cash: all.openingFloat,
       expected_cash: all.openingFloat + 84,

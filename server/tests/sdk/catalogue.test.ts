@@ -38,7 +38,9 @@ describe("deleting a category", () => {
     ["by id", (c: { id: string; name: string }) => c.id],
     ["by name, as older products do", (c: { id: string; name: string }) => c.name],
   ])("is refused while a product names it %s", async (how, reference) => {
-    const category = await admin.collection("categories").create({ name: "Drinks " + how });
+    const category = await admin
+      .collection("categories")
+      .create<{ id: string; name: string }>({ name: "Drinks " + how });
     const product = await admin
       .collection("products")
       .create({ name: "Cola", category: reference(category) });

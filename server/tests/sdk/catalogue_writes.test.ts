@@ -3,7 +3,7 @@
 // menu file import through the pages' own data layer.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import PocketBase from "pocketbase";
-import { newMember, post, startServer, type TestServer } from "./server";
+import { failure, newMember, post, startServer, type TestServer } from "./server";
 import { PRODUCT_EDITING_CASHIER, signInMember, TINY_PNG } from "./fixtures";
 import { pb } from "../../../web/shell/pb";
 import { setSettingsDeviceStore } from "../../../web/settings/useSettingsStore";
@@ -159,23 +159,15 @@ describe("prices a tired hand types", () => {
 describe("pictures of the catalogue", () => {
   it("refuses an SVG sent as image/png and keeps a PNG", async () => {
     const products = admin.collection("products");
-    const form = (bytes: Buffer) => {
+    const form = (bytes: Buffer<ArrayBuffer>) => {
       const f = new FormData();
       f.append("name", "Pictured");
       f.append("image", new Blob([bytes], { type: "image/png" }), "image.png");
       return f;
     };
-    let error: {
-      status: number;
-      response: { data: Record<string, { code: string }> };
-    } | null = null;
-    try {
-      await products.create(form(SVG));
-    } catch (e) {
-      error = e as typeof error;
-    }
-    expect(error?.status).toBe(400);
-    expect(error?.response.data.image.code).toBe("validation_invalid_mime_type");
+    const error = await failure(products.create(form(SVG)));
+    expect(error.status).toBe(400);
+    expect(error.response.data.image.code).toBe("validation_invalid_mime_type");
 
     const kept = await products.create(form(TINY_PNG));
     const served = await fetch(admin.files.getURL(kept, kept.image));

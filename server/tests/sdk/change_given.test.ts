@@ -26,9 +26,7 @@ beforeAll(async () => {
   admin = await server.admin();
   ({ owner, cashier } = await signInMembers(server, admin, TILL_STAFF));
   for (const price of [2.5, 15, 25]) {
-    const p = await admin
-      .collection("products")
-      .create({ name: "Mint tea", price });
+    const p = await admin.collection("products").create({ name: "Mint tea", price });
     dishes.set(price, { id: p.id, name: "Mint tea", price });
   }
 });
@@ -153,16 +151,10 @@ describe("a walk-in paying more cash than is due", () => {
         tenders,
       });
       const refused = await post(cashier, "/api/pos/checkout", body);
-      expect([refused.status, refused.body.data?.code]).toEqual([
-        400,
-        "tender_above_due",
-      ]);
+      expect([refused.status, refused.body.data?.code]).toEqual([400, "tender_above_due"]);
       expect(
-        (
-          await admin
-            .collection("orders")
-            .getList(1, 1, { filter: `id = "${body.orderId}"` })
-        ).totalItems,
+        (await admin.collection("orders").getList(1, 1, { filter: `id = "${body.orderId}"` }))
+          .totalItems,
       ).toBe(0);
     }
     expect(await storedRegisterBalance(admin, till)).toBe(0);
@@ -201,9 +193,7 @@ describe("a customer paying more than is due", () => {
 describe("a driver collecting more cash than is due", () => {
   const delivery = (fields: Record<string, unknown> = {}) =>
     admin.collection("orders").create({
-      items: [
-        { id: dish(25).id, name: "Mint tea", quantity: 1, basePrice: 25 },
-      ],
+      items: [{ id: dish(25).id, name: "Mint tea", quantity: 1, basePrice: 25 }],
       subtotal: 25,
       total: 25,
       order_type: "delivery",

@@ -33,15 +33,8 @@ beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
   for (const price of TAGINE_PRICES)
-    tagines.set(
-      price,
-      (await admin.collection("products").create({ name: "Tagine", price })).id,
-    );
-  ({ owner, cashier, cashier2, waiter } = await signInMembers(
-    server,
-    admin,
-    TILL_STAFF,
-  ));
+    tagines.set(price, (await admin.collection("products").create({ name: "Tagine", price })).id);
+  ({ owner, cashier, cashier2, waiter } = await signInMembers(server, admin, TILL_STAFF));
 });
 
 afterAll(async () => {
@@ -60,17 +53,14 @@ const movementsOf = (orderId: string) =>
     sort: "created,id",
   });
 const paymentsOf = (orderId: string) =>
-  admin
-    .collection("payments")
-    .getFullList({ filter: `order_id = "${orderId}"` });
+  admin.collection("payments").getFullList({ filter: `order_id = "${orderId}"` });
 
 // The catalogue's Tagine at each price a sale here is made of, as the till sells it.
 const TAGINE_PRICES = [8, 9, 10, 11, 12, 13, 14, 15, 16, 25, 30, 50];
 const tagines = new Map<number, string>();
 function tagineAt(price: number): string {
   const id = tagines.get(price);
-  if (!id)
-    throw new Error(`no Tagine at ${price}: add the price to TAGINE_PRICES`);
+  if (!id) throw new Error(`no Tagine at ${price}: add the price to TAGINE_PRICES`);
   return id;
 }
 
@@ -148,20 +138,10 @@ describe("a checkout", () => {
     });
     const movements = await movementsOf(order.id);
     expect(
-      movements
-        .map((m) => [m.description, m.payment_method, m.amount])
-        .sort((a, b) => b[2] - a[2]),
+      movements.map((m) => [m.description, m.payment_method, m.amount]).sort((a, b) => b[2] - a[2]),
     ).toEqual([
-      [
-        `POS Order #${order.order_number} - Walk-in Customer (cash)`,
-        "cash",
-        20,
-      ],
-      [
-        `POS Order #${order.order_number} - Walk-in Customer (card)`,
-        "card",
-        10,
-      ],
+      [`POS Order #${order.order_number} - Walk-in Customer (cash)`, "cash", 20],
+      [`POS Order #${order.order_number} - Walk-in Customer (card)`, "card", 10],
     ]);
     for (const m of movements)
       expect(m).toMatchObject({
@@ -206,43 +186,38 @@ describe("a checkout", () => {
   it.each([
     ["a new order", false],
     ["the live order", true],
-  ])(
-    "with nothing paid on %s raises the account by the whole total",
-    async (_, live) => {
-      const till = await register(0);
-      const guest = await customer();
-      const orderId = live
-        ? (
-            await cashier
-              .collection("orders")
-              .create({ total: 50, status: "pending", customer_id: guest })
-          ).id
-        : undefined;
-      const res = await pay(cashier, {
-        orderId,
-        total: 50,
-        tenders: [],
-        registerId: till,
-        customerId: guest,
-        term: true,
-        dueDate: "2030-01-31",
-      });
-      expect(res.status).toBe(200);
-      expect(res.body.order).toMatchObject({
-        payment_status: "unpaid",
-        balance: 50,
-      });
-      expect(await movementsOf(res.body.order.id)).toHaveLength(0);
-      expect(await paymentsOf(res.body.order.id)).toHaveLength(0);
-      expect(await customerBalance(guest)).toBe(50);
-    },
-  );
+  ])("with nothing paid on %s raises the account by the whole total", async (_, live) => {
+    const till = await register(0);
+    const guest = await customer();
+    const orderId = live
+      ? (
+          await cashier
+            .collection("orders")
+            .create({ total: 50, status: "pending", customer_id: guest })
+        ).id
+      : undefined;
+    const res = await pay(cashier, {
+      orderId,
+      total: 50,
+      tenders: [],
+      registerId: till,
+      customerId: guest,
+      term: true,
+      dueDate: "2030-01-31",
+    });
+    expect(res.status).toBe(200);
+    expect(res.body.order).toMatchObject({
+      payment_status: "unpaid",
+      balance: 50,
+    });
+    expect(await movementsOf(res.body.order.id)).toHaveLength(0);
+    expect(await paymentsOf(res.body.order.id)).toHaveLength(0);
+    expect(await customerBalance(guest)).toBe(50);
+  });
 
   it("keeps a kitchen state when the status is left out, and writes one that is sent", async () => {
     const till = await register(0);
-    const live = await cashier
-      .collection("orders")
-      .create({ total: 12, status: "ready" });
+    const live = await cashier.collection("orders").create({ total: 12, status: "ready" });
     const kept = await pay(cashier, {
       orderId: live.id,
       total: 12,
@@ -316,29 +291,12 @@ describe("a checkout", () => {
   it("refuses bad input with a code and writes nothing", async () => {
     const till = await register(0);
     const guest = await customer({ credit_limit: 20 });
-    const live = await cashier
-      .collection("orders")
-      .create({ total: 25, status: "pending" });
+    const live = await cashier.collection("orders").create({ total: 25, status: "pending" });
     const cases: [string, Partial<Sale>, number, string][] = [
       ["a waiter", {}, 403, "forbidden"],
-      [
-        "an unknown register",
-        { registerId: "nosuchregister0" },
-        400,
-        "register_not_found",
-      ],
-      [
-        "a negative tender",
-        { tenders: [{ method: "cash", amount: -5 }] },
-        400,
-        "invalid_amount",
-      ],
-      [
-        "a text tender",
-        { tenders: [{ method: "cash", amount: "abc" }] },
-        400,
-        "invalid_amount",
-      ],
+      ["an unknown register", { registerId: "nosuchregister0" }, 400, "register_not_found"],
+      ["a negative tender", { tenders: [{ method: "cash", amount: -5 }] }, 400, "invalid_amount"],
+      ["a text tender", { tenders: [{ method: "cash", amount: "abc" }] }, 400, "invalid_amount"],
       [
         "a term over the limit",
         { tenders: [], term: true, customerId: guest, dueDate: "2030-01-01" },
@@ -407,9 +365,7 @@ describe("a sale on account", () => {
       expect(await customerBalance(guest)).toBe(30);
 
       // The next party at the table finds it free, whatever the first still owes.
-      const next = await cashier
-        .collection("orders")
-        .create({ total: 10, table_id: table });
+      const next = await cashier.collection("orders").create({ total: 10, table_id: table });
       const claimed = await post(cashier, "/api/tables/occupy", {
         tableId: table,
         orderId: next.id,
@@ -437,17 +393,13 @@ describe("a sale on account", () => {
     },
   );
 
-  it.each([
-    ["on term, its rest on the customer's account", true, "already_settled"],
-  ])(
+  it.each([["on term, its rest on the customer's account", true, "already_settled"]])(
     "closed %s is refused at the till with that said",
     async (_, term, code) => {
       const till = await register(0);
       const guest = await customer();
       const order = await admin.collection("orders").create({
-        items: [
-          { id: tagineAt(50), name: "Tagine", quantity: 1, basePrice: 50 },
-        ],
+        items: [{ id: tagineAt(50), name: "Tagine", quantity: 1, basePrice: 50 }],
         subtotal: 50,
         total: 50,
         amount_paid: 20,
@@ -469,12 +421,12 @@ describe("a sale on account", () => {
         method: "cash",
         registerId: till,
       });
-      expect([
-        again.status,
-        again.body.error,
-        held.status,
-        held.body.error,
-      ]).toEqual([409, code, 409, code]);
+      expect([again.status, again.body.error, held.status, held.body.error]).toEqual([
+        409,
+        code,
+        409,
+        code,
+      ]);
       expect(await movementsOf(order.id)).toHaveLength(0);
       expect(await registerBalance(till)).toBe(0);
     },
@@ -484,9 +436,7 @@ describe("a sale on account", () => {
     const till = await register(0);
     const handedOver = () =>
       admin.collection("orders").create({
-        items: [
-          { id: tagineAt(50), name: "Tagine", quantity: 1, basePrice: 50 },
-        ],
+        items: [{ id: tagineAt(50), name: "Tagine", quantity: 1, basePrice: 50 }],
         subtotal: 50,
         total: 50,
         status: "completed",
@@ -512,9 +462,7 @@ describe("a sale on account", () => {
       registerId: till,
     });
     expect(held.status).toBe(200);
-    expect(
-      (await admin.collection("orders").getOne(second.id)).payment_status,
-    ).toBe("paid");
+    expect((await admin.collection("orders").getOne(second.id)).payment_status).toBe("paid");
     expect(await registerBalance(till)).toBe(100);
   });
 
@@ -530,17 +478,14 @@ describe("a sale on account", () => {
       dueDate: "2030-01-31",
     });
     const answers = [];
-    for (const pb of [cashier, cashier2, cashier])
-      answers.push(await post(pb, ROUTE, sale));
+    for (const pb of [cashier, cashier2, cashier]) answers.push(await post(pb, ROUTE, sale));
     expect(answers.map((a) => [a.status, a.body.duplicate])).toEqual([
       [200, false],
       [200, true],
       [200, true],
     ]);
     expect(
-      await admin
-        .collection("orders")
-        .getFullList({ filter: `customer_id = "${guest}"` }),
+      await admin.collection("orders").getFullList({ filter: `customer_id = "${guest}"` }),
     ).toHaveLength(1);
     expect(await customerBalance(guest)).toBe(50);
   });
@@ -550,8 +495,7 @@ describe("a table", () => {
   it("is freed by the last open order on it, and kept by another", async () => {
     const till = await register(0);
     const shared = await occupiedTable();
-    const openAtTable = () =>
-      cashier.collection("orders").create({ total: 10, table_id: shared });
+    const openAtTable = () => cashier.collection("orders").create({ total: 10, table_id: shared });
     const payInCash = (orderId: string) =>
       pay(cashier, {
         orderId,
@@ -578,9 +522,7 @@ describe("a table", () => {
       status: "available",
       orderId: "",
     });
-    expect((await admin.collection("tables").getOne(shared)).status).toBe(
-      "available",
-    );
+    expect((await admin.collection("tables").getOne(shared)).status).toBe("available");
   });
 });
 
@@ -608,17 +550,15 @@ describe("two terminals on one register", () => {
           }),
         ),
       );
-    const answers = (
-      await Promise.all([run(cashier, 0), run(cashier2, 1)])
-    ).flat();
+    const answers = (await Promise.all([run(cashier, 0), run(cashier2, 1)])).flat();
     expect(answers.every((a) => a.status === 200)).toBe(true);
     const movements = await admin
       .collection("cash_transactions")
       .getFullList({ filter: `register_id = "${till}"` });
     const tendersAbove0 = (i: number) => 1 + (i % 4 > 0 ? 1 : 0);
-    const perTerminal = Array.from({ length: 50 }, (_, i) =>
-      tendersAbove0(i),
-    ).reduce((a, b) => a + b);
+    const perTerminal = Array.from({ length: 50 }, (_, i) => tendersAbove0(i)).reduce(
+      (a, b) => a + b,
+    );
     expect(movements.length).toBe(2 * perTerminal);
     const cash = movements
       .filter((m) => m.payment_method === "cash")

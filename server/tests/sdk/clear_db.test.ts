@@ -52,22 +52,14 @@ function sql(text: string) {
 let customerId = "";
 
 async function seed() {
-  const c = await admin
-    .collection("customers")
-    .create({ name: "Nadia", phone: "0550" });
+  const c = await admin.collection("customers").create({ name: "Nadia", phone: "0550" });
   customerId = c.id;
   const done = await admin
     .collection("orders")
     .create({ status: "completed", total: 10, customer_id: c.id });
-  const held = await admin
-    .collection("orders")
-    .create({ status: "pending", total: 20 });
-  await admin
-    .collection("payments")
-    .create({ order_id: done.id, amount: 10, method: "cash" });
-  await admin
-    .collection("payments")
-    .create({ order_id: held.id, amount: 5, method: "cash" });
+  const held = await admin.collection("orders").create({ status: "pending", total: 20 });
+  await admin.collection("payments").create({ order_id: done.id, amount: 10, method: "cash" });
+  await admin.collection("payments").create({ order_id: held.id, amount: 5, method: "cash" });
   await admin.collection("cash_registers").create({ name: "Till" });
   await admin.collection("kiosk_orders").create({});
   await admin.collection("products").create({ name: "Soup", price: 4 });
@@ -88,9 +80,7 @@ beforeAll(async () => {
     role_key: "manager",
   });
   await admin.collection("settings_printers").create({ name: "Front" });
-  await admin
-    .collection("kitchen_stations")
-    .create({ name: "Hot", code: "hot" });
+  await admin.collection("kitchen_stations").create({ name: "Hot", code: "hot" });
 });
 
 afterAll(async () => {
@@ -110,11 +100,7 @@ describe("clearing the database", () => {
         categories: ["orders"],
         confirm: "CLEAR",
       });
-      expect([path, refused.status, refused.body.error]).toEqual([
-        path,
-        403,
-        "admin_only",
-      ]);
+      expect([path, refused.status, refused.body.error]).toEqual([path, 403, "admin_only"]);
     }
     const cases: [Record<string, unknown>, number, string][] = [
       [{ categories: ["orders", "sales"] }, 400, "unknown_category"],
@@ -124,19 +110,11 @@ describe("clearing the database", () => {
       [{ categories: ["orders"], confirm: undefined }, 400, "invalid_confirm"],
       // Sensitive by the server's judgement, whatever the page sends.
       [{ categories: ["customers"] }, 403, "invalid_pin"],
-      [
-        { categories: [], preset: "factory_reset", pin: "1111" },
-        403,
-        "invalid_pin",
-      ],
+      [{ categories: [], preset: "factory_reset", pin: "1111" }, 403, "invalid_pin"],
     ];
     for (const [body, status, error] of cases) {
       const refused = await execute(owner, body);
-      expect([body, refused.status, refused.body.error]).toEqual([
-        body,
-        status,
-        error,
-      ]);
+      expect([body, refused.status, refused.body.error]).toEqual([body, status, error]);
     }
     expect(await count("orders")).toBe(2);
     expect(await count("customers")).toBe(1);
@@ -150,10 +128,9 @@ describe("clearing the database", () => {
     });
     await post(other, "/api/cash-drawer/set-pin", { pin: PIN });
     for (let i = 0; i < 5; i++)
-      expect(
-        (await execute(other, { categories: ["staff"], pin: "0000" })).body
-          .error,
-      ).toBe("invalid_pin");
+      expect((await execute(other, { categories: ["staff"], pin: "0000" })).body.error).toBe(
+        "invalid_pin",
+      );
     const locked = await execute(other, { categories: ["staff"], pin: PIN });
     expect(locked.status).toBe(429);
     expect(locked.body).toMatchObject({
@@ -163,9 +140,7 @@ describe("clearing the database", () => {
   });
 
   it("clears open shifts with their registers, closed ones with the reports, balance logs with customers", async () => {
-    const till = await admin
-      .collection("cash_registers")
-      .getFirstListItem('name = "Till"');
+    const till = await admin.collection("cash_registers").getFirstListItem('name = "Till"');
     const shift = (
       await post(owner, "/api/cash/sessions/open", {
         registerId: till.id,
@@ -186,9 +161,11 @@ describe("clearing the database", () => {
       reason: "Old tab",
     });
     // The register and its open shift; the closed shift; the customer and their log.
-    expect(
-      (await preview(["cash", "reports", "customers"])).body.counts,
-    ).toEqual({ cash: 2, reports: 1, customers: 2 });
+    expect((await preview(["cash", "reports", "customers"])).body.counts).toEqual({
+      cash: 2,
+      reports: 1,
+      customers: 2,
+    });
 
     expect((await execute(owner, { categories: ["cash"] })).status).toBe(200);
     const left = await admin.collection("cash_sessions").getFullList();
@@ -212,9 +189,7 @@ describe("clearing the database", () => {
     });
     expect(Object.keys(counted.body.counts).sort()).toEqual([...ALL].sort());
 
-    const held = await admin
-      .collection("orders")
-      .getFirstListItem('status = "pending"');
+    const held = await admin.collection("orders").getFirstListItem('status = "pending"');
     const heldPayment = await admin
       .collection("payments")
       .getFirstListItem(`order_id = "${held.id}"`);
@@ -225,16 +200,12 @@ describe("clearing the database", () => {
     expect(done.body.total).toBe(2);
     // The held order and its payment stay as they were; so does everything not chosen.
     expect(await admin.collection("orders").getFullList()).toEqual([held]);
-    expect(await admin.collection("payments").getFullList()).toEqual([
-      heldPayment,
-    ]);
+    expect(await admin.collection("payments").getFullList()).toEqual([heldPayment]);
     expect(await count("customers")).toBe(1);
     expect(await count("cash_registers")).toBe(1);
     expect(done.body.backupName).toBeUndefined();
 
-    const logs = await owner
-      .collection("admin_audit_logs")
-      .getFullList({ sort: "-created" });
+    const logs = await owner.collection("admin_audit_logs").getFullList({ sort: "-created" });
     expect(logs[0]).toMatchObject({
       action: "clear_db",
       categories: ["orders", "reports"],
@@ -243,13 +214,10 @@ describe("clearing the database", () => {
       backup: "",
     });
     expect(logs[0].actor).toBe(owner.authStore.record!.id);
-    expect(
-      (await post(manager, "/api/collections/admin_audit_logs/records", {}))
-        .status,
-    ).not.toBe(200);
-    expect(
-      (await manager.collection("admin_audit_logs").getList(1, 1)).totalItems,
-    ).toBe(0);
+    expect((await post(manager, "/api/collections/admin_audit_logs/records", {})).status).not.toBe(
+      200,
+    );
+    expect((await manager.collection("admin_audit_logs").getList(1, 1)).totalItems).toBe(0);
   });
 
   it("clears everything with the PIN and keeps users, settings, printers and stations", async () => {
@@ -267,13 +235,7 @@ describe("clearing the database", () => {
     });
     expect(done.status).toBe(200);
     expect(done.body.total).toBe(counted.body.total);
-    for (const c of [
-      "orders",
-      "payments",
-      "customers",
-      "products",
-      "kiosk_orders",
-    ])
+    for (const c of ["orders", "payments", "customers", "products", "kiosk_orders"])
       expect([c, await count(c)]).toEqual([c, 0]);
     expect({
       users: await count("users"),
@@ -286,9 +248,7 @@ describe("clearing the database", () => {
   it("empties a kept record's relation to a cleared one", async () => {
     const done = await execute(owner, { categories: ["customers"], pin: PIN });
     expect(done.status).toBe(200);
-    const kept = await admin
-      .collection("orders")
-      .getFirstListItem('status = "completed"');
+    const kept = await admin.collection("orders").getFirstListItem('status = "completed"');
     expect(kept.customer_id).toBe("");
     expect(customerId).not.toBe("");
   });
@@ -304,12 +264,8 @@ describe("clearing the database", () => {
       backupFile: done.body.backupName,
       pbVersion: expect.any(String),
     });
-    expect(existsSync(join(server.dir, "backups", done.body.backupName))).toBe(
-      true,
-    );
-    const logs = await owner
-      .collection("admin_audit_logs")
-      .getFullList({ sort: "-created" });
+    expect(existsSync(join(server.dir, "backups", done.body.backupName))).toBe(true);
+    const logs = await owner.collection("admin_audit_logs").getFullList({ sort: "-created" });
     expect(logs[0].backup).toBe(done.body.backupName);
   });
 
@@ -358,8 +314,7 @@ describe("clearing the database", () => {
       disconnected = true;
     };
     expect((await execute(owner, { categories: ["kiosk"] })).status).toBe(200);
-    for (let i = 0; i < 50 && !disconnected; i++)
-      await new Promise((ok) => setTimeout(ok, 50));
+    for (let i = 0; i < 50 && !disconnected; i++) await new Promise((ok) => setTimeout(ok, 50));
     expect(disconnected).toBe(true);
     await manager.collection("orders").unsubscribe();
   });

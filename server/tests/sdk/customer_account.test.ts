@@ -26,9 +26,7 @@ beforeAll(async () => {
   admin = await server.admin();
   ({ owner, cashier } = await signInMembers(server, admin, TILL_STAFF));
   for (const price of [20, 30, 40]) {
-    const p = await admin
-      .collection("products")
-      .create({ name: "Couscous", price });
+    const p = await admin.collection("products").create({ name: "Couscous", price });
     dishes.set(price, { id: p.id, name: "Couscous", price });
   }
 });
@@ -44,7 +42,7 @@ async function sell(
   price: number,
   registerId: string,
   extra: Record<string, unknown> = {},
-): Promise<Record<string, any>> {
+): Promise<{ id: string } & Record<string, any>> {
   const answer = await post(
     cashier,
     "/api/pos/checkout",
@@ -66,9 +64,7 @@ const onTerm = (customerId: string, tenders: unknown[] = []) => ({
 // A member's edit of the stored order, as the order screen sends it.
 async function edit(order: { id: string }, fields: Record<string, unknown>) {
   const stored = await admin.collection("orders").getOne(order.id);
-  return owner
-    .collection("orders")
-    .update(order.id, { ...fields, if_updated: stored.updated });
+  return owner.collection("orders").update(order.id, { ...fields, if_updated: stored.updated });
 }
 const line = (price: number) => ({
   items: [
@@ -88,11 +84,7 @@ describe("a term sale", () => {
     const till = await newRegister(owner, 0);
     const guest = await creditCustomer();
     const cancelled = await sell(40, till, onTerm(guest));
-    const deleted = await sell(
-      30,
-      till,
-      onTerm(guest, [{ method: "cash", amount: 10 }]),
-    );
+    const deleted = await sell(30, till, onTerm(guest, [{ method: "cash", amount: 10 }]));
     expect(await account(guest)).toBe(60);
 
     await edit(cancelled, line(30));
@@ -107,11 +99,7 @@ describe("a term sale", () => {
   it("refunded leaves the account, and the balance route leaves out the sale it is asked to", async () => {
     const till = await newRegister(owner, 100);
     const guest = await creditCustomer();
-    const sold = await sell(
-      40,
-      till,
-      onTerm(guest, [{ method: "cash", amount: 15 }]),
-    );
+    const sold = await sell(40, till, onTerm(guest, [{ method: "cash", amount: 15 }]));
     expect(await account(guest)).toBe(25);
     const balance = (excludeOrderId = "") =>
       post(cashier, "/api/customers/balance", {
@@ -150,9 +138,7 @@ describe("an opening balance", () => {
     const log = await admin
       .collection("customer_balance_logs")
       .getFullList({ filter: `customer_id = "${guest}"` });
-    expect(
-      log.map((l) => [l.delta, l.balance_before, l.balance_after]),
-    ).toEqual([[-5, 20, 15]]);
+    expect(log.map((l) => [l.delta, l.balance_before, l.balance_after])).toEqual([[-5, 20, 15]]);
     await expectAccountAgrees(admin, guest);
   });
 });

@@ -1,12 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  newMember,
-  post,
-  signIn,
-  startServer,
-  type TestServer,
-} from "./server";
+import { newMember, post, signIn, startServer, type TestServer } from "./server";
 import {
   checkoutBody,
   newCustomer,
@@ -45,28 +39,20 @@ afterAll(async () => {
 const register = (initial: number) => newRegister(owner, initial);
 const balance = (id: string) => storedRegisterBalance(admin, id);
 const customer = async (name: string) =>
-  (
-    await owner
-      .collection("customers")
-      .create({ name, phone: String(Math.random()).slice(2, 12) })
-  ).id;
+  (await owner.collection("customers").create({ name, phone: String(Math.random()).slice(2, 12) }))
+    .id;
 const account = async (id: string) =>
   (await admin.collection("customers").getOne(id)).current_balance as number;
-const expectAccountAgrees = (customerId: string) =>
-  accountAgrees(admin, customerId);
+const expectAccountAgrees = (customerId: string) => accountAgrees(admin, customerId);
 const paymentsOf = (customerId: string) =>
-  admin
-    .collection("payments")
-    .getFullList({ filter: `customer_id = "${customerId}"` });
+  admin.collection("payments").getFullList({ filter: `customer_id = "${customerId}"` });
 
 describe("a customer payment", () => {
   it("is written, edited and deleted with its movement and its order's figures", async () => {
     const till = await register(100);
     const other = await register(0);
     const guest = await customer("Blue Door");
-    const order = await owner
-      .collection("orders")
-      .create({ status: "completed", total: 50 });
+    const order = await owner.collection("orders").create({ status: "completed", total: 50 });
 
     const added = await post(cashier, "/api/customers/payments", {
       customerId: guest,
@@ -105,9 +91,7 @@ describe("a customer payment", () => {
       method: "cash",
       registerId: other,
     };
-    expect((await post(cashier, "/api/customers/payments", edit)).status).toBe(
-      403,
-    );
+    expect((await post(cashier, "/api/customers/payments", edit)).status).toBe(403);
     const edited = await post(owner, "/api/customers/payments", edit);
     expect(edited.body.movement).toMatchObject({
       register_id: other,
@@ -118,9 +102,7 @@ describe("a customer payment", () => {
     expect([await balance(till), await balance(other)]).toEqual([100, 50]);
 
     const gone = { id: added.body.payment.id };
-    expect(
-      (await post(cashier, "/api/customers/payments/delete", gone)).status,
-    ).toBe(403);
+    expect((await post(cashier, "/api/customers/payments/delete", gone)).status).toBe(403);
     const deleted = await post(owner, "/api/customers/payments/delete", gone);
     expect(deleted.body).toMatchObject({
       movements: 1,
@@ -128,9 +110,7 @@ describe("a customer payment", () => {
     });
     expect(await balance(other)).toBe(0);
     expect(await paymentsOf(guest)).toEqual([]);
-    expect(
-      (await admin.collection("orders").getOne(order.id)).amount_paid,
-    ).toBe(0);
+    expect((await admin.collection("orders").getOne(order.id)).amount_paid).toBe(0);
   });
 
   it("describes a noted payment by its note", async () => {
@@ -169,19 +149,13 @@ describe("a customer payment", () => {
         ...base,
         ...change,
       });
-      expect([change, r.status, r.body.data?.code]).toEqual([
-        change,
-        400,
-        code,
-      ]);
+      expect([change, r.status, r.body.data?.code]).toEqual([change, 400, code]);
     }
     const waiter = await newMember(server, admin, "waiter@quenzo.test", {
       role: "waiter",
       role_key: "waiter",
     });
-    expect((await post(waiter, "/api/customers/payments", base)).status).toBe(
-      403,
-    );
+    expect((await post(waiter, "/api/customers/payments", base)).status).toBe(403);
     expect(await paymentsOf(guest)).toEqual([]);
     expect(await balance(till)).toBe(10);
   });
@@ -214,8 +188,7 @@ describe("a customer payment", () => {
 });
 
 describe("what a customer owes", () => {
-  const creditCustomer = () =>
-    newCustomer(owner, { enable_credit: true, credit_limit: 500 });
+  const creditCustomer = () => newCustomer(owner, { enable_credit: true, credit_limit: 500 });
   let product = "";
   const sale = async (fields: {
     customerId: string;
@@ -225,11 +198,7 @@ describe("what a customer owes", () => {
     tip?: number;
   }) => {
     if (!product)
-      product = (
-        await admin
-          .collection("products")
-          .create({ name: "Couscous", price: 40 })
-      ).id;
+      product = (await admin.collection("products").create({ name: "Couscous", price: 40 })).id;
     const orderId = Math.random().toString(36).slice(2, 9).padEnd(15, "0");
     const res = await post(
       cashier,
@@ -237,12 +206,8 @@ describe("what a customer owes", () => {
       checkoutBody({
         checkoutId: orderId.split("").reverse().join(""),
         orderId,
-        order: takeawayOrder(
-          { id: product, name: "Couscous", price: 40 },
-          { status: "completed" },
-        ),
-        tenders:
-          fields.paid > 0 ? [{ method: "cash", amount: fields.paid }] : [],
+        order: takeawayOrder({ id: product, name: "Couscous", price: 40 }, { status: "completed" }),
+        tenders: fields.paid > 0 ? [{ method: "cash", amount: fields.paid }] : [],
         tip: fields.tip ?? 0,
         term: fields.term,
         dueDate: fields.term ? "2030-01-31" : "",
@@ -390,9 +355,7 @@ describe("what a customer owes", () => {
       enable_credit: true,
       credit_limit: 100,
     });
-    const product = (
-      await admin.collection("products").create({ name: "Tagine", price: 50 })
-    ).id;
+    const product = (await admin.collection("products").create({ name: "Tagine", price: 50 })).id;
     const sale = await post(
       cashier,
       "/api/pos/checkout",

@@ -1,12 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  signIn,
-  startServer,
-  type TestServer,
-} from "./server";
+import { failure, newMember, signIn, startServer, type TestServer } from "./server";
 import { TINY_PNG } from "./fixtures";
 
 let server: TestServer;
@@ -37,12 +31,7 @@ afterAll(async () => {
 });
 
 const customers = (pb: PocketBase) => pb.collection("customers");
-const delta = (
-  pb: PocketBase,
-  customerId: unknown,
-  value: unknown,
-  reason: unknown = "Recount",
-) =>
+const delta = (pb: PocketBase, customerId: unknown, value: unknown, reason: unknown = "Recount") =>
   pb.send("/api/customers/balance-delta", {
     method: "POST",
     body: { customerId, delta: value, reason },
@@ -57,13 +46,9 @@ describe("customer writes", () => {
     expect([403, 404]).toContain(
       (await failure(customers(cashier).update(c.id, { notes: "x" }))).status,
     );
-    expect([400, 403]).toContain(
-      (await failure(customers(waiter).create({ name: "W" }))).status,
-    );
+    expect([400, 403]).toContain((await failure(customers(waiter).create({ name: "W" }))).status);
     await customers(manager).update(c.id, { notes: "prefers the terrace" });
-    expect([403, 404]).toContain(
-      (await failure(customers(cashier).delete(c.id))).status,
-    );
+    expect([403, 404]).toContain((await failure(customers(cashier).delete(c.id))).status);
     await customers(manager).delete(c.id);
   });
 
@@ -72,9 +57,7 @@ describe("customer writes", () => {
       name: "Karim",
       current_balance: 0,
     });
-    await admin
-      .collection("customers")
-      .update(c.id, { current_balance: 12, loyalty_points: 40 });
+    await admin.collection("customers").update(c.id, { current_balance: 12, loyalty_points: 40 });
     for (const [change, code] of [
       [{ current_balance: 0 }, "balance_read_only"],
       [{ "current_balance+": 1 }, "balance_read_only"],
@@ -99,24 +82,16 @@ describe("customer writes", () => {
       stored.loyalty_points,
       stored.opening_balance,
     ]).toEqual(["Karim B.", 5, 40, 5]);
-    const opened = await failure(
-      customers(manager).create({ name: "Rich", current_balance: 500 }),
-    );
+    const opened = await failure(customers(manager).create({ name: "Rich", current_balance: 500 }));
     expect(opened.response.data.code).toBe("balance_read_only");
   });
 
   it("keeps an avatar with a 100x100 thumb", async () => {
     const form = new FormData();
     form.append("name", "With photo");
-    form.append(
-      "avatar",
-      new Blob([TINY_PNG], { type: "image/png" }),
-      "me.png",
-    );
+    form.append("avatar", new Blob([TINY_PNG], { type: "image/png" }), "me.png");
     const c = await customers(manager).create(form);
-    const thumb = await fetch(
-      manager.files.getURL(c, c.avatar, { thumb: "100x100" }),
-    );
+    const thumb = await fetch(manager.files.getURL(c, c.avatar, { thumb: "100x100" }));
     expect(thumb.status).toBe(200);
     expect(thumb.headers.get("content-type")).toBe("image/png");
     await customers(manager).update(c.id, { avatar: null });
@@ -129,9 +104,7 @@ describe("POST /api/customers/balance-delta", () => {
     const c = await customers(manager).create({ name: "Busy" });
     const other = await signIn(server, "manager@quenzo.test");
     await Promise.all(
-      [manager, other].flatMap((pb) =>
-        Array.from({ length: 50 }, () => delta(pb, c.id, 1)),
-      ),
+      [manager, other].flatMap((pb) => Array.from({ length: 50 }, () => delta(pb, c.id, 1))),
     );
     expect((await customers(admin).getOne(c.id)).current_balance).toBe(100);
   });
@@ -149,18 +122,13 @@ describe("POST /api/customers/balance-delta", () => {
     ["an unknown customer", "nosuchcustomer1", 1, "customerId"],
     ["a text delta", "known", "1", "delta"],
     ["a delta over 10^9", "known", 2e9, "delta"],
-  ])(
-    "%s answers 400 naming the field and moves nothing",
-    async (_, who, value, field) => {
-      const c = await customers(manager).create({ name: "Steady" });
-      const refused = await failure(
-        delta(manager, who === "known" ? c.id : who, value),
-      );
-      expect(refused.status).toBe(400);
-      expect(refused.response.data[field]).toBeDefined();
-      expect((await customers(admin).getOne(c.id)).current_balance).toBe(0);
-    },
-  );
+  ])("%s answers 400 naming the field and moves nothing", async (_, who, value, field) => {
+    const c = await customers(manager).create({ name: "Steady" });
+    const refused = await failure(delta(manager, who === "known" ? c.id : who, value));
+    expect(refused.status).toBe(400);
+    expect(refused.response.data[field]).toBeDefined();
+    expect((await customers(admin).getOne(c.id)).current_balance).toBe(0);
+  });
 
   it("needs customers.edit and a reason", async () => {
     const c = await customers(manager).create({ name: "Guarded" });
@@ -207,9 +175,7 @@ describe("deleting a customer", () => {
       const refused = await failure(customers(manager).delete(c.id));
       expect(refused.status).toBe(400);
       expect(refused.response.data.ri).toEqual({ [holder]: true });
-      expect((await admin.collection(holder).getOne(row.id)).customer_id).toBe(
-        c.id,
-      );
+      expect((await admin.collection(holder).getOne(row.id)).customer_id).toBe(c.id);
       await admin.collection(holder).delete(row.id);
       await customers(manager).delete(c.id);
     },

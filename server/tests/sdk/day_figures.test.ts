@@ -46,10 +46,7 @@ async function sell(
 ) {
   const orderId = recordId();
   // The server checks the sale's arithmetic: lines + tax − discount is its total.
-  const subtotal = (items as { totalPrice: number }[]).reduce(
-    (sum, l) => sum + l.totalPrice,
-    0,
-  );
+  const subtotal = (items as { totalPrice: number }[]).reduce((sum, l) => sum + l.totalPrice, 0);
   const tax = Math.round((total - subtotal) * 100) / 100;
   const res = await post(
     owner,
@@ -89,9 +86,7 @@ beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
   owner = await signInMember(server, admin, TILL_STAFF.owner);
-  expect(
-    (await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" })).status,
-  ).toBe(200);
+  expect((await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" })).status).toBe(200);
   front = (
     await owner
       .collection("cash_registers")
@@ -224,22 +219,10 @@ describe("figures by method", () => {
     // The split sale counts 10.00 under cash and 10.35 under card (its lines in the same
     // shares: 9.09 and 9.41 before VAT); the refunded sale is no sale, its 8.00 given back in
     // cash is the refunds.
-    [
-      ["cash"],
-      { totalSales: 10, refunds: 8, netSales: 9.09, filteredOrders: 2 },
-    ],
-    [
-      ["card"],
-      { totalSales: 16.35, refunds: 0, netSales: 15.41, filteredOrders: 2 },
-    ],
-    [
-      ["ewallet"],
-      { totalSales: 0, refunds: 0, netSales: 0, filteredOrders: 0 },
-    ],
-    [
-      ["Split"],
-      { totalSales: 20.35, refunds: 0, netSales: 18.5, filteredOrders: 1 },
-    ],
+    [["cash"], { totalSales: 10, refunds: 8, netSales: 9.09, filteredOrders: 2 }],
+    [["card"], { totalSales: 16.35, refunds: 0, netSales: 15.41, filteredOrders: 2 }],
+    [["ewallet"], { totalSales: 0, refunds: 0, netSales: 0, filteredOrders: 0 }],
+    [["Split"], { totalSales: 20.35, refunds: 0, netSales: 18.5, filteredOrders: 1 }],
     [[], { totalSales: 26.35, refunds: 8, netSales: 24.5, filteredOrders: 3 }],
   ])("%j sums the tenders", async (methods, expected) => {
     const res = await sales({ methods });
@@ -255,10 +238,7 @@ describe("figures by method", () => {
       method: "",
     });
     const byMethod = Object.fromEntries(
-      res.body.cash.byMethod.map((m: { method: string; amount: number }) => [
-        m.method,
-        m.amount,
-      ]),
+      res.body.cash.byMethod.map((m: { method: string; amount: number }) => [m.method, m.amount]),
     );
     expect(byMethod).toEqual({ cash: 10, card: 16.35 });
     // The drawers' opening and their net: the sales report's own.
@@ -277,12 +257,9 @@ describe("products", () => {
       { name: "Cola", qty: 2, amount: 5 },
       { name: "Margherita", qty: 1, amount: 13.5 },
     ]);
-    expect(
-      res.body.topCategories.reduce(
-        (s: number, c: { value: number }) => s + c.value,
-        0,
-      ),
-    ).toBe(18.5);
+    expect(res.body.topCategories.reduce((s: number, c: { value: number }) => s + c.value, 0)).toBe(
+      18.5,
+    );
   });
 
   it("a line without a total sums its base price and add-ons", async () => {

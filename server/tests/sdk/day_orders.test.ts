@@ -21,9 +21,7 @@ beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
   cashier = await signInMember(server, admin, OFFICE_STAFF.cashier);
-  pizza = (
-    await admin.collection("products").create({ name: "Pizza", price: 12 })
-  ).id;
+  pizza = (await admin.collection("products").create({ name: "Pizza", price: 12 })).id;
   await signPagesInAsBoss(server, admin);
 });
 
@@ -61,43 +59,22 @@ describe("paid means done", () => {
 
   it("paid, then marked ready on the kitchen's display: completed", async () => {
     const o = await order({});
-    await admin
-      .collection("orders")
-      .update(o.id, { payment_status: "paid", amount_paid: 12 });
+    await admin.collection("orders").update(o.id, { payment_status: "paid", amount_paid: 12 });
     expect(await statusOf(o.id)).toBe("sent_to_kitchen");
     // The display's Ready, from another terminal.
     await cashier.collection("orders").update(o.id, { status: "ready" });
     const done = await admin.collection("orders").getOne(o.id);
-    expect([done.status, Boolean(done.completed_at)]).toEqual([
-      "completed",
-      true,
-    ]);
+    expect([done.status, Boolean(done.completed_at)]).toEqual(["completed", true]);
   });
 
   it.each([
     // Finished by the kitchen, then paid: completed at payment.
-    [
-      { status: "ready" },
-      { payment_status: "paid", amount_paid: 12 },
-      "completed",
-    ],
-    [
-      { status: "served" },
-      { payment_status: "paid", amount_paid: 12 },
-      "completed",
-    ],
+    [{ status: "ready" }, { payment_status: "paid", amount_paid: 12 }, "completed"],
+    [{ status: "served" }, { payment_status: "paid", amount_paid: 12 }, "completed"],
     // Paid while cooking: the cards stay on the display.
-    [
-      { status: "in_preparation" },
-      { payment_status: "paid", amount_paid: 12 },
-      "in_preparation",
-    ],
+    [{ status: "in_preparation" }, { payment_status: "paid", amount_paid: 12 }, "in_preparation"],
     // Partly paid and ready: still owed.
-    [
-      { status: "ready" },
-      { payment_status: "partial", amount_paid: 5 },
-      "ready",
-    ],
+    [{ status: "ready" }, { payment_status: "partial", amount_paid: 5 }, "ready"],
     // A queue number waits for the pickup board's hand-over.
     [
       { status: "ready", queue_number: "007" },
@@ -113,15 +90,11 @@ describe("paid means done", () => {
 
 describe("a done order's pager", () => {
   const released = (orderId: string) =>
-    admin
-      .collection("pager_events")
-      .getFullList({ filter: `order_id = "${orderId}"` });
+    admin.collection("pager_events").getFullList({ filter: `order_id = "${orderId}"` });
 
   it("stays with the guest of a paid order the kitchen finished, and goes back at the hand-over", async () => {
     const o = await order({ pager_number: "7", pager_status: "assigned" });
-    await admin
-      .collection("orders")
-      .update(o.id, { payment_status: "paid", amount_paid: 12 });
+    await admin.collection("orders").update(o.id, { payment_status: "paid", amount_paid: 12 });
     await cashier.collection("orders").update(o.id, { status: "ready" });
     const ready = await admin.collection("orders").getOne(o.id);
     expect([ready.status, ready.pager_status]).toEqual(["ready", "assigned"]);
@@ -148,20 +121,14 @@ describe("a done order's pager", () => {
   ])("goes back when the order is %s", async (_, write) => {
     const o = await order({ pager_number: "8", pager_status: "assigned" });
     await admin.collection("orders").update(o.id, write);
-    expect((await admin.collection("orders").getOne(o.id)).pager_status).toBe(
-      "released",
-    );
+    expect((await admin.collection("orders").getOne(o.id)).pager_status).toBe("released");
     expect(await released(o.id)).toHaveLength(1);
   });
 
   it("is logged once when the page gives it back itself, and stays while cooking", async () => {
     const o = await order({ pager_number: "9", pager_status: "assigned" });
-    await cashier
-      .collection("orders")
-      .update(o.id, { status: "in_preparation" });
-    expect((await admin.collection("orders").getOne(o.id)).pager_status).toBe(
-      "assigned",
-    );
+    await cashier.collection("orders").update(o.id, { status: "in_preparation" });
+    expect((await admin.collection("orders").getOne(o.id)).pager_status).toBe("assigned");
     // The till's own release writes the status and the pager together and logs it itself.
     await cashier
       .collection("orders")
@@ -206,10 +173,7 @@ describe("a new order starts clean", () => {
     await store().clearItems();
     const cancelled = await admin.collection("orders").getOne(sent.id);
     // Kept as the kitchen had it, cancelled: no ghost at the shift's close.
-    expect([cancelled.status, cancelled.items.length]).toEqual([
-      "cancelled",
-      1,
-    ]);
+    expect([cancelled.status, cancelled.items.length]).toEqual(["cancelled", 1]);
     expect(store()).toMatchObject({ liveOrderId: null, orderItems: [] });
     const audit = await admin
       .collection("order_audit_logs")
@@ -228,9 +192,7 @@ describe("a new order starts clean", () => {
       orderItems: [line],
     });
     await store().clearItems();
-    expect((await admin.collection("orders").getOne(sent.id)).status).toBe(
-      "sent_to_kitchen",
-    );
+    expect((await admin.collection("orders").getOne(sent.id)).status).toBe("sent_to_kitchen");
     expect(store()).toMatchObject({ liveOrderId: sent.id, orderItems: [line] });
     pb.authStore.save(...boss);
   });

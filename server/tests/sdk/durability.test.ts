@@ -23,9 +23,7 @@ describe("durability", () => {
       const as = w % 2 ? admin : pb;
       for (let i = 0; !stop; i++) {
         try {
-          acknowledged.push(
-            (await as.collection("sales").create({ n: w * 100000 + i })).id,
-          );
+          acknowledged.push((await as.collection("sales").create({ n: w * 100000 + i })).id);
         } catch {
           return; // the server is gone
         }
@@ -64,9 +62,7 @@ describe("durability", () => {
     });
     const restarted = client({ ...server, url });
     const stored = new Set(
-      (await restarted.collection("sales").getFullList({ fields: "id" })).map(
-        (r) => r.id,
-      ),
+      (await restarted.collection("sales").getFullList({ fields: "id" })).map((r) => r.id),
     );
     expect(acknowledged.filter((id) => !stored.has(id))).toEqual([]);
     again.kill("SIGTERM");

@@ -1,12 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  post,
-  startServer,
-  type TestServer,
-} from "./server";
+import { failure, newMember, post, startServer, type TestServer } from "./server";
 import { signInMembers, TILL_STAFF } from "./fixtures";
 
 // The retail catalogue: item numbers and barcodes are the server's, stock and average cost move
@@ -62,12 +56,11 @@ async function product(name: string, price: number, opening = 0, cost = 0) {
   return { product: p, variant: v };
 }
 const variant = (id: string) => admin.collection("erp_variants").getOne(id);
-const register = async () =>
-  (await owner.collection("cash_registers").create({ name: "Till" })).id;
+const register = async () => (await owner.collection("cash_registers").create({ name: "Till" })).id;
 const balance = async (id: string) =>
   (await admin.collection("cash_registers").getOne(id)).current_balance;
 const key = () => crypto.randomUUID();
-const sale = (over: Record<string, unknown>) => ({
+const sale = <T extends Record<string, unknown>>(over: T) => ({
   discountType: "amount",
   discountValue: 0,
   taxRate: 0,
@@ -80,9 +73,7 @@ describe("catalogue records", () => {
   it("numbers products by the server, distinct under 20 parallel creates, never as sent", async () => {
     const made = await Promise.all(
       Array.from({ length: 20 }, (_, i) =>
-        owner
-          .collection("erp_products")
-          .create({ name: `P${i}`, item_number: "7" }),
+        owner.collection("erp_products").create({ name: `P${i}`, item_number: "7" }),
       ),
     );
     const numbers = made.map((p) => p.item_number);
@@ -96,17 +87,11 @@ describe("catalogue records", () => {
     const b = await owner
       .collection("erp_barcodes")
       .create({ barcode: "  abc-1 ", variant_id: v.id });
-    expect([b.barcode, b.pack_qty, b.barcode_type]).toEqual([
-      "abc-1",
-      1,
-      "CODE128",
-    ]);
+    expect([b.barcode, b.pack_qty, b.barcode_type]).toEqual(["abc-1", 1, "CODE128"]);
     expect(
       (
         await failure(
-          owner
-            .collection("erp_barcodes")
-            .create({ barcode: "ABC-1", variant_id: v.id }),
+          owner.collection("erp_barcodes").create({ barcode: "ABC-1", variant_id: v.id }),
         )
       ).status,
     ).toBe(400);
@@ -132,11 +117,7 @@ describe("catalogue records", () => {
     });
     expect((await variant(v.id)).avg_cost).toBe(3);
     expect(
-      (
-        await failure(
-          owner.collection("erp_variants").update(v.id, { stock: 99 }),
-        )
-      ).status,
+      (await failure(owner.collection("erp_variants").update(v.id, { stock: 99 }))).status,
     ).toBe(400);
     for (const body of [
       {
@@ -155,33 +136,20 @@ describe("catalogue records", () => {
       },
     ])
       expect([400, 403]).toContain(
-        (await failure(owner.collection("erp_stock_movements").create(body)))
-          .status,
+        (await failure(owner.collection("erp_stock_movements").create(body))).status,
       );
     expect([403, 404]).toContain(
-      (
-        await failure(
-          owner.collection("erp_stock_movements").delete(moves[0].id),
-        )
-      ).status,
+      (await failure(owner.collection("erp_stock_movements").delete(moves[0].id))).status,
     );
     expect((await variant(v.id)).stock).toBe(10);
   });
 
   it("keeps a variant with history and a category in use", async () => {
     const { variant: v } = await product("Hat", 3, 1, 1);
-    expect(
-      (await failure(owner.collection("erp_variants").delete(v.id))).status,
-    ).toBe(400);
-    const cat = await owner
-      .collection("erp_categories")
-      .create({ name: "Wear" });
-    const p = await owner
-      .collection("erp_products")
-      .create({ name: "Coat", category_id: cat.id });
-    expect(
-      (await failure(owner.collection("erp_categories").delete(cat.id))).status,
-    ).toBe(400);
+    expect((await failure(owner.collection("erp_variants").delete(v.id))).status).toBe(400);
+    const cat = await owner.collection("erp_categories").create({ name: "Wear" });
+    const p = await owner.collection("erp_products").create({ name: "Coat", category_id: cat.id });
+    expect((await failure(owner.collection("erp_categories").delete(cat.id))).status).toBe(400);
     await owner.collection("erp_products").update(p.id, { category_id: "" });
     await owner.collection("erp_categories").delete(cat.id);
   });
@@ -198,21 +166,12 @@ describe("catalogue records", () => {
     const { product: p } = await product("Scarf", 5);
     await editor.collection("erp_products").update(p.id, { short_name: "Scf" });
     expect(
-      (
-        await failure(
-          editor
-            .collection("erp_products")
-            .update(p.id, { status: "archived" }),
-        )
-      ).status,
+      (await failure(editor.collection("erp_products").update(p.id, { status: "archived" })))
+        .status,
     ).toBe(403);
     await owner.collection("erp_products").update(p.id, { status: "archived" });
     expect(
-      (
-        await failure(
-          owner.collection("erp_products").update(p.id, { name: "X" }),
-        )
-      ).status,
+      (await failure(owner.collection("erp_products").update(p.id, { name: "X" }))).status,
     ).toBe(400);
     await owner.collection("erp_products").update(p.id, { status: "active" });
   });
@@ -223,13 +182,10 @@ describe("catalogue records", () => {
       key: "products.view",
       value: { density: "compact" },
     });
-    expect(
-      await otherTill.collection("erp_user_prefs").getFullList(),
-    ).toHaveLength(0);
-    expect(
-      (await failure(otherTill.collection("erp_user_prefs").getOne(mine.id)))
-        .status,
-    ).toBe(404);
+    expect(await otherTill.collection("erp_user_prefs").getFullList()).toHaveLength(0);
+    expect((await failure(otherTill.collection("erp_user_prefs").getOne(mine.id))).status).toBe(
+      404,
+    );
     expect(
       (
         await failure(
@@ -267,20 +223,13 @@ describe("catalogue routes", () => {
     // Each kind is a flat list of values, fields.length per record; a variant names its product,
     // and a barcode its variant, by position in the kind before it.
     const records = (table: { fields: string[]; values: unknown[] }) =>
-      Array.from(
-        { length: table.values.length / table.fields.length },
-        (_, r) =>
-          Object.fromEntries(
-            table.fields.map((f, i) => [
-              f,
-              table.values[r * table.fields.length + i],
-            ]),
-          ),
+      Array.from({ length: table.values.length / table.fields.length }, (_, r) =>
+        Object.fromEntries(
+          table.fields.map((f, i) => [f, table.values[r * table.fields.length + i]]),
+        ),
       );
     const lists = {
-      products: await admin
-        .collection("erp_products")
-        .getFullList({ sort: "name" }),
+      products: await admin.collection("erp_products").getFullList({ sort: "name" }),
       variants: await admin.collection("erp_variants").getFullList(),
       barcodes: await admin.collection("erp_barcodes").getFullList(),
     };
@@ -298,9 +247,7 @@ describe("catalogue routes", () => {
             fields.map((f) => {
               if (!refs[f]) return [f, (r as any)[f]];
               const [source, target] = refs[f];
-              const at = lists[target].findIndex(
-                (t) => t.id === (r as any)[source],
-              );
+              const at = lists[target].findIndex((t) => t.id === (r as any)[source]);
               expect(at).toBeGreaterThanOrEqual(0);
               return [f, at];
             }),
@@ -308,9 +255,7 @@ describe("catalogue routes", () => {
         ),
       );
     }
-    expect(
-      records(index.barcodes).find((b) => b.barcode === "INDEX-24"),
-    ).toMatchObject({
+    expect(records(index.barcodes).find((b) => b.barcode === "INDEX-24")).toMatchObject({
       pack_qty: 24,
       pack_price: 30,
     });
@@ -323,21 +268,15 @@ describe("catalogue routes", () => {
         revoke: ["erp.pos.sell", "erp.products.view"],
       },
     });
-    expect(
-      (
-        await failure(
-          stranger.send("/api/erp/catalog/index", { method: "GET" }),
-        )
-      ).status,
-    ).toBe(403);
+    expect((await failure(stranger.send("/api/erp/catalog/index", { method: "GET" }))).status).toBe(
+      403,
+    );
   });
 
   it("rolls up variants and barcodes, leaves the archive out and counts the chips", async () => {
     const { product: p, variant: v } = await product("Rollup boot", 20, 2, 5);
     await owner.collection("erp_variants").update(v.id, { reorder_point: 3 });
-    await owner
-      .collection("erp_barcodes")
-      .create({ barcode: "ROLL-1", variant_id: v.id });
+    await owner.collection("erp_barcodes").create({ barcode: "ROLL-1", variant_id: v.id });
     const page = await post(owner, "/api/erp/catalog/page", {
       page: 1,
       perPage: 50,
@@ -400,9 +339,7 @@ describe("catalogue routes", () => {
         })
       ).body;
     const row = async (id: string) => (await rows({ ids: [id] })).rows[0];
-    expect(
-      (await rows({ search: "follow-77" })).rows.map((r: any) => r.id),
-    ).toEqual([a.id]);
+    expect((await rows({ search: "follow-77" })).rows.map((r: any) => r.id)).toEqual([a.id]);
     const before = await row(a.id);
 
     await owner.collection("erp_stock_movements").create({
@@ -414,9 +351,7 @@ describe("catalogue routes", () => {
       value: 12,
       ref_type: "opening",
     });
-    await owner
-      .collection("erp_products")
-      .update(a.id, { name: "Follow sandal II" });
+    await owner.collection("erp_products").update(a.id, { name: "Follow sandal II" });
     expect(await row(a.id)).toMatchObject({
       name: "Follow sandal II",
       totalStock: 10,
@@ -492,9 +427,7 @@ describe("checkout", () => {
       ["card", 50],
       ["cash", 32.5],
     ]);
-    const stored = await cashier
-      .collection("erp_sales")
-      .getOne(first.body.saleId);
+    const stored = await cashier.collection("erp_sales").getOne(first.body.saleId);
     expect(stored).toMatchObject({
       status: "completed",
       cashier_id: cashier.authStore.record!.id,
@@ -506,10 +439,7 @@ describe("checkout", () => {
       ...body,
       lines: [{ variantId: v.id, qty: 2 }],
     });
-    expect([reused.status, reused.body.error]).toEqual([
-      409,
-      "client_key_reused",
-    ]);
+    expect([reused.status, reused.body.error]).toEqual([409, "client_key_reused"]);
 
     // A till whose answer was lost asks by the key, from another terminal too, and is shown
     // the sale as first recorded; a key that recorded nothing answers so.
@@ -520,10 +450,9 @@ describe("checkout", () => {
       status: 200,
       body: { landed: true, sale: first.body },
     });
-    expect(
-      (await post(cashier, "/api/erp/checkout/landed", { clientKey: key() }))
-        .body,
-    ).toEqual({ landed: false });
+    expect((await post(cashier, "/api/erp/checkout/landed", { clientKey: key() })).body).toEqual({
+      landed: false,
+    });
     const stranger = await newMember(server, admin, "lookup@quenzo.test", {
       role: "custom",
       role_key: "cashier",
@@ -539,36 +468,21 @@ describe("checkout", () => {
   });
 
   it.each([
-    [
-      "a price changed without the right",
-      { unitPrice: 1 },
-      {},
-      "price_override_forbidden",
-    ],
+    ["a price changed without the right", { unitPrice: 1 }, {}, "price_override_forbidden"],
     [
       "a discount without the right",
       {},
       { discountValue: 1, expectedTotal: 9 },
       "discount_forbidden",
     ],
-    [
-      "a total the server does not reach",
-      {},
-      { expectedTotal: 9 },
-      "totals_mismatch",
-    ],
+    ["a total the server does not reach", {}, { expectedTotal: 9 }, "totals_mismatch"],
     [
       "a card paying more than due",
       {},
       { tenders: [{ method: "card", amount: 11 }] },
       "non_cash_overpay",
     ],
-    [
-      "too little",
-      {},
-      { tenders: [{ method: "cash", amount: 9 }] },
-      "insufficient_tender",
-    ],
+    ["too little", {}, { tenders: [{ method: "cash", amount: 9 }] }, "insufficient_tender"],
     ["no register", {}, { registerId: "" }, "missing_register"],
   ])("refuses %s and writes nothing", async (_, line, over, code) => {
     const till = await register();
@@ -589,9 +503,7 @@ describe("checkout", () => {
     if (code === "totals_mismatch") {
       expect([res.body.serverTotal, res.body.clientTotal]).toEqual([10, 9]);
       // Each line's current price, so the till can say which one moved since it read it.
-      expect(res.body.lines).toEqual([
-        { variantId: v.id, unitPrice: 10, catalogUnitPrice: 10 },
-      ]);
+      expect(res.body.lines).toEqual([{ variantId: v.id, unitPrice: 10, catalogUnitPrice: 10 }]);
     }
     expect((await variant(v.id)).stock).toBe(5);
     expect(await balance(till)).toBe(0);
@@ -625,37 +537,20 @@ describe("checkout", () => {
         }),
       );
     const answers = await Promise.all([pay(cashier), pay(otherTill)]);
-    expect(answers.map((a) => a.body.error ?? "ok").sort()).toEqual([
-      "already_completed",
-      "ok",
-    ]);
+    expect(answers.map((a) => a.body.error ?? "ok").sort()).toEqual(["already_completed", "ok"]);
     expect((await variant(v.id)).stock).toBe(3);
     expect(await balance(till)).toBe(8);
-    expect((await cashier.collection("erp_sales").getOne(held.id)).status).toBe(
-      "completed",
-    );
-    expect(
-      (await failure(cashier.collection("erp_sales").delete(held.id))).status,
-    ).toBe(404);
+    expect((await cashier.collection("erp_sales").getOne(held.id)).status).toBe("completed");
+    expect((await failure(cashier.collection("erp_sales").delete(held.id))).status).toBe(404);
     await cashier.collection("erp_sales").update(held.id, { print_count: 1 });
     expect(
-      (
-        await failure(
-          cashier.collection("erp_sales").update(held.id, { total: 1 }),
-        )
-      ).status,
+      (await failure(cashier.collection("erp_sales").update(held.id, { total: 1 }))).status,
     ).toBe(400);
   });
 
   it("is refused while the ERP is off", async () => {
-    await admin
-      .collection("settings")
-      .update(settingsId, { erpEnabled: false });
-    const res = await post(
-      cashier,
-      "/api/erp/checkout",
-      sale({ clientKey: key() }),
-    );
+    await admin.collection("settings").update(settingsId, { erpEnabled: false });
+    const res = await post(cashier, "/api/erp/checkout", sale({ clientKey: key() }));
     await admin.collection("settings").update(settingsId, { erpEnabled: true });
     expect(res.body.error).toBe("erp_disabled");
   });
@@ -664,13 +559,7 @@ describe("checkout", () => {
 describe("checkout totals", () => {
   // One table for the pages' rule and the server's: each case's total, as computeOrderTotals
   // gives it, is the one the checkout must reach to the cent.
-  const CASES: [
-    string,
-    { price: number; qty: number }[],
-    number,
-    number,
-    number,
-  ][] = [
+  const CASES: [string, { price: number; qty: number }[], number, number, number][] = [
     [
       "halves round up",
       [
@@ -696,8 +585,7 @@ describe("checkout totals", () => {
     ["tip after tax", [{ price: 10, qty: 1 }], 1, 20, 2.35],
   ];
   it.each(CASES)("%s", async (_, lines, discount, rate, tip) => {
-    const { computeOrderTotals } =
-      await import("../../../web/pos/orders/orderTotals");
+    const { computeOrderTotals } = await import("../../../web/pos/orders/orderTotals");
     const tax = { rate, enabled: rate > 0 };
     const expected = computeOrderTotals({
       lines: lines.map((l) => ({ unitPrice: l.price, quantity: l.qty })),
@@ -709,9 +597,7 @@ describe("checkout totals", () => {
       invoiceSettings: { taxRate: rate, showTax: rate > 0 },
     });
     const till = await register();
-    const variants = await Promise.all(
-      lines.map((l, i) => product(`Case ${_} ${i}`, l.price)),
-    );
+    const variants = await Promise.all(lines.map((l, i) => product(`Case ${_} ${i}`, l.price)));
     const res = await post(
       owner,
       "/api/erp/checkout",
@@ -767,19 +653,12 @@ describe("a new fiscal exercise", () => {
       confirm: "NEW EXERCISE",
     });
     expect(res.status).toBe(200);
-    expect((await admin.collection("erp_sales").getList(1, 1)).totalItems).toBe(
-      0,
-    );
+    expect((await admin.collection("erp_sales").getList(1, 1)).totalItems).toBe(0);
     const moves = await admin.collection("erp_stock_movements").getFullList();
     expect(
-      moves
-        .filter((m) => m.variant_id === v.id)
-        .map((m) => [m.qty, m.ref_type, m.unit_cost]),
+      moves.filter((m) => m.variant_id === v.id).map((m) => [m.qty, m.ref_type, m.unit_cost]),
     ).toEqual([[7, "opening", 3]]);
     expect(moves.some((m) => m.variant_id === sold.id)).toBe(false);
-    expect([
-      (await variant(v.id)).stock,
-      (await variant(v.id)).avg_cost,
-    ]).toEqual([7, 3]);
+    expect([(await variant(v.id)).stock, (await variant(v.id)).avg_cost]).toEqual([7, 3]);
   });
 });

@@ -138,9 +138,7 @@ beforeAll(async () => {
     tax: 0.8,
     total: 8.8,
     amount_paid: 8.8,
-    items: [
-      { id: "margherita", name: "Margherita", quantity: 1, totalPrice: 8 },
-    ],
+    items: [{ id: "margherita", name: "Margherita", quantity: 1, totalPrice: 8 }],
   });
   await tender(refunded.id, "cash", 8.8);
   await movement({
@@ -167,9 +165,7 @@ beforeAll(async () => {
     items: [{ id: "tagine", name: "Tagine", quantity: 1, totalPrice: 20 }],
   });
   // Toward the account, naming no order: the guest then owes 2.00.
-  await admin
-    .collection("payments")
-    .create({ customer_id: guest, amount: 20, method: "cash" });
+  await admin.collection("payments").create({ customer_id: guest, amount: 20, method: "cash" });
   await movement({
     operation_type: "payment",
     payment_method: "cash",
@@ -208,13 +204,8 @@ describe("the day's figures", () => {
       openingFloat: 150,
     });
     // The refunded Margherita is no item sold; the lines add up to the gross sales.
-    expect(body.allItems.map((i: { name: string }) => i.name)).not.toContain(
-      "Margherita",
-    );
-    const lines = body.allItems.reduce(
-      (sum: number, i: { amount: number }) => sum + i.amount,
-      0,
-    );
+    expect(body.allItems.map((i: { name: string }) => i.name)).not.toContain("Margherita");
+    const lines = body.allItems.reduce((sum: number, i: { amount: number }) => sum + i.amount, 0);
     expect(Math.round(lines * 100) / 100).toBe(EVENING.grossSales);
   });
 
@@ -223,23 +214,20 @@ describe("the day's figures", () => {
     ["cash", 48.5, { cash: 68.5, card: 0, ewallet: 0 }],
     ["card", 17.17, { cash: 0, card: 19.17, ewallet: 0 }],
     ["term", 22, { cash: 0, card: 0, ewallet: 0 }],
-  ])(
-    "a %s filter keeps each sale's part paid so",
-    async (method, total, received) => {
-      const { body } = await post(lead, "/api/reports/sales", {
-        ...range,
-        methods: [method],
-      });
-      expect(body.day.totalSales).toBe(total);
-      expect(body.day.received).toEqual(received);
-      const { body: owner } = await post(lead, "/api/analytics/owner", {
-        start: range.from,
-        end: range.to,
-        method,
-      });
-      expect(owner.profitability.revenue).toBe(total);
-    },
-  );
+  ])("a %s filter keeps each sale's part paid so", async (method, total, received) => {
+    const { body } = await post(lead, "/api/reports/sales", {
+      ...range,
+      methods: [method],
+    });
+    expect(body.day.totalSales).toBe(total);
+    expect(body.day.received).toEqual(received);
+    const { body: owner } = await post(lead, "/api/analytics/owner", {
+      start: range.from,
+      end: range.to,
+      method,
+    });
+    expect(owner.profitability.revenue).toBe(total);
+  });
 
   it("a closure stores the report's figures; the counted cash squares them", async () => {
     const { status, body } = await post(lead, "/api/reports/closures", {
@@ -277,9 +265,7 @@ describe("the day's figures", () => {
       openingCash: 150,
       expectedCash: 233.5,
     });
-    expect(body.cash.byMethod.map((m: { method: string }) => m.method)).toEqual(
-      ["cash", "card"],
-    );
+    expect(body.cash.byMethod.map((m: { method: string }) => m.method)).toEqual(["cash", "card"]);
     expect(body.cash.byMethod[0].amount).toBe(68.5);
   });
 

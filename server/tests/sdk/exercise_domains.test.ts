@@ -45,12 +45,8 @@ beforeAll(async () => {
     role_key: "owner",
   });
   await post(owner, "/api/cash-drawer/set-pin", { pin: PIN });
-  const settings = (
-    await owner.collection("loyalty_settings").getFullList()
-  )[0];
-  await owner
-    .collection("loyalty_settings")
-    .update(settings.id, { enabled: true });
+  const settings = (await owner.collection("loyalty_settings").getFullList())[0];
+  await owner.collection("loyalty_settings").update(settings.id, { enabled: true });
 });
 
 afterAll(async () => {
@@ -72,18 +68,14 @@ describe("a new fiscal exercise", () => {
       operation_type: "sale",
       amount: 30,
     });
-    const guest = await owner
-      .collection("customers")
-      .create({ name: "Nadia", phone: "0550" });
+    const guest = await owner.collection("customers").create({ name: "Nadia", phone: "0550" });
     await post(owner, "/api/customers/balance-delta", {
       customerId: guest.id,
       delta: 50,
       reason: "Opening account",
     });
     await addPoints(guest.id, 40);
-    const open = await owner
-      .collection("orders")
-      .create({ status: "pending", total: 20 });
+    const open = await owner.collection("orders").create({ status: "pending", total: 20 });
     await owner.collection("kitchen_dispatches").create({
       order_id: open.id,
       items: [{ cartId: "cart-soup", name: "Soup", quantity: 1 }],
@@ -91,25 +83,20 @@ describe("a new fiscal exercise", () => {
       timestamp: new Date().toISOString(),
     });
     await owner.collection("orders").create({ status: "completed", total: 10 });
-    await admin
-      .collection("cloud_orders")
-      .create({ cloud_id: "c-last-year", status: "mirrored" });
+    await admin.collection("cloud_orders").create({ cloud_id: "c-last-year", status: "mirrored" });
 
-    expect(
-      (await post(owner, "/api/admin/exercise/preview")).body.preflight,
-    ).toEqual({
+    expect((await post(owner, "/api/admin/exercise/preview")).body.preflight).toEqual({
       ok: false,
       heldOrders: 1,
       openSessions: 0,
     });
     expect((await rollover({})).body.error).toBe("blockers_open");
-    expect(
-      (await post(owner, "/api/admin/exercise/resolve-blockers", { pin: PIN }))
-        .body,
-    ).toEqual({ ok: true, heldOrders: 1, openSessions: 0 });
-    expect((await admin.collection("orders").getOne(open.id)).status).toBe(
-      "completed",
-    );
+    expect((await post(owner, "/api/admin/exercise/resolve-blockers", { pin: PIN })).body).toEqual({
+      ok: true,
+      heldOrders: 1,
+      openSessions: 0,
+    });
+    expect((await admin.collection("orders").getOne(open.id)).status).toBe("completed");
 
     expect((await rollover({})).status).toBe(200);
     for (const c of [
@@ -136,14 +123,10 @@ describe("a new fiscal exercise", () => {
   });
 
   it("reopens carried points as one adjustment the ledger adds up to, and empties registers", async () => {
-    const guest = await owner
-      .collection("customers")
-      .create({ name: "Omar", phone: "0551" });
+    const guest = await owner.collection("customers").create({ name: "Omar", phone: "0551" });
     await addPoints(guest.id, 25);
     const till = (await admin.collection("cash_registers").getFullList())[0];
-    const rent = await owner
-      .collection("expense_categories")
-      .create({ name: "Rent" });
+    const rent = await owner.collection("expense_categories").create({ name: "Rent" });
     await owner.collection("expenses").create({
       amount: 10,
       category: rent.id,
@@ -151,31 +134,21 @@ describe("a new fiscal exercise", () => {
       description: "March",
     });
 
-    expect(
-      (await rollover({ loyaltyPoints: true, cashBalances: false })).status,
-    ).toBe(200);
+    expect((await rollover({ loyaltyPoints: true, cashBalances: false })).status).toBe(200);
     const rows = await admin
       .collection("loyalty_transactions")
       .getFullList({ filter: `customer_id = "${guest.id}"` });
-    expect(rows.map((r) => [r.type, r.points, r.remaining_points])).toEqual([
-      ["adjust", 25, 25],
-    ]);
+    expect(rows.map((r) => [r.type, r.points, r.remaining_points])).toEqual([["adjust", 25, 25]]);
     expect(
-      (await post(owner, "/api/loyalty/rebuild", { customerId: guest.id }))
-        .body,
+      (await post(owner, "/api/loyalty/rebuild", { customerId: guest.id })).body,
     ).toMatchObject({ loyalty_points: 25 });
     expect(await register(till.id)).toMatchObject({
       initial_balance: 0,
       current_balance: 0,
     });
     // Expenses and their history go; their categories are carried.
-    expect([
-      await count("expenses"),
-      await count("expense_audit_logs"),
-    ]).toEqual([0, 0]);
-    expect(
-      (await admin.collection("expense_categories").getOne(rent.id)).name,
-    ).toBe("Rent");
+    expect([await count("expenses"), await count("expense_audit_logs")]).toEqual([0, 0]);
+    expect((await admin.collection("expense_categories").getOne(rent.id)).name).toBe("Rent");
   });
 
   it("closes open shifts at their expected cash and carries tables and staff as chosen", async () => {
@@ -192,20 +165,21 @@ describe("a new fiscal exercise", () => {
       direction: "in",
       amount: 15,
     });
-    expect(
-      (await post(owner, "/api/admin/exercise/preview")).body.preflight,
-    ).toEqual({ ok: false, heldOrders: 0, openSessions: 1 });
+    expect((await post(owner, "/api/admin/exercise/preview")).body.preflight).toEqual({
+      ok: false,
+      heldOrders: 0,
+      openSessions: 1,
+    });
     expect((await rollover({})).body).toMatchObject({
       error: "blockers_open",
       openSessions: 1,
     });
-    expect(
-      (await post(owner, "/api/admin/exercise/resolve-blockers", { pin: PIN }))
-        .body,
-    ).toEqual({ ok: true, heldOrders: 0, openSessions: 1 });
-    expect(
-      await admin.collection("cash_sessions").getOne(sessionId),
-    ).toMatchObject({
+    expect((await post(owner, "/api/admin/exercise/resolve-blockers", { pin: PIN })).body).toEqual({
+      ok: true,
+      heldOrders: 0,
+      openSessions: 1,
+    });
+    expect(await admin.collection("cash_sessions").getOne(sessionId)).toMatchObject({
       status: "closed",
       expected: 75,
       counted: 75,

@@ -1,12 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  post,
-  startServer,
-  type TestServer,
-} from "./server";
+import { failure, newMember, post, startServer, type TestServer } from "./server";
 import { expectBelowZeroQuestion, OFFICE_STAFF, signInMembers } from "./fixtures";
 
 // An expense and its "expense" movement change in one write: the registers follow every edit and
@@ -22,9 +16,7 @@ beforeAll(async () => {
   admin = await server.admin();
   ({ manager, cashier } = await signInMembers(server, admin, OFFICE_STAFF));
   categoryId = (
-    await manager
-      .collection("expense_categories")
-      .create({ name: "Utilities", is_active: true })
+    await manager.collection("expense_categories").create({ name: "Utilities", is_active: true })
   ).id;
 });
 
@@ -50,11 +42,7 @@ const history = (expenseId: string) =>
     .collection("expense_audit_logs")
     .getFullList({ filter: `expense_id = "${expenseId}"`, sort: "created,id" });
 
-function expense(
-  sourceId: string,
-  amount: number,
-  extra: Record<string, unknown> = {},
-) {
+function expense(sourceId: string, amount: number, extra: Record<string, unknown> = {}) {
   return {
     description: "Electricity",
     amount,
@@ -95,9 +83,7 @@ describe("an expense's movement", () => {
         },
       });
 
-    const edited = await manager
-      .collection("expenses")
-      .update(e.id, { amount: 55, source_id: b });
+    const edited = await manager.collection("expenses").update(e.id, { amount: 55, source_id: b });
     expect(edited.is_edited).toBe(true);
     expect(edited.last_edited_at).not.toBe("");
     expect(await balance(a)).toBe(500);
@@ -131,17 +117,13 @@ describe("an expense's movement", () => {
     });
     expect(await balance(a)).toBe(30);
     // Paid by card, it leaves the drawer's cash alone and needs no question.
-    await manager
-      .collection("expenses")
-      .create(expense(a, 45, { payment_method: "card" }));
+    await manager.collection("expenses").create(expense(a, 45, { payment_method: "card" }));
     const e = await manager
       .collection("expenses")
       .create(expense(a, 45, { negative_confirmed: true }));
     expect(await balance(a)).toBe(-15);
     // Raising it asks again; lowering it does not.
-    const raised = await failure(
-      manager.collection("expenses").update(e.id, { amount: 50 }),
-    );
+    const raised = await failure(manager.collection("expenses").update(e.id, { amount: 50 }));
     expect(raised.status).toBe(409);
     await manager.collection("expenses").update(e.id, { amount: 40 });
     expect(await balance(a)).toBe(-10);
@@ -151,9 +133,7 @@ describe("an expense's movement", () => {
     const a = await register(100, "Forged");
     const e = await manager
       .collection("expenses")
-      .create(
-        expense(a, 12.5, { created_by: "Admin", last_edited_by: "Someone" }),
-      );
+      .create(expense(a, 12.5, { created_by: "Admin", last_edited_by: "Someone" }));
     expect(e).toMatchObject({
       created_by: "Mona",
       is_edited: false,
@@ -215,9 +195,7 @@ describe("an expense's method", () => {
       .collection("expenses")
       .create(expense(till, 30, { payment_method: "card" }));
     expect(await balance(till)).toBe(100);
-    await manager
-      .collection("expenses")
-      .update(e.id, { payment_method: "cash" });
+    await manager.collection("expenses").update(e.id, { payment_method: "cash" });
     const [movement, ...others] = await movementsOf(e.id);
     expect(others).toEqual([]);
     expect(movement.payment_method).toBe("cash");
@@ -228,12 +206,8 @@ describe("an expense's method", () => {
 describe("an expense's history", () => {
   it("records creation, edits, receipt-only changes and deletion", async () => {
     const a = await register(100, "History");
-    const e = await manager
-      .collection("expenses")
-      .create(expense(a, 30, { reference: "Grid Co" }));
-    await manager
-      .collection("expenses")
-      .update(e.id, { amount: 35, reference: "Grid Ltd" });
+    const e = await manager.collection("expenses").create(expense(a, 30, { reference: "Grid Co" }));
+    await manager.collection("expenses").update(e.id, { amount: 35, reference: "Grid Ltd" });
     const file = () =>
       new File([new Uint8Array([37, 80, 68, 70])], "bill.pdf", {
         type: "application/pdf",
@@ -282,11 +256,7 @@ describe("an expense's history", () => {
     expect(rows[5].snapshot).toBeNull();
     // Written by the server only.
     expect(
-      (
-        await failure(
-          manager.collection("expense_audit_logs").create({ expense_id: e.id }),
-        )
-      ).status,
+      (await failure(manager.collection("expense_audit_logs").create({ expense_id: e.id }))).status,
     ).toBe(403);
   });
 });
@@ -295,58 +265,35 @@ describe("refusals", () => {
   it("needs the expense rights and a finite amount above 0", async () => {
     const a = await register(100, "Rights");
     // A create its rule refuses answers 400, as the SDK's server does.
+    expect((await failure(cashier.collection("expenses").create(expense(a, 5)))).status).toBe(400);
     expect(
-      (await failure(cashier.collection("expenses").create(expense(a, 5))))
-        .status,
-    ).toBe(400);
-    expect(
-      (
-        await failure(
-          cashier.collection("expense_categories").create({ name: "Rent" }),
-        )
-      ).status,
+      (await failure(cashier.collection("expense_categories").create({ name: "Rent" }))).status,
     ).toBe(400);
     expect(await balance(a)).toBe(100);
     const e = await manager.collection("expenses").create(expense(a, 5));
-    expect(
-      (
-        await failure(
-          cashier.collection("expenses").update(e.id, { amount: 6 }),
-        )
-      ).status,
-    ).toBe(404);
-    expect(
-      (await failure(cashier.collection("expenses").delete(e.id))).status,
-    ).toBe(404);
+    expect((await failure(cashier.collection("expenses").update(e.id, { amount: 6 }))).status).toBe(
+      404,
+    );
+    expect((await failure(cashier.collection("expenses").delete(e.id))).status).toBe(404);
     for (const amount of [0, -3, "abc", 1e12]) {
       const err = await failure(
         manager.collection("expenses").create(expense(a, amount as number)),
       );
       expect([amount, err.status]).toEqual([amount, 400]);
     }
-    const err = await failure(
-      manager.collection("expenses").update(e.id, { amount: -1 }),
-    );
+    const err = await failure(manager.collection("expenses").update(e.id, { amount: -1 }));
     expect(err.response.data.code).toBe("invalid_amount");
     expect(await balance(a)).toBe(95);
   });
 
   it("keeps a category or a register still named by an expense", async () => {
     const a = await register(100, "In use");
-    const used = await manager
-      .collection("expense_categories")
-      .create({ name: "Rent" });
-    await manager
-      .collection("expenses")
-      .create(expense(a, 5, { category: used.id }));
-    const err = await failure(
-      manager.collection("expense_categories").delete(used.id),
-    );
+    const used = await manager.collection("expense_categories").create({ name: "Rent" });
+    await manager.collection("expenses").create(expense(a, 5, { category: used.id }));
+    const err = await failure(manager.collection("expense_categories").delete(used.id));
     expect(err.status).toBe(400);
     expect(err.response.data.ri).toBeTruthy();
-    expect(
-      (await failure(manager.collection("cash_registers").delete(a))).status,
-    ).toBe(400);
+    expect((await failure(manager.collection("cash_registers").delete(a))).status).toBe(400);
   });
 });
 
@@ -366,16 +313,10 @@ describe("summary and creators", () => {
         role_key: "manager",
       });
       const till = (
-        await mona
-          .collection("cash_registers")
-          .create({ name: "T", initial_balance: 1000 })
+        await mona.collection("cash_registers").create({ name: "T", initial_balance: 1000 })
       ).id;
-      const food = (
-        await mona.collection("expense_categories").create({ name: "Food" })
-      ).id;
-      const rent = (
-        await mona.collection("expense_categories").create({ name: "Rent" })
-      ).id;
+      const food = (await mona.collection("expense_categories").create({ name: "Food" })).id;
+      const rent = (await mona.collection("expense_categories").create({ name: "Rent" })).id;
       const add = (
         pb: PocketBase,
         amount: number,
@@ -383,9 +324,7 @@ describe("summary and creators", () => {
         date: string,
         description = "x",
       ) =>
-        pb
-          .collection("expenses")
-          .create({ amount, category, date, source_id: till, description });
+        pb.collection("expenses").create({ amount, category, date, source_id: till, description });
       await add(mona, 10.1, food, "2026-03-01 09:00:00.000Z", "Bread");
       await add(mona, 20.2, food, "2026-03-05 12:00:00.000Z", "Milk 100%");
       await add(zed, 50, rent, "2026-03-05 13:00:00.000Z", "March rent");
@@ -426,10 +365,7 @@ describe("summary and creators", () => {
           { createdBy: "Zed", from: "2026-03-02T00:00:00.000Z" },
           { total: 50, count: 1, today: 50, month: 50 },
         ],
-        [
-          { search: "  bread " },
-          { total: 17.1, count: 2, today: 0, month: 10.1 },
-        ],
+        [{ search: "  bread " }, { total: 17.1, count: 2, today: 0, month: 10.1 }],
         [{ search: "100%" }, { total: 20.2, count: 1 }],
         [
           { search: '" OR 1=1 --' },
@@ -459,9 +395,7 @@ describe("summary and creators", () => {
         creators: ["Mona", "Zed"],
       });
       const anonymous = new (zed.constructor as typeof PocketBase)(fresh.url);
-      expect((await post(anonymous, "/api/expenses/summary", {})).status).toBe(
-        403,
-      );
+      expect((await post(anonymous, "/api/expenses/summary", {})).status).toBe(403);
     } finally {
       expect(await fresh.stop()).toBe(0);
     }

@@ -23,8 +23,7 @@ export const OPEN_RULES = {
 export const recordId = () =>
   Array.from(
     { length: 15 },
-    () =>
-      "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
+    () => "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
   ).join("");
 
 export interface MemberSpec {
@@ -171,10 +170,7 @@ export const takeawayOrder = (
  * now and not on term, with no customer, promotions or translated texts, unless `sale` says so.
  */
 export const checkoutBody = (
-  sale: { order: Record<string, unknown>; registerId: string } & Record<
-    string,
-    unknown
-  >,
+  sale: { order: Record<string, unknown>; registerId: string } & Record<string, unknown>,
 ) => ({
   checkoutId: recordId(),
   orderId: recordId(),
@@ -201,9 +197,7 @@ export async function kitchenWithDisplay(admin: PocketBase) {
     status: "new",
     timestamp: new Date().toISOString(),
   });
-  await admin
-    .collection("kitchen_dispatches")
-    .update(card.id, { status: "preparing" });
+  await admin.collection("kitchen_dispatches").update(card.id, { status: "preparing" });
 }
 
 /**

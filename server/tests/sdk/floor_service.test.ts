@@ -1,12 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  post,
-  startServer,
-  type TestServer,
-} from "./server";
+import { failure, newMember, post, startServer, type TestServer } from "./server";
 import {
   newRegister,
   newTable,
@@ -30,16 +24,10 @@ let waiter: PocketBase;
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  ({ owner, cashier, cashier2, waiter } = await signInMembers(
-    server,
-    admin,
-    TILL_STAFF,
-  ));
+  ({ owner, cashier, cashier2, waiter } = await signInMembers(server, admin, TILL_STAFF));
   // The pages' own client, so the account is checked against what the pages compute.
   pb.baseURL = server.url;
-  await pb
-    .collection("users")
-    .authWithPassword("owner@quenzo.test", "password-123");
+  await pb.collection("users").authWithPassword("owner@quenzo.test", "password-123");
 });
 
 afterAll(async () => {
@@ -104,9 +92,7 @@ describe("seating a table", () => {
       role: "custom",
       role_key: "kitchen",
     });
-    expect(
-      (await post(kitchen, "/api/tables/occupy", { tableId: id })).status,
-    ).toBe(403);
+    expect((await post(kitchen, "/api/tables/occupy", { tableId: id })).status).toBe(403);
   });
 });
 
@@ -133,78 +119,45 @@ describe("freeing idle tables", () => {
     await order({ table_id: emptyOpen, items: [], status: "served" });
     const reserved = await table({ status: "reserved" });
     const answer = await post(waiter, "/api/tables/release-idle", {
-      tableIds: [
-        idle,
-        served,
-        withLines,
-        emptyOpen,
-        reserved,
-        "nosuchtable0000",
-      ],
+      tableIds: [idle, served, withLines, emptyOpen, reserved, "nosuchtable0000"],
     });
     expect(answer.status).toBe(200);
     expect(answer.body.released.sort()).toEqual([idle, emptyOpen].sort());
     const after = await admin.collection("tables").getOne(idle);
     expect([after.status, after.order_id]).toEqual(["available", ""]);
-    expect((await admin.collection("tables").getOne(served)).status).toBe(
-      "occupied",
-    );
-    expect((await admin.collection("tables").getOne(reserved)).status).toBe(
-      "reserved",
-    );
+    expect((await admin.collection("tables").getOne(served)).status).toBe("occupied");
+    expect((await admin.collection("tables").getOne(reserved)).status).toBe("reserved");
   });
 });
 
 describe("removing a waiter", () => {
   it("deletes a waiter no order names; deactivates one that orders name and refuses its plain delete", async () => {
-    const free = await owner
-      .collection("waiters")
-      .create({ name: "Nour", is_active: true });
-    const named = await owner
-      .collection("waiters")
-      .create({ name: "Sami", is_active: true });
+    const free = await owner.collection("waiters").create({ name: "Nour", is_active: true });
+    const named = await owner.collection("waiters").create({ name: "Sami", is_active: true });
     await order({ waiter_id: named.id, waiter_name: "Sami" });
 
     const refused = await failure(owner.collection("waiters").delete(named.id));
     expect(refused.status).toBe(400);
-    expect(
-      (await post(waiter, "/api/waiters/remove", { id: free.id })).status,
-    ).toBe(403);
+    expect((await post(waiter, "/api/waiters/remove", { id: free.id })).status).toBe(403);
 
-    expect(
-      (await post(owner, "/api/waiters/remove", { id: free.id })).body,
-    ).toEqual({ result: "deleted" });
-    expect(
-      (await post(owner, "/api/waiters/remove", { id: named.id })).body,
-    ).toEqual({
+    expect((await post(owner, "/api/waiters/remove", { id: free.id })).body).toEqual({
+      result: "deleted",
+    });
+    expect((await post(owner, "/api/waiters/remove", { id: named.id })).body).toEqual({
       result: "deactivated",
     });
-    expect((await admin.collection("waiters").getOne(named.id)).is_active).toBe(
-      false,
-    );
-    expect(
-      await failure(admin.collection("waiters").getOne(free.id)),
-    ).toMatchObject({ status: 404 });
+    expect((await admin.collection("waiters").getOne(named.id)).is_active).toBe(false);
+    expect(await failure(admin.collection("waiters").getOne(free.id))).toMatchObject({
+      status: 404,
+    });
   });
 
   it("any member lists waiters and drivers; writing them needs their rights", async () => {
-    await owner
-      .collection("livreurs")
-      .create({ name: "Ali", status: "active" });
-    expect(
-      (await waiter.collection("livreurs").getFullList()).length,
-    ).toBeGreaterThan(0);
-    expect(
-      (await waiter.collection("waiters").getFullList()).length,
-    ).toBeGreaterThan(0);
-    expect(
-      (await failure(waiter.collection("livreurs").create({ name: "X" })))
-        .status,
-    ).toBe(400);
-    expect(
-      (await failure(waiter.collection("waiters").create({ name: "X" })))
-        .status,
-    ).toBe(400);
+    await owner.collection("livreurs").create({ name: "Ali", status: "active" });
+    expect((await waiter.collection("livreurs").getFullList()).length).toBeGreaterThan(0);
+    expect((await waiter.collection("waiters").getFullList()).length).toBeGreaterThan(0);
+    expect((await failure(waiter.collection("livreurs").create({ name: "X" }))).status).toBe(400);
+    expect((await failure(waiter.collection("waiters").create({ name: "X" }))).status).toBe(400);
   });
 });
 
@@ -237,50 +190,42 @@ describe("collecting a delivery", () => {
     ["walk-in 25 collected 30 with tip 5", 25, 0, [30], 5, "paid", 30, 0],
     ["walk-in 25 collected 20 with tip 5", 25, 0, [20], 5, "partial", 20, 10],
     ["10 paid of 25, then 15 collected", 25, 10, [15], 0, "paid", 25, 0],
-  ])(
-    "%s",
-    async (_, total, paidBefore, amounts, tip, status, paid, balance) => {
-      const till = await register();
-      const o = await delivery({
-        total,
-        amount_paid: paidBefore,
-        payment_status: paidBefore ? "partial" : "unpaid",
-      });
-      const answer = await collect(cashier, {
-        orderId: o.id,
-        registerId: till,
-        tenders: amounts.map((amount) => ({ method: "cash", amount })),
-        tip,
-        expectedAmountPaid: paidBefore,
-      });
-      expect(answer.status).toBe(200);
-      expect(answer.body.paymentStatus).toBe(status);
-      const stored = await admin.collection("orders").getOne(o.id);
-      expect([
-        stored.payment_status,
-        stored.amount_paid,
-        stored.balance,
-        stored.status,
-      ]).toEqual([status, paid, balance, "completed"]);
-      const movements = await movementsOf(o.id);
-      expect(
-        movements.map((m) => [
-          m.description,
-          m.category,
-          m.created_by,
-          m.related_invoice_ref,
-        ]),
-      ).toEqual([
-        [
-          `Delivery Order #${stored.order_number} - Sam (cash via Driver: Ali)`,
-          "Vente Delivery",
-          "System",
-          "ORD-" + stored.order_number,
-        ],
-      ]);
-      expect(await balanceOf(till)).toBe(100 + amounts[0]!);
-    },
-  );
+  ])("%s", async (_, total, paidBefore, amounts, tip, status, paid, balance) => {
+    const till = await register();
+    const o = await delivery({
+      total,
+      amount_paid: paidBefore,
+      payment_status: paidBefore ? "partial" : "unpaid",
+    });
+    const answer = await collect(cashier, {
+      orderId: o.id,
+      registerId: till,
+      tenders: amounts.map((amount) => ({ method: "cash", amount })),
+      tip,
+      expectedAmountPaid: paidBefore,
+    });
+    expect(answer.status).toBe(200);
+    expect(answer.body.paymentStatus).toBe(status);
+    const stored = await admin.collection("orders").getOne(o.id);
+    expect([stored.payment_status, stored.amount_paid, stored.balance, stored.status]).toEqual([
+      status,
+      paid,
+      balance,
+      "completed",
+    ]);
+    const movements = await movementsOf(o.id);
+    expect(
+      movements.map((m) => [m.description, m.category, m.created_by, m.related_invoice_ref]),
+    ).toEqual([
+      [
+        `Delivery Order #${stored.order_number} - Sam (cash via Driver: Ali)`,
+        "Vente Delivery",
+        "System",
+        "ORD-" + stored.order_number,
+      ],
+    ]);
+    expect(await balanceOf(till)).toBe(100 + amounts[0]!);
+  });
 
   it.each([
     ["unpaid 25 collected 20", 0, [20], "partial", 5],
@@ -301,12 +246,12 @@ describe("collecting a delivery", () => {
       });
       expect(answer.status).toBe(200);
       const stored = await admin.collection("orders").getOne(o.id);
-      expect([
-        stored.payment_status,
-        stored.amount_paid,
-        stored.tip,
-        stored.balance,
-      ]).toEqual([status, amounts[0], tip, balance]);
+      expect([stored.payment_status, stored.amount_paid, stored.tip, stored.balance]).toEqual([
+        status,
+        amounts[0],
+        tip,
+        balance,
+      ]);
       const payments = await admin
         .collection("payments")
         .getFullList({ filter: `order_id = "${o.id}"` });
@@ -334,9 +279,7 @@ describe("collecting a delivery", () => {
       expectedAmountPaid: 0,
     });
     expect(answer.status).toBe(200);
-    expect(
-      (await admin.collection("customers").getOne(who)).current_balance,
-    ).toBe(15);
+    expect((await admin.collection("customers").getOne(who)).current_balance).toBe(15);
     await expectAccountAgrees(admin, who);
   });
 
@@ -354,22 +297,16 @@ describe("collecting a delivery", () => {
       expectedAmountPaid: 0,
     });
     expect(answer.status).toBe(200);
-    expect((await admin.collection("orders").getOne(o.id)).payment_method).toBe(
-      "Split",
-    );
+    expect((await admin.collection("orders").getOne(o.id)).payment_method).toBe("Split");
     // Both rows share one timestamp, so they are compared by amount, not in stored order.
     expect(
-      (await movementsOf(o.id))
-        .map((m) => [m.register_id, m.amount])
-        .sort((a, b) => a[1] - b[1]),
+      (await movementsOf(o.id)).map((m) => [m.register_id, m.amount]).sort((a, b) => a[1] - b[1]),
     ).toEqual([
       [drawer, 10],
       [terminal, 15],
     ]);
     // The terminal took a card: its balance, the cash it holds, stays 0.
-    expect([await balanceOf(drawer), await balanceOf(terminal)]).toEqual([
-      10, 0,
-    ]);
+    expect([await balanceOf(drawer), await balanceOf(terminal)]).toEqual([10, 0]);
   });
 
   it("two terminals collecting with one expectedAmountPaid: one collects, the other gets stale_order", async () => {
@@ -381,14 +318,9 @@ describe("collecting a delivery", () => {
       tenders: [{ method: "cash", amount: 10 }],
       expectedAmountPaid: 0,
     };
-    const answers = await Promise.all([
-      collect(cashier, body),
-      collect(cashier2, body),
-    ]);
+    const answers = await Promise.all([collect(cashier, body), collect(cashier2, body)]);
     expect(answers.map((a) => a.status).sort()).toEqual([200, 409]);
-    expect(answers.find((a) => a.status === 409)!.body.data.error).toBe(
-      "stale_order",
-    );
+    expect(answers.find((a) => a.status === 409)!.body.data.error).toBe("stale_order");
     // The register holds its opening plus exactly one movement.
     expect(await balanceOf(till)).toBe(60);
     expect((await movementsOf(o.id)).length).toBe(1);
@@ -409,10 +341,7 @@ describe("collecting a delivery", () => {
       tenders: [{ method: "cash", amount: 25 }],
       expectedAmountPaid: 0,
     });
-    expect([answer.status, answer.body.data.error]).toEqual([
-      409,
-      "not_collectable",
-    ]);
+    expect([answer.status, answer.body.data.error]).toEqual([409, "not_collectable"]);
     expect((await movementsOf(o.id)).length).toBe(0);
   });
 
@@ -420,12 +349,12 @@ describe("collecting a delivery", () => {
     const till = await register();
     const o = await delivery({ total: 25 });
     const base = { orderId: o.id, registerId: till, expectedAmountPaid: 0 };
-    expect(
-      (await collect(cashier, { ...base, tenders: [] })).body.data.error,
-    ).toBe("no_payment_amount");
-    expect(
-      (await collect(cashier, { ...base, term: true })).body.data.error,
-    ).toBe("due_date_required");
+    expect((await collect(cashier, { ...base, tenders: [] })).body.data.error).toBe(
+      "no_payment_amount",
+    );
+    expect((await collect(cashier, { ...base, term: true })).body.data.error).toBe(
+      "due_date_required",
+    );
     expect(
       (
         await collect(waiter, {
@@ -441,11 +370,11 @@ describe("collecting a delivery", () => {
     });
     expect(term.status).toBe(200);
     const stored = await admin.collection("orders").getOne(o.id);
-    expect([
-      stored.status,
-      stored.payment_status,
-      stored.payment_method,
-    ]).toEqual(["pending", "unpaid", "term"]);
+    expect([stored.status, stored.payment_status, stored.payment_method]).toEqual([
+      "pending",
+      "unpaid",
+      "term",
+    ]);
   });
 });
 
@@ -467,9 +396,7 @@ describe("reservations", () => {
       owner.collection("reservations").create(booking),
       manager.collection("reservations").create(booking),
     ]);
-    const refused = answers.filter(
-      (a) => a.status === "rejected",
-    ) as PromiseRejectedResult[];
+    const refused = answers.filter((a) => a.status === "rejected") as PromiseRejectedResult[];
     expect(refused.length).toBe(1);
     // The whole answer is compared, so a refusal of another kind shows what it was.
     const { status, response } = refused[0]!.reason as {
@@ -488,12 +415,8 @@ describe("reservations", () => {
     expect(stored.length).toBe(1);
     expect(stored[0]!.date.slice(0, 10)).toBe("2026-03-02");
     // Bookings entered locally carry no online id and never collide.
-    await owner
-      .collection("reservations")
-      .create({ customer_name: "A", date: "2026-03-02" });
-    await owner
-      .collection("reservations")
-      .create({ customer_name: "B", date: "2026-03-02" });
+    await owner.collection("reservations").create({ customer_name: "A", date: "2026-03-02" });
+    await owner.collection("reservations").create({ customer_name: "B", date: "2026-03-02" });
   });
 
   it("a member without the create right gets one refusal whether the online booking is taken or not", async () => {
@@ -502,9 +425,7 @@ describe("reservations", () => {
       .create({ customer_name: "Taken", cloud_reservation_id: "cloud-taken" });
     const answer = async (cloud_reservation_id: string) => {
       const e = await failure(
-        cashier
-          .collection("reservations")
-          .create({ customer_name: "Probe", cloud_reservation_id }),
+        cashier.collection("reservations").create({ customer_name: "Probe", cloud_reservation_id }),
       );
       return { status: e.status, response: e.response };
     };
@@ -532,17 +453,10 @@ describe("reservations", () => {
     });
     await noCancel.collection("reservations").update(r.id, { time: "19:00" });
     expect(
-      (
-        await failure(
-          noCancel
-            .collection("reservations")
-            .update(r.id, { status: "cancelled" }),
-        )
-      ).status,
+      (await failure(noCancel.collection("reservations").update(r.id, { status: "cancelled" })))
+        .status,
     ).toBe(404);
-    expect(
-      (await failure(noCancel.collection("reservations").delete(r.id))).status,
-    ).toBe(404);
+    expect((await failure(noCancel.collection("reservations").delete(r.id))).status).toBe(404);
     await owner
       .collection("reservations")
       .update(r.id, { status: "cancelled", cancel_reason: "No Show" });

@@ -1,5 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
+import type { RecordModel } from "pocketbase";
 import { post, startServer, type TestServer } from "./server";
 import {
   checkoutBody,
@@ -31,14 +32,8 @@ const LINE = { id: TAGINE, name: "Tagine", quantity: 1, basePrice: 30 };
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
-  await admin
-    .collection("products")
-    .create({ id: TAGINE, name: "Tagine", price: 30 });
-  ({ owner, cashier, cashier2, waiter } = await signInMembers(
-    server,
-    admin,
-    TILL_STAFF,
-  ));
+  await admin.collection("products").create({ id: TAGINE, name: "Tagine", price: 30 });
+  ({ owner, cashier, cashier2, waiter } = await signInMembers(server, admin, TILL_STAFF));
 });
 
 afterAll(async () => {
@@ -116,9 +111,7 @@ describe("paying a held order", () => {
     });
     // Paid by card: in the register's takings, not its cash.
     expect(await balanceOf(till)).toBe(100);
-    expect((await admin.collection("tables").getOne(seat)).status).toBe(
-      "available",
-    );
+    expect((await admin.collection("tables").getOne(seat)).status).toBe("available");
   });
 
   it("refuses a term sale, whose rest stays on the customer's account", async () => {
@@ -167,9 +160,7 @@ describe("paying a held order", () => {
       status: "dine-in",
       orderId: second.id,
     });
-    expect((await admin.collection("tables").getOne(seat)).status).toBe(
-      "occupied",
-    );
+    expect((await admin.collection("tables").getOne(seat)).status).toBe("occupied");
   });
 
   it.each([
@@ -189,20 +180,15 @@ describe("paying a held order", () => {
       body: { error: "already_paid" },
     });
     expect(await countOf("payments", `order_id = "${order.id}"`)).toBe(0);
-    expect(
-      await countOf("cash_transactions", `related_order_id = "${order.id}"`),
-    ).toBe(0);
+    expect(await countOf("cash_transactions", `related_order_id = "${order.id}"`)).toBe(0);
     expect(await balanceOf(till)).toBe(50);
   });
 
   it("refuses a member without a sale's rights, and bad bodies", async () => {
     const order = await held();
-    expect((await post(waiter, PAY_HELD, { orderId: order.id })).status).toBe(
-      403,
-    );
+    expect((await post(waiter, PAY_HELD, { orderId: order.id })).status).toBe(403);
     expect(
-      (await post(cashier, PAY_HELD, { orderId: order.id, method: "bitcoin" }))
-        .body.error,
+      (await post(cashier, PAY_HELD, { orderId: order.id, method: "bitcoin" })).body.error,
     ).toBe("invalid_method");
     expect(
       (
@@ -212,17 +198,13 @@ describe("paying a held order", () => {
         })
       ).body.error,
     ).toBe("register_not_found");
-    expect(
-      (await post(cashier, PAY_HELD, { orderId: "nosuchorder0001" })).status,
-    ).toBe(404);
-    expect(
-      (await admin.collection("orders").getOne(order.id)).payment_status,
-    ).toBe("unpaid");
+    expect((await post(cashier, PAY_HELD, { orderId: "nosuchorder0001" })).status).toBe(404);
+    expect((await admin.collection("orders").getOne(order.id)).payment_status).toBe("unpaid");
   });
 
   it("two tills paying the same 20 orders at once pay each once", async () => {
     const till = await register(100);
-    const orders = [];
+    const orders: RecordModel[] = [];
     for (let i = 0; i < 20; i++)
       orders.push(
         await held({
@@ -242,14 +224,11 @@ describe("paying a held order", () => {
         ),
       );
     const [a, b] = await Promise.all([payAll(cashier), payAll(cashier2)]);
-    for (let i = 0; i < 20; i++)
-      expect([a[i].status, b[i].status].sort()).toEqual([200, 409]);
+    for (let i = 0; i < 20; i++) expect([a[i].status, b[i].status].sort()).toEqual([200, 409]);
     const sum = orders.reduce((s, o) => s + o.total, 0);
     for (const o of orders) {
       expect(await countOf("payments", `order_id = "${o.id}"`)).toBe(1);
-      expect(
-        await countOf("cash_transactions", `related_order_id = "${o.id}"`),
-      ).toBe(1);
+      expect(await countOf("cash_transactions", `related_order_id = "${o.id}"`)).toBe(1);
     }
     expect(await balanceOf(till)).toBe(100 + sum);
   });
@@ -266,25 +245,15 @@ describe("deleting empty held orders", () => {
       body: { error: "not_empty" },
     });
     const paid = await held({ items: [], total: 0, payment_status: "paid" });
-    expect(
-      (await post(cashier, DELETE_EMPTY, { orderId: paid.id })).status,
-    ).toBe(409);
-    expect(
-      await post(cashier, DELETE_EMPTY, { orderId: empty.id }),
-    ).toMatchObject({
+    expect((await post(cashier, DELETE_EMPTY, { orderId: paid.id })).status).toBe(409);
+    expect(await post(cashier, DELETE_EMPTY, { orderId: empty.id })).toMatchObject({
       status: 200,
       body: { deleted: 1 },
     });
     expect(await countOf("orders", `id = "${empty.id}"`)).toBe(0);
-    expect(
-      await countOf("orders", `id = "${full.id}" || id = "${paid.id}"`),
-    ).toBe(2);
-    expect((await admin.collection("tables").getOne(seat)).status).toBe(
-      "available",
-    );
-    expect(
-      (await post(cashier, DELETE_EMPTY, { orderId: empty.id })).status,
-    ).toBe(404);
+    expect(await countOf("orders", `id = "${full.id}" || id = "${paid.id}"`)).toBe(2);
+    expect((await admin.collection("tables").getOne(seat)).status).toBe("available");
+    expect((await post(cashier, DELETE_EMPTY, { orderId: empty.id })).status).toBe(404);
   });
 
   it("takes an order emptied after the kitchen had it, and leaves a closed or paid one", async () => {
@@ -301,13 +270,12 @@ describe("deleting empty held orders", () => {
       amount_paid: 0,
       payment_status: "partial",
     });
-    expect(
-      await post(cashier, DELETE_EMPTY, { orderId: emptied.id }),
-    ).toMatchObject({ status: 200, body: { deleted: 1 } });
+    expect(await post(cashier, DELETE_EMPTY, { orderId: emptied.id })).toMatchObject({
+      status: 200,
+      body: { deleted: 1 },
+    });
     for (const kept of [closed, partly])
-      expect(
-        (await post(cashier, DELETE_EMPTY, { orderId: kept.id })).status,
-      ).toBe(409);
+      expect((await post(cashier, DELETE_EMPTY, { orderId: kept.id })).status).toBe(409);
   });
 
   it("the clean-up frees the deleted orders' tables and logs a held pager's release", async () => {
@@ -324,12 +292,8 @@ describe("deleting empty held orders", () => {
     expect(answer.status).toBe(200);
     expect(answer.body.deleted).toBeGreaterThanOrEqual(1);
     expect(await countOf("orders", `id = "${withPager.id}"`)).toBe(0);
-    expect(
-      await countOf("orders", `id = "${live.id}" || id = "${full.id}"`),
-    ).toBe(2);
-    expect((await admin.collection("tables").getOne(seat)).status).toBe(
-      "available",
-    );
+    expect(await countOf("orders", `id = "${live.id}" || id = "${full.id}"`)).toBe(2);
+    expect((await admin.collection("tables").getOne(seat)).status).toBe("available");
     const [event] = await admin
       .collection("pager_events")
       .getFullList({ filter: `order_id = "${withPager.id}"` });
@@ -338,8 +302,6 @@ describe("deleting empty held orders", () => {
       pager_number: "7",
       user_name: "Olga",
     });
-    expect(
-      (await post(cashier, DELETE_EMPTY_HELD, { excludeId: "" })).status,
-    ).toBe(403);
+    expect((await post(cashier, DELETE_EMPTY_HELD, { excludeId: "" })).status).toBe(403);
   });
 });

@@ -1,12 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  post,
-  startServer,
-  type TestServer,
-} from "./server";
+import type { RecordModel } from "pocketbase";
+import { failure, newMember, post, startServer, type TestServer } from "./server";
 
 // Kiosk orders, their approval into till orders, and online orders handled once.
 let server: TestServer;
@@ -23,10 +18,7 @@ const line = {
   totalPrice: 10,
 };
 
-const kioskOrder = (
-  pb: PocketBase = kiosk,
-  fields: Record<string, unknown> = {},
-) =>
+const kioskOrder = (pb: PocketBase = kiosk, fields: Record<string, unknown> = {}) =>
   pb.collection("kiosk_orders").create({
     items: [line],
     total: 9,
@@ -104,53 +96,29 @@ describe("the kiosk member", () => {
       expect([400, 403]).toContain((await failure(refused())).status);
 
     await admin.collection("customers").create({ name: "Ada", phone: "555" });
-    await admin
-      .collection("orders")
-      .create({ order_number: "260101#0001", total: 3 });
+    await admin.collection("orders").create({ order_number: "260101#0001", total: 3 });
     const online = await admin
       .collection("cloud_orders")
       .create({ cloud_id: "c-unseen", status: "pending" });
-    for (const collection of [
-      "kiosk_orders",
-      "orders",
-      "customers",
-      "cloud_orders",
-    ])
+    for (const collection of ["kiosk_orders", "orders", "customers", "cloud_orders"])
       expect(await kiosk.collection(collection).getFullList()).toEqual([]);
-    expect(
-      (await failure(kiosk.collection("kiosk_orders").getOne(made.id))).status,
-    ).toBe(404);
-    expect(
-      (await failure(kiosk.collection("cloud_orders").getOne(online.id)))
-        .status,
-    ).toBe(404);
+    expect((await failure(kiosk.collection("kiosk_orders").getOne(made.id))).status).toBe(404);
+    expect((await failure(kiosk.collection("cloud_orders").getOne(online.id))).status).toBe(404);
     expect([403, 404]).toContain(
-      (
-        await failure(
-          kiosk.collection("kiosk_orders").update(made.id, { note: "x" }),
-        )
-      ).status,
+      (await failure(kiosk.collection("kiosk_orders").update(made.id, { note: "x" }))).status,
     );
     expect([403, 404]).toContain(
       (await failure(kiosk.collection("kiosk_orders").delete(made.id))).status,
     );
 
     // The staff still see them.
-    expect((await cashier.collection("kiosk_orders").getOne(made.id)).id).toBe(
-      made.id,
-    );
-    expect(
-      (await cashier.collection("customers").getFullList()).length,
-    ).toBeGreaterThan(0);
-    expect(
-      (await cashier.collection("cloud_orders").getOne(online.id)).id,
-    ).toBe(online.id);
+    expect((await cashier.collection("kiosk_orders").getOne(made.id)).id).toBe(made.id);
+    expect((await cashier.collection("customers").getFullList()).length).toBeGreaterThan(0);
+    expect((await cashier.collection("cloud_orders").getOne(online.id)).id).toBe(online.id);
   });
 
   it("gets 50 distinct numbers from 50 creates at once", async () => {
-    const made = await Promise.all(
-      Array.from({ length: 50 }, () => kioskOrder()),
-    );
+    const made = await Promise.all(Array.from({ length: 50 }, () => kioskOrder()));
     expect(new Set(made.map((k) => k.kiosk_order_number)).size).toBe(50);
   });
 });
@@ -163,9 +131,7 @@ describe("approving a kiosk order", () => {
       approve(cashier2, k.kiosk_order_number),
     ]);
     expect(results.map(statusOf).sort()).toEqual([200, 409]);
-    const rejected = results.find(
-      (r) => r.status === "rejected",
-    ) as PromiseRejectedResult;
+    const rejected = results.find((r) => r.status === "rejected") as PromiseRejectedResult;
     expect(rejected.reason.response.data.error).toBe("kiosk_order_not_pending");
 
     const orders = await admin.collection("orders").getFullList({
@@ -191,41 +157,21 @@ describe("approving a kiosk order", () => {
     expect(again.updated).toBe(stored.updated);
     const refusals: [Record<string, unknown>, number, string][] = [
       [{ status: "pending" }, 409, "already_approved"],
-      [
-        { status: "approved", order_number: "260101#0009" },
-        409,
-        "already_approved",
-      ],
+      [{ status: "approved", order_number: "260101#0009" }, 409, "already_approved"],
     ];
     for (const [body, status, code] of refusals) {
-      const e = await failure(
-        cashier.collection("kiosk_orders").update(k.id, body),
-      );
+      const e = await failure(cashier.collection("kiosk_orders").update(k.id, body));
       expect([e.status, e.response.data.error]).toEqual([status, code]);
     }
-    const deleted = await failure(
-      cashier.collection("kiosk_orders").delete(k.id),
-    );
-    expect([deleted.status, deleted.response.data.error]).toEqual([
-      409,
-      "kiosk_order_approved",
-    ]);
+    const deleted = await failure(cashier.collection("kiosk_orders").delete(k.id));
+    expect([deleted.status, deleted.response.data.error]).toEqual([409, "kiosk_order_approved"]);
   });
 
   it("lets a pending one only turn approved with an order number", async () => {
     const k = await kioskOrder();
-    for (const body of [
-      { note: "changed" },
-      { status: "approved" },
-      { total: 0 },
-    ]) {
-      const e = await failure(
-        cashier.collection("kiosk_orders").update(k.id, body),
-      );
-      expect([e.status, e.response.data.error]).toEqual([
-        400,
-        "invalid_kiosk_update",
-      ]);
+    for (const body of [{ note: "changed" }, { status: "approved" }, { total: 0 }]) {
+      const e = await failure(cashier.collection("kiosk_orders").update(k.id, body));
+      expect([e.status, e.response.data.error]).toEqual([400, "invalid_kiosk_update"]);
     }
     const done = await cashier
       .collection("kiosk_orders")
@@ -240,7 +186,7 @@ describe("approving a kiosk order", () => {
   it("gives one outcome when an approval races a cancel", async () => {
     for (let round = 0; round < 5; round++) {
       const k = await kioskOrder();
-      const [order, cancel] = await settle([
+      const [order, cancel] = await settle<RecordModel | boolean>([
         approve(cashier, k.kiosk_order_number),
         cashier2.collection("kiosk_orders").delete(k.id),
       ]);
@@ -276,20 +222,14 @@ describe("a kiosk submission", () => {
       },
     });
   const pendingWith = (clientId: string) =>
-    admin
-      .collection("kiosk_orders")
-      .getFullList({ filter: `client_id = "${clientId}"` });
+    admin.collection("kiosk_orders").getFullList({ filter: `client_id = "${clientId}"` });
 
   it("sent twice with one client id, at once or as a retry, makes one pending order", async () => {
     const clientId = "kiosk-session-0001-abc";
     const [a, b] = await Promise.all([submit(clientId), submit(clientId)]);
     const again = await submit(clientId);
     for (const answer of [a, b, again]) expect(answer.status).toBe(200);
-    expect([a, b, again].map((r) => r.body.duplicate).sort()).toEqual([
-      false,
-      true,
-      true,
-    ]);
+    expect([a, b, again].map((r) => r.body.duplicate).sort()).toEqual([false, true, true]);
     const ids = new Set([a, b, again].map((r) => r.body.order.id));
     expect(ids.size).toBe(1);
     expect(a.body.order).toMatchObject({ status: "pending", order_number: "" });
@@ -340,28 +280,21 @@ describe("a kiosk submission", () => {
       applied_promotions: [{ promotionId: promo.id, discountAmount: 1 }],
     });
     const number = sent.body.order.kiosk_order_number;
-    const results = await settle([
-      approve(cashier, number),
-      approve(cashier2, number),
-    ]);
+    const results = await settle([approve(cashier, number), approve(cashier2, number)]);
     expect(results.map(statusOf).sort()).toEqual([200, 409]);
     const order = (
       results.find((r) => r.status === "fulfilled") as PromiseFulfilledResult<{
         id: string;
       }>
     ).value;
-    expect(
-      (await admin.collection("orders").getOne(order.id)).applied_promotions,
-    ).toEqual([{ promotionId: promo.id, discountAmount: 1 }]);
-    expect(
-      (await admin.collection("promotions").getOne(promo.id)).usage_count,
-    ).toBe(1);
+    expect((await admin.collection("orders").getOne(order.id)).applied_promotions).toEqual([
+      { promotionId: promo.id, discountAmount: 1 },
+    ]);
+    expect((await admin.collection("promotions").getOne(promo.id)).usage_count).toBe(1);
     const uses = await admin
       .collection("promotion_usages")
       .getFullList({ filter: `promotion_id = "${promo.id}"` });
-    expect(uses.map((u) => [u.order_id, u.session_id])).toEqual([
-      [order.id, "kiosk-session-0005"],
-    ]);
+    expect(uses.map((u) => [u.order_id, u.session_id])).toEqual([[order.id, "kiosk-session-0005"]]);
   });
 });
 
@@ -379,9 +312,7 @@ describe("online orders", () => {
     );
     expect(results.filter((r) => r.status === "fulfilled")).toHaveLength(1);
     for (const r of results.filter((r) => r.status === "rejected"))
-      expect((r as PromiseRejectedResult).reason.response.data.error).toBe(
-        "cloud_order_exists",
-      );
+      expect((r as PromiseRejectedResult).reason.response.data.error).toBe("cloud_order_exists");
     const orders = await admin
       .collection("orders")
       .getFullList({ filter: 'cloud_order_id = "cloud-42"' });
@@ -408,24 +339,24 @@ describe("online orders", () => {
       { status: "rejected", note: "no" },
       { pos_order_id: "o2" },
     ]) {
-      const e = await failure(
-        viewer.collection("cloud_orders").update(row.id, change),
-      );
+      const e = await failure(viewer.collection("cloud_orders").update(row.id, change));
       expect([e.status, e.response.data.error]).toEqual([403, "forbidden"]);
     }
-    expect(await admin.collection("cloud_orders").getOne(row.id)).toMatchObject(
-      { status: "pending", pos_order_id: "", note: "" },
-    );
+    expect(await admin.collection("cloud_orders").getOne(row.id)).toMatchObject({
+      status: "pending",
+      pos_order_id: "",
+      note: "",
+    });
     // What the delivery page notes after a push is not a handling.
-    await viewer
-      .collection("cloud_orders")
-      .update(row.id, { last_pushed_status: "ready" });
+    await viewer.collection("cloud_orders").update(row.id, { last_pushed_status: "ready" });
     await cashier
       .collection("cloud_orders")
       .update(row.id, { status: "mirrored", pos_order_id: "o1" });
-    expect(await admin.collection("cloud_orders").getOne(row.id)).toMatchObject(
-      { status: "mirrored", pos_order_id: "o1", last_pushed_status: "ready" },
-    );
+    expect(await admin.collection("cloud_orders").getOne(row.id)).toMatchObject({
+      status: "mirrored",
+      pos_order_id: "o1",
+      last_pushed_status: "ready",
+    });
   });
 
   it("lets a queue row leave pending once, the poller's writes passing", async () => {
@@ -433,29 +364,19 @@ describe("online orders", () => {
       .collection("cloud_orders")
       .create({ cloud_id: "c-once", status: "pending" });
     const mark = (pb: PocketBase) =>
-      pb
-        .collection("cloud_orders")
-        .update(row.id, { status: "mirrored", pos_order_id: "o1" });
+      pb.collection("cloud_orders").update(row.id, { status: "mirrored", pos_order_id: "o1" });
     const results = await settle([mark(cashier), mark(cashier2)]);
     expect(results.map(statusOf).sort()).toEqual([200, 409]);
     const e = await failure(
-      cashier
-        .collection("cloud_orders")
-        .update(row.id, { status: "rejected", note: "" }),
+      cashier.collection("cloud_orders").update(row.id, { status: "rejected", note: "" }),
     );
     expect([e.status, e.response.data.error]).toEqual([409, "already_handled"]);
-    await cashier
-      .collection("cloud_orders")
-      .update(row.id, { last_pushed_status: "accepted" });
-    await admin
-      .collection("cloud_orders")
-      .update(row.id, { status: "mirrored", note: "poll" });
-    expect(await admin.collection("cloud_orders").getOne(row.id)).toMatchObject(
-      {
-        status: "mirrored",
-        last_pushed_status: "accepted",
-        note: "poll",
-      },
-    );
+    await cashier.collection("cloud_orders").update(row.id, { last_pushed_status: "accepted" });
+    await admin.collection("cloud_orders").update(row.id, { status: "mirrored", note: "poll" });
+    expect(await admin.collection("cloud_orders").getOne(row.id)).toMatchObject({
+      status: "mirrored",
+      last_pushed_status: "accepted",
+      note: "poll",
+    });
   });
 });

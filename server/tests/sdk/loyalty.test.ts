@@ -12,9 +12,7 @@ let cashier: PocketBase;
 let settingsId: string;
 
 async function customer(points: number) {
-  const c = await admin
-    .collection("customers")
-    .create({ name: "Guest", phone: "0600000000" });
+  const c = await admin.collection("customers").create({ name: "Guest", phone: "0600000000" });
   if (points)
     await post(owner, "/api/loyalty/adjust", {
       customerId: c.id,
@@ -43,12 +41,8 @@ const order = (fields: Record<string, unknown> = {}) =>
     ...fields,
   });
 
-const authorize = (
-  pb: PocketBase,
-  customerId: string,
-  orderId: string,
-  points: unknown,
-) => post(pb, "/api/loyalty/authorize-redeem", { customerId, orderId, points });
+const authorize = (pb: PocketBase, customerId: string, orderId: string, points: unknown) =>
+  post(pb, "/api/loyalty/authorize-redeem", { customerId, orderId, points });
 
 const pointsOf = async (id: string) =>
   (await admin.collection("customers").getOne(id)).loyalty_points;
@@ -107,10 +101,7 @@ describe("authorize-redeem", () => {
       authorize(owner, c.id, a.id, 80),
       authorize(owner2, c.id, b.id, 80),
     ]);
-    expect(out.map((o) => o.body.error ?? "ok").sort()).toEqual([
-      "ok",
-      "reservation_conflict",
-    ]);
+    expect(out.map((o) => o.body.error ?? "ok").sort()).toEqual(["ok", "reservation_conflict"]);
     const held = out.find((o) => o.status === 200)!;
     expect(held.body).toMatchObject({ points: 80, value: 8 });
   });
@@ -163,26 +154,19 @@ describe("authorize-redeem", () => {
     }
   });
 
-  it.each([[1.5], [-3], ["10"], [0]])(
-    "refuses points %j with 400",
-    async (points) => {
-      const c = await customer(0);
-      const o = await order();
-      expect(await authorize(owner, c.id, o.id, points)).toMatchObject({
-        status: 400,
-        body: { error: "invalid_points" },
-      });
-    },
-  );
+  it.each([[1.5], [-3], ["10"], [0]])("refuses points %j with 400", async (points) => {
+    const c = await customer(0);
+    const o = await order();
+    expect(await authorize(owner, c.id, o.id, points)).toMatchObject({
+      status: 400,
+      body: { error: "invalid_points" },
+    });
+  });
 
   it("answers a missing customer with 404 and a cashier without loyalty.redeem with 403", async () => {
     const o = await order();
-    expect((await authorize(owner, "nosuchcustomer1", o.id, 5)).status).toBe(
-      404,
-    );
-    expect((await authorize(cashier, "nosuchcustomer1", o.id, 5)).status).toBe(
-      403,
-    );
+    expect((await authorize(owner, "nosuchcustomer1", o.id, 5)).status).toBe(404);
+    expect((await authorize(cashier, "nosuchcustomer1", o.id, 5)).status).toBe(403);
   });
 });
 
@@ -193,30 +177,20 @@ describe("settling and earning", () => {
     expect((await authorize(owner, c.id, o.id, 30)).status).toBe(200);
     expect(await pointsOf(c.id)).toBe(100); // a hold does not move the balance
     // Paid as the checkout route pays it.
-    await admin
-      .collection("orders")
-      .update(o.id, { payment_status: "paid", status: "completed" });
-    expect(
-      await post(owner, "/api/loyalty/release-redeem", { orderId: o.id }),
-    ).toMatchObject({
+    await admin.collection("orders").update(o.id, { payment_status: "paid", status: "completed" });
+    expect(await post(owner, "/api/loyalty/release-redeem", { orderId: o.id })).toMatchObject({
       status: 409,
       body: { error: "order_paid" },
     });
     expect(await pointsOf(c.id)).toBe(100 - 30 + 40);
-    expect(
-      (await admin.collection("orders").getOne(o.id)).loyalty_points_earned,
-    ).toBe(40);
-    await owner
-      .collection("orders")
-      .update(o.id, { payment_status: "paid", note: "again" });
+    expect((await admin.collection("orders").getOne(o.id)).loyalty_points_earned).toBe(40);
+    await owner.collection("orders").update(o.id, { payment_status: "paid", note: "again" });
     expect(await pointsOf(c.id)).toBe(110);
 
     await owner.collection("orders").update(o.id, { status: "cancelled" });
     expect(await pointsOf(c.id)).toBe(100);
     const types = (
-      await owner
-        .collection("loyalty_transactions")
-        .getFullList({ filter: `order_id = "${o.id}"` })
+      await owner.collection("loyalty_transactions").getFullList({ filter: `order_id = "${o.id}"` })
     )
       .map((t) => t.type)
       .sort();
@@ -227,9 +201,7 @@ describe("settling and earning", () => {
     const c = await customer(100);
     const [a, b] = [await order(), await order()];
     await authorize(owner, c.id, a.id, 80);
-    expect(
-      await post(owner, "/api/loyalty/release-redeem", { orderId: a.id }),
-    ).toMatchObject({
+    expect(await post(owner, "/api/loyalty/release-redeem", { orderId: a.id })).toMatchObject({
       status: 200,
       body: { released: true },
     });

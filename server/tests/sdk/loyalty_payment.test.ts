@@ -2,13 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { expectAccountAgrees } from "./accounts";
 import { post, startServer, type TestServer } from "./server";
-import {
-  checkoutBody,
-  newRegister,
-  recordId,
-  signInMember,
-  TILL_STAFF,
-} from "./fixtures";
+import { checkoutBody, newRegister, recordId, signInMember, TILL_STAFF } from "./fixtures";
 
 // A points discount is paid for with points when the sale is paid, whatever became of the hold
 // behind it: debited then from what the order carries, or the payment refused.
@@ -23,17 +17,13 @@ beforeAll(async () => {
   admin = await server.admin();
   owner = await signInMember(server, admin, TILL_STAFF.owner);
   await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" });
-  const settings = (
-    await owner.collection("loyalty_settings").getFullList()
-  )[0];
+  const settings = (await owner.collection("loyalty_settings").getFullList())[0];
   // 10 points are worth 1.00; nothing earned, so balances move by redemptions alone.
   await owner
     .collection("loyalty_settings")
     .update(settings.id, { enabled: true, earn_rate: 0, redeem_rate: 0.1 });
   till = await newRegister(owner, 0);
-  tagine = (
-    await admin.collection("products").create({ name: "Tagine", price: 50 })
-  ).id;
+  tagine = (await admin.collection("products").create({ name: "Tagine", price: 50 })).id;
 });
 
 afterAll(async () => {
@@ -86,12 +76,7 @@ const heldOrder = async (customerId: string, points: number) => {
   expect(held.status).toBe(200);
   return order.id;
 };
-const checkout = (
-  orderId: string,
-  customerId: string,
-  points: number,
-  extra = {},
-) =>
+const checkout = (orderId: string, customerId: string, points: number, extra = {}) =>
   post(
     owner,
     "/api/pos/checkout",
@@ -121,8 +106,7 @@ const lapse = async (orderId: string) => {
     .collection("loyalty_holds")
     .update(hold.id, { expires_at: "2020-01-01 00:00:00.000Z" });
 };
-const release = (orderId: string) =>
-  post(owner, "/api/loyalty/release-redeem", { orderId });
+const release = (orderId: string) => post(owner, "/api/loyalty/release-redeem", { orderId });
 // Another order redeems the points meanwhile, paid at the till.
 const spendElsewhere = async (customerId: string, points: number) => {
   const other = await heldOrder(customerId, points);
@@ -153,9 +137,7 @@ describe("a points discount at payment", () => {
         const paid = await pay(order, c);
         expect(paid.status).toBe(200);
         expect(await pointsOf(c)).toBe(60);
-        expect(
-          (await redemptionsOf(order)).map((r) => [r.points, r.value]),
-        ).toEqual([[-40, 4]]);
+        expect((await redemptionsOf(order)).map((r) => [r.points, r.value])).toEqual([[-40, 4]]);
         await expectAccountAgrees(admin, c);
       });
 
@@ -173,15 +155,12 @@ describe("a points discount at payment", () => {
       });
       // Nothing of the payment was written: the order still owes, the points and register stand.
       const stored = await admin.collection("orders").getOne(order);
-      expect([stored.payment_status || "unpaid", stored.amount_paid]).toEqual([
-        "unpaid",
-        0,
-      ]);
+      expect([stored.payment_status || "unpaid", stored.amount_paid]).toEqual(["unpaid", 0]);
       expect(await pointsOf(c)).toBe(30);
       expect(await redemptionsOf(order)).toEqual([]);
-      expect(
-        (await admin.collection("cash_registers").getOne(till)).current_balance,
-      ).toBe(before.current_balance);
+      expect((await admin.collection("cash_registers").getOne(till)).current_balance).toBe(
+        before.current_balance,
+      );
       await expectAccountAgrees(admin, c);
     });
 

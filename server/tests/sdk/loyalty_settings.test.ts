@@ -30,25 +30,18 @@ afterAll(async () => {
 
 describe("loyalty settings", () => {
   it("counts the version on the server, overlapping saves included", async () => {
-    const start = (await admin.collection("loyalty_settings").getOne(id))
-      .version;
+    const start = (await admin.collection("loyalty_settings").getOne(id)).version;
     // Both send the version they read plus one, as an older page did.
     await Promise.all([
-      first
-        .collection("loyalty_settings")
-        .update(id, { earn_rate: 2, version: start + 1 }),
-      second
-        .collection("loyalty_settings")
-        .update(id, { redeem_rate: 3, version: start + 1 }),
+      first.collection("loyalty_settings").update(id, { earn_rate: 2, version: start + 1 }),
+      second.collection("loyalty_settings").update(id, { redeem_rate: 3, version: start + 1 }),
     ]);
     const after = await admin.collection("loyalty_settings").getOne(id);
     expect(after.version).toBe(start + 2);
     expect(after).toMatchObject({ earn_rate: 2, redeem_rate: 3 });
     // A version sent from the page is not taken either.
     await first.collection("loyalty_settings").update(id, { version: 1 });
-    expect(
-      (await admin.collection("loyalty_settings").getOne(id)).version,
-    ).toBe(start + 3);
+    expect((await admin.collection("loyalty_settings").getOne(id)).version).toBe(start + 3);
   });
 
   it("refuses values below the page's minimums, creates and deletes", async () => {
@@ -60,25 +53,17 @@ describe("loyalty settings", () => {
       const refused = await failure(
         first.collection("loyalty_settings").update(id, { [field]: value }),
       );
-      expect([
+      expect([field, refused.status, Object.keys(refused.response.data)]).toEqual([
         field,
-        refused.status,
-        Object.keys(refused.response.data),
-      ]).toEqual([field, 400, [field]]);
+        400,
+        [field],
+      ]);
     }
     expect(
-      (
-        await failure(
-          first.collection("loyalty_settings").create({ enabled: true }),
-        )
-      ).status,
+      (await failure(first.collection("loyalty_settings").create({ enabled: true }))).status,
     ).toBe(403);
-    expect(
-      (await failure(first.collection("loyalty_settings").delete(id))).status,
-    ).not.toBe(200);
-    expect(
-      await first.collection("loyalty_settings").getFullList(),
-    ).toHaveLength(1);
+    expect((await failure(first.collection("loyalty_settings").delete(id))).status).not.toBe(200);
+    expect(await first.collection("loyalty_settings").getFullList()).toHaveLength(1);
   });
 
   it("needs loyalty.settings to change anything", async () => {

@@ -60,9 +60,7 @@ async function run(kind: Kind, steps: Step[]) {
   });
   // A payment is the payment routes' write, made here as the server.
   for (const step of steps)
-    await (step === "paid" ? admin : cashier)
-      .collection("orders")
-      .update(o.id, STEPS[step]);
+    await (step === "paid" ? admin : cashier).collection("orders").update(o.id, STEPS[step]);
   return admin.collection("orders").getOne(o.id);
 }
 
@@ -90,21 +88,13 @@ const TABLE: Row[] = [
   ["dine-in", ["paid", "served"], "completed", "completed"],
   // Handed over after payment.
   ["takeaway", ["paid", "ready", "handed over"], "completed", "completed"],
-  [
-    "dine-in with a queue number",
-    ["paid", "ready", "handed over"],
-    "completed",
-    "completed",
-  ],
+  ["dine-in with a queue number", ["paid", "ready", "handed over"], "completed", "completed"],
 ];
 
 describe("in a kitchen that only prints", () => {
-  it.each(TABLE)(
-    "%s, %j: %s with a display, %s here",
-    async (kind, steps, _d, expected) => {
-      expect((await run(kind, steps)).status).toBe(expected);
-    },
-  );
+  it.each(TABLE)("%s, %j: %s with a display, %s here", async (kind, steps, _d, expected) => {
+    expect((await run(kind, steps)).status).toBe(expected);
+  });
 
   it("a paid order completed at payment is in the desk's Completed count", async () => {
     const before = (await ordersApi.getCounts({})).completed;
@@ -117,12 +107,9 @@ describe("in a kitchen that only prints", () => {
 describe("with a kitchen display", () => {
   beforeAll(() => kitchenWithDisplay(admin));
 
-  it.each(TABLE)(
-    "%s, %j: %s here, %s with printers only",
-    async (kind, steps, expected) => {
-      expect((await run(kind, steps)).status).toBe(expected);
-    },
-  );
+  it.each(TABLE)("%s, %j: %s here, %s with printers only", async (kind, steps, expected) => {
+    expect((await run(kind, steps)).status).toBe(expected);
+  });
 
   it("a paid takeaway the kitchen finished keeps its pager and its cards until the hand-over", async () => {
     const o = await cashier.collection("orders").create({
@@ -142,14 +129,10 @@ describe("with a kitchen display", () => {
     await cashier.collection("orders").update(o.id, { status: "ready" });
     const ready = await admin.collection("orders").getOne(o.id);
     expect([ready.status, ready.pager_status]).toEqual(["ready", "assigned"]);
-    expect(
-      (await admin.collection("kitchen_dispatches").getOne(card.id)).archived,
-    ).toBe(false);
+    expect((await admin.collection("kitchen_dispatches").getOne(card.id)).archived).toBe(false);
     await cashier.collection("orders").update(o.id, { status: "completed" });
     const done = await admin.collection("orders").getOne(o.id);
     expect([done.status, done.pager_status]).toEqual(["completed", "released"]);
-    expect(
-      (await admin.collection("kitchen_dispatches").getOne(card.id)).archived,
-    ).toBe(true);
+    expect((await admin.collection("kitchen_dispatches").getOne(card.id)).archived).toBe(true);
   });
 });

@@ -34,9 +34,7 @@ beforeAll(async () => {
     manager: { email: "mgr@q.test", name: "Mina", role_key: "manager" },
   }));
   for (const m of [owner, owner2])
-    expect(
-      (await post(m, "/api/cash-drawer/set-pin", { pin: "2468" })).status,
-    ).toBe(200);
+    expect((await post(m, "/api/cash-drawer/set-pin", { pin: "2468" })).status).toBe(200);
   pb.baseURL = server.url;
   await pb.collection("users").authWithPassword("owner@q.test", "password-123");
 });
@@ -46,8 +44,7 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const register = (initial: number) =>
-  newRegister(owner, initial, { is_active: true });
+const register = (initial: number) => newRegister(owner, initial, { is_active: true });
 
 /** A register's stored balance must be its opening plus its movements. */
 async function expectLedgerHolds(registerId: string) {
@@ -58,26 +55,18 @@ async function expectLedgerHolds(registerId: string) {
   // The balance is the register's cash: card and app movements count in its totals only.
   const sum = moves
     .filter((m) => !m.payment_method || m.payment_method === "cash")
-    .reduce(
-      (s, m) =>
-        s + (m.type === "encaissement" ? 1 : -1) * Math.round(m.amount * 100),
-      0,
-    );
-  expect(r.current_balance).toBe(
-    (Math.round(r.initial_balance * 100) + sum) / 100,
-  );
+    .reduce((s, m) => s + (m.type === "encaissement" ? 1 : -1) * Math.round(m.amount * 100), 0);
+  expect(r.current_balance).toBe((Math.round(r.initial_balance * 100) + sum) / 100);
   return r.current_balance as number;
 }
 
 async function expectAccountHolds(customerId: string) {
-  const stored = (await admin.collection("customers").getOne(customerId))
-    .current_balance;
+  const stored = (await admin.collection("customers").getOne(customerId)).current_balance;
   expect(stored).toBe(await customersApi.calculateBalance(customerId));
   return stored as number;
 }
 
-const customer = () =>
-  newCustomer(owner, { enable_credit: true, credit_limit: 1000 });
+const customer = () => newCustomer(owner, { enable_credit: true, credit_limit: 1000 });
 
 /** A sale through the till's checkout: `paid` in cash on `till`. */
 async function sale(
@@ -85,9 +74,7 @@ async function sale(
   paid: number,
   till: string,
   customerId = "",
-  items: unknown[] = [
-    { id: "p1", name: "Tagine", quantity: 1, basePrice: total },
-  ],
+  items: unknown[] = [{ id: "p1", name: "Tagine", quantity: 1, basePrice: total }],
 ) {
   const res = await post(
     owner,
@@ -141,12 +128,8 @@ describe("the order trail", () => {
       subtotal: 40,
       updatedBy: "Somebody Else:term-7:order_edit",
     });
-    await owner
-      .collection("orders")
-      .update(order.id, { discount: 5, total: 35 });
-    await owner
-      .collection("orders")
-      .update(order.id, { table_name: "T4", table_id: "t4" });
+    await owner.collection("orders").update(order.id, { discount: 5, total: 35 });
+    await owner.collection("orders").update(order.id, { table_name: "T4", table_id: "t4" });
     await owner.collection("orders").update(order.id, { print_count: 3 });
     await owner.collection("orders").update(order.id, { status: "cancelled" });
     await owner.collection("orders").delete(order.id);
@@ -160,8 +143,7 @@ describe("the order trail", () => {
       "other",
     ]);
     const me = owner.authStore.record!.id;
-    for (const r of rows)
-      expect([r.actor_id, r.actor_name]).toEqual([me, "Olga"]);
+    for (const r of rows) expect([r.actor_id, r.actor_name]).toEqual([me, "Olga"]);
     expect(rows[0].terminal).toBe("term-7");
     expect(rows[1].before.items[0].quantity).toBe(1);
     expect(rows[1].snapshot.items[0].quantity).toBe(2);
@@ -172,24 +154,18 @@ describe("the order trail", () => {
 
   it("is read with the audit right only and written by nobody", async () => {
     const order = await heldOrder(5);
-    expect(
-      (await owner.collection("order_audit_logs").getList(1, 5)).totalItems,
-    ).toBeGreaterThan(0);
-    expect(
-      (await cashier.collection("order_audit_logs").getList(1, 5)).totalItems,
-    ).toBe(0);
+    expect((await owner.collection("order_audit_logs").getList(1, 5)).totalItems).toBeGreaterThan(
+      0,
+    );
+    expect((await cashier.collection("order_audit_logs").getList(1, 5)).totalItems).toBe(0);
     await expect(
-      owner
-        .collection("order_audit_logs")
-        .create({ order_id: order.id, action_type: "other" }),
+      owner.collection("order_audit_logs").create({ order_id: order.id, action_type: "other" }),
     ).rejects.toMatchObject({ status: 403 });
   });
 
   it("fills completed_at when an order completes", async () => {
     const order = await heldOrder(5);
-    const done = await owner
-      .collection("orders")
-      .update(order.id, { status: "completed" });
+    const done = await owner.collection("orders").update(order.id, { status: "completed" });
     expect(done.completed_at).not.toBe("");
   });
 });
@@ -214,9 +190,7 @@ describe("the records API's order checks", () => {
 
   it("lets a delete through with either delete right", async () => {
     const order = await heldOrder(3);
-    await expect(
-      cashier.collection("orders").delete(order.id),
-    ).rejects.toBeTruthy();
+    await expect(cashier.collection("orders").delete(order.id)).rejects.toBeTruthy();
     await manager.collection("orders").delete(order.id);
   });
 });
@@ -233,9 +207,7 @@ describe("a refund", () => {
       pin: "2468",
     };
 
-    expect(
-      await post(owner, "/api/refund/order", { ...body, pin: "1111" }),
-    ).toMatchObject({
+    expect(await post(owner, "/api/refund/order", { ...body, pin: "1111" })).toMatchObject({
       status: 403,
       body: { error: "invalid_pin" },
     });
@@ -258,9 +230,7 @@ describe("a refund", () => {
         resultingBalance: -15,
       },
     });
-    expect((await admin.collection("orders").getOne(order.id)).status).toBe(
-      "completed",
-    );
+    expect((await admin.collection("orders").getOne(order.id)).status).toBe("completed");
     expect(await expectLedgerHolds(small)).toBe(10);
 
     const done = await post(owner, "/api/refund/order", {
@@ -271,10 +241,7 @@ describe("a refund", () => {
     expect(await expectLedgerHolds(small)).toBe(-15);
     expect(await expectLedgerHolds(sold)).toBe(25);
     const stored = await admin.collection("orders").getOne(order.id);
-    expect([stored.status, stored.payment_status]).toEqual([
-      "refunded",
-      "refunded",
-    ]);
+    expect([stored.status, stored.payment_status]).toEqual(["refunded", "refunded"]);
     const refunds = await admin
       .collection("order_refunds")
       .getFullList({ filter: `order_id = "${order.id}"` });
@@ -338,9 +305,7 @@ describe("a refund", () => {
       filter: `related_order_id = "${orderId}" && operation_type = "refund"`,
       sort: "amount",
     });
-    expect(
-      refunds.map((m) => [m.payment_method, m.amount, m.register_id, m.type]),
-    ).toEqual([
+    expect(refunds.map((m) => [m.payment_method, m.amount, m.register_id, m.type])).toEqual([
       ["cash", 10, small, "decaissement"],
       ["card", 10.35, small, "decaissement"],
     ]);
@@ -374,11 +339,9 @@ describe("a refund", () => {
       pin: "2468",
     });
     expect(done).toMatchObject({ status: 200, body: { cashRefunded: 6 } });
-    const [refund, ...more] = await admin
-      .collection("cash_transactions")
-      .getFullList({
-        filter: `related_order_id = "${orderId}" && operation_type = "refund"`,
-      });
+    const [refund, ...more] = await admin.collection("cash_transactions").getFullList({
+      filter: `related_order_id = "${orderId}" && operation_type = "refund"`,
+    });
     expect(more).toEqual([]);
     expect([refund.payment_method, refund.amount]).toEqual(["card", 6]);
     expect(await expectLedgerHolds(till)).toBe(0);
@@ -397,18 +360,14 @@ describe("a refund", () => {
 
     const nadia = await customer();
     const order = await sale(30, 10, till, nadia);
-    expect(
-      (await admin.collection("customers").getOne(nadia)).current_balance,
-    ).toBe(20);
+    expect((await admin.collection("customers").getOne(nadia)).current_balance).toBe(20);
     const done = await post(owner, "/api/refund/order", {
       orderId: order.id,
       registerId: till,
       pin: "2468",
     });
     expect(done).toMatchObject({ status: 200, body: { cashRefunded: 10 } });
-    expect(
-      (await admin.collection("customers").getOne(nadia)).current_balance,
-    ).toBe(0);
+    expect((await admin.collection("customers").getOne(nadia)).current_balance).toBe(0);
     expect(await expectLedgerHolds(till)).toBe(100);
   });
 });
@@ -416,9 +375,7 @@ describe("a refund", () => {
 describe("a refund's stock", () => {
   it("puts back what the sale consumed, once", async () => {
     const rice = (
-      await admin
-        .collection("ingredients")
-        .create({ name: "Rice " + recordId(), unit: "kg" })
+      await admin.collection("ingredients").create({ name: "Rice " + recordId(), unit: "kg" })
     ).id;
     await admin.collection("stock_movements").create({
       ingredient_id: rice,
@@ -448,8 +405,7 @@ describe("a refund's stock", () => {
         })
       ).status,
     ).toBe(200);
-    const stock = async () =>
-      (await admin.collection("ingredients").getOne(rice)).stock;
+    const stock = async () => (await admin.collection("ingredients").getOne(rice)).stock;
     const till = await register(100);
     const order = await sale(24, 24, till, "", [
       { id: dish, name: "Paella", quantity: 2, basePrice: 12 },
@@ -654,8 +610,7 @@ describe("settling a balance", () => {
 describe("the held-order recovery", () => {
   it("counts, starts with the PIN, pays with the run's token and ends it", async () => {
     const till = await register(0);
-    const summary0 = (await post(owner, "/api/orders/recover-held/summary"))
-      .body;
+    const summary0 = (await post(owner, "/api/orders/recover-held/summary")).body;
     const order = await heldOrder(15, { tip: 1, amount_paid: 0 });
     const nadia = await customer();
     await sale(9, 0, till, nadia);
@@ -717,9 +672,7 @@ describe("the held-order recovery", () => {
     ).toMatchObject({
       status: 409,
     });
-    expect(
-      await post(owner, "/api/orders/edit-payment", { ...pay, runToken }),
-    ).toMatchObject({
+    expect(await post(owner, "/api/orders/edit-payment", { ...pay, runToken })).toMatchObject({
       status: 200,
       body: { paymentStatus: "paid" },
     });
@@ -778,9 +731,7 @@ describe("the desk's counters", () => {
     const out: Record<string, number> = {};
     for (const [key, condition] of Object.entries(q.counts)) {
       const filter = [q.filter, condition].filter(Boolean).join(" && ");
-      out[key] = (
-        await m.collection("orders").getList(1, 1, { fields: "id", filter })
-      ).totalItems;
+      out[key] = (await m.collection("orders").getList(1, 1, { fields: "id", filter })).totalItems;
     }
     return out;
   }
@@ -830,17 +781,16 @@ describe("the desk's counters", () => {
         expect(answer.body).toEqual(await listCounts(m, filters));
         expect(answer.body.all).toBe(all);
       }
-      expect(
-        (await post(cashier, "/api/orders/counts", countQuery({ search: tag })))
-          .body,
-      ).toEqual({
-        all: 5,
-        pending: 1,
-        completed: 2,
-        cancelled: 1,
-        unpaid: 3,
-        on_account: 1,
-      });
+      expect((await post(cashier, "/api/orders/counts", countQuery({ search: tag }))).body).toEqual(
+        {
+          all: 5,
+          pending: 1,
+          completed: 2,
+          cancelled: 1,
+          unpaid: 3,
+          on_account: 1,
+        },
+      );
       // A condition is read as a list filter is: a bad one is refused, as the list refuses it.
       expect(
         await post(cashier, "/api/orders/counts", {
@@ -849,10 +799,9 @@ describe("the desk's counters", () => {
         }),
       ).toMatchObject({ status: 400 });
       await admin.collections.update("orders", { listRule: null });
-      expect(
-        (await post(cashier, "/api/orders/counts", countQuery({ search: tag })))
-          .status,
-      ).toBe(403);
+      expect((await post(cashier, "/api/orders/counts", countQuery({ search: tag }))).status).toBe(
+        403,
+      );
     } finally {
       await admin.collections.update("orders", { listRule: rule });
     }

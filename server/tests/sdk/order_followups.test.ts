@@ -11,6 +11,7 @@ import {
   expect,
   it,
   vi,
+  type MockInstance,
 } from "vitest";
 import type PocketBase from "pocketbase";
 import { signInOwner, startServer, type TestServer } from "./server";
@@ -47,15 +48,13 @@ afterAll(async () => {
 
 // The follow-ups swallow their failures into a warning: none may appear. (The stores' stored
 // copies have no storage here, which zustand warns about.)
-let warned: ReturnType<typeof vi.spyOn>;
+let warned: MockInstance<typeof console.warn>;
 beforeEach(() => {
   warned = vi.spyOn(console, "warn").mockImplementation(() => {});
   vi.spyOn(console, "error").mockImplementation(() => {});
 });
 afterEach(() => {
-  const ours = warned.mock.calls.filter(
-    (call) => !String(call[0]).startsWith("[zustand"),
-  );
+  const ours = warned.mock.calls.filter((call) => !String(call[0]).startsWith("[zustand"));
   vi.restoreAllMocks();
   expect(ours).toEqual([]);
 });
@@ -90,10 +89,7 @@ async function paidOrder(total: number, tenders: number[], tip = 0) {
       related_order_id: order.id,
       is_system_generated: true,
     });
-  await Promise.all([
-    useOrdersStore.getState().syncOrders(),
-    cash().syncRegisters(),
-  ]);
+  await Promise.all([useOrdersStore.getState().syncOrders(), cash().syncRegisters()]);
   return useOrdersStore.getState().orders.find((o) => o.id === order.id)!;
 }
 
@@ -106,9 +102,7 @@ describe("an order's movements follow its edits", () => {
       in: before.in + 30,
     });
 
-    const edited = await useOrdersStore
-      .getState()
-      .updateOrder({ ...order, total: 25 });
+    const edited = await useOrdersStore.getState().updateOrder({ ...order, total: 25 });
     expect(await amounts(order.id)).toEqual([15, 10]);
     expect(await stored()).toEqual({
       balance: before.balance + 25,
@@ -130,17 +124,11 @@ describe("an order's movements follow its edits", () => {
   it("a cancelled order's movements are removed and the register is as before", async () => {
     const before = await stored();
     const order = await paidOrder(18, [12, 6]);
-    await useOrdersStore
-      .getState()
-      .updateOrder({ ...order, status: "cancelled" });
+    await useOrdersStore.getState().updateOrder({ ...order, status: "cancelled" });
     expect(await amounts(order.id)).toEqual([]);
     expect(await stored()).toEqual(before);
-    expect(cash().transactions.some((m) => m.relatedOrderId === order.id)).toBe(
-      false,
-    );
-    expect(cash().registers.find((r) => r.id === till)!.currentBalance).toBe(
-      before.balance,
-    );
+    expect(cash().transactions.some((m) => m.relatedOrderId === order.id)).toBe(false);
+    expect(cash().registers.find((r) => r.id === till)!.currentBalance).toBe(before.balance);
   });
 });
 
@@ -166,16 +154,10 @@ describe("customer accounts on the orders", () => {
       customerId: other,
     });
 
-    const answer = await customersApi.adoptGuestOrders(
-      guest,
-      "+44 7700 900123",
-      named.id,
-    );
+    const answer = await customersApi.adoptGuestOrders(guest, "+44 7700 900123", named.id);
     expect(answer.adopted).toBe(3);
     const owners = await Promise.all(
-      [named, national, spaced, owned].map(
-        async (o) => (await ordersApi.getById(o.id)).customerId,
-      ),
+      [named, national, spaced, owned].map(async (o) => (await ordersApi.getById(o.id)).customerId),
     );
     expect(owners).toEqual([guest, guest, guest, other]);
   });
@@ -213,40 +195,33 @@ describe("customer accounts on the orders", () => {
   it.each([
     ["an order", "orders"],
     ["a payment", "payments"],
-  ])(
-    "a customer named by %s is kept and explained; named by nothing, deleted",
-    async (_n, by) => {
-      const held = await customer(`Held by ${by}`);
-      const order = await ordersApi.create({
-        sourceType: "POS",
-        total: 3,
-        customerId: by === "orders" ? held : null,
+  ])("a customer named by %s is kept and explained; named by nothing, deleted", async (_n, by) => {
+    const held = await customer(`Held by ${by}`);
+    const order = await ordersApi.create({
+      sourceType: "POS",
+      total: 3,
+      customerId: by === "orders" ? held : null,
+    });
+    if (by === "payments")
+      await admin.collection("payments").create({
+        order_id: order.id,
+        customer_id: held,
+        amount: 3,
+        method: "cash",
       });
-      if (by === "payments")
-        await admin.collection("payments").create({
-          order_id: order.id,
-          customer_id: held,
-          amount: 3,
-          method: "cash",
-        });
 
-      const refusal = await useCustomerStore
-        .getState()
-        .deleteCustomer(held)
-        .catch((error: unknown) => error);
-      expect(parseRIError(refusal).blocked).toBe(true);
-      expect(
-        (refusal as { data: { data: { ri: unknown } } }).data.data.ri,
-      ).toEqual({ [by]: true });
-      expect(console.error).not.toHaveBeenCalled();
-      expect((await admin.collection("customers").getOne(held)).id).toBe(held);
+    const refusal = await useCustomerStore
+      .getState()
+      .deleteCustomer(held)
+      .catch((error: unknown) => error);
+    expect(parseRIError(refusal).blocked).toBe(true);
+    expect((refusal as { data: { data: { ri: unknown } } }).data.data.ri).toEqual({ [by]: true });
+    expect(console.error).not.toHaveBeenCalled();
+    expect((await admin.collection("customers").getOne(held)).id).toBe(held);
 
-      const free = await customer(`Free of ${by}`);
-      await useCustomerStore.getState().deleteCustomer(free);
-      expect(useCustomerStore.getState().getCustomer(free)).toBeUndefined();
-      await expect(
-        admin.collection("customers").getOne(free),
-      ).rejects.toMatchObject({ status: 404 });
-    },
-  );
+    const free = await customer(`Free of ${by}`);
+    await useCustomerStore.getState().deleteCustomer(free);
+    expect(useCustomerStore.getState().getCustomer(free)).toBeUndefined();
+    await expect(admin.collection("customers").getOne(free)).rejects.toMatchObject({ status: 404 });
+  });
 });

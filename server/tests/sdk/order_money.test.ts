@@ -1,12 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  post,
-  startServer,
-  type TestServer,
-} from "./server";
+import { failure, newMember, post, startServer, type TestServer } from "./server";
 import { newRegister, recordId, storedRegisterBalance } from "./fixtures";
 import { expectAccountAgrees } from "./accounts";
 
@@ -16,14 +10,7 @@ import { expectAccountAgrees } from "./accounts";
 let server: TestServer;
 let admin: PocketBase;
 const members: Record<string, PocketBase> = {};
-const ROLES = [
-  "waiter",
-  "cashier",
-  "kitchen",
-  "accountant",
-  "manager",
-  "owner",
-] as const;
+const ROLES = ["waiter", "cashier", "kitchen", "accountant", "manager", "owner"] as const;
 type Role = (typeof ROLES)[number];
 
 beforeAll(async () => {
@@ -80,11 +67,7 @@ const FIGURES: [string, unknown][] = [
 ];
 
 describe("an order's payment figures", () => {
-  it.each(
-    ROLES.flatMap((role) =>
-      FIGURES.map(([field, value]) => [role, field, value] as const),
-    ),
-  )(
+  it.each(ROLES.flatMap((role) => FIGURES.map(([field, value]) => [role, field, value] as const)))(
     "%s updating %s gets 403 and nothing changes",
     async (role, field, value) => {
       const order = await openOrder();
@@ -99,11 +82,7 @@ describe("an order's payment figures", () => {
     },
   );
 
-  it.each(
-    ROLES.flatMap((role) =>
-      FIGURES.map(([field, value]) => [role, field, value] as const),
-    ),
-  )(
+  it.each(ROLES.flatMap((role) => FIGURES.map(([field, value]) => [role, field, value] as const)))(
     "%s creating an order with %s gets 403 and nothing is written",
     async (role, field, value) => {
       const id = recordId();
@@ -120,26 +99,17 @@ describe("an order's payment figures", () => {
       );
       expect(err.status).toBe(403);
       expect(
-        (
-          await admin
-            .collection("orders")
-            .getList(1, 1, { filter: `id = "${id}"` })
-        ).totalItems,
+        (await admin.collection("orders").getList(1, 1, { filter: `id = "${id}"` })).totalItems,
       ).toBe(0);
     },
   );
 
-  it.each(ROLES)(
-    "%s changing the tip of a paid order gets 403",
-    async (role) => {
-      const order = await paidOrder({ tip: 5, amount_paid: 55 });
-      const err = await failure(
-        members[role].collection("orders").update(order.id, { tip: 0 }),
-      );
-      expect(err.status).toBe(403);
-      expect((await admin.collection("orders").getOne(order.id)).tip).toBe(5);
-    },
-  );
+  it.each(ROLES)("%s changing the tip of a paid order gets 403", async (role) => {
+    const order = await paidOrder({ tip: 5, amount_paid: 55 });
+    const err = await failure(members[role].collection("orders").update(order.id, { tip: 0 }));
+    expect(err.status).toBe(403);
+    expect((await admin.collection("orders").getOne(order.id)).tip).toBe(5);
+  });
 
   it("lets a member send back the figures as they are, and a new order starts unpaid", async () => {
     const order = await paidOrder();
@@ -185,9 +155,7 @@ describe("an order's payment figures", () => {
       balance: 40,
     });
     const err = await failure(
-      members.manager
-        .collection("orders")
-        .update(order.id, { customer_id: second.id }),
+      members.manager.collection("orders").update(order.id, { customer_id: second.id }),
     );
     expect(err.status).toBe(403);
     const unpaid = await openOrder({ customer_id: first.id });
@@ -267,9 +235,7 @@ describe("an edit of a paid order", () => {
       payment_status: "partial",
       balance: 60,
     });
-    await members.manager
-      .collection("orders")
-      .update(order.id, { note: "birthday" });
+    await members.manager.collection("orders").update(order.id, { note: "birthday" });
     const follow = await followTotal(order.id, 100);
     expect(follow.body.updated).toBe(false);
     expect(await registerBalance(till)).toBe(40);
@@ -292,10 +258,7 @@ describe("cash movements and payments", () => {
         is_system_generated: true,
       },
     ],
-    [
-      "refund",
-      { type: "sortie", operation_type: "refund", is_system_generated: true },
-    ],
+    ["refund", { type: "sortie", operation_type: "refund", is_system_generated: true }],
     [
       "payment",
       {
@@ -309,44 +272,29 @@ describe("cash movements and payments", () => {
   ];
 
   it.each(
-    ROLES.flatMap((role) =>
-      SYSTEM_KINDS.map(([kind, fields]) => [role, kind, fields] as const),
-    ),
-  )(
-    "%s creating a %s movement gets 403 and the register stays",
-    async (role, _kind, fields) => {
-      const till = await register(100);
-      const err = await failure(
-        members[role]
-          .collection("cash_transactions")
-          .create(movement(till, fields)),
-      );
-      expect(err.status).toBe(403);
-      expect(await registerBalance(till)).toBe(100);
-    },
-  );
+    ROLES.flatMap((role) => SYSTEM_KINDS.map(([kind, fields]) => [role, kind, fields] as const)),
+  )("%s creating a %s movement gets 403 and the register stays", async (role, _kind, fields) => {
+    const till = await register(100);
+    const err = await failure(
+      members[role].collection("cash_transactions").create(movement(till, fields)),
+    );
+    expect(err.status).toBe(403);
+    expect(await registerBalance(till)).toBe(100);
+  });
 
   it.each(
-    ROLES.flatMap((role) =>
-      SYSTEM_KINDS.map(([kind, fields]) => [role, kind, fields] as const),
-    ),
+    ROLES.flatMap((role) => SYSTEM_KINDS.map(([kind, fields]) => [role, kind, fields] as const)),
   )(
     "%s editing or deleting a %s movement gets 403 and the register stays",
     async (role, _kind, fields) => {
       const till = await register(100);
-      const stored = await admin
-        .collection("cash_transactions")
-        .create(movement(till, fields));
+      const stored = await admin.collection("cash_transactions").create(movement(till, fields));
       const before = await registerBalance(till);
       const edit = await failure(
-        members[role]
-          .collection("cash_transactions")
-          .update(stored.id, { amount: 1 }),
+        members[role].collection("cash_transactions").update(stored.id, { amount: 1 }),
       );
       expect(edit.status).toBe(403);
-      const remove = await failure(
-        members[role].collection("cash_transactions").delete(stored.id),
-      );
+      const remove = await failure(members[role].collection("cash_transactions").delete(stored.id));
       expect(remove.status).toBe(403);
       expect(await registerBalance(till)).toBe(before);
     },
@@ -367,16 +315,8 @@ describe("cash movements and payments", () => {
         },
         403,
       ],
-      [
-        "accountant",
-        { type: "encaissement", operation_type: "manual_in", amount: 20 },
-        200,
-      ],
-      [
-        "manager",
-        { type: "sortie", operation_type: "manual_out", amount: 10 },
-        200,
-      ],
+      ["accountant", { type: "encaissement", operation_type: "manual_in", amount: 20 }, 200],
+      ["manager", { type: "sortie", operation_type: "manual_out", amount: 10 }, 200],
       [
         "accountant",
         {
@@ -394,46 +334,37 @@ describe("cash movements and payments", () => {
         .create(movement(till, fields))
         .then(() => 200)
         .catch((e) => e.status);
-      expect([role, fields.operation_type, answer]).toEqual([
-        role,
-        fields.operation_type,
-        status,
-      ]);
+      expect([role, fields.operation_type, answer]).toEqual([role, fields.operation_type, status]);
     }
     expect(await registerBalance(till)).toBe(80);
     expect(await registerBalance(other)).toBe(30);
   });
 
-  it.each(ROLES)(
-    "%s writing a payment record gets refused and nothing is stored",
-    async (role) => {
-      const order = await openOrder();
-      const err = await failure(
-        members[role].collection("payments").create({
-          order_id: order.id,
-          amount: 500,
-          method: "cash",
-          status: "completed",
-        }),
-      );
-      expect([400, 403]).toContain(err.status);
-      const stored = await admin
-        .collection("payments")
-        .create({ order_id: order.id, amount: 5, method: "cash" });
-      const edit = await failure(
-        members[role].collection("payments").update(stored.id, { amount: 500 }),
-      );
-      expect([403, 404]).toContain(edit.status);
-      const remove = await failure(
-        members[role].collection("payments").delete(stored.id),
-      );
-      expect([403, 404]).toContain(remove.status);
-      const left = await admin
-        .collection("payments")
-        .getFullList({ filter: `order_id = "${order.id}"` });
-      expect(left.map((p) => p.amount)).toEqual([5]);
-    },
-  );
+  it.each(ROLES)("%s writing a payment record gets refused and nothing is stored", async (role) => {
+    const order = await openOrder();
+    const err = await failure(
+      members[role].collection("payments").create({
+        order_id: order.id,
+        amount: 500,
+        method: "cash",
+        status: "completed",
+      }),
+    );
+    expect([400, 403]).toContain(err.status);
+    const stored = await admin
+      .collection("payments")
+      .create({ order_id: order.id, amount: 5, method: "cash" });
+    const edit = await failure(
+      members[role].collection("payments").update(stored.id, { amount: 500 }),
+    );
+    expect([403, 404]).toContain(edit.status);
+    const remove = await failure(members[role].collection("payments").delete(stored.id));
+    expect([403, 404]).toContain(remove.status);
+    const left = await admin
+      .collection("payments")
+      .getFullList({ filter: `order_id = "${order.id}"` });
+    expect(left.map((p) => p.amount)).toEqual([5]);
+  });
 
   it("lets a member holding orders.delete delete an order with its payments and movements", async () => {
     const till = await register(0);
@@ -445,11 +376,8 @@ describe("cash movements and payments", () => {
     });
     await members.manager.collection("orders").delete(order.id);
     expect(
-      (
-        await admin
-          .collection("payments")
-          .getFullList({ filter: `order_id = "${order.id}"` })
-      ).length,
+      (await admin.collection("payments").getFullList({ filter: `order_id = "${order.id}"` }))
+        .length,
     ).toBe(0);
     expect(await registerBalance(till)).toBe(0);
   });
@@ -489,28 +417,18 @@ describe("a customer's balance by hand", () => {
       .collection("customer_balance_logs")
       .getFullList({ filter: `customer_id = "${guest.id}"` });
     expect(
-      logs.map((l) => [
-        l.delta,
-        l.balance_before,
-        l.balance_after,
-        l.reason,
-        l.actor_name,
-      ]),
+      logs.map((l) => [l.delta, l.balance_before, l.balance_after, l.reason, l.actor_name]),
     ).toEqual([[12.5, 0, 12.5, "old tab", "Manager"]]);
     expect(
       await failure(
-        members.manager
-          .collection("customer_balance_logs")
-          .create({ customer_id: guest.id }),
+        members.manager.collection("customer_balance_logs").create({ customer_id: guest.id }),
       ),
     ).toBeTruthy();
   });
 
   it("takes an opening balance only from a member holding customers.edit", async () => {
     const err = await failure(
-      members.cashier
-        .collection("customers")
-        .create({ name: "Lina", opening_balance: 40 }),
+      members.cashier.collection("customers").create({ name: "Lina", opening_balance: 40 }),
     );
     expect(err.status).toBe(403);
     expect(err.response.data.opening_balance).toBeDefined();
@@ -521,15 +439,11 @@ describe("a customer's balance by hand", () => {
     expect([403, 404]).toContain(
       (
         await failure(
-          members.cashier
-            .collection("customers")
-            .update(plain.id, { opening_balance: 9 }),
+          members.cashier.collection("customers").update(plain.id, { opening_balance: 9 }),
         )
       ).status,
     );
-    expect(
-      (await admin.collection("customers").getOne(plain.id)).opening_balance,
-    ).toBe(0);
+    expect((await admin.collection("customers").getOne(plain.id)).opening_balance).toBe(0);
     const set = await members.manager
       .collection("customers")
       .update(plain.id, { opening_balance: 9 });
@@ -538,12 +452,7 @@ describe("a customer's balance by hand", () => {
 
   it.each([
     // A delivery or an online order taken for a customer owes on the order, not on the account.
-    [
-      "a member's order off term leaves the account",
-      () => members.cashier,
-      {},
-      0,
-    ],
+    ["a member's order off term leaves the account", () => members.cashier, {}, 0],
     [
       "an order written on term goes on it once, by what it owes",
       () => admin,
@@ -566,9 +475,7 @@ describe("a customer's balance by hand", () => {
         charge_customer: true,
         ...fields,
       });
-    expect(
-      (await admin.collection("customers").getOne(guest.id)).current_balance,
-    ).toBe(owed);
+    expect((await admin.collection("customers").getOne(guest.id)).current_balance).toBe(owed);
     await expectAccountAgrees(admin, guest.id);
   });
 });
@@ -587,9 +494,7 @@ describe("two terminals writing one order", () => {
       registerId: till,
     });
     const err = await failure(
-      one
-        .collection("orders")
-        .update(order.id, { note: "stale", if_updated: read.updated }),
+      one.collection("orders").update(order.id, { note: "stale", if_updated: read.updated }),
     );
     expect(err.status).toBe(409);
     expect(err.response.data.error ?? err.response.error).toBe("order_changed");
@@ -645,9 +550,7 @@ describe("two terminals writing one order", () => {
           )
         ).status,
       ).toBe(409);
-    expect((await admin.collection("orders").getOne(order.id)).updated).toBe(
-      last,
-    );
+    expect((await admin.collection("orders").getOne(order.id)).updated).toBe(last);
   });
 });
 
@@ -692,10 +595,7 @@ describe("what a till sends back as it read it", () => {
       source: "ONLINE",
       cloud_order_id: cloudId,
     });
-    expect([made.payment_method, made.payment_status]).toEqual([
-      "cash",
-      "unpaid",
-    ]);
+    expect([made.payment_method, made.payment_status]).toEqual(["cash", "unpaid"]);
     const err = await failure(
       members.cashier.collection("orders").create({
         items: [],

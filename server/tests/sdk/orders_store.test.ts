@@ -8,10 +8,7 @@ import { pb } from "../../../web/shell/pb";
 import { signPagesInAsBoss } from "./pagesSession";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
 import { genPbRecordId } from "../../../web/shell/genPbRecordId";
-import {
-  generateOrderNumber,
-  todayStamp,
-} from "../../../web/pos/orders/orderNumbers";
+import { generateOrderNumber, todayStamp } from "../../../web/pos/orders/orderNumbers";
 import { ordersApi } from "../../../web/pos/orders/ordersApi";
 import { useOrdersStore } from "../../../web/pos/orders/useOrdersStore";
 import { recalcOrderAfterPaymentChange } from "../../../web/pos/payment/usePaymentStore";
@@ -79,20 +76,12 @@ describe("orders against the data server", () => {
       total: 30,
     });
     // The payment as a payment route writes it; the page asks for the recompute.
-    await admin
-      .collection("payments")
-      .create({ order_id: id, amount: 10, method: "cash" });
+    await admin.collection("payments").create({ order_id: id, amount: 10, method: "cash" });
     await recalcOrderAfterPaymentChange(id);
     const order = await ordersApi.getById(id);
-    expect([order.amountPaid, order.balance, order.paymentStatus]).toEqual([
-      10,
-      20,
-      "partial",
-    ]);
+    expect([order.amountPaid, order.balance, order.paymentStatus]).toEqual([10, 20, "partial"]);
     await useOrdersStore.getState().deleteOrder(order);
-    const left = await pb
-      .collection("payments")
-      .getFullList({ filter: `order_id = "${id}"` });
+    const left = await pb.collection("payments").getFullList({ filter: `order_id = "${id}"` });
     expect(left).toEqual([]);
     await expect(ordersApi.getById(id)).rejects.toMatchObject({ status: 404 });
   });
@@ -107,15 +96,10 @@ describe("orders against the data server", () => {
     await useOrdersStore.getState().assignPager(id, " 12 ");
     await useOrdersStore.getState().updateOrderStatus(id, "served");
     const stored = await ordersApi.getById(id);
-    expect([stored.pagerNumber, stored.pagerStatus]).toEqual([
-      "12",
-      "released",
-    ]);
+    expect([stored.pagerNumber, stored.pagerStatus]).toEqual(["12", "released"]);
     // The pager log is written after the order, without holding it up.
     const events = () =>
-      pb
-        .collection("pager_events")
-        .getFullList({ filter: `order_id = "${id}"`, sort: "created" });
+      pb.collection("pager_events").getFullList({ filter: `order_id = "${id}"`, sort: "created" });
     let logged = await events();
     for (let i = 0; i < 50 && logged.length < 2; i++) {
       await new Promise((r) => setTimeout(r, 20));
@@ -182,14 +166,9 @@ describe("an order-page edit another terminal overtook", () => {
       .updateOrder(edited, { base: opened, onConflict: () => conflicts++ });
     expect(
       stored.items.map(
-        (l) =>
-          `${(l as { name: string }).name}×${(l as { quantity: number }).quantity}`,
+        (l) => `${(l as { name: string }).name}×${(l as { quantity: number }).quantity}`,
       ),
     ).toEqual(["Soup×2", "Cake×1"]);
-    expect([stored.total, stored.note, conflicts]).toEqual([
-      15,
-      "window seat",
-      0,
-    ]);
+    expect([stored.total, stored.note, conflicts]).toEqual([15, "window seat", 0]);
   });
 });

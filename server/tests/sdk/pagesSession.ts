@@ -2,10 +2,7 @@
 // the real server.
 import type PocketBase from "pocketbase";
 import { pb } from "../../../web/shell/pb";
-import {
-  currentUserOf,
-  useUserStore,
-} from "../../../web/shell/access/userStore";
+import { currentUserOf, useUserStore } from "../../../web/shell/access/userStore";
 import type { TestServer } from "./server";
 import { signInMember, type MemberSpec } from "./fixtures";
 
@@ -22,9 +19,7 @@ export function signPagesInAs(member: PocketBase, url: string) {
   pb.baseURL = url;
   pb.authStore.save(member.authStore.token, member.authStore.record);
   useUserStore.setState({
-    currentUser: currentUserOf(
-      member.authStore.record as Record<string, unknown>,
-    ),
+    currentUser: currentUserOf(member.authStore.record as Record<string, unknown>),
   });
 }
 

@@ -39,11 +39,7 @@ const orders = () => useOrdersStore.getState();
 const pickupWrites: [string, (id: string) => Promise<unknown>][] = [
   ["hand over", (id) => orders().updateOrderStatus(id, "completed")],
   ["send back", (id) => orders().updateOrderStatus(id, "in_preparation")],
-  [
-    "call again",
-    (id) =>
-      orders().updateOrderFull(id, { queueCalledAt: new Date(), callCount: 1 }),
-  ],
+  ["call again", (id) => orders().updateOrderFull(id, { queueCalledAt: new Date(), callCount: 1 })],
 ];
 
 beforeAll(async () => {
@@ -61,19 +57,17 @@ describe("pickup writes", () => {
   it.each(["sales.complete_sale", "orders.edit", "kds.manage"])(
     "a member holding %s hands over, sends back and calls again",
     async (right) => {
-      await actAs(
-        await member(`${right.replace(/\./g, "-")}@quenzo.test`, [right]),
-      );
+      await actAs(await member(`${right.replace(/\./g, "-")}@quenzo.test`, [right]));
 
       const handed = await readyOrder();
       await orders().syncOrders();
       await orders().updateOrderStatus(handed.id, "completed");
       const done = await stored(handed.id);
-      expect([
-        done.status,
-        done.pager_status,
-        Boolean(done.completed_at),
-      ]).toEqual(["completed", "released", true]);
+      expect([done.status, done.pager_status, Boolean(done.completed_at)]).toEqual([
+        "completed",
+        "released",
+        true,
+      ]);
 
       const back = await readyOrder();
       await orders().syncOrders();
@@ -94,24 +88,19 @@ describe("pickup writes", () => {
     },
   );
 
-  it.each(pickupWrites)(
-    "a member without a counter right cannot %s",
-    async (_name, write) => {
-      const order = await readyOrder();
-      await actAs(
-        await member(`outsider-${_name.replace(" ", "-")}@quenzo.test`, []),
-      );
-      const err = await failure(write(order.id));
-      expect(err.status).toBe(403);
-      const after = await stored(order.id);
-      expect([
-        after.status,
-        after.call_count,
-        after.queue_called_at,
-        after.pager_status,
-      ]).toEqual(["ready", 0, order.queue_called_at, "assigned"]);
-    },
-  );
+  it.each(pickupWrites)("a member without a counter right cannot %s", async (_name, write) => {
+    const order = await readyOrder();
+    await actAs(await member(`outsider-${_name.replace(" ", "-")}@quenzo.test`, []));
+    const err = await failure(write(order.id));
+    expect(err.status).toBe(403);
+    const after = await stored(order.id);
+    expect([after.status, after.call_count, after.queue_called_at, after.pager_status]).toEqual([
+      "ready",
+      0,
+      order.queue_called_at,
+      "assigned",
+    ]);
+  });
 
   it("a member without a counter right still writes other fields of a ready order", async () => {
     const order = await readyOrder();

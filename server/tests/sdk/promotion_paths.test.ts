@@ -1,13 +1,7 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { post, startServer, type TestServer } from "./server";
-import {
-  checkoutBody,
-  newRegister,
-  signInMembers,
-  takeawayOrder,
-  TILL_STAFF,
-} from "./fixtures";
+import { checkoutBody, newRegister, signInMembers, takeawayOrder, TILL_STAFF } from "./fixtures";
 
 // A promotion is counted once per order on every road a sale is paid by, so a coupon capped at
 // one use is not used twice; an online delivery's fee stays in what its sale charges.
@@ -23,9 +17,7 @@ beforeAll(async () => {
   ({ owner, cashier } = await signInMembers(server, admin, TILL_STAFF));
   dish = {
     ...dish,
-    id: (
-      await admin.collection("products").create({ name: "Pastilla", price: 20 })
-    ).id,
+    id: (await admin.collection("products").create({ name: "Pastilla", price: 20 })).id,
   };
 });
 
@@ -106,32 +98,27 @@ describe("a capped coupon", () => {
         });
       },
     ],
-  ])(
-    "paid by %s counts once, and the next sale gets no second use",
-    async (_, pay) => {
-      const promotionId = await coupon();
-      const till = await newRegister(owner, 0);
-      const paid = await pay(promotionId, till);
-      expect(paid.status, JSON.stringify(paid.body)).toBe(200);
-      expect(paid.body.claims).toMatchObject([{ promotionId, counted: true }]);
-      expect(await usageCount(promotionId)).toBe(1);
+  ])("paid by %s counts once, and the next sale gets no second use", async (_, pay) => {
+    const promotionId = await coupon();
+    const till = await newRegister(owner, 0);
+    const paid = await pay(promotionId, till);
+    expect(paid.status, JSON.stringify(paid.body)).toBe(200);
+    expect(paid.body.claims).toMatchObject([{ promotionId, counted: true }]);
+    expect(await usageCount(promotionId)).toBe(1);
 
-      const again = await post(
-        cashier,
-        "/api/pos/checkout",
-        checkoutBody({
-          order: takeawayOrder(dish),
-          registerId: till,
-          tenders: [{ method: "cash", amount: 20 }],
-          promotionIds: [promotionId],
-        }),
-      );
-      expect(again.body.claims).toMatchObject([
-        { promotionId, counted: false },
-      ]);
-      expect(await usageCount(promotionId)).toBe(1);
-    },
-  );
+    const again = await post(
+      cashier,
+      "/api/pos/checkout",
+      checkoutBody({
+        order: takeawayOrder(dish),
+        registerId: till,
+        tenders: [{ method: "cash", amount: 20 }],
+        promotionIds: [promotionId],
+      }),
+    );
+    expect(again.body.claims).toMatchObject([{ promotionId, counted: false }]);
+    expect(await usageCount(promotionId)).toBe(1);
+  });
 });
 
 describe("a restored online delivery", () => {
@@ -156,10 +143,7 @@ describe("a restored online delivery", () => {
         create: false,
       });
     const short = await pay(20);
-    expect([short.status, short.body.data?.code]).toEqual([
-      409,
-      "total_mismatch",
-    ]);
+    expect([short.status, short.body.data?.code]).toEqual([409, "total_mismatch"]);
     const paid = await pay(25);
     expect(paid.status).toBe(200);
     expect(paid.body.order).toMatchObject({

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import PocketBase from "pocketbase";
+import PocketBase, { type CollectionModel } from "pocketbase";
 import { failure, client, startServer, type TestServer } from "./server";
 import { OPEN_RULES } from "./fixtures";
 
@@ -124,6 +124,7 @@ describe("collections API", () => {
   });
 
   it("imports collections and refuses unsafe index text", async () => {
+    // An import names only what it sets; the server fills in the rest of each collection.
     await admin.collections.import([
       {
         name: "imported_a",
@@ -135,7 +136,7 @@ describe("collections API", () => {
         type: "base",
         fields: [{ name: "a", type: "relation", collectionId: "imported_a" }],
       },
-    ]);
+    ] as CollectionModel[]);
     expect((await admin.collections.getOne("imported_b")).name).toBe("imported_b");
     const bad = await failure(
       admin.collections.create({

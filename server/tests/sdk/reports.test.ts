@@ -48,9 +48,7 @@ beforeAll(async () => {
     },
   }));
 
-  const drinks = await admin
-    .collection("categories")
-    .create({ name: "Drinks" });
+  const drinks = await admin.collection("categories").create({ name: "Drinks" });
   await admin.collection("products").create({
     id: "prodtea00000001",
     name: "Tea",
@@ -122,9 +120,7 @@ beforeAll(async () => {
       .collection("cash_registers")
       .create({ name: "Bar", initial_balance: 50, is_active: true })
   ).id;
-  newCustomer = (
-    await admin.collection("customers").create({ name: "Nora", phone: "0555" })
-  ).id;
+  newCustomer = (await admin.collection("customers").create({ name: "Nora", phone: "0555" })).id;
   const stamp = new Date(now).toISOString().replace("T", " ");
   const sold = await order({
     timestamp: stamp,
@@ -132,9 +128,7 @@ beforeAll(async () => {
     amount_paid: 10,
     customer_id: newCustomer,
     updatedBy: "Carl:till-1",
-    items: [
-      { id: "prodtea00000001", name: "Tea", quantity: 2, totalPrice: 10 },
-    ],
+    items: [{ id: "prodtea00000001", name: "Tea", quantity: 2, totalPrice: 10 }],
   });
   const bar = await order({
     timestamp: stamp,
@@ -148,11 +142,7 @@ beforeAll(async () => {
     amount_paid: 5,
     payment_method: "card",
   });
-  const movement = (
-    registerId: string,
-    amount: number,
-    extra: Record<string, unknown>,
-  ) =>
+  const movement = (registerId: string, amount: number, extra: Record<string, unknown>) =>
     admin.collection("cash_transactions").create({
       register_id: registerId,
       type: "encaissement",
@@ -182,9 +172,7 @@ beforeAll(async () => {
     category: "Transfert",
     is_system_generated: true,
   });
-  const supplies = await admin
-    .collection("expense_categories")
-    .create({ name: "Supplies" });
+  const supplies = await admin.collection("expense_categories").create({ name: "Supplies" });
   await admin.collection("expenses").create({
     category: supplies.id,
     description: "Ice",
@@ -234,9 +222,7 @@ describe("the sales report", () => {
       { name: "System", orders: 4, sales: 37.5, tips: 0, system: true },
       { name: "Wendy", orders: 1, sales: 20, tips: 0 },
     ]);
-    expect(body.lines.orders.map((o: any) => o.total)).toEqual([
-      50, 8, 30, 20, 5,
-    ]);
+    expect(body.lines.orders.map((o: any) => o.total)).toEqual([50, 8, 30, 20, 5]);
     expect(body.recentOrders).toHaveLength(5);
   });
 
@@ -358,14 +344,8 @@ describe("orders of the same time", () => {
   };
   beforeAll(async () => {
     for (const [id, item] of [
-      [
-        "ordtiezzzzzzzz1",
-        { id: "plum", name: "Plum", basePrice: 2, quantity: 1, totalPrice: 2 },
-      ],
-      [
-        "ordtieaaaaaaaa1",
-        { id: "pear", name: "Pear", basePrice: 2, quantity: 1, totalPrice: 2 },
-      ],
+      ["ordtiezzzzzzzz1", { id: "plum", name: "Plum", basePrice: 2, quantity: 1, totalPrice: 2 }],
+      ["ordtieaaaaaaaa1", { id: "pear", name: "Pear", basePrice: 2, quantity: 1, totalPrice: 2 }],
     ] as const)
       await order({
         id,
@@ -378,10 +358,7 @@ describe("orders of the same time", () => {
 
   it("go by id: equal figures keep the first of them", async () => {
     const { body } = await sales({ ...tieRange, lines: true });
-    expect(body.allItems.map((i: { name: string }) => i.name)).toEqual([
-      "Pear",
-      "Plum",
-    ]);
+    expect(body.allItems.map((i: { name: string }) => i.name)).toEqual(["Pear", "Plum"]);
     expect(body.lines.orders.map((o: { id: string }) => o.id)).toEqual([
       "ordtieaaaaaaaa1",
       "ordtiezzzzzzzz1",
@@ -518,9 +495,7 @@ describe("closures", () => {
         created_by: "Mona",
       });
     }
-    const stored = await manager
-      .collection("zreport_snapshots")
-      .getFullList({ sort: "-created" });
+    const stored = await manager.collection("zreport_snapshots").getFullList({ sort: "-created" });
     expect(stored).toHaveLength(10);
   });
 
@@ -532,17 +507,11 @@ describe("closures", () => {
     expect(refused.status).toBe(403);
     expect(refused.response.data.code).toBe("closure_read_only");
     expect(
-      (
-        await failure(
-          manager
-            .collection("zreport_snapshots")
-            .update(body.id, { difference: 5 }),
-        )
-      ).status,
+      (await failure(manager.collection("zreport_snapshots").update(body.id, { difference: 5 })))
+        .status,
     ).toBeGreaterThanOrEqual(400);
     expect(
-      (await failure(cashier.collection("zreport_snapshots").delete(body.id)))
-        .status,
+      (await failure(cashier.collection("zreport_snapshots").delete(body.id))).status,
     ).toBeGreaterThanOrEqual(400);
     await manager.collection("zreport_snapshots").delete(body.id);
   });
@@ -552,15 +521,9 @@ describe("closures", () => {
     expect(
       (await cashier.collection("zreport_snapshots").getList(1, 1)).totalItems,
     ).toBeGreaterThan(0);
+    expect((await kitchen.collection("zreport_snapshots").getList(1, 1)).totalItems).toBe(0);
     expect(
-      (await kitchen.collection("zreport_snapshots").getList(1, 1)).totalItems,
-    ).toBe(0);
-    expect(
-      (
-        await failure(
-          manager.collection("zreport_snapshots").create({ gross_sales: 1 }),
-        )
-      ).status,
+      (await failure(manager.collection("zreport_snapshots").create({ gross_sales: 1 }))).status,
     ).toBeGreaterThanOrEqual(400);
     const bad = await post(manager, "/api/reports/closures", {
       ...nowRange,

@@ -40,34 +40,19 @@ describe("routing changes reach every till", () => {
     async (role) => {
       const pb = staff[role];
       const seen: string[] = [];
-      const names = [
-        "kitchen_stations",
-        "settings_printers",
-        "products",
-        "categories",
-      ];
+      const names = ["kitchen_stations", "settings_printers", "products", "categories"];
       for (const name of names)
-        await pb
-          .collection(name)
-          .subscribe("*", (e) => seen.push(`${name}:${e.action}`));
+        await pb.collection(name).subscribe("*", (e) => seen.push(`${name}:${e.action}`));
 
       const tag = role + "-" + Date.now();
       const station = await manager
         .collection("kitchen_stations")
         .create({ name: "Grill " + tag, code: "G" + tag });
-      await manager
-        .collection("settings_printers")
-        .create({ name: "Hot line " + tag });
+      await manager.collection("settings_printers").create({ name: "Hot line " + tag });
       await manager.collection("categories").create({ name: "Mains " + tag });
-      const product = await manager
-        .collection("products")
-        .create({ name: "Steak " + tag });
-      await manager
-        .collection("products")
-        .update(product.id, { name: "Rib steak " + tag });
-      await manager
-        .collection("kitchen_stations")
-        .update(station.id, { name: "Hot grill " + tag });
+      const product = await manager.collection("products").create({ name: "Steak " + tag });
+      await manager.collection("products").update(product.id, { name: "Rib steak " + tag });
+      await manager.collection("kitchen_stations").update(station.id, { name: "Hot grill " + tag });
 
       const expected = [
         "kitchen_stations:create",

@@ -32,20 +32,13 @@ export function serverBinary(): string {
 export const MIGRATIONS = resolve(__dirname, "../../../pb_migrations");
 
 /** `dir`: serve an existing data folder (it is removed at stop like a fresh one). */
-export async function startServer(
-  options: { dir?: string } = {},
-): Promise<TestServer> {
+export async function startServer(options: { dir?: string } = {}): Promise<TestServer> {
   const dir = options.dir ?? mkdtempSync(join(tmpdir(), "qz-sdk-"));
   const bin = serverBinary();
-  const upsert = spawnSync(
-    bin,
-    ["superuser", "upsert", SUPERUSER.email, "-", "--dir", dir],
-    {
-      input: SUPERUSER.password + "\n",
-    },
-  );
-  if (upsert.status !== 0)
-    throw new Error("superuser upsert failed: " + upsert.stderr);
+  const upsert = spawnSync(bin, ["superuser", "upsert", SUPERUSER.email, "-", "--dir", dir], {
+    input: SUPERUSER.password + "\n",
+  });
+  if (upsert.status !== 0) throw new Error("superuser upsert failed: " + upsert.stderr);
   // The seeded administrator's initial-admin.json goes to a folder of the run, never to ~/.config.
   const ownConfig = process.env.XDG_CONFIG_HOME
     ? undefined
@@ -74,13 +67,9 @@ export async function startServer(
       const m = out.match(/Server started at (http:\/\/[\d.]+:\d+)/);
       if (m) ok(m[1]);
     });
-    child.on("exit", (code) =>
-      fail(new Error("server exited with " + code + ": " + out)),
-    );
+    child.on("exit", (code) => fail(new Error("server exited with " + code + ": " + out)));
   });
-  const exited = new Promise<number | null>((ok) =>
-    child.on("exit", (code) => ok(code)),
-  );
+  const exited = new Promise<number | null>((ok) => child.on("exit", (code) => ok(code)));
   return {
     url,
     dir,
@@ -95,9 +84,7 @@ export async function startServer(
     async admin() {
       const pb = new PocketBase(url);
       pb.autoCancellation(false);
-      await pb
-        .collection("_superusers")
-        .authWithPassword(SUPERUSER.email, SUPERUSER.password);
+      await pb.collection("_superusers").authWithPassword(SUPERUSER.email, SUPERUSER.password);
       return pb;
     },
   };
@@ -110,9 +97,7 @@ export function client(server: TestServer): PocketBase {
 }
 
 /** The SDK's error of a call that must fail; the test fails if it succeeds. */
-export async function failure(
-  p: Promise<unknown>,
-): Promise<ClientResponseError> {
+export async function failure(p: Promise<unknown>): Promise<ClientResponseError> {
   try {
     await p;
   } catch (e) {
@@ -171,11 +156,7 @@ export async function newMember(
 export const LOGIN_SUFFIX = settings.loginSuffix;
 
 /** Creates a member who signs in as `name` with MEMBER_PASSWORD, through a superuser client. */
-export function addStaff(
-  admin: PocketBase,
-  name: string,
-  fields: Record<string, unknown> = {},
-) {
+export function addStaff(admin: PocketBase, name: string, fields: Record<string, unknown> = {}) {
   return admin.collection("users").create({
     name,
     email: name + LOGIN_SUFFIX,
@@ -204,8 +185,7 @@ export async function signInOwner(
 // Taken when this module loads, before a test fakes the timers: waiting on the network needs
 // real time.
 const realSetTimeout = globalThis.setTimeout;
-export const sleep = (ms: number) =>
-  new Promise<void>((ok) => realSetTimeout(ok, ms));
+export const sleep = (ms: number) => new Promise<void>((ok) => realSetTimeout(ok, ms));
 
 /** Polls until `check` holds; fails naming `what` after about five seconds. */
 export async function until(

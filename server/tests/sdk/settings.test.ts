@@ -2,13 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { existsSync, readdirSync } from "node:fs";
 import { join } from "node:path";
 import PocketBase from "pocketbase";
-import {
-  client,
-  failure,
-  newMember,
-  startServer,
-  type TestServer,
-} from "./server";
+import { client, failure, newMember, startServer, type TestServer } from "./server";
 
 let server: TestServer;
 let admin: PocketBase;
@@ -34,29 +28,19 @@ describe("the settings record", () => {
       restaurantName: "Tarvellin",
       currencySymbol: "DA",
     });
-    expect(
-      await client(server).collection("settings").getFullList(),
-    ).toHaveLength(0);
-    expect(
-      (await failure(member.collection("settings").create({}))).status,
-    ).toBe(403);
-    expect(
-      (await failure(member.collection("settings").delete(id))).status,
-    ).toBe(403);
+    expect(await client(server).collection("settings").getFullList()).toHaveLength(0);
+    expect((await failure(member.collection("settings").create({}))).status).toBe(403);
+    expect((await failure(member.collection("settings").delete(id))).status).toBe(403);
   });
 
   it("lets every member write the operational fields", async () => {
-    const out = await member
-      .collection("settings")
-      .update(id, { posViewMode: "list" });
+    const out = await member.collection("settings").update(id, { posViewMode: "list" });
     expect(out).toMatchObject({ posViewMode: "list" });
   });
 
   it("keeps the kiosk configuration to members who manage the kiosk, up to 10 MiB", async () => {
     const refused = await failure(
-      member
-        .collection("settings")
-        .update(id, { kioskSettings: { theme: "dark" } }),
+      member.collection("settings").update(id, { kioskSettings: { theme: "dark" } }),
     );
     expect(refused.status).toBe(403);
     expect(Object.keys(refused.response.data)).toEqual(["kioskSettings"]);
@@ -79,9 +63,7 @@ describe("the settings record", () => {
     );
     expect(big.status).toBe(400);
     expect(Object.keys(big.response.data)).toEqual(["kioskSettings"]);
-    expect(
-      (await admin.collection("settings").getOne(id)).kioskSettings,
-    ).toEqual({
+    expect((await admin.collection("settings").getOne(id)).kioskSettings).toEqual({
       theme: "dark",
       compactCart: true,
     });
@@ -105,24 +87,18 @@ describe("the settings record", () => {
       role_key: "cashier",
       permission_overrides: { grant: ["kiosk.manage"] },
     });
-    await admin
-      .collection("settings")
-      .update(id, { kioskSettings: { theme: "dark" } });
-    await Promise.all([
-      keys(kiosk, { itemsPerRow: 4 }),
-      keys(office, { compactCart: false }),
-    ]);
-    expect(
-      (await admin.collection("settings").getOne(id)).kioskSettings,
-    ).toEqual({
+    await admin.collection("settings").update(id, { kioskSettings: { theme: "dark" } });
+    await Promise.all([keys(kiosk, { itemsPerRow: 4 }), keys(office, { compactCart: false })]);
+    expect((await admin.collection("settings").getOne(id)).kioskSettings).toEqual({
       theme: "dark",
       itemsPerRow: 4,
       compactCart: false,
     });
     await keys(kiosk, { compactCart: null });
-    expect(
-      (await admin.collection("settings").getOne(id)).kioskSettings,
-    ).toEqual({ theme: "dark", itemsPerRow: 4 });
+    expect((await admin.collection("settings").getOne(id)).kioskSettings).toEqual({
+      theme: "dark",
+      itemsPerRow: 4,
+    });
     expect((await failure(keys(kiosk, ["x"] as never))).status).toBe(400);
   });
 
@@ -130,28 +106,15 @@ describe("the settings record", () => {
     ["identity", { restaurantName: "Elsewhere" }, "restaurantName"],
     ["configuration", { showTipsOption: true }, "showTipsOption"],
     ["retail switch", { erpEnabled: true }, "erpEnabled"],
-    [
-      "activation date",
-      { erpActivatedAt: "2020-01-01 00:00:00.000Z" },
-      "erpActivatedAt",
-    ],
-    [
-      "order counters",
-      { orderCounters: { POS: { date: "261215", seq: 4 } } },
-      "orderCounters",
-    ],
-  ])(
-    "refuses a member's %s change without the right, naming the field",
-    async (_, body, field) => {
-      const err = await failure(member.collection("settings").update(id, body));
-      expect(err.status).toBe(403);
-      expect(Object.keys(err.response.data)).toEqual([field]);
-      const stored = await admin.collection("settings").getOne(id);
-      expect(stored[field]).not.toEqual(
-        (body as Record<string, unknown>)[field],
-      );
-    },
-  );
+    ["activation date", { erpActivatedAt: "2020-01-01 00:00:00.000Z" }, "erpActivatedAt"],
+    ["order counters", { orderCounters: { POS: { date: "261215", seq: 4 } } }, "orderCounters"],
+  ])("refuses a member's %s change without the right, naming the field", async (_, body, field) => {
+    const err = await failure(member.collection("settings").update(id, body));
+    expect(err.status).toBe(403);
+    expect(Object.keys(err.response.data)).toEqual([field]);
+    const stored = await admin.collection("settings").getOne(id);
+    expect(stored[field]).not.toEqual((body as Record<string, unknown>)[field]);
+  });
 
   it("lets a member send back unchanged configuration fields with an operational change", async () => {
     const stored = await member.collection("settings").getOne(id);
@@ -175,33 +138,21 @@ describe("the settings record", () => {
       showTipsOption: true,
     });
     const err = await failure(
-      owner
-        .collection("settings")
-        .update(id, { erpActivatedAt: "2020-01-01 00:00:00.000Z" }),
+      owner.collection("settings").update(id, { erpActivatedAt: "2020-01-01 00:00:00.000Z" }),
     );
     expect(err.status).toBe(403);
   });
 
   it("answers an unknown field with 400 naming it", async () => {
-    const err = await failure(
-      admin.collection("settings").update(id, { noSuchSetting: 1 }),
-    );
+    const err = await failure(admin.collection("settings").update(id, { noSuchSetting: 1 }));
     expect(err.status).toBe(400);
-    expect(err.response.data.noSuchSetting.code).toBe(
-      "validation_unknown_field",
-    );
+    expect(err.response.data.noSuchSetting.code).toBe("validation_unknown_field");
   });
 
   it("records the first activation of the retail area and keeps it", async () => {
-    expect((await admin.collection("settings").getOne(id)).erpActivatedAt).toBe(
-      "",
-    );
-    const first = await admin
-      .collection("settings")
-      .update(id, { erpEnabled: true });
-    expect(first.erpActivatedAt).toMatch(
-      /^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}Z$/,
-    );
+    expect((await admin.collection("settings").getOne(id)).erpActivatedAt).toBe("");
+    const first = await admin.collection("settings").update(id, { erpEnabled: true });
+    expect(first.erpActivatedAt).toMatch(/^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3}Z$/);
     await admin.collection("settings").update(id, { erpEnabled: false });
     const again = await admin.collection("settings").update(id, {
       erpEnabled: true,
@@ -220,9 +171,7 @@ describe("the restaurant logo", () => {
   const logo = () => new File([PNG], "logo.png", { type: "image/png" });
   const storedFiles = () => {
     const folder = join(server.dir, "storage", "pbc_settings", id);
-    return existsSync(folder)
-      ? readdirSync(folder).filter((n) => !n.startsWith("thumbs_"))
-      : [];
+    return existsSync(folder) ? readdirSync(folder).filter((n) => !n.startsWith("thumbs_")) : [];
   };
   let owner: PocketBase;
 
@@ -240,16 +189,14 @@ describe("the restaurant logo", () => {
     );
     expect(err.status).toBe(403);
     expect(Object.keys(err.response.data)).toEqual(["restaurantLogoUrl"]);
-    expect(
-      (await admin.collection("settings").getOne(id)).restaurantLogoUrl,
-    ).toBe(before.restaurantLogoUrl);
+    expect((await admin.collection("settings").getOne(id)).restaurantLogoUrl).toBe(
+      before.restaurantLogoUrl,
+    );
     expect(storedFiles()).toEqual(filesBefore);
   });
 
   it("lets a member holding the right upload the logo, and serves it", async () => {
-    const out = await owner
-      .collection("settings")
-      .update(id, { restaurantLogoUrl: logo() });
+    const out = await owner.collection("settings").update(id, { restaurantLogoUrl: logo() });
     expect(out.restaurantLogoUrl).toMatch(/^logo_[a-z0-9]{10}\.png$/);
     expect(storedFiles()).toEqual([out.restaurantLogoUrl]);
     const res = await fetch(owner.files.getURL(out, out.restaurantLogoUrl));
@@ -260,34 +207,21 @@ describe("the restaurant logo", () => {
     ["replace", () => ({ restaurantLogoUrl: logo() })],
     ["remove", () => ({ restaurantLogoUrl: null })],
     ["remove by name", (name: string) => ({ "restaurantLogoUrl-": [name] })],
-  ])(
-    "refuses a member's %s of the logo and keeps the stored one",
-    async (_, body) => {
-      const stored = (await admin.collection("settings").getOne(id))
-        .restaurantLogoUrl;
-      expect(stored).not.toBe("");
-      const err = await failure(
-        member.collection("settings").update(id, body(stored)),
-      );
-      expect(err.status).toBe(403);
-      expect(
-        (await admin.collection("settings").getOne(id)).restaurantLogoUrl,
-      ).toBe(stored);
-      expect(storedFiles()).toEqual([stored]);
-    },
-  );
+  ])("refuses a member's %s of the logo and keeps the stored one", async (_, body) => {
+    const stored = (await admin.collection("settings").getOne(id)).restaurantLogoUrl;
+    expect(stored).not.toBe("");
+    const err = await failure(member.collection("settings").update(id, body(stored)));
+    expect(err.status).toBe(403);
+    expect((await admin.collection("settings").getOne(id)).restaurantLogoUrl).toBe(stored);
+    expect(storedFiles()).toEqual([stored]);
+  });
 
   it("lets a member holding the right replace and remove the logo, dropping the old file", async () => {
-    const first = (await admin.collection("settings").getOne(id))
-      .restaurantLogoUrl;
-    const replaced = await owner
-      .collection("settings")
-      .update(id, { restaurantLogoUrl: logo() });
+    const first = (await admin.collection("settings").getOne(id)).restaurantLogoUrl;
+    const replaced = await owner.collection("settings").update(id, { restaurantLogoUrl: logo() });
     expect(replaced.restaurantLogoUrl).not.toBe(first);
     expect(storedFiles()).toEqual([replaced.restaurantLogoUrl]);
-    const removed = await owner
-      .collection("settings")
-      .update(id, { restaurantLogoUrl: null });
+    const removed = await owner.collection("settings").update(id, { restaurantLogoUrl: null });
     expect(removed.restaurantLogoUrl).toBe("");
     expect(storedFiles()).toEqual([]);
   });
@@ -295,29 +229,20 @@ describe("the restaurant logo", () => {
 
 describe("catalogue and printing records", () => {
   it("keeps station codes unique regardless of case", async () => {
-    await admin
-      .collection("kitchen_stations")
-      .create({ name: "Grill", code: "GRL" });
+    await admin.collection("kitchen_stations").create({ name: "Grill", code: "GRL" });
     const err = await failure(
-      admin
-        .collection("kitchen_stations")
-        .create({ name: "Grill 2", code: "grl" }),
+      admin.collection("kitchen_stations").create({ name: "Grill 2", code: "grl" }),
     );
     expect(err.status).toBe(400);
   });
 
   it("leaves a product's availability empty when none is given", async () => {
-    const p = await admin
-      .collection("products")
-      .create({ name: "Tea", price: 2, is_active: true });
+    const p = await admin.collection("products").create({ name: "Tea", price: 2, is_active: true });
     expect(p.availability).toBe("");
   });
 
   it("lets members read but not write the catalogue", async () => {
     await member.collection("categories").getFullList();
-    expect(
-      (await failure(member.collection("categories").create({ name: "X" })))
-        .status,
-    ).toBe(400);
+    expect((await failure(member.collection("categories").create({ name: "X" }))).status).toBe(400);
   });
 });

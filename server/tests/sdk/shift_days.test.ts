@@ -34,11 +34,7 @@ const now = async () => {
   await later();
   return at;
 };
-const open = async (
-  registerId: string,
-  openingBalance: number,
-  reason = "",
-) => {
+const open = async (registerId: string, openingBalance: number, reason = "") => {
   const answer = await post(owner, "/api/cash/sessions/open", {
     registerId,
     openingBalance,
@@ -56,9 +52,7 @@ const close = async (sessionId: string, countedCash: number) => {
   return answer.body.session;
 };
 async function sell(registerId: string, price: number) {
-  const dish = await admin
-    .collection("products")
-    .create({ name: "Harira", price });
+  const dish = await admin.collection("products").create({ name: "Harira", price });
   const answer = await post(
     owner,
     "/api/pos/checkout",
@@ -70,12 +64,7 @@ async function sell(registerId: string, price: number) {
   );
   expect(answer.status).toBe(200);
 }
-const closure = async (
-  registerId: string,
-  from: string,
-  to: string,
-  closingCash: number,
-) => {
+const closure = async (registerId: string, from: string, to: string, closingCash: number) => {
   const answer = await post(owner, "/api/reports/closures", {
     from,
     to,
@@ -149,10 +138,7 @@ describe("lunch and dinner on one register", () => {
     });
     expect(await storedRegisterBalance(admin, till)).toBe(65);
     const dinner = await open(till, 65);
-    expect([dinner.opening_movement_id, dinner.opening_difference]).toEqual([
-      "",
-      0,
-    ]);
+    expect([dinner.opening_movement_id, dinner.opening_difference]).toEqual(["", 0]);
     await close(dinner.id, 65);
     const to = await now();
     expect(await closure(till, from, to, 65)).toMatchObject({

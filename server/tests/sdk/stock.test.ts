@@ -1,13 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  post,
-  startServer,
-  type TestServer,
-  until,
-} from "./server";
+import { failure, newMember, post, startServer, type TestServer, until } from "./server";
 import { checkoutBody } from "./fixtures";
 
 // Stock moves only through movements applied by the server in their own write: two terminals
@@ -44,11 +37,7 @@ afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-async function ingredient(
-  name: string,
-  openingStock = 0,
-  cost = 0,
-): Promise<string> {
+async function ingredient(name: string, openingStock = 0, cost = 0): Promise<string> {
   const made = await manager
     .collection("ingredients")
     .create({ name, unit: "kg", stock: 999, cost: 999 });
@@ -64,10 +53,8 @@ async function ingredient(
     });
   return made.id;
 }
-const stockOf = async (id: string) =>
-  (await admin.collection("ingredients").getOne(id)).stock;
-const costOf = async (id: string) =>
-  (await admin.collection("ingredients").getOne(id)).cost;
+const stockOf = async (id: string) => (await admin.collection("ingredients").getOne(id)).stock;
+const costOf = async (id: string) => (await admin.collection("ingredients").getOne(id)).cost;
 const balance = async () =>
   (await admin.collection("cash_registers").getOne(registerId)).current_balance;
 const supplier = async (name: string) =>
@@ -77,12 +64,7 @@ const waste = (pb: PocketBase, id: string, qty: number) =>
     .collection("stock_movements")
     .create({ ingredient_id: id, type: "waste", qty, reason: "expired" });
 
-function receiveBody(
-  key: string,
-  supplierId: string,
-  items: unknown[],
-  payment: unknown = null,
-) {
+function receiveBody(key: string, supplierId: string, items: unknown[], payment: unknown = null) {
   return {
     idempotencyKey: key,
     receipt: {
@@ -105,9 +87,7 @@ describe("the ledger", () => {
     const id = await ingredient("Salt");
     const stored = await admin.collection("ingredients").getOne(id);
     expect([stored.stock, stored.cost, stored.last_cost]).toEqual([0, 0, 0]);
-    const err = await failure(
-      manager.collection("ingredients").update(id, { stock: 4 }),
-    );
+    const err = await failure(manager.collection("ingredients").update(id, { stock: 4 }));
     expect(err.status).toBe(400);
     expect(err.response.data.stock.code).toBe("stock_read_only");
   });
@@ -141,12 +121,12 @@ describe("the ledger", () => {
     );
     expect(out.status).toBe(200);
     const stored = await admin.collection("ingredients").getOne(id);
-    expect([
-      stored.stock,
-      stored.cost,
-      stored.last_cost,
-      stored.last_supplier_id,
-    ]).toEqual([40, 7, 8, sup]);
+    expect([stored.stock, stored.cost, stored.last_cost, stored.last_supplier_id]).toEqual([
+      40,
+      7,
+      8,
+      sup,
+    ]);
   });
 
   it("sums a period's consumption and waste for the overview, for those who may see stock", async () => {
@@ -159,21 +139,14 @@ describe("the ledger", () => {
     expect(out.status).toBe(200);
     expect(out.body.waste).toBeGreaterThanOrEqual(9);
     expect(out.body.recent.length).toBeLessThanOrEqual(8);
-    expect(
-      out.body.recent.slice(0, 2).map((m: { qty: number }) => m.qty),
-    ).toEqual([1, 2]);
+    expect(out.body.recent.slice(0, 2).map((m: { qty: number }) => m.qty)).toEqual([1, 2]);
     const later = await post(manager, "/api/inventory/overview", {
       from: to,
       to: new Date(Date.now() + 120_000).toISOString(),
     });
     expect([later.body.waste, later.body.recent]).toEqual([0, []]);
-    expect(
-      (await post(cashier, "/api/inventory/overview", { from, to })).status,
-    ).toBe(403);
-    expect(
-      (await post(manager, "/api/inventory/overview", { from: "soon", to }))
-        .status,
-    ).toBe(400);
+    expect((await post(cashier, "/api/inventory/overview", { from, to })).status).toBe(403);
+    expect((await post(manager, "/api/inventory/overview", { from: "soon", to })).status).toBe(400);
   });
 
   it("refuses a second opening entry and what a page may not write", async () => {
@@ -197,23 +170,15 @@ describe("the ledger", () => {
     }
     expect((await failure(waste(cashier, id, 1))).status).toBe(403);
     // A cashier cannot even see the ingredient it would write.
-    expect(
-      (
-        await failure(
-          cashier.collection("ingredients").update(id, { stock: 0 }),
-        )
-      ).status,
-    ).toBe(404);
+    expect((await failure(cashier.collection("ingredients").update(id, { stock: 0 }))).status).toBe(
+      404,
+    );
     expect((await failure(waste(manager, id, 0))).status).toBe(400);
     const [movement] = await admin
       .collection("stock_movements")
       .getFullList({ filter: `ingredient_id = "${id}"` });
     expect(
-      (
-        await failure(
-          manager.collection("stock_movements").update(movement.id, { qty: 9 }),
-        )
-      ).status,
+      (await failure(manager.collection("stock_movements").update(movement.id, { qty: 9 }))).status,
     ).toBe(403);
     expect(await stockOf(id)).toBe(3);
   });
@@ -224,12 +189,9 @@ describe("the ledger", () => {
     expect(err.status).toBe(400);
     expect(err.response.data.ri).toBeTruthy();
     const sup = await supplier("Named");
-    await manager
-      .collection("ingredients")
-      .create({ name: "Pepper", supplier_id: sup });
+    await manager.collection("ingredients").create({ name: "Pepper", supplier_id: sup });
     expect(
-      (await failure(manager.collection("suppliers").delete(sup))).response.data
-        .ri,
+      (await failure(manager.collection("suppliers").delete(sup))).response.data.ri,
     ).toBeTruthy();
     const free = await ingredient("Unused");
     await manager.collection("ingredients").delete(free);
@@ -265,10 +227,7 @@ describe("corrections and counts", () => {
       expectedStock: 0,
       reason: "x",
     });
-    expect([bad.status, bad.body.data.code]).toEqual([
-      400,
-      "unknown_ingredient",
-    ]);
+    expect([bad.status, bad.body.data.code]).toEqual([400, "unknown_ingredient"]);
   });
 
   it("finalizes a count with one movement per changed line, or nothing when stale", async () => {
@@ -296,23 +255,20 @@ describe("corrections and counts", () => {
     const moves = await admin
       .collection("stock_movements")
       .getFullList({ filter: `ref_id = "${ok.body.count.id}"` });
-    expect(
-      moves.map((m) => [m.ref_type, m.direction, m.qty, m.reason]),
-    ).toEqual([["count", "out", 2, "broken"]]);
+    expect(moves.map((m) => [m.ref_type, m.direction, m.qty, m.reason])).toEqual([
+      ["count", "out", 2, "broken"],
+    ]);
     // Pages save drafts only.
     expect(
       (
         await failure(
-          manager
-            .collection("inventory_counts")
-            .create({ status: "finalized", items: [] }),
+          manager.collection("inventory_counts").create({ status: "finalized", items: [] }),
         )
       ).status,
     ).toBe(403);
-    expect(
-      (await manager.collection("inventory_counts").create({ items: [] }))
-        .status,
-    ).toBe("draft");
+    expect((await manager.collection("inventory_counts").create({ items: [] })).status).toBe(
+      "draft",
+    );
   });
 });
 
@@ -368,9 +324,7 @@ describe("consumption by sales", () => {
     });
     await Promise.all([
       manager.collection("orders").update(order.id, { status: "completed" }),
-      managerTwin
-        .collection("orders")
-        .update(order.id, { status: "completed" }),
+      managerTwin.collection("orders").update(order.id, { status: "completed" }),
     ]);
     await admin.collection("orders").update(order.id, { status: "served" });
     await admin.collection("orders").update(order.id, { status: "completed" });
@@ -380,17 +334,12 @@ describe("consumption by sales", () => {
     expect(consumed).toHaveLength(3);
     expect(
       consumed.every(
-        (m) =>
-          m.type === "consume" &&
-          m.ref_type === "order" &&
-          m.direction === "out",
+        (m) => m.type === "consume" && m.ref_type === "order" && m.direction === "out",
       ),
     ).toBe(true);
-    expect([
-      await stockOf(bun),
-      await stockOf(beef),
-      await stockOf(cheese),
-    ]).toEqual([98, 99.5, 99.96]);
+    expect([await stockOf(bun), await stockOf(beef), await stockOf(cheese)]).toEqual([
+      98, 99.5, 99.96,
+    ]);
     expect(consumed.find((m) => m.ingredient_id === beef)!.value).toBe(2.5);
   });
 
@@ -412,9 +361,7 @@ describe("consumption by sales", () => {
       total: 18,
       items: [{ id: bread, quantity: 3 }],
     });
-    await manager
-      .collection("orders")
-      .update(order.id, { status: "completed" });
+    await manager.collection("orders").update(order.id, { status: "completed" });
     const received = await post(
       manager,
       "/api/inventory/receive",
@@ -435,24 +382,18 @@ describe("consumption by sales", () => {
     ];
     const key = (r: Record<string, unknown>) => `${r.collectionName}:${r.id}`;
     await until(
-      () =>
-        expected.every(
-          (r) => JSON.stringify(published.get(key(r))) === JSON.stringify(r),
-        ),
+      () => expected.every((r) => JSON.stringify(published.get(key(r))) === JSON.stringify(r)),
       "every movement and ingredient published as read",
     );
     await admin.collection("stock_movements").unsubscribe();
     await admin.collection("ingredients").unsubscribe();
-    for (const r of expected)
-      expect(JSON.stringify(published.get(key(r)))).toBe(JSON.stringify(r));
+    for (const r of expected) expect(JSON.stringify(published.get(key(r)))).toBe(JSON.stringify(r));
   });
 
   it("keeps stock exact over 2 × 25 orders completed in parallel", async () => {
     const patty = await ingredient("Patty", 200);
     const burger = await product();
-    await recipe(burger, [
-      { ownerType: "product", ownerId: burger, ingredientId: patty, qty: 1 },
-    ]);
+    await recipe(burger, [{ ownerType: "product", ownerId: burger, ingredientId: patty, qty: 1 }]);
     const orders = await Promise.all(
       Array.from({ length: 50 }, (_, i) =>
         admin.collection("orders").create({
@@ -464,9 +405,7 @@ describe("consumption by sales", () => {
     );
     await Promise.all(
       orders.map((o, i) =>
-        (i % 2 ? manager : managerTwin)
-          .collection("orders")
-          .update(o.id, { status: "completed" }),
+        (i % 2 ? manager : managerTwin).collection("orders").update(o.id, { status: "completed" }),
       ),
     );
     const sold = orders.reduce((sum, _o, i) => sum + (i % 3) + 1, 0);
@@ -476,9 +415,7 @@ describe("consumption by sales", () => {
   it("takes stock once when two tills check out the same order", async () => {
     const dough = await ingredient("Dough", 50);
     const pizza = await product();
-    await recipe(pizza, [
-      { ownerType: "product", ownerId: pizza, ingredientId: dough, qty: 0.25 },
-    ]);
+    await recipe(pizza, [{ ownerType: "product", ownerId: pizza, ingredientId: dough, qty: 0.25 }]);
     const items = [{ id: pizza, name: "Pizza", quantity: 2, basePrice: 8 }];
     const order = await admin
       .collection("orders")
@@ -510,10 +447,7 @@ describe("consumption by sales", () => {
           },
         }),
       );
-    const answers = await Promise.all([
-      checkout(manager, 1),
-      checkout(managerTwin, 2),
-    ]);
+    const answers = await Promise.all([checkout(manager, 1), checkout(managerTwin, 2)]);
     expect(answers.some((a) => a.status === 200)).toBe(true);
     const consumed = await admin
       .collection("stock_movements")
@@ -525,23 +459,15 @@ describe("consumption by sales", () => {
   it("replaces a recipe whole, refuses a bad line without touching the old ones, drops it with its product", async () => {
     const salt = await ingredient("Sea salt");
     const soup = await product(false);
-    await recipe(soup, [
-      { ownerType: "product", ownerId: soup, ingredientId: salt, qty: 0.01 },
-    ]);
-    await recipe(soup, [
-      { ownerType: "product", ownerId: soup, ingredientId: salt, qty: 0.02 },
-    ]);
+    await recipe(soup, [{ ownerType: "product", ownerId: soup, ingredientId: salt, qty: 0.01 }]);
+    await recipe(soup, [{ ownerType: "product", ownerId: soup, ingredientId: salt, qty: 0.02 }]);
     const bad = await post(manager, "/api/recipes/replace", {
       productId: soup,
-      links: [
-        { ownerType: "product", ownerId: soup, ingredientId: salt, qty: 0 },
-      ],
+      links: [{ ownerType: "product", ownerId: soup, ingredientId: salt, qty: 0 }],
     });
     expect([bad.status, bad.body.data.code]).toEqual([400, "invalid_quantity"]);
     const lines = () =>
-      admin
-        .collection("recipe_links")
-        .getFullList({ filter: `product_id = "${soup}"` });
+      admin.collection("recipe_links").getFullList({ filter: `product_id = "${soup}"` });
     expect((await lines()).map((l) => l.qty)).toEqual([0.02]);
     await admin.collection("products").delete(soup);
     expect(await lines()).toHaveLength(0);
@@ -554,13 +480,9 @@ describe("consumption by sales", () => {
     await recipe(pasta, [
       { ownerType: "product", ownerId: pasta, ingredientId: flakes, qty: 0.01 },
     ]);
-    const extra = (
-      await admin
-        .collection("supplements")
-        .create({ name: "Extra oil", price: 1 })
-    ).id;
-    const owner = (pb: PocketBase, body: object) =>
-      post(pb, "/api/recipes/replace", body);
+    const extra = (await admin.collection("supplements").create({ name: "Extra oil", price: 1 }))
+      .id;
+    const owner = (pb: PocketBase, body: object) => post(pb, "/api/recipes/replace", body);
     const mine = { ownerType: "supplement", ownerId: extra };
     expect(
       (
@@ -587,39 +509,18 @@ describe("consumption by sales", () => {
     const linesOf = (filter: string) =>
       admin.collection("recipe_links").getFullList({ filter, sort: "qty" });
     expect(
-      (await linesOf(`owner_id = "${extra}"`)).map((l) => [
-        l.owner_type,
-        l.product_id,
-        l.qty,
-      ]),
+      (await linesOf(`owner_id = "${extra}"`)).map((l) => [l.owner_type, l.product_id, l.qty]),
     ).toEqual([
       ["supplement", "", 0.02],
       ["supplement", "", 0.1],
     ]);
-    expect(
-      (await linesOf(`product_id = "${pasta}"`)).map((l) => l.qty),
-    ).toEqual([0.01]);
+    expect((await linesOf(`product_id = "${pasta}"`)).map((l) => l.qty)).toEqual([0.01]);
 
     const refusals: [PocketBase, object, number, string][] = [
-      [
-        manager,
-        { ownerType: "table", ownerId: extra, links: [] },
-        400,
-        "invalid_owner",
-      ],
+      [manager, { ownerType: "table", ownerId: extra, links: [] }, 400, "invalid_owner"],
       [manager, { ownerType: "supplement", links: [] }, 400, "invalid_owner"],
-      [
-        manager,
-        { ownerType: "supplement", ownerId: "nope", links: [] },
-        400,
-        "unknown_owner",
-      ],
-      [
-        manager,
-        { ...mine, links: [{ ingredientId: oil, qty: 0 }] },
-        400,
-        "invalid_quantity",
-      ],
+      [manager, { ownerType: "supplement", ownerId: "nope", links: [] }, 400, "unknown_owner"],
+      [manager, { ...mine, links: [{ ingredientId: oil, qty: 0 }] }, 400, "invalid_quantity"],
       [cashier, { ...mine, links: [] }, 403, "forbidden"],
     ];
     for (const [who, body, status, code] of refusals) {
@@ -634,9 +535,7 @@ describe("receiving and supplier money", () => {
   it("answers a replayed receive with the first receipt and refuses the key with another body", async () => {
     const id = await ingredient("Tomato");
     const sup = await supplier("Farm");
-    const body = receiveBody("key-1", sup, [
-      { ingredientId: id, qty: 5, unitCost: 2 },
-    ]);
+    const body = receiveBody("key-1", sup, [{ ingredientId: id, qty: 5, unitCost: 2 }]);
     const [a, b] = await Promise.all([
       post(manager, "/api/inventory/receive", body),
       post(managerTwin, "/api/inventory/receive", body),
@@ -649,15 +548,10 @@ describe("receiving and supplier money", () => {
       "/api/inventory/receive",
       receiveBody("key-1", sup, [{ ingredientId: id, qty: 6, unitCost: 2 }]),
     );
-    expect([other.status, other.body.data.code]).toEqual([
-      409,
-      "idempotency_key_reused",
-    ]);
+    expect([other.status, other.body.data.code]).toEqual([409, "idempotency_key_reused"]);
 
     // After a lost answer the page asks by the draft's key which receipt it saved.
-    const stored = await admin
-      .collection("stock_receipts")
-      .getOne(a.body.receiptId);
+    const stored = await admin.collection("stock_receipts").getOne(a.body.receiptId);
     expect(
       await post(managerTwin, "/api/inventory/receive/landed", {
         idempotencyKey: "key-1",
@@ -680,51 +574,37 @@ describe("receiving and supplier money", () => {
   });
 
   it.each([
-    [
-      "unknown ingredient",
-      { ingredientId: "missing", qty: 1, unitCost: 1 },
-      "unknown_ingredient",
-    ],
+    ["unknown ingredient", { ingredientId: "missing", qty: 1, unitCost: 1 }, "unknown_ingredient"],
     ["zero quantity", { qty: 0, unitCost: 1 }, "invalid_quantity"],
     ["negative cost", { qty: 1, unitCost: -1 }, "invalid_cost"],
-  ])(
-    "refuses a receipt with a %s, writing nothing",
-    async (_name, line, code) => {
-      const id = await ingredient("Basil " + code);
-      const out = await post(
-        manager,
-        "/api/inventory/receive",
-        receiveBody("bad-" + code, "", [{ ingredientId: id, ...line }]),
-      );
-      expect([out.status, out.body.data.code]).toEqual([400, code]);
-      expect(await stockOf(id)).toBe(0);
-    },
-  );
+  ])("refuses a receipt with a %s, writing nothing", async (_name, line, code) => {
+    const id = await ingredient("Basil " + code);
+    const out = await post(
+      manager,
+      "/api/inventory/receive",
+      receiveBody("bad-" + code, "", [{ ingredientId: id, ...line }]),
+    );
+    expect([out.status, out.body.data.code]).toEqual([400, code]);
+    expect(await stockOf(id)).toBe(0);
+  });
 
   it.each([
     ["supplier", { supplierId: "missing" }, "unknown_supplier"],
     ["register", { registerId: "missing" }, "unknown_register"],
-  ])(
-    "refuses a receipt naming an unknown %s, writing nothing",
-    async (_name, receipt, code) => {
-      const id = await ingredient("Thyme " + code);
-      const receiptsBefore = (
-        await admin.collection("stock_receipts").getList(1, 1)
-      ).totalItems;
-      const body = receiveBody("bad-" + code, "", [
-        { ingredientId: id, qty: 2, unitCost: 1 },
-      ]);
-      const out = await post(manager, "/api/inventory/receive", {
-        ...body,
-        receipt: { ...body.receipt, ...receipt },
-      });
-      expect([out.status, out.body.data.code]).toEqual([400, code]);
-      expect(await stockOf(id)).toBe(0);
-      expect(
-        (await admin.collection("stock_receipts").getList(1, 1)).totalItems,
-      ).toBe(receiptsBefore);
-    },
-  );
+  ])("refuses a receipt naming an unknown %s, writing nothing", async (_name, receipt, code) => {
+    const id = await ingredient("Thyme " + code);
+    const receiptsBefore = (await admin.collection("stock_receipts").getList(1, 1)).totalItems;
+    const body = receiveBody("bad-" + code, "", [{ ingredientId: id, qty: 2, unitCost: 1 }]);
+    const out = await post(manager, "/api/inventory/receive", {
+      ...body,
+      receipt: { ...body.receipt, ...receipt },
+    });
+    expect([out.status, out.body.data.code]).toEqual([400, code]);
+    expect(await stockOf(id)).toBe(0);
+    expect((await admin.collection("stock_receipts").getList(1, 1)).totalItems).toBe(
+      receiptsBefore,
+    );
+  });
 
   it("refuses a used reference and proposes the highest number + 1", async () => {
     const id = await ingredient("Lemon");
@@ -732,17 +612,11 @@ describe("receiving and supplier money", () => {
       ["r1", "RCV-9999"],
       ["r2", "RCV-10000"],
     ]) {
-      const body = receiveBody(key, "", [
-        { ingredientId: id, qty: 1, unitCost: 1 },
-      ]);
+      const body = receiveBody(key, "", [{ ingredientId: id, qty: 1, unitCost: 1 }]);
       body.receipt.reference = reference;
-      expect((await post(manager, "/api/inventory/receive", body)).status).toBe(
-        200,
-      );
+      expect((await post(manager, "/api/inventory/receive", body)).status).toBe(200);
     }
-    const used = receiveBody("r3", "", [
-      { ingredientId: id, qty: 1, unitCost: 1 },
-    ]);
+    const used = receiveBody("r3", "", [{ ingredientId: id, qty: 1, unitCost: 1 }]);
     used.receipt.reference = "RCV-10000";
     const out = await post(manager, "/api/inventory/receive", used);
     expect([out.status, out.body.data.code]).toEqual([409, "reference_in_use"]);
@@ -773,9 +647,7 @@ describe("receiving and supplier money", () => {
     const allocations = await admin
       .collection("supplier_payment_allocations")
       .getFullList({ filter: `payment_id = "${payment.id}"` });
-    expect(allocations.map((a) => [a.receipt_id, a.amount])).toEqual([
-      [out.body.receiptId, 20],
-    ]);
+    expect(allocations.map((a) => [a.receipt_id, a.amount])).toEqual([[out.body.receiptId, 20]]);
     const cash = await admin
       .collection("cash_transactions")
       .getFullList({ filter: `related_payment_id = "${payment.id}"` });
@@ -804,10 +676,7 @@ describe("receiving and supplier money", () => {
     const rows = await admin
       .collection("cash_transactions")
       .getFullList({ filter: `related_payment_id = "${id}"` });
-    expect(rows.map((r) => r.type).sort()).toEqual([
-      "decaissement",
-      "encaissement",
-    ]);
+    expect(rows.map((r) => r.type).sort()).toEqual(["decaissement", "encaissement"]);
     expect(await balance()).toBe(before);
     expect(
       (
@@ -826,28 +695,20 @@ describe("receiving and supplier money", () => {
     const r = await post(
       manager,
       "/api/inventory/receive",
-      receiveBody("alloc", theirs, [
-        { ingredientId: id, qty: 1, unitCost: 50 },
-      ]),
+      receiveBody("alloc", theirs, [{ ingredientId: id, qty: 1, unitCost: 50 }]),
     );
     const foreign = await post(manager, "/api/suppliers/payments/record", {
       supplierId: mine,
       amount: 10,
       allocations: [{ receiptId: r.body.receiptId, amount: 10 }],
     });
-    expect([foreign.status, foreign.body.data.code]).toEqual([
-      400,
-      "invalid_allocation",
-    ]);
+    expect([foreign.status, foreign.body.data.code]).toEqual([400, "invalid_allocation"]);
     const over = await post(manager, "/api/suppliers/payments/record", {
       supplierId: theirs,
       amount: 10,
       allocations: [{ receiptId: r.body.receiptId, amount: 11 }],
     });
-    expect([over.status, over.body.data.code]).toEqual([
-      400,
-      "allocation_exceeds",
-    ]);
+    expect([over.status, over.body.data.code]).toEqual([400, "allocation_exceeds"]);
     expect(
       await admin.collection("supplier_payments").getFullList({
         filter: `supplier_id = "${mine}" || supplier_id = "${theirs}"`,
@@ -915,9 +776,7 @@ describe("receiving and supplier money", () => {
       post(managerTwin, "/api/inventory/receipts/cancel", { id: receiptId }),
     ]);
     expect([c1.status, c2.status].sort()).toEqual([200, 409]);
-    expect([c1, c2].find((c) => c.status === 409)!.body.data.code).toBe(
-      "already_cancelled",
-    );
+    expect([c1, c2].find((c) => c.status === 409)!.body.data.code).toBe("already_cancelled");
     expect(await stockOf(id)).toBe(0);
     expect(await amounts()).toEqual([]);
     expect(
@@ -929,13 +788,9 @@ describe("receiving and supplier money", () => {
         )
       ).status,
     ).toBe(403);
-    expect(
-      (
-        await failure(
-          cashier.collection("stock_receipts").create({ items: [] }),
-        )
-      ).status,
-    ).toBe(403);
+    expect((await failure(cashier.collection("stock_receipts").create({ items: [] }))).status).toBe(
+      403,
+    );
   });
 });
 
@@ -957,9 +812,7 @@ describe("a new fiscal exercise", () => {
   it("reopens supplier balances and stock at their closing figures, through one opening entry", async () => {
     const id = await ingredient("Carried", 8, 2.5);
     const sup = (
-      await manager
-        .collection("suppliers")
-        .create({ name: "Owed", opening_balance: 50 })
+      await manager.collection("suppliers").create({ name: "Owed", opening_balance: 50 })
     ).id;
     await post(
       manager,
@@ -970,31 +823,20 @@ describe("a new fiscal exercise", () => {
       supplierId: sup,
       amount: 20,
     });
-    const open = await admin
-      .collection("orders")
-      .getFullList({ filter: `status != "completed"` });
-    for (const o of open)
-      await admin.collection("orders").update(o.id, { status: "completed" });
+    const open = await admin.collection("orders").getFullList({ filter: `status != "completed"` });
+    for (const o of open) await admin.collection("orders").update(o.id, { status: "completed" });
     const out = await rollover({});
     expect(out.status).toBe(200);
-    expect(
-      (await admin.collection("suppliers").getOne(sup)).opening_balance,
-    ).toBe(110);
+    expect((await admin.collection("suppliers").getOne(sup)).opening_balance).toBe(110);
     expect(await stockOf(id)).toBe(10);
     const moves = await admin
       .collection("stock_movements")
       .getFullList({ filter: `ingredient_id = "${id}"` });
     expect(moves.map((m) => [m.ref_type, m.qty])).toEqual([["opening", 10]]);
-    expect(
-      (await admin.collection("stock_receipts").getList(1, 1)).totalItems,
-    ).toBe(0);
+    expect((await admin.collection("stock_receipts").getList(1, 1)).totalItems).toBe(0);
 
-    expect(
-      (await rollover({ supplierBalances: false, inventoryQty: false })).status,
-    ).toBe(200);
-    expect(
-      (await admin.collection("suppliers").getOne(sup)).opening_balance,
-    ).toBe(0);
+    expect((await rollover({ supplierBalances: false, inventoryQty: false })).status).toBe(200);
+    expect((await admin.collection("suppliers").getOne(sup)).opening_balance).toBe(0);
     expect(await stockOf(id)).toBe(0);
   });
 });

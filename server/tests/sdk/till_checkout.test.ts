@@ -1,25 +1,13 @@
 // The till's checkout against the data server: the cart's live order becomes one paid sale,
 // even when its first save is still in flight; a refused sale keeps the cart.
-import {
-  afterAll,
-  afterEach,
-  beforeAll,
-  beforeEach,
-  describe,
-  expect,
-  it,
-  vi,
-} from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type PocketBase from "pocketbase";
 import { sleep, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { newRegister } from "./fixtures";
 import { signPagesInAsBoss } from "./pagesSession";
 import { useToastStore } from "../../../web/shell/providers/toast";
-import {
-  handleConfirmPayment,
-  useCheckoutStore,
-} from "../../../web/pos/checkout/checkout";
+import { handleConfirmPayment, useCheckoutStore } from "../../../web/pos/checkout/checkout";
 import { orderService } from "../../../web/pos/orders/orderService";
 import { useOrdersStore } from "../../../web/pos/orders/useOrdersStore";
 import { usePosStore } from "../../../web/pos/cart/usePosStore";
@@ -32,12 +20,9 @@ const store = () => usePosStore.getState();
 const initial = usePosStore.getState();
 const burger = { id: "p-burger", name: "Burger", price: 12 };
 const fries = { id: "p-fries", name: "Fries", price: 18 };
-const orderCount = async () =>
-  (await admin.collection("orders").getList(1, 1)).totalItems;
+const orderCount = async () => (await admin.collection("orders").getList(1, 1)).totalItems;
 const movementsOf = (orderId: string) =>
-  admin
-    .collection("cash_transactions")
-    .getFullList({ filter: `related_order_id = "${orderId}"` });
+  admin.collection("cash_transactions").getFullList({ filter: `related_order_id = "${orderId}"` });
 
 beforeAll(async () => {
   server = await startServer();
@@ -99,9 +84,7 @@ describe("checkout at the till", () => {
       total: 30,
     });
     expect(record.items).toHaveLength(2);
-    const descriptions = (await movementsOf(sale.id))
-      .map((m) => m.description)
-      .sort();
+    const descriptions = (await movementsOf(sale.id)).map((m) => m.description).sort();
     expect(descriptions).toEqual([
       `POS Order #${record.order_number} - Walk-in Customer (card)`,
       `POS Order #${record.order_number} - Walk-in Customer (cash)`,
@@ -129,13 +112,8 @@ describe("checkout at the till", () => {
     expect(useToastStore.getState().toasts[0]).toMatchObject({
       title: "Transaction Failed",
     });
-    expect([store().orderItems.length, store().liveOrderId]).toEqual([
-      1,
-      liveId,
-    ]);
+    expect([store().orderItems.length, store().liveOrderId]).toEqual([1, liveId]);
     expect(useCheckoutStore.getState().paymentOpen).toBe(true);
-    expect(
-      (await admin.collection("orders").getOne(liveId!)).payment_status,
-    ).toBe("unpaid");
+    expect((await admin.collection("orders").getOne(liveId!)).payment_status).toBe("unpaid");
   });
 });

@@ -2,24 +2,9 @@
 // timers, a loopback relay stalls or slows the order writes, and a second SDK client plays
 // another terminal.
 import net from "node:net";
-import {
-  afterAll,
-  afterEach,
-  beforeAll,
-  beforeEach,
-  describe,
-  expect,
-  it,
-  vi,
-} from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  newMember,
-  sleep,
-  startServer,
-  until,
-  type TestServer,
-} from "./server";
+import { newMember, sleep, startServer, until, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { signPagesInAsBoss } from "./pagesSession";
 import { useToastStore } from "../../../web/shell/providers/toast";
@@ -60,15 +45,13 @@ async function startRelay(target: string): Promise<Relay> {
         if (head.startsWith(CREATE_LINE) && relay.stall) {
           hold = "drop";
           relay.stalled++;
-        } else if (head.startsWith(CREATE_LINE) && relay.delayMs > 0)
-          hold = "delay";
+        } else if (head.startsWith(CREATE_LINE) && relay.delayMs > 0) hold = "delay";
       }
       upstream.write(chunk);
     });
     upstream.on("data", (chunk) => {
       if (hold === "drop") return;
-      if (hold === "delay")
-        void sleep(relay.delayMs).then(() => client.write(chunk));
+      if (hold === "delay") void sleep(relay.delayMs).then(() => client.write(chunk));
       else client.write(chunk);
     });
     for (const [a, b] of [
@@ -100,8 +83,7 @@ const initial = usePosStore.getState();
 const burger = { id: "p-burger", name: "Burger", price: 12 };
 const fries = { id: "p-fries", name: "Fries", price: 4 };
 
-const orderCount = async () =>
-  (await admin.collection("orders").getList(1, 1)).totalItems;
+const orderCount = async () => (await admin.collection("orders").getList(1, 1)).totalItems;
 const toastTitles = () => useToastStore.getState().toasts.map((t) => t.title);
 
 /** Lets the debounce run out and waits for every save it started. */
@@ -158,12 +140,12 @@ describe("saving the cart", () => {
     await settle();
     expect(creates).toHaveBeenCalledTimes(1);
     expect(await orderCount()).toBe(before + 1);
-    const record = await admin
-      .collection("orders")
-      .getOne(store().liveOrderId!);
-    expect([record.items.length, record.status, record.payment_status]).toEqual(
-      [5, "pending", "unpaid"],
-    );
+    const record = await admin.collection("orders").getOne(store().liveOrderId!);
+    expect([record.items.length, record.status, record.payment_status]).toEqual([
+      5,
+      "pending",
+      "unpaid",
+    ]);
     expect(record.order_number).toMatch(/^\d{6}#\d{4}$/);
     expect(store().currentOrderNumber).toBe(record.order_number);
     expect(record.updatedBy).toBe(`Boss:${store().clientId}:%:0`);
@@ -176,12 +158,8 @@ describe("saving the cart", () => {
     const updates = vi.spyOn(ordersApi, "update");
     for (let i = 0; i < 5; i++) store().addToCart(burger);
     await store()._flushPersist();
-    expect([creates.mock.calls.length, updates.mock.calls.length]).toEqual([
-      1, 1,
-    ]);
-    const record = await admin
-      .collection("orders")
-      .getOne(store().liveOrderId!);
+    expect([creates.mock.calls.length, updates.mock.calls.length]).toEqual([1, 1]);
+    const record = await admin.collection("orders").getOne(store().liveOrderId!);
     expect(record.items).toHaveLength(5);
   });
 
@@ -191,9 +169,7 @@ describe("saving the cart", () => {
     expect(await orderCount()).toBe(before);
     store().setSelectedWaiter({ id: "w1", name: "Wes" });
     await settle();
-    const record = await admin
-      .collection("orders")
-      .getOne(store().liveOrderId!);
+    const record = await admin.collection("orders").getOne(store().liveOrderId!);
     expect([record.items.length, record.waiter_name]).toEqual([0, "Wes"]);
   });
 
@@ -222,19 +198,14 @@ describe("saving the cart", () => {
     await vi.advanceTimersByTimeAsync(15_000 + 1_000);
     await until(() => relay.stalled === 2, "the create went again");
     await vi.advanceTimersByTimeAsync(15_000);
-    await until(
-      () => store()._needsPersistence && !store().isPersisting,
-      "the rerun waits",
-    );
+    await until(() => store()._needsPersistence && !store().isPersisting, "the rerun waits");
     expect(store().liveOrderId).toBeNull();
     relay.stall = false;
     await vi.advanceTimersByTimeAsync(1_000);
     await store()._flushPersist();
     expect(toastTitles()).toEqual([]);
     expect(await orderCount()).toBe(before + 1);
-    expect(
-      (await admin.collection("orders").getOne(store().liveOrderId!)).items,
-    ).toHaveLength(1);
+    expect((await admin.collection("orders").getOne(store().liveOrderId!)).items).toHaveLength(1);
   });
 
   it("a checkout during the first create completes that record: one sale, one record", async () => {
@@ -278,10 +249,7 @@ describe("saving the cart", () => {
       .getFirstListItem(`updatedBy ~ "${store().clientId}"`, {
         sort: "-created",
       });
-    expect(held.items.map((l: { name: string }) => l.name)).toEqual([
-      "Burger",
-      "Fries",
-    ]);
+    expect(held.items.map((l: { name: string }) => l.name)).toEqual(["Burger", "Fries"]);
     expect(store().liveOrderId).toBeNull();
   });
 });
@@ -311,9 +279,7 @@ describe("other terminals", () => {
       updatedBy: `Boss:${store().clientId}:%:0`,
     });
     await until(
-      () =>
-        store().pendingOrders.find((o) => o.id === id)?.items[0]?.name ===
-        "Ghost",
+      () => store().pendingOrders.find((o) => o.id === id)?.items[0]?.name === "Ghost",
       "the own echo",
     );
     expect(store().orderItems.map((l) => l.name)).toEqual(["Burger"]);
@@ -324,10 +290,7 @@ describe("other terminals", () => {
       discount_value: 2,
       updatedBy: "Olga:term-2:$:2",
     });
-    await until(
-      () => store().orderItems[0]?.name === "Soup",
-      "the foreign edit",
-    );
+    await until(() => store().orderItems[0]?.name === "Soup", "the foreign edit");
     expect([store().discountType, store().cartDiscount]).toEqual(["$", 2]);
     expect(store().activeCollaborators[id]["term-2"].name).toBe("Olga");
   });
@@ -361,9 +324,7 @@ describe("other terminals", () => {
     expect(fresh).not.toBeNull();
     expect(fresh).not.toBe(id);
     const stored = await admin.collection("orders").getOne(fresh!);
-    expect(stored.items.map((l: { name: string }) => l.name)).toEqual([
-      "Burger",
-    ]);
+    expect(stored.items.map((l: { name: string }) => l.name)).toEqual(["Burger"]);
   });
 
   it("another terminal paying the live order clears the cart; an own paid echo does not", async () => {
@@ -373,10 +334,7 @@ describe("other terminals", () => {
       payment_status: "paid",
       updatedBy: `Boss:${store().clientId}`,
     });
-    await until(
-      () => !store().pendingOrders.some((o) => o.id === id),
-      "the own paid echo",
-    );
+    await until(() => !store().pendingOrders.some((o) => o.id === id), "the own paid echo");
     expect(store().liveOrderId).toBe(id);
 
     const second = (usePosStore.setState(initial, true), await liveOrder());
@@ -392,21 +350,11 @@ describe("other terminals", () => {
   it("a collaborator last seen 301 s ago is dropped at the next foreign event", async () => {
     const id = await liveOrder();
     vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "Date"] });
-    await other
-      .collection("orders")
-      .update(id, { updatedBy: "Olga:term-2:%:0" });
-    await until(
-      () => Boolean(store().activeCollaborators[id]?.["term-2"]),
-      "term-2 seen",
-    );
+    await other.collection("orders").update(id, { updatedBy: "Olga:term-2:%:0" });
+    await until(() => Boolean(store().activeCollaborators[id]?.["term-2"]), "term-2 seen");
     vi.setSystemTime(Date.now() + 301_000);
-    await other
-      .collection("orders")
-      .update(id, { updatedBy: "Pia:term-3:%:0" });
-    await until(
-      () => Boolean(store().activeCollaborators[id]?.["term-3"]),
-      "term-3 seen",
-    );
+    await other.collection("orders").update(id, { updatedBy: "Pia:term-3:%:0" });
+    await until(() => Boolean(store().activeCollaborators[id]?.["term-3"]), "term-3 seen");
     expect(Object.keys(store().activeCollaborators[id])).toEqual(["term-3"]);
   });
 });

@@ -3,18 +3,9 @@
 // changes nothing, unless the role holds that right.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import {
-  failure,
-  newMember,
-  startServer,
-  until,
-  type TestServer,
-} from "./server";
+import { failure, newMember, startServer, until, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
-import {
-  currentUserOf,
-  useUserStore,
-} from "../../../web/shell/access/userStore";
+import { currentUserOf, useUserStore } from "../../../web/shell/access/userStore";
 import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
 let server: TestServer;
@@ -23,15 +14,7 @@ const members: Record<string, PocketBase> = {};
 let pizza: string;
 let soup: string;
 
-const ROLES = [
-  "cashier",
-  "waiter",
-  "kitchen",
-  "accountant",
-  "manager",
-  "admin",
-  "owner",
-];
+const ROLES = ["cashier", "waiter", "kitchen", "accountant", "manager", "admin", "owner"];
 const HOLDERS: Record<string, string[]> = {
   "sales.cart.price_override": ["manager", "admin", "owner"],
   "sales.cart.discount_override": ["manager", "admin", "owner"],
@@ -124,8 +107,7 @@ const changes = (): Change[] => [
     right: "sales.cart.remove_item",
     message: "You do not have permission to remove items.",
     stored: () => order([sentPizza()]),
-    write: () =>
-      order([{ ...sentPizza(), quantity: 1, sentQuantity: 1, totalPrice: 10 }]),
+    write: () => order([{ ...sentPizza(), quantity: 1, sentQuantity: 1, totalPrice: 10 }]),
   },
   {
     name: "update emptying the order",
@@ -137,9 +119,7 @@ const changes = (): Change[] => [
 ];
 
 const table = () =>
-  changes().flatMap((change) =>
-    ROLES.map((role) => [change.name, role] as const),
-  );
+  changes().flatMap((change) => ROLES.map((role) => [change.name, role] as const));
 
 beforeAll(async () => {
   server = await startServer();
@@ -154,20 +134,15 @@ beforeAll(async () => {
       });
     }),
   );
-  pizza = (
-    await admin.collection("products").create({ name: "Pizza", price: 10 })
-  ).id;
-  soup = (
-    await admin.collection("products").create({ name: "Soup", price: 4.5 })
-  ).id;
+  pizza = (await admin.collection("products").create({ name: "Pizza", price: 10 })).id;
+  soup = (await admin.collection("products").create({ name: "Soup", price: 4.5 })).id;
 }, 120_000);
 
 afterAll(async () => {
   expect(await server.stop()).toBe(0);
 });
 
-const count = async () =>
-  (await admin.collection("orders").getList(1, 1)).totalItems;
+const count = async () => (await admin.collection("orders").getList(1, 1)).totalItems;
 const kept = (record: Record<string, unknown>) => ({
   items: record.items,
   discount: record.discount,
@@ -184,17 +159,15 @@ describe("each role and each guarded change", () => {
       const before = await count();
       if (holds) {
         const made = await who.collection("orders").create(write);
-        expect(kept(await admin.collection("orders").getOne(made.id))).toEqual(
-          kept(write),
-        );
+        expect(kept(await admin.collection("orders").getOne(made.id))).toEqual(kept(write));
         return;
       }
       const err = await failure(who.collection("orders").create(write));
-      expect([
-        err.status,
-        err.response.data?.error,
-        err.response.data?.right,
-      ]).toEqual([403, "forbidden", change.right]);
+      expect([err.status, err.response.data?.error, err.response.data?.right]).toEqual([
+        403,
+        "forbidden",
+        change.right,
+      ]);
       expect(err.response.message).toBe(change.message);
       expect(await count()).toBe(before);
       return;
@@ -202,21 +175,14 @@ describe("each role and each guarded change", () => {
     const stored = await admin.collection("orders").create(change.stored());
     if (holds) {
       await who.collection("orders").update(stored.id, write);
-      expect(kept(await admin.collection("orders").getOne(stored.id))).toEqual(
-        kept(write),
-      );
+      expect(kept(await admin.collection("orders").getOne(stored.id))).toEqual(kept(write));
       return;
     }
-    const err = await failure(
-      who.collection("orders").update(stored.id, write),
-    );
+    const err = await failure(who.collection("orders").update(stored.id, write));
     expect([err.status, err.response.data?.right]).toEqual([403, change.right]);
     expect(err.response.message).toBe(change.message);
     const after = await admin.collection("orders").getOne(stored.id);
-    expect([kept(after), after.updated]).toEqual([
-      kept(stored),
-      stored.updated,
-    ]);
+    expect([kept(after), after.updated]).toEqual([kept(stored), stored.updated]);
   });
 });
 
@@ -227,9 +193,7 @@ describe("what the till does without those rights", () => {
       price: 9,
       variants: [{ id: "big", name: "Big", price: 12 }],
     });
-    const cheese = await admin
-      .collection("supplements")
-      .create({ name: "Cheese", price: 1.5 });
+    const cheese = await admin.collection("supplements").create({ name: "Cheese", price: 1.5 });
     const big = {
       ...line("v", pasta.id, 12),
       selectedVariant: { id: "big", name: "Big", price: 12 },
@@ -240,13 +204,8 @@ describe("what the till does without those rights", () => {
     const made = await waiter.collection("orders").create(order([big]));
     await waiter
       .collection("orders")
-      .update(
-        made.id,
-        order([{ ...big, quantity: 2, totalPrice: 27 }, line("b", soup, 4.5)]),
-      );
-    expect(
-      (await admin.collection("orders").getOne(made.id)).items,
-    ).toHaveLength(2);
+      .update(made.id, order([{ ...big, quantity: 2, totalPrice: 27 }, line("b", soup, 4.5)]));
+    expect((await admin.collection("orders").getOne(made.id)).items).toHaveLength(2);
   });
 
   it("a waiter adds a line to an order a manager discounted, and removes a line never sent", async () => {
@@ -255,11 +214,7 @@ describe("what the till does without those rights", () => {
       discount_type: "%",
       discount_value: 10,
     });
-    const grown = [
-      line("a", pizza, 10),
-      line("b", soup, 4.5),
-      line("c", pizza, 10),
-    ];
+    const grown = [line("a", pizza, 10), line("b", soup, 4.5), line("c", pizza, 10)];
     await members.waiter.collection("orders").update(stored.id, {
       ...order(grown, 2.45),
       discount_type: "%",
@@ -270,9 +225,7 @@ describe("what the till does without those rights", () => {
       discount_type: "%",
       discount_value: 10,
     });
-    expect((await admin.collection("orders").getOne(stored.id)).discount).toBe(
-      1,
-    );
+    expect((await admin.collection("orders").getOne(stored.id)).discount).toBe(1);
   });
 
   it("a cashier picks a customer who has a discount of their own", async () => {
@@ -298,9 +251,7 @@ describe("what the till does without those rights", () => {
     const claimed = (id: string) => ({
       ...order([line("a", pizza, 10)], 2),
       discount_value: 0,
-      applied_promotions: [
-        { promotionId: id, name: "Lunch", discountAmount: 2 },
-      ],
+      applied_promotions: [{ promotionId: id, name: "Lunch", discountAmount: 2 }],
     });
     await members.cashier.collection("orders").create(claimed(promotion.id));
     const off = await admin.collection("promotions").create({
@@ -310,9 +261,7 @@ describe("what the till does without those rights", () => {
       config: { value: 2 },
     });
     for (const id of [off.id, "made-up"]) {
-      const err = await failure(
-        members.cashier.collection("orders").create(claimed(id)),
-      );
+      const err = await failure(members.cashier.collection("orders").create(claimed(id)));
       expect(err.response.data?.right).toBe("sales.cart.discount_override");
     }
   });
@@ -324,23 +273,15 @@ describe("what the till does without those rights", () => {
       role_key: "cashier",
       permission_overrides: { grant: ["sales.invoices.edit"], revoke: [] },
     });
-    const stored = await admin
-      .collection("orders")
-      .create(order([line("a", pizza, 10)]));
+    const stored = await admin.collection("orders").create(order([line("a", pizza, 10)]));
     const repriced = order([line("a", pizza, 8)]);
-    const err = await failure(
-      editor.collection("orders").update(stored.id, repriced),
-    );
+    const err = await failure(editor.collection("orders").update(stored.id, repriced));
     expect(err.response.data?.right).toBe("sales.cart.price_override");
     const marked = { ...repriced, updatedBy: "Editor:order_edit" };
-    const cashier = await failure(
-      members.cashier.collection("orders").update(stored.id, marked),
-    );
+    const cashier = await failure(members.cashier.collection("orders").update(stored.id, marked));
     expect(cashier.response.data?.right).toBe("sales.cart.price_override");
     await editor.collection("orders").update(stored.id, marked);
-    expect((await admin.collection("orders").getOne(stored.id)).subtotal).toBe(
-      8,
-    );
+    expect((await admin.collection("orders").getOne(stored.id)).subtotal).toBe(8);
   });
 
   it("an online order arrives with the shop's lines and figures; the same lines made up are refused", async () => {
@@ -354,13 +295,9 @@ describe("what the till does without those rights", () => {
       status: "pending",
       payload: {},
     });
-    await members.cashier
-      .collection("orders")
-      .create({ ...online, cloud_order_id: "cloud-1" });
+    await members.cashier.collection("orders").create({ ...online, cloud_order_id: "cloud-1" });
     const err = await failure(
-      members.cashier
-        .collection("orders")
-        .create({ ...online, cloud_order_id: "cloud-2" }),
+      members.cashier.collection("orders").create({ ...online, cloud_order_id: "cloud-2" }),
     );
     expect(err.response.data?.right).toBe("sales.cart.price_override");
   });
@@ -386,9 +323,7 @@ describe("the till's own cart", () => {
     pb.baseURL = server.url;
     pb.authStore.save(cashier.authStore.token, cashier.authStore.record);
     useUserStore.setState({
-      currentUser: currentUserOf(
-        cashier.authStore.record as Record<string, unknown>,
-      ),
+      currentUser: currentUserOf(cashier.authStore.record as Record<string, unknown>),
     });
     const store = () => usePosStore.getState();
     const large = { id: "large", name: "Large", price: 14 };
@@ -420,9 +355,7 @@ describe("the till's own cart", () => {
     const soupLine = store().orderItems.find((l) => l.id === soup)!;
     store().removeFromCart(soupLine.cartId);
     await store()._flushPersist();
-    const stored = await admin
-      .collection("orders")
-      .getOne(store().liveOrderId!);
+    const stored = await admin.collection("orders").getOne(store().liveOrderId!);
     expect([
       stored.items.map((l: { id: string }) => l.id),
       stored.customer_id,

@@ -41,13 +41,13 @@ describe("tables and floors", () => {
   it("loads the plan with statuses mapped, and a table without capacity has 4 seats", async () => {
     const floor = await store().addFloor({ name: "Terrace" });
     const a = await store().addTable({ label: "A", floorId: floor.id });
-    await admin
-      .collection("tables")
-      .update(a.id, { status: "occupied", capacity: null });
+    await admin.collection("tables").update(a.id, { status: "occupied", capacity: null });
     await store().syncTables();
-    expect(
-      store().floors.map((f) => [f.name, f.sortOrder, f.isActive]),
-    ).toContainEqual(["Terrace", 0, true]);
+    expect(store().floors.map((f) => [f.name, f.sortOrder, f.isActive])).toContainEqual([
+      "Terrace",
+      0,
+      true,
+    ]);
     expect(store().tables.find((t) => t.id === a.id)).toMatchObject({
       seats: 4,
       floorId: floor.id,
@@ -59,79 +59,52 @@ describe("tables and floors", () => {
   it("a null order stores an empty link; no order argument leaves the link", async () => {
     const t = await store().addTable({ label: "B" });
     store().setTableStatus(t.id, "dine-in", "order000000001");
-    await until(
-      async () =>
-        (await admin.collection("tables").getOne(t.id)).status === "occupied",
-    );
+    await until(async () => (await admin.collection("tables").getOne(t.id)).status === "occupied");
     store().setTableStatus(t.id, "cleaning");
-    await until(
-      async () =>
-        (await admin.collection("tables").getOne(t.id)).status === "cleaning",
-    );
-    expect((await admin.collection("tables").getOne(t.id)).order_id).toBe(
-      "order000000001",
-    );
+    await until(async () => (await admin.collection("tables").getOne(t.id)).status === "cleaning");
+    expect((await admin.collection("tables").getOne(t.id)).order_id).toBe("order000000001");
     store().setTableStatus(t.id, "available", null);
-    await until(
-      async () =>
-        (await admin.collection("tables").getOne(t.id)).order_id === "",
-    );
+    await until(async () => (await admin.collection("tables").getOne(t.id)).order_id === "");
   });
 
   it.each([
     [false, "does nothing", "dine-in", "o-stays-on-a"],
-    [
-      true,
-      "moves the order, frees A and keeps B occupied, linked to it",
-      "available",
-      "moved",
-    ],
-  ])(
-    "a move onto an occupied table with sharing %s %s",
-    async (sharing, _, sourceAfter, link) => {
-      useSettingsStore.setState({ enableTableSharing: sharing });
-      const a = await store().addTable({ label: `A${sharing}` });
-      const b = await store().addTable({ label: `B${sharing}` });
-      const mine = await ordersApi.create({
-        sourceType: "POS",
-        tableId: a.id,
-        tableName: a.label,
-      });
-      const theirs = await ordersApi.create({
-        sourceType: "POS",
-        tableId: b.id,
-        tableName: b.label,
-      });
-      await admin
-        .collection("tables")
-        .update(a.id, { status: "occupied", order_id: mine.id });
-      await admin
-        .collection("tables")
-        .update(b.id, { status: "occupied", order_id: theirs.id });
-      await store().syncTables();
+    [true, "moves the order, frees A and keeps B occupied, linked to it", "available", "moved"],
+  ])("a move onto an occupied table with sharing %s %s", async (sharing, _, sourceAfter, link) => {
+    useSettingsStore.setState({ enableTableSharing: sharing });
+    const a = await store().addTable({ label: `A${sharing}` });
+    const b = await store().addTable({ label: `B${sharing}` });
+    const mine = await ordersApi.create({
+      sourceType: "POS",
+      tableId: a.id,
+      tableName: a.label,
+    });
+    const theirs = await ordersApi.create({
+      sourceType: "POS",
+      tableId: b.id,
+      tableName: b.label,
+    });
+    await admin.collection("tables").update(a.id, { status: "occupied", order_id: mine.id });
+    await admin.collection("tables").update(b.id, { status: "occupied", order_id: theirs.id });
+    await store().syncTables();
 
-      await store().swapTable(a.id, b.id, mine.id);
+    await store().swapTable(a.id, b.id, mine.id);
 
-      const [ra, rb, order] = await Promise.all([
-        admin.collection("tables").getOne(a.id),
-        admin.collection("tables").getOne(b.id),
-        ordersApi.getById(mine.id),
-      ]);
-      expect(store().getTableStatus(a.id)).toBe(sourceAfter);
-      if (link === "moved") {
-        expect([ra.status, ra.order_id]).toEqual(["available", ""]);
-        expect([rb.status, rb.order_id]).toEqual(["occupied", mine.id]);
-        expect([order.tableId, order.tableName]).toEqual([b.id, b.label]);
-        expect(order.updatedBy).toBe(`Boss:${store().clientId}:move-table`);
-      } else {
-        expect([ra.order_id, rb.order_id, order.tableId]).toEqual([
-          mine.id,
-          theirs.id,
-          a.id,
-        ]);
-      }
-    },
-  );
+    const [ra, rb, order] = await Promise.all([
+      admin.collection("tables").getOne(a.id),
+      admin.collection("tables").getOne(b.id),
+      ordersApi.getById(mine.id),
+    ]);
+    expect(store().getTableStatus(a.id)).toBe(sourceAfter);
+    if (link === "moved") {
+      expect([ra.status, ra.order_id]).toEqual(["available", ""]);
+      expect([rb.status, rb.order_id]).toEqual(["occupied", mine.id]);
+      expect([order.tableId, order.tableName]).toEqual([b.id, b.label]);
+      expect(order.updatedBy).toBe(`Boss:${store().clientId}:move-table`);
+    } else {
+      expect([ra.order_id, rb.order_id, order.tableId]).toEqual([mine.id, theirs.id, a.id]);
+    }
+  });
 
   it("a move the server refuses writes none of it, and the plan is read again", async () => {
     const a = await store().addTable({ label: "Src" });
@@ -171,9 +144,7 @@ describe("tables and floors", () => {
     const t = await store().addTable({ label: "E1" });
     const stop = await store().subscribeToTableUpdates();
     try {
-      await waiter
-        .collection("tables")
-        .update(t.id, { status: "occupied", order_id: "abc" });
+      await waiter.collection("tables").update(t.id, { status: "occupied", order_id: "abc" });
       await until(() => store().getTableStatus(t.id) === "dine-in");
       expect(store().tables.find((x) => x.id === t.id)?.orderId).toBe("abc");
       const fresh = await admin.collection("tables").create({ name: "E2" });
@@ -189,12 +160,8 @@ describe("tables and floors", () => {
 
 describe("table rights", () => {
   it("a waiter sets service fields but not the plan; the kitchen sets neither", async () => {
-    const t = await admin
-      .collection("tables")
-      .create({ name: "R1", capacity: 2 });
-    await waiter
-      .collection("tables")
-      .update(t.id, { status: "occupied", guest_name: "Ann" });
+    const t = await admin.collection("tables").create({ name: "R1", capacity: 2 });
+    await waiter.collection("tables").update(t.id, { status: "occupied", guest_name: "Ann" });
     for (const body of [
       { name: "Renamed" },
       { capacity: 8 },
@@ -204,24 +171,13 @@ describe("table rights", () => {
         (await failure(waiter.collection("tables").update(t.id, body))).status,
       );
     expect([400, 403, 404]).toContain(
-      (
-        await failure(
-          kitchen.collection("tables").update(t.id, { status: "available" }),
-        )
-      ).status,
+      (await failure(kitchen.collection("tables").update(t.id, { status: "available" }))).status,
     );
     expect([400, 403]).toContain(
-      (await failure(waiter.collection("floors").create({ name: "Roof" })))
-        .status,
+      (await failure(waiter.collection("floors").create({ name: "Roof" }))).status,
     );
     const stored = await admin.collection("tables").getOne(t.id);
-    expect([stored.name, stored.capacity, stored.status]).toEqual([
-      "R1",
-      2,
-      "occupied",
-    ]);
-    expect(
-      (await kitchen.collection("tables").getFullList()).length,
-    ).toBeGreaterThan(0);
+    expect([stored.name, stored.capacity, stored.status]).toEqual(["R1", 2, "occupied"]);
+    expect((await kitchen.collection("tables").getFullList()).length).toBeGreaterThan(0);
   });
 });

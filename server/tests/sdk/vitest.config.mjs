@@ -1,9 +1,7 @@
 // Runs with the pages' installed vitest and pocketbase SDK (web/node_modules).
 import { fileURLToPath } from "node:url";
 
-const web = fileURLToPath(
-  new URL("../../../web/node_modules/", import.meta.url),
-);
+const web = fileURLToPath(new URL("../../../web/node_modules/", import.meta.url));
 
 export default {
   resolve: {
