@@ -273,6 +273,8 @@ export function createLiveOrderSync({ get, set }: Host) {
   });
   /** Offline references by order id, for a create that goes on after its cart was left. */
   const offlineRefs = new Map<string, string>();
+  /** The last live order told as removed on another terminal. */
+  let toldRemoved: string | null = null;
   /** Flushes waiting on a save that gets no answer. */
   const noAnswer = new Set<() => void>();
 
@@ -402,7 +404,8 @@ export function createLiveOrderSync({ get, set }: Host) {
     try {
       stored = await send(id, body, "order update", snap);
     } catch (error) {
-      if (routeErrorCode(error) === ORDER_CHANGED) throw error;
+      // Dropping the status mends neither a stale write nor an order that is gone.
+      if (routeErrorCode(error) === ORDER_CHANGED || isNotFound(error)) throw error;
       console.warn(
         `[PosStore] Order PATCH failed (status="${body.status ?? "pending"}"); retrying without status so items persist. If this repeats, the orders.status schema is missing kitchen values — apply the pb_migrations.`,
       );
@@ -495,6 +498,9 @@ export function createLiveOrderSync({ get, set }: Host) {
         }
         timedOut = true;
         set({ _needsPersistence: true });
+      } else if (isNotFound(error) && snap.liveOrderId && snap.liveOrderId === toldRemoved) {
+        // The delete's realtime event came in while this save was on its way: already told, and
+        // the cart's lines are going to a new order.
       } else if (isNotFound(error) && snap.liveOrderId && get().liveOrderId === snap.liveOrderId) {
         removedElsewhere();
       } else {
@@ -708,6 +714,7 @@ export function createLiveOrderSync({ get, set }: Host) {
    * new order. The kitchen dropped that order's cards, so its lines count as not sent.
    */
   function removedElsewhere() {
+    toldRemoved = get().liveOrderId;
     const t = getTranslator(useLanguageStore.getState().language);
     toastError(
       t("pos.live_order.removed_title", "Order removed"),

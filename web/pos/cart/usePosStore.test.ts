@@ -28,6 +28,10 @@ const server = vi.hoisted(() => ({
   /** What the create finds stored under its id (a sale written under it meanwhile). */
   createdAs: {} as Record<string, unknown>,
   deleteEmpty: async (_id: string) => {},
+  /** An update waits for this before it is answered; its refusal is the update's. */
+  updateGate: null as Promise<void> | null,
+  /** The realtime event callback the store subscribed with. */
+  orderEvent: null as ((action: "create" | "update" | "delete", order: Order) => void) | null,
 }));
 
 vi.mock("../orders/orderService", () => ({
@@ -50,22 +54,27 @@ vi.mock("../orders/orderService", () => ({
     },
     update: async (id: string, body: Record<string, unknown>) => {
       server.updates.push({ id, body });
+      await server.updateGate;
       return { ...body, id, timestamp: new Date() };
     },
   },
 }));
 vi.mock("../orders/ordersApi", async (actual) => {
-  const { checkedUpdate } = await actual<typeof import("../orders/ordersApi")>();
+  const { checkedUpdate, ORDER_CHANGED } = await actual<typeof import("../orders/ordersApi")>();
   const { orderService } = await import("../orders/orderService");
   const getById = async (): Promise<never> => {
     throw new Error("offline");
   };
   return {
+    ORDER_CHANGED,
     ordersApi: {
       getPending: async () => [],
       getById,
       updateIfUnchanged: checkedUpdate(orderService.update, getById),
-      subscribeToOrders: async () => () => {},
+      subscribeToOrders: async (callback: NonNullable<typeof server.orderEvent>) => {
+        server.orderEvent = callback;
+        return () => {};
+      },
       findOpenOnTable: async () => server.openOnTable,
       deleteEmpty: (id: string) => server.deleteEmpty(id),
     },
@@ -155,6 +164,8 @@ beforeEach(() => {
   server.released.length = 0;
   server.held.length = 0;
   server.deleteEmpty = async () => {};
+  server.updateGate = null;
+  server.orderEvent = null;
   server.unanswered = 0;
   clearWaitingOrders(memoryDeviceStore());
   kitchen.tickets.length = 0;
@@ -480,6 +491,40 @@ describe("tables and clearing", () => {
     const created = server.creates.at(-1) as { items: { name: string }[] };
     expect(created.items.map((l) => l.name)).toEqual(["Cola"]);
   });
+
+  it.each([
+    ["while its save waits for the answer", true],
+    ["after its save was refused", false],
+  ])(
+    "an order deleted elsewhere %s is told removed, never not saved, and its lines start a new order",
+    async (_, eventFirst) => {
+      const told: unknown[] = [];
+      const off = useToastStore.subscribe(({ toasts: [shown] }, before) => {
+        if (shown && shown !== before.toasts[0]) told.push(shown.title);
+      });
+      await store().subscribeToPendingOrders();
+      let answer = () => {};
+      server.updateGate = new Promise((_resolve, reject) => {
+        answer = () => reject(Object.assign(new Error("not found"), { status: 404 }));
+      });
+      usePosStore.setState({ liveOrderId: "o5", currentOrderNumber: "260305#0005" });
+      store().addToCart(burger);
+      await vi.advanceTimersByTimeAsync(500);
+      await vi.waitFor(() => expect(server.updates).toHaveLength(1));
+      // The delete's realtime event and the save's 404 race; the cart hears of both.
+      if (eventFirst) server.orderEvent!("delete", pending({ id: "o5" }));
+      answer();
+      await store()._flushPersist();
+      if (!eventFirst) server.orderEvent!("delete", pending({ id: "o5" }));
+      await vi.runAllTimersAsync();
+      off();
+      expect(told).toEqual(["Order removed"]);
+      expect(lines().map((l) => l.name)).toEqual(["Burger"]);
+      const created = server.creates.at(-1) as { id: string; items: { name: string }[] };
+      expect(created.items.map((l) => l.name)).toEqual(["Burger"]);
+      expect(store().liveOrderId).toBe(created.id);
+    },
+  );
 
   it("the Kitchen button's order: by its number once created, else by the create's id and its reference, kept for the create", async () => {
     server.unanswered = 1;
