@@ -166,7 +166,13 @@ export default function OrderViewPage() {
       .subscribeToOrders((_action, changed) => {
         if (changed.id === id) void reload().catch(() => {});
       })
-      .then((unsubscribe) => (left ? unsubscribe() : (stop = unsubscribe)))
+      .then((unsubscribe) => {
+        if (left) return unsubscribe();
+        stop = unsubscribe;
+        // A change made between the first read and the subscription raised no event: read once
+        // more now that every later change does.
+        void reload().catch(() => {});
+      })
       .catch((error) => console.warn("[OrdersView] following the order failed:", error));
     return () => {
       left = true;
