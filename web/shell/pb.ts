@@ -1,4 +1,5 @@
 import PocketBase from "pocketbase";
+import { attachLateListeners } from "./realtimeAttach";
 import { DEFAULT_SERVER_URL, normalizeUrl } from "./serverAddress";
 import { loadStartPage } from "./startPageLoad";
 
@@ -19,6 +20,7 @@ export function createPocketBaseClient(url?: string): PocketBase {
   const client = new PocketBase(url || storedUrl() || DEFAULT_SERVER_URL);
   // Every call completes on its own; duplicate requests are never cancelled.
   client.autoCancellation(false);
+  attachLateListeners(client);
   return client;
 }
 
