@@ -23,8 +23,8 @@ import { toast } from "../shell/providers/toast";
 import {
   Button,
   Card,
-  ConfirmDialog,
   DateRangePicker,
+  DeleteConfirmDialog,
   DropdownMenu,
   DropdownMenuContent,
   DropdownMenuItem,
@@ -669,7 +669,7 @@ export default function CashManagementPage() {
         onSubmit={() => saveTransfer()}
         registers={registers}
       />
-      <ConfirmDialog
+      <DeleteConfirmDialog
         open={deleting !== null}
         onOpenChange={(open) => !open && setDeleting(null)}
         title={t("common.are_you_sure", "Are you sure?")}
@@ -678,9 +678,6 @@ export default function CashManagementPage() {
             ? "Are you sure you want to delete this cash register? This action cannot be undone."
             : t("cash.messages.confirm_delete", "Are you sure you want to delete this transaction?")
         }
-        confirmLabel={t("common.delete", "Delete")}
-        cancelLabel={t("common.cancel", "Cancel")}
-        destructive
         onConfirm={confirmDelete}
       />
       {guard.dialog}

@@ -45,7 +45,6 @@ export function useBelowZeroQuestion(): {
         },
       )}
       confirmLabel={t("common.continue", "Continue")}
-      cancelLabel={t("common.cancel", "Cancel")}
       destructive
       onConfirm={() => settle(true)}
       data-testid="register-negative"

@@ -21,8 +21,8 @@ import {
   Badge,
   Button,
   Card,
-  ConfirmDialog,
   DateRangePicker,
+  DeleteConfirmDialog,
   DropdownMenu,
   DropdownMenuContent,
   DropdownMenuItem,
@@ -336,14 +336,11 @@ export default function CustomersPage() {
         onSave={save}
         onDelete={editing ? (id) => void removeCustomer(id) : undefined}
       />
-      <ConfirmDialog
+      <DeleteConfirmDialog
         open={deleteId !== null}
         onOpenChange={(o) => !o && setDeleteId(null)}
         title={t("common.are_you_sure", "Are you sure?")}
         description={t("messages.delete_confirmation", "This customer will be deleted.")}
-        confirmLabel={t("common.delete", "Delete")}
-        cancelLabel={t("common.cancel", "Cancel")}
-        destructive
         onConfirm={remove}
       />
       {guard.dialog}

@@ -18,7 +18,7 @@ import { toast } from "../shell/providers/toast";
 import {
   Button,
   Card,
-  ConfirmDialog,
+  DeleteConfirmDialog,
   DialogTitle,
   DropdownMenu,
   DropdownMenuContent,
@@ -537,7 +537,7 @@ export default function ExpensesPage() {
         onClose={() => setDraft(null)}
         onSave={saveCategory}
       />
-      <ConfirmDialog
+      <DeleteConfirmDialog
         open={deleting !== null}
         onOpenChange={(open) => !open && setDeleting(null)}
         title={t("expenses.delete.title", "Confirm Deletion")}
@@ -551,9 +551,6 @@ export default function ExpensesPage() {
                 : (deleting?.category.name ?? ""),
           },
         )}
-        confirmLabel={t("common.delete", "Delete")}
-        cancelLabel={t("common.cancel", "Cancel")}
-        destructive
         onConfirm={confirmDelete}
       />
       {belowZero.question}

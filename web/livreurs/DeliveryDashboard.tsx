@@ -18,7 +18,7 @@ import {
   Button,
   Card,
   CardContent,
-  ConfirmDialog,
+  DeleteConfirmDialog,
   EmptyState,
   PageHeader,
   SearchInput,
@@ -565,7 +565,7 @@ export default function DeliveryDashboard() {
           }
         }}
       />
-      <ConfirmDialog
+      <DeleteConfirmDialog
         open={deletingDriver !== null}
         onOpenChange={(open) => !open && setDeletingDriver(null)}
         title={t("livreurs.modal.delete_title", "Remove Driver?")}
@@ -576,9 +576,6 @@ export default function DeliveryDashboard() {
             name: deletingDriver?.name ?? "",
           },
         )}
-        confirmLabel={t("common.delete", "Delete")}
-        cancelLabel={t("common.cancel", "Cancel")}
-        destructive
         onConfirm={async () => {
           if (!deletingDriver) return;
           try {

@@ -412,7 +412,6 @@ export default function OrderDeskPage() {
         title={t("orders.modal.delete_title", "Confirm Delete")}
         description={`${t("orders.modal.delete_desc", "Are you sure you want to delete order #{{number}}?", { number: lri(deleting?.orderNumber) })} ${t("orders.modal.delete_warning", "Warning: This action cannot be undone. All order data will be permanently deleted.")} ${shownCustomerName(deleting?.customerName, t)} · ${fmt(deleting?.total ?? 0)}`}
         confirmLabel={t("orders.modal.delete_confirm", "Delete Order")}
-        cancelLabel={t("common.cancel", "Cancel")}
         destructive
         onConfirm={() => (deleting ? deleteOrder(deleting) : undefined)}
       />

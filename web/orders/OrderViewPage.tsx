@@ -632,7 +632,6 @@ export default function OrderViewPage() {
         title={t("orders.modal.delete_title", "Confirm Delete")}
         description={`${t("orders.modal.delete_desc", "Are you sure you want to delete order #{{number}}?", { number: lri(order.orderNumber) })} ${t("orders.modal.delete_warning", "Warning: This action cannot be undone. All order data will be permanently deleted.")}`}
         confirmLabel={t("orders.modal.delete_confirm", "Delete Order")}
-        cancelLabel={t("common.cancel", "Cancel")}
         onConfirm={remove}
         data-testid="order-delete-dialog"
       />

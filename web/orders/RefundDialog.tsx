@@ -226,7 +226,6 @@ export function RefundDialog({ order, onClose, onDone }: Props) {
           },
         )}
         confirmLabel={t("common.continue", "Continue")}
-        cancelLabel={t("common.cancel", "Cancel")}
         destructive
         onConfirm={() => {
           setNegative(null);

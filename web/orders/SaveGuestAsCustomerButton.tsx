@@ -112,7 +112,6 @@ export function SaveGuestAsCustomerButton({
           { name: existing?.name ?? "" },
         )}
         confirmLabel={t("link_to_existing", "Link to {{name}}", { name: existing?.name ?? "" })}
-        cancelLabel={t("common.cancel", "Cancel")}
         onConfirm={() => (existing ? save({}, existing.id) : undefined)}
       >
         <Button

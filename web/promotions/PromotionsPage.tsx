@@ -26,8 +26,8 @@ import {
   Callout,
   Card,
   cn,
-  ConfirmDialog,
   DataTable,
+  DeleteConfirmDialog,
   EmptyState,
   Label,
   PageHeader,
@@ -603,7 +603,7 @@ export default function PromotionsPage() {
         onClose={() => setModal((m) => ({ ...m, open: false }))}
         onSave={save}
       />
-      <ConfirmDialog
+      <DeleteConfirmDialog
         data-testid="promo-confirm-delete"
         open={deleting !== null}
         onOpenChange={(open) => !open && setDeleting(null)}
@@ -612,9 +612,6 @@ export default function PromotionsPage() {
           "promo_delete_warning",
           "Are you sure? This action cannot be undone, and all data related to this promotion will be deleted.",
         )}
-        confirmLabel={t("common.delete", "Delete")}
-        cancelLabel={t("common.cancel", "Cancel")}
-        destructive
         onConfirm={remove}
       />
       <BottomNav />

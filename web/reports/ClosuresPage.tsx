@@ -322,7 +322,6 @@ export default function ClosuresPage() {
           "This permanently deletes the saved closure. This cannot be undone.",
         )}
         confirmLabel={t("reports.delete_closure", "Delete closure")}
-        cancelLabel={t("common.cancel", "Cancel")}
         destructive
         onConfirm={remove}
         data-testid="delete-closure-confirm"

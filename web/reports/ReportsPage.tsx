@@ -465,7 +465,6 @@ export default function ReportsPage() {
           { count: figures?.pendingOrders ?? 0, amount: fmt(figures?.pendingAmount ?? 0) },
         )}
         confirmLabel={t("zreport.print_anyway", "Print Anyway")}
-        cancelLabel={t("common.cancel", "Cancel")}
         onConfirm={() => {
           const action = waiting;
           setWaiting(null);

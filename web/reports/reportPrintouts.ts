@@ -163,6 +163,19 @@ function drawerLines(t: Translate, pm: boolean, d: Drawer, takings: Takings): Re
   ];
 }
 
+type TicketFields = Omit<ReportTicketOrder, "id" | "status" | "timestamp" | "cashierName">;
+
+/** A report as its ticket prints it: made now, by the cashier printing it (else "System"). */
+function reportTicket(kind: string, c: PrintContext, fields: TicketFields): ReportTicketOrder {
+  return {
+    id: `${kind}-${c.now.getTime()}`,
+    status: "completed",
+    timestamp: c.now,
+    cashierName: c.cashierName || "System",
+    ...fields,
+  };
+}
+
 export function buildZReportOrder(
   fig: SalesFigures,
   profit: Profitability,
@@ -269,13 +282,9 @@ export function buildZReportOrder(
       }),
     );
   }
-  return {
-    id: `zrep-${c.now.getTime()}`,
+  return reportTicket("zrep", c, {
     orderNumber: "Z-REPORT",
     orderType: "Z-Report",
-    status: "completed",
-    timestamp: c.now,
-    cashierName: c.cashierName || "System",
     customerName: t("reports.system_report", "SYSTEM REPORT"),
     subtotal: fig.netTotal,
     total: fig.netTotal,
@@ -283,7 +292,7 @@ export function buildZReportOrder(
     discount: fig.day ? fig.day.discounts + fig.day.promotions : 0,
     hideTotals: true,
     items,
-  };
+  });
 }
 
 export function buildProductsReportOrder(
@@ -293,14 +302,10 @@ export function buildProductsReportOrder(
 ): ReportTicketOrder {
   const { t, has } = c;
   const pm = has("payment_methods");
-  return {
-    id: `zrep-prod-${c.now.getTime()}`,
+  return reportTicket("zrep-prod", c, {
     orderNumber: t("reports.products_sold", "Z-Report - Products Sold"),
     reportTitle: t("reports.products_sold", "Z-Report - Products Sold"),
     orderType: "report",
-    status: "completed",
-    timestamp: c.now,
-    cashierName: c.cashierName || "System",
     customerName: t("reports.products_record", "PRODUCTS RECORD"),
     subtotal: fig.totalSales,
     total: fig.totalSales,
@@ -316,7 +321,7 @@ export function buildProductsReportOrder(
       header(t("reports.section_products", "--- PRODUCTS ---")),
       ...productLines(fig),
     ],
-  };
+  });
 }
 
 export function buildWaitersReportOrder(
@@ -339,13 +344,9 @@ export function buildWaitersReportOrder(
       note,
     };
   });
-  return {
-    id: `waiter-rep-${c.now.getTime()}`,
+  return reportTicket("waiter-rep", c, {
     orderType: "report",
     reportTitle: t("reports.waiter_performance_title", "WAITER PERFORMANCE"),
-    status: "completed",
-    timestamp: c.now,
-    cashierName: c.cashierName || "System",
     subtotal: fig.totalSales,
     total: fig.totalSales,
     tax: 0,
@@ -363,7 +364,7 @@ export function buildWaitersReportOrder(
       valueLine(t("reports.total_tips", "Total Tips"), tips),
       maskedLine(t("reports.avg_ticket", "Avg. Ticket"), fig.avgTicket, has("sales_summary")),
     ],
-  };
+  });
 }
 
 /** The labels of payment-method ids, in the order given. */

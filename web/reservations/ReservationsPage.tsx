@@ -22,8 +22,8 @@ import {
   Badge,
   Button,
   Card,
-  ConfirmDialog,
   DateRangePicker,
+  DeleteConfirmDialog,
   DropdownMenu,
   DropdownMenuContent,
   DropdownMenuItem,
@@ -441,14 +441,11 @@ export default function ReservationsPage() {
           if (ok) setAssigning(null);
         }}
       />
-      <ConfirmDialog
+      <DeleteConfirmDialog
         open={deleting !== null}
         onOpenChange={(o) => !o && setDeleting(null)}
         title={t("common.confirm_action", "Confirm Action")}
         description={`${t("common.confirm_delete", "Are you sure you want to delete this?")} ${deleting?.customerName ?? ""} — ${deleting?.date ?? ""} @ ${deleting?.time ?? ""}`}
-        confirmLabel={t("common.delete", "Delete")}
-        cancelLabel={t("common.cancel", "Cancel")}
-        destructive
         onConfirm={async () => {
           if (!deleting) return;
           try {

@@ -131,7 +131,6 @@ export function TableEditDialog({
             { label: table.label },
           )}
           confirmLabel={t("tables.floor_mgmt_delete_table_confirm", "Delete Table")}
-          cancelLabel={t("common.cancel", "Cancel")}
           destructive
           onConfirm={async () => {
             await onDelete(table);

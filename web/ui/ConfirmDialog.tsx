@@ -17,6 +17,7 @@ export type ConfirmDialogProps = {
   description?: ReactNode;
   /** Defaults to "Confirm" ("Delete" styling comes from `destructive`). */
   confirmLabel?: ReactNode;
+  /** Defaults to "Cancel". */
   cancelLabel?: ReactNode;
   destructive?: boolean;
   /**
@@ -82,4 +83,12 @@ export function ConfirmDialog({
       </DialogContent>
     </Dialog>
   );
+}
+
+/** A confirmation whose button deletes: "Delete", in the destructive style. */
+export function DeleteConfirmDialog(
+  props: Omit<ConfirmDialogProps, "confirmLabel" | "destructive">,
+) {
+  const { t } = useTranslation();
+  return <ConfirmDialog {...props} confirmLabel={t("common.delete", "Delete")} destructive />;
 }

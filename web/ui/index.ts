@@ -59,7 +59,7 @@ export {
   DialogTrigger,
   type DialogContentProps,
 } from "./Dialog";
-export { ConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
+export { ConfirmDialog, DeleteConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export { Sheet, SheetClose, SheetContent, SheetTrigger, type SheetContentProps } from "./Sheet";
 export {
   DropdownMenu,

@@ -354,7 +354,6 @@ export default function WaiterViewPage() {
           { orderNumber: deleting?.orderNumber ?? "" },
         )}
         confirmLabel={t("common.delete_order", "Delete Order")}
-        cancelLabel={t("common.cancel", "Cancel")}
         destructive
         onConfirm={async () => {
           if (!deleting) return;

@@ -9,7 +9,7 @@ import {
   Button,
   Card,
   CardContent,
-  ConfirmDialog,
+  DeleteConfirmDialog,
   EmptyState,
   PageHeader,
   SearchInput,
@@ -134,7 +134,7 @@ export default function WaitersPage() {
             : store.addWaiter(input)
         }
       />
-      <ConfirmDialog
+      <DeleteConfirmDialog
         open={deleting !== null}
         onOpenChange={(open) => !open && setDeleting(null)}
         title={t("waiters.delete_modal_title", "Delete Waiter?")}
@@ -143,9 +143,6 @@ export default function WaitersPage() {
           "Are you sure you want to delete {{name}}? If they have existing orders, they will be deactivated instead.",
           { name: deleting?.name ?? "" },
         )}
-        confirmLabel={t("common.delete", "Delete")}
-        cancelLabel={t("common.cancel", "Cancel")}
-        destructive
         onConfirm={async () => {
           if (!deleting) return;
           try {

@@ -8,6 +8,7 @@ import {
   failure,
   LOGIN_SUFFIX,
   MEMBER_PASSWORD,
+  reached,
   signIn as signInMember,
   startServer,
   type TestServer,
@@ -41,11 +42,6 @@ async function post(pb: PocketBase | null, path: string, body: unknown = {}) {
     body: JSON.stringify(body),
   });
   return { status: res.status, body: await res.json().catch(() => null) };
-}
-
-async function until(check: () => boolean, ms = 3000) {
-  const end = Date.now() + ms;
-  while (!check() && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
 }
 
 beforeAll(async () => {
@@ -194,7 +190,7 @@ describe("realtime events on members", () => {
     await cashier.collection("users").subscribe("*", (e) => seenByCashier.push(e.record));
     const other = await root.collection("users").getFirstListItem('name = "till2"');
     await root.collection("users").update(other.id, { name: "till2b" });
-    await until(() => seenByGuest.length > 0 && seenByCashier.length > 0);
+    await reached(() => seenByGuest.length > 0 && seenByCashier.length > 0, 3000);
     const rest = await anonymous.collection("users").getOne(other.id);
     expect(Object.keys(seenByGuest[0]).sort()).toEqual(Object.keys(rest).sort());
     const restCashier = await cashier.collection("users").getOne(other.id);
@@ -222,7 +218,7 @@ describe("realtime events on members", () => {
     await root.collection("roles").create({ key: "probe_" + name, name: "Probe", grants: [] });
     // Events reach one stream in commit order: once the marker is in, the role event had its turn.
     const marker = await root.collection("users").update(gone.id, { name: name + "b" });
-    await until(() => members.some((m) => m.name === marker.name));
+    await reached(() => members.some((m) => m.name === marker.name), 3000);
     expect(roles).toEqual([]);
     await pb.realtime.unsubscribe();
   });

@@ -79,6 +79,14 @@ interface Sale {
   checkoutId?: string;
 }
 
+/** A sale put on the guest's account from this till, due at the end of January. */
+const onAccount = (registerId: string, customerId: string) => ({
+  registerId,
+  customerId,
+  term: true,
+  dueDate: "2030-01-31",
+});
+
 function body(sale: Sale) {
   return {
     checkoutId: sale.checkoutId ?? recordId(),
@@ -162,10 +170,7 @@ describe("a checkout", () => {
     const res = await pay(cashier, {
       total: 50,
       tenders: [{ method: "cash", amount: 10 }],
-      registerId: till,
-      customerId: guest,
-      term: true,
-      dueDate: "2030-01-31",
+      ...onAccount(till, guest),
     });
     expect(res.status).toBe(200);
     expect(res.body.order).toMatchObject({
@@ -200,10 +205,7 @@ describe("a checkout", () => {
       orderId,
       total: 50,
       tenders: [],
-      registerId: till,
-      customerId: guest,
-      term: true,
-      dueDate: "2030-01-31",
+      ...onAccount(till, guest),
     });
     expect(res.status).toBe(200);
     expect(res.body.order).toMatchObject({
@@ -348,10 +350,7 @@ describe("a sale on account", () => {
         orderId,
         total: 50,
         tenders: [{ method: "card", amount: 20 }],
-        registerId: till,
-        customerId: guest,
-        term: true,
-        dueDate: "2030-01-31",
+        ...onAccount(till, guest),
         order: { table_id: table },
       };
       const first = await pay(cashier, sale);
@@ -472,10 +471,7 @@ describe("a sale on account", () => {
     const sale = body({
       total: 50,
       tenders: [],
-      registerId: till,
-      customerId: guest,
-      term: true,
-      dueDate: "2030-01-31",
+      ...onAccount(till, guest),
     });
     const answers = [];
     for (const pb of [cashier, cashier2, cashier]) answers.push(await post(pb, ROUTE, sale));

@@ -44,6 +44,9 @@ const customer = async (name: string) =>
 const account = async (id: string) =>
   (await admin.collection("customers").getOne(id)).current_balance as number;
 const expectAccountAgrees = (customerId: string) => accountAgrees(admin, customerId);
+/** The owner's cash payments from the guest at this till, with the fields each one adds. */
+const cashPayment = (customerId: string, registerId: string) => (fields: Record<string, unknown>) =>
+  post(owner, "/api/customers/payments", { customerId, method: "cash", registerId, ...fields });
 const paymentsOf = (customerId: string) =>
   admin.collection("payments").getFullList({ filter: `customer_id = "${customerId}"` });
 
@@ -218,17 +221,17 @@ describe("what a customer owes", () => {
     expect(res.status).toBe(200);
     return res.body.order as { id: string };
   };
-
-  it("takes only a term sale's rest on the account, and settles only that rest off it", async () => {
+  // A credit customer's order paid 15 of its 40 at a new till, not on term.
+  const partlyPaid = async () => {
     const till = await register(0);
     const guest = await creditCustomer();
+    const partial = await sale({ customerId: guest, till, paid: 15, term: false });
+    return { till, guest, partial };
+  };
+
+  it("takes only a term sale's rest on the account, and settles only that rest off it", async () => {
     // Paid in part, not on term: the rest is owed on the order alone.
-    const partial = await sale({
-      customerId: guest,
-      till,
-      paid: 15,
-      term: false,
-    });
+    const { till, guest, partial } = await partlyPaid();
     expect(await account(guest)).toBe(0);
     await expectAccountAgrees(guest);
     const onTerm = await sale({
@@ -313,21 +316,8 @@ describe("what a customer owes", () => {
   });
 
   it("pays a non-term order's rest without touching the account; a loose payment lowers it", async () => {
-    const till = await register(0);
-    const guest = await creditCustomer();
-    const partial = await sale({
-      customerId: guest,
-      till,
-      paid: 15,
-      term: false,
-    });
-    const pay = (fields: Record<string, unknown>) =>
-      post(owner, "/api/customers/payments", {
-        customerId: guest,
-        method: "cash",
-        registerId: till,
-        ...fields,
-      });
+    const { till, guest, partial } = await partlyPaid();
+    const pay = cashPayment(guest, till);
     const onOrder = await pay({ orderId: partial.id, amount: 25 });
     expect(onOrder.body.order.paymentStatus).toBe("paid");
     expect(await account(guest)).toBe(0);
@@ -373,13 +363,7 @@ describe("what a customer owes", () => {
     expect(await account(guest)).toBe(50);
     await expectAccountAgrees(guest);
 
-    const pay = (fields: Record<string, unknown>) =>
-      post(owner, "/api/customers/payments", {
-        customerId: guest,
-        method: "cash",
-        registerId: till,
-        ...fields,
-      });
+    const pay = cashPayment(guest, till);
     const onOrder = await pay({ orderId: "owedorder000001", amount: 30 });
     expect(onOrder.status).toBe(200);
     expect(await account(guest)).toBe(20);

@@ -60,6 +60,9 @@ const register = async () => (await owner.collection("cash_registers").create({ 
 const balance = async (id: string) =>
   (await admin.collection("cash_registers").getOne(id)).current_balance;
 const key = () => crypto.randomUUID();
+/** A sale through the till's route under a key of its own. */
+const checkout = (pb: PocketBase, over: Record<string, unknown>) =>
+  post(pb, "/api/erp/checkout", sale({ clientKey: key(), ...over }));
 const sale = <T extends Record<string, unknown>>(over: T) => ({
   discountType: "amount",
   discountValue: 0,
@@ -487,18 +490,13 @@ describe("checkout", () => {
   ])("refuses %s and writes nothing", async (_, line, over, code) => {
     const till = await register();
     const { variant: v } = await product(`Refused ${code}`, 10, 5, 1);
-    const res = await post(
-      cashier,
-      "/api/erp/checkout",
-      sale({
-        clientKey: key(),
-        registerId: till,
-        expectedTotal: 10,
-        lines: [{ variantId: v.id, qty: 1, ...line }],
-        tenders: [{ method: "cash", amount: 10 }],
-        ...over,
-      }),
-    );
+    const res = await checkout(cashier, {
+      registerId: till,
+      expectedTotal: 10,
+      lines: [{ variantId: v.id, qty: 1, ...line }],
+      tenders: [{ method: "cash", amount: 10 }],
+      ...over,
+    });
     expect(res.body.error).toBe(code);
     if (code === "totals_mismatch") {
       expect([res.body.serverTotal, res.body.clientTotal]).toEqual([10, 9]);
@@ -524,18 +522,13 @@ describe("checkout", () => {
     });
     expect([held.cashier_name, held.print_count]).toEqual(["Carl", 0]);
     const pay = (pb: PocketBase) =>
-      post(
-        pb,
-        "/api/erp/checkout",
-        sale({
-          clientKey: key(),
-          registerId: till,
-          resumeSaleId: held.id,
-          expectedTotal: 8,
-          lines: [{ variantId: v.id, qty: 1 }],
-          tenders: [{ method: "cash", amount: 8 }],
-        }),
-      );
+      checkout(pb, {
+        registerId: till,
+        resumeSaleId: held.id,
+        expectedTotal: 8,
+        lines: [{ variantId: v.id, qty: 1 }],
+        tenders: [{ method: "cash", amount: 8 }],
+      });
     const answers = await Promise.all([pay(cashier), pay(otherTill)]);
     expect(answers.map((a) => a.body.error ?? "ok").sort()).toEqual(["already_completed", "ok"]);
     expect((await variant(v.id)).stock).toBe(3);
@@ -550,7 +543,7 @@ describe("checkout", () => {
 
   it("is refused while the ERP is off", async () => {
     await admin.collection("settings").update(settingsId, { erpEnabled: false });
-    const res = await post(cashier, "/api/erp/checkout", sale({ clientKey: key() }));
+    const res = await checkout(cashier, {});
     await admin.collection("settings").update(settingsId, { erpEnabled: true });
     expect(res.body.error).toBe("erp_disabled");
   });
@@ -598,24 +591,19 @@ describe("checkout totals", () => {
     });
     const till = await register();
     const variants = await Promise.all(lines.map((l, i) => product(`Case ${_} ${i}`, l.price)));
-    const res = await post(
-      owner,
-      "/api/erp/checkout",
-      sale({
-        clientKey: key(),
-        registerId: till,
-        expectedTotal: expected,
-        discountValue: discount,
-        taxRate: rate,
-        taxEnabled: rate > 0,
-        tip,
-        lines: variants.map((v, i) => ({
-          variantId: v.variant.id,
-          qty: lines[i].qty,
-        })),
-        tenders: [{ method: "cash", amount: expected }],
-      }),
-    );
+    const res = await checkout(owner, {
+      registerId: till,
+      expectedTotal: expected,
+      discountValue: discount,
+      taxRate: rate,
+      taxEnabled: rate > 0,
+      tip,
+      lines: variants.map((v, i) => ({
+        variantId: v.variant.id,
+        qty: lines[i].qty,
+      })),
+      tenders: [{ method: "cash", amount: expected }],
+    });
     await admin
       .collection("settings")
       .update(settingsId, { invoiceSettings: { taxRate: 0, showTax: false } });
@@ -631,17 +619,12 @@ describe("a new fiscal exercise", () => {
     const { variant: v } = await product("Carried", 5, 7, 3);
     const { variant: sold } = await product("Sold out", 5, 2, 1);
     const till = await register();
-    const paid = await post(
-      cashier,
-      "/api/erp/checkout",
-      sale({
-        clientKey: key(),
-        registerId: till,
-        expectedTotal: 10,
-        lines: [{ variantId: sold.id, qty: 2 }],
-        tenders: [{ method: "cash", amount: 10 }],
-      }),
-    );
+    const paid = await checkout(cashier, {
+      registerId: till,
+      expectedTotal: 10,
+      lines: [{ variantId: sold.id, qty: 2 }],
+      tenders: [{ method: "cash", amount: 10 }],
+    });
     expect(paid.status).toBe(200);
     const preview = await post(owner, "/api/admin/exercise/preview");
     const res = await post(owner, "/api/admin/exercise/rollover", {

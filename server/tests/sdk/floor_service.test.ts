@@ -227,6 +227,13 @@ describe("collecting a delivery", () => {
     expect(await balanceOf(till)).toBe(100 + amounts[0]!);
   });
 
+  // A new customer's delivery of 25, and the till that collects it.
+  const customersDelivery = async () => {
+    const till = await register();
+    const who = await customer();
+    return { till, who, o: await delivery({ total: 25, customer_id: who }) };
+  };
+
   it.each([
     ["unpaid 25 collected 20", 0, [20], "partial", 5],
     ["unpaid 25 collected 30 with tip 5", 5, [30], "paid", 0],
@@ -234,9 +241,7 @@ describe("collecting a delivery", () => {
   ])(
     "a customer's %s: one payment, the rest owed on the order and not on the account",
     async (_, tip, amounts, status, balance) => {
-      const till = await register();
-      const who = await customer();
-      const o = await delivery({ total: 25, customer_id: who });
+      const { till, who, o } = await customersDelivery();
       const answer = await collect(cashier, {
         orderId: o.id,
         registerId: till,
@@ -266,9 +271,7 @@ describe("collecting a delivery", () => {
   );
 
   it("a customer's delivery collected 10 on term puts the 15 left on the account, once", async () => {
-    const till = await register();
-    const who = await customer();
-    const o = await delivery({ total: 25, customer_id: who });
+    const { till, who, o } = await customersDelivery();
     const answer = await collect(cashier, {
       orderId: o.id,
       registerId: till,

@@ -2,7 +2,7 @@
 // an order takes out of the kitchen when it is completed, cancelled or deleted.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { failure, newMember, startServer, type TestServer } from "./server";
+import { failure, newMember, reached, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { genPbRecordId } from "../../../web/shell/genPbRecordId";
 import { kitchenDispatchesApi } from "../../../web/kds/kitchenDispatchesApi";
@@ -38,12 +38,6 @@ const newCard = (pb: PocketBase, fields: Record<string, unknown> = {}) =>
 const newOrder = () => admin.collection("orders").create({ status: "sent_to_kitchen", total: 8 });
 const cardOf = (id: string) => admin.collection("kitchen_dispatches").getOne(id);
 
-async function until(check: () => boolean, ms = 5000) {
-  const end = Date.now() + ms;
-  while (!check() && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
-  return check();
-}
-
 beforeAll(async () => {
   server = await startServer();
   admin = await server.admin();
@@ -76,7 +70,7 @@ describe("card ids", () => {
       .getState()
       .createDispatch(soup, { orderId: order.id, orderNumber: order.order_number }, id);
     expect(answered).toBe(id);
-    expect(await until(() => seen.some((e) => e.id === id))).toBe(true);
+    expect(await reached(() => seen.some((e) => e.id === id))).toBe(true);
     expect(seen.find((e) => e.id === id)).toEqual({
       action: "create",
       id,
@@ -253,11 +247,13 @@ describe("an order's end takes its cards out of the kitchen", () => {
     const a = await newCard(waiter, { order_id: order.id });
     const b = await newCard(waiter, { order_id: order.id, status: "ready" });
     const untouched = await newCard(waiter, { order_id: other.id });
-    await until(() => seen.some((e) => e.id === untouched.id));
+    await reached(() => seen.some((e) => e.id === untouched.id));
     seen.length = 0;
 
     await end(order.id);
-    expect(await until(() => seen.filter((e) => e.collection === "cards").length === 2)).toBe(true);
+    expect(await reached(() => seen.filter((e) => e.collection === "cards").length === 2)).toBe(
+      true,
+    );
     expect(seen.map((e) => [e.collection, e.id])).toEqual([
       ["orders", order.id],
       ["cards", a.id],

@@ -54,6 +54,10 @@ const paidOrder = (fields: Record<string, unknown> = {}) =>
     ...fields,
   });
 
+/** The held order paid whole in cash at this till, as the till pays it. */
+const payHeldInCash = (pb: PocketBase, orderId: string, registerId: string) =>
+  post(pb, "/api/orders/pay-held", { orderId, method: "cash", registerId });
+
 /** A payment figure, the value a member tries to give it, and what the order must hold. */
 const FIGURES: [string, unknown][] = [
   ["amount_paid", 50],
@@ -168,11 +172,7 @@ describe("an order's payment figures", () => {
   it("still pays through the routes, for the roles that hold their rights", async () => {
     const till = await register(0);
     const order = await openOrder();
-    const paid = await post(members.cashier, "/api/orders/pay-held", {
-      orderId: order.id,
-      method: "cash",
-      registerId: till,
-    });
+    const paid = await payHeldInCash(members.cashier, order.id, till);
     expect(paid.status).toBe(200);
     expect(paid.body.order).toMatchObject({
       payment_status: "paid",
@@ -180,11 +180,7 @@ describe("an order's payment figures", () => {
       balance: 0,
     });
     expect(await registerBalance(till)).toBe(50);
-    const refused = await post(members.waiter, "/api/orders/pay-held", {
-      orderId: (await openOrder()).id,
-      method: "cash",
-      registerId: till,
-    });
+    const refused = await payHeldInCash(members.waiter, (await openOrder()).id, till);
     expect(refused.status).toBe(403);
   });
 });
@@ -199,11 +195,7 @@ describe("an edit of a paid order", () => {
   it("changes what it owes and never the register", async () => {
     const till = await register(0);
     const order = await openOrder();
-    await post(members.cashier, "/api/orders/pay-held", {
-      orderId: order.id,
-      method: "cash",
-      registerId: till,
-    });
+    await payHeldInCash(members.cashier, order.id, till);
     expect(await registerBalance(till)).toBe(50);
     const edited = await members.manager
       .collection("orders")
@@ -369,11 +361,7 @@ describe("cash movements and payments", () => {
   it("lets a member holding orders.delete delete an order with its payments and movements", async () => {
     const till = await register(0);
     const order = await openOrder();
-    await post(members.cashier, "/api/orders/pay-held", {
-      orderId: order.id,
-      method: "cash",
-      registerId: till,
-    });
+    await payHeldInCash(members.cashier, order.id, till);
     await members.manager.collection("orders").delete(order.id);
     expect(
       (await admin.collection("payments").getFullList({ filter: `order_id = "${order.id}"` }))
@@ -488,11 +476,7 @@ describe("two terminals writing one order", () => {
     const two = members.owner;
     const read = await one.collection("orders").getOne(order.id);
     // The second terminal takes the payment meanwhile.
-    await post(members.cashier, "/api/orders/pay-held", {
-      orderId: order.id,
-      method: "cash",
-      registerId: till,
-    });
+    await payHeldInCash(members.cashier, order.id, till);
     const err = await failure(
       one.collection("orders").update(order.id, { note: "stale", if_updated: read.updated }),
     );
@@ -585,18 +569,8 @@ describe("what a till sends back as it read it", () => {
         payment_method: "cash",
       },
     });
-    const made = await members.cashier.collection("orders").create({
-      items: [],
-      subtotal: 0,
-      total: 0,
-      status: "pending",
-      payment_status: "unpaid",
-      payment_method: "cash",
-      source: "ONLINE",
-      cloud_order_id: cloudId,
-    });
-    expect([made.payment_method, made.payment_status]).toEqual(["cash", "unpaid"]);
-    const err = await failure(
+    // A new, empty order to be paid in cash, as a till creates it from its source.
+    const cashOrder = (fields: Record<string, unknown>) =>
       members.cashier.collection("orders").create({
         items: [],
         subtotal: 0,
@@ -604,9 +578,11 @@ describe("what a till sends back as it read it", () => {
         status: "pending",
         payment_status: "unpaid",
         payment_method: "cash",
-        source: "POS",
-      }),
-    );
+        ...fields,
+      });
+    const made = await cashOrder({ source: "ONLINE", cloud_order_id: cloudId });
+    expect([made.payment_method, made.payment_status]).toEqual(["cash", "unpaid"]);
+    const err = await failure(cashOrder({ source: "POS" }));
     expect(err.status).toBe(403);
   });
 });

@@ -187,6 +187,13 @@ export async function signInOwner(
 const realSetTimeout = globalThis.setTimeout;
 export const sleep = (ms: number) => new Promise<void>((ok) => realSetTimeout(ok, ms));
 
+/** Polls until `check` holds or `ms` pass; answers whether it held, for the test to assert. */
+export async function reached(check: () => boolean, ms = 5000): Promise<boolean> {
+  const end = Date.now() + ms;
+  while (!check() && Date.now() < end) await sleep(20);
+  return check();
+}
+
 /** Polls until `check` holds; fails naming `what` after about five seconds. */
 export async function until(
   check: () => boolean | Promise<boolean>,

@@ -2,7 +2,7 @@
 // record, a change made by a second client reaches a store subscribed through the sync
 // orchestrator's registration seam, and catalogue writes keep their shape.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startServer, type TestServer } from "./server";
+import { reached, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { SyncSession } from "../../../web/shell/sync/syncOrchestrator";
@@ -18,12 +18,6 @@ const board = { stations: [] as KitchenStation[] };
 
 let server: TestServer;
 let session: SyncSession;
-
-async function until(check: () => boolean, ms = 5000) {
-  const end = Date.now() + ms;
-  while (!check() && Date.now() < end) await new Promise((r) => setTimeout(r, 20));
-  return check();
-}
 
 beforeAll(async () => {
   server = await startServer();
@@ -92,9 +86,9 @@ describe("sync against the data server", () => {
     const created = await other
       .collection("kitchen_stations")
       .create({ name: "Grill", code: "GRL" });
-    expect(await until(() => board.stations.some((s) => s.id === created.id))).toBe(true);
+    expect(await reached(() => board.stations.some((s) => s.id === created.id))).toBe(true);
     await other.collection("kitchen_stations").update(created.id, { name: "Char Grill" });
-    expect(await until(() => board.stations.some((s) => s.name === "Char Grill"))).toBe(true);
+    expect(await reached(() => board.stations.some((s) => s.name === "Char Grill"))).toBe(true);
   });
 
   it("stops the updates once the session is stopped", async () => {

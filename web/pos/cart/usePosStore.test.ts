@@ -336,18 +336,20 @@ describe("quantities and resends", () => {
   });
 });
 
+/** Three burgers at 12 on one cart line, with the fields a test sets. */
+const burgers = (line: Pick<CartLine, "kitchenStatus"> & Partial<CartLine>): CartLine => ({
+  cartId: "c1",
+  id: "p1",
+  name: "Burger",
+  quantity: 3,
+  basePrice: 12,
+  totalPrice: 36,
+  selectedAddons: [],
+  ...line,
+});
+
 describe("taking sent units back", () => {
-  const sent3: CartLine = {
-    cartId: "c1",
-    id: "p1",
-    name: "Burger",
-    quantity: 3,
-    basePrice: 12,
-    totalPrice: 36,
-    selectedAddons: [],
-    kitchenStatus: "sent",
-    sentQuantity: 3,
-  };
+  const sent3 = burgers({ kitchenStatus: "sent", sentQuantity: 3 });
 
   it.each([
     [
@@ -553,18 +555,8 @@ describe("tables and clearing", () => {
 
   describe("holding with the kitchen send after hold", () => {
     const marked: { id: string; received: { cartId: string; quantity: number }[] }[] = [];
-    const held = (line: Partial<CartLine>): CartLine => ({
-      cartId: "c1",
-      id: "p1",
-      name: "Burger",
-      quantity: 3,
-      basePrice: 12,
-      totalPrice: 36,
-      selectedAddons: [],
-      kitchenStatus: "pending",
-      sentQuantity: 1,
-      ...line,
-    });
+    const held = (line: Partial<CartLine>) =>
+      burgers({ kitchenStatus: "pending", sentQuantity: 1, ...line });
     beforeEach(() => {
       marked.length = 0;
       useSettingsStore.setState({ sendToKitchenAfterHold: true });

@@ -22,7 +22,7 @@ import {
   type CartLine,
 } from "./cartLines";
 import { cloudOrdersApi } from "../panels/cloudOrdersApi";
-import { todayWindow } from "../orders/dayWindow";
+import { todayWindow, type DayWindow } from "../orders/dayWindow";
 import { kioskOrdersApi } from "../panels/kioskOrdersApi";
 import { createLiveOrderSync, staffOf } from "./liveOrderSync";
 import { loyaltyApi } from "../loyalty/loyaltyApi";
@@ -52,17 +52,7 @@ import type { PosTable, TableStatus } from "../tables/tablesApi";
 
 export const POS_STORAGE_KEY = "pos-storage";
 
-export type {
-  CartProduct,
-  Collaborator,
-  DiscountType,
-  LivreurRef,
-  PosCustomer,
-  PosOrderType,
-  PosSource,
-  PosState,
-  StaffRef,
-} from "./posState";
+export type * from "./posState";
 
 // ---- Totals ----------------------------------------------------------------------------------
 
@@ -167,12 +157,53 @@ function applyRealtime<T extends { id: string }>(list: T[], action: string, entr
   return list.map((x) => (x.id === entry.id ? entry : x));
 }
 
+interface FollowedApi<T> {
+  readList(window: DayWindow): Promise<T[]>;
+  subscribe(callback: (action: string, row: T) => void): Promise<() => void>;
+}
+
+type OrderListKey = "kioskOrders" | "cloudOrders";
+type SetPos = (change: (s: PosState) => Partial<PosState>) => void;
+
+/**
+ * The kiosk's and the online orders' lists: a day's read (today unless asked) whose newest
+ * answer is shown, since reads overlap (a dialog's day, a table sync), a failed read leaving the
+ * list as it was; live changes applied in place.
+ */
+function followedList<K extends OrderListKey>(
+  api: FollowedApi<PosState[K][number]>,
+  key: K,
+  set: SetPos,
+  label: string,
+) {
+  type Row = PosState[K][number];
+  const put = (rows: Row[]) => ({ [key]: rows }) as Partial<PosState>;
+  const reads = answerOrder();
+  return {
+    async read(window?: DayWindow) {
+      const read = reads.begin();
+      try {
+        const rows = await api.readList(window ?? todayWindow());
+        if (reads.take(read)) set(() => put(rows));
+      } catch (error) {
+        console.warn(`[PosStore] ${label} skipped:`, error);
+      }
+    },
+    async follow() {
+      const stop = await api.subscribe((action, row) =>
+        set((s) => put(applyRealtime<Row>(s[key] as Row[], action, row))),
+      );
+      return safeUnsubscribe(stop);
+    },
+  };
+}
+
 export const usePosStore = create<PosState>()(
   persist(
     (set, get) => {
       const sync = createLiveOrderSync({ get, set });
-      // Reads of the kiosk and online lists overlap (a dialog's day, a table sync).
-      const listReads = { kiosk: answerOrder(), cloud: answerOrder() };
+      const kioskList = followedList(kioskOrdersApi, "kioskOrders", set, "syncKioskOrders");
+      const cloudList = followedList(cloudOrdersApi, "cloudOrders", set, "syncCloudOrders");
       const settings = () => useSettingsStore.getState();
 
       /** The cart changed: promotions again where the action asks for it, then a save. */
@@ -814,39 +845,10 @@ export const usePosStore = create<PosState>()(
           }
         },
 
-        async syncKioskOrders(window) {
-          const read = listReads.kiosk.begin();
-          try {
-            const kioskOrders = await kioskOrdersApi.readList(window ?? todayWindow());
-            if (listReads.kiosk.take(read)) set({ kioskOrders });
-          } catch (error) {
-            console.warn("[PosStore] syncKioskOrders skipped:", error);
-          }
-        },
-
-        async subscribeToKioskOrders() {
-          const stop = await kioskOrdersApi.subscribe((action, order) =>
-            set((s) => ({ kioskOrders: applyRealtime(s.kioskOrders, action, order) })),
-          );
-          return safeUnsubscribe(stop);
-        },
-
-        async syncCloudOrders(window) {
-          const read = listReads.cloud.begin();
-          try {
-            const cloudOrders = await cloudOrdersApi.readList(window ?? todayWindow());
-            if (listReads.cloud.take(read)) set({ cloudOrders });
-          } catch (error) {
-            console.warn("[PosStore] syncCloudOrders skipped:", error);
-          }
-        },
-
-        async subscribeToCloudOrders() {
-          const stop = await cloudOrdersApi.subscribe((action, row) =>
-            set((s) => ({ cloudOrders: applyRealtime(s.cloudOrders, action, row) })),
-          );
-          return safeUnsubscribe(stop);
-        },
+        syncKioskOrders: kioskList.read,
+        subscribeToKioskOrders: kioskList.follow,
+        syncCloudOrders: cloudList.read,
+        subscribeToCloudOrders: cloudList.follow,
 
         async subscribeToPendingOrders() {
           const stop = await ordersApi.subscribeToOrders((action, order) =>

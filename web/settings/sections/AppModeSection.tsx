@@ -149,7 +149,6 @@ export default function AppModeSection() {
         title={t("settings.app_mode_confirm_title", "Change application mode?")}
         description={confirmText}
         confirmLabel={t("settings.app_mode_confirm_yes", "Change & Restart")}
-        cancelLabel={t("common.cancel", "Cancel")}
         onConfirm={() => {
           void apply();
         }}

@@ -386,7 +386,6 @@ export default function ClearDatabaseSection() {
           { total: formatNumber(total), count: String(selection.categories.length) },
         )}
         confirmLabel={t("settings.clear_db_confirm_yes", "Yes, delete")}
-        cancelLabel={t("common.cancel", "Cancel")}
         destructive
         data-testid="clear-dialog"
         onConfirm={() => {

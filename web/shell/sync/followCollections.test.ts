@@ -15,7 +15,10 @@ function liveStandIn(refuse: string[] = []) {
       throw new Error("connection gone");
     };
   };
-  return { subscribe, fire: (name: string) => listeners.get(name)?.(), closed, listeners };
+  /** Follows the collections through this client, a burst ending after 300 ms of quiet. */
+  const follow = (names: string[], reload: () => Promise<void>) =>
+    followCollections(names, reload, { delayMs: 300, label: "test", subscribe });
+  return { subscribe, follow, fire: (name: string) => listeners.get(name)?.(), closed, listeners };
 }
 
 describe("a store following collections", () => {
@@ -23,11 +26,7 @@ describe("a store following collections", () => {
     vi.useFakeTimers();
     const live = liveStandIn();
     const reload = vi.fn(async () => {});
-    const stop = await followCollections(["products", "supplements"], reload, {
-      delayMs: 300,
-      label: "test",
-      subscribe: live.subscribe,
-    });
+    const stop = await live.follow(["products", "supplements"], reload);
     live.fire("products");
     await vi.advanceTimersByTimeAsync(200);
     live.fire("supplements");
@@ -58,11 +57,7 @@ describe("a store following collections", () => {
           });
         }),
     );
-    const stop = await followCollections(["products"], reload, {
-      delayMs: 300,
-      label: "test",
-      subscribe: live.subscribe,
-    });
+    const stop = await live.follow(["products"], reload);
     live.fire("products");
     await vi.advanceTimersByTimeAsync(300);
     live.fire("products");
@@ -85,11 +80,7 @@ describe("a store following collections", () => {
     const warn = vi.spyOn(console, "warn").mockImplementation(() => {});
     const live = liveStandIn(["promotions"]);
     const reload = vi.fn().mockRejectedValueOnce(new Error("offline")).mockResolvedValue(undefined);
-    const stop = await followCollections(["products", "promotions"], reload, {
-      delayMs: 300,
-      label: "test",
-      subscribe: live.subscribe,
-    });
+    const stop = await live.follow(["products", "promotions"], reload);
     live.fire("products");
     await vi.advanceTimersByTimeAsync(300);
     live.fire("products");

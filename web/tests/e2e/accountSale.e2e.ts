@@ -31,14 +31,19 @@ const suite = browserSuite({
     const table = await root.collection("tables").create({ name: "T1", capacity: 4 });
     tableId = table.id;
     const line = { id: water.id, name: "Water", quantity: 1, basePrice: 20 };
-    const seated = await root.collection("orders").create({
-      items: [{ ...line, cartId: "a", totalPrice: 20 }],
-      order_type: "dine-in",
-      status: "pending",
-      payment_status: "unpaid",
-      source: "POS",
-      subtotal: 20,
-      total: 20,
+    // A dine-in order of one water, open and unpaid, as the till saves it.
+    const waterOrder = (cartId: string, fields: Record<string, unknown> = {}) =>
+      root.collection("orders").create({
+        items: [{ ...line, cartId, totalPrice: 20 }],
+        order_type: "dine-in",
+        status: "pending",
+        payment_status: "unpaid",
+        source: "POS",
+        subtotal: 20,
+        total: 20,
+        ...fields,
+      });
+    const seated = await waterOrder("a", {
       table_id: table.id,
       table_name: "T1",
       customer_id: customer.id,
@@ -46,17 +51,7 @@ const suite = browserSuite({
     termOrder = seated.id;
     await root.collection("tables").update(table.id, { status: "occupied", order_id: seated.id });
     // Another order still open, on no table.
-    openOrder = (
-      await root.collection("orders").create({
-        items: [{ ...line, cartId: "b", totalPrice: 20 }],
-        order_type: "dine-in",
-        status: "pending",
-        payment_status: "unpaid",
-        source: "POS",
-        subtotal: 20,
-        total: 20,
-      })
-    ).id;
+    openOrder = (await waterOrder("b")).id;
     // 5.00 on card, the rest on the account.
     await root.send("/api/pos/checkout", {
       method: "POST",

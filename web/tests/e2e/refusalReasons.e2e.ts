@@ -38,6 +38,19 @@ const suite = browserSuite({
   },
 });
 
+/** The till open for the member in the language, a couscous in the cart and Discount pressed. */
+async function discountPressed(account: typeof OWNER, language: string) {
+  const page = await openTillTerminal(suite.browser, suite.server.url, account);
+  if (language !== "en") {
+    await switchLanguage(page, language);
+    await page.getByTestId("till-product").first().waitFor();
+  }
+  await page.locator('[data-testid="till-product"]', { hasText: "Couscous" }).click();
+  await page.getByTestId("cart-line").waitFor();
+  await page.getByTestId("cart-discount-button").click();
+  return page;
+}
+
 describe("a control that is off says why", () => {
   it.each([
     ["en", "You do not have permission to apply discounts. Needs Discount Override: ask a manager"],
@@ -45,14 +58,7 @@ describe("a control that is off says why", () => {
   ])(
     "a cashier pressing Discount in %s",
     async (language, reason) => {
-      const page = await openTillTerminal(suite.browser, suite.server.url, CASHIER);
-      if (language !== "en") {
-        await switchLanguage(page, language);
-        await page.getByTestId("till-product").first().waitFor();
-      }
-      await page.locator('[data-testid="till-product"]', { hasText: "Couscous" }).click();
-      await page.getByTestId("cart-line").waitFor();
-      await page.getByTestId("cart-discount-button").click();
+      const page = await discountPressed(CASHIER, language);
       await toastText(page, reason);
       await page.screenshot({ path: join(OUT, `discount-refused-${language}.png`) });
       await page.close();
@@ -112,14 +118,7 @@ describe("a control that is off says why", () => {
   ])(
     "refuses the owner a discount of 150 percent with a word, in %s",
     async (language, word) => {
-      const page = await openTillTerminal(suite.browser, suite.server.url, OWNER);
-      if (language !== "en") {
-        await switchLanguage(page, language);
-        await page.getByTestId("till-product").first().waitFor();
-      }
-      await page.locator('[data-testid="till-product"]', { hasText: "Couscous" }).click();
-      await page.getByTestId("cart-line").waitFor();
-      await page.getByTestId("cart-discount-button").click();
+      const page = await discountPressed(OWNER, language);
       const dialog = page.getByTestId("discount-dialog");
       await dialog.getByTestId("discount-value").fill("150");
       expect(await dialog.getByTestId("discount-problem").innerText()).toBe(word);
