@@ -126,12 +126,21 @@ const CASES: Case[] = [
   },
 ];
 
-/** Builds the cases' tickets in the page, all side by side or one after the other. */
-function build(cases: Case[], lines: number, sideBySide: boolean): Promise<string[]> {
+/**
+ * Builds the cases' tickets in the page, all side by side or one after the other; answers them
+ * with the number of canvases made meanwhile.
+ */
+async function buildCounted(cases: Case[], lines: number, sideBySide: boolean) {
   const jobs = cases.map((c) => ({ c, order: order(c, lines) }));
   return bundled.page.evaluate(
     async ({ jobs, sideBySide }) => {
       const k = window.kitchen;
+      let canvases = 0;
+      const create = document.createElement.bind(document);
+      document.createElement = ((name: string, options?: ElementCreationOptions) => {
+        if (name.toLowerCase() === "canvas") canvases++;
+        return create(name, options);
+      }) as typeof document.createElement;
       const configs = k.normalizePrintConfigs(undefined);
       const one = async ({ c, order }: (typeof jobs)[number]) => {
         const ctx = {
@@ -156,14 +165,21 @@ function build(cases: Case[], lines: number, sideBySide: boolean): Promise<strin
         }
         return btoa(text);
       };
-      if (sideBySide) return Promise.all(jobs.map(one));
-      const out: string[] = [];
-      for (const job of jobs) out.push(await one(job));
-      return out;
+      try {
+        if (sideBySide) return { tickets: await Promise.all(jobs.map(one)), canvases };
+        const tickets: string[] = [];
+        for (const job of jobs) tickets.push(await one(job));
+        return { tickets, canvases };
+      } finally {
+        document.createElement = create;
+      }
     },
     { jobs, sideBySide },
   );
 }
+
+const build = async (cases: Case[], lines: number, sideBySide: boolean) =>
+  (await buildCounted(cases, lines, sideBySide)).tickets;
 
 const sha = (bytes: Uint8Array) => createHash("sha256").update(bytes).digest("hex");
 
@@ -181,8 +197,13 @@ function record(base64: string) {
 }
 
 describe("kitchen ticket bytes", () => {
-  it("prints each ticket as the golden record holds it", async () => {
-    const tickets = (await build(CASES, 20, false)).map(record);
+  it("prints each ticket as the golden record holds it, drawing each on one canvas", async () => {
+    const built = await buildCounted(CASES, 20, false);
+    const tickets = built.tickets.map(record);
+    const drawnLines = tickets.flatMap((t) => t.lines).filter((l) => l.startsWith("raster"));
+    expect(drawnLines.length).toBeGreaterThan(80);
+    // A ticket's lines are drawn together: at most one canvas a ticket, not one a line.
+    expect(built.canvases).toBeLessThanOrEqual(CASES.length);
     const got = Object.fromEntries(CASES.map((c, i) => [c.name, tickets[i]]));
     if (process.env.QUENZO_WRITE_GOLDEN === "1") {
       await writeFile(goldenFile, JSON.stringify(got, null, 2) + "\n");
