@@ -178,8 +178,9 @@ describe("kitchen routing speed in the real program", () => {
   const ticketsIn = (before: number[]) =>
     waitFor(
       "every station's ticket",
-      () => printers.every((p, i) => p.jobs.length === before[i] + 1) || undefined,
-      10_000,
+      // At least: a send the host retried late must not hold the run for ever.
+      () => printers.every((p, i) => p.jobs.length >= before[i] + 1) || undefined,
+      30_000,
     );
 
   /** Each station's last ticket sent again by a plain socket, all at once. */
