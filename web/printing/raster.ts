@@ -138,7 +138,8 @@ function drawText(ctx: Ctx2D, text: string, x: number, y: number, maxWidth?: num
 // A drawn line is not a canvas of its own: the lines asked for while a ticket (or the tickets of
 // one order, one per kitchen printer) is composed are drawn together, each in its own band of one
 // canvas, read back once and cut into one chunk per line, the same bytes as a canvas per line.
-// A line asked for again (the header lines every printer's ticket shares) is drawn once.
+// A line asked for again while they wait (the header lines every printer's ticket of the order
+// shares) is drawn once. Nothing is kept after: the next order's lines are drawn anew.
 
 interface Band {
   key: string;
@@ -155,19 +156,10 @@ interface Band {
 
 // Taller canvases are split: a canvas has a size limit, and a smaller one is cheaper to read.
 const MAX_BOARD_ROWS = 4096;
-// Chunks drawn lately, for the next tickets of the same order (and the next order's header).
-const KEPT_CHUNKS = 64;
 
 let waiting: Band[] = [];
 const asked = new Map<string, Promise<Uint8Array>>();
-const kept = new Map<string, Uint8Array>();
 let flushAsked = false;
-
-function keep(key: string, chunk: Uint8Array): void {
-  kept.delete(key);
-  kept.set(key, chunk);
-  if (kept.size > KEPT_CHUNKS) kept.delete(kept.keys().next().value as string);
-}
 
 // After the current task: every line a ticket's composition asks for is in by then, since the
 // layouts no longer wait for each line. A message, unlike a timer, is not slowed in a hidden page.
@@ -191,11 +183,6 @@ function drawBand(
     height: number;
   },
 ): Promise<Uint8Array> {
-  const done = kept.get(key);
-  if (done) {
-    keep(key, done);
-    return Promise.resolve(done);
-  }
   const already = asked.get(key);
   if (already) return already;
   const chunk = new Promise<Uint8Array>((settle, fail) => {
@@ -267,7 +254,6 @@ function drawBoard(bands: Band[], rows: number): void {
   const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height);
   bands.forEach((band, i) => {
     const chunk = packRows(pixels, tops[i], band.width, band.height, TEXT_THRESHOLD);
-    keep(band.key, chunk);
     band.settle(chunk);
   });
 }

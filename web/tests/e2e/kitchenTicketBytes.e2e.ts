@@ -136,6 +136,12 @@ async function buildCounted(cases: Case[], lines: number, sideBySide: boolean) {
     async ({ jobs, sideBySide }) => {
       const k = window.kitchen;
       let canvases = 0;
+      let texts = 0;
+      const fillText = CanvasRenderingContext2D.prototype.fillText;
+      CanvasRenderingContext2D.prototype.fillText = function (...args) {
+        texts++;
+        return fillText.apply(this, args);
+      };
       const create = document.createElement.bind(document);
       document.createElement = ((name: string, options?: ElementCreationOptions) => {
         if (name.toLowerCase() === "canvas") canvases++;
@@ -166,12 +172,13 @@ async function buildCounted(cases: Case[], lines: number, sideBySide: boolean) {
         return btoa(text);
       };
       try {
-        if (sideBySide) return { tickets: await Promise.all(jobs.map(one)), canvases };
+        if (sideBySide) return { tickets: await Promise.all(jobs.map(one)), canvases, texts };
         const tickets: string[] = [];
         for (const job of jobs) tickets.push(await one(job));
-        return { tickets, canvases };
+        return { tickets, canvases, texts };
       } finally {
         document.createElement = create;
+        CanvasRenderingContext2D.prototype.fillText = fillText;
       }
     },
     { jobs, sideBySide },
@@ -214,6 +221,23 @@ describe("kitchen ticket bytes", () => {
       expect(got[c.name].sha256, c.name).toBe(golden[c.name].sha256);
     }
     expect(bundled.problems).toEqual([]);
+  }, 120_000);
+
+  it("draws the lines the printers' tickets of one order share once", async () => {
+    // One order's lines over three stations, as the routing prints it: the header is the same.
+    const arabic = CASES[2];
+    const stations = [0, 1, 2].map((n) => ({ ...arabic, name: `${arabic.name} ${n}` }));
+    const order20 = order(arabic, 21);
+    const byStation = stations.map((c, n) => ({
+      ...c,
+      extra: { items: order20.items.filter((_, i) => i % 3 === n) },
+    }));
+    const alone = await buildCounted(byStation, 21, false);
+    const together = await buildCounted(byStation, 21, true);
+    expect(together.tickets).toEqual(alone.tickets);
+    // Order type, user, table, column header and the order's note: drawn once, not three times.
+    expect(alone.texts - together.texts).toBe(2 * (1 + 1 + 1 + 2 + 1));
+    expect(together.canvases).toBe(1);
   }, 120_000);
 
   it("prints the same bytes when the tickets of one order are built side by side", async () => {
