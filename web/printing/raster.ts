@@ -235,7 +235,10 @@ async function drawWaiting(): Promise<void> {
 
 function drawBoard(bands: Band[], rows: number): void {
   const width = Math.max(...bands.map((band) => band.width));
-  const { canvas, ctx } = makeTicketCanvas(width, rows);
+  // Each band paints its own paper, so the board is not painted first.
+  const canvas = createCanvas(width, rows);
+  const ctx = canvas.getContext("2d", { willReadFrequently: true }) as Ctx2D | null;
+  if (!ctx) throw new Error("no 2D canvas");
   const tops: number[] = [];
   let top = 0;
   for (const band of bands) {
