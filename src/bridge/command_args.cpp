@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "src/devices/printer_plugin/temp_files.h"
+
 namespace quenzo::bridge {
 namespace {
 
@@ -58,6 +60,8 @@ std::optional<std::string> check_value(const Param& param, const json& v) {
     case ArgKind::OptionalU64:
       return check_unsigned(v, std::numeric_limits<std::uint64_t>::max(), "u64");
     case ArgKind::Bytes:
+      // The text is decoded once, by take_args; here only its kind is checked.
+      if (v.is_string()) return std::nullopt;
       if (!v.is_array()) return describe_mismatch(v, "a sequence");
       for (const auto& element : v) {
         if (auto reason = check_unsigned(element, 255, "u8")) return reason;
@@ -118,6 +122,19 @@ TakenArgs take_args(std::string_view command, const std::vector<Param>& params,
       }
     }
     if (auto reason = check_value(param, *it)) return refuse(param.key, *reason);
+    if (param.kind == ArgKind::Bytes && it->is_string()) {
+      // A ticket's bytes as Base64 text: a third of the size of the list of numbers and one
+      // decoding pass. Kept as binary, so the body's bytes() reads them without decoding again.
+      auto decoded = devices::decode_base64(it->get_ref<const std::string&>());
+      if (!decoded) {
+        return refuse(param.key,
+                      "invalid value: a string that is not Base64, expected a sequence "
+                      "of u8 or its Base64 text");
+      }
+      taken[param.key] =
+          json::binary(json::binary_t::container_type(decoded->begin(), decoded->end()));
+      continue;
+    }
     taken[param.key] = *it;
   }
   return TakenArgs{Args{std::move(taken)}, {}};
@@ -148,8 +165,12 @@ std::optional<std::uint64_t> Args::optional_u64(const std::string& key) const {
 }
 
 std::string Args::bytes(const std::string& key) const {
-  std::string out;
   const auto& array = values_.at(key);
+  if (array.is_binary()) {
+    const auto& binary = array.get_binary();
+    return std::string(binary.begin(), binary.end());
+  }
+  std::string out;
   out.reserve(array.size());
   for (const auto& element : array) out.push_back(static_cast<char>(element.get<std::uint64_t>()));
   return out;

@@ -22,7 +22,7 @@ enum class ArgKind {
   U16,
   U32,
   OptionalU64,
-  Bytes,         // array of whole numbers 0..255, may be empty
+  Bytes,         // array of whole numbers 0..255, or the bytes' Base64 text; may be empty
   TextList,      // array of strings
   OptionalJson,  // any value; null means not given
   Record,        // an object, further checked by Param::check_record

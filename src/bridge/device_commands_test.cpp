@@ -17,6 +17,7 @@
 #include "src/bridge/test_host.h"
 #include "src/devices/testing/printer_listener.h"
 #include "src/devices/testing/private_cupsd.h"
+#include "src/testing/base64.h"
 
 namespace quenzo::bridge {
 namespace {
@@ -48,6 +49,37 @@ TEST(DeviceCommands, TcpSendCarriesTheBytes) {
   EXPECT_TRUE(reply.ok) << reply.error;
   EXPECT_EQ(reply.value, nullptr);
   EXPECT_EQ(received.get(), bytes);
+}
+
+// The pages send a ticket's bytes as Base64 text; older callers send the list of numbers. Both
+// reach the printer as the same bytes, every byte value included.
+TEST(DeviceCommands, TcpSendDecodesBase64AndTheListAlike) {
+  DeviceHost device;
+  std::string every_byte;
+  for (int b = 0; b < 256; ++b) every_byte.push_back(static_cast<char>(b));
+  const std::string ticket = every_byte + std::string(70'000, '\x55') + "\x1dV\x42";
+  struct Form {
+    const char* name;
+    std::string bytes;
+    std::string data;
+  };
+  // 70,259 bytes leave two over a multiple of three, one padding sign; with one more, two.
+  const std::vector<Form> forms = {
+      {"a list of numbers", ticket, bytes_json(ticket)},
+      {"Base64, one padding sign", ticket, json(quenzo::testing::base64(ticket)).dump()},
+      {"Base64, two padding signs", ticket + "\x1b\x40",
+       json(quenzo::testing::base64(ticket + "\x1b\x40")).dump()},
+  };
+  for (const auto& form : forms) {
+    PrinterListener printer;
+    auto received = std::async(std::launch::async, [&] { return printer.read_job(); });
+    const auto reply =
+        device.call("send_escpos_tcp",
+                    fmt::format(R"({{"host":"127.0.0.1","port":{},"data":{},"timeoutMs":3000}})",
+                                printer.port(), form.data));
+    EXPECT_TRUE(reply.ok) << form.name << ": " << reply.error;
+    EXPECT_EQ(received.get(), form.bytes) << form.name;
+  }
 }
 
 TEST(DeviceCommands, MalformedArgumentsNeverReachTheBodies) {

@@ -157,9 +157,20 @@ TEST(Dispatcher, NumbersAndByteArraysAreCheckedBeforeTheBody) {
       {"send_escpos_tcp", R"({"host":"p","port":9100,"data":[-1]})", false,
        "invalid args `data` for command `send_escpos_tcp`: invalid value: integer `-1`, expected "
        "u8"},
-      {"send_escpos_tcp", R"({"host":"p","port":9100,"data":"AAE="})", false,
-       "invalid args `data` for command `send_escpos_tcp`: invalid type: string \"AAE=\", "
-       "expected a sequence"},
+      // The pages send the bytes as Base64 text; the list of numbers is still taken.
+      {"send_escpos_tcp", R"({"host":"p","port":9100,"data":"AAE="})", true,
+       R"({"bytes":2,"port":9100,"timeout":null})"},
+      {"send_escpos_tcp", R"({"host":"p","port":9100,"data":""})", true,
+       R"({"bytes":0,"port":9100,"timeout":null})"},
+      {"send_escpos_tcp", R"({"host":"p","port":9100,"data":"AAE"})", false,
+       "invalid args `data` for command `send_escpos_tcp`: invalid value: a string that is not "
+       "Base64, expected a sequence of u8 or its Base64 text"},
+      {"send_escpos_tcp", R"({"host":"p","port":9100,"data":"AA!="})", false,
+       "invalid args `data` for command `send_escpos_tcp`: invalid value: a string that is not "
+       "Base64, expected a sequence of u8 or its Base64 text"},
+      {"send_escpos_tcp", R"({"host":"p","port":9100,"data":{"bytes":[1]}})", false,
+       "invalid args `data` for command `send_escpos_tcp`: invalid type: a map, expected a "
+       "sequence"},
       {"send_escpos_tcp", R"({"host":"p","port":9100,"data":[1],"timeoutMs":-5})", false,
        "invalid args `timeoutMs` for command `send_escpos_tcp`: invalid value: integer `-5`, "
        "expected u64"},

@@ -157,6 +157,40 @@ describe("barcode", () => {
   });
 });
 
+describe("drawn chunks", () => {
+  const later = () => {
+    let settle: (bytes: number[]) => void = () => {};
+    let fail: (error: unknown) => void = () => {};
+    const chunk = new Promise<number[]>((resolve, reject) => {
+      settle = resolve;
+      fail = reject;
+    });
+    return { chunk, settle, fail };
+  };
+
+  it("keeps each drawn chunk in its place, whatever order the drawings end in", async () => {
+    const doc = new Doc({ drawTogether: true });
+    const [first, second] = [later(), later()];
+    doc.raw(1);
+    const placed = [doc.drawn(first.chunk), doc.raw(2), doc.drawn(second.chunk), doc.raw(3)];
+    // Composing goes on without waiting for the drawing.
+    await Promise.all([placed[0], placed[2]]);
+    expect(() => doc.build()).toThrow(/not settled/);
+    second.settle([0x20]);
+    first.settle([0x10, 0x11]);
+    await doc.settled();
+    expect(hex(doc.build())).toBe("01 10 11 02 20 03");
+  });
+
+  it("answers a failed drawing from settled", async () => {
+    const doc = new Doc({ drawTogether: true });
+    const drawing = later();
+    await doc.drawn(drawing.chunk);
+    drawing.fail(new Error("no 2D canvas"));
+    await expect(doc.settled()).rejects.toThrow("no 2D canvas");
+  });
+});
+
 describe("dottedRow", () => {
   it.each([
     ["Total", "12.00", 20, "Total ........ 12.00"],

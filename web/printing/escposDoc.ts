@@ -129,14 +129,42 @@ function barcodePayload(data: string, type: unknown): { m: number; payload: stri
 
 export interface DocOptions {
   codepage?: Codepage;
+  /**
+   * Drawn chunks keep their place and are waited for by `settled`, so that the lines of a ticket
+   * are drawn together instead of one after the other; `build` then needs `settled` first.
+   */
+  drawTogether?: boolean;
 }
 
 export class Doc {
   readonly parts: ByteChunk[] = [];
   readonly codepage: Codepage;
+  private readonly drawTogether: boolean;
+  private drawing: Promise<void>[] = [];
 
   constructor(options?: DocOptions) {
     this.codepage = options?.codepage === "cp858" ? "cp858" : "ascii";
+    this.drawTogether = options?.drawTogether === true;
+  }
+
+  /** Appends a chunk being drawn (a raster line), in its place among the others. */
+  async drawn(chunk: Promise<ByteChunk>): Promise<void> {
+    if (!this.drawTogether) {
+      this.add(await chunk);
+      return;
+    }
+    const index = this.parts.push([]) - 1;
+    const placed = chunk.then((bytes) => {
+      this.parts[index] = bytes;
+    });
+    // A failure surfaces from settled(); until then it is not an unhandled rejection.
+    placed.catch(() => {});
+    this.drawing.push(placed);
+  }
+
+  /** Waits for every drawn chunk; rejects with the first drawing's failure. */
+  async settled(): Promise<void> {
+    while (this.drawing.length) await Promise.all(this.drawing.splice(0));
   }
 
   private add(chunk: ByteChunk): this {
@@ -214,6 +242,7 @@ export class Doc {
   }
 
   build(): Uint8Array {
+    if (this.drawing.length) throw new Error("Doc.build: drawn chunks not settled");
     let total = 0;
     for (const part of this.parts) total += part.length;
     const out = new Uint8Array(total);

@@ -1,6 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import {
+  bytesToBase64,
   enqueueForPrinter,
   lineCharsForWidth,
   pendingPrinterKeys,
@@ -20,6 +21,7 @@ import {
   type EscposTarget,
   type InvokeFn,
 } from "./escposTransport";
+import { bridgeBytes } from "./testing/bridgeBytes";
 import { decodeEscPos, textLines } from "./testing/escposDecoder";
 
 describe("lineCharsForWidth", () => {
@@ -243,6 +245,11 @@ function fakeInvoke(script: Array<true | string>) {
   return { calls, invoke };
 }
 
+// The bytes cross the bridge as Base64 text, written here by Node's own encoder.
+const base64 = (bytes: number[]) => Buffer.from(bytes).toString("base64");
+const sentBytes = (call: { args: Record<string, unknown> }) =>
+  Array.from(bridgeBytes(call.args.data));
+
 const noSleep = vi.fn(async () => {});
 const printer: EscposTarget = {
   kind: "tcp",
@@ -268,7 +275,7 @@ describe("sendEscPos", () => {
     }
     expect(host.invoke).toHaveBeenCalledWith("send_escpos_raw_printer", {
       printerName: "POS",
-      data: [1, 2],
+      data: base64([1, 2]),
     });
   });
 
@@ -282,7 +289,7 @@ describe("sendEscPos", () => {
     expect(calls).toEqual([
       {
         command: "send_escpos_tcp",
-        args: { host: "10.0.0.5", port: 9100, data: [0x1b, 0x40, 0xff], timeoutMs: 500 },
+        args: { host: "10.0.0.5", port: 9100, data: base64([0x1b, 0x40, 0xff]), timeoutMs: 500 },
       },
     ]);
   });
@@ -297,8 +304,8 @@ describe("sendEscPos", () => {
     };
     await sendEscPos([1, 2], target, { invoke });
     expect(calls).toEqual([
-      { command: "send_escpos_raw_printer", args: { printerName: "POS-80", data: [1, 2] } },
-      { command: "send_escpos_raw_printer", args: { printerName: "POS-80", data: [1, 2] } },
+      { command: "send_escpos_raw_printer", args: { printerName: "POS-80", data: base64([1, 2]) } },
+      { command: "send_escpos_raw_printer", args: { printerName: "POS-80", data: base64([1, 2]) } },
     ]);
   });
 
@@ -334,7 +341,7 @@ describe("sendEscPos", () => {
     const { calls, invoke } = fakeInvoke([dropped, true]);
     const ticket = [0x1b, 0x40, 0x41, 0x0a];
     await sendEscPos(ticket, printer, { invoke, sleep: noSleep, retries: 1 });
-    const sent = calls.map((c) => c.args.data as number[]);
+    const sent = calls.map(sentBytes);
     expect(sent[0]).toEqual(ticket);
     expect(sent[1]).toEqual([...REPRINT_BANNER, ...ticket]);
     expect(textLines(decodeEscPos(sent[1]))[0]).toMatchObject({
@@ -357,7 +364,7 @@ describe("sendEscPos", () => {
   ])("resends plainly after %s", async (_case, failure) => {
     const { calls, invoke } = fakeInvoke([failure, true]);
     await sendEscPos([1, 2, 3, 4], printer, { invoke, sleep: noSleep, retries: 1 });
-    expect(calls.map((c) => c.args.data)).toEqual([
+    expect(calls.map(sentBytes)).toEqual([
       [1, 2, 3, 4],
       [1, 2, 3, 4],
     ]);
@@ -373,7 +380,7 @@ describe("sendEscPos", () => {
     const events: string[] = [];
     const release: Array<() => void> = [];
     const invoke: InvokeFn = (_command, args) => {
-      const id = String((args.data as number[])[0]);
+      const id = String(sentBytes({ args })[0]);
       events.push(`start ${id}`);
       return new Promise((resolve, reject) => {
         release.push(() => {
@@ -415,6 +422,13 @@ describe("sendEscPos", () => {
   });
 });
 
+describe("bytesToBase64", () => {
+  it.each([0, 1, 2, 3, 0x8000, 0x8001, 100_000])("encodes %d bytes as Node does", (length) => {
+    const bytes = Uint8Array.from({ length }, (_, i) => (i * 37 + (i >> 8)) & 0xff);
+    expect(bytesToBase64(bytes)).toBe(Buffer.from(bytes).toString("base64"));
+  });
+});
+
 describe("sendKitchenEscPos", () => {
   const record = { name: "Kitchen-1", connection: "network", ipAddress: "127.0.0.1" };
 
@@ -427,7 +441,7 @@ describe("sendKitchenEscPos", () => {
       settings: { escposRetries: 3 },
     });
     expect(calls.map((c) => c.command)).toEqual(["send_escpos_tcp", "send_escpos_raw_printer"]);
-    expect(calls[1].args).toEqual({ printerName: "Kitchen-1", data: [5] });
+    expect(calls[1].args).toEqual({ printerName: "Kitchen-1", data: base64([5]) });
     expect(warn).toHaveBeenCalledWith(
       '[Printer] Kitchen TCP 127.0.0.1:9100 unreachable — falling back to Windows queue "Kitchen-1". ' +
         "Fix the printer's IP (or clear it) in Settings → Kitchen.",

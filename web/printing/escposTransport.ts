@@ -226,10 +226,29 @@ export function pendingPrinterKeys(): string[] {
   return [...tails.keys()];
 }
 
+/**
+ * The bytes as Base64 text for the native commands: a third the size of a list of numbers and
+ * copied across the bridge as one string. Sliced so that no call gets too many arguments.
+ */
+export function bytesToBase64(bytes: Uint8Array): string {
+  let binary = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) {
+    binary += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000) as unknown as number[]);
+  }
+  return btoa(binary);
+}
+
+function joined(head: readonly number[], body: Uint8Array): Uint8Array {
+  const out = new Uint8Array(head.length + body.length);
+  out.set(head);
+  out.set(body, head.length);
+  return out;
+}
+
 function transmitOnce(
   invoke: InvokeFn,
   target: EscposTarget,
-  data: number[],
+  data: string,
   timeoutMs: number,
 ): Promise<unknown> {
   if (target.kind === "tcp") {
@@ -279,7 +298,9 @@ export function sendEscPos(
   const timeoutMs = timeoutMsFrom(options.settings?.escposTimeoutMs);
   const attempts = retriesFrom(options.retries, options.settings?.escposRetries) + 1;
   const copies = Math.min(10, Math.max(1, Math.floor(Number(target.copies)) || 1));
-  const data = Array.from(bytes);
+  const job = bytes instanceof Uint8Array ? bytes : Uint8Array.from(bytes);
+  const data = bytesToBase64(job);
+  let reprinted: string | undefined;
 
   return enqueueForPrinter(printerKeyForTarget(target), async () => {
     for (let copy = 0; copy < copies; copy++) {
@@ -289,12 +310,10 @@ export function sendEscPos(
       for (let attempt = 0; attempt < attempts && !sent; attempt++) {
         if (attempt > 0) await sleep(RETRY_PAUSE_MS);
         try {
-          await transmitOnce(
-            invoke,
-            target,
-            reprint ? [...REPRINT_BANNER, ...data] : data,
-            timeoutMs,
-          );
+          const payload = reprint
+            ? (reprinted ??= bytesToBase64(joined(REPRINT_BANNER, job)))
+            : data;
+          await transmitOnce(invoke, target, payload, timeoutMs);
           sent = true;
         } catch (error) {
           lastError = error;
@@ -303,7 +322,7 @@ export function sendEscPos(
             reprint = true;
             console.warn(
               `[QUENZO_PRINT] ${printerKeyForTarget(target)}: the connection dropped after ` +
-                `${partial} of ${data.length} bytes; resending the whole job as a reprint`,
+                `${partial} of ${job.length} bytes; resending the whole job as a reprint`,
             );
           }
         }

@@ -78,8 +78,8 @@ async function latinKitchenItem(doc: Doc, ctx: TicketContext, item: PrintItem, l
     const figures = prices
       ? `${quantity}  ${num(item.basePrice)}  ${num(ownLineTotal(item))}`
       : quantity;
-    doc.push(
-      await rasterTwoCol(figures, label, ctx.widthPx, { bold: true, fontPx: big ? 32 : 26 }),
+    await doc.drawn(
+      rasterTwoCol(figures, label, ctx.widthPx, { bold: true, fontPx: big ? 32 : 26 }),
     );
   } else {
     fourCol(
@@ -284,7 +284,7 @@ async function arabicKitchen(
 
   solidSep(doc, ctx);
   const header = columns.map(({ header: text, ...cell }) => ({ ...cell, text, bold: true }));
-  doc.push(await rasterCells(header, ctx.widthPx, { fontPx: 26 }));
+  await doc.drawn(rasterCells(header, ctx.widthPx, { fontPx: 26 }));
   solidSep(doc, ctx);
 
   await walkItems(order.items, ctx.config, {
@@ -302,7 +302,7 @@ async function arabicKitchen(
         text: texts[i],
         bold: ITEM_CELL_BOLD[i],
       }));
-      doc.push(await rasterCells(cells, ctx.widthPx, { fontPx: 34 }));
+      await doc.drawn(rasterCells(cells, ctx.widthPx, { fontPx: 34 }));
       const variant = variantName(item);
       if (variant) await right(`- ${variant}`, 30);
       for (const addon of addonsOf(item)) await right(`+ ${selectionName(addon)}`, 30);
@@ -321,10 +321,12 @@ export async function buildKitchenTicketEscPos(
   ctx: TicketContext,
   options: KitchenTicketOptions = {},
 ): Promise<Uint8Array> {
-  const doc = new Doc({ codepage: ctx.profile.codepage });
+  // The ticket's lines are drawn together, on one canvas, once it is composed.
+  const doc = new Doc({ codepage: ctx.profile.codepage, drawTogether: true });
   doc.init();
   if (ctx.layoutArabic === true) await arabicKitchen(doc, order, ctx, options);
   else await latinKitchen(doc, order, ctx, options);
   finish(doc, ctx);
+  await doc.settled();
   return doc.build();
 }

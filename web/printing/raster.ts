@@ -24,7 +24,24 @@ export interface Pixels {
 
 // Plain threshold, no dithering; a fully transparent pixel is paper.
 export function pixelsToGSv0(pixels: Pixels, threshold = TEXT_THRESHOLD): Uint8Array {
-  const { width, height, data } = pixels;
+  return packRows(pixels, 0, pixels.width, pixels.height, threshold);
+}
+
+const OPAQUE_WHITE = 0xffffffff;
+
+/**
+ * Rows top..top+height of `pixels`, columns 0..width, as one GS v 0 chunk. Paper (opaque white,
+ * most of a ticket) is told by one 32-bit read; every other pixel is weighed by its luminance.
+ */
+function packRows(
+  pixels: Pixels,
+  top: number,
+  width: number,
+  height: number,
+  threshold: number,
+): Uint8Array {
+  const { data } = pixels;
+  const stride = pixels.width;
   const bytesPerRow = Math.ceil(width / 8);
   const out = new Uint8Array(8 + bytesPerRow * height);
   out.set([
@@ -37,12 +54,20 @@ export function pixelsToGSv0(pixels: Pixels, threshold = TEXT_THRESHOLD): Uint8A
     height & 0xff,
     height >> 8,
   ]);
+  const words =
+    data instanceof Uint8ClampedArray && data.byteOffset % 4 === 0
+      ? new Uint32Array(data.buffer, data.byteOffset, data.length >> 2)
+      : null;
   for (let y = 0; y < height; y++) {
+    const rowStart = (top + y) * stride;
+    const outRow = 8 + y * bytesPerRow;
     for (let x = 0; x < width; x++) {
-      const i = (y * width + x) * 4;
+      const p = rowStart + x;
+      if (words !== null && words[p] === OPAQUE_WHITE) continue;
+      const i = p * 4;
       const luminance =
         data[i + 3] === 0 ? 255 : 0.299 * data[i] + 0.587 * data[i + 1] + 0.114 * data[i + 2];
-      if (luminance < threshold) out[8 + y * bytesPerRow + (x >> 3)] |= 0x80 >> (x & 7);
+      if (luminance < threshold) out[outRow + (x >> 3)] |= 0x80 >> (x & 7);
     }
   }
   return out;
@@ -73,15 +98,19 @@ export function makeTicketCanvas(
   invert = false,
 ): { canvas: TicketCanvas; ctx: Ctx2D } {
   const canvas = createCanvas(Math.max(1, Math.round(width)), Math.max(1, Math.round(height)));
-  // Every ticket canvas is read back once for its bits: a canvas kept in memory answers
+  // Every ticket canvas is read back for its bits: a canvas kept in memory answers
   // getImageData without copying the picture back from the GPU or the compositor.
   const ctx = canvas.getContext("2d", { willReadFrequently: true }) as Ctx2D | null;
   if (!ctx) throw new Error("no 2D canvas");
+  paintPaper(ctx, 0, canvas.width, canvas.height, invert);
+  return { canvas, ctx };
+}
+
+function paintPaper(ctx: Ctx2D, top: number, width: number, height: number, invert: boolean) {
   ctx.fillStyle = invert ? "#000" : "#fff";
-  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.fillRect(0, top, width, height);
   ctx.fillStyle = invert ? "#fff" : "#000";
   ctx.textBaseline = "middle";
-  return { canvas, ctx };
 }
 
 // The web font's subsets load by unicode range, so the text to draw is handed to the loader:
@@ -105,6 +134,133 @@ function drawText(ctx: Ctx2D, text: string, x: number, y: number, maxWidth?: num
   else ctx.fillText(text, x, y, maxWidth);
 }
 
+// --- the drawing board ------------------------------------------------------------------------
+// A drawn line is not a canvas of its own: the lines asked for while a ticket (or the tickets of
+// one order, one per kitchen printer) is composed are drawn together, each in its own band of one
+// canvas, read back once and cut into one chunk per line, the same bytes as a canvas per line.
+// A line asked for again while they wait (the header lines every printer's ticket of the order
+// shares) is drawn once. Nothing is kept after: the next order's lines are drawn anew.
+
+interface Band {
+  key: string;
+  width: number;
+  height: number;
+  invert: boolean;
+  /** The web-font sizes and texts the band needs loaded; none for the monospace banner. */
+  fonts: Array<[number, string]>;
+  /** Draws the line in a band of its height (rounded, as its canvas was), at the top. */
+  paint: (ctx: Ctx2D, height: number) => void;
+  settle: (chunk: Uint8Array) => void;
+  fail: (error: unknown) => void;
+}
+
+// Taller canvases are split: a canvas has a size limit, and a smaller one is cheaper to read.
+const MAX_BOARD_ROWS = 4096;
+
+let waiting: Band[] = [];
+const asked = new Map<string, Promise<Uint8Array>>();
+let flushAsked = false;
+
+// After the current task: every line a ticket's composition asks for is in by then, since the
+// layouts no longer wait for each line. A message, unlike a timer, is not slowed in a hidden page.
+function afterThisTask(run: () => void): void {
+  if (typeof MessageChannel === "undefined") {
+    setTimeout(run, 0);
+    return;
+  }
+  const channel = new MessageChannel();
+  channel.port1.onmessage = () => {
+    channel.port1.close();
+    run();
+  };
+  channel.port2.postMessage(null);
+}
+
+function drawBand(
+  key: string,
+  band: Omit<Band, "key" | "settle" | "fail" | "width" | "height"> & {
+    width: number;
+    height: number;
+  },
+): Promise<Uint8Array> {
+  const already = asked.get(key);
+  if (already) return already;
+  const chunk = new Promise<Uint8Array>((settle, fail) => {
+    waiting.push({
+      ...band,
+      key,
+      width: Math.max(1, Math.round(band.width)),
+      height: Math.max(1, Math.round(band.height)),
+      settle,
+      fail,
+    });
+  });
+  asked.set(key, chunk);
+  if (!flushAsked) {
+    flushAsked = true;
+    afterThisTask(() => void drawWaiting());
+  }
+  return chunk;
+}
+
+async function drawWaiting(): Promise<void> {
+  flushAsked = false;
+  const bands = waiting;
+  waiting = [];
+  try {
+    const texts = new Map<number, string[]>();
+    for (const band of bands) {
+      for (const [px, text] of band.fonts) texts.set(px, [...(texts.get(px) ?? []), text]);
+    }
+    await Promise.all([...texts].map(([px, list]) => ensureTicketFont(px, list.join(" "))));
+    for (let first = 0; first < bands.length;) {
+      let rows = 0;
+      let last = first;
+      while (
+        last < bands.length &&
+        (last === first || rows + bands[last].height <= MAX_BOARD_ROWS)
+      ) {
+        rows += bands[last].height;
+        last++;
+      }
+      drawBoard(bands.slice(first, last), rows);
+      first = last;
+    }
+  } catch (error) {
+    for (const band of bands) band.fail(error);
+  } finally {
+    for (const band of bands) asked.delete(band.key);
+  }
+}
+
+function drawBoard(bands: Band[], rows: number): void {
+  const width = Math.max(...bands.map((band) => band.width));
+  // Each band paints its own paper, so the board is not painted first.
+  const canvas = createCanvas(width, rows);
+  const ctx = canvas.getContext("2d", { willReadFrequently: true }) as Ctx2D | null;
+  if (!ctx) throw new Error("no 2D canvas");
+  const tops: number[] = [];
+  let top = 0;
+  for (const band of bands) {
+    tops.push(top);
+    ctx.save();
+    // The band is the line's own canvas: nothing drawn in it reaches its neighbours.
+    ctx.beginPath();
+    ctx.rect(0, top, band.width, band.height);
+    ctx.clip();
+    paintPaper(ctx, top, band.width, band.height, band.invert);
+    ctx.translate(0, top);
+    band.paint(ctx, band.height);
+    ctx.restore();
+    top += band.height;
+  }
+  const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height);
+  bands.forEach((band, i) => {
+    const chunk = packRows(pixels, tops[i], band.width, band.height, TEXT_THRESHOLD);
+    band.settle(chunk);
+  });
+}
+
 export interface RasterLineOptions {
   fontPx?: number;
   bold?: boolean;
@@ -112,21 +268,29 @@ export interface RasterLineOptions {
   align?: "left" | "center" | "right" | string;
 }
 
-export async function rasterLine(
+export function rasterLine(
   text: string,
   width: number,
   options: RasterLineOptions = {},
 ): Promise<Uint8Array> {
   const fontPx = options.fontPx ?? 26;
   const align = options.align ?? "center";
-  await ensureTicketFont(fontPx, text);
-  const { canvas, ctx } = makeTicketCanvas(width, Math.round(1.4 * fontPx), options.invert);
-  ctx.font = `${weight(options.bold)} ${fontPx}px ${TICKET_FONT_STACK}`;
-  ctx.direction = hasArabic(text) ? "rtl" : "ltr";
-  ctx.textAlign = align === "center" ? "center" : align === "right" ? "right" : "left";
-  const x = align === "center" ? width / 2 : align === "right" ? width - 6 : 6;
-  drawText(ctx, text, x, canvas.height / 2, width - 12);
-  return canvasToGSv0(canvas, TEXT_THRESHOLD);
+  const height = Math.round(1.4 * fontPx);
+  const invert = options.invert === true;
+  const key = JSON.stringify(["line", text, width, fontPx, options.bold === true, invert, align]);
+  return drawBand(key, {
+    width,
+    height,
+    invert,
+    fonts: [[fontPx, text]],
+    paint: (ctx, bandHeight) => {
+      ctx.font = `${weight(options.bold)} ${fontPx}px ${TICKET_FONT_STACK}`;
+      ctx.direction = hasArabic(text) ? "rtl" : "ltr";
+      ctx.textAlign = align === "center" ? "center" : align === "right" ? "right" : "left";
+      const x = align === "center" ? width / 2 : align === "right" ? width - 6 : 6;
+      drawText(ctx, text, x, bandHeight / 2, width - 12);
+    },
+  });
 }
 
 export interface RasterBannerOptions {
@@ -137,22 +301,29 @@ export interface RasterBannerOptions {
 }
 
 // White text on a black band.
-export async function rasterBanner(
+export function rasterBanner(
   text: string,
   width: number,
   options: RasterBannerOptions = {},
 ): Promise<Uint8Array> {
   const fontPx = options.fontPx ?? Math.round(width / 9);
   const padY = options.padY ?? Math.round(0.55 * fontPx);
-  if (!options.mono) await ensureTicketFont(fontPx, text);
-  const { canvas, ctx } = makeTicketCanvas(width, fontPx + 2 * padY, true);
-  ctx.font = options.mono
-    ? `800 ${fontPx}px ${MONO_STACK}`
-    : `700 ${fontPx}px ${TICKET_FONT_STACK}`;
-  ctx.direction = options.direction ?? "ltr";
-  ctx.textAlign = "center";
-  drawText(ctx, text, width / 2, canvas.height / 2, width - 12);
-  return canvasToGSv0(canvas, TEXT_THRESHOLD);
+  const height = fontPx + 2 * padY;
+  const direction = options.direction ?? "ltr";
+  const mono = options.mono === true;
+  const key = JSON.stringify(["banner", text, width, fontPx, padY, mono, direction]);
+  return drawBand(key, {
+    width,
+    height,
+    invert: true,
+    fonts: mono ? [] : [[fontPx, text]],
+    paint: (ctx, bandHeight) => {
+      ctx.font = mono ? `800 ${fontPx}px ${MONO_STACK}` : `700 ${fontPx}px ${TICKET_FONT_STACK}`;
+      ctx.direction = direction;
+      ctx.textAlign = "center";
+      drawText(ctx, text, width / 2, bandHeight / 2, width - 12);
+    },
+  });
 }
 
 export interface RasterCell {
@@ -163,48 +334,78 @@ export interface RasterCell {
   maxW?: number;
 }
 
-export async function rasterCells(
+export function rasterCells(
   cells: readonly RasterCell[],
   width: number,
   options: { fontPx?: number; invert?: boolean } = {},
 ): Promise<Uint8Array> {
   const fontPx = options.fontPx ?? 24;
   const drawn = cells.filter((cell) => cell.text);
-  await ensureTicketFont(fontPx, drawn.map((cell) => cell.text).join(" ") || " ");
-  const { canvas, ctx } = makeTicketCanvas(width, fontPx + 12, options.invert);
-  for (const cell of drawn) {
-    const text = cell.text as string;
-    ctx.font = `${weight(cell.bold)} ${fontPx}px ${TICKET_FONT_STACK}`;
-    ctx.direction = hasArabic(text) ? "rtl" : "ltr";
-    ctx.textAlign = cell.align;
-    const maxW = cell.maxW === undefined ? undefined : Math.round(cell.maxW * width);
-    drawText(ctx, text, Math.round(cell.x * width), canvas.height / 2, maxW);
-  }
-  return canvasToGSv0(canvas, TEXT_THRESHOLD);
+  const height = fontPx + 12;
+  const invert = options.invert === true;
+  const key = JSON.stringify([
+    "cells",
+    drawn.map((c) => [c.text, c.x, c.align, c.bold === true, c.maxW ?? null]),
+    width,
+    fontPx,
+    invert,
+  ]);
+  return drawBand(key, {
+    width,
+    height,
+    invert,
+    fonts: [[fontPx, drawn.map((cell) => cell.text).join(" ") || " "]],
+    paint: (ctx, bandHeight) => {
+      for (const cell of drawn) {
+        const text = cell.text as string;
+        ctx.font = `${weight(cell.bold)} ${fontPx}px ${TICKET_FONT_STACK}`;
+        ctx.direction = hasArabic(text) ? "rtl" : "ltr";
+        ctx.textAlign = cell.align;
+        const maxW = cell.maxW === undefined ? undefined : Math.round(cell.maxW * width);
+        drawText(ctx, text, Math.round(cell.x * width), bandHeight / 2, maxW);
+      }
+    },
+  });
 }
 
 // A left-to-right text at the left edge and a right-to-left text at the right edge.
-export async function rasterTwoCol(
+export function rasterTwoCol(
   left: string | null | undefined,
   right: string | null | undefined,
   width: number,
   options: { fontPx?: number; bold?: boolean; invert?: boolean } = {},
 ): Promise<Uint8Array> {
   const fontPx = options.fontPx ?? 26;
-  await ensureTicketFont(fontPx, `${left ?? ""} ${right ?? ""}`);
-  const { canvas, ctx } = makeTicketCanvas(width, fontPx + 12, options.invert);
-  ctx.font = `${weight(options.bold)} ${fontPx}px ${TICKET_FONT_STACK}`;
-  if (right) {
-    ctx.direction = "rtl";
-    ctx.textAlign = "right";
-    drawText(ctx, right, width - 6, canvas.height / 2, width - 12);
-  }
-  if (left) {
-    ctx.direction = "ltr";
-    ctx.textAlign = "left";
-    drawText(ctx, left, 6, canvas.height / 2, width - 12);
-  }
-  return canvasToGSv0(canvas, TEXT_THRESHOLD);
+  const height = fontPx + 12;
+  const invert = options.invert === true;
+  const key = JSON.stringify([
+    "twoCol",
+    left ?? "",
+    right ?? "",
+    width,
+    fontPx,
+    options.bold === true,
+    invert,
+  ]);
+  return drawBand(key, {
+    width,
+    height,
+    invert,
+    fonts: [[fontPx, `${left ?? ""} ${right ?? ""}`]],
+    paint: (ctx, bandHeight) => {
+      ctx.font = `${weight(options.bold)} ${fontPx}px ${TICKET_FONT_STACK}`;
+      if (right) {
+        ctx.direction = "rtl";
+        ctx.textAlign = "right";
+        drawText(ctx, right, width - 6, bandHeight / 2, width - 12);
+      }
+      if (left) {
+        ctx.direction = "ltr";
+        ctx.textAlign = "left";
+        drawText(ctx, left, 6, bandHeight / 2, width - 12);
+      }
+    },
+  });
 }
 
 // A remote logo is fetched (cache first) and drawn from a data URL, so the canvas is never

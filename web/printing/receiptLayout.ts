@@ -55,7 +55,7 @@ export async function rasterText(
   value: string,
   options: { align: "left" | "center" | "right"; bold?: boolean; fontPx: number },
 ): Promise<void> {
-  doc.push(await rasterLine(value, ctx.widthPx, options));
+  await doc.drawn(rasterLine(value, ctx.widthPx, options));
 }
 
 export function boldLine(doc: Doc, value: string): void {

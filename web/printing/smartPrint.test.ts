@@ -8,6 +8,7 @@ import { useUserStore } from "../shell/access/userStore";
 import { normalizePrintConfigs } from "./printConfig";
 import type { PrintableOrder } from "./printedOrder";
 import { handleSmartPrint } from "./smartPrint";
+import { bridgeBytes } from "./testing/bridgeBytes";
 
 // A desktop host of the test's own: ESC/POS sends, the temporary folder and PDF printing.
 const host = vi.hoisted(() => {
@@ -27,12 +28,16 @@ const host = vi.hoisted(() => {
         state.sent.push({
           command,
           target: `${args.host}:${args.port}`,
-          data: args.data as number[],
+          data: Array.from(bridgeBytes(args.data)),
         });
         return null;
       case "send_escpos_raw_printer":
         if (state.spoolerDown) throw `Printer "${args.printerName}" not found`;
-        state.sent.push({ command, target: String(args.printerName), data: args.data as number[] });
+        state.sent.push({
+          command,
+          target: String(args.printerName),
+          data: Array.from(bridgeBytes(args.data)),
+        });
         return null;
       case "plugin:path|resolve_directory":
         return "/tmp";

@@ -61,7 +61,7 @@ export async function centered(
   if (!s) return;
   if (hasArabic(s)) {
     const fontPx = options.fontPx ?? (options.big ? 32 : 24);
-    doc.push(await rasterLine(s, ctx.widthPx, { align: "center", bold: options.bold, fontPx }));
+    await doc.drawn(rasterLine(s, ctx.widthPx, { align: "center", bold: options.bold, fontPx }));
     return;
   }
   doc.align(1);
@@ -84,7 +84,7 @@ export async function kv(
   const v = prep(value);
   if (hasArabic(k) || hasArabic(v)) {
     const fontPx = options.big ? 30 : 24;
-    doc.push(await rasterTwoCol(v, k, ctx.widthPx, { bold: options.bold, fontPx }));
+    await doc.drawn(rasterTwoCol(v, k, ctx.widthPx, { bold: options.bold, fontPx }));
     return;
   }
   const w = options.big ? Math.floor(ctx.lineChars / 2) : ctx.lineChars;
@@ -107,8 +107,8 @@ export async function bar(
   if (!s) return;
   if (hasArabic(s)) {
     const fontPx = options.fontPx ?? 28;
-    doc.push(
-      await rasterLine(s, ctx.widthPx, { bold: true, invert: true, align: "center", fontPx }),
+    await doc.drawn(
+      rasterLine(s, ctx.widthPx, { bold: true, invert: true, align: "center", fontPx }),
     );
     return;
   }
@@ -144,7 +144,7 @@ export async function typeBanner(
     doc.ln(" ".repeat(ctx.lineChars));
     doc.reverse(false);
   } else if (ctx.profile.supportsRaster) {
-    doc.push(await rasterBanner(s, ctx.widthPx));
+    await doc.drawn(rasterBanner(s, ctx.widthPx));
     doc.ln();
   } else {
     doc.bold(true);
@@ -168,7 +168,7 @@ export async function duplicateBanner(
     await typeBanner(doc, ctx, s);
     doc.ln();
   } else if (ctx.profile.supportsRaster) {
-    doc.push(await rasterBanner(s, ctx.widthPx, { direction: "rtl" }));
+    await doc.drawn(rasterBanner(s, ctx.widthPx, { direction: "rtl" }));
     doc.ln();
   } else {
     await bar(doc, ctx, s);
@@ -188,7 +188,7 @@ export async function orderTypeBanner(
   doc.align(1);
   doc.ln();
   const direction = hasArabic(s) ? "rtl" : "ltr";
-  doc.push(await rasterBanner(s, ctx.widthPx, { fontPx, padY, direction }));
+  await doc.drawn(rasterBanner(s, ctx.widthPx, { fontPx, padY, direction }));
   doc.ln();
   doc.align(0);
 }

@@ -8,6 +8,7 @@ import {
   type RecoveryPrintDeps,
 } from "./recoveryPrint";
 import { codeBannerMetrics } from "./recoveryTickets";
+import { bridgeBytes } from "../printing/testing/bridgeBytes";
 
 // Rasters need a canvas; the fakes stand for them with a marker and record what was asked.
 const rasterCalls = vi.hoisted(() => [] as { kind: string; text: string; options: unknown }[]);
@@ -55,7 +56,7 @@ function capture() {
       }),
   };
   const text = () =>
-    sent.map((s) => String.fromCharCode(...(s.args.data as number[]))).join("\n---\n");
+    sent.map((s) => String.fromCharCode(...bridgeBytes(s.args.data))).join("\n---\n");
   return { sent, notes, deps, text };
 }
 

@@ -1,9 +1,12 @@
 // How long a 20-line order over three kitchen stations takes, in the real program, from the
 // routing call to the last byte at the last of three loopback TCP printers. Prints p50/p95 of
 // 200 runs for Latin names and for Arabic names (the Arabic tickets go out as raster images).
-// Its floor: after each run, the same three tickets' bytes sent by three plain sockets at once,
-// timed the same way. Run with `npm run bench` (see vitest.bench.config.ts); not part of the
-// test suite.
+// Its floor, after each run and timed the same way: the same work done the plainest way, in the
+// same page: the tickets' texts encoded and the lines they draw (each distinct line once) drawn
+// by a few lines of plain canvas code on one canvas, read back and packed into GS v 0 blocks;
+// then the three tickets' bytes sent by three plain sockets at once. The sockets alone (the floor
+// before the floor drew anything) are printed beside it, with the share of the floor that is
+// drawing. Run with `npm run bench` (see vitest.bench.config.ts); not part of the test suite.
 import { connect } from "node:net";
 import { performance } from "node:perf_hooks";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -33,6 +36,88 @@ async function timedPrinter(): Promise<Printer> {
 
 const LATIN = ["Grilled fish", "Chicken tagine", "Lentil soup", "Mint lemonade", "Fried calamari"];
 const ARABIC = ["سمك مشوي", "طاجين دجاج", "شوربة عدس", "ليموناضة بالنعناع", "كاليماري مقلي"];
+
+// What a ticket draws and writes, for the floor: the Arabic tickets draw their order type, user
+// and table lines and the column header once for the three printers, and one row per line; the
+// Latin ones draw nothing and write text.
+interface FloorCell {
+  text: string;
+  x: number;
+  align: CanvasTextAlign;
+  bold: boolean;
+  maxW?: number;
+}
+interface FloorLine {
+  fontPx: number;
+  height: number;
+  cells: FloorCell[];
+}
+
+function floorWork(run: number, names: readonly string[], arabic: boolean) {
+  const items = order(run, names, []).items;
+  if (!arabic) {
+    const texts = items.map((item) => `${item.name} ${item.quantity}`);
+    return {
+      lines: [] as FloorLine[],
+      texts: ["Tarvellin", "Dine-in", "User:  Table: T7", ...texts],
+    };
+  }
+  const centred = (text: string, fontPx: number): FloorLine => ({
+    fontPx,
+    height: Math.round(1.4 * fontPx),
+    cells: [{ text, x: 0.5, align: "center", bold: true, maxW: 0.98 }],
+  });
+  const row = (fontPx: number, name: string, quantity: string, bold: boolean): FloorLine => ({
+    fontPx,
+    height: fontPx + 12,
+    cells: [
+      { text: name, x: 0.99, align: "right", bold, maxW: 0.75 },
+      { text: quantity, x: 0.11, align: "center", bold, maxW: 0.2 },
+    ],
+  });
+  const lines = [
+    centred("تناول في المكان", 38),
+    centred("المستخدم: غير معروف", 28),
+    centred("الطاولة: T7", 28),
+    row(26, "الصنف", "الكمية", true),
+    ...items.map((item) => row(34, item.name, String(item.quantity), true)),
+  ];
+  return { lines, texts: ["Tarvellin", "261215", "12/15/2026, 12:30"] };
+}
+
+/**
+ * Put on the page once: the floor's drawing, the plainest way. Every line on one canvas, read back
+ * once, each line's rows packed at the text threshold; the texts encoded. Answers the byte count.
+ */
+const FLOOR_SCRIPT = `window.__kitchenFloor = (width, lines, texts) => {
+  const canvas = document.createElement("canvas");
+  canvas.width = width;
+  canvas.height = Math.max(1, lines.reduce((h, line) => h + line.height, 0));
+  const ctx = canvas.getContext("2d", { willReadFrequently: true });
+  ctx.fillStyle = "#fff";
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.fillStyle = "#000";
+  ctx.textBaseline = "middle";
+  let y = 0;
+  for (const line of lines) {
+    for (const cell of line.cells) {
+      ctx.font = (cell.bold ? 700 : 400) + " " + line.fontPx + "px Alexandria, 'Segoe UI', Tahoma, sans-serif";
+      ctx.direction = "rtl";
+      ctx.textAlign = cell.align;
+      ctx.fillText(cell.text, Math.round(cell.x * width), y + line.height / 2, Math.round((cell.maxW ?? 1) * width));
+    }
+    y += line.height;
+  }
+  const pixels = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+  const row = Math.ceil(width / 8);
+  const out = new Uint8Array(lines.length * 8 + row * canvas.height);
+  for (let i = 0, p = lines.length * 8; i < canvas.height * width; i++) {
+    const l = 0.299 * pixels[4 * i] + 0.587 * pixels[4 * i + 1] + 0.114 * pixels[4 * i + 2];
+    if (l < 160) out[p + Math.floor(i / width) * row + ((i % width) >> 3)] |= 0x80 >> (i % width & 7);
+  }
+  const encoder = new TextEncoder();
+  return texts.reduce((n, text) => n + encoder.encode(text).length, out.length);
+}`;
 
 function order(run: number, names: readonly string[], printerIds: readonly string[]) {
   return {
@@ -93,15 +178,15 @@ describe("kitchen routing speed in the real program", () => {
   const ticketsIn = (before: number[]) =>
     waitFor(
       "every station's ticket",
-      () => printers.every((p, i) => p.jobs.length === before[i] + 1) || undefined,
-      10_000,
+      // At least: a send the host retried late must not hold the run for ever.
+      () => printers.every((p, i) => p.jobs.length >= before[i] + 1) || undefined,
+      30_000,
     );
 
-  /** The floor of one run: each station's last ticket sent again by a plain socket, all at once. */
-  async function byPlainSockets(): Promise<number> {
+  /** Each station's last ticket sent again by a plain socket, all at once. */
+  async function byPlainSockets(start = performance.now()): Promise<number> {
     const tickets = printers.map((p) => p.jobs.at(-1)!);
     const before = printers.map((p) => p.jobs.length);
-    const start = performance.now();
     await Promise.all(
       printers.map(
         (p, i) =>
@@ -113,6 +198,16 @@ describe("kitchen routing speed in the real program", () => {
     );
     await ticketsIn(before);
     return Math.max(...printers.map((p) => p.lastByteAt())) - start;
+  }
+
+  /** The floor of one run: the same texts and lines done by plain code, then the plain sockets. */
+  async function byPlainCode(work: ReturnType<typeof floorWork>): Promise<number> {
+    const start = performance.now();
+    const made = await evaluate<number>(
+      `window.__kitchenFloor(576, ${JSON.stringify(work.lines)}, ${JSON.stringify(work.texts)})`,
+    );
+    expect(made).toBeGreaterThan(0);
+    return byPlainSockets(start);
   }
 
   /** One order through the routing; answers ms from the call to the last byte. */
@@ -135,27 +230,39 @@ describe("kitchen routing speed in the real program", () => {
   }
 
   async function measure(label: string, names: readonly string[], goalMs: number, base: number) {
-    for (let i = 0; i < WARM_UP; i++) await once(base + i, names);
+    const arabic = names === ARABIC;
+    await evaluate(FLOOR_SCRIPT);
+    for (let i = 0; i < WARM_UP; i++) {
+      await once(base + i, names);
+      await byPlainCode(floorWork(base + i, names, arabic));
+    }
     const times: number[] = [];
     const floors: number[] = [];
+    const sockets: number[] = [];
     await profiled(app.cdp, `kitchen ticket ${label}`, async () => {
       for (let i = 0; i < RUNS; i++) {
         times.push(await once(base + WARM_UP + i, names));
-        floors.push(await byPlainSockets());
+        floors.push(await byPlainCode(floorWork(base + WARM_UP + i, names, arabic)));
+        sockets.push(await byPlainSockets());
       }
     });
-    times.sort((a, b) => a - b);
-    floors.sort((a, b) => a - b);
+    for (const list of [times, floors, sockets]) list.sort((a, b) => a - b);
     const p50 = percentile(times, 50);
     const p95 = percentile(times, 95);
+    const floor95 = percentile(floors, 95);
+    const sockets95 = percentile(sockets, 95);
     console.log(
-      `[bench] the same bytes by plain sockets: p50 ${percentile(floors, 50).toFixed(1)} ms, ` +
-        `p95 ${percentile(floors, 95).toFixed(1)} ms`,
+      `[bench] ${label}: the floor (plain drawing and sockets) p50 ` +
+        `${percentile(floors, 50).toFixed(1)} ms, p95 ${floor95.toFixed(1)} ms; the same bytes by ` +
+        `plain sockets alone p50 ${percentile(sockets, 50).toFixed(1)} ms, p95 ` +
+        `${sockets95.toFixed(1)} ms (drawing and composing ` +
+        `${Math.max(0, (100 * (floor95 - sockets95)) / floor95).toFixed(0)} % of the floor's p95); ` +
+        `against the sockets alone p95 ${(p95 / sockets95).toFixed(2)} ×`,
     );
     figure(
       `kitchen ticket of ${LINES} lines to ${STATIONS} printers, ${label} names, p95`,
       p95,
-      percentile(floors, 95),
+      floor95,
       "ms",
       "<=",
       1.5,

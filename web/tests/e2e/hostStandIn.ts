@@ -91,8 +91,15 @@ function recordCalls() {
   if (!w.__QUENZO__) return;
   const answer = w.__QUENZO__.invoke;
   w.__QUENZO__.invoke = (command, args) => {
-    const data = (args as { data?: number[] } | undefined)?.data;
-    w.__hostCalls.push({ command, head: Array.isArray(data) ? data.slice(0, 5) : undefined });
+    // Bytes come as a list of numbers or, for the printer commands, as Base64 text.
+    const data = (args as { data?: number[] | string } | undefined)?.data;
+    const head =
+      typeof data === "string"
+        ? Array.from(atob(data.slice(0, 8)), (c) => c.charCodeAt(0)).slice(0, 5)
+        : Array.isArray(data)
+          ? data.slice(0, 5)
+          : undefined;
+    w.__hostCalls.push({ command, head });
     return answer(command, args);
   };
 }

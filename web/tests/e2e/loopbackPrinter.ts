@@ -3,6 +3,7 @@
 import { connect, createServer, type AddressInfo } from "node:net";
 import type { BrowserContext, Page } from "playwright-core";
 import { expect } from "vitest";
+import { bridgeBytes } from "../../printing/testing/bridgeBytes";
 
 export interface LoopbackPrinter {
   port: number;
@@ -32,10 +33,10 @@ export async function startLoopbackPrinter(): Promise<LoopbackPrinter> {
   };
 }
 
-export function sendEscposTcp(args: { host: string; port: number; data: number[] }) {
+export function sendEscposTcp(args: { host: string; port: number; data: string | number[] }) {
   return new Promise<null>((resolve, reject) => {
     const socket = connect(args.port, args.host, () =>
-      socket.end(Buffer.from(args.data), () => resolve(null)),
+      socket.end(bridgeBytes(args.data), () => resolve(null)),
     );
     socket.on("error", (error) => reject(error.message));
   });
