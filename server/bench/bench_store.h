@@ -43,6 +43,11 @@ nlohmann::json create_as_server(db::WriteContext& ctx, db::Store& store, const c
 // busy restaurant's tills; answers their ids.
 std::vector<std::string> open_registers(db::WriteContext& ctx, db::Store& store, int count);
 
+// A year of a busy restaurant's sales written in plain SQL: `orders` completed and paid orders
+// spread over the 365 days before now, each of one to five lines and with its cash movement on one
+// of three registers, so that a bench measures the server over the store it runs on after a year.
+void fill_year_of_orders(db::WriteContext& ctx, int orders);
+
 // For floors: the next POS order number of `stamp` in plain SQL (the largest in use read from the
 // numbers' index, the settings' day counter read and moved past it), as the numbering does.
 std::string next_pos_number_in_sqlite(db::Connection& conn, const std::string& stamp);
