@@ -21,7 +21,7 @@ fi
 # Server benches (build/rel/server/NAME ARGS) and page benches (web/tests/bench/NAME.bench.ts).
 server_benches=(qz_server_bench qz_server_bench_reports qz_server_bench_pay_held
   qz_server_bench_stock qz_server_bench_orders qz_server_bench_clear_db qz_server_bench_erp
-  qz_server_bench_cash qz_server_bench_checkout)
+  qz_server_bench_cash qz_server_bench_checkout qz_server_bench_realtime)
 page_benches=(till kiosk heldOrders kdsLive kitchenPrint)
 wanted() {
   local name=$1 n

@@ -43,6 +43,28 @@ nlohmann::json create_as_server(db::WriteContext& ctx, db::Store& store, const c
 // busy restaurant's tills; answers their ids.
 std::vector<std::string> open_registers(db::WriteContext& ctx, db::Store& store, int count);
 
+// A fixed pseudo-random sequence, so that every run seeds the same data.
+struct Lcg {
+  unsigned long long x = 42;
+  unsigned next(unsigned n) {
+    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
+    return static_cast<unsigned>((x >> 33) % n);
+  }
+};
+
+// An order's one to five lines of `products` products ("prod0", "Product 0", priced 2 to 21, at
+// cost 1 to 7), as the till stores them, with their total and cost of goods.
+struct OrderLines {
+  nlohmann::json items = nlohmann::json::array();
+  double total = 0, cogs = 0;
+};
+OrderLines order_lines(Lcg& rng, int products);
+
+// A year of a busy restaurant's sales written in plain SQL: `orders` completed and paid orders
+// spread over the 365 days before now, each of one to five lines and with its cash movement on one
+// of three registers, so that a bench measures the server over the store it runs on after a year.
+void fill_year_of_orders(db::WriteContext& ctx, int orders);
+
 // For floors: the next POS order number of `stamp` in plain SQL (the largest in use read from the
 // numbers' index, the settings' day counter read and moved past it), as the numbering does.
 std::string next_pos_number_in_sqlite(db::Connection& conn, const std::string& stamp);

@@ -80,12 +80,14 @@ namespace asio = boost::asio;
 namespace beast = boost::beast;
 namespace bhttp = boost::beast::http;
 
-inline asio::awaitable<bool> subscribe(asio::ip::tcp::endpoint ep, const std::string& client_id) {
+inline asio::awaitable<bool> subscribe(asio::ip::tcp::endpoint ep, const std::string& client_id,
+                                       const std::string& token) {
   beast::tcp_stream s(co_await asio::this_coro::executor);
   co_await s.async_connect(ep, asio::use_awaitable);
   bhttp::request<bhttp::string_body> req{bhttp::verb::post, "/api/realtime", 11};
   req.set(bhttp::field::host, "127.0.0.1");
   req.set(bhttp::field::content_type, "application/json");
+  if (!token.empty()) req.set(bhttp::field::authorization, token);
   req.body() = nlohmann::json{{"clientId", client_id}, {"subscriptions", {"orders/*"}}}.dump();
   req.prepare_payload();
   co_await bhttp::async_write(s, req, asio::use_awaitable);
@@ -95,8 +97,8 @@ inline asio::awaitable<bool> subscribe(asio::ip::tcp::endpoint ep, const std::st
   co_return res.result_int() == 204;
 }
 
-inline asio::awaitable<void> subscriber(asio::ip::tcp::endpoint ep, Subscriber& me,
-                                        std::atomic<int>& ready) {
+inline asio::awaitable<void> subscriber(asio::ip::tcp::endpoint ep, const std::string& token,
+                                        Subscriber& me, std::atomic<int>& ready) {
   beast::tcp_stream s(co_await asio::this_coro::executor);
   auto [cec] = co_await s.async_connect(ep, asio::as_tuple(asio::use_awaitable));
   if (cec) co_return;
@@ -122,7 +124,7 @@ inline asio::awaitable<void> subscriber(asio::ip::tcp::endpoint ep, Subscriber& 
       pending.erase(0, end + 2);
       if (frame.rfind("id:", 0) == 0) {
         std::string id = frame.substr(3, frame.find('\n') - 3);
-        if (co_await subscribe(ep, id)) {
+        if (co_await subscribe(ep, id, token)) {
           me.connected = true;
           ++ready;
         }
@@ -138,7 +140,7 @@ inline asio::awaitable<void> subscriber(asio::ip::tcp::endpoint ep, Subscriber& 
   }
 }
 
-inline asio::awaitable<void> writer(asio::ip::tcp::endpoint ep, int w,
+inline asio::awaitable<void> writer(asio::ip::tcp::endpoint ep, const std::string& token, int w,
                                     std::chrono::steady_clock::time_point start,
                                     std::chrono::milliseconds period,
                                     std::chrono::steady_clock::duration duration,
@@ -154,6 +156,7 @@ inline asio::awaitable<void> writer(asio::ip::tcp::endpoint ep, int w,
                                            11};
     req.set(bhttp::field::host, "127.0.0.1");
     req.set(bhttp::field::content_type, "application/json");
+    if (!token.empty()) req.set(bhttp::field::authorization, token);
     req.body() = nlohmann::json{{"order_number", "260315#" + std::to_string(w * 10000 + i)},
                                 {"status", "pending"},
                                 {"items",
@@ -182,6 +185,8 @@ struct FanOut {
   std::chrono::seconds write_time{10};
   std::chrono::seconds settle_time{10};
   int client_threads = 4;
+  // The subscribers' and writers' sign-in ("" for none), for a store whose rules ask for one.
+  std::string token;
 };
 
 struct FanOutResult {
@@ -206,7 +211,8 @@ FanOutResult fan_out(boost::asio::ip::tcp::endpoint ep, const FanOut& load,
 
   std::vector<Subscriber> subs(load.subscribers);
   std::atomic<int> ready{0};
-  for (auto& sub : subs) asio::co_spawn(io, detail::subscriber(ep, sub, ready), asio::detached);
+  for (auto& sub : subs)
+    asio::co_spawn(io, detail::subscriber(ep, load.token, sub, ready), asio::detached);
   for (int i = 0; i < 300 && ready < load.subscribers; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   after_subscribing();
@@ -216,7 +222,7 @@ FanOutResult fan_out(boost::asio::ip::tcp::endpoint ep, const FanOut& load,
   std::vector<std::future<void>> writers;
   for (int w = 0; w < load.writers; ++w)
     writers.push_back(asio::co_spawn(
-        io, detail::writer(ep, w, start, load.period, load.write_time, created, errors),
+        io, detail::writer(ep, load.token, w, start, load.period, load.write_time, created, errors),
         asio::use_future));
   for (auto& f : writers) f.get();
   FanOutResult out;

@@ -41,15 +41,6 @@ constexpr int kRuns = 20;
 constexpr unsigned kWorkers = 4;
 constexpr int kWarmRuns = 3 * kWorkers;
 
-// A fixed pseudo-random sequence, so that every run seeds the same data.
-struct Lcg {
-  unsigned long long x = 42;
-  unsigned next(unsigned n) {
-    x = x * 6364136223846793005ULL + 1442695040888963407ULL;
-    return static_cast<unsigned>((x >> 33) % n);
-  }
-};
-
 std::string at(SysClock::time_point t) { return qz::format_datetime(t); }
 
 void seed(qz::db::Store& store, SysClock::time_point first_day) {
@@ -91,24 +82,12 @@ void seed(qz::db::Store& store, SysClock::time_point first_day) {
         "value, reason, created, updated) VALUES (?, ?, 'waste', ?, 'out', 'kg', 3, ?, 'spoiled', "
         "?, ?)");
     static const char* kMethods[] = {"cash", "card", "ewallet"};
-    Lcg rng;
+    qz::bench::Lcg rng;
     for (int i = 0; i < kOrders; ++i) {
       auto when = first_day + std::chrono::hours(24 * (i / kPerDay)) +
                   std::chrono::seconds(i % kPerDay * 80);
       std::string stamp = at(when), id = qz::random_id();
-      json items = json::array();
-      double total = 0, cogs = 0;
-      for (unsigned n = 1 + rng.next(5); n > 0; --n) {
-        int p = static_cast<int>(rng.next(kProducts));
-        double qty = 1 + rng.next(3), price = 2 + p % 20;
-        items.push_back({{"id", "prod" + std::to_string(p)},
-                         {"name", "Product " + std::to_string(p)},
-                         {"basePrice", price},
-                         {"quantity", qty},
-                         {"totalPrice", price * qty}});
-        total += price * qty;
-        cogs += (1 + p % 7) * qty;
-      }
+      auto [items, total, cogs] = qz::bench::order_lines(rng, kProducts);
       bool split = rng.next(4) == 0;
       std::string method = split ? "Split" : kMethods[rng.next(3)];
       order.bind(1, id).bind(2, "B" + std::to_string(i)).bind(3, std::string("completed"));

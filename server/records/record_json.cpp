@@ -1,7 +1,10 @@
 #include "server/records/record_json.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
+#include <cstdint>
+#include <cstring>
 
 namespace qz::records {
 
@@ -44,22 +47,53 @@ bool stored_bool(const db::Statement& st, int i) {
   return st.integer(i) != 0;
 }
 
+// The bytes a JSON string cannot hold as they are: controls, the quote, the backslash, and every
+// byte of a multi-byte sequence (checked before it is copied).
+constexpr std::array<bool, 256> kNotPlain = [] {
+  std::array<bool, 256> t{};
+  for (int b = 0; b < 256; ++b) t[b] = b < 0x20 || b >= 0x80 || b == '"' || b == '\\';
+  return t;
+}();
+
+// How many bytes from `from` on need no escaping. A page writes a few hundred short texts, most
+// with nothing to escape: eight bytes are checked at a time, and a word with any byte that may
+// need it is looked at byte by byte.
+std::size_t plain_run(std::string_view text, std::size_t from) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
+  const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+  std::size_t i = from;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t w;
+    std::memcpy(&w, bytes + i, 8);
+    std::uint64_t quote = w ^ (kOnes * '"'), slash = w ^ (kOnes * '\\');
+    // A byte below 0x20, a zero byte of `quote` or `slash`, or a byte of 0x80 or more.
+    std::uint64_t maybe =
+        ((w - kOnes * 0x20) & ~w) | ((quote - kOnes) & ~quote) | ((slash - kOnes) & ~slash) | w;
+    if (maybe & kHighs) break;
+  }
+  while (i < text.size() && !kNotPlain[bytes[i]]) ++i;
+  return i - from;
+}
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {
   static const char* const kHex = "0123456789abcdef";
   const std::size_t start = out.size();
+  if (plain_run(text, 0) == text.size()) {
+    out.resize(start + text.size() + 2);
+    char* at = out.data() + start;
+    at[0] = '"';
+    if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
+    at[text.size() + 1] = '"';
+    return;
+  }
   out.push_back('"');
   for (std::size_t i = 0; i < text.size();) {
     // Plain bytes go in runs.
-    std::size_t plain = i;
-    while (plain < text.size()) {
-      auto p = static_cast<unsigned char>(text[plain]);
-      if (p < 0x20 || p >= 0x80 || p == '"' || p == '\\') break;
-      ++plain;
-    }
-    out.append(text.data() + i, plain - i);
-    i = plain;
+    std::size_t run = plain_run(text, i);
+    out.append(text.data() + i, run);
+    i += run;
     if (i == text.size()) break;
     auto b = static_cast<unsigned char>(text[i]);
     if (b >= 0x80) {

@@ -46,6 +46,38 @@ struct Table {
   }
 };
 
+// Texts are checked eight bytes at a time: each byte that needs escaping, or starts a multi-byte
+// or broken sequence, at every place of texts that span one, two and three words.
+TEST(RecordJson, WritesTextsAsTheTreeDumpsThemWhereverTheirEscapesFall) {
+  const std::vector<std::string> odd = {"\"",
+                                        "\\",
+                                        "\n",
+                                        "\x01",
+                                        "\x1f",
+                                        "\x7f",
+                                        " ",
+                                        "~",
+                                        "\xc3\xa9",
+                                        "\xe2\x82\xac",
+                                        "\xf0\x9f\x8d\xb5",
+                                        "\xff"};
+  for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 24}) {
+    for (const auto& piece : odd) {
+      for (std::size_t at = 0; at <= length; ++at) {
+        std::string text = std::string(at, 'a') + piece + std::string(length - at, 'b');
+        std::string out = "[";
+        append_json_string(out, text);
+        EXPECT_EQ(out, "[" + json(text).dump(-1, ' ', false, json::error_handler_t::replace))
+            << "length " << length << ", at " << at;
+      }
+    }
+    std::string plain(length, 'x');
+    std::string out;
+    append_json_string(out, plain);
+    EXPECT_EQ(out, json(plain).dump());
+  }
+}
+
 TEST(RecordJson, WritesEveryKindOfStoredValueAsTheTreeDumpsIt) {
   Collection c = schema::collection_from_json(
       {{"name", "items"},
