@@ -6,6 +6,9 @@ import { fileURLToPath } from "node:url";
 import { cssFaults } from "./cssFloor.js";
 import tailwindConfig from "./tailwind.config.js";
 
+const SHELL_LIBRARIES =
+  /[\\/]node_modules[\\/](react|react-dom|scheduler|react-router|zustand|pocketbase|@radix-ui|@floating-ui|lucide-react|clsx|tailwind-merge|@tanstack)[\\/]/;
+
 const configDir = fileURLToPath(new URL("../src/config", import.meta.url));
 
 /** Fails the build on a style sheet that Chromium 102 would partly drop. */
@@ -43,9 +46,12 @@ export default defineConfig({
     target: "chrome102",
     cssTarget: "chrome102",
     assetsInlineLimit: 0,
-    // The libraries in a chunk of their own keep each chunk under the bundler's size warning.
+    // The libraries every screen needs in a chunk of their own keep each chunk under the
+    // bundler's size warning. The others (documents, charts) stay with the screens that import
+    // them: in one chunk with the rest, the start would load and run them all before its first
+    // screen.
     rolldownOptions: {
-      output: { codeSplitting: { groups: [{ name: "vendor", test: /[\\/]node_modules[\\/]/ }] } },
+      output: { codeSplitting: { groups: [{ name: "vendor", test: SHELL_LIBRARIES }] } },
     },
   },
   test: {

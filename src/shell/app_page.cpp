@@ -35,6 +35,7 @@ AppPage::AppPage(QWebEngineProfile* profile, QObject* parent) : QWebEnginePage(p
 bool AppPage::acceptNavigationRequest(const QUrl& url, NavigationType, bool is_main_frame) {
   if (!is_main_frame) return true;
   if (is_app_origin(url)) return true;
+  if (!allowed_page_.isEmpty() && url == allowed_page_) return true;
   const QByteArray link = url.toEncoded();
   if (!open_with_system(std::string_view(link.constData(), link.size()))) {
     log_warn("app_lib", "refused navigation to " + link.toStdString());

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QIcon>
 #include <QTimer>
+#include <QUrl>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineProfile>
 #include <QWebEngineSettings>
@@ -67,6 +68,16 @@ void apply_test_data_server_port() {
     if (port > 0 && port < 65536) set_data_server_port_for_tests(static_cast<std::uint16_t>(port));
   }
 #endif
+}
+
+// The start-up bench's floor: the same window, host and data server showing a static page of the
+// bench's own instead of the pages. Test builds only.
+QUrl test_start_page() {
+#ifdef QUENZO_TEST_BUILD
+  if (const char* file = std::getenv("QUENZO_TEST_START_PAGE"); file && *file)
+    return QUrl::fromLocalFile(QString::fromLocal8Bit(file));
+#endif
+  return {};
 }
 
 void save_downloads_to_user_folder(QWebEngineProfile* profile) {
@@ -205,8 +216,13 @@ int run(int argc, char** argv) {
     window.show();
   }
 
-  const QString start_url =
-      QStringLiteral("%1/%2").arg(kAppOrigin, QString::fromStdString(app->window.url));
+  QUrl start_url = test_start_page();
+  if (start_url.isEmpty()) {
+    start_url =
+        QUrl(QStringLiteral("%1/%2").arg(kAppOrigin, QString::fromStdString(app->window.url)));
+  } else {
+    page->allow_page(start_url);
+  }
   QTimer::singleShot(0, &window, [page, start_url] {
     SetupHooks hooks;
     hooks.clear_page_storage = [page] {
@@ -216,7 +232,7 @@ int run(int argc, char** argv) {
     };
     setup_app(state, hooks);
     // The pages load only once setup has run, so they never see a stale role or settings file.
-    page->load(QUrl(start_url));
+    page->load(start_url);
   });
 
   const int code = application.exec();

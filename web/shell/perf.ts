@@ -48,3 +48,25 @@ export function resetPerfForTests(): void {
   enabled = null;
   counts.clear();
 }
+
+/** The page-timeline mark of the first screen a person can use; the start-up bench reads it. */
+export const START_SCREEN_DRAWN = "quenzo:start-screen-drawn";
+let startScreenMarked = false;
+
+/**
+ * Marks `START_SCREEN_DRAWN` once per page load, after the frame that shows what is on screen now
+ * has been drawn (a task after that frame's callbacks). Always on: it costs one mark per start.
+ */
+export function markStartScreenDrawn(): void {
+  if (startScreenMarked || typeof requestAnimationFrame !== "function") return;
+  startScreenMarked = true;
+  requestAnimationFrame(() =>
+    setTimeout(() => {
+      try {
+        performance.mark(START_SCREEN_DRAWN);
+      } catch {
+        // The performance timeline is a diagnostic; it never stops a start.
+      }
+    }, 0),
+  );
+}

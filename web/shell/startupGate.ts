@@ -86,27 +86,33 @@ async function waitForLocalServer(deps: GateDeps, url: string, set: SetGate): Pr
 
 /** Runs once when "/" mounts: applies the stored address and, with a stored role, goes on. */
 export async function runStartup(deps: GateDeps, set: SetGate): Promise<void> {
-  const storedUrl = await deps.store.getItem<string>(KEY_SERVER_URL);
+  // Each read is a round trip to the host, and the first screen waits on them: read together.
+  const [storedUrl, mode, done] = await Promise.all([
+    deps.store.getItem<string>(KEY_SERVER_URL),
+    deps.store.getItem<string>(KEY_APP_MODE),
+    deps.store.getItem<unknown>(KEY_MODE_DONE),
+  ]);
   if (typeof storedUrl === "string" && storedUrl !== "") {
     set({ address: withoutScheme(storedUrl) });
     deps.updatePbUrl(storedUrl);
   }
-  const mode = await deps.store.getItem<string>(KEY_APP_MODE);
-  const done = await deps.store.getItem<unknown>(KEY_MODE_DONE);
   if ((mode !== "server" && mode !== "client") || done !== true) {
     set({ step: "mode" });
     return;
   }
   set({ role: mode });
-  await deps.invoke("set_server_mode", { mode: mode === "server" }).catch(ignore);
+  const told = deps.invoke("set_server_mode", { mode: mode === "server" }).catch(ignore);
   if (mode === "client") {
+    await told;
     const url = await deps.store.getItem<string>(KEY_SERVER_URL);
     if (typeof url === "string" && url !== "") deps.updatePbUrl(url);
     set({ step: "login" });
     return;
   }
   set({ step: "loading" });
-  await deps.invoke("start_pocketbase").catch(ignore);
+  // The host takes its commands in the order sent, and start_pocketbase answers before its
+  // server is up whatever happens: the health wait is what tells, so it need not wait for them.
+  void deps.invoke("start_pocketbase").catch(ignore);
   await waitForLocalServer(deps, deps.baseUrl(), set);
 }
 

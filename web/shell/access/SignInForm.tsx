@@ -3,6 +3,7 @@ import { useEffect, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { Button, Field, FormMessage, PasswordInput } from "../../ui";
 import { useTranslation } from "../i18n";
+import { markStartScreenDrawn } from "../perf";
 import { EmployeePicker } from "./EmployeePicker";
 import { loginIdentity } from "./loginIdentity";
 import { PasswordResetDialog } from "./PasswordResetDialog";
@@ -39,6 +40,12 @@ export function SignInForm({
   const [busy, setBusy] = useState(false);
   const [notice, setNotice] = useState<typeof pendingNotice>(null);
   const [resetOpen, setResetOpen] = useState(false);
+  // The sign-in screen is usable once its staff list has come in the first time.
+  const [listed, setListed] = useState(false);
+
+  useEffect(() => {
+    if (listed) markStartScreenDrawn();
+  }, [listed]);
 
   useEffect(() => {
     if (takeBlockReason() === SESSION_INVALID)
@@ -59,6 +66,7 @@ export function SignInForm({
       if (!live) return;
       if (list) setUsers(list);
       setLoadingUsers(false);
+      setListed(true);
     });
     return () => {
       live = false;

@@ -3,6 +3,7 @@ import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
+import { performance } from "node:perf_hooks";
 import { CdpSession } from "./cdp";
 
 /**
@@ -85,6 +86,8 @@ export type RunningApp = {
   cdp: CdpSession;
   display: string;
   home: string;
+  /** The wall-clock time (ms since the epoch) just before the program was spawned. */
+  launchedAt: number;
   output: () => string;
   /**
    * After the program relaunched itself in place (same process, same debugging port), waits for
@@ -102,6 +105,10 @@ export type StartOptions = {
   env?: NodeJS.ProcessEnv;
   /** Prepares the fresh home folder (its `data` folder is the data root) before the start. */
   beforeStart?: (home: string) => void;
+  /** An existing home folder to start in, kept when the program stops (a fresh one otherwise). */
+  home?: string;
+  /** How the page's address begins (the app's origin unless told). */
+  pageUrl?: string;
 };
 
 /** Starts the real program on `display` with fresh per-user folders and a debugging port. */
@@ -110,7 +117,8 @@ export async function startQuenzo(
   display: string,
   options: StartOptions = {},
 ): Promise<RunningApp> {
-  const home = mkdtempSync(join(tmpdir(), "quenzo-smoke-"));
+  const home = options.home ?? mkdtempSync(join(tmpdir(), "quenzo-smoke-"));
+  const pageUrl = options.pageUrl ?? "quenzo://app";
   const port = await freePort();
   if (options.serverOnPort) {
     mkdirSync(join(home, "data"), { recursive: true });
@@ -130,6 +138,7 @@ export async function startQuenzo(
   if (options.serverOnPort) env.QUENZO_TEST_DATA_SERVER_PORT = String(options.serverOnPort);
   if (process.getuid?.() === 0) env.QTWEBENGINE_DISABLE_SANDBOX = "1";
   options.beforeStart?.(home);
+  const launchedAt = performance.timeOrigin + performance.now();
   const child = spawn(binary, [], { env, stdio: ["ignore", "pipe", "pipe"] });
   let output = "";
   child.stdout!.on("data", (c) => (output += c.toString()));
@@ -146,7 +155,7 @@ export async function startQuenzo(
           url: string;
           webSocketDebuggerUrl: string;
         }[];
-        return targets.find((t) => t.type === "page" && t.url.startsWith("quenzo://app"));
+        return targets.find((t) => t.type === "page" && t.url.startsWith(pageUrl));
       },
       60_000,
     );
@@ -155,6 +164,7 @@ export async function startQuenzo(
     cdp: await CdpSession.connect((await pageTarget()).webSocketDebuggerUrl),
     display,
     home,
+    launchedAt,
     output: () => output,
     reattach: async () => {
       let timer: ReturnType<typeof setTimeout> | undefined;
@@ -175,7 +185,7 @@ export async function startQuenzo(
         await Promise.race([exited, sleep(5000)]);
         if (child.exitCode === null) child.kill("SIGKILL");
       }
-      rmSync(home, { recursive: true, force: true });
+      if (!options.home) rmSync(home, { recursive: true, force: true });
     },
   };
   return running;
