@@ -1,5 +1,6 @@
 import { Check, Minus, Plus, X } from "lucide-react";
-import { useRef, useState } from "react";
+import { useRef, useState, type CSSProperties } from "react";
+import { createPortal } from "react-dom";
 import { MessageModal } from "../../pos/till/MessageModal";
 import { WeightInputModal } from "../../pos/cart/WeightInputModal";
 import type { CartVariant } from "../../pos/cart/cartLines";
@@ -17,15 +18,33 @@ function standardOption(product: Product, label: string): CartVariant {
   return { id: STANDARD_ID, name: label, price: product.price };
 }
 
-/** The dialog that adds a product to the cart or edits a cart line; always mounted. */
-export function KioskProductModal() {
+/** The kiosk's own frame: its classes (theme, motion), its direction and its colours. */
+export interface KioskFrame {
+  className: string;
+  dir: "rtl" | "ltr";
+  style: CSSProperties;
+}
+
+/**
+ * The dialog that adds a product to the cart or edits a cart line; always mounted. Open, it
+ * stands on the page's body, as the kit's dialogs do, in a frame that lays out nothing and
+ * hands the kiosk's colours, fonts and direction down to it.
+ */
+export function KioskProductModal({ frame }: { frame: KioskFrame }) {
   const open = useKioskSessionStore((s) => s.isProductModalOpen);
   const product = useKioskSessionStore((s) => s.selectedProduct);
   const editing = useKioskSessionStore((s) => s.editingItemCartId);
   if (!open || !product) return null;
-  // Each opening starts a dialog of its own, so its first render already holds what it shows.
-  return (
-    <ProductDialog key={`${product.id}:${editing ?? ""}`} product={product} editing={editing} />
+  return createPortal(
+    <div
+      className={frame.className}
+      dir={frame.dir}
+      style={{ ...frame.style, display: "contents" }}
+    >
+      {/* Each opening starts a dialog of its own: its first render holds what it shows. */}
+      <ProductDialog key={`${product.id}:${editing ?? ""}`} product={product} editing={editing} />
+    </div>,
+    document.body,
   );
 }
 
