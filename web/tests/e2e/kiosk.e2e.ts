@@ -219,14 +219,13 @@ describe("kiosk", () => {
     await page.context().close();
   }, 120_000);
 
-  it("opens the product dialog's note pad over the dialog and keeps its note on the line", async () => {
+  it("takes a note through the product dialog's pad and keeps it on the line", async () => {
     const { page, shown } = await terminal(KIOSK, "/kiosk");
     await shown('[data-testid="kiosk-start"]');
     await page.getByTestId("kiosk-start").click();
     await page.getByTestId("kiosk-type-takeaway").click();
     await page.locator('[data-testid^="kiosk-product-"]', { hasText: "Lentil Soup" }).click();
     await page.locator(".kiosk-note-box").click();
-    // The pad's keys take the taps: the dialog under it must not cover them.
     await page.getByTestId("message-modal").waitFor();
     for (const key of ["n", "o"]) await page.locator(`[data-key="${key}"]`).click();
     await page.getByTestId("message-save").first().click();
