@@ -74,13 +74,13 @@ export default function KioskPage() {
     "--kiosk-brand-shadow": `${brand}40`,
   } as CSSProperties;
   const Screen = SCREENS[step];
+  const frame = {
+    className: classes.join(" "),
+    dir: isRightToLeft(language) ? "rtl" : "ltr",
+    style,
+  } as const;
   return (
-    <div
-      className={classes.join(" ")}
-      dir={isRightToLeft(language) ? "rtl" : "ltr"}
-      style={style}
-      data-testid="kiosk-page"
-    >
+    <div {...frame} data-testid="kiosk-page">
       {attract ? (
         <KioskAttractScreen />
       ) : (
@@ -88,7 +88,7 @@ export default function KioskPage() {
           <Screen />
         </div>
       )}
-      <KioskProductModal />
+      <KioskProductModal frame={frame} />
     </div>
   );
 }

@@ -28,12 +28,16 @@ export function FitText({ children, className }: { children: ReactNode; classNam
     const box = el?.parentElement;
     if (!el || !box) return;
     const fit = () => {
-      el.style.fontSize = "";
+      // Only a size set before is taken off: writing the style when there is none would
+      // have the reads below lay the page out again.
+      if (el.style.fontSize) el.style.fontSize = "";
       const size = fitPercent(box.clientWidth, el.scrollWidth);
       if (size) el.style.fontSize = size;
     };
-    fit();
-    if (typeof ResizeObserver === "undefined") return;
+    if (typeof ResizeObserver === "undefined") return fit();
+    // The watcher's first report comes once the frame is laid out, before it is painted: the
+    // text is measured then, where reading its width costs nothing, not in the commit, where
+    // it would lay out a screen just put in.
     const watcher = new ResizeObserver(fit);
     watcher.observe(box);
     return () => watcher.disconnect();

@@ -112,18 +112,63 @@ const CategoryChip = memo(function CategoryChip({
   );
 });
 
+/** The bar under the menu: the cart's badge and the way on; an add re-renders only it. */
+function MenuCartBar() {
+  const { t } = useTranslation();
+  const items = usePosStore((s) => s.orderItems);
+  const total = usePosStore(selectTotal);
+  const brand = useBrand(MENU_BRAND);
+  const count = items.reduce((n, l) => n + (Number(l.quantity) || 0), 0);
+  return (
+    <footer className="kiosk-bottom-bar">
+      <div className="kiosk-cart-badge" data-kiosk-cart-target data-testid="kiosk-cart-badge">
+        {count > 0 ? (
+          <>
+            <span className="kiosk-cart-icon" style={{ background: `${brand}20`, color: brand }}>
+              <ShoppingCart className="h-7 w-7" />
+              <span className="kiosk-cart-count" style={{ background: brand }}>
+                {count}
+              </span>
+            </span>
+            <span>
+              <span className="kiosk-muted">{t("kiosk.your_order", "Your Order")}</span>
+              <strong>
+                <KioskPrice amount={total} />
+              </strong>
+            </span>
+          </>
+        ) : (
+          <>
+            <ShoppingBasket className="h-7 w-7 kiosk-muted" />
+            <span className="kiosk-muted">{t("kiosk.cart_empty", "Your cart is empty")}</span>
+          </>
+        )}
+      </div>
+      <KioskButton
+        style={{ background: brand }}
+        disabled={count === 0}
+        data-testid="kiosk-review"
+        onClick={() => useKioskSessionStore.getState().setStep("CART")}
+      >
+        {t("kiosk.review_order", "Review Order")}
+        <ArrowRight className="h-7 w-7 rtl:rotate-180" />
+      </KioskButton>
+    </footer>
+  );
+}
+
 export function KioskMenuScreen() {
   const { t } = useTranslation();
   const kiosk = useSettingsStore((s) => s.kiosk);
   const categories = useSettingsStore((s) => s.categories);
   const products = useSettingsStore((s) => s.products);
-  const items = usePosStore((s) => s.orderItems);
-  const total = usePosStore(selectTotal);
-  const brand = useBrand(MENU_BRAND);
   const currency = useKioskCurrency();
   const [selected, setSelected] = useState(ALL);
   const [shown, setShown] = useState(WINDOW_STEP);
   const scroller = useRef<HTMLDivElement>(null);
+  // Whether the grid stands scrolled down, kept as it scrolls: asked at a switch, the scroller
+  // would lay the page out first.
+  const scrolled = useRef(false);
   const marker = useRef<HTMLDivElement>(null);
   const sidebarRef = useRef<HTMLElement>(null);
 
@@ -133,7 +178,6 @@ export function KioskMenuScreen() {
     () => menuProducts(products, activeIds, selected),
     [products, activeIds, selected],
   );
-  const count = items.reduce((n, l) => n + (Number(l.quantity) || 0), 0);
 
   useEffect(() => {
     const el = marker.current;
@@ -152,7 +196,7 @@ export function KioskMenuScreen() {
   const choose = useCallback((id: string) => {
     setSelected(id);
     setShown(WINDOW_STEP);
-    scroller.current?.scrollTo({ top: 0 });
+    if (scrolled.current) scroller.current?.scrollTo({ top: 0 });
   }, []);
   const sidebar = [
     { id: ALL, name: t("pos.all_categories", "All"), icon: "Utensils" },
@@ -185,6 +229,7 @@ export function KioskMenuScreen() {
         <div
           ref={scroller}
           className="kiosk-grid-scroll"
+          onScroll={(e) => (scrolled.current = e.currentTarget.scrollTop > 0)}
           style={{
             ["--kiosk-grid-cols" as string]: gridColumns(kiosk?.itemsPerRow),
             ["--kiosk-grid-gap" as string]: `${gridGap(kiosk?.gridGap)}px`,
@@ -207,40 +252,7 @@ export function KioskMenuScreen() {
           <div ref={marker} style={{ height: 1 }} />
         </div>
       </div>
-      <footer className="kiosk-bottom-bar">
-        <div className="kiosk-cart-badge" data-kiosk-cart-target data-testid="kiosk-cart-badge">
-          {count > 0 ? (
-            <>
-              <span className="kiosk-cart-icon" style={{ background: `${brand}20`, color: brand }}>
-                <ShoppingCart className="h-7 w-7" />
-                <span className="kiosk-cart-count" style={{ background: brand }}>
-                  {count}
-                </span>
-              </span>
-              <span>
-                <span className="kiosk-muted">{t("kiosk.your_order", "Your Order")}</span>
-                <strong>
-                  <KioskPrice amount={total} />
-                </strong>
-              </span>
-            </>
-          ) : (
-            <>
-              <ShoppingBasket className="h-7 w-7 kiosk-muted" />
-              <span className="kiosk-muted">{t("kiosk.cart_empty", "Your cart is empty")}</span>
-            </>
-          )}
-        </div>
-        <KioskButton
-          style={{ background: brand }}
-          disabled={count === 0}
-          data-testid="kiosk-review"
-          onClick={() => useKioskSessionStore.getState().setStep("CART")}
-        >
-          {t("kiosk.review_order", "Review Order")}
-          <ArrowRight className="h-7 w-7 rtl:rotate-180" />
-        </KioskButton>
-      </footer>
+      <MenuCartBar />
     </div>
   );
 }

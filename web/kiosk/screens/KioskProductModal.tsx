@@ -1,5 +1,6 @@
 import { Check, Minus, Plus, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState, type CSSProperties } from "react";
+import { createPortal } from "react-dom";
 import { MessageModal } from "../../pos/till/MessageModal";
 import { WeightInputModal } from "../../pos/cart/WeightInputModal";
 import type { CartVariant } from "../../pos/cart/cartLines";
@@ -17,50 +18,79 @@ function standardOption(product: Product, label: string): CartVariant {
   return { id: STANDARD_ID, name: label, price: product.price };
 }
 
-/** The dialog that adds a product to the cart or edits a cart line; always mounted. */
-export function KioskProductModal() {
-  const { t } = useTranslation();
+/** The kiosk's own frame: its classes (theme, motion), its direction and its colours. */
+export interface KioskFrame {
+  className: string;
+  dir: "rtl" | "ltr";
+  style: CSSProperties;
+}
+
+/**
+ * The dialog that adds a product to the cart or edits a cart line; always mounted. Open, it
+ * stands on the page's body, as the kit's dialogs do, in a frame that lays out nothing and
+ * hands the kiosk's colours, fonts and direction down to it.
+ */
+export function KioskProductModal({ frame }: { frame: KioskFrame }) {
   const open = useKioskSessionStore((s) => s.isProductModalOpen);
   const product = useKioskSessionStore((s) => s.selectedProduct);
   const editing = useKioskSessionStore((s) => s.editingItemCartId);
+  if (!open || !product) return null;
+  return createPortal(
+    <div
+      className={frame.className}
+      dir={frame.dir}
+      style={{ ...frame.style, display: "contents" }}
+    >
+      {/* Each opening starts a dialog of its own: its first render holds what it shows. */}
+      <ProductDialog key={`${product.id}:${editing ?? ""}`} product={product} editing={editing} />
+    </div>,
+    document.body,
+  );
+}
+
+/** What an opening starts from: the cart line being edited, else a fresh line of `product`. */
+function startingLine(product: Product, editing: string | null, standardLabel: string) {
+  const line = editing
+    ? usePosStore.getState().orderItems.find((l) => l.cartId === editing)
+    : undefined;
+  if (line)
+    return {
+      quantity: line.isWeight ? Number(line.weight) || 1 : line.quantity,
+      variant: line.selectedVariant ?? null,
+      chosen: line.selectedAddons.map((a) => ({
+        id: a.id,
+        name: a.name,
+        price: Number(a.price) || 0,
+      })),
+      note: line.note ?? "",
+    };
+  return {
+    quantity: 1,
+    variant: product.variants.length > 0 ? standardOption(product, standardLabel) : null,
+    chosen: [] as OfferedSupplement[],
+    note: "",
+  };
+}
+
+function ProductDialog({ product, editing }: { product: Product; editing: string | null }) {
+  const { t } = useTranslation();
   const kiosk = useSettingsStore((s) => s.kiosk);
   const catalogue = useSettingsStore((s) => s.supplements);
   const brand = useBrand(MENU_BRAND);
-  const [quantity, setQuantity] = useState(1);
-  const [variant, setVariant] = useState<CartVariant | null>(null);
-  const [chosen, setChosen] = useState<OfferedSupplement[]>([]);
-  const [note, setNote] = useState("");
+  const standardLabel = t("kiosk.standard", "Standard");
+  // Taken once: the label only names the preset, and a language change must not reset the
+  // dialog.
+  const [start] = useState(() => startingLine(product, editing, standardLabel));
+  const [quantity, setQuantity] = useState(start.quantity);
+  const [variant, setVariant] = useState<CartVariant | null>(start.variant);
+  const [chosen, setChosen] = useState<OfferedSupplement[]>(start.chosen);
+  const [note, setNote] = useState(start.note);
   const [noteOpen, setNoteOpen] = useState(false);
   // The note pad mounts once the guest asks for it: mounted, it watches the screen's width.
   const [notePad, setNotePad] = useState(false);
   const [weightOpen, setWeightOpen] = useState(false);
   const picture = useRef<HTMLDivElement>(null);
   const footer = useRef<HTMLDivElement>(null);
-  const standardLabel = t("kiosk.standard", "Standard");
-
-  useEffect(() => {
-    if (!open || !product) return;
-    const line = editing
-      ? usePosStore.getState().orderItems.find((l) => l.cartId === editing)
-      : undefined;
-    if (line) {
-      setQuantity(line.isWeight ? Number(line.weight) || 1 : line.quantity);
-      setVariant(line.selectedVariant ?? null);
-      setChosen(
-        line.selectedAddons.map((a) => ({ id: a.id, name: a.name, price: Number(a.price) || 0 })),
-      );
-      setNote(line.note ?? "");
-    } else {
-      setQuantity(1);
-      setVariant(product.variants.length > 0 ? standardOption(product, standardLabel) : null);
-      setChosen([]);
-      setNote("");
-    }
-    setNotePad(false);
-    // The label only names the preset; a language change must not reset the dialog.
-  }, [open, product, editing]);
-
-  if (!open || !product) return null;
 
   const showImage = kiosk?.showProductImages !== false;
   const offered = kiosk?.showSupplements !== false ? offeredSupplements(catalogue, product) : [];
@@ -108,7 +138,8 @@ export function KioskProductModal() {
       <div className="kiosk-modal-panel">
         {showImage && (
           <div className="kiosk-modal-picture" ref={picture}>
-            <img src={product.image || "/placeholder.svg"} alt="" />
+            {/* Decoded beside the frame that opens the dialog, not before it. */}
+            <img src={product.image || "/placeholder.svg"} alt="" decoding="async" />
             <button
               type="button"
               className="kiosk-modal-close kiosk-modal-close-start"
@@ -189,6 +220,7 @@ export function KioskProductModal() {
                         <img
                           src={image}
                           alt=""
+                          decoding="async"
                           className="kiosk-option-image"
                           onError={(e) => (e.currentTarget.style.display = "none")}
                         />

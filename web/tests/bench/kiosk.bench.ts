@@ -3,11 +3,13 @@
 // and a category switch to the painted grid. Beside each, its floor: the same change made by plain
 // DOM code and timed the same way (the dialog put in; the dialog taken out with the badge
 // changed; the grid as the switch left it put in place of the grid as it was). Prints the figures
-// and a [figure] line of each for scripts/bench.sh; run with `npm run bench`.
+// and a [figure] line of each for scripts/bench.sh; run with `npm run bench`. BENCH_CPU_PROFILE
+// takes a CPU profile of the taps with their adds and one of the switches.
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { figure, report } from "./benchFigures";
 import { installByHand } from "./byHand";
+import { profiled } from "./cpuProfile";
 import { pageBenchSuite, seedMenu } from "./pageBench";
 
 const ADMIN = { name: "kioskadmin", password: "kiosk-password-1" };
@@ -116,8 +118,13 @@ describe(`the kiosk menu with ${PRODUCTS} products in ${CATEGORIES} categories`,
     // The catalogue of 2,000 products loads with the page.
     await page.locator('[data-testid^="kiosk-product-"]').first().waitFor({ timeout: 120_000 });
     await installByHand(page);
-    const { open, openByHand, add, addByHand } = await tapsAndAdds(page, ROUNDS);
-    const { switched, byHand } = await switches(page, ROUNDS);
+    const cdp = await page.context().newCDPSession(page);
+    const { open, openByHand, add, addByHand } = await profiled(cdp, "kiosk taps and adds", () =>
+      tapsAndAdds(page, ROUNDS),
+    );
+    const { switched, byHand } = await profiled(cdp, "kiosk category switch", () =>
+      switches(page, ROUNDS),
+    );
     const tap = report("kiosk card tap to dialog", open, GOAL_MS);
     expect(tap).toBeGreaterThan(0);
     const floor = report("the same dialog put in by hand", openByHand, GOAL_MS);

@@ -218,6 +218,25 @@ describe("kiosk", () => {
     expect(text).toMatch(/TOTAL[^\n]*8\.00/);
     await page.context().close();
   }, 120_000);
+
+  it("takes a note through the product dialog's pad and keeps it on the line", async () => {
+    const { page, shown } = await terminal(KIOSK, "/kiosk");
+    await shown('[data-testid="kiosk-start"]');
+    await page.getByTestId("kiosk-start").click();
+    await page.getByTestId("kiosk-type-takeaway").click();
+    await page.locator('[data-testid^="kiosk-product-"]', { hasText: "Lentil Soup" }).click();
+    await page.locator(".kiosk-note-box").click();
+    await page.getByTestId("message-modal").waitFor();
+    for (const key of ["n", "o"]) await page.locator(`[data-key="${key}"]`).click();
+    await page.getByTestId("message-save").first().click();
+    await page.getByTestId("message-modal").waitFor({ state: "detached" });
+    expect(await page.locator(".kiosk-note-box").textContent()).toBe("no");
+    await page.getByTestId("kiosk-add").click();
+    await page.getByTestId("kiosk-review").click();
+    await shown('[data-testid="kiosk-cart-line"]');
+    expect(await page.getByTestId("kiosk-cart-line").textContent()).toContain('"no"');
+    await page.context().close();
+  }, 120_000);
 });
 
 // Keys as a scanner sends them: through the browser's own input, each stamped with the time it
