@@ -63,8 +63,14 @@ export function ModalPanel({
 }: ModalPanelProps) {
   return (
     <DialogPrimitive.Portal>
-      {/* A press on the dimmed page still closes the panel: it is outside the panel's layer. */}
-      {scrollLock ? <DialogOverlay /> : <div className={overlayClass} />}
+      {/* A press on the dimmed page still closes the panel: it is outside the panel's layer. The
+          page behind takes no pointer while the panel is open; the dimming takes them, as
+          the library's own overlay does. */}
+      {scrollLock ? (
+        <DialogOverlay />
+      ) : (
+        <div className={overlayClass} style={{ pointerEvents: "auto" }} />
+      )}
       <DialogPrimitive.Content
         className={cn(
           "fixed z-overlay flex flex-col gap-4 overflow-y-auto bg-card text-card-foreground shadow-lg focus:outline-none",
