@@ -32,3 +32,22 @@ describe("a held dialog", () => {
     },
   );
 });
+
+describe("a dialog without the scroll lock", () => {
+  it.each([true, false])(
+    "scroll lock %s: only the lock marks the body; the page is dimmed and takes no press either way",
+    (scrollLock) => {
+      render(
+        <Dialog open onOpenChange={() => {}}>
+          <DialogContent scrollLock={scrollLock} aria-describedby={undefined}>
+            <DialogTitle>Held Orders</DialogTitle>
+          </DialogContent>
+        </Dialog>,
+      );
+      expect(document.body.hasAttribute("data-scroll-locked")).toBe(scrollLock);
+      const dimmed = screen.getByRole("dialog").previousElementSibling as HTMLElement;
+      expect(dimmed.className).toContain("bg-black/50");
+      expect(dimmed.style.pointerEvents).toBe("auto");
+    },
+  );
+});

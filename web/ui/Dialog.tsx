@@ -10,16 +10,13 @@ export const Dialog = DialogPrimitive.Root;
 export const DialogTrigger = DialogPrimitive.Trigger;
 export const DialogClose = DialogPrimitive.Close;
 
+const overlayClass = "fixed inset-0 z-overlay animate-fade-in bg-black/50";
+
 export function DialogOverlay({
   className,
   ...props
 }: ComponentProps<typeof DialogPrimitive.Overlay>) {
-  return (
-    <DialogPrimitive.Overlay
-      className={cn("fixed inset-0 z-overlay animate-fade-in bg-black/50", className)}
-      {...props}
-    />
-  );
+  return <DialogPrimitive.Overlay className={cn(overlayClass, className)} {...props} />;
 }
 
 /** The close button in a dialog's or sheet's top corner (the end side). */
@@ -43,6 +40,11 @@ const widths = { sm: "max-w-sm", md: "max-w-lg", lg: "max-w-2xl", xl: "max-w-4xl
 export type ModalPanelProps = ComponentProps<typeof DialogPrimitive.Content> & {
   /** Leaves out the corner close button (the panel must then offer its own way out). */
   hideClose?: boolean;
+  /**
+   * False where the page behind never scrolls (the till fills the window): the lock restyles
+   * the whole page at every opening, through a variable it sets on the body.
+   */
+  scrollLock?: boolean;
 };
 
 export type DialogContentProps = ModalPanelProps & {
@@ -52,10 +54,23 @@ export type DialogContentProps = ModalPanelProps & {
 };
 
 /** Portal, dimmed page and the panel with its close corner: the frame of dialogs and sheets. */
-export function ModalPanel({ hideClose = false, className, children, ...props }: ModalPanelProps) {
+export function ModalPanel({
+  hideClose = false,
+  scrollLock = true,
+  className,
+  children,
+  ...props
+}: ModalPanelProps) {
   return (
     <DialogPrimitive.Portal>
-      <DialogOverlay />
+      {/* A press on the dimmed page still closes the panel: it is outside the panel's layer. The
+          page behind takes no pointer while the panel is open; the dimming takes them, as
+          the library's own overlay does. */}
+      {scrollLock ? (
+        <DialogOverlay />
+      ) : (
+        <div className={overlayClass} style={{ pointerEvents: "auto" }} />
+      )}
       <DialogPrimitive.Content
         className={cn(
           "fixed z-overlay flex flex-col gap-4 overflow-y-auto bg-card text-card-foreground shadow-lg focus:outline-none",

@@ -1,6 +1,7 @@
 // The kit every screen is drawn from; the guide is README.md beside this file.
 export { cn } from "./cn";
 export { focusRing } from "./focus";
+export { afterNextPaint } from "./afterPaint";
 export {
   Button,
   buttonClass,

@@ -24,6 +24,7 @@ import {
   DialogTitle,
   Spinner,
   Tooltip,
+  afterNextPaint,
 } from "../../ui";
 import { setPaymentOpen } from "../checkout/checkout";
 import { HeldOrdersList } from "./HeldOrdersList";
@@ -58,8 +59,15 @@ const PAY_NOW_DELAY_MS = 100;
 // The tab last looked at, for as long as the program runs.
 let lastTab: HeldKind = "dine-in";
 
-/** Held orders by kind: restored, paid, printed, deleted when empty, or all paid at once. */
+/**
+ * Held orders by kind: restored, paid, printed, deleted when empty, or all paid at once. Mounted
+ * only while open: closed, the till's saves and other terminals' orders wake none of it.
+ */
 export function HeldOrdersDialog({ open, onOpenChange }: TillDialogProps) {
+  return open ? <HeldOrders onOpenChange={onOpenChange} /> : null;
+}
+
+function HeldOrders({ onOpenChange }: Pick<TillDialogProps, "onOpenChange">) {
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   const { check } = usePermission();
@@ -149,16 +157,21 @@ export function HeldOrdersDialog({ open, onOpenChange }: TillDialogProps) {
 
   return (
     <>
-      <Dialog open={open} onOpenChange={onOpenChange}>
+      <Dialog open onOpenChange={onOpenChange}>
         <DialogContent
           size="lg"
           data-testid="held-orders"
           className="max-sm:max-h-screen"
+          scrollLock={false}
           // The first focusable is a tab with a hint: focused on opening, its hint would take the
-          // first Escape, and the list would stay open.
+          // first Escape, and the list would stay open. So the panel itself takes the focus, once
+          // its first frame is drawn: a focus now would force a style pass of the fresh dialog.
           onOpenAutoFocus={(event) => {
             event.preventDefault();
-            (event.currentTarget as HTMLElement | null)?.focus();
+            const panel = event.currentTarget as HTMLElement | null;
+            afterNextPaint(() => {
+              if (panel?.isConnected && !panel.contains(document.activeElement)) panel.focus();
+            });
           }}
         >
           <DialogHeader>

@@ -35,7 +35,8 @@ export function LoyaltyBlock() {
       liveOrderId: s.liveOrderId,
       redeemPoints: s.loyaltyRedeemPoints,
       redeemValue: s.loyaltyRedeemValue,
-      base: selectSubtotal(s) - selectDiscountAmount(s),
+      // Only with a customer, for whom alone the block shows: else a new line wakes it for nothing.
+      base: s.selectedCustomer ? selectSubtotal(s) - selectDiscountAmount(s) : 0,
       apply: s.applyLoyaltyRedemption,
       clear: s.clearLoyaltyRedemption,
     })),

@@ -1,5 +1,14 @@
 import { ShoppingCart } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import {
+  memo,
+  useCallback,
+  useEffect,
+  useImperativeHandle,
+  useMemo,
+  useRef,
+  useState,
+  type Ref,
+} from "react";
 import { useShallow } from "zustand/react/shallow";
 import type { ProductOption } from "../../catalogue/productsApi";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
@@ -8,7 +17,7 @@ import { loadCustomerDisplayManager } from "../../settings/deviceManagers";
 import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
 import { useCloudStore } from "../../shell/cloud/useCloudStore";
 import { useTranslation } from "../../shell/i18n";
-import { cn } from "../../ui";
+import { afterNextPaint, cn } from "../../ui";
 import { CartPanel } from "../cart/CartPanel";
 import {
   handleConfirmPayment,
@@ -19,16 +28,9 @@ import {
 import { PaymentModal } from "../payment/PaymentModal";
 import { PaymentSuccessDialog } from "../payment/PaymentSuccessDialog";
 import { PosTopBar } from "./PosTopBar";
-import { ProductCatalogue } from "./ProductCatalogue";
 import { ProductModal } from "./ProductModal";
-import {
-  activeCategories,
-  addFlowOf,
-  effectiveCategory,
-  filterProducts,
-  sortProducts,
-  ALL_CATEGORIES,
-} from "./tillCatalogue";
+import { addFlowOf } from "./tillCatalogue";
+import { TillMenu } from "./TillMenu";
 import { SupplementsModal } from "../cart/SupplementsModal";
 import { tillSlots } from "./tillSlots";
 import type { TillSlots } from "./tillSlotTypes";
@@ -43,7 +45,7 @@ const SEARCH_DEBOUNCE_MS = 300;
  * Keeps the pole display on the last line and the total; idle when the cart empties. A component
  * of its own, so a new cart line wakes only this and not the whole page.
  */
-function PoleDisplay() {
+const PoleDisplay = memo(function PoleDisplay() {
   const paying = useCheckoutStore((s) => s.paymentOpen);
   const { lines, total } = usePosStore(
     useShallow((s) => ({ lines: s.orderItems, total: selectTotal(s) })),
@@ -53,19 +55,28 @@ function PoleDisplay() {
   useEffect(() => {
     if (paying) return;
     const last = lines[lines.length - 1];
-    loadCustomerDisplayManager()
-      .then((display) => {
-        if (!display) return;
-        if (!last) display.showIdle(welcome1, welcome2);
-        else display.updateCart(last.name, last.quantity, last.basePrice, total);
-      })
-      .catch((error) => console.error("[POS] Failed to update customer display:", error));
+    let superseded = false;
+    // After the frame that shows the new line: the display's module and its write need not hold
+    // it back, and a newer change meanwhile makes this one moot.
+    afterNextPaint(() => {
+      if (superseded) return;
+      loadCustomerDisplayManager()
+        .then((display) => {
+          if (!display) return;
+          if (!last) display.showIdle(welcome1, welcome2);
+          else display.updateCart(last.name, last.quantity, last.basePrice, total);
+        })
+        .catch((error) => console.error("[POS] Failed to update customer display:", error));
+    });
+    return () => {
+      superseded = true;
+    };
   }, [lines, total, paying, welcome1, welcome2]);
   return null;
-}
+});
 
 /** The cart's button below 768 px, with the number of items. */
-function ViewCartButton({ onClick }: { onClick(): void }) {
+const ViewCartButton = memo(function ViewCartButton({ onClick }: { onClick(): void }) {
   const { t } = useTranslation();
   const itemCount = usePosStore((s) => s.orderItems.reduce((sum, l) => sum + l.quantity, 0));
   return (
@@ -84,10 +95,10 @@ function ViewCartButton({ onClick }: { onClick(): void }) {
       )}
     </button>
   );
-}
+});
 
 /** The payment dialog with the order's total and customer as they change. */
-function TillPayment({
+const TillPayment = memo(function TillPayment({
   setPaymentModalOpen,
 }: {
   setPaymentModalOpen(open: boolean, quick: boolean): void;
@@ -127,7 +138,7 @@ function TillPayment({
       }
     />
   );
-}
+});
 
 /** Opens the page's subscriptions and loads what the till reads; all closed on leaving. */
 function useTillStartup() {
@@ -159,12 +170,32 @@ function useTillStartup() {
   }, []);
 }
 
-/** Mounts the panels plugged into the till and the kiosk scan listener for the page's life. */
-function useSlotDialogs(slots: TillSlots) {
+/** What opens the panels plugged into the till. */
+interface SlotOpeners {
+  openHeldOrders(): void;
+  openKioskOrders(): void;
+}
+
+/**
+ * The panels plugged into the till and the kiosk scan listener, mounted for the page's life.
+ * Their open flags live here, so opening one redraws that panel and not the page.
+ */
+const SlotDialogs = memo(function SlotDialogs({
+  slots,
+  ref,
+}: {
+  slots: TillSlots;
+  ref: Ref<SlotOpeners>;
+}) {
   const [heldOpen, setHeldOpen] = useState(false);
   const [kioskOpen, setKioskOpen] = useState(false);
   const [kioskFocus, setKioskFocus] = useState<string | null>(null);
   const onlineOpen = useCloudStore((s) => s.onlineOrdersModalOpen);
+  useImperativeHandle(
+    ref,
+    () => ({ openHeldOrders: () => setHeldOpen(true), openKioskOrders: () => setKioskOpen(true) }),
+    [],
+  );
   const { installScanListener } = slots;
   useEffect(() => {
     if (!installScanListener) return;
@@ -174,61 +205,36 @@ function useSlotDialogs(slots: TillSlots) {
     });
   }, [installScanListener]);
   const { HeldOrdersDialog, KioskOrdersDialog, OnlineOrdersDialog } = slots;
-  // Built again only when one of them opens or closes, so a category switch redraws none.
-  const dialogs = useMemo(
-    () => (
-      <>
-        {HeldOrdersDialog && <HeldOrdersDialog open={heldOpen} onOpenChange={setHeldOpen} />}
-        {KioskOrdersDialog && (
-          <KioskOrdersDialog
-            open={kioskOpen}
-            focusOrderId={kioskFocus}
-            onOpenChange={(open) => {
-              setKioskOpen(open);
-              if (!open) setKioskFocus(null);
-            }}
-          />
-        )}
-        {OnlineOrdersDialog && (
-          <OnlineOrdersDialog
-            open={onlineOpen}
-            onOpenChange={useCloudStore.getState().setOnlineOrdersModalOpen}
-          />
-        )}
-      </>
-    ),
-    [
-      HeldOrdersDialog,
-      KioskOrdersDialog,
-      OnlineOrdersDialog,
-      heldOpen,
-      kioskOpen,
-      kioskFocus,
-      onlineOpen,
-    ],
+  return (
+    <>
+      {HeldOrdersDialog && <HeldOrdersDialog open={heldOpen} onOpenChange={setHeldOpen} />}
+      {KioskOrdersDialog && (
+        <KioskOrdersDialog
+          open={kioskOpen}
+          focusOrderId={kioskFocus}
+          onOpenChange={(open) => {
+            setKioskOpen(open);
+            if (!open) setKioskFocus(null);
+          }}
+        />
+      )}
+      {OnlineOrdersDialog && (
+        <OnlineOrdersDialog
+          open={onlineOpen}
+          onOpenChange={useCloudStore.getState().setOnlineOrdersModalOpen}
+        />
+      )}
+    </>
   );
-  return {
-    dialogs,
-    openHeldOrders: useCallback(() => setHeldOpen(true), []),
-    openKioskOrders: useCallback(() => setKioskOpen(true), []),
-  };
-}
+});
 
 export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
   const { t } = useTranslation();
   const { allowed } = useTillGuard();
-  const { categories, products, viewMode, weightSystem } = useSettingsStore(
-    useShallow((s) => ({
-      categories: s.categories,
-      products: s.products,
-      viewMode: s.posViewMode === "list" ? ("list" as const) : ("grid" as const),
-      weightSystem: s.enableWeightSystem,
-    })),
-  );
+  const weightSystem = useSettingsStore((s) => s.enableWeightSystem);
   // Only the store's actions: the page itself does not redraw when a line is added.
   const addToCart = usePosStore((s) => s.addToCart);
   const addWeightItemToCart = usePosStore((s) => s.addWeightItemToCart);
-  const [selectedCategory, setSelectedCategory] = useState(ALL_CATEGORIES);
   const [search, setSearch] = useState("");
   const [debouncedSearch, setDebouncedSearch] = useState("");
   const [optionsProduct, setOptionsProduct] = useState<Product | null>(null);
@@ -241,22 +247,13 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
   const [cartOpen, setCartOpen] = useState(false);
 
   useTillStartup();
-  const { dialogs, openHeldOrders, openKioskOrders } = useSlotDialogs(slots);
+  const openers = useRef<SlotOpeners>(null);
+  const openHeldOrders = useCallback(() => openers.current?.openHeldOrders(), []);
+  const openKioskOrders = useCallback(() => openers.current?.openKioskOrders(), []);
   useEffect(() => {
     const timer = setTimeout(() => setDebouncedSearch(search), SEARCH_DEBOUNCE_MS);
     return () => clearTimeout(timer);
   }, [search]);
-
-  const active = useMemo(() => activeCategories(categories), [categories]);
-  const category = effectiveCategory(selectedCategory, active);
-  useEffect(() => {
-    if (category !== selectedCategory) setSelectedCategory(category);
-  }, [category, selectedCategory]);
-  const sorted = useMemo(() => sortProducts(products, categories), [products, categories]);
-  const shown = useMemo(
-    () => filterProducts(sorted, category, debouncedSearch),
-    [sorted, category, debouncedSearch],
-  );
 
   const onAdd = useCallback(
     (product: Product) => {
@@ -315,14 +312,7 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
       <PosTopBar search={search} onSearchChange={setSearch} />
       <div className="flex min-h-0 flex-1">
         <main className="flex min-w-0 flex-1 flex-col p-3 pb-20 md:pb-3">
-          <ProductCatalogue
-            mode={viewMode}
-            categories={active}
-            products={shown}
-            selectedCategory={category}
-            onSelectCategory={setSelectedCategory}
-            onAdd={onAdd}
-          />
+          <TillMenu search={debouncedSearch} onAdd={onAdd} />
         </main>
         {cartOpen && (
           <button
@@ -358,7 +348,7 @@ export default function PosPage({ slots = tillSlots }: { slots?: TillSlots }) {
       </div>
       <ViewCartButton onClick={() => setCartOpen(true)} />
       {addDialogs}
-      {dialogs}
+      <SlotDialogs slots={slots} ref={openers} />
       <TillPayment setPaymentModalOpen={setPaymentModalOpen} />
       <PaymentSuccessDialog />
       <PoleDisplay />

@@ -1,4 +1,5 @@
 // The till's short beeps, made with the Web Audio API so no sound files ship.
+import { afterNextPaint } from "../../ui/afterPaint";
 
 interface Tone {
   wave: OscillatorType;
@@ -50,20 +51,11 @@ function audioContext(): AudioContext | null {
   return context;
 }
 
-/**
- * Runs `fn` once the frame in progress is drawn: building a beep's nodes, and the first time its
- * audio context, would otherwise hold back the frame that shows what the beep is for. A frame
- * later is too little to hear; the beeps keep the order they were asked in.
- */
-function afterNextPaint(fn: () => void): void {
-  if (typeof requestAnimationFrame !== "function" || document.visibilityState === "hidden")
-    setTimeout(fn, 0);
-  else requestAnimationFrame(() => setTimeout(fn, 0));
-}
-
 function play(name: SoundName): void {
   try {
     if (!readSoundEnabled()) return;
+    // Building a beep's nodes, and the first time its audio context, would hold back the frame
+    // that shows what the beep is for; a frame later is too little to hear.
     afterNextPaint(() => schedule(name));
   } catch (error) {
     // A beep must never break a sale.

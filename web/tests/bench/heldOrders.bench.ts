@@ -16,6 +16,13 @@ const ORDERS = 1000;
 const OPENS = 40;
 const SWITCHES = 60;
 const GOAL_MS = 50;
+// Diagnostics, off by default: a Chromium trace of ten openings written to this file.
+const TRACE_FILE = process.env.QUENZO_HELD_TRACE;
+const TRACE_CATEGORIES = [
+  "devtools.timeline",
+  "disabled-by-default-devtools.timeline",
+  "blink.user_timing",
+];
 const TABS = ["dine-in", "takeaway", "delivery", "kiosk", "online", "empty"] as const;
 
 // What makes an order land in each tab: its type, its source, or no lines at all.
@@ -158,6 +165,13 @@ describe(`the held-orders dialog with ${ORDERS} pending orders`, () => {
     console.log("[bench] till open with every held order counted");
     await installByHand(page);
     const cdp = await page.context().newCDPSession(page);
+    if (TRACE_FILE) {
+      // Past the first openings, so the trace shows the steady open and not the first one's.
+      await opens(page, 5);
+      await bench.browser.startTracing(page, { path: TRACE_FILE, categories: TRACE_CATEGORIES });
+      await opens(page, 10);
+      await bench.browser.stopTracing();
+    }
     const { opened, byHand } = await profiled(cdp, "held orders open", () => opens(page, OPENS));
     await page.getByTestId("cart-held-orders").click();
     await page.getByTestId("held-order-row").first().waitFor();

@@ -11,6 +11,7 @@ import { describe, expect, it } from "vitest";
 import { DELETE_EMPTY_ROUTE } from "../../pos/orders/ordersApi";
 import { figure, report } from "./benchFigures";
 import { installByHand } from "./byHand";
+import { profiled } from "./cpuProfile";
 import { pageBenchSuite, seedMenu } from "./pageBench";
 
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
@@ -225,27 +226,36 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
     await page.evaluate(() => {
       document.querySelector('[data-testid="till-grid"]')!.scrollTop = 0;
     });
+    const cdp = await page.context().newCDPSession(page);
     const tapTimes: number[] = [];
     const scriptTimes: number[] = [];
     const handTimes: number[] = [];
-    for (let first = 0; first < TAPS; first += TAPS_PER_ORDER) {
-      const traced = TRACE_FILE !== undefined && first === 0;
-      if (traced)
-        await bench.browser.startTracing(page, { path: TRACE_FILE, categories: TRACE_CATEGORIES });
-      const order = await taps(page, first, TAPS_PER_ORDER);
-      tapTimes.push(...order.tap);
-      scriptTimes.push(...order.script);
-      handTimes.push(...order.byHand);
-      if (traced) await bench.browser.stopTracing();
-      await clearCart(page);
-    }
+    // The profile takes every order, its seeking and clearing with it.
+    await profiled(cdp, "till taps", async () => {
+      for (let first = 0; first < TAPS; first += TAPS_PER_ORDER) {
+        const traced = TRACE_FILE !== undefined && first === 0;
+        if (traced)
+          await bench.browser.startTracing(page, {
+            path: TRACE_FILE,
+            categories: TRACE_CATEGORIES,
+          });
+        const order = await taps(page, first, TAPS_PER_ORDER);
+        tapTimes.push(...order.tap);
+        scriptTimes.push(...order.script);
+        handTimes.push(...order.byHand);
+        if (traced) await bench.browser.stopTracing();
+        await clearCart(page);
+      }
+    });
     const tap = report("tap on a plain product to its cart row", tapTimes, 16);
     const script = report("the tap's script, to React's commit", scriptTimes, 6);
     const floor = report("the same row put in by hand", handTimes, 16);
     reportSlowest(tapTimes);
     figure("till tap to its cart row, p95", tap, floor, "ms", "<=", 1.25);
     figure("till tap, our script to React's commit, p95", script, undefined, "ms", "<=", 6);
-    const { switched, byHand } = await switches(page, SWITCHES);
+    const { switched, byHand } = await profiled(cdp, "till category switches", () =>
+      switches(page, SWITCHES),
+    );
     const change = report("category switch to the painted grid", switched, 50);
     const redrawn = report("the same grid put in by hand", byHand, 50);
     figure("till category switch to its painted grid, p95", change, redrawn, "ms", "<=", 1.5);
