@@ -22,7 +22,7 @@ fi
 server_benches=(qz_server_bench qz_server_bench_reports qz_server_bench_pay_held
   qz_server_bench_stock qz_server_bench_orders qz_server_bench_clear_db qz_server_bench_erp
   qz_server_bench_cash qz_server_bench_checkout)
-page_benches=(till kiosk heldOrders kdsLive kitchenPrint)
+page_benches=(till kiosk heldOrders kdsLive kitchenPrint retailTills)
 wanted() {
   local name=$1 n
   shift

@@ -32,6 +32,13 @@ function positionsOf(list: readonly { id: string }[]): Map<string, number> {
   return found;
 }
 
+/** Readies a freshly loaded or changed index for the next change, as its lookup is readied. */
+export function readyForChanges(index: CatalogIndex): void {
+  positionsOf(index.products);
+  positionsOf(index.variants);
+  positionsOf(index.barcodes);
+}
+
 const sameList = (a: readonly string[], b: readonly string[]) =>
   a.length === b.length && a.every((x, i) => x === b[i]);
 

@@ -3,7 +3,7 @@
 import { create } from "zustand";
 import { statusOf } from "../catalogue/recordFields";
 import * as api from "./catalogApi";
-import { applyCatalogChanges, type CatalogChange } from "./catalogIndexChanges";
+import { applyCatalogChanges, readyForChanges, type CatalogChange } from "./catalogIndexChanges";
 import {
   EMPTY_INDEX,
   type CatalogIndex,
@@ -59,6 +59,13 @@ function errorText(error: unknown): string | null {
 }
 
 let loading = false;
+
+/** Builds what scans and the next change heard look records up by, before the index is used. */
+function readied(index: CatalogIndex): CatalogIndex {
+  lookupOf(index);
+  readyForChanges(index);
+  return index;
+}
 
 // Each index load in flight keeps the changes heard since it was asked for: its answer may be
 // older than any of them, so they are applied to it when it lands, whichever load lands last.
@@ -127,8 +134,7 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
         (answer) => {
           const index = indexed.landed(answer);
           if (!index) return void get().refreshIndex();
-          lookupOf(index);
-          set({ index, indexStale: false });
+          set({ index: readied(index), indexStale: false });
         },
         () => set({ indexStale: true }),
       );
@@ -215,8 +221,7 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
       return;
     }
     if (!index) return get().refreshIndex();
-    lookupOf(index);
-    set({ index, indexStale: false });
+    set({ index: readied(index), indexStale: false });
   },
 
   applyIndexChanges(changes) {
@@ -229,8 +234,7 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
       return;
     }
     if (next === get().index) return;
-    lookupOf(next);
-    set({ index: next });
+    set({ index: readied(next) });
   },
 
   followIndex() {
