@@ -130,6 +130,22 @@ function patch<T extends { id: string }>(
   return next;
 }
 
+/**
+ * Rebuilds a record whose link (read by `linkOf`) points at a record `swapped` replaced or
+ * dropped; null when nothing was swapped, so the records need no pass at all.
+ */
+function relinker<T, L extends object>(
+  swapped: Map<L, L | undefined>,
+  linkOf: (record: T) => L | undefined,
+  relink: (record: T, to: L | undefined) => T,
+): ((record: T) => T) | null {
+  if (swapped.size === 0) return null;
+  return (record) => {
+    const link = linkOf(record);
+    return link && swapped.has(link) ? relink(record, swapped.get(link)) : record;
+  };
+}
+
 /** Each record's last state in `changes`, by kind. */
 function latestOf(changes: readonly CatalogChange[]): Record<CatalogCollection, Latest> {
   const latest = {
@@ -222,13 +238,15 @@ export function applyCatalogChanges(
       return product && indexRecordOf.variant(raw, product);
     },
     sameVariant,
-    productSwap.size === 0
-      ? null
-      : (kept) => {
-          if (!kept.product || !productSwap.has(kept.product)) return kept;
-          const product = productSwap.get(kept.product);
-          return { ...kept, product, productId: product?.id ?? "" };
-        },
+    relinker(
+      productSwap,
+      (kept) => kept.product,
+      (kept, product) => ({
+        ...kept,
+        product,
+        productId: product?.id ?? "",
+      }),
+    ),
     variantSwap,
   );
   if (!variants) return null;
@@ -247,13 +265,15 @@ export function applyCatalogChanges(
       return variant && indexRecordOf.barcode(raw, variant);
     },
     sameBarcode,
-    variantSwap.size === 0
-      ? null
-      : (kept) => {
-          if (!kept.variant || !variantSwap.has(kept.variant)) return kept;
-          const variant = variantSwap.get(kept.variant);
-          return { ...kept, variant, variantId: variant?.id ?? "" };
-        },
+    relinker(
+      variantSwap,
+      (kept) => kept.variant,
+      (kept, variant) => ({
+        ...kept,
+        variant,
+        variantId: variant?.id ?? "",
+      }),
+    ),
     new Map(),
   );
   if (!barcodes) return null;

@@ -1,3 +1,4 @@
+import { INDEX_FIELDS } from "../catalogApi";
 import type { ErpProduct, ErpVariant } from "../erpRecords";
 
 /** An active stock product with no tags or pictures; tests override what they look at. */
@@ -62,37 +63,26 @@ export function storedIndexAnswer(stored: StoredCatalogue) {
         codePoints(String(a.record.name ?? ""), String(b.record.name ?? "")) || a.order - b.order,
     )
     .map(({ record }) => record);
-  const table = (records: Raw[], fields: string[], value: (r: Raw, field: string) => unknown) => ({
-    fields,
+  const table = (
+    records: Raw[],
+    fields: readonly string[],
+    value: (r: Raw, field: string) => unknown,
+  ) => ({
+    fields: [...fields],
     values: records.flatMap((r) => fields.map((f) => value(r, f))),
   });
   const at = (records: Raw[], id: unknown) => records.findIndex((r) => r.id === id);
   return {
     products: table(
       products,
-      [
-        "id",
-        "item_number",
-        "name",
-        "short_name",
-        "sku",
-        "internal_code",
-        "type",
-        "status",
-        "tags",
-        "images",
-      ],
+      INDEX_FIELDS.products,
       (r, f) => r[f] ?? (f === "images" ? [] : f === "tags" ? null : ""),
     ),
-    variants: table(
-      stored.erp_variants,
-      ["id", "product", "name", "sku", "price", "status", "image"],
-      (r, f) => (f === "product" ? at(products, r.product_id) : (r[f] ?? (f === "price" ? 0 : ""))),
+    variants: table(stored.erp_variants, INDEX_FIELDS.variants, (r, f) =>
+      f === "product" ? at(products, r.product_id) : (r[f] ?? (f === "price" ? 0 : "")),
     ),
-    barcodes: table(
-      stored.erp_barcodes,
-      ["id", "barcode", "variant", "pack_qty", "pack_price"],
-      (r, f) => (f === "variant" ? at(stored.erp_variants, r.variant_id) : (r[f] ?? 0)),
+    barcodes: table(stored.erp_barcodes, INDEX_FIELDS.barcodes, (r, f) =>
+      f === "variant" ? at(stored.erp_variants, r.variant_id) : (r[f] ?? 0),
     ),
   };
 }

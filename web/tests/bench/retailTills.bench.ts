@@ -163,6 +163,8 @@ describe(`a sale on one of ${TILLS} retail tills over ${VARIANTS} variants`, () 
 
     const sale = { bytes: [] as number[], script: [] as number[] };
     const read = { bytes: [] as number[], script: [] as number[] };
+    // The same span with nothing done: what the tills' own clocks cost meanwhile, in both.
+    const still: number[] = [];
     // With BENCH_CPU_PROFILE, the second till's profile over the sales and the reads.
     await profiled(others[0].cdp, "retail tills, a sale and a read on another till", async () => {
       for (let s = 0; s < SALES; s++) {
@@ -198,37 +200,36 @@ describe(`a sale on one of ${TILLS} retail tills over ${VARIANTS} variants`, () 
         );
         read.bytes.push(...floor.bytes);
         read.script.push(...floor.script);
+        still.push(
+          ...(
+            await spanOn(
+              others,
+              async () => {},
+              () => true,
+            )
+          ).script,
+        );
       }
     });
+    // A cost is what the tills spend over all the sales, per sale: the mean, not a percentile
+    // of spans most of which hold a few microseconds of work.
+    const mean = (list: number[]) => list.reduce((a, b) => a + b, 0) / list.length;
     const at = (list: number[], p: number) =>
       percentile(
         [...list].sort((x, y) => x - y),
         p,
       );
-    const p95 = (list: number[]) => at(list, 95);
     const ms = (list: number[]) =>
-      `p50 ${at(list, 50).toFixed(3)}, p95 ${p95(list).toFixed(3)}, max ${at(list, 100).toFixed(3)} ms`;
+      `mean ${mean(list).toFixed(3)}, p50 ${at(list, 50).toFixed(3)}, ` +
+      `p95 ${at(list, 95).toFixed(3)}, max ${at(list, 100).toFixed(3)} ms`;
     console.log(
-      `[bench] each other till per sale, ${sale.bytes.length} samples: ` +
-        `bytes p95 ${p95(sale.bytes)} (one read ${p95(read.bytes)}); ` +
-        `script ${ms(sale.script)} (one read ${ms(read.script)})`,
+      `[bench] each other till per sale, ${sale.bytes.length} samples: bytes mean ` +
+        `${mean(sale.bytes).toFixed(0)} (one read ${mean(read.bytes).toFixed(0)}); script ` +
+        `${ms(sale.script)} (one read ${ms(read.script)}; nothing done ${ms(still)})`,
     );
-    figure(
-      `a sale on one of ${TILLS} tills, ${VARIANTS} variants: each other till's bytes, p95`,
-      p95(sale.bytes),
-      p95(read.bytes),
-      "B",
-      "<=",
-      2,
-    );
-    figure(
-      `a sale on one of ${TILLS} tills, ${VARIANTS} variants: each other till's script, p95`,
-      p95(sale.script),
-      p95(read.script),
-      "ms",
-      "<=",
-      2,
-    );
+    const name = `a sale on one of ${TILLS} retail tills, ${VARIANTS} variants: each other till's`;
+    figure(`${name} bytes, mean`, mean(sale.bytes), mean(read.bytes), "B", "<=", 2);
+    figure(`${name} script, mean`, mean(sale.script), mean(read.script), "ms", "<=", 2);
     await Promise.all(tills.map((page) => page.context().close()));
   }, 600_000);
 });
