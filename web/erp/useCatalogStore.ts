@@ -75,12 +75,19 @@ let followers = 0;
 let unheard = true;
 let indexAsked = false;
 
-/** Asks for the index; `landed` is the answer with the changes heard meanwhile, or null. */
+let asked = 0;
+let landedLast = 0;
+
+/**
+ * Asks for the index; `landed` is the answer with the changes heard meanwhile, null when only
+ * another load gives the right index, undefined when a load asked for later has landed first.
+ */
 function askIndex(): {
   answer: Promise<CatalogIndex>;
-  landed: (index: CatalogIndex) => CatalogIndex | null;
+  landed: (index: CatalogIndex) => CatalogIndex | null | undefined;
 } {
   const heard: CatalogChange[] = [];
+  const order = ++asked;
   loadsInFlight.add(heard);
   indexAsked = true;
   unheard = followers === 0;
@@ -90,6 +97,8 @@ function askIndex(): {
     answer,
     landed(index) {
       loadsInFlight.delete(heard);
+      if (order < landedLast) return undefined;
+      landedLast = order;
       return heard.length ? applyCatalogChanges(index, heard) : index;
     },
   };
@@ -133,6 +142,7 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
       void indexed.answer.then(
         (answer) => {
           const index = indexed.landed(answer);
+          if (index === undefined) return;
           if (!index) return void get().refreshIndex();
           set({ index: readied(index), indexStale: false });
         },
@@ -213,13 +223,14 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
 
   async refreshIndex() {
     const indexed = askIndex();
-    let index: CatalogIndex | null;
+    let index: CatalogIndex | null | undefined;
     try {
       index = indexed.landed(await indexed.answer);
     } catch {
       // The old index keeps serving scans.
       return;
     }
+    if (index === undefined) return;
     if (!index) return get().refreshIndex();
     set({ index: readied(index), indexStale: false });
   },

@@ -148,6 +148,20 @@ describe("a till following the catalogue", () => {
     expect(priceOf("111")).toBe(4);
   });
 
+  it("keeps a newer load's index when an older load lands after it", async () => {
+    await openTill();
+    const older = server.index();
+    let answerOlder!: (index: typeof older) => void;
+    vi.mocked(api.loadCatalogIndex).mockReturnValueOnce(new Promise((r) => (answerOlder = r)));
+    const first = useCatalogStore.getState().refreshIndex();
+    server.writeVariant({ id: "vS", price: 6 }, false);
+    await useCatalogStore.getState().refreshIndex();
+    expect(priceOf("111")).toBe(6);
+    answerOlder(older);
+    await first;
+    expect(priceOf("111")).toBe(6);
+  });
+
   it("reads the index again when it comes back to an index loaded while no one listened", async () => {
     await openTill();
     stops.pop()!();

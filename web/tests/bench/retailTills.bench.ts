@@ -149,14 +149,18 @@ describe(`a sale on one of ${TILLS} retail tills over ${VARIANTS} variants`, () 
     const others = await Promise.all(tills.slice(1).map(meterOf));
     // The first till's member rings the sales up on the data server, as its checkout does.
     const seller = await memberClient(bench.server.url, ADMIN);
+    // The floor's read runs as the page's own code would, in a task of its own (a timer, as a
+    // change heard would start it), not inside the bench's call into the page.
     const reader = async (page: Page, variantId: string) =>
       page.evaluate(
-        async ({ url, variantId }) => {
-          const token = JSON.parse(localStorage.getItem("pocketbase_auth") ?? "{}").token;
-          const answer = await fetch(`${url}/api/collections/erp_variants/records/${variantId}`, {
-            headers: { Authorization: token },
-          });
-          return (await answer.json()).id as string;
+        ({ url, variantId }) => {
+          setTimeout(async () => {
+            const token = JSON.parse(localStorage.getItem("pocketbase_auth") ?? "{}").token;
+            const answer = await fetch(`${url}/api/collections/erp_variants/records/${variantId}`, {
+              headers: { Authorization: token },
+            });
+            (window as { benchRead?: unknown }).benchRead = await answer.json();
+          }, 0);
         },
         { url: bench.server.url, variantId },
       );
