@@ -1,13 +1,15 @@
 // Four retail tills in Chromium over a catalogue of 10,000 products, 20,000 variants and 20,000
 // barcodes on our own data server: what one sale costs each of the three other tills, the
 // network bytes they receive and the script time they spend on it, against the floor of each of
-// them reading the one changed variant once (goal ≤ 2 × each). A sale moves the variant's stock
-// only; each till hears it as a realtime event and applies it to its catalogue index.
-// Bytes are those received: the event's frame, and the whole answer (headers included) of any
-// request a till makes; the floor is the read's answer the same way. Script time is Chromium's
-// own count of the page's script (`Performance.getMetrics`' ScriptDuration) over the same span
-// for both: from the sale's or the read's start until the till has had the time it waits to
-// gather a burst of changes, and a margin, after the event or the answer was in.
+// them reading the one changed variant once, by page code in a task of its own (goal ≤ 2 × each).
+// A sale moves the variant's stock only; each till hears it as a realtime event and applies it
+// to its catalogue index. Bytes are those received: the event's frame, and the whole answer
+// (headers included) of any request a till makes; the floor's read is counted the same way.
+// Script time is Chromium's own count of the page's script (`Performance.getMetrics`'
+// ScriptDuration, in thread time) over the same span for both: from the sale's or the read's
+// start until the till has had the time it waits to gather a burst of changes, and a margin,
+// after the event or the answer was in. Each figure is the mean per sale over every other till;
+// the same span with nothing done is printed beside, for what the tills' own clocks cost.
 import type { CDPSession, Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { RETAIL_CATALOG_DELAY_MS } from "../../erp/till/catalogLive";
