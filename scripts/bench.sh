@@ -22,9 +22,9 @@ fi
 server_benches=(qz_server_bench qz_server_bench_reports qz_server_bench_pay_held
   qz_server_bench_stock qz_server_bench_orders qz_server_bench_clear_db qz_server_bench_erp
   qz_server_bench_cash qz_server_bench_checkout qz_server_bench_realtime)
-page_benches=(till kiosk heldOrders kdsLive kitchenPrint)
-# A server terminal's start in the real program, and the till's heap over a day of sales.
-page_benches+=(startup tillMemory)
+# The last three: a server terminal's start in the real program, the till's heap over a day of
+# sales, and a sale's cost on the other retail tills.
+page_benches=(till kiosk heldOrders kdsLive kitchenPrint startup tillMemory retailTills)
 wanted() {
   local name=$1 n
   shift

@@ -372,6 +372,53 @@ function recordsOf<T>(
 const fileOf = (collection: string, id: string, name: string) =>
   fileUrl({ id, collectionId: collection, collectionName: collection }, name);
 
+/** Reads one field of a record by its place in `INDEX_FIELDS`' list for its kind. */
+type FieldReader = (field: number) => unknown;
+
+function indexProduct(get: FieldReader): IndexProduct {
+  const id = text(get(PRODUCT.id));
+  const tags = names(get(PRODUCT.tags));
+  const images = names(get(PRODUCT.images)).filter((name) => name !== "");
+  return {
+    id,
+    itemNumber: text(get(PRODUCT.item_number)),
+    name: text(get(PRODUCT.name)),
+    shortName: filledText(get(PRODUCT.short_name)),
+    sku: filledText(get(PRODUCT.sku)),
+    internalCode: filledText(get(PRODUCT.internal_code)),
+    type: filledText(get(PRODUCT.type)) ?? "stock",
+    status: filledText(get(PRODUCT.status)) ?? "active",
+    tags: tags.length ? tags : NONE,
+    images: images.length ? images.map((name) => fileOf("erp_products", id, name)) : NONE,
+  };
+}
+
+function indexVariant(get: FieldReader, product: IndexProduct | undefined): IndexVariant {
+  const id = text(get(VARIANT.id));
+  const image = filledText(get(VARIANT.image));
+  return {
+    id,
+    productId: product?.id ?? "",
+    product,
+    name: text(get(VARIANT.name)),
+    sku: text(get(VARIANT.sku)),
+    price: num(get(VARIANT.price)),
+    status: filledText(get(VARIANT.status)) ?? "active",
+    image: image ? fileOf("erp_variants", id, image) : undefined,
+  };
+}
+
+function indexBarcode(get: FieldReader, variant: IndexVariant | undefined): IndexBarcode {
+  return {
+    id: text(get(BARCODE.id)),
+    barcode: text(get(BARCODE.barcode)),
+    variantId: variant?.id ?? "",
+    variant,
+    packQty: num(get(BARCODE.pack_qty)),
+    packPrice: num(get(BARCODE.pack_price)),
+  };
+}
+
 /**
  * The index answer as the till's records, each built once straight from its values. A variant
  * names its product, and a barcode its variant, by position in the list before it.
@@ -381,51 +428,34 @@ export function decodeCatalogIndex(answer: {
   variants?: IndexTable;
   barcodes?: IndexTable;
 }): CatalogIndex {
-  const products = recordsOf<IndexProduct>(answer.products, PRODUCT, (get) => {
-    const id = text(get(PRODUCT.id));
-    const tags = names(get(PRODUCT.tags));
-    const images = names(get(PRODUCT.images)).filter((name) => name !== "");
-    return {
-      id,
-      itemNumber: text(get(PRODUCT.item_number)),
-      name: text(get(PRODUCT.name)),
-      shortName: filledText(get(PRODUCT.short_name)),
-      sku: filledText(get(PRODUCT.sku)),
-      internalCode: filledText(get(PRODUCT.internal_code)),
-      type: filledText(get(PRODUCT.type)) ?? "stock",
-      status: filledText(get(PRODUCT.status)) ?? "active",
-      tags: tags.length ? tags : NONE,
-      images: images.length ? images.map((name) => fileOf("erp_products", id, name)) : NONE,
-    };
-  });
-  const variants = recordsOf<IndexVariant>(answer.variants, VARIANT, (get) => {
-    const id = text(get(VARIANT.id));
-    const image = filledText(get(VARIANT.image));
-    const product = products[position(get(VARIANT.product))];
-    return {
-      id,
-      productId: product?.id ?? "",
-      product,
-      name: text(get(VARIANT.name)),
-      sku: text(get(VARIANT.sku)),
-      price: num(get(VARIANT.price)),
-      status: filledText(get(VARIANT.status)) ?? "active",
-      image: image ? fileOf("erp_variants", id, image) : undefined,
-    };
-  });
-  const barcodes = recordsOf<IndexBarcode>(answer.barcodes, BARCODE, (get) => {
-    const variant = variants[position(get(BARCODE.variant))];
-    return {
-      id: text(get(BARCODE.id)),
-      barcode: text(get(BARCODE.barcode)),
-      variantId: variant?.id ?? "",
-      variant,
-      packQty: num(get(BARCODE.pack_qty)),
-      packPrice: num(get(BARCODE.pack_price)),
-    };
-  });
+  const products = recordsOf(answer.products, PRODUCT, indexProduct);
+  const variants = recordsOf(answer.variants, VARIANT, (get) =>
+    indexVariant(get, products[position(get(VARIANT.product))]),
+  );
+  const barcodes = recordsOf(answer.barcodes, BARCODE, (get) =>
+    indexBarcode(get, variants[position(get(BARCODE.variant))]),
+  );
   return { products, variants, barcodes };
 }
+
+/** A stored record's fields, read by their places in `INDEX_FIELDS`' list for its kind. */
+const recordReader =
+  (fields: readonly string[], record: Record<string, unknown>): FieldReader =>
+  (field) =>
+    record[fields[field]];
+
+/**
+ * A record as the realtime stream gives it, in the index's shape: a variant linked to `product`
+ * and a barcode to `variant`, the records its `product_id` and `variant_id` name.
+ */
+export const indexRecordOf = {
+  product: (record: Record<string, unknown>) =>
+    indexProduct(recordReader(INDEX_FIELDS.products, record)),
+  variant: (record: Record<string, unknown>, product: IndexProduct | undefined) =>
+    indexVariant(recordReader(INDEX_FIELDS.variants, record), product),
+  barcode: (record: Record<string, unknown>, variant: IndexVariant | undefined) =>
+    indexBarcode(recordReader(INDEX_FIELDS.barcodes, record), variant),
+};
 
 /**
  * The whole catalogue in one answer of the data server (products by name, variants and barcodes

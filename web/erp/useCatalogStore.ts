@@ -3,6 +3,7 @@
 import { create } from "zustand";
 import { statusOf } from "../catalogue/recordFields";
 import * as api from "./catalogApi";
+import { applyCatalogChanges, readyForChanges, type CatalogChange } from "./catalogIndexChanges";
 import {
   EMPTY_INDEX,
   type CatalogIndex,
@@ -38,6 +39,13 @@ export interface CatalogState {
   updateProduct(id: string, changes: api.ProductInput): Promise<ErpProduct>;
   archiveProduct(id: string): Promise<void>;
   refreshIndex(): Promise<void>;
+  /** Other terminals' writes, heard from the realtime stream, applied to the index. */
+  applyIndexChanges(changes: readonly CatalogChange[]): void;
+  /**
+   * The caller now hears every change until it calls the answer: an index asked for while none
+   * was heard may miss some, and is loaded again.
+   */
+  followIndex(): () => void;
   getProduct: typeof api.getProduct;
   createCategory(input: Parameters<typeof api.createCategory>[0]): Promise<ErpCategory>;
   createBrand(input: Parameters<typeof api.createBrand>[0]): Promise<ErpBrand>;
@@ -51,6 +59,50 @@ function errorText(error: unknown): string | null {
 }
 
 let loading = false;
+
+/** Builds what scans and the next change heard look records up by, before the index is used. */
+function readied(index: CatalogIndex): CatalogIndex {
+  lookupOf(index);
+  readyForChanges(index);
+  return index;
+}
+
+// Each index load in flight keeps the changes heard since it was asked for: its answer may be
+// older than any of them, so they are applied to it when it lands, whichever load lands last.
+const loadsInFlight = new Set<CatalogChange[]>();
+let followers = 0;
+// Changes went unheard since the last index was asked for (none was asked, or no one followed).
+let unheard = true;
+let indexAsked = false;
+
+let asked = 0;
+let landedLast = 0;
+
+/**
+ * Asks for the index; `landed` is the answer with the changes heard meanwhile, null when only
+ * another load gives the right index, undefined when a load asked for later has landed first.
+ */
+function askIndex(): {
+  answer: Promise<CatalogIndex>;
+  landed: (index: CatalogIndex) => CatalogIndex | null | undefined;
+} {
+  const heard: CatalogChange[] = [];
+  const order = ++asked;
+  loadsInFlight.add(heard);
+  indexAsked = true;
+  unheard = followers === 0;
+  const answer = api.loadCatalogIndex();
+  answer.catch(() => loadsInFlight.delete(heard));
+  return {
+    answer,
+    landed(index) {
+      loadsInFlight.delete(heard);
+      if (order < landedLast) return undefined;
+      landedLast = order;
+      return heard.length ? applyCatalogChanges(index, heard) : index;
+    },
+  };
+}
 
 export const useCatalogStore = create<CatalogState>()((set, get) => ({
   products: [],
@@ -74,8 +126,8 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
     set({ isLoading: true, error: null });
     // The index is the largest answer: it is asked for with the rest, and taken only once the
     // categories and brands are in, as if asked for after them.
-    const indexed = api.loadCatalogIndex();
-    indexed.catch(() => undefined);
+    const indexed = askIndex();
+    indexed.answer.catch(() => undefined);
     try {
       const listed = get().refresh();
       try {
@@ -87,10 +139,12 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
         return;
       }
       await listed;
-      void indexed.then(
-        (index) => {
-          lookupOf(index);
-          set({ index, indexStale: false });
+      void indexed.answer.then(
+        (answer) => {
+          const index = indexed.landed(answer);
+          if (index === undefined) return;
+          if (!index) return void get().refreshIndex();
+          set({ index: readied(index), indexStale: false });
         },
         () => set({ indexStale: true }),
       );
@@ -168,13 +222,41 @@ export const useCatalogStore = create<CatalogState>()((set, get) => ({
   },
 
   async refreshIndex() {
+    const indexed = askIndex();
+    let index: CatalogIndex | null | undefined;
     try {
-      const index = await api.loadCatalogIndex();
-      lookupOf(index);
-      set({ index, indexStale: false });
+      index = indexed.landed(await indexed.answer);
     } catch {
       // The old index keeps serving scans.
+      return;
     }
+    if (index === undefined) return;
+    if (!index) return get().refreshIndex();
+    set({ index: readied(index), indexStale: false });
+  },
+
+  applyIndexChanges(changes) {
+    if (changes.length === 0 || !indexAsked) return;
+    for (const heard of loadsInFlight) heard.push(...changes);
+    const next = applyCatalogChanges(get().index, changes);
+    // A change the index cannot take waits for the load in flight, else asks for one.
+    if (!next) {
+      if (loadsInFlight.size === 0) void get().refreshIndex();
+      return;
+    }
+    if (next === get().index) return;
+    set({ index: readied(next) });
+  },
+
+  followIndex() {
+    followers++;
+    if (unheard && indexAsked) void get().refreshIndex();
+    let following = true;
+    return () => {
+      if (!following) return;
+      following = false;
+      if (--followers === 0) unheard = true;
+    };
   },
 
   getProduct: api.getProduct,

@@ -17,7 +17,7 @@ import {
 } from "../../ui";
 import { erpPage } from "../ErpRouteGuard";
 import { useCatalogStore } from "../useCatalogStore";
-import { followRetailCatalog } from "./catalogLive";
+import { openRetailCatalog } from "./catalogLive";
 import { newClientKey } from "./clientKey";
 import { HoldDialog, type HoldMode } from "./HoldDialog";
 import { printRetailReceipt } from "./retailReceipt";
@@ -115,21 +115,9 @@ function RetailTillScreen() {
   const scanRef = useRef<HTMLInputElement>(null);
   const blocked = paying || hold !== null;
 
-  useEffect(() => {
-    let stopFollowing: (() => void) | null = null;
-    let left = false;
-    void followRetailCatalog().then((stop) => (left ? stop() : (stopFollowing = stop)));
-    return () => {
-      left = true;
-      stopFollowing?.();
-    };
-  }, []);
+  useEffect(() => openRetailCatalog(), []);
 
   useEffect(() => {
-    const catalog = useCatalogStore.getState();
-    void catalog.load().then(() => {
-      if (useCatalogStore.getState().indexStale) void useCatalogStore.getState().refreshIndex();
-    });
     void loadTillRegisters().then((list) => {
       setRegisters(list);
       setRegisterId((chosen) => chosen || list[0]?.id || "");

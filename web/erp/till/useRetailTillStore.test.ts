@@ -5,7 +5,6 @@ import type { CatalogIndex } from "../erpRecords";
 import { useCatalogStore } from "../useCatalogStore";
 import { matchShortcut } from "./tillShortcuts";
 import { promptNumber } from "./RetailTillScreen";
-import { followRetailCatalog } from "./catalogLive";
 import { useRetailTillStore } from "./useRetailTillStore";
 import { testProduct, testVariant } from "../testing/catalog";
 
@@ -234,26 +233,5 @@ describe("checkout", () => {
       .mockResolvedValue({ saleId: "held-1", saleNumber: 8, total: 2, amountPaid: 2, change: 0 });
     await pay();
     expect(send.mock.calls[0][1].body).toMatchObject({ resumeSaleId: "held-1", discountValue: 0 });
-  });
-});
-
-describe("the till's catalogue", () => {
-  it("reloads the index once after a burst of catalogue changes made elsewhere", async () => {
-    vi.useFakeTimers();
-    const refreshIndex = vi.fn(async () => {});
-    useCatalogStore.setState({ refreshIndex });
-    const listeners = new Map<string, () => void>();
-    const stop = await followRetailCatalog(async (name, onChange) => {
-      listeners.set(name, onChange);
-      return () => listeners.delete(name);
-    });
-    expect([...listeners.keys()].sort()).toEqual(["erp_barcodes", "erp_products", "erp_variants"]);
-    listeners.get("erp_variants")!();
-    listeners.get("erp_barcodes")!();
-    await vi.advanceTimersByTimeAsync(400);
-    expect(refreshIndex).toHaveBeenCalledTimes(1);
-    stop();
-    expect(listeners.size).toBe(0);
-    vi.useRealTimers();
   });
 });

@@ -4,42 +4,19 @@
 // apart), and how long a scan takes from Enter to its cart row, with 100 lines already in the
 // cart (goal p95 < 16 ms, one frame). Prints the figures; run with `npm run bench`.
 import type { Page } from "playwright-core";
-import type PocketBase from "pocketbase";
 import { describe, expect, it } from "vitest";
 import { report } from "./benchFigures";
-import { pageBenchSuite } from "./pageBench";
+import { pageBenchSuite, seedInBatches as seed } from "./pageBench";
 
 const ADMIN = { name: "shopkeeper", password: "shop-password-1" };
 const PRODUCTS = 50_000;
 const VARIANTS = 75_000;
 const BARCODES = 100_000;
-const BATCH = 50; // the data server's limit per batch request
-const IN_FLIGHT = 4;
 const CART_LINES = 100;
 const MEASURED_SCANS = 60;
 
 const id = (prefix: string, n: number) => prefix + String(n).padStart(14, "0");
 const barcodeOf = (n: number) => String(4_000_000_000_000 + n);
-
-/** Creates `count` records made by `make`, in batches, a few batches in flight. */
-async function seed(
-  root: PocketBase,
-  collection: string,
-  count: number,
-  make: (n: number) => Record<string, unknown>,
-): Promise<void> {
-  let next = 0;
-  const worker = async () => {
-    while (next < count) {
-      const start = next;
-      next = Math.min(count, next + BATCH);
-      const batch = root.createBatch();
-      for (let n = start; n < next; n++) batch.collection(collection).create(make(n));
-      await batch.send();
-    }
-  };
-  await Promise.all(Array.from({ length: IN_FLIGHT }, worker));
-}
 
 const bench = pageBenchSuite(
   ADMIN,

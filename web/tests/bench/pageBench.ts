@@ -12,6 +12,8 @@ import type { Account } from "../e2e/session";
 
 const VIEWPORT = { width: 1600, height: 900 };
 const CREATE_CHUNK = 50;
+const BATCH = 50; // the data server's limit per batch request
+const BATCHES_IN_FLIGHT = 4;
 
 /** A bench's world, its administrator signed in at 1600 × 900 unless told. */
 export type PageBench = StartedSuite;
@@ -101,4 +103,24 @@ export async function seedMenu(
     return made.id;
   });
   return { categories, products };
+}
+
+/** `count` records of `collection` made by `make`, in batches, a few batches in flight. */
+export async function seedInBatches(
+  root: PocketBase,
+  collection: string,
+  count: number,
+  make: (n: number) => Record<string, unknown>,
+): Promise<void> {
+  let next = 0;
+  const worker = async () => {
+    while (next < count) {
+      const start = next;
+      next = Math.min(count, next + BATCH);
+      const batch = root.createBatch();
+      for (let n = start; n < next; n++) batch.collection(collection).create(make(n));
+      await batch.send();
+    }
+  };
+  await Promise.all(Array.from({ length: BATCHES_IN_FLIGHT }, worker));
 }
