@@ -1,11 +1,11 @@
 #include "server/customers/balance.h"
 
 #include "server/access/members.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
 #include "server/db/store.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::customers {
@@ -44,13 +44,13 @@ int64_t single(db::Connection& conn, const char* sql, const std::vector<db::Valu
 }
 
 http::Response balance_route(api::RouteContext& rc) {
-  if (!orders::signed_in(rc)) throw coded_error(401, "unauthorized", "Sign in first.");
-  orders::require_object(rc.body);
-  std::string id = orders::body_text(rc.body, "customerId");
+  if (!api::signed_in(rc)) throw coded_error(401, "unauthorized", "Sign in first.");
+  api::require_object(rc.body);
+  std::string id = api::body_text(rc.body, "customerId");
   if (id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "customerId");
   if (!records::find_record(rc.conn, records::collection(rc.store, "customers"), id))
     throw coded_error(404, "customer_not_found", "No such customer.", "customerId");
-  int64_t owed = owed_cents(rc.conn, id, orders::body_text(rc.body, "excludeOrderId"));
+  int64_t owed = owed_cents(rc.conn, id, api::body_text(rc.body, "excludeOrderId"));
   return http::Response::json(200, {{"balance", cash::from_cents(owed)}});
 }
 

@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "server/access/permissions.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
 #include "server/customers/balance.h"
 #include "server/db/store.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::customers {
@@ -115,7 +115,7 @@ void log_balance_move(RouteContext& rc, const json& before, const json& after, i
 Response balance_delta(RouteContext& rc) {
   if (!access::holds(rc.conn, rc.auth, kEditRight))
     throw coded_error(403, "forbidden", "Moving a customer's balance needs customers.edit.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   const json& reason = member(rc.body, "reason");
   std::string why = reason.is_string() ? reason.get<std::string>() : "";
   if (why.find_first_not_of(" \t\r\n") == std::string::npos)

@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "server/access/members.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
 #include "server/customers/customers.h"
 #include "server/db/store.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::customers {
@@ -21,13 +21,13 @@ namespace qz::customers {
 namespace {
 
 using access::text_field;
+using api::body_text;
 using api::RouteContext;
 using http::Response;
 using nlohmann::json;
-using orders::body_text;
 
 void require_right(RouteContext& rc, const char* right) {
-  if (orders::may(rc, right)) return;
+  if (api::may(rc, right)) return;
   throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");
 }
 
@@ -132,7 +132,7 @@ json own_movement(RouteContext& rc, const json& payment, const std::string& cust
 }
 
 Response save(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   std::string id = body_text(rc.body, "id");
   require_right(rc, id.empty() ? "payments.apply" : "payments.edit");
   json amount = amount_of(rc.body);
@@ -209,7 +209,7 @@ Response save(RouteContext& rc) {
 }
 
 Response remove(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require_right(rc, "payments.delete");
   std::string id = body_text(rc.body, "id");
   const auto& payments = collection(rc, "payments");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "server/access/route_writes.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
@@ -10,7 +11,6 @@
 #include "server/core/json_member.h"
 #include "server/deliveries/deliveries.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/pos/sale_writes.h"
 #include "server/records/records.h"
 
@@ -19,10 +19,10 @@ namespace qz::deliveries {
 namespace {
 
 using access::text_field;
+using api::body_text;
 using api::RouteContext;
 using http::Response;
 using nlohmann::json;
-using orders::body_text;
 
 int64_t stored_cents(const json& order, const char* field) {
   return cash::to_cents(member(order, field)).value_or(0);
@@ -30,9 +30,9 @@ int64_t stored_cents(const json& order, const char* field) {
 
 Response collect(RouteContext& rc) {
   access::PaymentRoute paying;
-  if (!orders::may(rc, "sales.complete_sale"))
+  if (!api::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Collecting needs the right sales.complete_sale.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   std::string order_id = body_text(rc.body, "orderId");
   if (order_id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "orderId");
   const json& expected = member(rc.body, "expectedAmountPaid");

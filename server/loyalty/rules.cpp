@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "server/access/members.h"
-#include "server/orders/fields.h"
+#include "server/api/fields.h"
 
 namespace qz::loyalty {
 
+using api::cents;
+using api::list_field;
+using api::number_field;
 using nlohmann::json;
-using orders::cents;
-using orders::list_field;
-using orders::number_field;
 
 namespace {
 

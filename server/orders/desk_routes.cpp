@@ -4,11 +4,14 @@
 
 #include "server/access/members.h"
 #include "server/access/pin.h"
+#include "server/api/fields.h"
 #include "server/cash/ledger.h"
 #include "server/core/ids.h"
-#include "server/orders/fields.h"
 
 namespace qz::orders {
+
+using api::number_field;
+using api::refusal;
 
 using http::Response;
 using nlohmann::json;

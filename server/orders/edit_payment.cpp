@@ -5,16 +5,21 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/cash/ledger.h"
 #include "server/core/clock.h"
 #include "server/customers/balance.h"
 #include "server/orders/desk_routes.h"
-#include "server/orders/fields.h"
 #include "server/orders/order_audit.h"
 #include "server/orders/orders.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
+
+using api::body_text;
+using api::may;
+using api::refusal;
+using api::signed_in;
 
 namespace {
 

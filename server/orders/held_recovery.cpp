@@ -2,15 +2,19 @@
 // of a run. Start checks the PIN once and hands out a run token bound to the caller; the run's
 // payment edits carry it in place of the PIN, until finish closes the run.
 #include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/cash/ledger.h"
 #include "server/core/ids.h"
 #include "server/exercise/admin_common.h"
 #include "server/orders/desk_routes.h"
-#include "server/orders/fields.h"
 #include "server/orders/order_audit.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
+
+using api::body_text;
+using api::may;
+using api::refusal;
 
 namespace {
 

@@ -5,14 +5,19 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/clock.h"
-#include "server/orders/fields.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
+
+using api::cents;
+using api::may;
+using api::number_field;
+using api::refusal;
 
 namespace {
 

@@ -2,14 +2,21 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
-#include "server/orders/fields.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/orders/numbers.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/pos/sale_writes.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
+
+using api::body_text;
+using api::cents;
+using api::may;
+using api::number_field;
+using api::refusal;
+using api::signed_in;
 
 namespace {
 

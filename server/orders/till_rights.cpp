@@ -7,11 +7,15 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/db/store.h"
-#include "server/orders/fields.h"
 #include "server/orders/numbers.h"
 
 namespace qz::orders {
+
+using api::cents;
+using api::list_field;
+using api::number_field;
 
 using access::text_field;
 using nlohmann::json;

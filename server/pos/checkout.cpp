@@ -5,13 +5,13 @@
 
 #include "server/access/members.h"
 #include "server/access/route_writes.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
 #include "server/core/ids.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/pos/pay_held.h"
 #include "server/pos/sale_totals.h"
 #include "server/pos/sale_writes.h"
@@ -22,10 +22,10 @@ namespace qz::pos {
 namespace {
 
 using access::text_field;
+using api::body_text;
 using api::RouteContext;
 using http::Response;
 using nlohmann::json;
-using orders::body_text;
 
 // Fields the checkout derives itself, whatever the page sent for them.
 constexpr const char* kDerived[] = {"id",
@@ -81,9 +81,9 @@ Response answer(RouteContext& rc, const json& order, bool duplicate, json claims
 
 Response checkout(RouteContext& rc) {
   access::PaymentRoute paying;
-  if (!orders::may(rc, "sales.complete_sale"))
+  if (!api::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Completing a sale needs the right sales.complete_sale.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   std::string checkout_id = body_text(rc.body, "checkoutId");
   if (!is_generated_id(checkout_id))
     throw coded_error(400, "invalid_request", "15 characters of a-z and 0-9.", "checkoutId");

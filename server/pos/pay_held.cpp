@@ -4,11 +4,11 @@
 
 #include "server/access/members.h"
 #include "server/access/route_writes.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/pos/sale_totals.h"
 #include "server/pos/sale_writes.h"
 #include "server/records/records.h"
@@ -18,9 +18,9 @@ namespace qz::pos {
 namespace {
 
 using access::text_field;
+using api::body_text;
 using api::RouteContext;
 using http::Response;
-using orders::body_text;
 
 constexpr const char* kDefaultNote = "Pay All Now";
 
@@ -34,10 +34,10 @@ bool settled(const json& order) {
 Response pay_held(RouteContext& rc) {
   access::PaymentRoute paying;
   // The right a payment's create asks for.
-  if (!orders::may(rc, "sales.complete_sale") && !orders::may(rc, "payments.apply"))
+  if (!api::may(rc, "sales.complete_sale") && !api::may(rc, "payments.apply"))
     throw coded_error(403, "forbidden",
                       "Paying an order needs the right sales.complete_sale or payments.apply.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   std::string order_id = body_text(rc.body, "orderId");
   if (order_id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "orderId");
   std::string method = body_text(rc.body, "method");

@@ -6,10 +6,10 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
-#include "server/orders/route_answers.h"
 
 namespace qz::stock {
 
@@ -53,7 +53,7 @@ std::optional<double> ingredient_cost(db::Connection& conn, const std::string& i
 }
 
 void require(api::RouteContext& rc, const char* right) {
-  if (!orders::may(rc, right))
+  if (!api::may(rc, right))
     throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");
 }
 

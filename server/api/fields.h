@@ -5,7 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace qz::orders {
+namespace qz::api {
 
 // A number, or a numeric text; anything else is 0.
 inline double number_field(const nlohmann::json& record, const char* key) {
@@ -35,4 +35,4 @@ inline nlohmann::json list_field(const nlohmann::json& record, const char* key) 
 // Money kept to the cent, as the totals are computed in minor units.
 inline double cents(double amount) { return std::round(amount * 100) / 100; }
 
-}  // namespace qz::orders
+}  // namespace qz::api

@@ -9,7 +9,7 @@
 #include "server/api/routes.h"
 #include "server/core/api_error.h"
 
-namespace qz::orders {
+namespace qz::api {
 
 inline bool signed_in(const api::RouteContext& rc) {
   return access::is_member(rc.auth) || rc.superuser();
@@ -38,4 +38,4 @@ inline http::Response refusal(int status, const std::string& code, const std::st
   return http::Response::json(status, {{"error", code}, {"message", message}});
 }
 
-}  // namespace qz::orders
+}  // namespace qz::api
