@@ -1,6 +1,7 @@
 #include "server/customers/balance.h"
 
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
@@ -44,7 +45,7 @@ int64_t single(db::Connection& conn, const char* sql, const std::vector<db::Valu
 }
 
 http::Response balance_route(api::RouteContext& rc) {
-  if (!api::signed_in(rc)) throw coded_error(401, "unauthorized", "Sign in first.");
+  if (!access::signed_in(rc)) throw coded_error(401, "unauthorized", "Sign in first.");
   api::require_object(rc.body);
   std::string id = api::body_text(rc.body, "customerId");
   if (id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "customerId");

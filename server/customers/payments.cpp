@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
@@ -27,7 +28,7 @@ using http::Response;
 using nlohmann::json;
 
 void require_right(RouteContext& rc, const char* right) {
-  if (api::may(rc, right)) return;
+  if (access::may(rc, right)) return;
   throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");
 }
 

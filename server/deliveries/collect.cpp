@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "server/access/route_rights.h"
 #include "server/access/route_writes.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
@@ -30,7 +31,7 @@ int64_t stored_cents(const json& order, const char* field) {
 
 Response collect(RouteContext& rc) {
   access::PaymentRoute paying;
-  if (!api::may(rc, "sales.complete_sale"))
+  if (!access::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Collecting needs the right sales.complete_sale.");
   api::require_object(rc.body);
   std::string order_id = body_text(rc.body, "orderId");

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
 #include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/erp/erp.h"
@@ -170,7 +171,7 @@ json rows_for(RouteContext& rc, const std::string& where_sql, const std::vector<
 }
 
 void require_view(RouteContext& rc) {
-  if (!api::may(rc, "erp.products.view"))
+  if (!access::may(rc, "erp.products.view"))
     throw coded_error(403, "forbidden", "This needs the right erp.products.view.");
   api::require_object(rc.body);
 }

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "server/access/route_rights.h"
 #include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/expenses/expenses.h"
@@ -15,7 +16,7 @@ using http::Response;
 using nlohmann::json;
 
 void require_member(const RouteContext& rc) {
-  if (!api::signed_in(rc)) throw coded_error(403, "forbidden", "Sign in first.");
+  if (!access::signed_in(rc)) throw coded_error(403, "forbidden", "Sign in first.");
 }
 
 // An ISO time as the data server stores dates ("YYYY-MM-DD HH:MM:SS.sssZ"), so that they compare

@@ -8,6 +8,7 @@
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/access/pin.h"
+#include "server/access/route_rights.h"
 #include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/core/api_error.h"
@@ -36,7 +37,7 @@ Response code(int status, const char* error, json extra = json::object()) {
   return Response::json(status, extra);
 }
 
-using api::may;
+using access::may;
 
 std::string body_id(const json& body, const char* key) {
   return body.is_object() ? text_field(body, key) : std::string();

@@ -3,6 +3,7 @@
 #include <openssl/evp.h>
 
 #include "server/access/members.h"
+#include "server/access/permissions.h"
 #include "server/access/pin.h"
 #include "server/api/fields.h"
 #include "server/cash/ledger.h"

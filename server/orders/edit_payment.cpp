@@ -5,6 +5,7 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/access/route_rights.h"
 #include "server/api/fields.h"
 #include "server/cash/ledger.h"
 #include "server/core/clock.h"
@@ -16,10 +17,10 @@
 
 namespace qz::orders {
 
+using access::may;
+using access::signed_in;
 using api::body_text;
-using api::may;
 using api::refusal;
-using api::signed_in;
 
 namespace {
 

@@ -2,6 +2,7 @@
 // of a run. Start checks the PIN once and hands out a run token bound to the caller; the run's
 // payment edits carry it in place of the PIN, until finish closes the run.
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
 #include "server/api/fields.h"
 #include "server/cash/ledger.h"
 #include "server/core/ids.h"
@@ -12,8 +13,8 @@
 
 namespace qz::orders {
 
+using access::may;
 using api::body_text;
-using api::may;
 using api::refusal;
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/access/route_rights.h"
 #include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
@@ -14,8 +15,8 @@
 
 namespace qz::orders {
 
+using access::may;
 using api::cents;
-using api::may;
 using api::number_field;
 using api::refusal;
 

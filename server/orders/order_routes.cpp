@@ -2,6 +2,7 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/access/route_rights.h"
 #include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/orders/numbers.h"
@@ -11,12 +12,12 @@
 
 namespace qz::orders {
 
+using access::may;
+using access::signed_in;
 using api::body_text;
 using api::cents;
-using api::may;
 using api::number_field;
 using api::refusal;
-using api::signed_in;
 
 namespace {
 

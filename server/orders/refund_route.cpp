@@ -7,6 +7,7 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/access/route_rights.h"
 #include "server/api/fields.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
@@ -18,8 +19,8 @@
 
 namespace qz::orders {
 
+using access::may;
 using api::body_text;
-using api::may;
 using api::refusal;
 
 namespace {

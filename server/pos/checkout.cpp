@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
 #include "server/access/route_writes.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
@@ -81,7 +82,7 @@ Response answer(RouteContext& rc, const json& order, bool duplicate, json claims
 
 Response checkout(RouteContext& rc) {
   access::PaymentRoute paying;
-  if (!api::may(rc, "sales.complete_sale"))
+  if (!access::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Completing a sale needs the right sales.complete_sale.");
   api::require_object(rc.body);
   std::string checkout_id = body_text(rc.body, "checkoutId");

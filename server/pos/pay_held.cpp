@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
 #include "server/access/route_writes.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
@@ -34,7 +35,7 @@ bool settled(const json& order) {
 Response pay_held(RouteContext& rc) {
   access::PaymentRoute paying;
   // The right a payment's create asks for.
-  if (!api::may(rc, "sales.complete_sale") && !api::may(rc, "payments.apply"))
+  if (!access::may(rc, "sales.complete_sale") && !access::may(rc, "payments.apply"))
     throw coded_error(403, "forbidden",
                       "Paying an order needs the right sales.complete_sale or payments.apply.");
   api::require_object(rc.body);

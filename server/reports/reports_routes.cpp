@@ -1,4 +1,5 @@
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
 #include "server/api/route_answers.h"
 #include "server/records/records.h"
 #include "server/reports/owner_analytics.h"
@@ -10,7 +11,7 @@ namespace qz::reports {
 
 namespace {
 
-using api::may;
+using access::may;
 using api::RouteContext;
 using http::Response;
 

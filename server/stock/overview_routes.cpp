@@ -1,5 +1,6 @@
 // The inventory overview's figures for a period, summed by the database: a busy kitchen writes
 // tens of thousands of movements a month, which the page would otherwise read 500 at a time.
+#include "server/access/route_rights.h"
 #include "server/api/route_answers.h"
 #include "server/query/filter.h"
 #include "server/stock/parts.h"
@@ -24,7 +25,7 @@ std::string body_time(const json& body, const char* field) {
 
 Response overview(RouteContext& rc) {
   api::require_object(rc.body);
-  if (!api::may(rc, "inventory.view") && !api::may(rc, "reports.inventory.view"))
+  if (!access::may(rc, "inventory.view") && !access::may(rc, "reports.inventory.view"))
     throw coded_error(403, "forbidden", "This needs the right inventory.view.");
   std::string from = body_time(rc.body, "from"), to = body_time(rc.body, "to");
 

@@ -6,6 +6,7 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/access/route_rights.h"
 #include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
@@ -53,7 +54,7 @@ std::optional<double> ingredient_cost(db::Connection& conn, const std::string& i
 }
 
 void require(api::RouteContext& rc, const char* right) {
-  if (!api::may(rc, right))
+  if (!access::may(rc, right))
     throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");
 }
 

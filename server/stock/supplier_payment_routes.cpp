@@ -1,6 +1,7 @@
 // A supplier payment, its allocations and its cash-out row are written together, and a void
 // puts the money back once: a second void finds the payment cancelled and changes nothing.
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
 #include "server/api/route_answers.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
@@ -15,7 +16,7 @@ using api::RouteContext;
 using http::Response;
 
 void require_manager(RouteContext& rc) {
-  if (!api::may(rc, "inventory.suppliers.manage")) require(rc, "inventory.edit");
+  if (!access::may(rc, "inventory.suppliers.manage")) require(rc, "inventory.edit");
 }
 
 json public_payment(RouteContext& rc, const json& payment) {

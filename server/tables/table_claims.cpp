@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "server/access/route_rights.h"
 #include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/records/records.h"
@@ -20,7 +21,7 @@ using nlohmann::json;
 constexpr const char* kServedStatuses = "('pending', 'sent_to_kitchen', 'in_preparation', 'ready')";
 
 void check_rights(RouteContext& rc) {
-  if (!api::may(rc, "sales.select_table") && !api::may(rc, "tables.manage"))
+  if (!access::may(rc, "sales.select_table") && !access::may(rc, "tables.manage"))
     throw coded_error(403, "forbidden", "Seating needs the right sales.select_table.");
   api::require_object(rc.body);
 }

@@ -1,3 +1,4 @@
+#include "server/access/route_rights.h"
 #include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/db/store.h"
@@ -27,7 +28,7 @@ void refuse_named_delete(db::HookContext& hc) {
 }
 
 Response remove(RouteContext& rc) {
-  if (!api::may(rc, "waiters.delete"))
+  if (!access::may(rc, "waiters.delete"))
     throw coded_error(403, "forbidden", "Removing a waiter needs the right waiters.delete.");
   api::require_object(rc.body);
   std::string id = api::body_text(rc.body, "id");
