@@ -1,7 +1,6 @@
 // Who may call a route: the caller's rights as the permission service resolves them.
 #pragma once
 
-#include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/api/routes.h"
 

@@ -11,12 +11,15 @@
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/access/pin.h"
+#include "server/api/fields.h"
 #include "server/core/atomic_file.h"
 #include "server/core/clock.h"
 #include "server/records/records.h"
 #include "server/schema/migrations.h"
 
 namespace qz::access {
+
+using api::text_field;
 
 namespace {
 

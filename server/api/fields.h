@@ -7,6 +7,12 @@
 
 namespace qz::api {
 
+// A text, or the empty text for anything else.
+inline std::string text_field(const nlohmann::json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
+
 // A number, or a numeric text; anything else is 0.
 inline double number_field(const nlohmann::json& record, const char* key) {
   auto it = record.find(key);

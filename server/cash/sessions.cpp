@@ -2,6 +2,7 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
@@ -14,8 +15,8 @@ namespace qz::cash {
 
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 
 constexpr const char* kSessions = "cash_sessions";

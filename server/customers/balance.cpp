@@ -1,7 +1,7 @@
 #include "server/customers/balance.h"
 
-#include "server/access/members.h"
 #include "server/access/route_rights.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
@@ -13,7 +13,7 @@ namespace qz::customers {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 // Order fields the figure reads; an update that changes none of them leaves it where it is.

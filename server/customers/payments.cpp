@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "server/access/members.h"
 #include "server/access/route_rights.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
@@ -21,9 +21,9 @@ namespace qz::customers {
 
 namespace {
 
-using access::text_field;
 using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 

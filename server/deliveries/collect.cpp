@@ -4,6 +4,7 @@
 
 #include "server/access/route_rights.h"
 #include "server/access/route_writes.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
@@ -19,9 +20,9 @@ namespace qz::deliveries {
 
 namespace {
 
-using access::text_field;
 using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 

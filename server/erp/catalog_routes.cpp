@@ -14,8 +14,8 @@ namespace qz::erp {
 
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 using Value = db::Value;

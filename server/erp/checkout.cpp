@@ -20,9 +20,9 @@ namespace qz::erp {
 
 namespace {
 
-using access::text_field;
 using api::number_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 

@@ -11,8 +11,8 @@
 
 namespace qz::erp {
 
-using access::text_field;
 using api::number_field;
+using api::text_field;
 using nlohmann::json;
 
 long long next_counter(db::WriteContext& ctx, const db::Store& store, const std::string& key) {

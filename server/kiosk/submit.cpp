@@ -1,6 +1,6 @@
 #include <regex>
 
-#include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/kiosk/kiosk.h"
@@ -10,8 +10,8 @@ namespace qz::kiosk {
 
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 

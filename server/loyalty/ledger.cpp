@@ -9,8 +9,8 @@
 
 namespace qz::loyalty {
 
-using access::text_field;
 using api::number_field;
+using api::text_field;
 using nlohmann::json;
 
 namespace {

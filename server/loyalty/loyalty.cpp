@@ -21,10 +21,10 @@ namespace qz::loyalty {
 
 namespace {
 
-using access::text_field;
 using api::list_field;
 using api::number_field;
 using api::RouteContext;
+using api::text_field;
 using api::TxMode;
 using http::Response;
 using nlohmann::json;

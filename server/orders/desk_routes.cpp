@@ -45,7 +45,7 @@ Response write_or_refuse(const db::Store& store,
 
 std::optional<Response> refuse_pin(api::RouteContext& rc, const std::string& pin,
                                    const char* not_set_code) {
-  std::string member = access::is_member(rc.auth) ? access::text_field(rc.auth, "id") : "";
+  std::string member = access::is_member(rc.auth) ? api::text_field(rc.auth, "id") : "";
   if (member.empty()) return refusal(403, not_set_code, "Only a member has a security PIN.");
   auto check = access::check_pin(rc.conn, member, pin);
   switch (check.outcome) {
@@ -84,8 +84,8 @@ int64_t cents_of(const json& record, const char* key) {
 }
 
 std::string caller_name(const api::RouteContext& rc, const char* fallback) {
-  std::string name = access::text_field(rc.auth, "name");
-  if (name.empty()) name = access::text_field(rc.auth, "email");
+  std::string name = api::text_field(rc.auth, "name");
+  if (name.empty()) name = api::text_field(rc.auth, "email");
   return name.empty() ? fallback : name;
 }
 

@@ -17,7 +17,7 @@ using api::cents;
 using api::list_field;
 using api::number_field;
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 namespace {

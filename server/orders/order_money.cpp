@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "server/access/members.h"
 #include "server/access/route_writes.h"
+#include "server/api/fields.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
@@ -15,7 +15,7 @@ namespace qz::orders {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 constexpr const char* kStale = "This order was changed on another terminal; reload it.";

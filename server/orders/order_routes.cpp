@@ -21,8 +21,8 @@ using api::refusal;
 
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using api::TxMode;
 using http::Response;
 using nlohmann::json;

@@ -25,8 +25,8 @@ using api::refusal;
 
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 

@@ -3,9 +3,9 @@
 #include <cmath>
 #include <vector>
 
-#include "server/access/members.h"
 #include "server/access/route_rights.h"
 #include "server/access/route_writes.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
@@ -22,9 +22,9 @@ namespace qz::pos {
 
 namespace {
 
-using access::text_field;
 using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "server/access/members.h"
 #include "server/access/route_rights.h"
 #include "server/access/route_writes.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
@@ -18,9 +18,9 @@ namespace qz::pos {
 
 namespace {
 
-using access::text_field;
 using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 
 constexpr const char* kDefaultNote = "Pay All Now";

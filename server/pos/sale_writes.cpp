@@ -14,7 +14,7 @@
 
 namespace qz::pos {
 
-using access::text_field;
+using api::text_field;
 
 const schema::Collection& collection(const api::RouteContext& rc, const char* name) {
   return records::collection(rc.store, name);

@@ -1,5 +1,5 @@
-#include "server/access/members.h"
 #include "server/access/route_rights.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/records/records.h"
 #include "server/reports/owner_analytics.h"
@@ -52,7 +52,7 @@ long long cash_input(const json& body, const char* key) {
 
 std::string member_name(const json& auth) {
   for (const char* key : {"name", "username", "email"})
-    if (auto v = access::text_field(auth, key); !v.empty()) return v;
+    if (auto v = api::text_field(auth, key); !v.empty()) return v;
   return "";
 }
 

@@ -3,7 +3,7 @@
 // the stocks of now to check again.
 #include <cmath>
 
-#include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
@@ -12,9 +12,9 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
 using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 
 double required_number(const json& body, const char* key) {

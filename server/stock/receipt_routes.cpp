@@ -4,7 +4,7 @@
 #include <cmath>
 #include <map>
 
-#include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
@@ -13,9 +13,9 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
 using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 
 json active_receipt(RouteContext& rc) {

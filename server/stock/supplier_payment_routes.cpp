@@ -1,7 +1,7 @@
 // A supplier payment, its allocations and its cash-out row are written together, and a void
 // puts the money back once: a second void finds the payment cancelled and changes nothing.
-#include "server/access/members.h"
 #include "server/access/route_rights.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
@@ -10,9 +10,9 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
 using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 
 void require_manager(RouteContext& rc) {

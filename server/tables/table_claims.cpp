@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "server/access/route_rights.h"
+#include "server/api/fields.h"
 #include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/records/records.h"
@@ -11,9 +12,9 @@ namespace qz::tables {
 
 namespace {
 
-using access::text_field;
 using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 
