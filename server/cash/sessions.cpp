@@ -9,9 +9,13 @@
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/json_member.h"
+#include "server/core/money.h"
 #include "server/records/records.h"
 
 namespace qz::cash {
+
+using money::from_cents;
+using money::to_cents;
 
 namespace {
 

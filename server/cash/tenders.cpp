@@ -6,9 +6,12 @@
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
+#include "server/core/money.h"
 #include "server/records/records.h"
 
 namespace qz::cash {
+
+using money::to_cents;
 
 namespace {
 

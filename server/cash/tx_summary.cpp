@@ -6,9 +6,13 @@
 #include "server/cash/ledger.h"
 #include "server/cash/sessions.h"
 #include "server/core/api_error.h"
+#include "server/core/money.h"
 #include "server/query/filter.h"
 
 namespace qz::cash {
+
+using money::from_cents;
+using money::to_cents;
 
 namespace {
 

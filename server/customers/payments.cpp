@@ -12,6 +12,7 @@
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
+#include "server/core/money.h"
 #include "server/customers/customers.h"
 #include "server/db/store.h"
 #include "server/orders/orders.h"
@@ -79,7 +80,7 @@ json ledger_write(Write write) {
 // movement goes when nothing is left), so the register gives up what the payment held.
 void release_sale_money(RouteContext& rc, const json& payment) {
   std::string order_id = text_field(payment, "order_id");
-  int64_t left = cash::to_cents(member(payment, "amount")).value_or(0);
+  int64_t left = money::to_cents(member(payment, "amount")).value_or(0);
   if (order_id.empty() || left <= 0) return;
   auto st = rc.conn.prepare(
       "SELECT id, CAST(ROUND(amount * 100) AS INTEGER) FROM cash_transactions WHERE "
@@ -99,7 +100,7 @@ void release_sale_money(RouteContext& rc, const json& payment) {
       records::delete_record(*rc.write, rc.store, *s, ledger, id, records::server_requester());
     else
       records::update_record(*rc.write, rc.store, *s, ledger, id,
-                             {{"amount", cash::from_cents(cents - off)}},
+                             {{"amount", money::from_cents(cents - off)}},
                              records::server_requester());
   }
 }
@@ -182,7 +183,7 @@ Response save(RouteContext& rc) {
   // its own for what it holds now.
   if (ids.empty()) {
     release_sale_money(rc, *current);
-    if (cash::to_cents(amount).value_or(0) > 0) {
+    if (money::to_cents(amount).value_or(0) > 0) {
       auto customer = records::find_record(rc.conn, collection(rc, "customers"),
                                            text_field(payment, "customer_id"));
       movement = own_movement(rc, payment, customer ? text_field(*customer, "name") : "", note);

@@ -11,6 +11,7 @@
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/json_member.h"
+#include "server/core/money.h"
 #include "server/deliveries/deliveries.h"
 #include "server/orders/orders.h"
 #include "server/pos/sale_writes.h"
@@ -27,7 +28,7 @@ using http::Response;
 using nlohmann::json;
 
 int64_t stored_cents(const json& order, const char* field) {
-  return cash::to_cents(member(order, field)).value_or(0);
+  return money::to_cents(member(order, field)).value_or(0);
 }
 
 Response collect(RouteContext& rc) {
@@ -50,7 +51,7 @@ Response collect(RouteContext& rc) {
       status == "refunded")
     throw coded_error(409, "not_collectable", "This order cannot be collected.", "orderId");
   // Another terminal collected since the page read the order.
-  if (cash::to_cents(expected).value_or(-1) != stored_cents(*order, "amount_paid"))
+  if (money::to_cents(expected).value_or(-1) != stored_cents(*order, "amount_paid"))
     throw coded_error(409, "stale_order", "The order changed meanwhile; reload it.", "orderId");
 
   std::string chosen = body_text(rc.body, "registerId");
@@ -83,14 +84,14 @@ Response collect(RouteContext& rc) {
   json fields = {{"payment_status", cash::payment_status(paid, due)},
                  {"status", term ? "pending" : "completed"},
                  {"payment_method", cash::payment_method(term, tenders)},
-                 {"amount_paid", cash::from_cents(paid)},
-                 {"balance", cash::from_cents(due - paid)},
-                 {"tip", cash::from_cents(tip)},
+                 {"amount_paid", money::from_cents(paid)},
+                 {"balance", money::from_cents(due - paid)},
+                 {"tip", money::from_cents(tip)},
                  {"is_term_payment", term},
                  {"register_id", chosen},
                  {"due_date", term ? json(due_date) : json("")},
-                 {"cash_tendered", cash::from_cents(change.cash_tendered)},
-                 {"change_given", cash::from_cents(change.change)}};
+                 {"cash_tendered", money::from_cents(change.cash_tendered)},
+                 {"change_given", money::from_cents(change.change)}};
   if (!term) fields["completed_at"] = now_datetime();
   auto s = rc.store.schema();
   json saved =
@@ -111,7 +112,7 @@ Response collect(RouteContext& rc) {
                      {{"register_id", t.register_id},
                       {"type", cash::kIn},
                       {"operation_type", "sale"},
-                      {"amount", cash::from_cents(t.cents)},
+                      {"amount", money::from_cents(t.cents)},
                       {"description", "Delivery Order #" + number + " - " + customer_name + " (" +
                                           t.method + " via Driver: " + driver + ")"},
                       {"category", "Vente Delivery"},

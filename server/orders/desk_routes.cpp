@@ -6,8 +6,8 @@
 #include "server/access/permissions.h"
 #include "server/access/pin.h"
 #include "server/api/fields.h"
-#include "server/cash/ledger.h"
 #include "server/core/ids.h"
+#include "server/core/money.h"
 
 namespace qz::orders {
 
@@ -80,7 +80,7 @@ bool open_recovery_run(db::Connection& conn, const std::string& user_id, const s
 }
 
 int64_t cents_of(const json& record, const char* key) {
-  return cash::to_cents(json(number_field(record, key))).value_or(0);
+  return money::to_cents(json(number_field(record, key))).value_or(0);
 }
 
 std::string caller_name(const api::RouteContext& rc, const char* fallback) {

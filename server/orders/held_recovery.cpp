@@ -4,8 +4,8 @@
 #include "server/access/members.h"
 #include "server/access/route_rights.h"
 #include "server/api/fields.h"
-#include "server/cash/ledger.h"
 #include "server/core/ids.h"
+#include "server/core/money.h"
 #include "server/exercise/admin_common.h"
 #include "server/orders/desk_routes.h"
 #include "server/orders/order_audit.h"
@@ -46,8 +46,8 @@ Response summary(RouteContext& rc) {
       kHeld);
   st.step();
   json out = {{"held", st.integer(0)},
-              {"totalSales", cash::from_cents(st.integer(1))},
-              {"outstanding", cash::from_cents(st.integer(2))},
+              {"totalSales", money::from_cents(st.integer(1))},
+              {"outstanding", money::from_cents(st.integer(2))},
               {"affectedCustomers", st.integer(3)},
               {"oldest", iso(st.text(4))},
               {"newest", iso(st.text(5))}};

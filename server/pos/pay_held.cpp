@@ -9,6 +9,7 @@
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
+#include "server/core/money.h"
 #include "server/orders/orders.h"
 #include "server/pos/sale_totals.h"
 #include "server/pos/sale_writes.h"
@@ -64,9 +65,9 @@ Response pay_held(RouteContext& rc) {
                       "orderId");
 
   // The stored total is before the tip; both are owed.
-  int64_t due = cash::to_cents(member(*order, "total")).value_or(0) +
-                cash::to_cents(member(*order, "tip")).value_or(0);
-  int64_t held = cash::to_cents(member(*order, "amount_paid")).value_or(0);
+  int64_t due = money::to_cents(member(*order, "total")).value_or(0) +
+                money::to_cents(member(*order, "tip")).value_or(0);
+  int64_t held = money::to_cents(member(*order, "amount_paid")).value_or(0);
   int64_t rest = std::max<int64_t>(0, due - held);
   std::string number = text_field(*order, "order_number");
   std::string customer_id = text_field(*order, "customer_id");
@@ -75,7 +76,7 @@ Response pay_held(RouteContext& rc) {
     json payment = write_money(rc, "payments",
                                {{"customer_id", customer_id},
                                 {"order_id", order_id},
-                                {"amount", cash::from_cents(rest)},
+                                {"amount", money::from_cents(rest)},
                                 {"method", method},
                                 {"status", "completed"},
                                 {"notes", note},
@@ -86,7 +87,7 @@ Response pay_held(RouteContext& rc) {
                   {{"register_id", register_id},
                    {"type", cash::kIn},
                    {"operation_type", "payment"},
-                   {"amount", cash::from_cents(rest)},
+                   {"amount", money::from_cents(rest)},
                    {"description", note + " – Order " + number},
                    {"created_by", "system"},
                    {"notes", order_id},
@@ -103,7 +104,7 @@ Response pay_held(RouteContext& rc) {
                                       {{"status", "completed"},
                                        {"payment_status", "paid"},
                                        {"payment_method", method},
-                                       {"amount_paid", cash::from_cents(held + rest)},
+                                       {"amount_paid", money::from_cents(held + rest)},
                                        {"balance", 0},
                                        {"completed_at", now_datetime()}},
                                       rc.requester())
@@ -113,7 +114,7 @@ Response pay_held(RouteContext& rc) {
   json table = settle_table(rc, saved);
   auto stored = records::find_record(rc.conn, orders_c, order_id);
   return Response::json(200, {{"order", records::public_record(orders_c, *stored, rc.requester())},
-                              {"amount", cash::from_cents(rest)},
+                              {"amount", money::from_cents(rest)},
                               {"table", std::move(table)},
                               {"claims", std::move(claims)}});
 }

@@ -4,10 +4,10 @@
 
 #include "server/access/members.h"
 #include "server/api/fields.h"
-#include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
 #include "server/core/log.h"
+#include "server/core/money.h"
 #include "server/orders/orders.h"
 #include "server/promotions/claim_usage.h"
 #include "server/records/records.h"
@@ -54,7 +54,7 @@ void write_sale_payments(api::RouteContext& rc, const std::vector<cash::Tender>&
     write_money(rc, "payments",
                 {{"customer_id", customer_id},
                  {"order_id", order_id},
-                 {"amount", cash::from_cents(t.cents)},
+                 {"amount", money::from_cents(t.cents)},
                  {"method", t.method},
                  {"status", "completed"},
                  {"notes", note},
