@@ -7,10 +7,13 @@
 #include "server/core/api_error.h"
 #include "server/core/atomic_file.h"
 #include "server/core/clock.h"
+#include "server/db/ddl.h"
 #include "server/records/records.h"
-#include "server/schema/ddl.h"
 
 namespace qz::schema {
+
+using db::drop_collection;
+using db::save_collection;
 
 using nlohmann::json;
 
