@@ -5,7 +5,7 @@
 #include "server/core/clock.h"
 #include "server/erp/erp.h"
 #include "server/erp/erp_records.h"
-#include "server/schema/migrations.h"
+#include "server/records/migrations.h"
 
 namespace qz::erp {
 
@@ -117,6 +117,6 @@ void add_catalog_row_hooks(db::Hooks& hooks) {
   });
 }
 
-void add_migration_steps() { schema::add_migration_step("erp.catalog_rows", steps); }
+void add_migration_steps() { records::add_migration_step("erp.catalog_rows", steps); }
 
 }  // namespace qz::erp

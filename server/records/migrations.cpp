@@ -1,4 +1,4 @@
-#include "server/schema/migrations.h"
+#include "server/records/migrations.h"
 
 #include <algorithm>
 #include <future>
@@ -10,10 +10,14 @@
 #include "server/db/ddl.h"
 #include "server/records/records.h"
 
-namespace qz::schema {
+namespace qz::records {
 
 using db::drop_collection;
 using db::save_collection;
+using schema::Collection;
+using schema::collection_from_json;
+using schema::kSuperusers;
+using schema::Schema;
 
 using nlohmann::json;
 
@@ -128,4 +132,4 @@ MigrationReport apply_migrations(db::Store& store, const std::filesystem::path& 
   return report;
 }
 
-}  // namespace qz::schema
+}  // namespace qz::records
