@@ -111,7 +111,7 @@ TEST(SetupRole, PersistedServerRoleSurvivesARestart) {
     AppState& state;
     ~StopLaunch() {
       wait_for_launch_steps();
-      stop_pocketbase(state);
+      stop_pocketbase(state.child_process);
     }
   } stop_launch{state};
   setup_app(state, SetupHooks{});
