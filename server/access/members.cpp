@@ -3,16 +3,14 @@
 #include <algorithm>
 
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/core/ids.h"
 #include "server/db/hooks.h"
 #include "server/records/records.h"
 
 namespace qz::access {
 
-std::string text_field(const json& record, const char* key) {
-  auto it = record.find(key);
-  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
+using api::text_field;
 
 bool is_active_member(const json& record) {
   auto it = record.find("is_active");

@@ -11,7 +11,6 @@
 
 namespace qz::access {
 
-std::string text_field(const json& record, const char* key);
 // `is_active` absent counts as active, as on the pages.
 bool is_active_member(const json& record);
 // An active member with the legacy role `admin` or the role key `admin` or `owner`.

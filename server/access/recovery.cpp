@@ -6,6 +6,7 @@
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/access/pin.h"
+#include "server/api/fields.h"
 #include "server/auth/attempt_limiter.h"
 #include "server/auth/password.h"
 #include "server/core/clock.h"
@@ -13,6 +14,8 @@
 #include "server/records/records.h"
 
 namespace qz::access {
+
+using api::text_field;
 
 namespace {
 

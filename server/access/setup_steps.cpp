@@ -11,12 +11,15 @@
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/access/pin.h"
+#include "server/api/fields.h"
 #include "server/core/atomic_file.h"
 #include "server/core/clock.h"
+#include "server/records/migrations.h"
 #include "server/records/records.h"
-#include "server/schema/migrations.h"
 
 namespace qz::access {
+
+using api::text_field;
 
 namespace {
 
@@ -161,9 +164,9 @@ void initial_admin(db::WriteContext& ctx, db::Store& store, const schema::Schema
 }  // namespace
 
 void add_migration_steps() {
-  schema::add_migration_step("access.sync_system_roles", sync_system_roles);
-  schema::add_migration_step("access.backfill_roles", backfill_roles);
-  schema::add_migration_step("access.initial_admin", initial_admin);
+  records::add_migration_step("access.sync_system_roles", sync_system_roles);
+  records::add_migration_step("access.backfill_roles", backfill_roles);
+  records::add_migration_step("access.initial_admin", initial_admin);
 }
 
 }  // namespace qz::access

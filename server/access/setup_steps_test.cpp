@@ -8,8 +8,8 @@
 #include "server/auth/password.h"
 #include "server/core/atomic_file.h"
 #include "server/core/ids.h"
+#include "server/records/migrations.h"
 #include "server/records/records.h"
-#include "server/schema/migrations.h"
 
 namespace qz::access {
 namespace {
@@ -57,7 +57,7 @@ class AccessSteps : public ::testing::Test {
 TEST_F(AccessSteps, BackfillsLegacyMembersResyncsRolesAndSeedsTheAdministrator) {
   ship_before_access();
   db::Store store(dir / "pb");
-  schema::apply_migrations(store, files);
+  records::apply_migrations(store, files);
   store.reader().run(
       "INSERT INTO users (id, email, password, tokenKey, name, role, permissions) VALUES "
       "('legacy000000001', 'old@x.local', 'x', 'k1', 'old', 'cashier', ?), "
@@ -65,7 +65,7 @@ TEST_F(AccessSteps, BackfillsLegacyMembersResyncsRolesAndSeedsTheAdministrator) 
       {std::string(R"(["view_dashboard","order_edit"])")});
   store.reader().run("UPDATE roles SET grants = '[]' WHERE key = 'cashier'");
   ship("0006_access_enforced.json");
-  schema::apply_migrations(store, files);
+  records::apply_migrations(store, files);
 
   json old = user(store, "name = 'old'");
   EXPECT_EQ(old["role_key"], "cashier");
@@ -97,7 +97,7 @@ TEST_F(AccessSteps, TakesTheInstallationsSettingsAndRefusesABadFile) {
   {
     db::Store store(dir / "pb");
     try {
-      schema::apply_migrations(store, files);
+      records::apply_migrations(store, files);
       FAIL() << "a bad settings file was taken";
     } catch (const std::runtime_error& e) {
       EXPECT_NE(std::string(e.what()).find("initial-admin.json"), std::string::npos) << e.what();
@@ -106,7 +106,7 @@ TEST_F(AccessSteps, TakesTheInstallationsSettingsAndRefusesABadFile) {
   }
   write_file_atomic(settings, R"({"password": "chosen-pass", "pin": "97531"})", 0600);
   db::Store store(dir / "pb");
-  schema::apply_migrations(store, files);
+  records::apply_migrations(store, files);
   json admin = user(store, "name = 'admin'");
   EXPECT_TRUE(auth::verify_password("chosen-pass", admin["password"]));
   EXPECT_TRUE(verify_pin_hash("97531", admin["pin_hash"]));

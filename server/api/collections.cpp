@@ -1,6 +1,6 @@
 // Schema management for superusers: list, view, create, update, delete, import.
 #include "server/api/context.h"
-#include "server/schema/ddl.h"
+#include "server/db/ddl.h"
 
 namespace qz::api {
 
@@ -36,7 +36,7 @@ void refuse_if_referenced(const schema::Schema& s, const Collection& c) {
 // Saves `col` into the working schema `work` (so later collections of an import see it).
 void save_into(db::WriteContext& ctx, schema::Schema& work, const Collection& col,
                const Collection* old) {
-  schema::save_collection(ctx.conn, work, col, old);
+  db::save_collection(ctx.conn, work, col, old);
   for (auto& existing : work.collections)
     if (existing.id == col.id) {
       existing = col;
@@ -120,7 +120,7 @@ void add_collection_routes(http::Router& r, db::Store& store) {
             const Collection& col = find_or_404(*s, key);
             if (col.system) throw bad_request("System collections cannot be deleted.");
             refuse_if_referenced(*s, col);
-            schema::drop_collection(ctx.conn, col);
+            db::drop_collection(ctx.conn, col);
             auto folder = store.storage_dir() / col.id;
             ctx.after_commit([folder] {
               std::error_code ec;
@@ -166,7 +166,7 @@ void add_collection_routes(http::Router& r, db::Store& store) {
       if (body.value("deleteMissing", false)) {
         for (const auto& col : store.schema()->collections) {
           if (col.system || std::find(kept.begin(), kept.end(), col.id) != kept.end()) continue;
-          schema::drop_collection(ctx.conn, col);
+          db::drop_collection(ctx.conn, col);
         }
       }
       reload_after_commit(ctx, store);

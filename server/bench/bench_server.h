@@ -15,7 +15,7 @@
 #include "server/db/store.h"
 #include "server/ext/extensions.h"
 #include "server/http/server.h"
-#include "server/schema/migrations.h"
+#include "server/records/migrations.h"
 
 namespace qz::bench {
 
@@ -43,7 +43,7 @@ class BenchFolder {
 // Every schema file of `migrations` and the domains' steps, as the server applies them at start.
 inline void migrate(db::Store& store, const std::filesystem::path& migrations) {
   add_migration_steps();
-  schema::apply_migrations(store, migrations);
+  records::apply_migrations(store, migrations);
 }
 
 // The server's routes and hooks over `store`, served on a loopback port from construction until

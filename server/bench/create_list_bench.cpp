@@ -28,10 +28,10 @@
 #include "server/bench/plain_http_server.h"
 #include "server/bench/realtime_load.h"
 #include "server/core/ids.h"
+#include "server/db/ddl.h"
 #include "server/db/store.h"
 #include "server/http/server.h"
 #include "server/realtime/broker.h"
-#include "server/schema/ddl.h"
 
 namespace asio = boost::asio;
 namespace bhttp = boost::beast::http;
@@ -68,8 +68,8 @@ void create_collection(qz::db::Store& store, const std::string& name) {
                 {"listRule", ""},
                 {"fields", json::parse(kFields)},
                 {"indexes", {"CREATE INDEX idx_" + name + "_qty ON " + name + " (status, qty)"}}};
-    qz::schema::save_collection(ctx.conn, *schema, qz::schema::collection_from_json(def, nullptr),
-                                nullptr);
+    qz::db::save_collection(ctx.conn, *schema, qz::schema::collection_from_json(def, nullptr),
+                            nullptr);
     ctx.after_commit([&] { store.reload_schema(store.reader()); });
   });
 }

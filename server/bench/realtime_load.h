@@ -29,8 +29,8 @@
 
 #include "server/api/routes.h"
 #include "server/bench/bench_support.h"
+#include "server/db/ddl.h"
 #include "server/db/store.h"
-#include "server/schema/ddl.h"
 
 namespace qz::bench {
 
@@ -62,8 +62,8 @@ inline void create_orders(db::Store& store) {
                           {"listRule", ""},
                           {"viewRule", ""},
                           {"fields", nlohmann::json::parse(fields)}};
-    schema::save_collection(ctx.conn, *store.schema(), schema::collection_from_json(def, nullptr),
-                            nullptr);
+    db::save_collection(ctx.conn, *store.schema(), schema::collection_from_json(def, nullptr),
+                        nullptr);
     ctx.after_commit([&] { store.reload_schema(store.reader()); });
   });
 }

@@ -5,10 +5,14 @@
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
+#include "server/core/money.h"
 #include "server/db/store.h"
 #include "server/records/records.h"
 
 namespace qz::cash {
+
+using money::from_cents;
+using money::to_cents;
 
 namespace {
 

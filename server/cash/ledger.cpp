@@ -1,11 +1,13 @@
 #include "server/cash/ledger.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "server/cash/drawer.h"
+#include "server/core/money.h"
 
 namespace qz::cash {
+
+using money::to_cents;
 
 namespace {
 
@@ -19,19 +21,6 @@ bool is_transfer_kind(const std::string& kind) {
 }
 
 }  // namespace
-
-std::optional<int64_t> to_cents(const json& value) {
-  if (value.is_null()) return 0;
-  if (!value.is_number()) return std::nullopt;
-  double d = value.get<double>();
-  if (!std::isfinite(d) || std::fabs(d) > 9e15) return std::nullopt;
-  return static_cast<int64_t>(std::llround(d * 100.0));
-}
-
-json from_cents(int64_t cents) {
-  if (cents % 100 == 0) return cents / 100;
-  return static_cast<double>(cents) / 100.0;
-}
 
 std::vector<Move> effects(const json& movement) {
   if (!movement.is_object()) return {};

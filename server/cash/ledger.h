@@ -24,11 +24,6 @@ inline constexpr const char* kClosingDifference = "closing_difference";
 // from the safe, a movement of the day's drawer.
 inline constexpr const char* kFromTheSafe = "opening_balance";
 
-// A stored or sent amount in cents, rounded half away from zero; nullopt when not a finite number.
-std::optional<int64_t> to_cents(const json& value);
-// Cents back into the number stored (whole amounts without a fraction).
-json from_cents(int64_t cents);
-
 // What one movement, or its undoing, does to one register.
 struct Move {
   std::string register_id;

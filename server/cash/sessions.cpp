@@ -2,20 +2,25 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/json_member.h"
-#include "server/orders/route_answers.h"
+#include "server/core/money.h"
 #include "server/records/records.h"
 
 namespace qz::cash {
 
+using money::from_cents;
+using money::to_cents;
+
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 
 constexpr const char* kSessions = "cash_sessions";
@@ -120,7 +125,7 @@ json takings_json(const ShiftTakings& takings) { return {{"orders", takings.orde
 
 Response open_shift(RouteContext& rc) {
   require_member_right(rc, "cash.opening_balance.edit");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   std::string register_id = required_text(rc.body, "registerId");
   int64_t opening = required_amount(rc.body, "openingBalance", false);
   auto till =
@@ -184,7 +189,7 @@ Response open_shift(RouteContext& rc) {
 
 Response move_cash(RouteContext& rc) {
   require_member_right(rc, "cash.transaction.create");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   json session = session_of(rc);
   require_open(session);
   std::string direction = text_field(rc.body, "direction");
@@ -227,7 +232,7 @@ Response shift_figures(RouteContext& rc) {
       !access::holds(rc.conn, rc.auth, "cash.shift.close"))
     throw coded_error(403, "forbidden",
                       "Access Denied: this needs the right cash.view or a shift right.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   json session = session_of(rc);
   json answer =
       text_field(session, "status") == kOpen
@@ -242,7 +247,7 @@ Response shift_figures(RouteContext& rc) {
 
 Response close_shift(RouteContext& rc) {
   require_member_right(rc, "cash.shift.close");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   json session = session_of(rc);
   require_open(session);
   int64_t counted = required_amount(rc.body, "countedCash", false);

@@ -1,8 +1,11 @@
 #include "server/cash/shift_cash.h"
 
 #include "server/cash/ledger.h"
+#include "server/core/money.h"
 
 namespace qz::cash {
+
+using money::to_cents;
 
 void add_to_shift(ShiftCash& shift, const DrawerRow& row, const std::string& kind,
                   const std::string& register_id) {

@@ -2,13 +2,16 @@
 
 #include <algorithm>
 
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
-#include "server/orders/route_answers.h"
+#include "server/core/money.h"
 #include "server/records/records.h"
 
 namespace qz::cash {
+
+using money::to_cents;
 
 namespace {
 
@@ -30,8 +33,8 @@ std::vector<Tender> read_tenders(const json& body, const std::string& chosen_reg
   std::vector<Tender> out;
   for (const json& item : list) {
     if (!item.is_object()) throw coded_error(400, "invalid_request", "Must be a list.", "tenders");
-    Tender t{orders::body_text(item, "method"), amount_cents(member(item, "amount"), "tenders"),
-             orders::body_text(item, "registerId")};
+    Tender t{api::body_text(item, "method"), amount_cents(member(item, "amount"), "tenders"),
+             api::body_text(item, "registerId")};
     if (t.method != "cash" && t.method != "card" && t.method != "ewallet")
       throw coded_error(400, "invalid_method", "A method is cash, card or ewallet.", "tenders");
     if (t.register_id.empty()) t.register_id = chosen_register;

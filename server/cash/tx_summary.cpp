@@ -1,14 +1,18 @@
 #include <optional>
 
 #include "server/access/permissions.h"
+#include "server/api/route_answers.h"
 #include "server/cash/cash.h"
 #include "server/cash/ledger.h"
 #include "server/cash/sessions.h"
 #include "server/core/api_error.h"
-#include "server/orders/route_answers.h"
+#include "server/core/money.h"
 #include "server/query/filter.h"
 
 namespace qz::cash {
+
+using money::from_cents;
+using money::to_cents;
 
 namespace {
 
@@ -101,7 +105,7 @@ std::string movements_of_register(const std::string& where) {
 Response tx_summary(RouteContext& rc) {
   if (!access::holds(rc.conn, rc.auth, "cash.view"))
     throw coded_error(403, "forbidden", "Reading the cash ledger needs the right cash.view.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   std::string register_id = trimmed(body_text(rc.body, "registerId"));
   if (register_id.empty()) bad_field("registerId", "Cannot be blank.");
   auto current = rc.conn.prepare("SELECT current_balance FROM cash_registers WHERE id = ?");

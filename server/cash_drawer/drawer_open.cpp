@@ -1,8 +1,8 @@
 #include "server/cash_drawer/drawer_open.h"
 
-#include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/access/pin.h"
+#include "server/api/fields.h"
 #include "server/core/clock.h"
 #include "server/records/records.h"
 
@@ -10,8 +10,8 @@ namespace qz::cash_drawer {
 
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using api::TxMode;
 using http::Response;
 using nlohmann::json;

@@ -3,6 +3,7 @@
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/access/pin.h"
+#include "server/api/fields.h"
 #include "server/core/clock.h"
 #include "server/records/records.h"
 
@@ -16,24 +17,24 @@ using nlohmann::json;
 
 // The member themself, or whoever may edit that member, or the creator of a new member.
 bool may_set_pin_of(RouteContext& rc, const json& target) {
-  std::string caller = access::text_field(rc.auth, "id");
-  if (caller == access::text_field(target, "id")) return true;
+  std::string caller = api::text_field(rc.auth, "id");
+  if (caller == api::text_field(target, "id")) return true;
   // A member above the caller keeps their PIN to themselves.
   if (!access::covers(rc.conn, rc.auth, target)) return false;
   if (access::holds(rc.conn, rc.auth, "staff.edit")) return true;
-  return access::text_field(target, "created_by") == caller &&
+  return api::text_field(target, "created_by") == caller &&
          access::holds(rc.conn, rc.auth, "staff.create");
 }
 
 Response set_pin(RouteContext& rc) {
   if (!access::is_member(rc.auth) && !rc.superuser())
     return Response::json(403, {{"error", "forbidden"}});
-  std::string pin = rc.body.is_object() ? access::text_field(rc.body, "pin") : "";
+  std::string pin = rc.body.is_object() ? api::text_field(rc.body, "pin") : "";
   if (!access::valid_pin(pin))
     return Response::json(
         400, {{"error", "invalid_pin_format"}, {"message", "The PIN must be 4 to 8 digits."}});
-  std::string user_id = access::text_field(rc.body, "userId");
-  if (user_id.empty()) user_id = access::text_field(rc.auth, "id");
+  std::string user_id = api::text_field(rc.body, "userId");
+  if (user_id.empty()) user_id = api::text_field(rc.auth, "id");
   auto s = rc.store.schema();
   const schema::Collection* users = s->find("users");
   auto target =

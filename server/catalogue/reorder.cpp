@@ -3,8 +3,8 @@
 #include <set>
 
 #include "server/access/permissions.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::catalogue {
@@ -45,7 +45,7 @@ std::vector<std::string> read_ids(const json& body) {
 }
 
 Response reorder(api::RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   const Orderable* target = orderable(rc.body.value("collection", json()));
   if (!target)
     throw coded_error(400, "unknown_collection", "Only products and categories are reordered.",

@@ -17,7 +17,7 @@
 #include "server/http/server.h"
 #include "server/jobs/scheduler.h"
 #include "server/realtime/broker.h"
-#include "server/schema/migrations.h"
+#include "server/records/migrations.h"
 
 namespace qz::cli {
 
@@ -68,7 +68,7 @@ int migrate(const Args& a) {
   if (a.positional.size() < 2 || a.positional[1] != "up") return usage();
   db::Store store(a.option("dir", "pb_data"));
   add_migration_steps();
-  auto report = schema::apply_migrations(store, a.option("migrationsDir", "pb_migrations"));
+  auto report = records::apply_migrations(store, a.option("migrationsDir", "pb_migrations"));
   for (const auto& f : report.applied) std::cout << "Applied " << f << "\n";
   if (report.applied.empty()) std::cout << "No new migrations to apply.\n";
   return 0;
@@ -160,7 +160,7 @@ int serve(const Args& a) {
   // logged the failed `migrate up`, and the pages are better served by an older schema than none.
   add_migration_steps();
   try {
-    schema::apply_migrations(store, a.option("migrationsDir", "pb_migrations"));
+    records::apply_migrations(store, a.option("migrationsDir", "pb_migrations"));
   } catch (const std::exception& e) {
     std::cerr << "Migrations failed: " << e.what() << std::endl;
   }

@@ -1,18 +1,19 @@
 #include "server/customers/balance.h"
 
-#include "server/access/members.h"
-#include "server/cash/ledger.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
+#include "server/core/money.h"
 #include "server/db/store.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::customers {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 // Order fields the figure reads; an update that changes none of them leaves it where it is.
@@ -44,14 +45,14 @@ int64_t single(db::Connection& conn, const char* sql, const std::vector<db::Valu
 }
 
 http::Response balance_route(api::RouteContext& rc) {
-  if (!orders::signed_in(rc)) throw coded_error(401, "unauthorized", "Sign in first.");
-  orders::require_object(rc.body);
-  std::string id = orders::body_text(rc.body, "customerId");
+  if (!access::signed_in(rc)) throw coded_error(401, "unauthorized", "Sign in first.");
+  api::require_object(rc.body);
+  std::string id = api::body_text(rc.body, "customerId");
   if (id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "customerId");
   if (!records::find_record(rc.conn, records::collection(rc.store, "customers"), id))
     throw coded_error(404, "customer_not_found", "No such customer.", "customerId");
-  int64_t owed = owed_cents(rc.conn, id, orders::body_text(rc.body, "excludeOrderId"));
-  return http::Response::json(200, {{"balance", cash::from_cents(owed)}});
+  int64_t owed = owed_cents(rc.conn, id, api::body_text(rc.body, "excludeOrderId"));
+  return http::Response::json(200, {{"balance", money::from_cents(owed)}});
 }
 
 }  // namespace
@@ -95,9 +96,9 @@ void refresh_balance(db::WriteContext& write, const db::Store& store,
       customers ? records::find_record(write.conn, *customers, customer_id) : std::nullopt;
   if (!current) return;
   int64_t owed = owed_cents(write.conn, customer_id);
-  if (cash::to_cents(member(*current, "current_balance")).value_or(0) == owed) return;
+  if (money::to_cents(member(*current, "current_balance")).value_or(0) == owed) return;
   records::update_record(write, store, *s, *customers, customer_id,
-                         {{"current_balance", cash::from_cents(owed)}},
+                         {{"current_balance", money::from_cents(owed)}},
                          records::server_requester());
 }
 
@@ -112,8 +113,8 @@ void add_balance_hooks(db::Hooks& hooks) {
   // A typed opening balance counts at once; the figure's own write changes only the figure.
   auto on_customer = [](db::HookContext& hc) {
     if (hc.current.is_object() &&
-        cash::to_cents(member(hc.record, "opening_balance")).value_or(0) ==
-            cash::to_cents(member(hc.current, "opening_balance")).value_or(0))
+        money::to_cents(member(hc.record, "opening_balance")).value_or(0) ==
+            money::to_cents(member(hc.current, "opening_balance")).value_or(0))
       return;
     refresh_balance(hc.ctx, *hc.store, text_field(hc.record, "id"));
   };

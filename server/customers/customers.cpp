@@ -3,12 +3,12 @@
 #include <cmath>
 
 #include "server/access/permissions.h"
-#include "server/cash/ledger.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
+#include "server/core/money.h"
 #include "server/customers/balance.h"
 #include "server/db/store.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::customers {
@@ -48,7 +48,7 @@ void refuse_server_fields(db::HookContext& hc) {
     const json& now = member(hc.record, field);
     return creating ? !blank(now) : now != member(hc.current, field);
   };
-  auto balance_cents = [](const json& v) { return cash::to_cents(v).value_or(0); };
+  auto balance_cents = [](const json& v) { return money::to_cents(v).value_or(0); };
   if (creating ? !blank(member(hc.record, "current_balance"))
                : balance_cents(member(hc.record, "current_balance")) !=
                      balance_cents(member(hc.current, "current_balance")))
@@ -101,11 +101,11 @@ void log_balance_move(RouteContext& rc, const json& before, const json& after, i
   records::create_record(
       *rc.write, rc.store, *s, *logs,
       {{"customer_id", member(after, "id")},
-       {"delta", cash::from_cents(delta)},
+       {"delta", money::from_cents(delta)},
        {"balance_before",
-        cash::from_cents(cash::to_cents(member(before, "current_balance")).value_or(0))},
+        money::from_cents(money::to_cents(member(before, "current_balance")).value_or(0))},
        {"balance_after",
-        cash::from_cents(cash::to_cents(member(after, "current_balance")).value_or(0))},
+        money::from_cents(money::to_cents(member(after, "current_balance")).value_or(0))},
        {"reason", reason},
        {"actor_id", member(rc.auth, "id")},
        {"actor_name", rc.auth.value("name", json(""))}},
@@ -115,7 +115,7 @@ void log_balance_move(RouteContext& rc, const json& before, const json& after, i
 Response balance_delta(RouteContext& rc) {
   if (!access::holds(rc.conn, rc.auth, kEditRight))
     throw coded_error(403, "forbidden", "Moving a customer's balance needs customers.edit.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   const json& reason = member(rc.body, "reason");
   std::string why = reason.is_string() ? reason.get<std::string>() : "";
   if (why.find_first_not_of(" \t\r\n") == std::string::npos)
@@ -132,7 +132,7 @@ Response balance_delta(RouteContext& rc) {
   const schema::Collection* customers = rc.store.schema()->find(kCustomers);
   auto before =
       customers ? records::find_record(rc.conn, *customers, id.get<std::string>()) : std::nullopt;
-  int64_t cents = *cash::to_cents(delta);
+  int64_t cents = *money::to_cents(delta);
   auto written =
       before ? move_balance(*rc.write, rc.store, id.get<std::string>(), cents) : std::nullopt;
   if (!written) throw coded_error(400, "customer_not_found", "No such customer.", "customerId");
@@ -152,9 +152,9 @@ std::optional<json> move_balance(db::WriteContext& write, const db::Store& store
   if (!current) return std::nullopt;
   // The hand-made part of the account is its opening balance; the hook of balance.h then sets
   // the figure again from it and the rows behind the rest.
-  int64_t opening = cash::to_cents(member(*current, "opening_balance")).value_or(0) + delta_cents;
+  int64_t opening = money::to_cents(member(*current, "opening_balance")).value_or(0) + delta_cents;
   records::update_record(write, store, *s, *customers, customer_id,
-                         {{"opening_balance", cash::from_cents(opening)}},
+                         {{"opening_balance", money::from_cents(opening)}},
                          records::server_requester());
   return records::find_record(write.conn, *customers, customer_id);
 }

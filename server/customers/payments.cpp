@@ -6,28 +6,30 @@
 #include <utility>
 #include <vector>
 
-#include "server/access/members.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
+#include "server/core/money.h"
 #include "server/customers/customers.h"
 #include "server/db/store.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::customers {
 
 namespace {
 
-using access::text_field;
+using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
-using orders::body_text;
 
 void require_right(RouteContext& rc, const char* right) {
-  if (orders::may(rc, right)) return;
+  if (access::may(rc, right)) return;
   throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");
 }
 
@@ -78,7 +80,7 @@ json ledger_write(Write write) {
 // movement goes when nothing is left), so the register gives up what the payment held.
 void release_sale_money(RouteContext& rc, const json& payment) {
   std::string order_id = text_field(payment, "order_id");
-  int64_t left = cash::to_cents(member(payment, "amount")).value_or(0);
+  int64_t left = money::to_cents(member(payment, "amount")).value_or(0);
   if (order_id.empty() || left <= 0) return;
   auto st = rc.conn.prepare(
       "SELECT id, CAST(ROUND(amount * 100) AS INTEGER) FROM cash_transactions WHERE "
@@ -98,7 +100,7 @@ void release_sale_money(RouteContext& rc, const json& payment) {
       records::delete_record(*rc.write, rc.store, *s, ledger, id, records::server_requester());
     else
       records::update_record(*rc.write, rc.store, *s, ledger, id,
-                             {{"amount", cash::from_cents(cents - off)}},
+                             {{"amount", money::from_cents(cents - off)}},
                              records::server_requester());
   }
 }
@@ -132,7 +134,7 @@ json own_movement(RouteContext& rc, const json& payment, const std::string& cust
 }
 
 Response save(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   std::string id = body_text(rc.body, "id");
   require_right(rc, id.empty() ? "payments.apply" : "payments.edit");
   json amount = amount_of(rc.body);
@@ -181,7 +183,7 @@ Response save(RouteContext& rc) {
   // its own for what it holds now.
   if (ids.empty()) {
     release_sale_money(rc, *current);
-    if (cash::to_cents(amount).value_or(0) > 0) {
+    if (money::to_cents(amount).value_or(0) > 0) {
       auto customer = records::find_record(rc.conn, collection(rc, "customers"),
                                            text_field(payment, "customer_id"));
       movement = own_movement(rc, payment, customer ? text_field(*customer, "name") : "", note);
@@ -209,7 +211,7 @@ Response save(RouteContext& rc) {
 }
 
 Response remove(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require_right(rc, "payments.delete");
   std::string id = body_text(rc.body, "id");
   const auto& payments = collection(rc, "payments");

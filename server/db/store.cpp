@@ -8,7 +8,7 @@
 
 #include "server/core/atomic_file.h"
 #include "server/core/ids.h"
-#include "server/schema/ddl.h"
+#include "server/db/ddl.h"
 
 namespace qz::db {
 
@@ -62,9 +62,9 @@ Store::Store(std::filesystem::path dir) : dir_(std::move(dir)), id_(g_next_store
   {
     Connection c(database_file());
     Transaction tx(c);
-    schema::ensure_system_tables(c);
+    db::ensure_system_tables(c);
     tx.commit();
-    schema_ = schema::load_schema(c);
+    schema_ = db::load_schema(c);
   }
   writer_ = std::make_unique<Writer>(database_file(), 512,
                                      [this](const std::set<std::string>& tables, bool everything) {
@@ -98,7 +98,7 @@ schema::SchemaPtr Store::schema() const {
 }
 
 void Store::reload_schema(Connection& c) {
-  auto fresh = schema::load_schema(c);
+  auto fresh = db::load_schema(c);
   std::lock_guard lock(schema_mutex_);
   schema_ = std::move(fresh);
 }

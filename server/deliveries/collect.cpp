@@ -2,15 +2,18 @@
 #include <string>
 #include <vector>
 
+#include "server/access/route_rights.h"
 #include "server/access/route_writes.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/json_member.h"
+#include "server/core/money.h"
 #include "server/deliveries/deliveries.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/pos/sale_writes.h"
 #include "server/records/records.h"
 
@@ -18,21 +21,21 @@ namespace qz::deliveries {
 
 namespace {
 
-using access::text_field;
+using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
-using orders::body_text;
 
 int64_t stored_cents(const json& order, const char* field) {
-  return cash::to_cents(member(order, field)).value_or(0);
+  return money::to_cents(member(order, field)).value_or(0);
 }
 
 Response collect(RouteContext& rc) {
   access::PaymentRoute paying;
-  if (!orders::may(rc, "sales.complete_sale"))
+  if (!access::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Collecting needs the right sales.complete_sale.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   std::string order_id = body_text(rc.body, "orderId");
   if (order_id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "orderId");
   const json& expected = member(rc.body, "expectedAmountPaid");
@@ -48,7 +51,7 @@ Response collect(RouteContext& rc) {
       status == "refunded")
     throw coded_error(409, "not_collectable", "This order cannot be collected.", "orderId");
   // Another terminal collected since the page read the order.
-  if (cash::to_cents(expected).value_or(-1) != stored_cents(*order, "amount_paid"))
+  if (money::to_cents(expected).value_or(-1) != stored_cents(*order, "amount_paid"))
     throw coded_error(409, "stale_order", "The order changed meanwhile; reload it.", "orderId");
 
   std::string chosen = body_text(rc.body, "registerId");
@@ -81,14 +84,14 @@ Response collect(RouteContext& rc) {
   json fields = {{"payment_status", cash::payment_status(paid, due)},
                  {"status", term ? "pending" : "completed"},
                  {"payment_method", cash::payment_method(term, tenders)},
-                 {"amount_paid", cash::from_cents(paid)},
-                 {"balance", cash::from_cents(due - paid)},
-                 {"tip", cash::from_cents(tip)},
+                 {"amount_paid", money::from_cents(paid)},
+                 {"balance", money::from_cents(due - paid)},
+                 {"tip", money::from_cents(tip)},
                  {"is_term_payment", term},
                  {"register_id", chosen},
                  {"due_date", term ? json(due_date) : json("")},
-                 {"cash_tendered", cash::from_cents(change.cash_tendered)},
-                 {"change_given", cash::from_cents(change.change)}};
+                 {"cash_tendered", money::from_cents(change.cash_tendered)},
+                 {"change_given", money::from_cents(change.change)}};
   if (!term) fields["completed_at"] = now_datetime();
   auto s = rc.store.schema();
   json saved =
@@ -109,7 +112,7 @@ Response collect(RouteContext& rc) {
                      {{"register_id", t.register_id},
                       {"type", cash::kIn},
                       {"operation_type", "sale"},
-                      {"amount", cash::from_cents(t.cents)},
+                      {"amount", money::from_cents(t.cents)},
                       {"description", "Delivery Order #" + number + " - " + customer_name + " (" +
                                           t.method + " via Driver: " + driver + ")"},
                       {"category", "Vente Delivery"},

@@ -9,8 +9,9 @@
 #include <unordered_map>
 
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
+#include "server/api/route_answers.h"
 #include "server/erp/erp_records.h"
-#include "server/orders/route_answers.h"
 #include "server/records/record_json.h"
 
 namespace qz::erp {
@@ -142,7 +143,7 @@ void append_table(std::string& out, db::Connection& conn, const Table& t, const 
 }
 
 Response index(RouteContext& rc) {
-  if (!orders::may(rc, "erp.products.view") && !orders::may(rc, "erp.pos.sell"))
+  if (!access::may(rc, "erp.products.view") && !access::may(rc, "erp.pos.sell"))
     throw coded_error(403, "forbidden", "This needs the right erp.products.view or erp.pos.sell.");
   std::string out = "{";
   out.reserve(16 << 20);

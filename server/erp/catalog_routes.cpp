@@ -4,17 +4,18 @@
 #include <map>
 
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/erp/erp.h"
 #include "server/erp/erp_records.h"
-#include "server/orders/fields.h"
-#include "server/orders/route_answers.h"
 
 namespace qz::erp {
 
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 using Value = db::Value;
@@ -170,9 +171,9 @@ json rows_for(RouteContext& rc, const std::string& where_sql, const std::vector<
 }
 
 void require_view(RouteContext& rc) {
-  if (!orders::may(rc, "erp.products.view"))
+  if (!access::may(rc, "erp.products.view"))
     throw coded_error(403, "forbidden", "This needs the right erp.products.view.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
 }
 
 Response page(RouteContext& rc) {
@@ -257,7 +258,7 @@ Response facets(RouteContext& rc) {
                 {"recently_added", st.integer(5)},
                 {"recently_updated", st.integer(6)}};
   json summary = {{"totalProducts", st.integer(0)}, {"activeProducts", st.integer(7)},
-                  {"variantCount", st.integer(8)},  {"inventoryValue", orders::cents(st.real(9))},
+                  {"variantCount", st.integer(8)},  {"inventoryValue", api::cents(st.real(9))},
                   {"lowStockCount", st.integer(1)}, {"outOfStockCount", st.integer(2)}};
   return Response::json(200, {{"chips", chips}, {"summary", summary}});
 }

@@ -1,17 +1,17 @@
 // One row per product with what the workspace filters, sorts and shows of its variants and
 // barcodes, rewritten by the hooks in the same write as the change it follows: the catalogue
 // routes then read one indexed table instead of aggregating 175,000 rows per request.
-#include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/core/clock.h"
 #include "server/erp/erp.h"
 #include "server/erp/erp_records.h"
-#include "server/schema/migrations.h"
+#include "server/records/migrations.h"
 
 namespace qz::erp {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 // The unit separator between the searched texts: a search term never holds it, so a match
@@ -117,6 +117,6 @@ void add_catalog_row_hooks(db::Hooks& hooks) {
   });
 }
 
-void add_migration_steps() { schema::add_migration_step("erp.catalog_rows", steps); }
+void add_migration_steps() { records::add_migration_step("erp.catalog_rows", steps); }
 
 }  // namespace qz::erp

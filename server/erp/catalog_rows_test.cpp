@@ -7,7 +7,7 @@
 #include "server/api/routes.h"
 #include "server/erp/erp.h"
 #include "server/erp/erp_records.h"
-#include "server/schema/migrations.h"
+#include "server/records/migrations.h"
 
 namespace qz::erp {
 namespace {
@@ -25,7 +25,7 @@ class CatalogRowsTest : public ::testing::Test {
     folder = fs::temp_directory_path() / ("qz-erp-rows-" + random_hex(6));
     fs::create_directories(folder);
     fs::copy_file(kMigrations / "0090_erp.json", folder / "0090_erp.json");
-    schema::apply_migrations(api.store(), folder);
+    records::apply_migrations(api.store(), folder);
   }
   void TearDown() override { fs::remove_all(folder); }
 
@@ -33,7 +33,7 @@ class CatalogRowsTest : public ::testing::Test {
   void add_rows_schema() {
     fs::copy_file(kMigrations / "0091_erp_catalog_rows.json",
                   folder / "0091_erp_catalog_rows.json");
-    schema::apply_migrations(api.store(), folder);
+    records::apply_migrations(api.store(), folder);
     add_hooks(api.store().hooks());
   }
 

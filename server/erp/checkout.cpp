@@ -7,23 +7,24 @@
 #include <cmath>
 
 #include "server/access/members.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/core/ids.h"
 #include "server/erp/erp.h"
 #include "server/erp/erp_money.h"
 #include "server/erp/erp_records.h"
-#include "server/orders/fields.h"
-#include "server/orders/route_answers.h"
 
 namespace qz::erp {
 
 namespace {
 
-using access::text_field;
+using api::number_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
-using orders::number_field;
 
 // A refusal the till looks up by `error`; it rolls the route's writes back.
 struct Refusal {
@@ -122,7 +123,7 @@ std::variant<PricedLine, Refusal> price_line(RouteContext& rc, const json& line)
   if (auto price = finite(line, "unitPrice")) {
     if (!(*price >= 0) || *price > 1e9) return Refusal{400, "line_bad_price"};
     if (to_cents(*price) != to_cents(out.catalog_price)) {
-      if (!orders::may(rc, "erp.pos.price_override"))
+      if (!access::may(rc, "erp.pos.price_override"))
         return Refusal{403, "price_override_forbidden"};
       out.unit_price = *price;
     }
@@ -169,7 +170,7 @@ Response checkout(RouteContext& rc) {
   if (!body.is_object()) return answer({400, "checkout_failed"});
   json settings = settings_record(rc);
   if (settings.value("erpEnabled", false) != true) return answer({409, "erp_disabled"});
-  if (!orders::may(rc, "erp.pos.sell")) return answer({403, "forbidden"});
+  if (!access::may(rc, "erp.pos.sell")) return answer({403, "forbidden"});
   std::string client_key = text_field(body, "clientKey");
   if (client_key.empty()) return answer({400, "missing_client_key"});
 
@@ -205,7 +206,7 @@ Response checkout(RouteContext& rc) {
 
   auto discount = finite(body, "discountValue").value_or(0);
   if (!std::isfinite(discount) || discount < 0) return answer({400, "checkout_failed"});
-  if (discount > 0 && !orders::may(rc, "erp.pos.discount"))
+  if (discount > 0 && !access::may(rc, "erp.pos.discount"))
     return answer({403, "discount_forbidden"});
   double tip = finite(body, "tip").value_or(0);
   if (!std::isfinite(tip)) return answer({400, "checkout_failed"});
@@ -327,7 +328,7 @@ Response checkout(RouteContext& rc) {
 // page shows that sale instead of ringing it up again.
 Response checkout_landed(RouteContext& rc) {
   if (!rc.body.is_object()) return answer({400, "missing_client_key"});
-  if (!orders::may(rc, "erp.pos.sell")) return answer({403, "forbidden"});
+  if (!access::may(rc, "erp.pos.sell")) return answer({403, "forbidden"});
   std::string client_key = text_field(rc.body, "clientKey");
   if (client_key.empty()) return answer({400, "missing_client_key"});
   auto st = rc.conn.prepare("SELECT id FROM erp_sales WHERE client_key = ?");

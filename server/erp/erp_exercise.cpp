@@ -1,6 +1,6 @@
+#include "server/api/fields.h"
 #include "server/erp/erp.h"
 #include "server/erp/erp_records.h"
-#include "server/orders/fields.h"
 
 namespace qz::erp {
 

@@ -4,16 +4,16 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/core/api_error.h"
 #include "server/erp/erp.h"
 #include "server/erp/erp_records.h"
-#include "server/orders/fields.h"
 
 namespace qz::erp {
 
-using access::text_field;
+using api::number_field;
+using api::text_field;
 using nlohmann::json;
-using orders::number_field;
 
 long long next_counter(db::WriteContext& ctx, const db::Store& store, const std::string& key) {
   const auto& counters = collection(store, "erp_counters");
@@ -42,7 +42,7 @@ json write_movement(db::WriteContext& ctx, const db::Store& store, const Movemen
                                  {"qty", m.qty},
                                  {"direction", m.in ? "in" : "out"},
                                  {"unit_cost", m.unit_cost},
-                                 {"value", orders::cents(m.qty * m.unit_cost)},
+                                 {"value", api::cents(m.qty * m.unit_cost)},
                                  {"ref_type", m.ref_type},
                                  {"ref_id", m.ref_id},
                                  {"note", m.note},
@@ -203,7 +203,7 @@ void add_hooks(db::Hooks& hooks) {
 
   hooks.on("erp_stock_movements", HookEvent::BeforeCreate, [](db::HookContext& hc) {
     hc.record["value"] =
-        orders::cents(number_field(hc.record, "qty") * number_field(hc.record, "unit_cost"));
+        api::cents(number_field(hc.record, "qty") * number_field(hc.record, "unit_cost"));
     if (!hc.superuser()) hc.record["user_id"] = text_field(hc.auth, "id");
   });
   hooks.on("erp_stock_movements", HookEvent::AfterCreate, apply_movement);

@@ -9,7 +9,7 @@
 
 #include "server/access/pin.h"
 #include "server/api/api_test_support.h"
-#include "server/schema/migrations.h"
+#include "server/records/migrations.h"
 
 namespace qz::exercise {
 namespace {
@@ -28,7 +28,7 @@ class ExerciseRoutesTest : public ::testing::Test {
     for (const char* f :
          {"0001_users.json", "0003_users_access.json", "0004_roles.json", "0150_exercises.json"})
       fs::copy_file(kMigrations / f, folder / f);
-    schema::apply_migrations(api.store(), folder);
+    records::apply_migrations(api.store(), folder);
     fs::remove_all(folder);
 
     for (const char* name : {"sales", "clients"})

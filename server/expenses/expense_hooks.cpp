@@ -1,6 +1,6 @@
 #include <cmath>
 
-#include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/cash/cash.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
@@ -12,7 +12,7 @@ namespace qz::expenses {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 constexpr const char* kExpenses = "expenses";

@@ -1,21 +1,22 @@
 #include <cmath>
 
+#include "server/access/route_rights.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/expenses/expenses.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::expenses {
 
 namespace {
 
+using api::body_text;
 using api::RouteContext;
 using http::Response;
 using nlohmann::json;
-using orders::body_text;
 
 void require_member(const RouteContext& rc) {
-  if (!orders::signed_in(rc)) throw coded_error(403, "forbidden", "Sign in first.");
+  if (!access::signed_in(rc)) throw coded_error(403, "forbidden", "Sign in first.");
 }
 
 // An ISO time as the data server stores dates ("YYYY-MM-DD HH:MM:SS.sssZ"), so that they compare
@@ -85,7 +86,7 @@ std::pair<long long, long long> sum(db::Connection& conn, const Where& w) {
 
 Response summary(RouteContext& rc) {
   require_member(rc);
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   Where base = filtered(rc.body);
   Where range = in_range(base, rc.body, "from", "to");
   auto [total, count] = sum(rc.conn, range);

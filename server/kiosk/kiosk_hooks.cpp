@@ -2,6 +2,7 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/core/log.h"
 #include "server/kiosk/kiosk.h"
 #include "server/orders/numbers.h"
@@ -12,7 +13,7 @@ namespace qz::kiosk {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 constexpr const char* kKioskOrders = "kiosk_orders";

@@ -1,17 +1,17 @@
 #include <regex>
 
-#include "server/access/members.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/kiosk/kiosk.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::kiosk {
 
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 
@@ -27,8 +27,8 @@ bool valid_client_id(const std::string& id) {
 }
 
 Response submit(RouteContext& rc) {
-  orders::require_object(rc.body);
-  std::string client_id = orders::body_text(rc.body, "clientId");
+  api::require_object(rc.body);
+  std::string client_id = api::body_text(rc.body, "clientId");
   if (!valid_client_id(client_id))
     throw coded_error(400, "invalid_request", "8 to 64 characters of A-Z, a-z, 0-9, _ and -.",
                       "clientId");

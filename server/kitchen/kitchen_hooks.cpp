@@ -3,6 +3,7 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/kitchen/kitchen.h"
@@ -13,7 +14,7 @@ namespace qz::kitchen {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 constexpr const char* kCards = "kitchen_dispatches";

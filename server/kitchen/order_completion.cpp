@@ -2,13 +2,13 @@
 
 #include <string>
 
-#include "server/access/members.h"
+#include "server/api/fields.h"
 
 namespace qz::kitchen {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 
 bool closed(const std::string& status) {
   return status == "completed" || status == "cancelled" || status == "refunded";

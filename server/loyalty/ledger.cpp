@@ -3,15 +3,15 @@
 #include <algorithm>
 
 #include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/core/clock.h"
-#include "server/orders/fields.h"
 #include "server/records/records.h"
 
 namespace qz::loyalty {
 
-using access::text_field;
+using api::number_field;
+using api::text_field;
 using nlohmann::json;
-using orders::number_field;
 
 namespace {
 

@@ -8,25 +8,26 @@
 #include "server/access/members.h"
 #include "server/access/permissions.h"
 #include "server/access/pin.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/loyalty/ledger.h"
 #include "server/loyalty/rules.h"
-#include "server/orders/fields.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::loyalty {
 
 namespace {
 
-using access::text_field;
+using api::list_field;
+using api::number_field;
 using api::RouteContext;
+using api::text_field;
 using api::TxMode;
 using http::Response;
 using nlohmann::json;
-using orders::list_field;
-using orders::number_field;
 
 // Beyond this many points an adjustment needs the caller's PIN.
 constexpr long long kAdjustWithoutPin = 100;
@@ -36,7 +37,7 @@ Response code(int status, const char* error, json extra = json::object()) {
   return Response::json(status, extra);
 }
 
-using orders::may;
+using access::may;
 
 std::string body_id(const json& body, const char* key) {
   return body.is_object() ? text_field(body, key) : std::string();

@@ -3,14 +3,14 @@
 #include <cmath>
 
 #include "server/access/members.h"
-#include "server/orders/fields.h"
+#include "server/api/fields.h"
 
 namespace qz::loyalty {
 
+using api::cents;
+using api::list_field;
+using api::number_field;
 using nlohmann::json;
-using orders::cents;
-using orders::list_field;
-using orders::number_field;
 
 namespace {
 
@@ -23,8 +23,8 @@ bool names(const json& list, const std::string& id) {
 }
 
 std::string first_text(const json& line, const char* a, const char* b) {
-  std::string v = access::text_field(line, a);
-  return v.empty() ? access::text_field(line, b) : v;
+  std::string v = api::text_field(line, a);
+  return v.empty() ? api::text_field(line, b) : v;
 }
 
 double line_amount(const json& line) {
@@ -42,7 +42,7 @@ bool line_counts(const json& line, const std::string& mode, const json& product_
                  const json& category_ids, bool exclude_gift_cards) {
   if (!line.is_object()) return false;
   if (exclude_gift_cards &&
-      (line.value("isGiftCard", false) == true || access::text_field(line, "type") == "gift_card"))
+      (line.value("isGiftCard", false) == true || api::text_field(line, "type") == "gift_card"))
     return false;
   if (mode.empty() || mode == "all") return true;
   bool listed = names(product_ids, first_text(line, "productId", "id")) ||
@@ -52,12 +52,12 @@ bool line_counts(const json& line, const std::string& mode, const json& product_
 
 long long earned_points(const json& settings, const json& order) {
   if (!allowed_method(list_field(settings, "earn_eligible_payment_methods"),
-                      access::text_field(order, "payment_method")))
+                      api::text_field(order, "payment_method")))
     return 0;
   double amount = number_field(order, "subtotal");
   if (settings.value("earn_after_manual_discounts", true) != false)
     amount -= number_field(order, "discount");
-  std::string mode = access::text_field(settings, "earn_product_mode");
+  std::string mode = api::text_field(settings, "earn_product_mode");
   json products = list_field(settings, "earn_product_ids");
   json categories = list_field(settings, "earn_category_ids");
   bool gift = settings.value("exclude_gift_cards", true) != false;

@@ -3,6 +3,9 @@
 
 namespace qz::orders {
 
+using api::body_text;
+using api::refusal;
+
 namespace {
 
 using http::Response;

@@ -3,12 +3,16 @@
 #include <openssl/evp.h>
 
 #include "server/access/members.h"
+#include "server/access/permissions.h"
 #include "server/access/pin.h"
-#include "server/cash/ledger.h"
+#include "server/api/fields.h"
 #include "server/core/ids.h"
-#include "server/orders/fields.h"
+#include "server/core/money.h"
 
 namespace qz::orders {
+
+using api::number_field;
+using api::refusal;
 
 using http::Response;
 using nlohmann::json;
@@ -41,7 +45,7 @@ Response write_or_refuse(const db::Store& store,
 
 std::optional<Response> refuse_pin(api::RouteContext& rc, const std::string& pin,
                                    const char* not_set_code) {
-  std::string member = access::is_member(rc.auth) ? access::text_field(rc.auth, "id") : "";
+  std::string member = access::is_member(rc.auth) ? api::text_field(rc.auth, "id") : "";
   if (member.empty()) return refusal(403, not_set_code, "Only a member has a security PIN.");
   auto check = access::check_pin(rc.conn, member, pin);
   switch (check.outcome) {
@@ -76,12 +80,12 @@ bool open_recovery_run(db::Connection& conn, const std::string& user_id, const s
 }
 
 int64_t cents_of(const json& record, const char* key) {
-  return cash::to_cents(json(number_field(record, key))).value_or(0);
+  return money::to_cents(json(number_field(record, key))).value_or(0);
 }
 
 std::string caller_name(const api::RouteContext& rc, const char* fallback) {
-  std::string name = access::text_field(rc.auth, "name");
-  if (name.empty()) name = access::text_field(rc.auth, "email");
+  std::string name = api::text_field(rc.auth, "name");
+  if (name.empty()) name = api::text_field(rc.auth, "email");
   return name.empty() ? fallback : name;
 }
 

@@ -17,8 +17,8 @@
 #include <optional>
 #include <string>
 
+#include "server/api/route_answers.h"
 #include "server/api/routes.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 #include "server/schema/collection.h"
 

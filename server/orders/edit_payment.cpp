@@ -5,21 +5,28 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
 #include "server/cash/ledger.h"
 #include "server/core/clock.h"
+#include "server/core/money.h"
 #include "server/customers/balance.h"
 #include "server/orders/desk_routes.h"
-#include "server/orders/fields.h"
 #include "server/orders/order_audit.h"
 #include "server/orders/orders.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
 
+using access::may;
+using access::signed_in;
+using api::body_text;
+using api::refusal;
+
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 
@@ -32,7 +39,7 @@ struct Tender {
 };
 
 int64_t amount_cents(const json& value, const char* field) {
-  auto c = value.is_null() || value.is_number() ? cash::to_cents(value) : std::nullopt;
+  auto c = value.is_null() || value.is_number() ? money::to_cents(value) : std::nullopt;
   if (!c || *c < 0 || *c > kMaxCents)
     throw coded_error(400, "invalid_amount", "An amount must be a number of at least 0.", field);
   return *c;
@@ -129,7 +136,7 @@ json register_change_list(const json& changes) {
   for (const json& c : changes)
     if (c["cents"].get<int64_t>() != 0)
       out.push_back({{"registerId", c["registerId"]},
-                     {"amount", cash::from_cents(c["cents"].get<int64_t>())}});
+                     {"amount", money::from_cents(c["cents"].get<int64_t>())}});
   return out;
 }
 
@@ -138,7 +145,7 @@ json public_payments(const std::vector<OldPayment>& payments) {
   for (const auto& p : payments)
     out.push_back({{"id", p.id},
                    {"method", text_field(p.record, "method")},
-                   {"amount", cash::from_cents(p.cents)},
+                   {"amount", money::from_cents(p.cents)},
                    {"registerId", text_field(p.record, "reference")}});
   return out;
 }
@@ -156,7 +163,7 @@ struct EditRequest {
 Response stale(int64_t current) {
   return Response::json(409, {{"error", "stale_order"},
                               {"message", "The order's payment changed meanwhile."},
-                              {"currentAmountPaid", cash::from_cents(current)}});
+                              {"currentAmountPaid", money::from_cents(current)}});
 }
 
 Response apply_edit(db::WriteContext& ctx, const db::Store& store, const json& auth,
@@ -205,7 +212,7 @@ Response apply_edit(db::WriteContext& ctx, const db::Store& store, const json& a
     auto payment = records::create_record(ctx, store, *s, collection(store, "payments"),
                                           {{"customer_id", customer_id},
                                            {"order_id", req.order_id},
-                                           {"amount", cash::from_cents(t.cents)},
+                                           {"amount", money::from_cents(t.cents)},
                                            {"method", t.method},
                                            {"status", "completed"},
                                            {"notes", "Payment for Order #" + number},
@@ -214,14 +221,14 @@ Response apply_edit(db::WriteContext& ctx, const db::Store& store, const json& a
                        .record;
     after_payments.push_back({{"id", text_field(payment, "id")},
                               {"method", t.method},
-                              {"amount", cash::from_cents(t.cents)},
+                              {"amount", money::from_cents(t.cents)},
                               {"registerId", t.register_id}});
     records::create_record(
         ctx, store, *s, collection(store, "cash_transactions"),
         {{"register_id", t.register_id},
          {"type", cash::kIn},
          {"operation_type", "sale"},
-         {"amount", cash::from_cents(t.cents)},
+         {"amount", money::from_cents(t.cents)},
          {"description", "POS Order #" + number + " - " + customer_name + " (" + t.method + ")"},
          {"category", "Vente"},
          {"created_by", author},
@@ -243,11 +250,11 @@ Response apply_edit(db::WriteContext& ctx, const db::Store& store, const json& a
                        : req.tenders.size() == 1 ? req.tenders.front().method
                                                  : text_field(*order, "payment_method");
   auto after = records::update_record(ctx, store, *s, orders, req.order_id,
-                                      {{"amount_paid", cash::from_cents(paid)},
-                                       {"balance", cash::from_cents(due - paid)},
+                                      {{"amount_paid", money::from_cents(paid)},
+                                       {"balance", money::from_cents(due - paid)},
                                        {"payment_status", status},
                                        {"payment_method", method},
-                                       {"tip", cash::from_cents(req.tip)},
+                                       {"tip", money::from_cents(req.tip)},
                                        {"is_term_payment", req.term},
                                        {"due_date", req.term ? req.due_date : ""},
                                        {"is_edited", true},
@@ -264,8 +271,8 @@ Response apply_edit(db::WriteContext& ctx, const db::Store& store, const json& a
   e.order_number = number;
   e.action_type = "payment_edited";
   e.summary = (req.recovery ? "Payment recorded by held-order recovery: " : "Payment edited: ") +
-              cash::from_cents(stored_paid).dump() + " -> " + cash::from_cents(paid).dump() + " (" +
-              status + ")";
+              money::from_cents(stored_paid).dump() + " -> " + money::from_cents(paid).dump() +
+              " (" + status + ")";
   e.financial_delta = static_cast<double>(paid - stored_paid) / 100;
   e.before = audit_snapshot(*order);
   e.snapshot = audit_snapshot(after);
@@ -276,8 +283,8 @@ Response apply_edit(db::WriteContext& ctx, const db::Store& store, const json& a
   e.metadata = {{"isTerm", req.term}, {"dueDate", req.due_date}, {"recovery", req.recovery}};
   write_audit(ctx, store, auth, e);
   return Response::json(200, {{"paymentStatus", status},
-                              {"amountPaid", cash::from_cents(paid)},
-                              {"balance", cash::from_cents(due - paid)}});
+                              {"amountPaid", money::from_cents(paid)},
+                              {"balance", money::from_cents(due - paid)}});
 }
 
 Response edit_payment(RouteContext& rc) {
@@ -366,7 +373,7 @@ Response settle_balance(RouteContext& rc) {
                            {{"register_id", register_id},
                             {"type", cash::kIn},
                             {"operation_type", "sale"},
-                            {"amount", cash::from_cents(rest)},
+                            {"amount", money::from_cents(rest)},
                             {"description", "[BATCH] Order #" + number + " validation"},
                             {"category", "Vente"},
                             {"created_by", "System (Batch)"},
@@ -376,13 +383,13 @@ Response settle_balance(RouteContext& rc) {
                             {"payment_method", method},
                             {"is_system_generated", true}},
                            records::server_requester());
-    register_changes.push_back({{"registerId", register_id}, {"amount", cash::from_cents(rest)}});
+    register_changes.push_back({{"registerId", register_id}, {"amount", money::from_cents(rest)}});
     if (!customer_id.empty()) {
       auto payment =
           records::create_record(*rc.write, rc.store, *s, collection(rc.store, "payments"),
                                  {{"customer_id", customer_id},
                                   {"order_id", order_id},
-                                  {"amount", cash::from_cents(rest)},
+                                  {"amount", money::from_cents(rest)},
                                   {"method", method},
                                   {"status", "completed"},
                                   {"notes", "Payment for Order #" + number},
@@ -391,15 +398,15 @@ Response settle_balance(RouteContext& rc) {
               .record;
       payment_after.push_back({{"id", text_field(payment, "id")},
                                {"method", method},
-                               {"amount", cash::from_cents(rest)},
+                               {"amount", money::from_cents(rest)},
                                {"registerId", register_id}});
     }
   }
   auto after = records::update_record(*rc.write, rc.store, *s, orders, order_id,
                                       {{"status", "completed"},
                                        {"payment_status", "paid"},
-                                       {"amount_paid", cash::from_cents(std::max(due, paid))},
-                                       {"balance", cash::from_cents(std::min<int64_t>(0, rest))},
+                                       {"amount_paid", money::from_cents(std::max(due, paid))},
+                                       {"balance", money::from_cents(std::min<int64_t>(0, rest))},
                                        {"payment_method", method}},
                                       records::server_requester())
                    .record;
@@ -408,7 +415,7 @@ Response settle_balance(RouteContext& rc) {
   e.order_id = order_id;
   e.order_number = number;
   e.action_type = "payment_edited";
-  e.summary = "Batch validation: " + cash::from_cents(std::max<int64_t>(0, rest)).dump() +
+  e.summary = "Batch validation: " + money::from_cents(std::max<int64_t>(0, rest)).dump() +
               " collected, order completed";
   e.financial_delta = static_cast<double>(std::max<int64_t>(0, rest)) / 100;
   e.before = audit_snapshot(*order);
@@ -418,7 +425,7 @@ Response settle_balance(RouteContext& rc) {
   e.register_changes = register_changes;
   e.metadata = {{"batch", true}};
   write_audit(*rc.write, rc.store, rc.auth, e);
-  return Response::json(200, {{"settled", cash::from_cents(std::max<int64_t>(0, rest))},
+  return Response::json(200, {{"settled", money::from_cents(std::max<int64_t>(0, rest))},
                               {"paymentStatus", "paid"},
                               {"registerId", register_id}});
 }

@@ -2,20 +2,25 @@
 // of a run. Start checks the PIN once and hands out a run token bound to the caller; the run's
 // payment edits carry it in place of the PIN, until finish closes the run.
 #include "server/access/members.h"
-#include "server/cash/ledger.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
 #include "server/core/ids.h"
+#include "server/core/money.h"
 #include "server/exercise/admin_common.h"
 #include "server/orders/desk_routes.h"
-#include "server/orders/fields.h"
 #include "server/orders/order_audit.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
 
+using access::may;
+using api::body_text;
+using api::refusal;
+
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 
@@ -41,8 +46,8 @@ Response summary(RouteContext& rc) {
       kHeld);
   st.step();
   json out = {{"held", st.integer(0)},
-              {"totalSales", cash::from_cents(st.integer(1))},
-              {"outstanding", cash::from_cents(st.integer(2))},
+              {"totalSales", money::from_cents(st.integer(1))},
+              {"outstanding", money::from_cents(st.integer(2))},
               {"affectedCustomers", st.integer(3)},
               {"oldest", iso(st.text(4))},
               {"newest", iso(st.text(5))}};

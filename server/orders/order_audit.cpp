@@ -3,14 +3,18 @@
 #include <vector>
 
 #include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/core/api_error.h"
 #include "server/db/store.h"
-#include "server/orders/fields.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
 
-using access::text_field;
+using api::cents;
+using api::list_field;
+using api::number_field;
+
+using api::text_field;
 using nlohmann::json;
 
 namespace {

@@ -5,19 +5,25 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/clock.h"
-#include "server/orders/fields.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
 
+using access::may;
+using api::cents;
+using api::number_field;
+using api::refusal;
+
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using api::TxMode;
 using http::Response;
 using nlohmann::json;

@@ -2,9 +2,9 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
-#include "server/orders/fields.h"
 #include "server/orders/numbers.h"
 #include "server/orders/order_money.h"
 #include "server/orders/orders.h"
@@ -13,7 +13,11 @@
 
 namespace qz::orders {
 
-using access::text_field;
+using api::cents;
+using api::list_field;
+using api::number_field;
+
+using api::text_field;
 using nlohmann::json;
 
 namespace {

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
-#include "server/access/members.h"
 #include "server/access/route_writes.h"
-#include "server/cash/ledger.h"
+#include "server/api/fields.h"
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
+#include "server/core/money.h"
 #include "server/db/store.h"
 #include "server/orders/orders.h"
 #include "server/query/datetime.h"
@@ -15,14 +15,14 @@ namespace qz::orders {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 constexpr const char* kStale = "This order was changed on another terminal; reload it.";
 
 int64_t money(const json& record, const char* key) {
   auto it = record.find(key);
-  return it == record.end() ? 0 : cash::to_cents(*it).value_or(0);
+  return it == record.end() ? 0 : money::to_cents(*it).value_or(0);
 }
 
 bool flag(const json& record, const char* key) { return record.value(key, json(false)) == true; }
@@ -86,7 +86,7 @@ void keep_on_create(db::HookContext& hc) {
   if (!text_field(hc.record, "due_date").empty()) refuse("due_date");
   int64_t derived = online.paid && status == "paid" ? 0 : derived_balance(hc.record);
   if (!acceptable_balance(money(hc.record, "balance"), derived, 0)) refuse("balance");
-  hc.record["balance"] = cash::from_cents(derived);
+  hc.record["balance"] = money::from_cents(derived);
 }
 
 void keep_on_update(db::HookContext& hc) {
@@ -119,7 +119,7 @@ void keep_on_update(db::HookContext& hc) {
   int64_t stored = money(was, "balance");
   int64_t derived = moved ? derived_balance(now) : stored;
   if (!acceptable_balance(money(now, "balance"), derived_balance(now), stored)) refuse("balance");
-  now["balance"] = cash::from_cents(derived);
+  now["balance"] = money::from_cents(derived);
   if (follows)
     now["payment_status"] =
         cash::payment_status(money(was, "amount_paid"), money(now, "total") + money(now, "tip"));

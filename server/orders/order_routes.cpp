@@ -2,19 +2,27 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
-#include "server/orders/fields.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/orders/numbers.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/pos/sale_writes.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
 
+using access::may;
+using access::signed_in;
+using api::body_text;
+using api::cents;
+using api::number_field;
+using api::refusal;
+
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using api::TxMode;
 using http::Response;
 using nlohmann::json;

@@ -2,7 +2,7 @@
 // kitchen display, the pickup board or a server route that completes a paid order. The pages
 // release it themselves when they write the final status; this catches every write that does
 // not, inside that write.
-#include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/db/store.h"
 #include "server/orders/orders.h"
 #include "server/records/records.h"
@@ -11,7 +11,7 @@ namespace qz::orders {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 bool done(const std::string& status) {

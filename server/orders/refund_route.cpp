@@ -7,21 +7,26 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
-#include "server/cash/ledger.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
 #include "server/cash/tenders.h"
+#include "server/core/money.h"
 #include "server/customers/balance.h"
 #include "server/orders/desk_routes.h"
-#include "server/orders/fields.h"
 #include "server/orders/order_audit.h"
 #include "server/orders/orders.h"
 #include "server/records/records.h"
 
 namespace qz::orders {
 
+using access::may;
+using api::body_text;
+using api::refusal;
+
 namespace {
 
-using access::text_field;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
 
@@ -84,9 +89,9 @@ Response refund(RouteContext& rc) {
     int64_t balance = cents_of(*till, "current_balance");
     if (cash_back > 0 && balance - cash_back < 0 && !confirm_negative)
       return Response::json(200, {{"needsConfirmation", true},
-                                  {"currentBalance", cash::from_cents(balance)},
-                                  {"refundAmount", cash::from_cents(cash_back)},
-                                  {"resultingBalance", cash::from_cents(balance - cash_back)}});
+                                  {"currentBalance", money::from_cents(balance)},
+                                  {"refundAmount", money::from_cents(cash_back)},
+                                  {"resultingBalance", money::from_cents(balance - cash_back)}});
 
     std::string number = text_field(*order, "order_number");
     RouteAudit audited;
@@ -97,7 +102,7 @@ Response refund(RouteContext& rc) {
                                                  {{"register_id", register_id},
                                                   {"type", "decaissement"},
                                                   {"operation_type", "refund"},
-                                                  {"amount", cash::from_cents(t.cents)},
+                                                  {"amount", money::from_cents(t.cents)},
                                                   {"description", "Refund Order #" + number},
                                                   {"category", "Remboursement"},
                                                   {"reason", reason},
@@ -121,7 +126,7 @@ Response refund(RouteContext& rc) {
                            {{"order_id", order_id},
                             {"order_number", number},
                             {"register_id", register_id},
-                            {"amount", cash::from_cents(paid)},
+                            {"amount", money::from_cents(paid)},
                             {"reason", reason},
                             {"actor_id", text_field(auth, "id")},
                             {"actor_name", author}},
@@ -132,7 +137,7 @@ Response refund(RouteContext& rc) {
     e.order_number = number;
     e.action_type = "order_voided";
     e.summary = "Order #" + number + " refunded" + (reason.empty() ? "" : ": " + reason);
-    e.financial_delta = -cash::from_cents(paid).get<double>();
+    e.financial_delta = -money::from_cents(paid).get<double>();
     e.before = audit_snapshot(*order);
     e.snapshot = audit_snapshot(after);
     e.customer_balance_change = static_cast<double>(account_change) / 100;
@@ -143,7 +148,7 @@ Response refund(RouteContext& rc) {
                                     {"amount", -m.value("amount", json(0)).get<double>()}});
     e.metadata = {{"reason", reason}, {"confirmNegative", confirm_negative}};
     write_audit(ctx, rc.store, auth, e);
-    return Response::json(200, {{"cashRefunded", cash::from_cents(paid)},
+    return Response::json(200, {{"cashRefunded", money::from_cents(paid)},
                                 {"orderId", order_id},
                                 {"paymentStatus", "refunded"}});
   });

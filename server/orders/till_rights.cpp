@@ -7,13 +7,17 @@
 
 #include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/db/store.h"
-#include "server/orders/fields.h"
 #include "server/orders/numbers.h"
 
 namespace qz::orders {
 
-using access::text_field;
+using api::cents;
+using api::list_field;
+using api::number_field;
+
+using api::text_field;
 using nlohmann::json;
 
 namespace {

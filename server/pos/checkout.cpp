@@ -3,15 +3,17 @@
 #include <cmath>
 #include <vector>
 
-#include "server/access/members.h"
+#include "server/access/route_rights.h"
 #include "server/access/route_writes.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/cash/tenders.h"
 #include "server/core/api_error.h"
 #include "server/core/ids.h"
+#include "server/core/money.h"
 #include "server/loyalty/loyalty.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/pos/pay_held.h"
 #include "server/pos/sale_totals.h"
 #include "server/pos/sale_writes.h"
@@ -21,11 +23,11 @@ namespace qz::pos {
 
 namespace {
 
-using access::text_field;
+using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
-using orders::body_text;
 
 // Fields the checkout derives itself, whatever the page sent for them.
 constexpr const char* kDerived[] = {"id",
@@ -64,8 +66,8 @@ std::optional<json> stored_checkout(RouteContext& rc, const std::string& checkou
 // The customer's account must hold the unpaid rest of a term sale.
 void check_credit(const json& customer, int64_t rest) {
   if (customer.value("is_unlimited_credit", false) == true) return;
-  int64_t limit = cash::to_cents(member(customer, "credit_limit")).value_or(0);
-  int64_t balance = cash::to_cents(member(customer, "current_balance")).value_or(0);
+  int64_t limit = money::to_cents(member(customer, "credit_limit")).value_or(0);
+  int64_t balance = money::to_cents(member(customer, "current_balance")).value_or(0);
   if (customer.value("enable_credit", false) != true || limit <= 0 || balance + rest > limit)
     throw coded_error(409, "credit_limit_exceeded", "The customer's credit limit is exceeded.",
                       "customerId");
@@ -81,9 +83,9 @@ Response answer(RouteContext& rc, const json& order, bool duplicate, json claims
 
 Response checkout(RouteContext& rc) {
   access::PaymentRoute paying;
-  if (!orders::may(rc, "sales.complete_sale"))
+  if (!access::may(rc, "sales.complete_sale"))
     throw coded_error(403, "forbidden", "Completing a sale needs the right sales.complete_sale.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   std::string checkout_id = body_text(rc.body, "checkoutId");
   if (!is_generated_id(checkout_id))
     throw coded_error(400, "invalid_request", "15 characters of a-z and 0-9.", "checkoutId");
@@ -148,9 +150,9 @@ Response checkout(RouteContext& rc) {
 
   json fields = sent;
   for (const char* key : kDerived) fields.erase(key);
-  fields["tip"] = cash::from_cents(tip);
-  fields["amount_paid"] = cash::from_cents(paid);
-  fields["balance"] = cash::from_cents(rest);
+  fields["tip"] = money::from_cents(tip);
+  fields["amount_paid"] = money::from_cents(paid);
+  fields["balance"] = money::from_cents(rest);
   fields["payment_status"] = cash::payment_status(paid, total + tip);
   fields["payment_method"] = cash::payment_method(term, tenders);
   fields["is_term_payment"] = term;
@@ -158,8 +160,8 @@ Response checkout(RouteContext& rc) {
   fields["checkout_id"] = checkout_id;
   // The register the sale was rung up on: its shift's Z counts a sale that took no tender there.
   fields["register_id"] = chosen_register;
-  fields["cash_tendered"] = cash::from_cents(change.cash_tendered);
-  fields["change_given"] = cash::from_cents(change.change);
+  fields["cash_tendered"] = money::from_cents(change.cash_tendered);
+  fields["change_given"] = money::from_cents(change.change);
   if (customer) fields["customer_id"] = customer_id;
 
   auto s = rc.store.schema();
@@ -199,7 +201,7 @@ Response checkout(RouteContext& rc) {
                 {{"register_id", t.register_id},
                  {"type", cash::kIn},
                  {"operation_type", "sale"},
-                 {"amount", cash::from_cents(t.cents)},
+                 {"amount", money::from_cents(t.cents)},
                  {"description", fill(description, {{"orderNumber", number},
                                                     {"customer", customer_name},
                                                     {"method", t.method}})},

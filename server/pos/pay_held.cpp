@@ -2,13 +2,15 @@
 
 #include <algorithm>
 
-#include "server/access/members.h"
+#include "server/access/route_rights.h"
 #include "server/access/route_writes.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/cash/ledger.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
+#include "server/core/money.h"
 #include "server/orders/orders.h"
-#include "server/orders/route_answers.h"
 #include "server/pos/sale_totals.h"
 #include "server/pos/sale_writes.h"
 #include "server/records/records.h"
@@ -17,10 +19,10 @@ namespace qz::pos {
 
 namespace {
 
-using access::text_field;
+using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
-using orders::body_text;
 
 constexpr const char* kDefaultNote = "Pay All Now";
 
@@ -34,10 +36,10 @@ bool settled(const json& order) {
 Response pay_held(RouteContext& rc) {
   access::PaymentRoute paying;
   // The right a payment's create asks for.
-  if (!orders::may(rc, "sales.complete_sale") && !orders::may(rc, "payments.apply"))
+  if (!access::may(rc, "sales.complete_sale") && !access::may(rc, "payments.apply"))
     throw coded_error(403, "forbidden",
                       "Paying an order needs the right sales.complete_sale or payments.apply.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   std::string order_id = body_text(rc.body, "orderId");
   if (order_id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "orderId");
   std::string method = body_text(rc.body, "method");
@@ -63,9 +65,9 @@ Response pay_held(RouteContext& rc) {
                       "orderId");
 
   // The stored total is before the tip; both are owed.
-  int64_t due = cash::to_cents(member(*order, "total")).value_or(0) +
-                cash::to_cents(member(*order, "tip")).value_or(0);
-  int64_t held = cash::to_cents(member(*order, "amount_paid")).value_or(0);
+  int64_t due = money::to_cents(member(*order, "total")).value_or(0) +
+                money::to_cents(member(*order, "tip")).value_or(0);
+  int64_t held = money::to_cents(member(*order, "amount_paid")).value_or(0);
   int64_t rest = std::max<int64_t>(0, due - held);
   std::string number = text_field(*order, "order_number");
   std::string customer_id = text_field(*order, "customer_id");
@@ -74,7 +76,7 @@ Response pay_held(RouteContext& rc) {
     json payment = write_money(rc, "payments",
                                {{"customer_id", customer_id},
                                 {"order_id", order_id},
-                                {"amount", cash::from_cents(rest)},
+                                {"amount", money::from_cents(rest)},
                                 {"method", method},
                                 {"status", "completed"},
                                 {"notes", note},
@@ -85,7 +87,7 @@ Response pay_held(RouteContext& rc) {
                   {{"register_id", register_id},
                    {"type", cash::kIn},
                    {"operation_type", "payment"},
-                   {"amount", cash::from_cents(rest)},
+                   {"amount", money::from_cents(rest)},
                    {"description", note + " – Order " + number},
                    {"created_by", "system"},
                    {"notes", order_id},
@@ -102,7 +104,7 @@ Response pay_held(RouteContext& rc) {
                                       {{"status", "completed"},
                                        {"payment_status", "paid"},
                                        {"payment_method", method},
-                                       {"amount_paid", cash::from_cents(held + rest)},
+                                       {"amount_paid", money::from_cents(held + rest)},
                                        {"balance", 0},
                                        {"completed_at", now_datetime()}},
                                       rc.requester())
@@ -112,7 +114,7 @@ Response pay_held(RouteContext& rc) {
   json table = settle_table(rc, saved);
   auto stored = records::find_record(rc.conn, orders_c, order_id);
   return Response::json(200, {{"order", records::public_record(orders_c, *stored, rc.requester())},
-                              {"amount", cash::from_cents(rest)},
+                              {"amount", money::from_cents(rest)},
                               {"table", std::move(table)},
                               {"claims", std::move(claims)}});
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "server/api/fields.h"
 #include "server/erp/erp_money.h"
-#include "server/orders/fields.h"
 
 namespace qz::pos {
 
@@ -15,7 +15,7 @@ using nlohmann::json;
 using erp::round_half_up;
 
 int64_t minor(const json& record, const char* key) {
-  return round_half_up(orders::number_field(record, key) * 100);
+  return round_half_up(api::number_field(record, key) * 100);
 }
 
 bool has_number(const json& record, const char* key) {
@@ -28,13 +28,13 @@ bool has_number(const json& record, const char* key) {
 int64_t line_cents(const json& line) {
   if (!line.is_object()) return 0;
   if (!has_number(line, "basePrice")) return minor(line, "totalPrice");
-  double quantity = orders::number_field(line, "quantity");
+  double quantity = api::number_field(line, "quantity");
   int64_t addons = 0;
   auto list = line.find("selectedAddons");
   if (list != line.end() && list->is_array())
     for (const json& addon : *list)
       if (addon.is_object()) addons += minor(addon, "price");
-  double weight = orders::number_field(line, "weight");
+  double weight = api::number_field(line, "weight");
   int64_t base = minor(line, "basePrice");
   int64_t unit = line.value("isWeight", json(false)) == true && weight > 0
                      ? round_half_up(static_cast<double>(base) * weight)
@@ -44,7 +44,7 @@ int64_t line_cents(const json& line) {
 
 SaleTotals sale_totals(const json& order) {
   SaleTotals out;
-  for (const json& line : orders::list_field(order, "items")) out.subtotal += line_cents(line);
+  for (const json& line : api::list_field(order, "items")) out.subtotal += line_cents(line);
   int64_t discount =
       std::clamp<int64_t>(minor(order, "discount"), 0, std::max<int64_t>(0, out.subtotal));
   out.total = std::max<int64_t>(0, out.subtotal - discount + minor(order, "tax"));

@@ -3,18 +3,18 @@
 #include <algorithm>
 
 #include "server/access/members.h"
-#include "server/cash/ledger.h"
+#include "server/api/fields.h"
 #include "server/core/api_error.h"
 #include "server/core/json_member.h"
 #include "server/core/log.h"
-#include "server/orders/fields.h"
+#include "server/core/money.h"
 #include "server/orders/orders.h"
 #include "server/promotions/claim_usage.h"
 #include "server/records/records.h"
 
 namespace qz::pos {
 
-using access::text_field;
+using api::text_field;
 
 const schema::Collection& collection(const api::RouteContext& rc, const char* name) {
   return records::collection(rc.store, name);
@@ -54,7 +54,7 @@ void write_sale_payments(api::RouteContext& rc, const std::vector<cash::Tender>&
     write_money(rc, "payments",
                 {{"customer_id", customer_id},
                  {"order_id", order_id},
-                 {"amount", cash::from_cents(t.cents)},
+                 {"amount", money::from_cents(t.cents)},
                  {"method", t.method},
                  {"status", "completed"},
                  {"notes", note},
@@ -73,7 +73,7 @@ json claim_promotions(api::RouteContext& rc, const json& order, const json& sent
       ids.push_back(id.get<std::string>());
   };
   for (const json& id : sent.is_array() ? sent : json::array()) take(id);
-  for (const json& applied : orders::list_field(order, "applied_promotions"))
+  for (const json& applied : api::list_field(order, "applied_promotions"))
     if (applied.is_object()) take(member(applied, "promotionId"));
 
   std::string order_id = text_field(order, "id");

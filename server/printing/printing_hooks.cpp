@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/records/records.h"
 
 namespace qz::printing {
@@ -59,7 +59,7 @@ void clear_other_defaults(db::HookContext& hc) {
   if (!stations) return;
   auto st = hc.ctx.conn.prepare("SELECT id FROM " + std::string(kStations) +
                                 " WHERE is_default = 1 AND id != ?");
-  st.bind(1, access::text_field(hc.record, "id"));
+  st.bind(1, api::text_field(hc.record, "id"));
   std::vector<std::string> ids;
   while (st.step()) ids.push_back(st.text(0));
   for (const auto& id : ids)
@@ -79,7 +79,7 @@ void add_hooks(db::Hooks& hooks) {
   for (const auto& ref : kReferences) by_target[ref.target].push_back(ref);
   for (const auto& [target, refs] : by_target) {
     hooks.on(target, db::HookEvent::BeforeDelete, [refs](db::HookContext& hc) {
-      std::string id = access::text_field(hc.record, "id");
+      std::string id = api::text_field(hc.record, "id");
       std::vector<std::string> holders;
       for (const auto& ref : refs)
         if (std::find(holders.begin(), holders.end(), ref.collection) == holders.end() &&

@@ -6,8 +6,8 @@
 
 #include "server/core/api_error.h"
 #include "server/core/ids.h"
+#include "server/db/ddl.h"
 #include "server/records/records.h"
-#include "server/schema/ddl.h"
 
 namespace qz::records {
 namespace {
@@ -187,7 +187,7 @@ TEST(StoredAsRead, AnswersWhatReadingTheStoredRowAnswers) {
     db::Connection conn(dir / "t.db");
     std::string columns = "id TEXT PRIMARY KEY NOT NULL";
     for (const auto& f : c.fields)
-      if (f.name != "id") columns += ", " + f.name + " " + schema::column_definition(f);
+      if (f.name != "id") columns += ", " + f.name + " " + db::column_definition(f);
     conn.exec("CREATE TABLE t (" + columns + ")");
     for (std::size_t i = 0; i < values.size(); ++i) {
       const auto& [name, value] = values[i];

@@ -3,9 +3,9 @@
 #include <map>
 #include <unordered_map>
 
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
-#include "server/orders/fields.h"
-#include "server/orders/route_answers.h"
 #include "server/reports/day_figures.h"
 #include "server/reports/order_lines.h"
 
@@ -13,7 +13,7 @@ namespace qz::reports {
 
 namespace {
 
-using orders::body_text;
+using api::body_text;
 
 // Statistics keyed by a text, in the order first met: ties go to the first.
 struct Stat {
@@ -37,12 +37,12 @@ struct Stats {
   }
 };
 
-double money(double v) { return orders::cents(v); }
+double money(double v) { return api::cents(v); }
 
 }  // namespace
 
 OwnerQuery read_owner_query(const json& body) {
-  orders::require_object(body);
+  api::require_object(body);
   return {read_range(body, "start", "end"), body_text(body, "registerId"),
           body_text(body, "userId"), body_text(body, "method")};
 }

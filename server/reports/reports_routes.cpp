@@ -1,5 +1,6 @@
-#include "server/access/members.h"
-#include "server/orders/route_answers.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/records/records.h"
 #include "server/reports/owner_analytics.h"
 #include "server/reports/reports.h"
@@ -10,24 +11,24 @@ namespace qz::reports {
 
 namespace {
 
+using access::may;
 using api::RouteContext;
 using http::Response;
-using orders::may;
 
 constexpr const char* kSnapshots = "zreport_snapshots";
 
 Response sales(RouteContext& rc) {
   if (!may(rc, "reports.z_report.view"))
-    return orders::refusal(403, "forbidden", "The sales report needs reports.z_report.view.");
+    return api::refusal(403, "forbidden", "The sales report needs reports.z_report.view.");
   return Response::json(200, sales_figures(rc.conn, rc.store, read_sales_query(rc.body)));
 }
 
 Response owner(RouteContext& rc) {
   if (!may(rc, "analytics.owner.view") && !may(rc, "dashboard.view") &&
       !may(rc, "reports.z_report.view"))
-    return orders::refusal(403, "forbidden",
-                           "Owner analytics need analytics.owner.view, dashboard.view or "
-                           "reports.z_report.view.");
+    return api::refusal(403, "forbidden",
+                        "Owner analytics need analytics.owner.view, dashboard.view or "
+                        "reports.z_report.view.");
   return Response::json(200, owner_analytics(rc.conn, rc.store, read_owner_query(rc.body)));
 }
 
@@ -51,14 +52,14 @@ long long cash_input(const json& body, const char* key) {
 
 std::string member_name(const json& auth) {
   for (const char* key : {"name", "username", "email"})
-    if (auto v = access::text_field(auth, key); !v.empty()) return v;
+    if (auto v = api::text_field(auth, key); !v.empty()) return v;
   return "";
 }
 
 Response save_closure(RouteContext& rc) {
   if (!may(rc, "reports.z_report.closures.manage"))
-    return orders::refusal(403, "forbidden",
-                           "Saving a closure needs reports.z_report.closures.manage.");
+    return api::refusal(403, "forbidden",
+                        "Saving a closure needs reports.z_report.closures.manage.");
   SalesQuery q = read_sales_query(rc.body);
   q.buckets.clear();
   q.lines = false;
@@ -72,9 +73,9 @@ Response save_closure(RouteContext& rc) {
                           ? cash_input(rc.body, "openingCash")
                           : float_cents;
   if (opening != float_cents && !may(rc, "cash.opening_balance.edit"))
-    return orders::refusal(403, "forbidden",
-                           "An opening cash other than the shifts' float needs "
-                           "cash.opening_balance.edit.");
+    return api::refusal(403, "forbidden",
+                        "An opening cash other than the shifts' float needs "
+                        "cash.opening_balance.edit.");
   // The drawer holds the cash only: card and app takings are stored beside it.
   long long expected = opening + to_cents(f["drawer"]["net"].get<double>());
   json methods = json::array();

@@ -5,10 +5,10 @@
 #include <set>
 #include <unordered_map>
 
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/cash/drawer.h"
 #include "server/core/api_error.h"
-#include "server/orders/fields.h"
-#include "server/orders/route_answers.h"
 #include "server/reports/day_figures.h"
 #include "server/reports/order_lines.h"
 
@@ -16,7 +16,7 @@ namespace qz::reports {
 
 namespace {
 
-using orders::body_text;
+using api::body_text;
 
 const std::set<std::string> kCashMethods = {"cash", "card", "ewallet"};
 
@@ -68,7 +68,7 @@ std::string register_name(db::Connection& conn, const std::string& id) {
 }  // namespace
 
 SalesQuery read_sales_query(const json& body) {
-  orders::require_object(body);
+  api::require_object(body);
   SalesQuery q;
   q.range = read_range(body, "from", "to");
   q.register_id = body_text(body, "registerId");
@@ -230,9 +230,9 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   };
   json all_items = json::array(), top_categories = json::array(), waiters_json = json::array();
   for (const SoldProduct* p : by_qty)
-    all_items.push_back({{"name", p->name}, {"qty", p->qty}, {"amount", orders::cents(p->amount)}});
+    all_items.push_back({{"name", p->name}, {"qty", p->qty}, {"amount", api::cents(p->amount)}});
   for (const auto& [name, value] : category_value)
-    top_categories.push_back({{"name", name}, {"value", orders::cents(value)}});
+    top_categories.push_back({{"name", name}, {"value", api::cents(value)}});
   for (auto i : ranked(waiter_names.size(), [&](std::size_t i) { return waiter_sales[i]; })) {
     json w = {{"name", waiter_names[i]},
               {"orders", waiter_orders[i]},
@@ -270,7 +270,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
       {"totalDecaissement", money(out_supplier + expenses_total + out_other)},
       {"totalTransactions", n},
       {"totalItems", lines.total_items},
-      {"avgTicket", n ? orders::cents(from_cents(total_sales) / n) : 0.0},
+      {"avgTicket", n ? api::cents(from_cents(total_sales) / n) : 0.0},
       {"totalGuests", guests},
       {"salesTrend", sales_trend},
       {"allItems", all_items},

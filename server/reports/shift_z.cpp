@@ -1,13 +1,13 @@
 #include "server/reports/shift_z.h"
 
-#include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/reports/day_figures.h"
 
 namespace qz::reports {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 
 void fill_z(db::HookContext& hc) {
   if (text_field(hc.record, "status") != "closed" || text_field(hc.current, "status") == "closed")

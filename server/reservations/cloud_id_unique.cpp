@@ -1,5 +1,5 @@
-#include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/core/api_error.h"
 #include "server/reservations/reservations.h"
 
@@ -7,7 +7,7 @@ namespace qz::reservations {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 using nlohmann::json;
 
 void refuse_taken_cloud_id(db::HookContext& hc) {

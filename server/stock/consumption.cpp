@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
 
@@ -14,7 +14,7 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 
 json lines_of(const json& order) {
   json items = order.value("items", json::array());

@@ -3,8 +3,8 @@
 // the stocks of now to check again.
 #include <cmath>
 
-#include "server/access/members.h"
-#include "server/orders/route_answers.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
 
@@ -12,10 +12,10 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
+using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
-using orders::body_text;
 
 double required_number(const json& body, const char* key) {
   auto n = maybe_number(body.value(key, json()));
@@ -37,7 +37,7 @@ Movement adjustment(const std::string& ingredient_id, double diff, const std::st
 }
 
 Response adjust(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require(rc, "inventory.adjust");
   std::string id = body_text(rc.body, "ingredientId");
   auto ingredient = find(rc.conn, rc.store, "ingredients", id);
@@ -59,7 +59,7 @@ Response adjust(RouteContext& rc) {
 }
 
 Response finalize_count(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require(rc, "inventory.count");
   const json items = rc.body.value("items", json());
   if (!items.is_array()) throw coded_error(400, "invalid_request", "Must be a list.", "items");

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "server/access/members.h"
+#include "server/api/fields.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
 
@@ -11,7 +11,7 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 
 bool any_row(db::Connection& conn, const std::string& sql, const std::string& id) {
   auto st = conn.prepare(sql);

@@ -3,8 +3,8 @@
 // counts, and never an ingredient's stock or cost.
 #include <cmath>
 
-#include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/api/fields.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/stock/stock.h"
@@ -14,7 +14,7 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
+using api::text_field;
 
 constexpr const char* kKeptByServer[] = {"stock", "cost", "last_cost", "last_cost_date",
                                          "last_supplier_id"};

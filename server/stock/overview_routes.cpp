@@ -1,6 +1,7 @@
 // The inventory overview's figures for a period, summed by the database: a busy kitchen writes
 // tens of thousands of movements a month, which the page would otherwise read 500 at a time.
-#include "server/orders/route_answers.h"
+#include "server/access/route_rights.h"
+#include "server/api/route_answers.h"
 #include "server/query/filter.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
@@ -9,9 +10,9 @@ namespace qz::stock {
 
 namespace {
 
+using api::body_text;
 using api::RouteContext;
 using http::Response;
-using orders::body_text;
 
 constexpr int kTopConsumed = 5;
 constexpr int kRecent = 8;
@@ -23,8 +24,8 @@ std::string body_time(const json& body, const char* field) {
 }
 
 Response overview(RouteContext& rc) {
-  orders::require_object(rc.body);
-  if (!orders::may(rc, "inventory.view") && !orders::may(rc, "reports.inventory.view"))
+  api::require_object(rc.body);
+  if (!access::may(rc, "inventory.view") && !access::may(rc, "reports.inventory.view"))
     throw coded_error(403, "forbidden", "This needs the right inventory.view.");
   std::string from = body_time(rc.body, "from"), to = body_time(rc.body, "to");
 

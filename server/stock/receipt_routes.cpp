@@ -4,8 +4,8 @@
 #include <cmath>
 #include <map>
 
-#include "server/access/members.h"
-#include "server/orders/route_answers.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
 
@@ -13,10 +13,10 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
+using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
-using orders::body_text;
 
 json active_receipt(RouteContext& rc) {
   auto receipt = find(rc.conn, rc.store, "stock_receipts", body_text(rc.body, "id"));
@@ -53,7 +53,7 @@ bool has_allocations(RouteContext& rc, const std::string& receipt_id) {
 }
 
 Response edit(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require(rc, "inventory.receive");
   json receipt = active_receipt(rc);
   std::string id = text_field(receipt, "id");
@@ -113,7 +113,7 @@ Response edit(RouteContext& rc) {
 }
 
 Response cancel(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require(rc, "inventory.receive");
   json receipt = active_receipt(rc);
   std::string id = text_field(receipt, "id");

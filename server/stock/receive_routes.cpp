@@ -5,7 +5,8 @@
 #include <sstream>
 
 #include "server/access/members.h"
-#include "server/orders/route_answers.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
 
@@ -13,10 +14,10 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
+using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
-using orders::body_text;
 
 std::string fingerprint(const json& body) {
   json what = {{"receipt", body.value("receipt", json())},
@@ -34,7 +35,7 @@ std::optional<json> receipt_by_key(RouteContext& rc, const std::string& key) {
 }
 
 Response receive(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require(rc, "inventory.receive");
   std::string key = body_text(rc.body, "idempotencyKey");
   std::string print = fingerprint(rc.body);
@@ -135,7 +136,7 @@ Response next_reference(RouteContext& rc) {
 
 // Whether a receipt's first save landed, asked by the draft's key after its answer was lost.
 Response receive_landed(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require(rc, "inventory.receive");
   std::string key = body_text(rc.body, "idempotencyKey");
   if (key.empty())

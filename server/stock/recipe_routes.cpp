@@ -4,8 +4,8 @@
 // it is one owner's lines alone, stored without a product.
 #include <optional>
 
-#include "server/access/members.h"
-#include "server/orders/route_answers.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
 
@@ -13,10 +13,10 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
+using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
-using orders::body_text;
 
 bool known_owner_type(const std::string& type) {
   return type == "product" || type == "variant" || type == "supplement";
@@ -28,7 +28,7 @@ struct Owner {
 };
 
 Response replace(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require(rc, "products.items.edit");
   std::string product_id = body_text(rc.body, "productId");
   std::optional<Owner> owner;

@@ -4,12 +4,13 @@
 #include <cmath>
 #include <map>
 
-#include "server/access/members.h"
 #include "server/access/permissions.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
-#include "server/orders/route_answers.h"
 
 namespace qz::stock {
 
@@ -53,12 +54,12 @@ std::optional<double> ingredient_cost(db::Connection& conn, const std::string& i
 }
 
 void require(api::RouteContext& rc, const char* right) {
-  if (!orders::may(rc, right))
+  if (!access::may(rc, right))
     throw coded_error(403, "forbidden", std::string("This needs the right ") + right + ".");
 }
 
 std::string member_id(const json& auth) {
-  return access::is_member(auth) ? access::text_field(auth, "id") : "";
+  return access::is_member(auth) ? api::text_field(auth, "id") : "";
 }
 
 std::string iso_now() { return now_iso(); }
@@ -151,7 +152,7 @@ double receipt_open_amount(db::Connection& conn, const json& receipt) {
       "SELECT COALESCE(SUM(a.amount), 0) FROM supplier_payment_allocations a JOIN "
       "supplier_payments p ON p.id = a.payment_id WHERE a.receipt_id = ? AND p.status != "
       "'cancelled'");
-  st.bind(1, access::text_field(receipt, "id"));
+  st.bind(1, api::text_field(receipt, "id"));
   st.step();
   double total =
       receipt.value("total_value", json(0)).is_number() ? receipt["total_value"].get<double>() : 0;
@@ -169,8 +170,8 @@ json record_payment(db::WriteContext& ctx, const db::Store& store, const Payment
   std::map<std::string, double> on_receipt;
   for (const auto& a : p.allocations) {
     auto receipt = find(ctx.conn, store, "stock_receipts", a.receipt_id);
-    if (!receipt || access::text_field(*receipt, "supplier_id") != p.supplier_id ||
-        access::text_field(*receipt, "status") == "cancelled")
+    if (!receipt || api::text_field(*receipt, "supplier_id") != p.supplier_id ||
+        api::text_field(*receipt, "status") == "cancelled")
       throw coded_error(400, "invalid_allocation",
                         "An allocation names no active receipt of this supplier.", "allocations");
     allocated += a.amount;
@@ -199,7 +200,7 @@ json record_payment(db::WriteContext& ctx, const db::Store& store, const Payment
                                          {"status", "active"}},
                                         root)
                      .record;
-  std::string payment_id = access::text_field(payment, "id");
+  std::string payment_id = api::text_field(payment, "id");
   std::string receipts;
   for (const auto& a : p.allocations) {
     if (a.receipt_id.empty() || a.amount <= kEpsilon) continue;
@@ -272,7 +273,7 @@ std::vector<Line> read_lines(db::Connection& conn, const db::Store& store, const
   for (const auto& item : items) {
     if (!item.is_object())
       throw coded_error(400, "invalid_request", "Each line is an object.", "items");
-    Line line{access::text_field(item, "ingredientId"), 0, 0};
+    Line line{api::text_field(item, "ingredientId"), 0, 0};
     if (!find(conn, store, "ingredients", line.ingredient_id))
       throw coded_error(400, "unknown_ingredient", "A line names no known ingredient.", "items");
     auto qty = maybe_number(item.value("qty", json()));

@@ -1,7 +1,8 @@
 // A supplier payment, its allocations and its cash-out row are written together, and a void
 // puts the money back once: a second void finds the payment cancelled and changes nothing.
-#include "server/access/members.h"
-#include "server/orders/route_answers.h"
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/stock/parts.h"
 #include "server/stock/stock_writes.h"
 
@@ -9,13 +10,13 @@ namespace qz::stock {
 
 namespace {
 
-using access::text_field;
+using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
-using orders::body_text;
 
 void require_manager(RouteContext& rc) {
-  if (!orders::may(rc, "inventory.suppliers.manage")) require(rc, "inventory.edit");
+  if (!access::may(rc, "inventory.suppliers.manage")) require(rc, "inventory.edit");
 }
 
 json public_payment(RouteContext& rc, const json& payment) {
@@ -24,7 +25,7 @@ json public_payment(RouteContext& rc, const json& payment) {
 }
 
 Response record(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require_manager(rc);
   std::string supplier_id = body_text(rc.body, "supplierId");
   if (!find(rc.conn, rc.store, "suppliers", supplier_id))
@@ -59,7 +60,7 @@ Response record(RouteContext& rc) {
 }
 
 Response void_payment(RouteContext& rc) {
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
   require_manager(rc);
   std::string id = body_text(rc.body, "id");
   auto payment = find(rc.conn, rc.store, "supplier_payments", id);

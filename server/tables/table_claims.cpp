@@ -1,8 +1,10 @@
 #include <string>
 #include <vector>
 
+#include "server/access/route_rights.h"
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 #include "server/tables/tables.h"
 
@@ -10,19 +12,19 @@ namespace qz::tables {
 
 namespace {
 
-using access::text_field;
+using api::body_text;
 using api::RouteContext;
+using api::text_field;
 using http::Response;
 using nlohmann::json;
-using orders::body_text;
 
 // Orders in these states are being served, whatever their payment.
 constexpr const char* kServedStatuses = "('pending', 'sent_to_kitchen', 'in_preparation', 'ready')";
 
 void check_rights(RouteContext& rc) {
-  if (!orders::may(rc, "sales.select_table") && !orders::may(rc, "tables.manage"))
+  if (!access::may(rc, "sales.select_table") && !access::may(rc, "tables.manage"))
     throw coded_error(403, "forbidden", "Seating needs the right sales.select_table.");
-  orders::require_object(rc.body);
+  api::require_object(rc.body);
 }
 
 // A table with no status yet was never seated.

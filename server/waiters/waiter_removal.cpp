@@ -1,6 +1,7 @@
+#include "server/access/route_rights.h"
+#include "server/api/route_answers.h"
 #include "server/core/api_error.h"
 #include "server/db/store.h"
-#include "server/orders/route_answers.h"
 #include "server/records/records.h"
 #include "server/waiters/waiters.h"
 
@@ -27,10 +28,10 @@ void refuse_named_delete(db::HookContext& hc) {
 }
 
 Response remove(RouteContext& rc) {
-  if (!orders::may(rc, "waiters.delete"))
+  if (!access::may(rc, "waiters.delete"))
     throw coded_error(403, "forbidden", "Removing a waiter needs the right waiters.delete.");
-  orders::require_object(rc.body);
-  std::string id = orders::body_text(rc.body, "id");
+  api::require_object(rc.body);
+  std::string id = api::body_text(rc.body, "id");
   if (id.empty()) throw coded_error(400, "invalid_request", "Cannot be blank.", "id");
   auto s = rc.store.schema();
   const schema::Collection& waiters = records::collection(rc.store, kWaiters);

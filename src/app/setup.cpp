@@ -52,11 +52,11 @@ void setup_app(AppState& state, const SetupHooks& hooks) {
   spawn_log_cleanup();
 
   // cloud poller: start its thread.
-  start_cloud_link(state);
+  start_cloud_link(state.cloud_runtime, state.server_mode);
 
   if (persisted.value_or(false)) {
     log_info("app_lib", kServerModeLaunchLine);
-    launch(app_launch_context(state));
+    launch(app_launch_context(state.child_process));
     backup::keep_review_mode_after_launch(data_root().path, superuser_credentials());
     log_info("app_lib", "[Main] PocketBase launch sequence completed successfully.");
   } else {

@@ -41,7 +41,7 @@ class BackupRealServer : public ::testing::Test {
       port_ = probe.port();
     }
     set_data_server_port_for_tests(port_);
-    context_.state = &state_;
+    context_.child = &child_;
     context_.program_dir = QZ_TEST_PROGRAM_DIR;
     context_.resource_dir = dir_.path() / "resources";
     context_.data_root = dir_.path() / "root";
@@ -51,7 +51,7 @@ class BackupRealServer : public ::testing::Test {
     launch(context_);
   }
   void TearDown() override {
-    stop_pocketbase(state_);
+    stop_pocketbase(child_);
     set_data_server_port_for_tests(8090);
   }
 
@@ -77,7 +77,7 @@ class BackupRealServer : public ::testing::Test {
     host.data_root = context_.data_root;
     host.temp_dir = dir_.path() / "tmp";
     host.port = port_;
-    host.stop_server = [this] { stop_pocketbase(state_); };
+    host.stop_server = [this] { stop_pocketbase(child_); };
     host.launch_server = [this] { launch(context_); };
     host.emit_progress = [this](const nlohmann::ordered_json& p) {
       steps_.push_back(p["step"].get<std::string>());
@@ -86,7 +86,7 @@ class BackupRealServer : public ::testing::Test {
   }
 
   TempDir dir_;
-  AppState state_;
+  ChildProcess child_;
   LaunchContext context_;
   std::uint16_t port_ = 0;
   HttpClient client_ = std::get<HttpClient>(build_http_client_with_timeout(10));

@@ -120,10 +120,10 @@ void register_backup_commands(BridgeHost& host) {
                      restore.temp_dir = host.folders.temp();
                      restore.port = data_server_port();
                      restore.stop_server = [&host] {
-                       if (host.state) stop_pocketbase(*host.state);
+                       if (host.state) stop_pocketbase(host.state->child_process);
                      };
                      restore.launch_server = [&host] {
-                       if (host.state) launch(app_launch_context(*host.state));
+                       if (host.state) launch(app_launch_context(host.state->child_process));
                      };
                      restore.emit_progress = [&host](const nlohmann::ordered_json& progress) {
                        host.emit_event("backup-progress", json::parse(progress.dump()));

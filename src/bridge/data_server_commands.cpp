@@ -17,13 +17,13 @@ void register_data_server_commands(BridgeHost& host) {
   register_command(
       host.registry, "start_pocketbase", Kind::Task, {}, [&host](const Args&, const CallContext&) {
         if (!host.state) return Reply::success();
-        launch(app_launch_context(*host.state));
+        launch(app_launch_context(host.state->child_process));
         backup::keep_review_mode_after_launch(host.folders.data_root(), superuser_credentials());
         return Reply::success();
       });
   register_command(host.registry, "stop_pocketbase", Kind::Task, {},
                    [&host](const Args&, const CallContext&) {
-                     if (host.state) stop_pocketbase(*host.state);
+                     if (host.state) stop_pocketbase(host.state->child_process);
                      return Reply::success();
                    });
 }

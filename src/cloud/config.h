@@ -10,7 +10,8 @@
 #include <string>
 #include <string_view>
 
-#include "src/app/state.h"
+#include "src/cloud/runtime.h"
+#include "src/data_root/app_mode.h"
 
 namespace quenzo {
 

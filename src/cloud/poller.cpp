@@ -132,16 +132,16 @@ bool sleep_unless_stopped(std::chrono::milliseconds duration, std::stop_token st
   return !stop.stop_requested();
 }
 
-CloudPollerHooks app_cloud_poller_hooks(AppState& state) {
+CloudPollerHooks app_cloud_poller_hooks(CloudRuntime& runtime, ServerMode& mode) {
   CloudPollerHooks hooks;
   const CloudFiles files = app_cloud_files();
   hooks.read_config = [files] { return read_cloud_config(files); };
-  hooks.is_server = [&state] { return is_server_terminal(&state.server_mode); };
+  hooks.is_server = [&mode] { return is_server_terminal(&mode); };
   hooks.data_server = [] {
     return DataServerAccess{superuser_credentials(), data_root().path / "pb_data"};
   };
-  hooks.emit_status = [&state](const nlohmann::json& status) {
-    if (state.cloud_runtime.emit_status) state.cloud_runtime.emit_status(status);
+  hooks.emit_status = [&runtime](const nlohmann::json& status) {
+    if (runtime.emit_status) runtime.emit_status(status);
   };
   hooks.now = [] { return std::chrono::system_clock::now(); };
   const auto mark_file = data_root().path / std::string(kCloudPushMarkName);
@@ -154,21 +154,21 @@ CloudPollerHooks app_cloud_poller_hooks(AppState& state) {
   return hooks;
 }
 
-void start_cloud_link(AppState& state) {
+void start_cloud_link(CloudRuntime& runtime, ServerMode& mode) {
   seal_stored_cloud_key(app_cloud_files());
-  if (state.cloud_runtime.poller.joinable()) return;
-  state.cloud_runtime.poller =
-      std::jthread([&state, hooks = app_cloud_poller_hooks(state)](std::stop_token stop) {
-        run_cloud_poller(state.cloud_runtime, hooks, stop);
+  if (runtime.poller.joinable()) return;
+  runtime.poller =
+      std::jthread([&runtime, hooks = app_cloud_poller_hooks(runtime, mode)](std::stop_token stop) {
+        run_cloud_poller(runtime, hooks, stop);
       });
 }
 
-void request_cloud_link_stop(AppState& state) { state.cloud_runtime.poller.request_stop(); }
+void request_cloud_link_stop(CloudRuntime& runtime) { runtime.poller.request_stop(); }
 
-void stop_cloud_link(AppState& state) {
-  if (!state.cloud_runtime.poller.joinable()) return;
-  state.cloud_runtime.poller.request_stop();
-  state.cloud_runtime.poller.join();
+void stop_cloud_link(CloudRuntime& runtime) {
+  if (!runtime.poller.joinable()) return;
+  runtime.poller.request_stop();
+  runtime.poller.join();
 }
 
 }  // namespace quenzo

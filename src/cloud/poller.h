@@ -9,10 +9,11 @@
 #include <nlohmann/json.hpp>
 #include <stop_token>
 
-#include "src/app/state.h"
 #include "src/cloud/config.h"
 #include "src/cloud/orders.h"
 #include "src/cloud/rest.h"
+#include "src/cloud/runtime.h"
+#include "src/data_root/app_mode.h"
 
 namespace quenzo {
 
@@ -50,14 +51,14 @@ void run_cloud_poller(CloudRuntime& runtime, const CloudPollerHooks& hooks, std:
 bool sleep_unless_stopped(std::chrono::milliseconds duration, std::stop_token stop);
 
 // The running program's hooks: its settings files, role flag, superuser pair, the real clock.
-CloudPollerHooks app_cloud_poller_hooks(AppState& state);
+CloudPollerHooks app_cloud_poller_hooks(CloudRuntime& runtime, ServerMode& mode);
 
 // Setup: seals a clear key left in cloud_config.json, then starts the poller's thread (once).
-void start_cloud_link(AppState& state);
+void start_cloud_link(CloudRuntime& runtime, ServerMode& mode);
 // Exit confirmed: asks the poller to stop and returns at once; its request in flight is cut.
-void request_cloud_link_stop(AppState& state);
+void request_cloud_link_stop(CloudRuntime& runtime);
 // Exit: asks the poller to stop and joins it (within about a second: the request in flight is
-// cut). Destroying state does the same.
-void stop_cloud_link(AppState& state);
+// cut). Destroying the runtime does the same.
+void stop_cloud_link(CloudRuntime& runtime);
 
 }  // namespace quenzo

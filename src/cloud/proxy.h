@@ -8,8 +8,8 @@
 #include <string_view>
 #include <variant>
 
-#include "src/app/state.h"
 #include "src/cloud/config.h"
+#include "src/data_root/app_mode.h"
 
 namespace quenzo {
 

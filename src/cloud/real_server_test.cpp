@@ -38,7 +38,7 @@ std::string text_of(const json& row, const char* key) { return row.value(key, st
 
 // A data server of its own on a free loopback port, stopped and forgotten however the test ends.
 struct RealServer {
-  AppState state;
+  ChildProcess child;
   LaunchContext context;
   std::filesystem::path dir;
 
@@ -58,14 +58,14 @@ struct RealServer {
       testing::LoopbackListener probe;
       set_data_server_port_for_tests(probe.port());
     }
-    context.state = &state;
+    context.child = &child;
     context.program_dir = QZ_TEST_PROGRAM_DIR;
     context.resource_dir = dir / "resources";
     context.data_root = dir / "root";
     context.credentials = {"pos@quenzo.host", "Xy7pQ2mK9z"};
   }
   ~RealServer() {
-    stop_pocketbase(state);
+    stop_pocketbase(child);
     set_data_server_port_for_tests(8090);
     std::error_code ec;
     std::filesystem::remove_all(dir, ec);
@@ -188,7 +188,7 @@ TEST(CloudLinkRealServer, MirrorsWithinTwoCyclesPushesStatusAndNeverStoresTheKey
   for (const auto& request : service.seen()) {
     EXPECT_EQ(request.header("Authorization"), std::string("Bearer ") + kApiKey) << request.target;
   }
-  stop_pocketbase(server.state);  // the database's last pages are on disk now
+  stop_pocketbase(server.child);  // the database's last pages are on disk now
   for (const auto& folder : {server.context.data_root, files.key_file.parent_path()}) {
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder)) {
       if (!entry.is_regular_file()) continue;

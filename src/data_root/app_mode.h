@@ -2,13 +2,18 @@
 // The terminal's role: the running flag ServerMode and its file app_mode.json in the data root.
 
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
 
-#include "src/app/state.h"
-
 namespace quenzo {
+
+// true on the server terminal.
+struct ServerMode {
+  std::mutex mutex;
+  bool value = false;
+};
 
 inline constexpr std::string_view kAppModeName = "app_mode.json";
 

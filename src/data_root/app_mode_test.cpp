@@ -4,11 +4,9 @@
 
 #include <cerrno>
 
-#include "src/app/setup.h"
 #include "src/core/atomic_file.h"
 #include "src/data_root/paths.h"
 #include "src/data_root/platform_facts_fake.h"
-#include "src/data_server/launcher.h"
 
 namespace quenzo {
 namespace {
@@ -92,34 +90,6 @@ TEST(ServerModeFlag, UnwritableRootReportsAndKeepsTheRole) {
   ASSERT_TRUE(error);
   EXPECT_TRUE(error->starts_with("write app_mode: ")) << *error;
   EXPECT_FALSE(read_server_mode(flag));
-}
-
-TEST(SetupRole, PersistedServerRoleSurvivesARestart) {
-  // The process data root is a fresh folder of the test environment; the file is removed again
-  // so that other start-up tests meet no role.
-  const auto file = data_root().path / kAppModeName;
-  struct Cleanup {
-    std::filesystem::path file;
-    ~Cleanup() { std::filesystem::remove(file); }
-  } cleanup{file};
-  ASSERT_EQ(write_app_mode(data_root().path, true), std::nullopt);
-  CapturedLog log;
-  AppState state;
-  // The launch runs on its own thread and writes into the state: it must be done with it and
-  // the server it started stopped before the state goes.
-  struct StopLaunch {
-    AppState& state;
-    ~StopLaunch() {
-      wait_for_launch_steps();
-      stop_pocketbase(state);
-    }
-  } stop_launch{state};
-  setup_app(state, SetupHooks{});
-  EXPECT_TRUE(is_server_terminal(&state.server_mode));
-  EXPECT_TRUE(log.has("app_lib", "INFO", data_root_log_line(data_root())));
-  EXPECT_TRUE(log.contains("source=EnvOverride"));
-  EXPECT_TRUE(log.has("app_lib", "INFO",
-                      "[Main] Server mode \xE2\x80\x94 calling PocketBase launch sequence..."));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@
 #include <variant>
 #include <vector>
 
-#include "src/app/state.h"
+#include "src/data_server/child_slot.h"
 
 namespace quenzo {
 

@@ -91,9 +91,9 @@ bool something_serves() {
   return true;
 }
 
-bool owns_running_server(AppState& state) {
-  std::lock_guard lock(state.child_process.mutex);
-  auto* running = dynamic_cast<RunningChildHandle*>(state.child_process.handle.get());
+bool owns_running_server(ChildProcess& child_process) {
+  std::lock_guard lock(child_process.mutex);
+  auto* running = dynamic_cast<RunningChildHandle*>(child_process.handle.get());
   return running && !running->child()->exited();
 }
 
@@ -133,7 +133,7 @@ void log_listing(const std::filesystem::path& folder, const std::string& text,
 // The event's payload: state, attempt, max_attempts, retry_in_seconds, code and English message.
 void tell_status(const LaunchContext& context, std::string_view state, int attempt,
                  std::chrono::milliseconds retry_in, const std::string& message) {
-  const auto& emit = context.state->child_process.emit_status;
+  const auto& emit = context.child->emit_status;
   if (!emit) return;
   emit(nlohmann::json{{"state", state},
                       {"attempt", attempt},
@@ -146,11 +146,11 @@ void tell_status(const LaunchContext& context, std::string_view state, int attem
 void launch_again(LaunchContext context, std::chrono::milliseconds served);
 
 // Takes the handle out of its slot when it still holds `child`: the server ended on its own.
-bool taken_after_own_end(AppState& state, const std::shared_ptr<RunningChild>& child) {
-  std::lock_guard lock(state.child_process.mutex);
-  auto* running = dynamic_cast<RunningChildHandle*>(state.child_process.handle.get());
+bool taken_after_own_end(ChildProcess& child_process, const std::shared_ptr<RunningChild>& child) {
+  std::lock_guard lock(child_process.mutex);
+  auto* running = dynamic_cast<RunningChildHandle*>(child_process.handle.get());
   if (!running || running->child() != child) return false;
-  state.child_process.handle.reset();
+  child_process.handle.reset();
   return true;
 }
 
@@ -184,7 +184,7 @@ void run_sequence(LaunchContext context, std::string data_dir, std::string migra
   g_sequences_starting.fetch_sub(1);
   // A server this program started and that still runs may not listen yet (it applies its
   // schema first): a second sequence then would rerun the steps and replace a working server.
-  if (owns_running_server(*context.state)) {
+  if (owns_running_server(*context.child)) {
     log_info(kTarget,
              "[PB] The data server started by this program is still running; not "
              "launching another.");
@@ -293,9 +293,9 @@ void run_sequence(LaunchContext context, std::string data_dir, std::string migra
   log_info(kTarget, "[PB] Server spawned, storing child handle");
   std::unique_ptr<ChildHandle> replaced;
   {
-    std::lock_guard lock(context.state->child_process.mutex);
-    replaced = std::move(context.state->child_process.handle);
-    context.state->child_process.handle = std::make_unique<RunningChildHandle>(child);
+    std::lock_guard lock(context.child->mutex);
+    replaced = std::move(context.child->handle);
+    context.child->handle = std::make_unique<RunningChildHandle>(child);
   }
   // A handle that is replaced is always terminated, so no server is left unowned.
   if (replaced) replaced->kill();
@@ -306,7 +306,7 @@ void run_sequence(LaunchContext context, std::string data_dir, std::string migra
       [](const std::string& line) { log_info(kTarget, "[PB] " + stream_line(line)); },
       [](const std::string& line) { log_warn(kTarget, "[PB] " + stream_line(line)); });
   log_warn(kTarget, "[PB] Server process exited unexpectedly");
-  if (taken_after_own_end(*context.state, child))
+  if (taken_after_own_end(*context.child, child))
     launch_again(context, std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::steady_clock::now() - spawned_at));
 }
@@ -333,7 +333,7 @@ void launch_again(LaunchContext context, std::chrono::milliseconds served) {
                 "Quenzo.");
     return;
   }
-  const auto stops = context.state->child_process.stops.load();
+  const auto stops = context.child->stops.load();
   log_warn(kTarget, fmt::format("[PB] The data server ended on its own; starting it again in {} "
                                 "ms (try {} of {}).",
                                 pause.count(), attempt, kDataServerRestarts));
@@ -341,7 +341,7 @@ void launch_again(LaunchContext context, std::chrono::milliseconds served) {
               fmt::format("This terminal's data server stopped. Starting it again (try {} of {}).",
                           attempt, kDataServerRestarts));
   std::this_thread::sleep_for(pause);
-  if (context.state->child_process.stops.load() != stops) {
+  if (context.child->stops.load() != stops) {
     log_info(kTarget, "[PB] The host stopped the data server meanwhile; not starting it again.");
     return;
   }
@@ -403,9 +403,9 @@ std::filesystem::path find_shipped_folder(const std::filesystem::path& resource_
   return from_working_folder(std::filesystem::path("..") / name);
 }
 
-LaunchContext app_launch_context(AppState& state) {
+LaunchContext app_launch_context(ChildProcess& child) {
   LaunchContext context;
-  context.state = &state;
+  context.child = &child;
   if (auto folder = exe_dir(platform::linux_facts())) {
     context.program_dir = *folder;
     context.resource_dir = *folder;
@@ -468,13 +468,13 @@ void launch(const LaunchContext& context) {
       .detach();
 }
 
-void stop_pocketbase(AppState& state) {
+void stop_pocketbase(ChildProcess& child_process) {
   g_stop_generation.fetch_add(1);
-  state.child_process.stops.fetch_add(1);
+  child_process.stops.fetch_add(1);
   std::unique_ptr<ChildHandle> taken;
   {
-    std::lock_guard lock(state.child_process.mutex);
-    taken = std::move(state.child_process.handle);
+    std::lock_guard lock(child_process.mutex);
+    taken = std::move(child_process.handle);
     if (taken) taken->kill();
   }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);

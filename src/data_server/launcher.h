@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "src/app/state.h"
+#include "src/data_server/child_slot.h"
 #include "src/data_server/superuser_credentials.h"
 
 namespace quenzo {
@@ -21,7 +21,7 @@ void set_launch_step_limits_for_tests(std::chrono::milliseconds migrate,
                                       std::chrono::milliseconds superuser);
 
 struct LaunchContext {
-  AppState* state = nullptr;
+  ChildProcess* child = nullptr;       // the slot the served child is kept in
   std::filesystem::path program_dir;   // where `pocketbase` lies: beside the executable
   std::filesystem::path resource_dir;  // where pb_migrations and pb_hooks ship
   std::filesystem::path data_root;
@@ -48,14 +48,14 @@ std::string quoted_name_list(const std::vector<std::string>& names);
 
 // The running program's context: the data server beside the executable, this terminal's data
 // root and superuser settings.
-LaunchContext app_launch_context(AppState& state);
+LaunchContext app_launch_context(ChildProcess& child);
 
 // Logs the folders and starts the launch sequence on its own thread; returns at once. Nothing
 // starts while a restore's journal is in the data root.
 void launch(const LaunchContext& context);
 
 // Terminates this host's server, then waits up to 3000 ms for the port to close.
-void stop_pocketbase(AppState& state);
+void stop_pocketbase(ChildProcess& child);
 
 // Returns at the first failed connect to 127.0.0.1:port, or after `ms` with a warning.
 void wait_port_released(std::uint64_t ms);

@@ -64,25 +64,25 @@ class LauncherTest : public ::testing::Test {
     // A free port with nothing on it.
     LoopbackListener probe;
     set_data_server_port_for_tests(probe.port());
-    context_.state = &state_;
+    context_.child = &child_;
     context_.program_dir = root_ / "bin";
     context_.resource_dir = root_ / "bin";
     context_.data_root = root_ / "data";
     context_.credentials = {"pos@quenzo.host", "s3cretPass"};
   }
   void TearDown() override {
-    stop_child_process(state_.child_process);
+    stop_child_process(child_);
     set_data_server_port_for_tests(8090);
     std::filesystem::remove_all(root_);
   }
 
   bool has_child() {
-    std::lock_guard lock(state_.child_process.mutex);
-    return state_.child_process.handle != nullptr;
+    std::lock_guard lock(child_.mutex);
+    return child_.handle != nullptr;
   }
 
   std::filesystem::path root_;
-  AppState state_;
+  ChildProcess child_;
   LaunchContext context_;
 };
 
@@ -116,7 +116,7 @@ TEST_F(LauncherTest, SequenceRunsAllStepsEvenWhenMigrationsFail) {
   EXPECT_NE(calls.find("--automigrate=false --dir"), std::string::npos);
   EXPECT_FALSE(log.contains("s3cretPass"));
 
-  stop_pocketbase(state_);
+  stop_pocketbase(child_);
   EXPECT_FALSE(has_child());
   EXPECT_TRUE(
       eventually([&] { return log.has("[WARN] [PB] Server process exited unexpectedly"); }));
@@ -151,8 +151,8 @@ TEST_F(LauncherTest, NothingStartsWhileARestoreIsUnfinished) {
 
 // The watcher's events, as the pages receive them: "state attempt retry_in_seconds".
 struct StatusEvents {
-  explicit StatusEvents(AppState& state) {
-    state.child_process.emit_status = [this](const nlohmann::json& status) {
+  explicit StatusEvents(ChildProcess& child) {
+    child.emit_status = [this](const nlohmann::json& status) {
       std::lock_guard lock(mutex);
       EXPECT_EQ(status["code"], "data_server_" + status["state"].get<std::string>());
       EXPECT_EQ(status["max_attempts"], 3);
@@ -176,7 +176,7 @@ TEST_F(LauncherTest, AServerThatKeepsEndingIsTriedThreeTimesThenThePagesAreToldT
   set_restart_timing_for_tests({std::chrono::milliseconds(10), std::chrono::milliseconds(1500),
                                 std::chrono::milliseconds(30)},
                                std::chrono::minutes(1));
-  StatusEvents events(state_);
+  StatusEvents events(child_);
   LogCapture log;
   launch(context_);
   ASSERT_TRUE(eventually([&] { return events.list().size() == 7; }, 10000));
@@ -202,12 +202,12 @@ TEST_F(LauncherTest, AServerThatKeepsEndingIsTriedThreeTimesThenThePagesAreToldT
 
 TEST_F(LauncherTest, AStopDuringThePauseIsNotUndoneAndAStoppedServerIsNotRestarted) {
   set_restart_timing_for_tests({std::chrono::milliseconds(400)}, std::chrono::minutes(1));
-  StatusEvents events(state_);
+  StatusEvents events(child_);
   LogCapture log;
   launch(context_);
   ASSERT_TRUE(eventually([&] { return has_child(); }));
   // Stopped by the host: not an end of its own.
-  stop_pocketbase(state_);
+  stop_pocketbase(child_);
   std::this_thread::sleep_for(std::chrono::milliseconds(600));
   EXPECT_TRUE(events.list().empty());
 
@@ -215,12 +215,12 @@ TEST_F(LauncherTest, AStopDuringThePauseIsNotUndoneAndAStoppedServerIsNotRestart
   ASSERT_TRUE(eventually([&] { return has_child(); }));
   pid_t pid = 0;
   {
-    std::lock_guard lock(state_.child_process.mutex);
-    pid = dynamic_cast<RunningChildHandle&>(*state_.child_process.handle).child()->pid();
+    std::lock_guard lock(child_.mutex);
+    pid = dynamic_cast<RunningChildHandle&>(*child_.handle).child()->pid();
   }
   ::kill(pid, SIGKILL);
   ASSERT_TRUE(eventually([&] { return !events.list().empty(); }));
-  stop_child_process(state_.child_process);  // the exit, during the pause
+  stop_child_process(child_);  // the exit, during the pause
   std::this_thread::sleep_for(std::chrono::milliseconds(800));
   EXPECT_EQ(events.list(), std::vector<std::string>{"stopped 1 1"});
   EXPECT_TRUE(
@@ -268,7 +268,7 @@ TEST_F(LauncherTest, AHungStepIsStoppedAndTheNextStartRuns) {
       log.has("[ERROR] [PB] Superadmin upsert failed: the superuser step did not finish "
               "within 300 ms and was stopped."));
 
-  stop_pocketbase(state_);
+  stop_pocketbase(child_);
   launch(context_);
   EXPECT_TRUE(eventually([&] {
     const std::string calls = read_all(root_ / "calls.txt");
@@ -298,7 +298,7 @@ TEST_F(LauncherTest, OverlappingLaunchesServeOnce) {
   EXPECT_TRUE(has_child());
 
   // Once that server has gone, a launch starts a new one.
-  stop_pocketbase(state_);
+  stop_pocketbase(child_);
   launch(context_);
   EXPECT_TRUE(eventually([&] {
     const auto now = log.lines();

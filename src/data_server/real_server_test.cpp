@@ -28,9 +28,9 @@ std::filesystem::path fresh_root(const std::string& name) {
 }
 
 // The data server built beside the host, on `root`.
-LaunchContext real_context(AppState& state, const std::filesystem::path& root) {
+LaunchContext real_context(ChildProcess& child, const std::filesystem::path& root) {
   LaunchContext context;
-  context.state = &state;
+  context.child = &child;
   context.program_dir = QZ_TEST_PROGRAM_DIR;
   context.resource_dir = QZ_TEST_PROGRAM_DIR;
   context.data_root = root;
@@ -45,8 +45,8 @@ TEST(DataServerProcess, StartsServesSignsInAndStops) {
   }
   const auto root = fresh_root("qz-real-server-");
   testing::LogCapture log;
-  AppState state;
-  const LaunchContext context = real_context(state, root);
+  ChildProcess child;
+  const LaunchContext context = real_context(child, root);
   launch(context);
 
   auto client = std::get<HttpClient>(build_http_client_with_timeout(5));
@@ -80,16 +80,16 @@ TEST(DataServerProcess, StartsServesSignsInAndStops) {
   EXPECT_TRUE(std::get<1>(unproven).starts_with("superuser auth refused:"));
 
   EXPECT_FALSE(log.contains("Xy7pQ2mK9z"));
-  stop_pocketbase(state);
+  stop_pocketbase(child);
   EXPECT_FALSE(log.contains("still accepting connections"));
   EXPECT_FALSE(wait_pocketbase_health(client, 1));
   set_data_server_port_for_tests(8090);
   std::filesystem::remove_all(root);
 }
 
-pid_t served_pid(AppState& state) {
-  std::lock_guard lock(state.child_process.mutex);
-  auto* running = dynamic_cast<RunningChildHandle*>(state.child_process.handle.get());
+pid_t served_pid(ChildProcess& child) {
+  std::lock_guard lock(child.mutex);
+  auto* running = dynamic_cast<RunningChildHandle*>(child.handle.get());
   return running ? running->child()->pid() : 0;
 }
 
@@ -104,10 +104,10 @@ TEST(DataServerProcess, AKilledServerIsStartedAgain) {
   set_restart_timing_for_tests({std::chrono::milliseconds(50), std::chrono::milliseconds(100),
                                 std::chrono::milliseconds(150)},
                                std::chrono::minutes(1));
-  AppState state;
+  ChildProcess child;
   std::mutex mutex;
   std::vector<std::string> events;
-  state.child_process.emit_status = [&](const nlohmann::json& status) {
+  child.emit_status = [&](const nlohmann::json& status) {
     std::lock_guard lock(mutex);
     events.push_back(status["state"].get<std::string>() + " " + status["attempt"].dump());
   };
@@ -115,7 +115,7 @@ TEST(DataServerProcess, AKilledServerIsStartedAgain) {
     std::lock_guard lock(mutex);
     return events;
   };
-  const LaunchContext context = real_context(state, root);
+  const LaunchContext context = real_context(child, root);
   launch(context);
   auto client = std::get<HttpClient>(build_http_client_with_timeout(5));
   ASSERT_TRUE(wait_pocketbase_health(client, 30));
@@ -124,13 +124,13 @@ TEST(DataServerProcess, AKilledServerIsStartedAgain) {
     for (int i = 0; i < 600 && seen().size() < count; ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
   };
-  pid_t first = served_pid(state);
+  pid_t first = served_pid(child);
   ASSERT_GT(first, 0);
   ::kill(first, SIGKILL);
   wait_for(3);
   ASSERT_EQ(seen(), (std::vector<std::string>{"stopped 1", "starting 1", "back 1"}));
   ASSERT_TRUE(wait_pocketbase_health(client, 5));
-  const pid_t second = served_pid(state);
+  const pid_t second = served_pid(child);
   EXPECT_NE(second, first);
   ::kill(second, SIGKILL);
   wait_for(6);
@@ -138,7 +138,7 @@ TEST(DataServerProcess, AKilledServerIsStartedAgain) {
                                               "starting 2", "back 2"}));
   EXPECT_TRUE(wait_pocketbase_health(client, 5));
 
-  stop_pocketbase(state);
+  stop_pocketbase(child);
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   EXPECT_EQ(seen().size(), 6u);
   EXPECT_FALSE(wait_pocketbase_health(client, 1));

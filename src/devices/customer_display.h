@@ -7,7 +7,6 @@
 #include <string>
 #include <string_view>
 
-#include "src/app/state.h"
 #include "src/devices/serial_port.h"
 
 namespace quenzo::devices {

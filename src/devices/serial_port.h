@@ -6,14 +6,29 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
 #include <vector>
 
-#include "src/app/state.h"
-
 namespace quenzo::devices {
+
+// The open serial port of the customer display, if any; closed when destroyed.
+class SerialPortHandle {
+ public:
+  virtual ~SerialPortHandle() = default;
+  // Each answers the system's error text on failure.
+  virtual std::optional<std::string> write_all(std::string_view bytes) = 0;
+  virtual std::optional<std::string> flush() = 0;
+};
+
+struct SerialPortState {
+  std::mutex mutex;
+  std::unique_ptr<SerialPortHandle> port;
+  std::string port_name;  // the path `port` was opened by; empty while none is open
+};
 
 enum class Parity { None, Odd, Even };
 

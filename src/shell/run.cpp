@@ -182,7 +182,7 @@ int run(int argc, char** argv) {
   QObject::connect(&window, &MainWindow::exitConfirmed, &application, [&bridge_host, &window] {
     // A server terminal with automatic backup writes it first, off the GUI thread; every path
     // ends in an exit with code 0. The online link stops now, not after the backup.
-    request_cloud_link_stop(state);
+    request_cloud_link_stop(state.cloud_runtime);
     backup::exit_backup_hook(bridge::app_exit_flow(
         bridge_host, [&window] { window.hide(); }, [] { QCoreApplication::exit(0); }));
   });
@@ -190,7 +190,7 @@ int run(int argc, char** argv) {
   // backup: after a restore it would write the restored, older data over the last backup of the
   // data as it was, and a role change has nothing to back up yet.
   bridge_host.restart = [&relaunch_requested] {
-    request_cloud_link_stop(state);
+    request_cloud_link_stop(state.cloud_runtime);
     relaunch_requested = true;
     QCoreApplication::exit(0);
   };
@@ -198,7 +198,7 @@ int run(int argc, char** argv) {
     // The window goes at once; nothing below waits on the network for more than a moment.
     window.hide();
     bridge_host.closing.request_stop();
-    stop_cloud_link(state);
+    stop_cloud_link(state.cloud_runtime);
     stop_child_process(state.child_process);
   });
   route_exit_signals_to(&application, [](QObject*) { QCoreApplication::exit(0); });
@@ -240,11 +240,12 @@ int run(int argc, char** argv) {
   // limit it is left behind.
   const bool tasks_ended = bridge_host.stop_tasks(kTaskStopLimit);
   if (!tasks_ended) log_warn("app_lib", "[Main] a command task was still running at exit");
-  return end_run({[] { stop_child_process(state.child_process); }, [] { stop_pocketbase(state); },
-                  [] { return bridge::relaunch_self(); },
-                  [](const std::string& text) { log_error("app_lib", text); },
-                  [](int exit_code) { std::_Exit(exit_code); }},
-                 code, relaunch_requested, tasks_ended);
+  return end_run(
+      {[] { stop_child_process(state.child_process); },
+       [] { stop_pocketbase(state.child_process); }, [] { return bridge::relaunch_self(); },
+       [](const std::string& text) { log_error("app_lib", text); },
+       [](int exit_code) { std::_Exit(exit_code); }},
+      code, relaunch_requested, tasks_ended);
 }
 
 }  // namespace quenzo::shell

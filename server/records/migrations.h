@@ -8,7 +8,7 @@
 
 #include "server/db/store.h"
 
-namespace qz::schema {
+namespace qz::records {
 
 struct MigrationReport {
   std::vector<std::string> applied;
@@ -21,7 +21,7 @@ MigrationReport apply_migrations(db::Store& store, const std::filesystem::path& 
 // Code a schema file names under `steps` (after its collections and seed records), inside the
 // file's transaction: what JSON alone cannot say, such as seeding an account from installation
 // settings. Registered before migrations run; a file naming an unknown step fails.
-using MigrationStep = std::function<void(db::WriteContext&, db::Store&, const Schema&)>;
+using MigrationStep = std::function<void(db::WriteContext&, db::Store&, const schema::Schema&)>;
 void add_migration_step(const std::string& name, MigrationStep step);
 
-}  // namespace qz::schema
+}  // namespace qz::records

@@ -1,4 +1,4 @@
-#include "src/app/state.h"
+#include "src/data_server/child_slot.h"
 
 namespace quenzo {
 

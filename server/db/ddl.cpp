@@ -1,14 +1,19 @@
-#include "server/schema/ddl.h"
+#include "server/db/ddl.h"
 
 #include <regex>
 
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 
-namespace qz::schema {
+namespace qz::db {
 
-using db::quote_identifier;
 using nlohmann::json;
+using schema::Collection;
+using schema::collection_from_json;
+using schema::Field;
+using schema::kSuperusers;
+using schema::Schema;
+using schema::SchemaPtr;
 
 namespace {
 
@@ -259,4 +264,4 @@ std::string index_sql(const IndexSpec& ix, const std::string& table) {
   return sql + ")";
 }
 
-}  // namespace qz::schema
+}  // namespace qz::db

@@ -1,13 +1,16 @@
-#include "server/schema/ddl.h"
+#include "server/db/ddl.h"
 
 #include <gtest/gtest.h>
 
 #include "server/core/api_error.h"
 
-namespace qz::schema {
+namespace qz::db {
 namespace {
 
 using nlohmann::json;
+using schema::Collection;
+using schema::collection_from_json;
+using schema::Schema;
 
 TEST(ParseIndex, AcceptsPlainColumnIndexesOnly) {
   struct Case {
@@ -83,4 +86,4 @@ TEST_F(SchemaChanges, RefusesUnknownRelationTargetsDuplicateNamesAndBadIndexes) 
 }
 
 }  // namespace
-}  // namespace qz::schema
+}  // namespace qz::db

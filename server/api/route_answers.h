@@ -1,24 +1,12 @@
-// What the order, loyalty, drawer, payment and expense routes share: who may call them, how a
-// body text is read and how a refusal reads.
+// What the domain routes share: how a body text is read and how a refusal reads.
 #pragma once
 
 #include <string>
 
-#include "server/access/members.h"
-#include "server/access/permissions.h"
 #include "server/api/routes.h"
 #include "server/core/api_error.h"
 
-namespace qz::orders {
-
-inline bool signed_in(const api::RouteContext& rc) {
-  return access::is_member(rc.auth) || rc.superuser();
-}
-
-// A superuser, or a member holding the right.
-inline bool may(api::RouteContext& rc, const char* right) {
-  return rc.superuser() || (access::is_member(rc.auth) && access::holds(rc.conn, rc.auth, right));
-}
+namespace qz::api {
 
 // A text member of the body: empty when absent or null, refused when of another kind.
 inline std::string body_text(const nlohmann::json& body, const char* key) {
@@ -38,4 +26,4 @@ inline http::Response refusal(int status, const std::string& code, const std::st
   return http::Response::json(status, {{"error", code}, {"message", message}});
 }
 
-}  // namespace qz::orders
+}  // namespace qz::api

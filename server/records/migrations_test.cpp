@@ -1,4 +1,4 @@
-#include "server/schema/migrations.h"
+#include "server/records/migrations.h"
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include "server/core/ids.h"
 #include "server/records/records.h"
 
-namespace qz::schema {
+namespace qz::records {
 namespace {
 
 using nlohmann::json;
@@ -68,4 +68,4 @@ TEST_F(Migrations, AFailingFileLeavesNoTraceAndNamesItself) {
 }
 
 }  // namespace
-}  // namespace qz::schema
+}  // namespace qz::records

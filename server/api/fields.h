@@ -5,7 +5,13 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-namespace qz::orders {
+namespace qz::api {
+
+// A text, or the empty text for anything else.
+inline std::string text_field(const nlohmann::json& record, const char* key) {
+  auto it = record.find(key);
+  return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+}
 
 // A number, or a numeric text; anything else is 0.
 inline double number_field(const nlohmann::json& record, const char* key) {
@@ -35,4 +41,4 @@ inline nlohmann::json list_field(const nlohmann::json& record, const char* key) 
 // Money kept to the cent, as the totals are computed in minor units.
 inline double cents(double amount) { return std::round(amount * 100) / 100; }
 
-}  // namespace qz::orders
+}  // namespace qz::api

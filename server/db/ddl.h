@@ -4,19 +4,19 @@
 #include "server/db/sqlite.h"
 #include "server/schema/collection.h"
 
-namespace qz::schema {
+namespace qz::db {
 
 // `_collections`, `_migrations` and the built-in `_superusers` collection.
-void ensure_system_tables(db::Connection& c);
-SchemaPtr load_schema(db::Connection& c);
+void ensure_system_tables(Connection& c);
+schema::SchemaPtr load_schema(Connection& c);
 
 // Creates or alters the collection's table and stores its definition; `old` is null for a new
 // collection. Runs inside the caller's transaction.
-void save_collection(db::Connection& c, const Schema& schema, const Collection& col,
-                     const Collection* old);
-void drop_collection(db::Connection& c, const Collection& col);
+void save_collection(Connection& c, const schema::Schema& schema, const schema::Collection& col,
+                     const schema::Collection* old);
+void drop_collection(Connection& c, const schema::Collection& col);
 
-std::string column_definition(const Field& f);
+std::string column_definition(const schema::Field& f);
 
 struct IndexSpec {
   std::string name;
@@ -27,4 +27,4 @@ struct IndexSpec {
 std::optional<IndexSpec> parse_index(std::string_view sql);
 std::string index_sql(const IndexSpec& ix, const std::string& table);
 
-}  // namespace qz::schema
+}  // namespace qz::db

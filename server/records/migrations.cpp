@@ -1,4 +1,4 @@
-#include "server/schema/migrations.h"
+#include "server/records/migrations.h"
 
 #include <algorithm>
 #include <future>
@@ -7,10 +7,17 @@
 #include "server/core/api_error.h"
 #include "server/core/atomic_file.h"
 #include "server/core/clock.h"
+#include "server/db/ddl.h"
 #include "server/records/records.h"
-#include "server/schema/ddl.h"
 
-namespace qz::schema {
+namespace qz::records {
+
+using db::drop_collection;
+using db::save_collection;
+using schema::Collection;
+using schema::collection_from_json;
+using schema::kSuperusers;
+using schema::Schema;
 
 using nlohmann::json;
 
@@ -125,4 +132,4 @@ MigrationReport apply_migrations(db::Store& store, const std::filesystem::path& 
   return report;
 }
 
-}  // namespace qz::schema
+}  // namespace qz::records
