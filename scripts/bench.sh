@@ -59,6 +59,13 @@ fi
 logs="$rel/bench-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
+# A --write run waits (up to five minutes) for the load of its own build to pass.
+if [ "$write" -eq 1 ]; then
+  for _ in $(seq 60); do
+    awk '{ exit !($1 < 2) }' /proc/loadavg && break
+    sleep 5
+  done
+fi
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 failed=()
 for name in "${server_benches[@]}"; do
