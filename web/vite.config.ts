@@ -58,6 +58,7 @@ export default defineConfig({
     include: ["**/*.test.{ts,tsx}"],
     exclude: ["node_modules/**", "out/**", "tests/e2e/**"],
     environment: "node",
+    setupFiles: ["tests/allLanguages.ts"],
     // Dialogs drawn in jsdom take several seconds when the machine is busy building.
     testTimeout: 20_000,
   },

@@ -14,7 +14,7 @@ export default defineConfig({
     environment: "node",
     env: machineSettings,
     globalSetup: ["tests/e2e/globalSetup.ts"],
-    setupFiles: ["tests/e2e/failOnPageFaults.ts"],
+    setupFiles: ["tests/allLanguages.ts", "tests/e2e/failOnPageFaults.ts"],
     // Each suite drives a Chromium and its own data server: more suites at once than half the
     // cores starve them. A page walked through in five languages takes over a minute on a busy
     // machine.

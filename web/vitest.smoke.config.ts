@@ -9,6 +9,7 @@ export default defineConfig({
     include: ["tests/smoke/**/*.smoke.ts"],
     environment: "node",
     env: machineSettings,
+    setupFiles: ["tests/allLanguages.ts"],
     testTimeout: 60_000,
     hookTimeout: 120_000,
     fileParallelism: false,

@@ -143,6 +143,17 @@ int run(int argc, char** argv) {
   bridge_host.state = &state;
   bridge_host.folders.data_root = [] { return data_root().path; };
 
+  // Setup runs before the window and its web engine are made, so a server terminal's data server
+  // opens its store while they start: neither waits for the other. It needs nothing of Qt. The
+  // page it asks to clear does not exist yet; it is cleared once made, before its first load.
+  bool clear_page_storage = false;
+  SetupHooks hooks;
+  hooks.clear_page_storage = [&clear_page_storage] {
+    clear_page_storage = true;
+    return true;
+  };
+  setup_app(state, hooks);
+
   register_app_scheme();
   // Chromium obeys switches on the command line; the program takes none, so Qt sees argv[0] only.
   int qt_argc = 1;
@@ -223,17 +234,12 @@ int run(int argc, char** argv) {
   } else {
     page->allow_page(start_url);
   }
-  QTimer::singleShot(0, &window, [page, start_url] {
-    SetupHooks hooks;
-    hooks.clear_page_storage = [page] {
-      // Errors are ignored: before the first load the page has no storage to clear.
-      page->runJavaScript(QStringLiteral("try { window.localStorage.clear(); } catch (e) {}"));
-      return true;
-    };
-    setup_app(state, hooks);
-    // The pages load only once setup has run, so they never see a stale role or settings file.
-    page->load(start_url);
-  });
+  if (clear_page_storage) {
+    // Errors are ignored: before the first load the page has no storage to clear.
+    page->runJavaScript(QStringLiteral("try { window.localStorage.clear(); } catch (e) {}"));
+  }
+  // Setup has run, so the pages never see a stale role or settings file.
+  QTimer::singleShot(0, &window, [page, start_url] { page->load(start_url); });
 
   const int code = application.exec();
   // A command task still waiting (a printer, a download) does not hold the process: past the

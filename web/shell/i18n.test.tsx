@@ -1,6 +1,6 @@
 // @vitest-environment jsdom
 import { act, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { getTranslator, translate, useLanguageStore, useTranslation } from "./i18n";
 
 describe("t", () => {
@@ -56,5 +56,41 @@ describe("useTranslation", () => {
     act(() => useLanguageStore.getState().setLanguage("es"));
     expect(screen.getByText("Iniciar sesión").dataset.lang).toBe("es");
     expect(JSON.parse(localStorage.getItem("language-preference")!).state.language).toBe("es");
+  });
+});
+
+describe("languages loaded when asked", () => {
+  // A fresh copy of the module: the test set-up has loaded every language into the shared one.
+  async function freshI18n() {
+    vi.resetModules();
+    return import("./i18n");
+  }
+  afterEach(() => localStorage.clear());
+
+  it("holds English alone at first; a switch takes effect once the language's texts are in", async () => {
+    const i18n = await freshI18n();
+    expect(i18n.LANGUAGES.filter(i18n.isLanguageLoaded)).toEqual(["en"]);
+    expect(i18n.translate("fr", "sync.retry")).toBe("Retry");
+
+    i18n.useLanguageStore.getState().setLanguage("fr");
+    expect(i18n.useLanguageStore.getState().language).toBe("en");
+    await vi.waitFor(() => expect(i18n.useLanguageStore.getState().language).toBe("fr"));
+    expect(i18n.translate("fr", "sync.retry")).toBe("Réessayer");
+
+    // A language already in, English or an unknown code switch at once.
+    for (const code of ["en", "fr", "de"]) {
+      i18n.useLanguageStore.getState().setLanguage(code);
+      expect(i18n.useLanguageStore.getState().language).toBe(code);
+    }
+  });
+
+  it("loads each language once, however many ask at the same time", async () => {
+    const i18n = await freshI18n();
+    const asked = [i18n.loadLanguage("ar"), i18n.loadLanguage("ar")];
+    expect(asked[0]).toBe(asked[1]);
+    await Promise.all(asked);
+    expect(i18n.translate("ar", "home.login")).not.toBe(i18n.translate("en", "home.login"));
+    await i18n.loadAllLanguages();
+    expect(i18n.LANGUAGES.every(i18n.isLanguageLoaded)).toBe(true);
   });
 });

@@ -2,17 +2,58 @@ import { useCallback } from "react";
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
 import type { Dictionary } from "../i18n/dictionary";
-import { buildDictionary, LANGUAGES, slots, type Language } from "../i18n/slots";
+import enSlots from "../i18n/en/slots";
+import { buildDictionary, LANGUAGES, type Language, type LanguageSlots } from "../i18n/languages";
 
-export { LANGUAGES, type Language } from "../i18n/slots";
+export { LANGUAGES, type Language } from "../i18n/languages";
 
 export type TranslationVars = Readonly<Record<string, string | number>>;
 /** Looks a key up; `fallback` is the call site's English text for a key no dictionary holds. */
 export type Translate = (key: string, fallback?: string, vars?: TranslationVars) => string;
 
-const dictionaries: Readonly<Record<string, Dictionary>> = Object.fromEntries(
-  LANGUAGES.map((language) => [language, buildDictionary(slots[language])]),
-);
+// English is every lookup's fallback, so it is always here; each other language is a chunk of
+// its own, loaded when the terminal starts in it or switches to it.
+const dictionaries: Record<string, Dictionary> = { en: buildDictionary(enSlots) };
+
+const languageModules: Record<
+  Exclude<Language, "en">,
+  () => Promise<{ default: LanguageSlots }>
+> = {
+  fr: () => import("../i18n/fr/slots"),
+  ar: () => import("../i18n/ar/slots"),
+  cn: () => import("../i18n/cn/slots"),
+  es: () => import("../i18n/es/slots"),
+};
+const loading = new Map<string, Promise<void>>();
+
+export function isLanguageLoaded(code: string): boolean {
+  return code in dictionaries;
+}
+
+/** Loads a language's texts once; English, an unknown code or a language already in answer at once. */
+export function loadLanguage(code: string): Promise<void> {
+  if (isLanguageLoaded(code) || !isKnownLanguage(code)) return Promise.resolve();
+  let pending = loading.get(code);
+  if (!pending) {
+    pending = languageModules[code as Exclude<Language, "en">]().then(
+      (module) => {
+        dictionaries[code] = buildDictionary(module.default);
+      },
+      (error: unknown) => {
+        // A later switch tries again; until then its lookups fall back to English.
+        loading.delete(code);
+        throw error;
+      },
+    );
+    loading.set(code, pending);
+  }
+  return pending;
+}
+
+/** Every language's texts, for work that writes in a language other than the screen's (tickets). */
+export function loadAllLanguages(): Promise<void> {
+  return Promise.all(LANGUAGES.map(loadLanguage)).then(() => undefined);
+}
 
 export function isKnownLanguage(code: string): code is Language {
   return (LANGUAGES as readonly string[]).includes(code);
@@ -52,11 +93,27 @@ export type LanguageState = {
 };
 
 // Page storage is cleared at every start of the application, so each run begins in English.
+// A switch takes effect once the language's texts are in, so no screen shows them half in English.
 export const useLanguageStore = create<LanguageState>()(
-  persist((set) => ({ language: "en", setLanguage: (language) => set({ language }) }), {
-    name: "language-preference",
-    storage: createJSONStorage(() => localStorage),
-  }),
+  persist(
+    (set) => ({
+      language: "en",
+      setLanguage: (language) => {
+        if (isLanguageLoaded(language) || !isKnownLanguage(language)) {
+          set({ language });
+          return;
+        }
+        void loadLanguage(language).then(
+          () => set({ language }),
+          (error: unknown) => {
+            console.error("Could not load the language's texts:", error);
+            set({ language });
+          },
+        );
+      },
+    }),
+    { name: "language-preference", storage: createJSONStorage(() => localStorage) },
+  ),
 );
 
 export function useTranslation(): { t: Translate; language: string } {

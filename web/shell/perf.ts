@@ -1,3 +1,5 @@
+import { afterNextPaint } from "../ui/afterPaint";
+
 // Opt-in counters: page-storage "quenzo_perf" = "1", read once per page load.
 let enabled: boolean | null = null;
 const counts = new Map<string, number>();
@@ -47,26 +49,56 @@ export function pmeasure(name: string, startMark: string): void {
 export function resetPerfForTests(): void {
   enabled = null;
   counts.clear();
+  startScreenMarked = false;
+  startScreenDone = false;
+  clearTimeout(startWaitTimer);
+  startWaitTimer = undefined;
+  afterStart = [];
 }
 
 /** The page-timeline mark of the first screen a person can use; the start-up bench reads it. */
 export const START_SCREEN_DRAWN = "quenzo:start-screen-drawn";
+/** How long work held for after the start screen waits on a page that never draws one. */
+export const START_SCREEN_WAIT_MS = 5_000;
 let startScreenMarked = false;
+let startScreenDone = false;
+let startWaitTimer: ReturnType<typeof setTimeout> | undefined;
+let afterStart: (() => void)[] = [];
+
+function runAfterStart(): void {
+  startScreenDone = true;
+  clearTimeout(startWaitTimer);
+  const waiting = afterStart;
+  afterStart = [];
+  for (const fn of waiting) fn();
+}
 
 /**
  * Marks `START_SCREEN_DRAWN` once per page load, after the frame that shows what is on screen now
- * has been drawn (a task after that frame's callbacks). Always on: it costs one mark per start.
+ * has been drawn, then runs the work held back for it. Always on: it costs one mark per start.
  */
 export function markStartScreenDrawn(): void {
-  if (startScreenMarked || typeof requestAnimationFrame !== "function") return;
+  if (startScreenMarked) return;
   startScreenMarked = true;
-  requestAnimationFrame(() =>
-    setTimeout(() => {
-      try {
-        performance.mark(START_SCREEN_DRAWN);
-      } catch {
-        // The performance timeline is a diagnostic; it never stops a start.
-      }
-    }, 0),
-  );
+  afterNextPaint(() => {
+    try {
+      performance.mark(START_SCREEN_DRAWN);
+    } catch {
+      // The performance timeline is a diagnostic; it never stops a start.
+    }
+    runAfterStart();
+  });
+}
+
+/**
+ * Runs `fn` once the start screen is drawn, for work the first screen does not need; on a page
+ * that draws none (a screen opened straight at its address), after `START_SCREEN_WAIT_MS`.
+ */
+export function afterStartScreenDrawn(fn: () => void): void {
+  if (startScreenDone) {
+    fn();
+    return;
+  }
+  afterStart.push(fn);
+  startWaitTimer ??= setTimeout(runAfterStart, START_SCREEN_WAIT_MS);
 }

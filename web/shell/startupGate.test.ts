@@ -6,6 +6,7 @@ import {
   initialGateState,
   reduceGate,
   retryLocalServer,
+  readStartKeysAhead,
   runStartup,
   updateServerAddress,
   type GateDeps,
@@ -42,6 +43,7 @@ function harness(
   const store = memoryStore(stored, log);
   let baseUrl = "http://127.0.0.1:8090";
   const healthy = [...(options.healthy ?? [true])];
+  const staff = { asked: 0 };
   const deps: GateDeps = {
     store,
     inHost: options.inHost ?? true,
@@ -61,6 +63,7 @@ function harness(
       log.push(`wait ${url}`);
       return healthy.length > 1 ? healthy.shift()! : healthy[0];
     },
+    staffListAhead: () => (staff.asked += 1),
   };
   let state: GateState = initialGateState;
   const steps: string[] = [];
@@ -68,7 +71,7 @@ function harness(
     state = reduceGate(state, patch);
     if (patch.step) steps.push(patch.step);
   };
-  return { deps, store, log, set, steps, state: () => state };
+  return { deps, store, log, set, steps, staff, state: () => state };
 }
 
 const commands = (log: Log) => log.filter((line) => /^[a-z_]+(_pocketbase|_mode)/.test(line));
@@ -134,6 +137,38 @@ describe("start-up sequence", () => {
     await retryLocalServer(h.deps, h.set);
     expect(h.steps).toEqual(["loading", "failed", "loading", "login"]);
     expect(commands(h.log).filter((c) => c === "start_pocketbase")).toHaveLength(2);
+  });
+
+  it("asks for the staff list as soon as the server answers, and not while it does not", async () => {
+    const h = harness(
+      { app_mode: "server", quenzo_mode_setup_completed: true },
+      { healthy: [false, true] },
+    );
+    await runStartup(h.deps, h.set);
+    expect(h.staff.asked).toBe(0);
+    await retryLocalServer(h.deps, h.set);
+    expect(h.staff.asked).toBe(1);
+  });
+
+  it("takes the reads made as the pages loaded once; a later start reads the store again", async () => {
+    const h = harness({ app_mode: "server", quenzo_mode_setup_completed: true });
+    const reads: string[] = [];
+    const getItem = h.store.getItem;
+    h.store.getItem = async <T>(key: string) => {
+      reads.push(key);
+      return getItem<T>(key);
+    };
+    const modeReads = () => reads.filter((key) => key === "app_mode").length;
+    readStartKeysAhead(h.store);
+    expect(reads).toHaveLength(3);
+    await h.store.setItem("app_mode", "client");
+    await runStartup(h.deps, h.set);
+    // What the store held when the pages loaded.
+    expect(h.state().role).toBe("server");
+    expect(modeReads()).toBe(1);
+    await runStartup(h.deps, h.set);
+    expect(h.state().role).toBe("client");
+    expect(modeReads()).toBe(2);
   });
 
   it("host command failures during start-up are ignored", async () => {

@@ -1,5 +1,7 @@
 import { invoke as hostInvoke, isDesktopHost } from "./bridge";
+import { loadActiveUsersAhead } from "./access/signInForm";
 import { pb, updatePbUrl as applyPbUrl } from "./pb";
+import { afterStartScreenDrawn } from "./perf";
 import {
   DEFAULT_SERVER_URL,
   isValidServerAddress,
@@ -46,6 +48,8 @@ export type GateDeps = {
   updatePbUrl: (text: string) => string;
   baseUrl: () => string;
   waitForHealth: (url: string) => Promise<boolean>;
+  /** Asks for the sign-in screen's staff list once the local data server answers. */
+  staffListAhead?: () => void;
 };
 
 export const defaultGateDeps: GateDeps = {
@@ -55,6 +59,7 @@ export const defaultGateDeps: GateDeps = {
   updatePbUrl: applyPbUrl,
   baseUrl: () => pb.baseURL,
   waitForHealth: (url) => waitForServer(url),
+  staffListAhead: () => loadActiveUsersAhead(),
 };
 
 export type SetGate = (patch: Partial<GateState>) => void;
@@ -81,17 +86,41 @@ const SERVER_NOT_ANSWERING: GateError = {
 
 async function waitForLocalServer(deps: GateDeps, url: string, set: SetGate): Promise<void> {
   const ok = await deps.waitForHealth(url);
+  if (ok) deps.staffListAhead?.();
   set(ok ? { step: "login", error: null } : { step: "failed", error: SERVER_NOT_ANSWERING });
+}
+
+type StartKeys = [storedUrl: string | null, mode: string | null, done: unknown];
+
+// Each read is a round trip to the host, and the first screen waits on them: read together.
+const readStartKeys = (store: DeviceStore): Promise<StartKeys> =>
+  Promise.all([
+    store.getItem<string>(KEY_SERVER_URL),
+    store.getItem<string>(KEY_APP_MODE),
+    store.getItem<unknown>(KEY_MODE_DONE),
+  ]);
+
+let keysAhead: { store: DeviceStore; keys: Promise<StartKeys> } | null = null;
+
+/** Starts the start's reads as the pages load, before the first screen is drawn; `runStartup` takes them. */
+export function readStartKeysAhead(store: DeviceStore = defaultGateDeps.store): void {
+  const ahead = { store, keys: readStartKeys(store) };
+  keysAhead = ahead;
+  // Reads nobody took by then (a start page that went straight on to the till) would be stale.
+  afterStartScreenDrawn(() => {
+    if (keysAhead === ahead) keysAhead = null;
+  });
+}
+
+function takeStartKeys(store: DeviceStore): Promise<StartKeys> {
+  const ahead = keysAhead;
+  keysAhead = null;
+  return ahead?.store === store ? ahead.keys : readStartKeys(store);
 }
 
 /** Runs once when "/" mounts: applies the stored address and, with a stored role, goes on. */
 export async function runStartup(deps: GateDeps, set: SetGate): Promise<void> {
-  // Each read is a round trip to the host, and the first screen waits on them: read together.
-  const [storedUrl, mode, done] = await Promise.all([
-    deps.store.getItem<string>(KEY_SERVER_URL),
-    deps.store.getItem<string>(KEY_APP_MODE),
-    deps.store.getItem<unknown>(KEY_MODE_DONE),
-  ]);
+  const [storedUrl, mode, done] = await takeStartKeys(deps.store);
   if (typeof storedUrl === "string" && storedUrl !== "") {
     set({ address: withoutScheme(storedUrl) });
     deps.updatePbUrl(storedUrl);

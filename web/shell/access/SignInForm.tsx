@@ -10,7 +10,7 @@ import { PasswordResetDialog } from "./PasswordResetDialog";
 import { RecoveryNoticeDialog } from "./RecoveryNoticeDialog";
 import { recoveryApi } from "./recoveryApi";
 import { SESSION_INVALID, takeBlockReason } from "./sessionGuard";
-import { LANDING_ROUTE, loadActiveUsers, showsDefaultAdminHint } from "./signInForm";
+import { LANDING_ROUTE, showsDefaultAdminHint, takeActiveUsers } from "./signInForm";
 import { toastNotify, type Notify } from "./toast";
 import type { StaffUser } from "./usersApi";
 import { useUserStore } from "./userStore";
@@ -62,7 +62,7 @@ export function SignInForm({
   useEffect(() => {
     let live = true;
     setLoadingUsers(true);
-    void loadActiveUsers().then((list) => {
+    void takeActiveUsers().then((list) => {
       if (!live) return;
       if (list) setUsers(list);
       setLoadingUsers(false);

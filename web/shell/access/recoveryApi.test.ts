@@ -2,9 +2,15 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { formatRecoveryInput, recoveryApi } from "./recoveryApi";
 import { installFakeFetch, type Answer } from "./testing/fakeFetch";
-import { loadActiveUsers, noticeDateTime, showsDefaultAdminHint } from "./signInForm";
+import {
+  loadActiveUsers,
+  loadActiveUsersAhead,
+  noticeDateTime,
+  showsDefaultAdminHint,
+  takeActiveUsers,
+} from "./signInForm";
 import { loginIdentity, LOGIN_SUFFIX } from "./loginIdentity";
-import type { StaffUser } from "./usersApi";
+import { usersApi, type StaffUser } from "./usersApi";
 
 let server: ReturnType<typeof installFakeFetch>;
 beforeEach(() => {
@@ -123,6 +129,17 @@ describe("loadActiveUsers", () => {
     );
     expect(await loadActiveUsers(getAll, 3, 0)).toBeNull();
     expect(getAll).toHaveBeenCalledTimes(4);
+  });
+
+  it("the list asked for ahead is taken once; the next take asks the server again", async () => {
+    const ahead = vi.fn(async () => [user("a"), user("b", false)]);
+    const later = vi.spyOn(usersApi, "getAll").mockResolvedValue([user("c")]);
+    loadActiveUsersAhead(ahead);
+    expect((await takeActiveUsers())?.map((u) => u.name)).toEqual(["a"]);
+    expect((await takeActiveUsers())?.map((u) => u.name)).toEqual(["c"]);
+    expect(ahead).toHaveBeenCalledTimes(1);
+    expect(later).toHaveBeenCalledTimes(1);
+    later.mockRestore();
   });
 
   it("does not retry a refusal", async () => {

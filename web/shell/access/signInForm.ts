@@ -33,6 +33,21 @@ export async function loadActiveUsers(
   }
 }
 
+// The first staff list, asked for as soon as the local data server answers, while the sign-in
+// screen is still being drawn.
+let listAhead: Promise<StaffUser[] | null> | null = null;
+
+export function loadActiveUsersAhead(getAll?: () => Promise<StaffUser[]>): void {
+  listAhead = loadActiveUsers(getAll);
+}
+
+/** The list asked for ahead, once; else a fresh load. */
+export function takeActiveUsers(): Promise<StaffUser[] | null> {
+  const list = listAhead ?? loadActiveUsers();
+  listAhead = null;
+  return list;
+}
+
 function two(n: number): string {
   return String(n).padStart(2, "0");
 }

@@ -26,7 +26,7 @@ import { ReportThermalTicket } from ${at("ReportThermalTicket")};
 import { CouponThermalTicket } from ${at("CouponThermalTicket")};
 import { useSettingsStore } from ${JSON.stringify(path.join(webDir, "settings/useSettingsStore"))};
 import { useUserStore } from ${JSON.stringify(path.join(webDir, "shell/access/userStore"))};
-import { getTranslator } from ${JSON.stringify(path.join(webDir, "shell/i18n"))};
+import { getTranslator, loadAllLanguages } from ${JSON.stringify(path.join(webDir, "shell/i18n"))};
 const components = { ZReportTicket, ReportThermalTicket, CouponThermalTicket };
 function mount(name, props) {
   const host = document.createElement("div");
@@ -46,7 +46,10 @@ async function takePrinted() {
   const all = await Promise.all(printed.splice(0).map(toBytes));
   return all;
 }
-window.reports = { tickets, paged, z, mount, Tall, createElement, useSettingsStore, useUserStore, takePrinted, toBytes };
+// The tickets are drawn in every language: the page is ready once their texts are in.
+void loadAllLanguages().then(() => {
+  window.reports = { tickets, paged, z, mount, Tall, createElement, useSettingsStore, useUserStore, takePrinted, toBytes };
+});
 `;
   return bundleEntryPage(dir, entry, { jsx: true });
 }

@@ -82,6 +82,56 @@ describe("sign-in against the data server", () => {
     expect(new URL(page.url()).pathname).toBe("/");
   });
 
+  it("starts in the stored language with its texts on the first screen, and a switch loads the next", async () => {
+    const { page, goto } = await openPage(browser);
+    // The first text the role choice ever shows, caught as it enters the page: a screen drawn in
+    // English before its language's texts came in would be seen here.
+    await page.addInitScript(() => {
+      const seen = window as unknown as { firstGateText?: string };
+      new MutationObserver((_, observer) => {
+        const gate = document.querySelector('[data-testid="gate-mode"] h1');
+        if (!gate) return;
+        seen.firstGateText = `${document.documentElement.dir}|${gate.textContent}`;
+        observer.disconnect();
+      }).observe(document, { childList: true, subtree: true });
+    });
+    await goto("/");
+    const firstSeen: Record<string, string> = {};
+    const expected: Record<string, string> = {};
+    for (const language of ["en", "fr", "ar", "cn", "es"]) {
+      await switchLanguage(page, language);
+      await page.locator('[data-testid="gate-mode"]').waitFor({ timeout: 10_000 });
+      firstSeen[language] = await page.evaluate(
+        () => (window as unknown as { firstGateText?: string }).firstGateText ?? "",
+      );
+      const dir = language === "ar" ? "rtl" : "ltr";
+      expected[language] = `${dir}|${getTranslator(language)("home.select_mode")}`;
+    }
+    expect(firstSeen).toEqual(expected);
+    expect(new Set(Object.values(firstSeen)).size).toBe(5);
+
+    // Now in Spanish: the menu switches to Arabic and then to French, each loaded when chosen.
+    const heading = page.locator('[data-testid="gate-mode"] h1');
+    let shown = "es";
+    for (const [language, name] of [
+      ["ar", "العربية"],
+      ["fr", "Français"],
+    ]) {
+      await page
+        .getByRole("button", { name: getTranslator(shown)("home.change_language") })
+        .click();
+      await page.getByRole("menuitemradio", { name: new RegExp(name) }).click();
+      await expect
+        .poll(() => heading.textContent())
+        .toBe(getTranslator(language)("home.select_mode"));
+      expect(await page.evaluate(() => document.documentElement.dir)).toBe(
+        language === "ar" ? "rtl" : "ltr",
+      );
+      shown = language;
+    }
+    await page.context().close();
+  });
+
   it("draws the connect dialog, the staff list, the reset dialog and the not-found page in each language's font", async () => {
     const seen: Record<string, Record<string, unknown>> = {};
     for (const language of ["en", "ar"]) {
