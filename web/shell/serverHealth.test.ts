@@ -37,7 +37,7 @@ describe("waitForHealth", () => {
     expect(await waitForHealth(url, { intervalMs: 5, timeoutMs: 100 })).toBe(false);
   });
 
-  it("waits 50 ms between requests and stops after 15 s by default", async () => {
+  it("waits 500 ms between requests and stops after 15 s by default", async () => {
     let clock = 0;
     const sleeps: number[] = [];
     server = await startHealthServer([503]);
@@ -49,8 +49,8 @@ describe("waitForHealth", () => {
       },
     });
     expect(result).toBe(false);
-    expect(sleeps).toHaveLength(300);
-    expect(new Set(sleeps)).toEqual(new Set([50]));
+    expect(sleeps).toHaveLength(30);
+    expect(new Set(sleeps)).toEqual(new Set([500]));
   });
 });
 

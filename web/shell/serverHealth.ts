@@ -1,6 +1,5 @@
 export const HEALTH_WAIT_TIMEOUT_MS = 15_000;
-// Loopback requests are cheap, and the sign-in screen waits on the second answer: a short pause.
-export const HEALTH_WAIT_INTERVAL_MS = 50;
+export const HEALTH_WAIT_INTERVAL_MS = 500;
 export const HEALTH_WAIT_NEEDED = 2;
 export const CONNECTION_TEST_TIMEOUT_MS = 5_000;
 
