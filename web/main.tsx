@@ -3,7 +3,7 @@ import "./ui/theme.css";
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
 import { exposePrintingWhenAsked } from "./printing/printingTestHook";
-import { App } from "./shell/App";
+import { App } from "./app/App";
 import "./printing/deviceManagerLoaders";
 
 exposePrintingWhenAsked();

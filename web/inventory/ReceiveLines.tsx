@@ -3,8 +3,8 @@
 import { Trash2 } from "lucide-react";
 import { useEffect, useRef, useState, type RefObject } from "react";
 import { recordDate } from "../catalogue/recordFields";
-import { fmtDate, useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { fmtDate, useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { Button, Input, SearchableSelect } from "../ui";
 import type { Ingredient } from "./inventoryRecords";
 import { lineKey, lineTotal, type FormLine } from "./receiveForm";

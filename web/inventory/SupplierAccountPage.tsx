@@ -6,8 +6,8 @@ import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { printSupplierStatement } from "../customers/statements/statementTicket";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
-import { useCurrency } from "../shell/format";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import {
   Button,

@@ -2,7 +2,7 @@
 // so changing a filter reads nothing and the page only draws what these give.
 import { format } from "date-fns";
 import { recordDate } from "../catalogue/recordFields";
-import type { DateRange } from "../shell/dateRanges";
+import type { DateRange } from "../format/dateRanges";
 import { rangeBounds } from "./pageParts";
 import type { LedgerEntry } from "./stockMath";
 

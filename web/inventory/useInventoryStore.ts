@@ -2,7 +2,7 @@
 // realtime. Stock operations write movements or call the routes; the new stock is read back.
 import { create } from "zustand";
 import { statusOf } from "../catalogue/recordFields";
-import { defaultDateRange } from "../shell/dateRanges";
+import { defaultDateRange } from "../format/dateRanges";
 import { ingredientsApi, stockMovementsApi, suppliersApi, type Change } from "./inventoryApi";
 import type {
   Ingredient,

@@ -4,7 +4,7 @@
 import { text } from "../catalogue/recordFields";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { isDesktopHost } from "../shell/bridge";
-import { translate, useLanguageStore } from "../shell/i18n";
+import { translate, useLanguageStore } from "../i18n/translation";
 import { pmark, pmeasure } from "../shell/perf";
 import { hasArabic } from "../shell/textScript";
 import { buildKitchenTicketEscPos } from "./kitchenTicketLayout";

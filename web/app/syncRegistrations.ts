@@ -12,33 +12,33 @@
 //   registerPageListener("live order", installLiveOrderSaveOnFocus);
 //
 // Imported once, by PocketBaseInit.
-import { pushCatalog, schedulePush } from "../../catalogue/publication";
-import { installCashQuotaRecovery } from "../../cash/cashQuotaRecovery";
-import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
-import { useCustomerStore } from "../../customers/useCustomerStore";
-import { useLoyaltyStore } from "../../pos/loyalty/useLoyaltyStore";
-import { useOrdersStore } from "../../pos/orders/useOrdersStore";
-import { usePaymentStore } from "../../pos/payment/usePaymentStore";
+import { pushCatalog, schedulePush } from "../catalogue/publication";
+import { installCashQuotaRecovery } from "../cash/cashQuotaRecovery";
+import { useCashRegisterStore } from "../cash/useCashRegisterStore";
+import { useCustomerStore } from "../customers/useCustomerStore";
+import { useLoyaltyStore } from "../pos/loyalty/useLoyaltyStore";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
+import { usePaymentStore } from "../pos/payment/usePaymentStore";
 import {
   installLiveOrderSaveAfterOutage,
   installLiveOrderSaveOnFocus,
   usePosStore,
-} from "../../pos/cart/usePosStore";
-import { installCardOutbox } from "../../kds/cardOutbox";
-import { deliverKeptOrders } from "../../pos/cart/liveOrderSync";
+} from "../pos/cart/usePosStore";
+import { installCardOutbox } from "../kds/cardOutbox";
+import { deliverKeptOrders } from "../pos/cart/liveOrderSync";
 import {
   registerCataloguePush,
   registerCloudParticipant,
   registerPageListener,
   registerSubscription,
   registerSyncLoad,
-} from "./syncRegistry";
-import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
-import { loadExpenseCategories, loadExpenses } from "../../expenses/expenseSync";
-import { useReservationStore } from "../../reservations/useReservationStore";
-import { subscribeToRoutingChanges } from "../../settings/routingLive";
-import { subscribeToCatalogueChanges } from "../../settings/catalogueLive";
-import { useSettingsStore } from "../../settings/useSettingsStore";
+} from "../shell/sync/syncRegistry";
+import { installReceiptSmartPrint } from "../printing/receiptSmartPrint";
+import { loadExpenseCategories, loadExpenses } from "../expenses/expenseSync";
+import { useReservationStore } from "../reservations/useReservationStore";
+import { subscribeToRoutingChanges } from "../settings/routingLive";
+import { subscribeToCatalogueChanges } from "../settings/catalogueLive";
+import { useSettingsStore } from "../settings/useSettingsStore";
 
 registerSubscription(
   "settings",

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { getTranslator, translate, useLanguageStore, useTranslation } from "./i18n";
+import { getTranslator, translate, useLanguageStore, useTranslation } from "./translation";
 
 describe("t", () => {
   it.each([

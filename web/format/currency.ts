@@ -1,4 +1,4 @@
-import { useSettingsStore } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../settings/useSettingsStore";
 
 export interface CurrencyFormat {
   symbol: string;

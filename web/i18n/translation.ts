@@ -1,10 +1,10 @@
 import { useCallback } from "react";
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
-import type { Dictionary } from "../i18n/dictionary";
-import { buildDictionary, LANGUAGES, slots, type Language } from "../i18n/slots";
+import type { Dictionary } from "./dictionary";
+import { buildDictionary, LANGUAGES, slots, type Language } from "./slots";
 
-export { LANGUAGES, type Language } from "../i18n/slots";
+export { LANGUAGES, type Language } from "./slots";
 
 export type TranslationVars = Readonly<Record<string, string | number>>;
 /** Looks a key up; `fallback` is the call site's English text for a key no dictionary holds. */
