@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
 import { useNavigate } from "react-router";
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../i18n/translation";
 import { DATE_AND_TIME, useFormatters } from "../format";

@@ -1,4 +1,4 @@
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { format } from "date-fns";
 import { useEffect, useState } from "react";
 import { defaultDateRange, type DateRange } from "../format/dateRanges";

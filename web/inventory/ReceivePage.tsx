@@ -1,5 +1,5 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { statusOf, recordDate } from "../catalogue/recordFields";
+import { statusOf, recordDate } from "../shell/recordFields";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { fmtDate, useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";

@@ -1,4 +1,4 @@
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { useCallback, useEffect, useState } from "react";
 import { todayRange, type DateRange } from "../format/dateRanges";
 import { fmtDate, useCurrency } from "../format";

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { Link, useSearchParams } from "react-router";
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { saveTextFile } from "../catalogue/menuTools";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { printSupplierStatement } from "../customers/statements/statementTicket";

@@ -1,5 +1,5 @@
 // What the supplier account's three tabs draw; the figures come from `supplierAccount`.
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { fmtDate, useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";
 import {

@@ -1,6 +1,6 @@
 import { format } from "date-fns";
 import { useEffect, useState } from "react";
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";

@@ -1,4 +1,4 @@
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { format } from "date-fns";
 import { useState } from "react";
 import { useCurrency } from "../format";

@@ -1,4 +1,4 @@
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 // The six stock reports as tables, built from the store and the reads they need.
 import { format } from "date-fns";
 import type { Translate } from "../i18n/translation";

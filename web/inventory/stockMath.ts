@@ -1,4 +1,4 @@
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 // The stock screens' arithmetic and file texts: pure, so the screens only draw what these give.
 import { format } from "date-fns";
 import { csvField } from "../format/csv";

@@ -1,5 +1,5 @@
 // Figures and rows the image tickets and PDF documents share beyond the ESC/POS layouts' texts.
-import { num as toNumber } from "../catalogue/recordFields";
+import { num as toNumber } from "../shell/recordFields";
 import type { PrintItem } from "./printedOrder";
 import { formatAmount } from "../format/currency";
 

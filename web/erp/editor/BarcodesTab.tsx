@@ -1,6 +1,6 @@
 import { Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
-import { statusOf } from "../../catalogue/recordFields";
+import { statusOf } from "../../shell/recordFields";
 import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../i18n/translation";
 import { toastError } from "../../shell/providers/toast";
