@@ -16,7 +16,7 @@ import type { CashSession } from "../cash/cashSessionsApi";
 import { CashSessionDialog } from "../cash-management/shift/CashSessionDialog";
 import { openShiftToClose } from "../cash-management/shift/openShiftToClose";
 import { useUserStore } from "../shell/access/userStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   Card,

@@ -1,7 +1,7 @@
 import { ArrowLeft, RotateCcw, RotateCw } from "lucide-react";
 import { useRef, useState } from "react";
 import { Link, useNavigate } from "react-router";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   Card,

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { Link } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
-import { useTranslation, type Translate } from "../shell/i18n";
+import { useTranslation, type Translate } from "../i18n/translation";
 import { Callout } from "../ui";
 import { backupApi, isDesktopHost, type BackupNotices as Notices } from "./backupApi";
 import { hostText } from "../shell/hostText";

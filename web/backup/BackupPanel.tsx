@@ -1,6 +1,6 @@
 import { CircleCheck, Lock } from "lucide-react";
 import { useId } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Badge, Button, Callout, Card, Label, Switch } from "../ui";
 import type { DataRootInfo } from "./backupApi";
 import { dataLocation, type BackupRun } from "./backupRun";

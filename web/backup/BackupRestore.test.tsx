@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch, type SentRequest } from "../shell/access/testing/fakeFetch";
 import { testMember } from "../shell/access/testing/member";
 import { useUserStore } from "../shell/access/userStore";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 import { useToastStore } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { installEventHost } from "./testing/eventHost";

@@ -3,7 +3,7 @@ import { useEffect, useState, type ReactNode } from "react";
 import { listen } from "../shell/bridge";
 import { usePermission } from "../shell/access/usePermission";
 import { hostText } from "../shell/hostText";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import { Button, cn } from "../ui";
 import {

@@ -1,4 +1,4 @@
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Checkbox } from "../ui";
 import { CARRY_BALANCES, CARRY_MASTER_DATA, type CarryChoices, type CarryKey } from "./exerciseApi";
 

@@ -1,6 +1,6 @@
 import { ArchiveRestore, CalendarPlus, Database } from "lucide-react";
 import type { ReactNode } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { cn, focusRing } from "../ui";
 import type { BackupView } from "./backupRun";
 import { AccessDenied, Hint, ViewTitle } from "./parts";

@@ -1,5 +1,5 @@
 import { Eye, RefreshCw } from "lucide-react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Badge, Button, cn } from "../ui";
 import type { Exercise } from "./exerciseApi";
 import { formatStamp } from "./ManifestSummary";

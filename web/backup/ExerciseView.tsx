@@ -1,7 +1,7 @@
 import { CircleCheck } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { usePermission } from "../shell/access/usePermission";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, Callout, Field, Input, Spinner } from "../ui";
 import { backupApi, routeFailureText, type PrepareAnswer } from "./backupApi";
 import { useBackupSettings } from "./backupSettings";

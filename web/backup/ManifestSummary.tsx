@@ -1,5 +1,5 @@
 import { Calendar, Info } from "lucide-react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Callout } from "../ui";
 import type { Manifest } from "./backupApi";
 

@@ -1,5 +1,5 @@
 import { hostText } from "../shell/hostText";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Callout, type CalloutTone } from "../ui";
 import type { RestoreRecovery } from "./backupApi";
 

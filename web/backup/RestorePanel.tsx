@@ -1,5 +1,5 @@
 import { Lock, TriangleAlert } from "lucide-react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, Callout, Progress, Spinner } from "../ui";
 import type { BackupProgress } from "./backupApi";
 import {

@@ -1,6 +1,6 @@
 import { Eye } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button } from "../ui";
 import { backupApi, isDesktopHost } from "./backupApi";
 import { restartAfter } from "./confirmFields";

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installEventHost } from "./testing/eventHost";
 import { desktopHost } from "./testing/desktopHost";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 
 vi.mock("../shell/bridge", async (importOriginal) =>
   (await import("./testing/desktopHost")).switchableBridge(importOriginal),

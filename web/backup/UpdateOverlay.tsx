@@ -3,7 +3,7 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from "react"
 import { invoke, relaunch } from "../shell/bridge";
 import { messageOf } from "../shell/errorMessage";
 import { hostText, readHostText } from "../shell/hostText";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { isDesktopHost } from "./backupApi";
 import {
   checkForUpdate,

@@ -2,7 +2,7 @@
 // owner: the screens show these, change them through the host, and show its refusal. A settings
 // database brought back by a restore never moves them.
 import { create } from "zustand";
-import { getTranslator, useLanguageStore } from "../shell/i18n";
+import { getTranslator, useLanguageStore } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import { backupApi } from "./backupApi";
 

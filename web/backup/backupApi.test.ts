@@ -9,7 +9,7 @@ vi.mock("../shell/bridge", async (importOriginal) =>
 );
 
 const { backupApi, backupFileName, errorText, routeFailureText } = await import("./backupApi");
-const { getTranslator } = await import("../shell/i18n");
+const { getTranslator } = await import("../i18n/translation");
 const { exerciseApi } = await import("./exerciseApi");
 
 let server: ReturnType<typeof installFakeFetch>;

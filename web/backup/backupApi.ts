@@ -1,6 +1,6 @@
 import { invoke, isDesktopHost } from "../shell/bridge";
 import { hostText } from "../shell/hostText";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { pb } from "../shell/pb";
 
 export { isDesktopHost };

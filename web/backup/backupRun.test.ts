@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { getTranslator } from "../shell/i18n";
+import { getTranslator } from "../i18n/translation";
 import type { DataRootInfo } from "./backupApi";
 import { dataLocation, progressPercent } from "./backupRun";
 

@@ -1,5 +1,5 @@
 // What the backup and restore views show, computed from the state of a run: no React here.
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import {
   RESTORE_STEPS,
   type BackupProgress,

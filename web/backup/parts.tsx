@@ -1,7 +1,7 @@
 // Small pieces the backup, restore and exercise views share.
 import { Lock } from "lucide-react";
 import type { ComponentProps, ReactNode } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { cn, Spinner } from "../ui";
 
 export function ViewTitle({ children }: { children: ReactNode }) {

@@ -1,4 +1,4 @@
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { backupApi, type PrepareAnswer, type RoomShortfall } from "./backupApi";
 import { joinFolder } from "./exerciseNames";
 

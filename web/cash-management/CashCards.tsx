@@ -1,8 +1,8 @@
 // The registers and the movements as cards, for narrow screens: the same figures as the tables,
 // without a sideways scroll.
 import { Check, Wallet } from "lucide-react";
-import { useCurrency, useFormatters } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency, useFormatters } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { Badge, Card, cn } from "../ui";
 import { isIncoming, shownReference } from "./cashPage";
 import {

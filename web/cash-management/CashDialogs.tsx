@@ -1,8 +1,8 @@
 import { AlertCircle, ChevronDown } from "lucide-react";
 import { useState } from "react";
 import type { CashRegister } from "../cash/useCashRegisterStore";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { useSubmitOnce } from "../shell/useSubmitOnce";
 import {
   Button,

@@ -14,11 +14,11 @@ import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { useDeleteGuard } from "../shell/deleteGuard/useDeleteGuard";
 import { messageOf } from "../shell/errorMessage";
-import { useCurrency, useFormatters } from "../shell/format";
+import { useCurrency, useFormatters } from "../format";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useIsMobile } from "../shell/header/useIsMobile";
 import { useModalStore } from "../shell/header/useModalStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import {
   Button,

@@ -1,8 +1,8 @@
 // The registers and the movements as tables, for wide screens.
 import { Check, Wallet } from "lucide-react";
 import type { ReactNode } from "react";
-import { useCurrency, useFormatters } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency, useFormatters } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { Badge, Table, TableBody, TableCell, TableRow, Tooltip, cn } from "../ui";
 import { isIncoming, shownReference } from "./cashPage";
 import {

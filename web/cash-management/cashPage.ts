@@ -3,7 +3,7 @@
 import { format } from "date-fns";
 import type { CashMovement, MovementsSummary } from "../cash/cashRegistersApi";
 import type { MovementFilter } from "../cash/movementFilter";
-import { csvRow } from "../shell/format/csv";
+import { csvRow } from "../format/csv";
 import { readNumberEntry } from "../ui/numberEntry";
 
 export type Translate = (

@@ -3,7 +3,7 @@ import { ArrowDownLeft, ArrowLeftRight, ArrowUpRight, Lock, Pencil, Trash2 } fro
 import type { CashMovement } from "../cash/cashRegistersApi";
 import type { CashRegister } from "../cash/useCashRegisterStore";
 import type { DrawerFlow } from "./useDrawerFlows";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Badge, Button, TableHead, TableHeader, TableRow, cn } from "../ui";
 import { deletableByHand, operationBadge, TRANSFER_KINDS_SHOWN } from "./cashPage";
 

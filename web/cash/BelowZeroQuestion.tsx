@@ -1,6 +1,6 @@
 import { useCallback, useRef, useState, type ReactNode } from "react";
-import { lri, useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { lri, useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { ConfirmDialog } from "../ui";
 import type { RegisterNegative } from "./registerNegative";
 

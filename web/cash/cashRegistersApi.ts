@@ -1,5 +1,5 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
-import { filterSafe, num, text } from "../catalogue/recordFields";
+import { filterSafe, num, text } from "../shell/recordFields";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 import { movementFilterText, summaryBody, type MovementFilter } from "./movementFilter";

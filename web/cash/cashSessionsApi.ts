@@ -1,5 +1,5 @@
 import type { RecordModel } from "pocketbase";
-import { filterSafe, num, text } from "../catalogue/recordFields";
+import { filterSafe, num, text } from "../shell/recordFields";
 import { pb } from "../shell/pb";
 
 // A drawer's shift. The data server opens, moves and closes it in its own transactions and

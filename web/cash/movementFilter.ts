@@ -1,5 +1,5 @@
 import { endOfDay, startOfDay } from "date-fns";
-import { filterSafe } from "../catalogue/recordFields";
+import { filterSafe } from "../shell/recordFields";
 
 /** A register's movement list as the cash screen narrows it. */
 export interface MovementFilter {

@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { pb } from "../shell/pb";
 import { withRetryOn400 } from "./picture";
-import { num, text } from "./recordFields";
+import { num, text } from "../shell/recordFields";
 
 export interface CategoryRecord {
   id: string;

@@ -3,7 +3,7 @@
 import { fs, isDesktopHost, path } from "../shell/bridge";
 import { readAsDataUrl } from "../shell/imageData";
 import { messageOf } from "../shell/errorMessage";
-import { getTranslator, useLanguageStore } from "../shell/i18n";
+import { getTranslator, useLanguageStore } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { categoriesApi, type CategoryRecord } from "./categoriesApi";

@@ -1,5 +1,5 @@
 import { loadImage, readAsDataUrl } from "../shell/imageData";
-import { statusOf } from "./recordFields";
+import { statusOf } from "../shell/recordFields";
 
 export const PLACEHOLDER_IMAGE = "/placeholder.svg";
 

@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { pb } from "../shell/pb";
 import { pictureValue, withRetryOn400 } from "./picture";
-import { filterSafe, list, num, text } from "./recordFields";
+import { filterSafe, list, num, text } from "../shell/recordFields";
 
 export interface ProductOption {
   id: string;

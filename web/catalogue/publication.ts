@@ -15,7 +15,7 @@ import { productsApi } from "./productsApi";
 import { supplementsApi } from "./supplementsApi";
 import { loadImage } from "../shell/imageData";
 import { drawAsJpeg, scaledSize } from "./picture";
-import { num as pos, text } from "./recordFields";
+import { num as pos, text } from "../shell/recordFields";
 
 export const CATALOGUE_ENTITIES = [
   "settings",

@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { pb } from "../shell/pb";
 import { pictureValue } from "./picture";
-import { list, num, text } from "./recordFields";
+import { list, num, text } from "../shell/recordFields";
 
 /** Supplements keep the record's snake_case keys. */
 export interface SupplementRecord {

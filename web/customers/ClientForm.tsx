@@ -1,7 +1,7 @@
 import { format } from "date-fns";
 import { Crown, X } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { useIsMobile } from "../shell/header/useIsMobile";
 import {
   Badge,

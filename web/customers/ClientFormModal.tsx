@@ -1,5 +1,5 @@
 import { Dialog, DialogContent, DialogTitle } from "../ui";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { ClientForm } from "./ClientForm";
 import type { ClientFormValues } from "./clientForm";
 import type { Customer } from "./useCustomerStore";

@@ -13,10 +13,10 @@ import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
 import { useLoyaltyStore } from "../pos/loyalty/useLoyaltyStore";
 import { useDeleteGuard } from "../shell/deleteGuard/useDeleteGuard";
-import { useCurrency } from "../shell/format";
+import { useCurrency } from "../format";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useIsMobile } from "../shell/header/useIsMobile";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

@@ -1,5 +1,5 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
-import { num, recordDate, text } from "../catalogue/recordFields";
+import { num, recordDate, text } from "../shell/recordFields";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 

@@ -6,12 +6,12 @@ import { useOwnerAnalytics } from "../owner-analytics/useOwnerAnalytics";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useRolesStore } from "../shell/access/rolesStore";
 import { useUserStore } from "../shell/access/userStore";
-import { Num, OrderNumber } from "../shell/format/bidi";
-import { useCurrency } from "../shell/format/currency";
-import { useFormatters } from "../shell/format/formatters";
+import { Num, OrderNumber } from "../format/bidi";
+import { useCurrency } from "../format/currency";
+import { useFormatters } from "../format/formatters";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useModalStore } from "../shell/header/useModalStore";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

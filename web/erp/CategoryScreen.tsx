@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { BottomNav } from "../shell/header/BottomNav";
 import { usePermission } from "../shell/access/usePermission";
 import { messageOf } from "../shell/errorMessage";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import { Button, Card, CardContent, Input, PageHeader, Spinner } from "../ui";
 import { deleteCategory } from "./catalogApi";

@@ -1,7 +1,7 @@
 import { useEffect, type ComponentType, type ReactNode } from "react";
 import { useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { EmptyState, Spinner } from "../ui";
 

@@ -1,9 +1,9 @@
 import type { ReactNode } from "react";
 import { useNavigate } from "react-router";
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { usePermission } from "../shell/access/usePermission";
-import { useTranslation } from "../shell/i18n";
-import { DATE_AND_TIME, useFormatters } from "../shell/format";
+import { useTranslation } from "../i18n/translation";
+import { DATE_AND_TIME, useFormatters } from "../format";
 
 import { useSettingsStore } from "../settings/useSettingsStore";
 import {

@@ -1,6 +1,6 @@
 // The retail catalogue's data access: every filter value goes through the client's binding.
 import { pb } from "../shell/pb";
-import { num, text } from "../catalogue/recordFields";
+import { num, text } from "../shell/recordFields";
 import {
   fileUrl,
   toBarcode,

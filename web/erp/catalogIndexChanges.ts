@@ -2,7 +2,7 @@
 // index in place of reloading it: a sale on another till changes a variant's stock, which the
 // index does not hold, so the index stays as it is; an edit replaces, adds or drops the records
 // it names and relinks what pointed at them. The index built this way equals a fresh load.
-import { text } from "../catalogue/recordFields";
+import { text } from "../shell/recordFields";
 import { indexRecordOf } from "./catalogApi";
 import type { CatalogIndex, IndexBarcode, IndexProduct, IndexVariant } from "./erpRecords";
 

@@ -1,6 +1,6 @@
 // The retail catalogue's records as every retail screen reads them, and the rules they share.
 import type { RecordModel } from "pocketbase";
-import { num, text } from "../catalogue/recordFields";
+import { num, text } from "../shell/recordFields";
 import { pb } from "../shell/pb";
 
 export type ProductStatus = "active" | "inactive" | "draft" | "archived" | "discontinued";

@@ -1,7 +1,7 @@
 // The retail catalogue of this page context: the list page the screens show, the categories and
 // brands, and the in-memory index the till resolves scans against.
 import { create } from "zustand";
-import { statusOf } from "../catalogue/recordFields";
+import { statusOf } from "../shell/recordFields";
 import * as api from "./catalogApi";
 import { applyCatalogChanges, readyForChanges, type CatalogChange } from "./catalogIndexChanges";
 import {

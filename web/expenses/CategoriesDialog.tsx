@@ -1,5 +1,5 @@
 import { Folder, Pencil, Trash2 } from "lucide-react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

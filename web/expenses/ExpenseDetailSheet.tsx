@@ -1,7 +1,7 @@
 import { format } from "date-fns";
 import { useEffect, useState } from "react";
 import { useIsMobile } from "../shell/header/useIsMobile";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

@@ -1,6 +1,6 @@
 import { X } from "lucide-react";
-import { useTranslation } from "../shell/i18n";
-import { PRESET_LABELS } from "../shell/dateRanges";
+import { useTranslation } from "../i18n/translation";
+import { PRESET_LABELS } from "../format/dateRanges";
 import { Button, DateRangePicker, Input, SearchableSelect, cn } from "../ui";
 import type { ExpenseFilter } from "./expensesApi";
 import { activeQuickRange, QUICK_RANGES, quickRange } from "./expensesPage";

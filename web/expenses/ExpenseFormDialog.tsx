@@ -1,5 +1,5 @@
 import { Paperclip, Plus, X } from "lucide-react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { useSubmitOnce } from "../shell/useSubmitOnce";
 import {
   Button,

@@ -1,7 +1,7 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { MoreHorizontal, Paperclip } from "lucide-react";
 import { memo, useEffect, useRef } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Badge, Button, EmptyState, Skeleton, Tooltip, cn } from "../ui";
 import { categoryLook, COLOUR_CLASSES } from "./categoryLook";
 import type { Expense } from "./expensesApi";

@@ -9,11 +9,11 @@ import { downloadBlob } from "../printing/pdfDocuments";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { messageOf } from "../shell/errorMessage";
-import { Num, useCurrency } from "../shell/format";
-import { formatDateIn } from "../shell/format/formatters";
+import { Num, useCurrency } from "../format";
+import { formatDateIn } from "../format/formatters";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useIsMobile } from "../shell/header/useIsMobile";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import {
   Button,

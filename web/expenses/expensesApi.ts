@@ -1,6 +1,6 @@
 import type { RecordModel } from "pocketbase";
 import { endOfDay, endOfMonth, startOfDay, startOfMonth } from "date-fns";
-import { filterSafe, num, recordDate, text } from "../catalogue/recordFields";
+import { filterSafe, num, recordDate, text } from "../shell/recordFields";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 

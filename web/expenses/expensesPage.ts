@@ -1,8 +1,8 @@
 // What the expenses screen computes: its default filter, the quick ranges, the form's time and
 // checks, and the CSV export.
 import { endOfDay, format, startOfMonth } from "date-fns";
-import { csvRow } from "../shell/format/csv";
-import { activePreset, datePresets, type PresetKey } from "../shell/dateRanges";
+import { csvRow } from "../format/csv";
+import { activePreset, datePresets, type PresetKey } from "../format/dateRanges";
 import type { Expense, ExpenseFilter } from "./expensesApi";
 import { readNumberEntry } from "../ui/numberEntry";
 

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { MODULES, PERMISSIONS } from "../shell/access/catalogue";
-import { translate } from "../shell/i18n";
+import { translate } from "./translation";
 import { flatten } from "./dictionary";
 import {
   buildDictionary,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { translate } from "../shell/i18n";
+import { translate } from "./translation";
 import { flatten } from "./dictionary";
 import { LANGUAGES, slots } from "./slots";
 import arPromotions from "./ar/promotions";

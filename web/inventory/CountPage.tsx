@@ -1,8 +1,8 @@
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { format } from "date-fns";
 import { useCallback, useEffect, useState } from "react";
-import { defaultDateRange, type DateRange } from "../shell/dateRanges";
-import { useTranslation } from "../shell/i18n";
+import { defaultDateRange, type DateRange } from "../format/dateRanges";
+import { useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import {
   Badge,

@@ -1,6 +1,6 @@
 import { Check, Plus } from "lucide-react";
 import { useState } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, Input, Popover, PopoverContent, PopoverTrigger } from "../ui";
 
 /** A list with a search field that can also add the searched text as a new value. */

@@ -1,9 +1,9 @@
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { format } from "date-fns";
 import { useEffect, useState } from "react";
-import { defaultDateRange, type DateRange } from "../shell/dateRanges";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { defaultDateRange, type DateRange } from "../format/dateRanges";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import {
   Button,

@@ -2,8 +2,8 @@ import { AlertTriangle, History, Pencil, Plus, Scale, Trash2, Upload } from "luc
 import { useMemo, useState } from "react";
 import { usePermission } from "../shell/access/usePermission";
 import { useDeleteGuard } from "../shell/deleteGuard/useDeleteGuard";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

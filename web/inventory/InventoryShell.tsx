@@ -3,7 +3,7 @@ import { useEffect, type ReactNode } from "react";
 import { Link, useLocation, useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
 import { BottomNav } from "../shell/header/BottomNav";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { Button, cn, EmptyState } from "../ui";
 import { useInventoryStore } from "./useInventoryStore";

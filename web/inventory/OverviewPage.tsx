@@ -1,8 +1,8 @@
 import { useEffect, useMemo, useState } from "react";
 import { Link } from "react-router";
-import { defaultDateRange, type DateRange } from "../shell/dateRanges";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { defaultDateRange, type DateRange } from "../format/dateRanges";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { Badge, Card, CardContent, CardHeader, CardTitle, DateRangePicker, Skeleton } from "../ui";
 import { stockMovementsApi, type MovementOverview } from "./inventoryApi";
 import { InventoryShell } from "./InventoryShell";

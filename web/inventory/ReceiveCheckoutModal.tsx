@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 import { PAYMENT_METHODS_META } from "../pos/orders/orderConstants";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   Dialog,

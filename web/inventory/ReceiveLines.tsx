@@ -2,9 +2,9 @@
 // them, so a delivery can be keyed in without the mouse.
 import { Trash2 } from "lucide-react";
 import { useEffect, useRef, useState, type RefObject } from "react";
-import { recordDate } from "../catalogue/recordFields";
-import { fmtDate, useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { recordDate } from "../shell/recordFields";
+import { fmtDate, useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { Button, Input, SearchableSelect } from "../ui";
 import type { Ingredient } from "./inventoryRecords";
 import { lineKey, lineTotal, type FormLine } from "./receiveForm";

@@ -1,8 +1,8 @@
 import { lazy, Suspense, useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { statusOf, recordDate } from "../catalogue/recordFields";
+import { statusOf, recordDate } from "../shell/recordFields";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
-import { fmtDate, useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { fmtDate, useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Button,

@@ -1,8 +1,8 @@
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { useCallback, useEffect, useState } from "react";
-import { todayRange, type DateRange } from "../shell/dateRanges";
-import { fmtDate, useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { todayRange, type DateRange } from "../format/dateRanges";
+import { fmtDate, useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import {
   Badge,

@@ -1,5 +1,5 @@
 import { useEffect } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Select } from "../ui";
 
 /** The registers that take the method; the choice moves to the first of them when it is not one. */

@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { saveTextFile } from "../catalogue/menuTools";
-import { defaultDateRange, type DateRange } from "../shell/dateRanges";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { defaultDateRange, type DateRange } from "../format/dateRanges";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   cn,

@@ -1,5 +1,5 @@
 import type { ReactNode } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, DialogFooter } from "../ui";
 
 /** A stock dialog's Cancel and its save button, which spins while the write is under way. */

@@ -1,13 +1,13 @@
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { Link, useSearchParams } from "react-router";
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { saveTextFile } from "../catalogue/menuTools";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { printSupplierStatement } from "../customers/statements/statementTicket";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
-import { useCurrency } from "../shell/format";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import {
   Button,

@@ -1,7 +1,7 @@
 // What the supplier account's three tabs draw; the figures come from `supplierAccount`.
-import { recordDate } from "../catalogue/recordFields";
-import { fmtDate, useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { recordDate } from "../shell/recordFields";
+import { fmtDate, useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

@@ -1,8 +1,8 @@
 // The supplier list on a narrow screen: one card per supplier in place of the table's columns.
 import { MoreVertical, Pencil } from "lucide-react";
 import { Link, useNavigate } from "react-router";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

@@ -1,6 +1,6 @@
 // Adding and editing a supplier; its payment terms set the due days the receive screen uses.
 import { useEffect, useState } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Dialog, DialogContent, DialogHeader, DialogTitle, Field, Input, Select } from "../ui";
 import type { Supplier } from "./inventoryRecords";
 import { saveWithToast } from "./pageParts";

@@ -1,9 +1,9 @@
 import { format } from "date-fns";
 import { useEffect, useState } from "react";
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { Dialog, DialogContent, DialogHeader, DialogTitle, Field, Input, Select } from "../ui";
 import type { StockReceipt } from "./inventoryRecords";
 import { saveWithToast } from "./pageParts";

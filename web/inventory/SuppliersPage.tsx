@@ -5,8 +5,8 @@ import { usePermission } from "../shell/access/usePermission";
 import { useDeleteGuard } from "../shell/deleteGuard/useDeleteGuard";
 import { BottomNav } from "../shell/header/BottomNav";
 import { useIsMobile } from "../shell/header/useIsMobile";
-import { useCurrency } from "../shell/format";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

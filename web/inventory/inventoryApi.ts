@@ -2,7 +2,7 @@
 // touch stock, receipts, counts and recipes go through the data server's routes, each one
 // transaction, so a page never moves stock by itself.
 import type { RecordModel, RecordSubscription } from "pocketbase";
-import { createdBound, statusOf } from "../catalogue/recordFields";
+import { createdBound, statusOf } from "../shell/recordFields";
 import { pb } from "../shell/pb";
 import { safeUnsubscribe } from "../shell/sync/safeUnsubscribe";
 import {

@@ -1,7 +1,7 @@
 // The stock collections as the pages read them: snake_case records to camelCase objects, and
 // back for the fields a page may write (only the fields given are sent).
 import type { RecordModel } from "pocketbase";
-import { list, num, text } from "../catalogue/recordFields";
+import { list, num, text } from "../shell/recordFields";
 
 export type IngredientType = "ingredient" | "packaging" | "disposable" | "cleaning" | "other";
 export const INGREDIENT_TYPES: readonly IngredientType[] = [

@@ -1,9 +1,9 @@
 // What the stock pages share: range bounds, movement labels and the error toast.
 import { endOfDay, startOfDay } from "date-fns";
 import { messageOf } from "../shell/errorMessage";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
-import type { DateRange } from "../shell/dateRanges";
+import type { DateRange } from "../format/dateRanges";
 import type { StockMovement } from "./inventoryRecords";
 
 /** The local midnight that begins the day of `date`, as ISO text. */

@@ -1,7 +1,7 @@
 // A stock receipt on the receipt printer (else as a PDF invoice), named as the stock screens name
 // suppliers and ingredients.
 import { printPurchaseTicket } from "../customers/statements/eventTickets";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import type { Ingredient, StockReceipt, Supplier } from "./inventoryRecords";
 

@@ -1,7 +1,7 @@
 // The receive form's rules apart from its screen: which lines are saved, the request, the draft
 // kept in the browser storage, the due date from the supplier's terms and the receive itself.
 import { addDays, format } from "date-fns";
-import { statusOf } from "../catalogue/recordFields";
+import { statusOf } from "../shell/recordFields";
 import { parseNumberText } from "../ui";
 import { stockReceiptsApi, type ReceiveBody } from "./inventoryApi";
 import { dayStart } from "./pageParts";

@@ -1,7 +1,7 @@
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 // The six stock reports as tables, built from the store and the reads they need.
 import { format } from "date-fns";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { inventoryCountsApi, stockReceiptsApi } from "./inventoryApi";
 import type { Ingredient, StockMovement, Supplier } from "./inventoryRecords";
 import type { ReportTable } from "./stockMath";

@@ -1,7 +1,7 @@
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 // The stock screens' arithmetic and file texts: pure, so the screens only draw what these give.
 import { format } from "date-fns";
-import { csvField } from "../shell/format/csv";
+import { csvField } from "../format/csv";
 import { parseNumberText } from "../ui";
 import type { StockReceipt, Supplier } from "./inventoryRecords";
 import type { SupplierPayment } from "./supplierPayments";

@@ -1,8 +1,8 @@
 // A supplier's account as its page shows it: the filters and the figures over the ledger, pure,
 // so changing a filter reads nothing and the page only draws what these give.
 import { format } from "date-fns";
-import { recordDate } from "../catalogue/recordFields";
-import type { DateRange } from "../shell/dateRanges";
+import { recordDate } from "../shell/recordFields";
+import type { DateRange } from "../format/dateRanges";
 import { rangeBounds } from "./pageParts";
 import type { LedgerEntry } from "./stockMath";
 

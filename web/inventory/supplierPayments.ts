@@ -1,7 +1,7 @@
 // The money side of buying: balances and paid amounts are computed on every read; paying,
 // voiding and correcting receipts are data-server routes, each one transaction with its cash row.
 import type { RecordModel } from "pocketbase";
-import { num, recordDate, text } from "../catalogue/recordFields";
+import { num, recordDate, text } from "../shell/recordFields";
 import { pb } from "../shell/pb";
 import { readAll, stockReceiptsApi, suppliersApi, type ReceiptChanges } from "./inventoryApi";
 import {

@@ -3,7 +3,7 @@
 // Every inserted text is escaped: names and references are typed by staff.
 import { format } from "date-fns";
 import { createElement } from "react";
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { renderTicketToPagedPdf } from "../printing/pagedTicketPdf";
 import { printBlob } from "../printing/printBlob";
 import type { PrintResult } from "../printing/printResult";

@@ -1,8 +1,8 @@
 // The ingredients, suppliers and a range's movements every stock screen shares, kept current by
 // realtime. Stock operations write movements or call the routes; the new stock is read back.
 import { create } from "zustand";
-import { statusOf } from "../catalogue/recordFields";
-import { defaultDateRange } from "../shell/dateRanges";
+import { statusOf } from "../shell/recordFields";
+import { defaultDateRange } from "../format/dateRanges";
 import { ingredientsApi, stockMovementsApi, suppliersApi, type Change } from "./inventoryApi";
 import type {
   Ingredient,

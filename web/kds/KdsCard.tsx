@@ -3,7 +3,7 @@ import { AlertTriangle, Check, Clock, Flame, Play, Printer } from "lucide-react"
 import { GuestBadge } from "../orders/GuestBadge";
 import { isGuestOrder } from "../pos/delivery/guestContact";
 import type { Order } from "../pos/orders/orderTypes";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Badge, Button, cn } from "../ui";
 import type { KitchenDispatch } from "./kitchenDispatch";
 import {

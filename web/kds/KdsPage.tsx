@@ -5,7 +5,7 @@ import type { Order } from "../pos/orders/orderTypes";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { Button, Select, buttonClass, cn } from "../ui";
 import { CardNumber, PagerBadge } from "./boardBadges";
 import { useClock } from "./boardClock";

@@ -1,7 +1,7 @@
 // Badges the kitchen display and the pickup board share.
 import { cardOrderNumber, isOfflineReference } from "../pos/orders/orderNumbers";
-import { OrderNumber } from "../shell/format/bidi";
-import type { Translate } from "../shell/i18n";
+import { OrderNumber } from "../format/bidi";
+import type { Translate } from "../i18n/translation";
 import { Badge, cn, type BadgeVariant } from "../ui";
 import type { PaymentLabel } from "./kdsBoard";
 

@@ -10,7 +10,7 @@ import { ordersApi } from "../pos/orders/ordersApi";
 import type { Order } from "../pos/orders/orderTypes";
 import { deliverWhenReachable, deviceOutbox } from "../shell/deviceOutbox";
 import { isNotFound, messageOf } from "../shell/errorMessage";
-import { getTranslator, useLanguageStore } from "../shell/i18n";
+import { getTranslator, useLanguageStore } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
 import { isUnreachable } from "../shell/sync/connection";
 import type { DeviceStore } from "../shell/sqlStorage";

@@ -1,6 +1,6 @@
 // A kitchen card as every reader of the dispatch store sees it, and its record forms.
 import type { RecordModel } from "pocketbase";
-import { list, recordDate, text } from "../catalogue/recordFields";
+import { list, recordDate, text } from "../shell/recordFields";
 
 export type KitchenDispatchStatus = "new" | "preparing" | "ready" | "completed";
 

@@ -3,7 +3,7 @@ import type { KitchenStation } from "../printing/kitchenStationsApi";
 import type { PrinterRecord } from "../printing/printersApi";
 import type { PrintResult } from "../printing/printResult";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 import {
   printKitchenTicket,
   printerKeyOf,

@@ -5,7 +5,7 @@ import type { PrinterRecord } from "../printing/printersApi";
 import { handleSmartPrint } from "../printing/smartPrint";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { messageOf } from "../shell/errorMessage";
-import { getTranslator, useLanguageStore } from "../shell/i18n";
+import { getTranslator, useLanguageStore } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
 
 /** What routing reads of a line (a cart line). */

@@ -6,7 +6,7 @@ import { unsentTicketLines, type CartLine } from "../pos/cart/cartLines";
 import type { KitchenStation } from "../printing/kitchenStationsApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { genPbRecordId } from "../shell/genPbRecordId";
-import { getTranslator, useLanguageStore, type Translate } from "../shell/i18n";
+import { getTranslator, useLanguageStore, type Translate } from "../i18n/translation";
 import { pmark, pmeasure } from "../shell/perf";
 import { toast, toastError } from "../shell/providers/toast";
 import { keepCardForLater } from "./cardOutbox";

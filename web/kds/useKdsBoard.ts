@@ -8,7 +8,7 @@ import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { onRealtimeReconnect } from "../shell/sync/realtimeReconnect";
 import { kitchenStationsApi } from "../printing/kitchenStationsApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import { CHIMES, chime, chimeSoon } from "./chimes";
 import type { KitchenDispatch, KitchenDispatchStatus } from "./kitchenDispatch";

@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { persist } from "zustand/middleware";
-import { recordDate } from "../catalogue/recordFields";
+import { recordDate } from "../shell/recordFields";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { genPbRecordId } from "../shell/genPbRecordId";
 import type {

@@ -4,7 +4,7 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
 import { testMember } from "../shell/access/testing/member";
 import { useUserStore } from "../shell/access/userStore";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 import KioskPage from "./KioskPage";
 
 afterEach(() => {

@@ -9,7 +9,7 @@ import { useSettingsStore } from "../settings/useSettingsStore";
 import { useRolesStore } from "../shell/access/rolesStore";
 import { needsRight } from "../shell/access/rightNames";
 import { useUserStore } from "../shell/access/userStore";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { useKioskLifecycle } from "./kioskLifecycle";
 import { MENU_BRAND } from "./kioskParts";
 import { useKioskSessionStore, type KioskStep } from "./kioskSession";

@@ -1,5 +1,5 @@
 import type { KioskSettings } from "../settings/settingsDefaults";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 
 export interface AttractSlideView {
   image: string;

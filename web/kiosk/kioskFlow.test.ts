@@ -42,7 +42,7 @@ vi.mock("../pos/orders/orderService", () => ({
 
 import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 import { idleTick, resetKioskSession, submitKioskOrder } from "./kioskFlow";
 import { IDLE_TICK_MS } from "./kioskLifecycle";
 import { useKioskSessionStore } from "./kioskSession";

@@ -3,7 +3,7 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 import { useKioskLifecycle } from "./kioskLifecycle";
 import { useKioskSessionStore } from "./kioskSession";
 

@@ -3,7 +3,7 @@
 import { useEffect } from "react";
 import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 import { guestActivity, idleTick, resetKioskSession } from "./kioskFlow";
 import { useKioskSessionStore } from "./kioskSession";
 

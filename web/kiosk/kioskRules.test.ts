@@ -2,7 +2,7 @@ import jsQR from "jsqr";
 import { PNG } from "pngjs";
 import { describe, expect, it } from "vitest";
 import { buildKioskApprovalRef, parseKioskApprovalRef } from "./approvalRef";
-import { getTranslator } from "../shell/i18n";
+import { getTranslator } from "../i18n/translation";
 import { attractSlides, slideText } from "./attractSlides";
 import { gridColumns, gridGap, linePrice, nextWindow, offeredSupplements } from "./kioskLayout";
 import { fitPercent } from "./kioskParts";

@@ -11,8 +11,8 @@ import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { generateWhatsAppInvoiceUrl, openWhatsAppLink } from "../pos/payment/whatsappInvoice";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Button,

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import type { Order } from "../pos/orders/orderTypes";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   Dialog,

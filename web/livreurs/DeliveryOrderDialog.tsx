@@ -14,9 +14,9 @@ import type { Product } from "../settings/settingsLoad";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
-import { useCurrency } from "../shell/format";
-import { useFormatters } from "../shell/format/formatters";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useFormatters } from "../format/formatters";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Badge,
@@ -44,7 +44,7 @@ import {
 } from "./deliveryOrderEdit";
 import { DeliveryOrderLines } from "./DeliveryOrderLines";
 import { statusText } from "./DeliveryOrders";
-import { OrderNumber } from "../shell/format/bidi";
+import { OrderNumber } from "../format/bidi";
 
 const STATUSES = ["pending", "preparing", "ready", "completed", "cancelled"];
 const SHOWN_LINES = 5;

@@ -1,7 +1,7 @@
 import { Minus, Plus, Trash2, X } from "lucide-react";
 import { useIsMobile } from "../shell/header/useIsMobile";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

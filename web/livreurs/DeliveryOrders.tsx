@@ -3,12 +3,12 @@ import type { ReactNode } from "react";
 import { GuestBadge } from "../orders/GuestBadge";
 import { resolveOrderCustomer, type ContactCustomer } from "../pos/delivery/guestContact";
 import type { Order, OrderInput } from "../pos/orders/orderTypes";
-import { useCurrency } from "../shell/format";
-import { formatTimeIn } from "../shell/format/formatters";
-import { useTranslation, type Translate } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { formatTimeIn } from "../format/formatters";
+import { useTranslation, type Translate } from "../i18n/translation";
 import { Badge, Button, Card, CardContent, Spinner } from "../ui";
 import { primaryAction } from "./deliveryBoard";
-import { OrderNumber } from "../shell/format/bidi";
+import { OrderNumber } from "../format/bidi";
 
 export interface OrderActions {
   view(o: Order): void;

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   Dialog,

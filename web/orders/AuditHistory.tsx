@@ -10,11 +10,11 @@ import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { usePermission } from "../shell/access/usePermission";
 import { toast, toastError } from "../shell/providers/toast";
-import type { DateRange } from "../shell/dateRanges";
+import type { DateRange } from "../format/dateRanges";
 import { Badge, Button, DateRangePicker, Input, Select, Skeleton } from "../ui";
 import { auditApi, type AuditFilter, type OrderAuditEntry } from "./auditApi";
 import { AUDIT_DATE_PARTS, auditDate } from "./auditLabels";
-import { useFormatters } from "../shell/format";
+import { useFormatters } from "../format";
 import { buildAuditTicket } from "./auditTicket";
 import {
   auditCsv,

@@ -1,5 +1,5 @@
 import { useCustomerStore, type Customer } from "../customers/useCustomerStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Dialog,

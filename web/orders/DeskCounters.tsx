@@ -1,5 +1,5 @@
 import type { OrderCounts } from "../pos/orders/orderTypes";
-import { useTranslation, type Translate } from "../shell/i18n";
+import { useTranslation, type Translate } from "../i18n/translation";
 import { Button, Select, cn } from "../ui";
 import { STATUS_TABS, type DeskState } from "./orderDesk";
 

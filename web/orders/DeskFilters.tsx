@@ -9,7 +9,7 @@ import {
 } from "../pos/orders/orderConstants";
 import { usePosStore } from "../pos/cart/usePosStore";
 import { useWaiterStore } from "../waiters/useWaiterStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, DialogHeader, DialogTitle, Field, Select, Sheet, SheetContent } from "../ui";
 import { statusTabLabel } from "./DeskCounters";
 import { STATUS_TABS, type DeskState } from "./orderDesk";

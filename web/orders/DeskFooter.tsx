@@ -1,6 +1,6 @@
 import { ChevronLeft, ChevronRight, ChevronsLeft, ChevronsRight } from "lucide-react";
-import { useFormatters } from "../shell/format/formatters";
-import { useTranslation } from "../shell/i18n";
+import { useFormatters } from "../format/formatters";
+import { useTranslation } from "../i18n/translation";
 import { Button, Select } from "../ui";
 import { PAGE_SIZES, pageNumbers, showingRange } from "./orderDesk";
 

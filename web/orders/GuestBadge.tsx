@@ -1,5 +1,5 @@
 import { UserRound } from "lucide-react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Badge, cn } from "../ui";
 
 /** Marks an order whose customer is a guest contact, not a customer record. */

@@ -4,7 +4,7 @@ import type { PrintableOrder } from "../printing/printedOrder";
 import { ReceiptView } from "../printing/ReceiptView";
 import { buildTicketSettings } from "../printing/ticketSettings";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { isAndroid } from "../shell/textScript";
 import { Button } from "../ui";
 

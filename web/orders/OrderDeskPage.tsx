@@ -14,10 +14,10 @@ import type { OrderCounts, OrderListRow } from "../pos/orders/orderTypes";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { downloadBlob } from "../printing/pdfDocuments";
 import { usePermission } from "../shell/access/usePermission";
-import { lri, useCurrency } from "../shell/format";
-import { useFormatters } from "../shell/format/formatters";
+import { lri, useCurrency } from "../format";
+import { useFormatters } from "../format/formatters";
 import { BottomNav } from "../shell/header/BottomNav";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Button,

@@ -7,9 +7,9 @@ import { useSettingsStore } from "../settings/useSettingsStore";
 import { toastError } from "../shell/providers/toast";
 import type { OrderListRow } from "../pos/orders/orderTypes";
 import { usePermission } from "../shell/access/usePermission";
-import { useCurrency } from "../shell/format";
-import { useFormatters } from "../shell/format/formatters";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useFormatters } from "../format/formatters";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,
@@ -30,7 +30,7 @@ import {
 import { GuestBadge } from "./GuestBadge";
 import { QuickView } from "./QuickView";
 import { editedTooltip, statusBadge, type Tone } from "./orderDesk";
-import { Num, OrderNumber, orderRef } from "../shell/format/bidi";
+import { Num, OrderNumber, orderRef } from "../format/bidi";
 import { methodLabelOf } from "../reports/methodOptions";
 import { orderTypeKey } from "./orderView";
 import { shownCustomerName } from "../pos/orders/walkInName";

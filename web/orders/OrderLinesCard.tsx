@@ -1,8 +1,8 @@
 import { Minus, Plus, Scale, Send, Trash2 } from "lucide-react";
 import type { CartLine } from "../pos/cart/cartLines";
 import { numberOrZero } from "../pos/orders/minorUnits";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { Badge, Button, Card, CardContent, CardHeader, CardTitle, Input, NumberInput } from "../ui";
 import { pendingCountOf, sentCountOf } from "./orderEdit";
 

@@ -7,8 +7,8 @@ import type { Tender } from "../pos/payment/paymentMath";
 import { usePaymentStore } from "../pos/payment/usePaymentStore";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { usePermission } from "../shell/access/usePermission";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Button,

@@ -15,8 +15,8 @@ import { generateWhatsAppInvoiceUrl, openWhatsAppLink } from "../pos/payment/wha
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { useIsMobile } from "../shell/header/useIsMobile";
-import { lri, useCurrency, useFormatters } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { lri, useCurrency, useFormatters } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Badge,

@@ -1,7 +1,7 @@
 import type { ReceiptPrint } from "../pos/payment/receiptPrintsApi";
 import { clientId } from "../shell/clientId";
-import { useCurrency, useFormatters } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency, useFormatters } from "../format";
+import { useTranslation } from "../i18n/translation";
 import {
   Card,
   CardContent,

@@ -1,9 +1,9 @@
 import { useEffect, useState } from "react";
 import { ordersApi } from "../pos/orders/ordersApi";
 import type { Order } from "../pos/orders/orderTypes";
-import { Num, useCurrency } from "../shell/format";
-import { useFormatters } from "../shell/format/formatters";
-import { useTranslation } from "../shell/i18n";
+import { Num, useCurrency } from "../format";
+import { useFormatters } from "../format/formatters";
+import { useTranslation } from "../i18n/translation";
 import { Skeleton } from "../ui";
 import { owedOf } from "./owed";
 import { quickViewLine } from "./quickViewLines";

@@ -5,8 +5,8 @@ import { ordersApi } from "../pos/orders/ordersApi";
 import { usePaymentStore } from "../pos/payment/usePaymentStore";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useUserStore } from "../shell/access/userStore";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { pb } from "../shell/pb";
 import {
   Button,
@@ -27,7 +27,7 @@ import {
   type RecoveryProgress,
   type RecoveryResult,
 } from "./recoveryRun";
-import { OrderNumber } from "../shell/format/bidi";
+import { OrderNumber } from "../format/bidi";
 import { reloadStores } from "../shell/sync/storeLoads";
 
 type Step = "summary" | "action" | "destination" | "confirm" | "running" | "done";

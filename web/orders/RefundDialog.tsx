@@ -1,8 +1,8 @@
 import { useEffect, useRef, useState } from "react";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import type { OrderListRow } from "../pos/orders/orderTypes";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Button,

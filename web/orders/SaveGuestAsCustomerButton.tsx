@@ -11,7 +11,7 @@ import {
   type GuestInfo,
 } from "../pos/delivery/guestContact";
 import { messageOf } from "../shell/errorMessage";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import { Button, ConfirmDialog, type ButtonProps } from "../ui";
 

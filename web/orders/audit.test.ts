@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { formatDateIn } from "../shell/format/formatters";
+import { formatDateIn } from "../format/formatters";
 import { classifyItemChange, diffOrderItems, parseItemList } from "./auditItems";
 import {
   ENUM_FIELD_LABELLERS,

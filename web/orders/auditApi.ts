@@ -1,7 +1,7 @@
 // Reads of the order trail (`order_audit_logs`), written only by the data server.
 import { endOfDay, startOfDay } from "date-fns";
 import type { RecordModel } from "pocketbase";
-import { filterSafe } from "../catalogue/recordFields";
+import { filterSafe } from "../shell/recordFields";
 import { pb } from "../shell/pb";
 
 export const AUDIT_PAGE_SIZE = 25;

@@ -2,8 +2,8 @@
 // translated text. Names come only from maps the caller built from loaded stores; a reference
 // that no map knows reads as a deleted record with a shortened id.
 import { isValid } from "date-fns";
-import { fmtDate } from "../shell/dateLocale";
-import { DATE_AND_TIME } from "../shell/format/formatters";
+import { fmtDate } from "../format/dateLocale";
+import { DATE_AND_TIME } from "../format/formatters";
 
 export type Lookup = ReadonlyMap<string, string>;
 

@@ -1,7 +1,7 @@
 // An audit entry made readable: its headline, its change lines, its actor and terminal, and the
 // trail's CSV export.
 import { format } from "date-fns";
-import { csvField } from "../shell/format/csv";
+import { csvField } from "../format/csv";
 import type { AuditFilter, OrderAuditEntry } from "./auditApi";
 import { classifyItemChange, diffOrderItems, type ItemChange } from "./auditItems";
 import {

@@ -1,7 +1,7 @@
 // The refusal of an edit another terminal overtook, said the same way wherever an order is edited.
 import { ORDER_CHANGED } from "../pos/orders/ordersApi";
 import { routeErrorCode } from "../shell/errorMessage";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
 
 export const isChangedElsewhere = (error: unknown) => routeErrorCode(error) === ORDER_CHANGED;

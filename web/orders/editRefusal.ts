@@ -1,7 +1,7 @@
 // The data server's refusal of an order-page edit, in the staff's words: the payment fields it
 // keeps to the payment routes, a till right it names, else its own reason.
 import { refusalText, saveRefusalOf } from "../pos/checkout/saveRefusal";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 
 const PAYMENT_FIELDS = [
   "amount_paid",

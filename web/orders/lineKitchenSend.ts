@@ -5,7 +5,7 @@ import type { CartLine } from "../pos/cart/cartLines";
 import { toMajor, toMinor } from "../pos/orders/minorUnits";
 import type { Order } from "../pos/orders/orderTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { getTranslator, useLanguageStore } from "../shell/i18n";
+import { getTranslator, useLanguageStore } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 
 export interface LineSend {

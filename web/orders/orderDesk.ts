@@ -1,7 +1,7 @@
 // What the order desk computes: its filter record, sort text, page numbers, footer range,
 // status badges, the CSV export and the batch confirmation code. No React, no network.
 import { format } from "date-fns";
-import { csvField } from "../shell/format/csv";
+import { csvField } from "../format/csv";
 import type { OrderFilters, OrderListRow } from "../pos/orders/orderTypes";
 import { METHOD_TERM } from "../pos/orders/orderConstants";
 

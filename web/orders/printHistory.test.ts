@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { ReceiptPrint } from "../pos/payment/receiptPrintsApi";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { printHistoryRow } from "./printHistory";
 
 const t: Translate = (_key, fallback = "", vars = {}) =>

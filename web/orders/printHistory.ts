@@ -1,6 +1,6 @@
 // The order page's print history rows: who printed, where, which copy and what became of it.
 import type { ReceiptPrint } from "../pos/payment/receiptPrintsApi";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 
 const REASONS: Record<string, [string, string]> = {
   "render-failed": ["print.reason.render-failed", "Could not render"],

@@ -10,8 +10,8 @@ import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { clientId } from "../shell/clientId";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { useWaiterStore } from "../waiters/useWaiterStore";
 import { lookupOf, makeAt, safeFormat, type AuditCtx } from "./auditLabels";
 

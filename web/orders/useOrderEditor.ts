@@ -10,7 +10,7 @@ import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { clientId } from "../shell/clientId";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import { isChangedElsewhere, toastBothChanged, toastChangedElsewhere } from "./changedElsewhere";
 import { editRefusalText, refusedField } from "./editRefusal";

@@ -20,12 +20,12 @@ import {
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
-import { Num } from "../shell/format/bidi";
-import { useCurrency } from "../shell/format/currency";
-import { todayRange, type DateRange } from "../shell/dateRanges";
+import { Num } from "../format/bidi";
+import { useCurrency } from "../format/currency";
+import { todayRange, type DateRange } from "../format/dateRanges";
 import { messageOf } from "../shell/errorMessage";
 import { BottomNav } from "../shell/header/BottomNav";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
 import {
   Button,

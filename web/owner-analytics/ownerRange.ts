@@ -1,9 +1,9 @@
 // The owner analytics page's range: days from a calendar, quarter-hour start times and the same
 // end times plus "23:59"; the end takes its whole last minute.
 import { isSameDay } from "date-fns";
-import { fmtDate } from "../shell/dateLocale";
-import { datePresets, type DateRange, type PresetKey } from "../shell/dateRanges";
-import type { Translate } from "../shell/i18n";
+import { fmtDate } from "../format/dateLocale";
+import { datePresets, type DateRange, type PresetKey } from "../format/dateRanges";
+import type { Translate } from "../i18n/translation";
 
 export const DEFAULT_START = "00:00";
 export const DEFAULT_END = "23:59";

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../printing/testing/escposDecoder";
-import { getTranslator } from "../shell/i18n";
+import { getTranslator } from "../i18n/translation";
 import { emptyOwnerAnalytics, type OwnerAnalytics } from "./ownerAnalyticsApi";
 import { buildOwnerAnalyticsCsv, buildOwnerAnalyticsTicket } from "./ownerReport";
 

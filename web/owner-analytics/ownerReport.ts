@@ -3,8 +3,8 @@ import { format } from "date-fns";
 import { Doc, dottedRow } from "../printing/escposDoc";
 import { hasArabic, logoToEscposRaster, rasterLine, rasterTwoCol } from "../printing/raster";
 import { wrapText } from "../printing/ticketHelpers";
-import { csvRow } from "../shell/format/csv";
-import type { Translate } from "../shell/i18n";
+import { csvRow } from "../format/csv";
+import type { Translate } from "../i18n/translation";
 import type { OwnerAnalytics } from "./ownerAnalyticsApi";
 
 const two = (n: number) => (Number.isFinite(n) ? n : 0).toFixed(2);

@@ -5,9 +5,9 @@ import { addonNames, orderTypeKey, paymentLabel, quantityText, variantName } fro
 import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import { receivedLines } from "./pickupBoard";
 import type { Order } from "../pos/orders/orderTypes";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button } from "../ui";
-import { OrderNumber } from "../shell/format/bidi";
+import { OrderNumber } from "../format/bidi";
 
 export type PickupAction = "call" | "back" | "handoff";
 

@@ -5,7 +5,7 @@ import type { Order } from "../pos/orders/orderTypes";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
 import { Button, ConfirmDialog, SearchInput, buttonClass, cn } from "../ui";
 import { PickupCard, type PickupAction } from "./PickupCard";

@@ -3,7 +3,7 @@ import { sentCountOf } from "../orders/orderEdit";
 import { isRecent, paymentLabel } from "../kds/kdsBoard";
 import { getDisplayOrderNumber } from "../pos/orders/orderNumbers";
 import type { Order } from "../pos/orders/orderTypes";
-import { formatAmount } from "../shell/format/currency";
+import { formatAmount } from "../format/currency";
 import { owedOf } from "../orders/owed";
 
 export type PickupOrder = Pick<

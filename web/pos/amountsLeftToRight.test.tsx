@@ -9,7 +9,7 @@ import type { Customer } from "../customers/useCustomerStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { testMember } from "../shell/access/testing/member";
 import { useUserStore } from "../shell/access/userStore";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 import { answerMediaQueries } from "../ui/testing/mediaQueries";
 import { CustomerDetails } from "./cart/CartCustomer";
 import { CartLineEditDialog } from "./cart/CartLineEditDialog";

@@ -2,7 +2,7 @@
 // code the till scans.
 import { QRCodeSVG } from "qrcode.react";
 import type { Promotion } from "../pos/promotions/promotionTypes";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { hasArabic } from "../shell/textScript";
 import { ReportHeader, TitleBox, scaledPx, type ReportTicketSettings } from "./reportTicketParts";
 import { moneyText, toNumber, type TicketCurrency } from "./ticketFigures";

@@ -3,7 +3,7 @@ import { useNavigate, useSearchParams } from "react-router";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, Card, EmptyState, Spinner } from "../ui";
 import type { PrintableOrder } from "./printedOrder";
 import { PREVIEW_VIEW, PREVIEW_WIDTH_PX, previewHeight } from "./printPreview";

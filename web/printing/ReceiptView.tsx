@@ -2,7 +2,7 @@
 // image print captures, so what the screen shows is what the printer gets.
 import { useEffect, useState } from "react";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 import { ArabicReceiptTicket } from "./ArabicReceiptTicket";
 import { preparePrintedOrder, type PrintableOrder, type PrintedOrder } from "./printedOrder";
 import { printUserName, scriptTests } from "./smartPrint";

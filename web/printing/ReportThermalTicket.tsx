@@ -1,6 +1,6 @@
 // Any report pseudo-order (sales report, closure reprint) as a captured ticket: section bands
 // and label-and-value rows, each with its quantity and unit price below it.
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { hasArabic } from "../shell/textScript";
 import {
   EndOfReport,

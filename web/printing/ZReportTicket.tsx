@@ -1,6 +1,6 @@
 // The cash-shift closure (Z) or mid-shift (X) report as a captured ticket. Figures arrive masked
 // by the reader's rights: a null prints the mask, an absent figure prints 0.
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { hasArabic } from "../shell/textScript";
 import {
   EndOfReport,

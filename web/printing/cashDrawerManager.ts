@@ -3,7 +3,7 @@
 // keeps a status for the screens, a diagnostic log and an audit trail of every open.
 import { invoke as bridgeInvoke } from "../shell/bridge";
 import { messageOf } from "../shell/errorMessage";
-import { csvRow } from "../shell/format/csv";
+import { csvRow } from "../format/csv";
 import { pmark, pmeasure } from "../shell/perf";
 import type {
   CashDrawerConfig,

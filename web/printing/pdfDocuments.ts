@@ -3,7 +3,7 @@
 import { createElement } from "react";
 import { pdf, type DocumentProps } from "@react-pdf/renderer";
 import type { ReactElement } from "react";
-import { text } from "../catalogue/recordFields";
+import { text } from "../shell/recordFields";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { DocumentRenderer } from "./DocumentRenderer";
 import type { DocumentData, DocumentSettings, DocumentType } from "./documentLayout";

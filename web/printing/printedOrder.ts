@@ -1,7 +1,7 @@
 // The order as a ticket prints it: the customer resolved for the paper (a linked customer, a
 // guest from the order's contact fields, or nobody), the real balance, the kiosk number and the
 // loyalty lines. The caller's order is never changed.
-import { text } from "../catalogue/recordFields";
+import { text } from "../shell/recordFields";
 import { cashRegistersApi } from "../cash/cashRegistersApi";
 import { customersApi } from "../customers/customersApi";
 import { useCustomerStore } from "../customers/useCustomerStore";

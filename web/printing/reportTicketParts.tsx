@@ -1,7 +1,7 @@
 // What the Z, report and coupon tickets share: the restaurant header, the title box, the
 // label-and-value rows and the closing line. Sizes are the ticket's steps times the font scale.
 import type { CSSProperties, ReactNode } from "react";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import {
   Band,
   Ltr,

@@ -4,7 +4,7 @@
 import { createElement, type ReactElement } from "react";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
-import { translate, useLanguageStore, type Translate } from "../shell/i18n";
+import { translate, useLanguageStore, type Translate } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import { CouponThermalTicket, COUPON_TICKET_ID, type CouponPromotion } from "./CouponThermalTicket";
 import type { DocumentData, DocumentSettings } from "./documentLayout";

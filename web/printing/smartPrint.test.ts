@@ -2,7 +2,7 @@
 import { PDFDocument } from "pdf-lib";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 import { useToastStore } from "../shell/providers/toast";
 import { useUserStore } from "../shell/access/userStore";
 import { normalizePrintConfigs } from "./printConfig";

@@ -1,10 +1,10 @@
 // The one entry every order ticket prints through: native ESC/POS first, then an image ticket
 // when the content or the interface is Arabic, then a standard PDF. One call prints one ticket;
 // copies are the caller's business.
-import { text } from "../catalogue/recordFields";
+import { text } from "../shell/recordFields";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { isDesktopHost } from "../shell/bridge";
-import { translate, useLanguageStore } from "../shell/i18n";
+import { translate, useLanguageStore } from "../i18n/translation";
 import { pmark, pmeasure } from "../shell/perf";
 import { hasArabic } from "../shell/textScript";
 import { buildKitchenTicketEscPos } from "./kitchenTicketLayout";

@@ -1,7 +1,7 @@
 // Figures and rows the image tickets and PDF documents share beyond the ESC/POS layouts' texts.
-import { num as toNumber } from "../catalogue/recordFields";
+import { num as toNumber } from "../shell/recordFields";
 import type { PrintItem } from "./printedOrder";
-import { formatAmount } from "../shell/format/currency";
+import { formatAmount } from "../format/currency";
 
 // An absent, blank or non-numeric value counts as 0, as everywhere a record is read.
 export { toNumber };

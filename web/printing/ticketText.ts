@@ -1,7 +1,7 @@
 // Texts every ticket layout derives from an order the same way: quantities, labels, add-on
 // figures, order-type words, the tax percentage, the user line and the customer address.
-import { fmtDate } from "../shell/dateLocale";
-import { formatDateIn, formatTimeIn } from "../shell/format/formatters";
+import { fmtDate } from "../format/dateLocale";
+import { formatDateIn, formatTimeIn } from "../format/formatters";
 import type { PrintableOrder, PrintItem, PrintSelection } from "./printedOrder";
 
 /** A text as it is, any other value as its string, nothing as "". */

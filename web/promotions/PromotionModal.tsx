@@ -7,7 +7,7 @@ import {
   type PromotionType,
 } from "../pos/promotions/promotionTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   cn,

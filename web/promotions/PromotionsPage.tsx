@@ -17,8 +17,8 @@ import { PROMOTION_TYPES, type Promotion } from "../pos/promotions/promotionType
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { BottomNav } from "../shell/header/BottomNav";
-import { fmtDate } from "../shell/format";
-import { useTranslation, type Translate } from "../shell/i18n";
+import { fmtDate } from "../format";
+import { useTranslation, type Translate } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Badge,

@@ -4,7 +4,7 @@ import { useNavigate } from "react-router";
 import { generateDocumentPDFBlob } from "../printing/pdfDocuments";
 import { printBlob } from "../printing/printBlob";
 import { usePermission } from "../shell/access/usePermission";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import {

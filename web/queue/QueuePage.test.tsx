@@ -10,6 +10,8 @@ vi.mock("../pos/orders/ordersApi", () => ({
   ordersApi: { getAll: async () => server.orders, subscribeToOrders: async () => () => {} },
 }));
 
+// The app room hands the shared stores' loads to the shell; the page reloads the orders through it.
+await import("../app/syncRegistrations");
 const { default: QueuePage } = await import("./QueuePage");
 const { useOrdersStore, listedOrder } = await import("../pos/orders/useOrdersStore");
 const { useSettingsStore } = await import("../settings/useSettingsStore");

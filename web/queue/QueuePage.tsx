@@ -4,7 +4,7 @@ import { useEffect, useLayoutEffect, useRef, useState, type ReactNode } from "re
 import type { Order } from "../pos/orders/orderTypes";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { isRightToLeft, useTranslation } from "../shell/i18n";
+import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { cn } from "../ui";
 import { announceReady } from "./announce";
 import { CallKeys, preparingOrders, readyOrders, tileFontPx, tileNumber } from "./queueBoard";

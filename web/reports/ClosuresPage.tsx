@@ -3,12 +3,12 @@ import { ArrowLeft, FileX, Printer, RotateCcw, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
-import { useCurrency } from "../shell/format/currency";
-import { Num } from "../shell/format/bidi";
-import { todayRange, type DateRange } from "../shell/dateRanges";
+import { useCurrency } from "../format/currency";
+import { Num } from "../format/bidi";
+import { todayRange, type DateRange } from "../format/dateRanges";
 import { messageOf } from "../shell/errorMessage";
 import { BottomNav } from "../shell/header/BottomNav";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
 import {
   Badge,

@@ -1,4 +1,4 @@
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { Card, CardContent, CardHeader, CardTitle, cn } from "../ui";
 import {
   DAY_SECTIONS,

@@ -1,4 +1,4 @@
-import { Num } from "../shell/format/bidi";
+import { Num } from "../format/bidi";
 import { Skeleton } from "../ui";
 import { Z_MASK } from "../printing/zReport";
 

@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
-import { fmtDate } from "../shell/dateLocale";
-import { Num } from "../shell/format/bidi";
-import type { Translate } from "../shell/i18n";
+import { fmtDate } from "../format/dateLocale";
+import { Num } from "../format/bidi";
+import type { Translate } from "../i18n/translation";
 import {
   Button,
   Dialog,

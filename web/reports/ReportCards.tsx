@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
-import { Num } from "../shell/format/bidi";
-import type { Translate } from "../shell/i18n";
+import { Num } from "../format/bidi";
+import type { Translate } from "../i18n/translation";
 import { Card, CardContent, CardHeader, CardTitle, cn } from "../ui";
 import { Masked } from "./Masked";
 import type { Profitability } from "./reportPrintouts";

@@ -11,7 +11,7 @@ import {
   XAxis,
   YAxis,
 } from "recharts";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { Card, CardContent, CardDescription, CardHeader, CardTitle } from "../ui";
 
 const SLICE_COLOURS = ["#0088FE", "#00C49F", "#FFBB28", "#FF8042", "#8884d8", "#82ca9d"];

@@ -1,7 +1,7 @@
 import { format } from "date-fns";
 import { X } from "lucide-react";
-import type { DateRange } from "../shell/dateRanges";
-import type { Translate } from "../shell/i18n";
+import type { DateRange } from "../format/dateRanges";
+import type { Translate } from "../i18n/translation";
 import {
   Button,
   DateRangePicker,

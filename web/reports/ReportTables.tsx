@@ -1,8 +1,8 @@
 import { format } from "date-fns";
 import { Printer } from "lucide-react";
 import type { ReactNode } from "react";
-import { Num, OrderNumber } from "../shell/format/bidi";
-import type { Translate } from "../shell/i18n";
+import { Num, OrderNumber } from "../format/bidi";
+import type { Translate } from "../i18n/translation";
 import {
   Badge,
   Button,

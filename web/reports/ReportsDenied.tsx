@@ -1,6 +1,6 @@
 import { Lock } from "lucide-react";
 import { useNavigate } from "react-router";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, EmptyState } from "../ui";
 
 /** What a reports screen shows a member without the right to view it. */

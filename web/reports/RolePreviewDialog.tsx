@@ -2,7 +2,7 @@ import { subHours } from "date-fns";
 import { useMemo, useState } from "react";
 import { accessHas, resolveEffective } from "../shell/access/effective";
 import { useRolesStore } from "../shell/access/rolesStore";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import {
   Badge,

@@ -1,6 +1,6 @@
 // The saved closures' filters, applied to the loaded list without a reload.
 import { endOfDay, startOfDay } from "date-fns";
-import type { DateRange } from "../shell/dateRanges";
+import type { DateRange } from "../format/dateRanges";
 import type { Snapshot } from "./zreportSnapshotsApi";
 
 export type DifferenceFilter = "all" | "zero" | "negative" | "positive";

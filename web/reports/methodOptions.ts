@@ -5,7 +5,7 @@ import {
   METHOD_UNKNOWN,
   PAYMENT_METHODS_META,
 } from "../pos/orders/orderConstants";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 
 const TENDER_LABELS: Record<string, string> = { cash: "Cash", card: "Card", app: "App" };
 

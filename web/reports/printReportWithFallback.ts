@@ -8,7 +8,7 @@ import {
 import type { EscposSettings } from "../printing/escposTransport";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { messageOf } from "../shell/errorMessage";
-import { getTranslator, useLanguageStore } from "../shell/i18n";
+import { getTranslator, useLanguageStore } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
 import { buildReportTicketEscPos } from "./reportTicketEscPos";
 import type { ReportTicketOrder } from "../printing/reportTicketOrder";

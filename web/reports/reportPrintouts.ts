@@ -3,7 +3,7 @@
 // mask, on paper as on screen.
 import { dayFigureLines, dayFigureRight } from "../printing/dayFigures";
 import type { OwnerAnalytics } from "../owner-analytics/ownerAnalyticsApi";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import type { SalesFigures } from "./reportsApi";
 import {
   countLine,

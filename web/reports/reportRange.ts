@@ -1,6 +1,6 @@
 // The instants the sales report covers, and the buckets of its sales trend.
 import { addDays, addHours, endOfDay, format, isSameDay, startOfDay, startOfHour } from "date-fns";
-import type { DateRange } from "../shell/dateRanges";
+import type { DateRange } from "../format/dateRanges";
 import type { TrendBucket } from "./reportsApi";
 
 /** "HH:mm" on the day, seconds 0; null when the text is no time. */

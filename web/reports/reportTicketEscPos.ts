@@ -3,7 +3,7 @@
 import { Doc, dottedRow } from "../printing/escposDoc";
 import { hasArabic, logoToEscposRaster, rasterLine, rasterTwoCol } from "../printing/raster";
 import { wrapText } from "../printing/ticketHelpers";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { format } from "date-fns";
 import {
   ESCPOS_DETAIL,

@@ -1,7 +1,7 @@
 // The sales report as a CSV file: the counted orders, the expenses and the summary figures.
 // Every cell is quoted (a category "Tea, hot" would shift the columns) by the one CSV writer.
 import { format } from "date-fns";
-import { csvRow } from "../shell/format/csv";
+import { csvRow } from "../format/csv";
 import type { Profitability } from "./reportPrintouts";
 import type { SalesFigures } from "./reportsApi";
 

@@ -1,7 +1,7 @@
 // Saved closures. The data server computes and stores a closure's figures itself; a record is
 // created through the closures route and never updated.
 import type { RecordModel } from "pocketbase";
-import { jsonObject } from "../catalogue/recordFields";
+import { jsonObject } from "../shell/recordFields";
 import { readDayFigures, type DayFigures } from "../printing/dayFigures";
 import { pb } from "../shell/pb";
 

@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { testMember } from "../shell/access/testing/member";
 import { useUserStore } from "../shell/access/userStore";
 import { localDay } from "../shell/header/reservationSummary";
-import { useLanguageStore } from "../shell/i18n";
+import { useLanguageStore } from "../i18n/translation";
 import { ReservationBadge } from "./ReservationBadge";
 import { useReservationStore } from "./useReservationStore";
 

@@ -3,7 +3,7 @@ import { useEffect } from "react";
 import { useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
 import { localDay, reservationSummary } from "../shell/header/reservationSummary";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button } from "../ui";
 import { useReservationStore } from "./useReservationStore";
 

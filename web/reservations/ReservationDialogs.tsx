@@ -2,7 +2,7 @@ import { Minus, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { SaveGuestAsCustomerButton } from "../orders/SaveGuestAsCustomerButton";
 import { usePosStore } from "../pos/cart/usePosStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   DatePicker,

@@ -13,10 +13,10 @@ import { usePosStore } from "../pos/cart/usePosStore";
 import { openWhatsAppLink } from "../pos/payment/whatsappInvoice";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
-import type { DateRange } from "../shell/dateRanges";
+import type { DateRange } from "../format/dateRanges";
 import { BottomNav } from "../shell/header/BottomNav";
-import { useTranslation } from "../shell/i18n";
-import { useFormatters } from "../shell/format";
+import { useTranslation } from "../i18n/translation";
+import { useFormatters } from "../format";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Badge,

@@ -1,5 +1,5 @@
 import type { RecordModel } from "pocketbase";
-import { jsonObject, text } from "../catalogue/recordFields";
+import { jsonObject, text } from "../shell/recordFields";
 import { isNotFound } from "../shell/errorMessage";
 import { pb } from "../shell/pb";
 

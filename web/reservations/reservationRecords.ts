@@ -1,6 +1,6 @@
 // Reading and writing `reservations` records, whatever names older data used for a value.
 import type { RecordModel } from "pocketbase";
-import { num, text } from "../catalogue/recordFields";
+import { num, text } from "../shell/recordFields";
 
 export type ReservationStatus = "pending" | "assigned" | "completed" | "cancelled";
 

@@ -4,7 +4,7 @@ import { useNavigate, useSearchParams } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { BottomNav } from "../shell/header/BottomNav";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import { Button, cn, focusRing, PageHeader, ScrollArea, Spinner, Tooltip } from "../ui";
 import { FirstTimeSetupGate } from "./setup/FirstTimeSetupGate";

@@ -2,7 +2,7 @@ import { Lock } from "lucide-react";
 import { useEffect } from "react";
 import { useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, EmptyState, Spinner } from "../ui";
 import { SETTINGS_PAGE_RIGHTS } from "./settingsTabs";
 

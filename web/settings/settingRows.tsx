@@ -1,5 +1,5 @@
 import { useId, type ReactNode } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { cn, Input, Select, Switch, type SelectItem } from "../ui";
 
 /** Title and description on one side, the control on the other; `dimmed` fades it and takes no pointer. */

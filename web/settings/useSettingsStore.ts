@@ -3,6 +3,7 @@ import { reorderCatalogue } from "../catalogue/reorder";
 import { categoriesApi } from "../catalogue/categoriesApi";
 import { productsApi, type ProductWrite } from "../catalogue/productsApi";
 import { supplementsApi, type SupplementRecord } from "../catalogue/supplementsApi";
+import { publishCurrencyFormat } from "../format/currency";
 import { connectSoundSetting } from "../pos/till/playSound";
 import { promotionsApi } from "../pos/promotions/promotionsApi";
 import type { Promotion } from "../pos/promotions/promotionTypes";
@@ -1176,6 +1177,10 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     },
   };
 });
+
+// The formatters on the ground floor read the currency from their own small store.
+publishCurrencyFormat(useSettingsStore.getState());
+useSettingsStore.subscribe(publishCurrencyFormat);
 
 // The till's beeps read the switch at every sound, so turning it off silences the next one.
 connectSoundSetting(() => useSettingsStore.getState().soundEnabled);

@@ -12,7 +12,7 @@ import {
   FormMessage,
   Input,
 } from "../ui";
-import { useTranslation } from "./i18n";
+import { useTranslation } from "../i18n/translation";
 import { isValidServerAddress, normalizeUrl } from "./serverAddress";
 import { testConnection } from "./serverHealth";
 

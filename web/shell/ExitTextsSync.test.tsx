@@ -6,7 +6,7 @@ const invoke = vi.fn((_command: string, _args?: unknown) => Promise.resolve(true
 vi.mock("./bridge", () => ({ isDesktopHost: true, invoke }));
 
 const { ExitTextsSync } = await import("./ExitTextsSync");
-const { useLanguageStore } = await import("./i18n");
+const { useLanguageStore } = await import("../i18n/translation");
 
 afterEach(() => {
   cleanup();

@@ -1,6 +1,6 @@
 import { useEffect } from "react";
 import { invoke, isDesktopHost } from "./bridge";
-import { useTranslation } from "./i18n";
+import { useTranslation } from "../i18n/translation";
 
 /** Hands the host the close box's texts in the user's language, again whenever it changes. */
 export function ExitTextsSync() {

@@ -7,7 +7,7 @@ import {
   DropdownMenuRadioItem,
   DropdownMenuTrigger,
 } from "../ui";
-import { isKnownLanguage, useLanguageStore, useTranslation } from "./i18n";
+import { isKnownLanguage, useLanguageStore, useTranslation } from "../i18n/translation";
 
 export const LANGUAGE_CHOICES = [
   { code: "en", short: "EN", name: "English" },

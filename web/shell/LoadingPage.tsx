@@ -1,5 +1,5 @@
 import { Spinner } from "../ui";
-import { useTranslation } from "./i18n";
+import { useTranslation } from "../i18n/translation";
 
 export function LoadingPage() {
   const { t } = useTranslation();

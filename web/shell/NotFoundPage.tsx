@@ -1,7 +1,7 @@
 import { Link } from "react-router";
 import { Button } from "../ui";
 import { CentredPage } from "./CentredPage";
-import { useTranslation } from "./i18n";
+import { useTranslation } from "../i18n/translation";
 
 export function NotFoundPage() {
   const { t } = useTranslation();

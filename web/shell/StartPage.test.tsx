@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch, listPage } from "./access/testing/fakeFetch";
 import { testMember } from "./access/testing/member";
 import { useUserStore } from "./access/userStore";
-import { useLanguageStore } from "./i18n";
+import { useLanguageStore } from "../i18n/translation";
 import { StartPage } from "./StartPage";
 import type { GateDeps } from "./startupGate";
 

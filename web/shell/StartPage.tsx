@@ -5,7 +5,7 @@ import { useNavigate } from "react-router";
 import { useGuardStore } from "./access/sessionGuard";
 import { useUserStore } from "./access/userStore";
 import { ConnectServerDialog } from "./ConnectServerDialog";
-import { isRightToLeft, useTranslation, type Translate } from "./i18n";
+import { isRightToLeft, useTranslation, type Translate } from "../i18n/translation";
 import { LanguageSwitcher } from "./LanguageSwitcher";
 import { SignInStep } from "./SignInStep";
 import { withoutScheme } from "./serverAddress";

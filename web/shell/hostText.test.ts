@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { hostText, readHostText } from "./hostText";
-import { getTranslator } from "./i18n";
+import { getTranslator } from "../i18n/translation";
 
 describe("host texts", () => {
   it.each([

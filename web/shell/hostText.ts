@@ -1,5 +1,5 @@
 import { messageOf } from "./errorMessage";
-import type { Translate } from "./i18n";
+import type { Translate } from "../i18n/translation";
 
 // The host writes each text it gives a page as "code: English". The code picks the page's text in
 // the reader's language (`host.<code>`); the English, details and all, stays in the host's log and

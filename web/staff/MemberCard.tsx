@@ -1,7 +1,7 @@
 import { MoreVertical } from "lucide-react";
 import { usePermission } from "../shell/access/usePermission";
 import type { StaffUser } from "../shell/access/usersApi";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

@@ -1,7 +1,7 @@
 import { Camera, Trash2 } from "lucide-react";
 import { useRef, type ReactNode } from "react";
 import type { StaffUser } from "../shell/access/usersApi";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, Field, FormMessage, Input, PasswordInput, Select, Switch } from "../ui";
 import { Avatar } from "./Avatar";
 import { LEGACY_ROLES, normaliseUsername, pinDigits, type MemberForm } from "./staffRules";

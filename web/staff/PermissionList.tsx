@@ -1,7 +1,7 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useRef, type ReactNode } from "react";
 import type { Permission } from "../shell/access/catalogue";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { moduleLabel } from "./PermissionRow";
 
 export type PermissionGroup = {

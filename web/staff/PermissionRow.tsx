@@ -2,7 +2,7 @@ import { Lock, ShieldAlert } from "lucide-react";
 import { memo, useId } from "react";
 import type { Permission, Scope } from "../shell/access/catalogue";
 import { permissionLabel } from "../shell/access/rightNames";
-import { useTranslation, type Translate } from "../shell/i18n";
+import { useTranslation, type Translate } from "../i18n/translation";
 import { Badge, Checkbox, Select } from "../ui";
 
 export const SCOPES: readonly Scope[] = ["own", "branch", "all"];

@@ -1,7 +1,7 @@
 import { Copy, KeyRound, Printer } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { recoveryApi } from "../shell/access/recoveryApi";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   Dialog,

@@ -10,7 +10,7 @@ import {
   type EffectiveAccess,
   type Overrides,
 } from "../shell/access/effective";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

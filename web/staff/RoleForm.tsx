@@ -2,7 +2,7 @@ import { useCallback, useId, useMemo, useState } from "react";
 import { MODULES, permissionsByModule, type Role, type Scope } from "../shell/access/catalogue";
 import { rolesApi } from "../shell/access/rolesApi";
 import { useRolesStore } from "../shell/access/rolesStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, DialogFooter, Field, Input, Label, SearchInput } from "../ui";
 import { notify } from "./notify";
 import { PermissionList } from "./PermissionList";

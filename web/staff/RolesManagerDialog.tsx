@@ -4,7 +4,7 @@ import type { Role } from "../shell/access/catalogue";
 import { resolveEffective } from "../shell/access/effective";
 import { rolesApi } from "../shell/access/rolesApi";
 import { useRolesStore } from "../shell/access/rolesStore";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,

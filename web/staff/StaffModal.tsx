@@ -6,7 +6,7 @@ import { recoveryApi } from "../shell/access/recoveryApi";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { usersApi, type StaffUser } from "../shell/access/usersApi";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { pb } from "../shell/pb";
 import { cashDrawerApi } from "../pos/payment/cashDrawerApi";
 import {

@@ -5,7 +5,7 @@ import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import type { StaffUser } from "../shell/access/usersApi";
 import { BottomNav } from "../shell/header/BottomNav";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button, ConfirmDialog, EmptyState, PageHeader, SearchInput } from "../ui";
 import { MemberCard } from "./MemberCard";
 import { notify, notifyRefused } from "./notify";

@@ -1,4 +1,4 @@
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { toastNotify } from "../shell/access/toast";
 import { isLastAdminError } from "./staffRules";
 

@@ -2,7 +2,7 @@ import { resolveReceiptEscposTarget, type EscposSettings } from "../printing/esc
 import { currentPrintUserName } from "../printing/printUser";
 import { machineLabel } from "../shell/clientId";
 import { usePosStore } from "../pos/cart/usePosStore";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { notify } from "./notify";
 import type { RecoveryPrintDeps, RecoveryPrintSetup } from "./recoveryPrint";

@@ -2,7 +2,7 @@
 import { sendEscPos, type EscposTarget, type SendOptions } from "../printing/escposTransport";
 import type { Notify } from "../shell/access/toast";
 import { messageOf } from "../shell/errorMessage";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import { recoveryAuditApi, type RecoveryAuditRow } from "./recoveryAuditApi";
 import { AUDIT_PRINT_LIMIT, buildRecoveryAuditLog, buildRecoveryTicket } from "./recoveryTickets";
 

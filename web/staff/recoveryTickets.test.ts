@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { sendEscPos, type EscposTarget } from "../printing/escposTransport";
-import { getTranslator } from "../shell/i18n";
+import { getTranslator } from "../i18n/translation";
 import type { RecoveryAuditRow } from "./recoveryAuditApi";
 import {
   printRecoveryAuditLog,

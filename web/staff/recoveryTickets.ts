@@ -11,7 +11,7 @@ import {
   wrapText,
   type TicketContext,
 } from "../printing/ticketHelpers";
-import type { Translate } from "../shell/i18n";
+import type { Translate } from "../i18n/translation";
 import type { RecoveryAuditRow } from "./recoveryAuditApi";
 
 export const TICKET_DATE_PATTERN = "dd/MM/yyyy HH:mm";

@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
 import { useIsMobile } from "../shell/header/useIsMobile";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   Dialog,

@@ -1,12 +1,12 @@
 import { ArrowLeft } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { PosTable } from "../pos/tables/tablesApi";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { Button, DialogDescription, DialogTitle, Select, Sheet, SheetContent } from "../ui";
 import { useMoveChoices, type Move } from "./moveChoices";
 import { MoveTargets } from "./MoveTargets";
-import { OrderNumber } from "../shell/format/bidi";
+import { OrderNumber } from "../format/bidi";
 import { shownCustomerName } from "../pos/orders/walkInName";
 
 /**

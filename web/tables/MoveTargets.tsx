@@ -1,6 +1,6 @@
 import { useState } from "react";
 import type { PosTable } from "../pos/tables/tablesApi";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Badge, SearchInput, cn } from "../ui";
 
 /**

@@ -4,12 +4,12 @@ import { useNavigate } from "react-router";
 import { printReceiptCounted } from "../pos/payment/printReceiptCounted";
 import { usePosStore } from "../pos/cart/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { useCurrency } from "../shell/format";
-import { useTranslation } from "../shell/i18n";
+import { useCurrency } from "../format";
+import { useTranslation } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
 import { Button, Dialog, DialogContent, DialogDescription, DialogHeader, DialogTitle } from "../ui";
 import type { TableCardActions } from "./floorCards";
-import { OrderNumber } from "../shell/format/bidi";
+import { OrderNumber } from "../format/bidi";
 
 export function TableActionsDialog({ card, onClose, onMove }: TableCardActions) {
   const { t } = useTranslation();

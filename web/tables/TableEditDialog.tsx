@@ -1,7 +1,7 @@
 import { Minus, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { PosTable } from "../pos/tables/tablesApi";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import {
   Button,
   ConfirmDialog,

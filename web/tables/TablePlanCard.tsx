@@ -2,10 +2,10 @@ import { useDraggable } from "@dnd-kit/core";
 import { AlertTriangle, Clock, MoreHorizontal, Users } from "lucide-react";
 import { memo } from "react";
 import { pcount } from "../shell/perf";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { cn } from "../ui";
 import { badgeColour, cardColour, elapsedText, type TableCard } from "./floorCards";
-import { OrderNumber } from "../shell/format/bidi";
+import { OrderNumber } from "../format/bidi";
 
 const COLOUR = {
   overdue:

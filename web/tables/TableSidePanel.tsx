@@ -5,7 +5,7 @@ import { printReceiptCounted } from "../pos/payment/printReceiptCounted";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { usePosStore } from "../pos/cart/usePosStore";
 import { useIsMobile } from "../shell/header/useIsMobile";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Badge,
@@ -19,7 +19,7 @@ import {
 } from "../ui";
 import { activeTableOrder, type TableCardActions } from "./floorCards";
 import { assignAndStart, overviewOrder } from "./seating";
-import { OrderNumber } from "../shell/format/bidi";
+import { OrderNumber } from "../format/bidi";
 
 const DURATIONS = [30, 45, 60, 90];
 

@@ -2,8 +2,10 @@
 //
 // Every static import and re-export is an edge, `import type` included: a type that two
 // modules take from each other still ties them into one unit a reader must take in whole, and
-// keeps a store leaning on a screen. `import()` is left out: a route loaded on demand is the
-// way a shell reaches its pages without the pages loading the shell. The parser is the one Vite
+// keeps a store leaning on a screen. `import()` is left out of the circles: a route loaded on
+// demand is the way the app room reaches its pages without the pages loading it. The floors count
+// it all the same (`{ onDemand: true }`): a module loaded later is still a module leaned on. The
+// parser is the one Vite
 // builds the pages with (the installed `typescript` is the native compiler, whose parser API is
 // not stable yet).
 import { existsSync, readdirSync, readFileSync, statSync } from "node:fs";
@@ -11,6 +13,11 @@ import { dirname, join, relative } from "node:path";
 import { parseSync } from "rolldown/utils";
 
 export type ModuleGraph = Map<string, string[]>;
+
+/** Whether `import("./x")` with a literal specifier counts as an edge too. */
+export interface ImportOptions {
+  onDemand?: boolean;
+}
 
 const sourceFile = /\.(ts|tsx)$/;
 const skippedFolders = new Set(["node_modules", "out", "dist"]);
@@ -24,14 +31,27 @@ function sourceFiles(folder: string): string[] {
   });
 }
 
-/** The specifiers a file imports or re-exports from. */
-export function importedSpecifiers(fileName: string, text: string): string[] {
+const literal = /^(["'`])([^"'`$]*)\1$/;
+
+/** The specifiers a file imports or re-exports from (and loads on demand, when asked). */
+export function importedSpecifiers(
+  fileName: string,
+  text: string,
+  { onDemand = false }: ImportOptions = {},
+): string[] {
   const { module } = parseSync(fileName, text);
   const imported = new Set<string>();
   for (const item of module.staticImports) imported.add(item.moduleRequest.value);
   for (const item of module.staticExports)
     for (const entry of item.entries)
       if (entry.moduleRequest) imported.add(entry.moduleRequest.value);
+  if (onDemand)
+    for (const item of module.dynamicImports) {
+      // A computed specifier names no one module; only a plain string is an edge.
+      const request = text.slice(item.moduleRequest.start, item.moduleRequest.end).trim();
+      const specifier = literal.exec(request)?.[2];
+      if (specifier) imported.add(specifier);
+    }
   return [...imported];
 }
 
@@ -46,10 +66,10 @@ function resolveRelative(from: string, specifier: string): string | undefined {
 }
 
 /** Every source file under `root` mapped to the source files it imports (paths relative to `root`). */
-export function readModuleGraph(root: string): ModuleGraph {
+export function readModuleGraph(root: string, options: ImportOptions = {}): ModuleGraph {
   const graph: ModuleGraph = new Map();
   for (const file of sourceFiles(root)) {
-    const targets = importedSpecifiers(file, readFileSync(file, "utf8"))
+    const targets = importedSpecifiers(file, readFileSync(file, "utf8"), options)
       .map((specifier) => resolveRelative(file, specifier))
       .filter((target): target is string => target !== undefined && sourceFile.test(target));
     graph.set(

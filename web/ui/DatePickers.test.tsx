@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { rangeLabel, TimePicker } from "./DatePickers";
-import { getTranslator } from "../shell/i18n";
+import { getTranslator } from "../i18n/translation";
 
 afterEach(cleanup);
 

@@ -1,6 +1,6 @@
 import { Delete } from "lucide-react";
 import { useEffect, useRef } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { Button } from "./Button";
 import { cn } from "./cn";
 import { decimalSeparatorOf } from "./numberEntry";

@@ -1,7 +1,7 @@
 import * as Popover from "@radix-ui/react-popover";
 import { Check, ChevronDown, Loader2, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { cn } from "./cn";
 import { controlFrame, controlHeights } from "./Input";
 import { popoverPanel, spinning } from "./pickerStyles";

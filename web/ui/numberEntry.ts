@@ -1,4 +1,4 @@
-import { localeTag } from "../shell/format";
+import { localeTag } from "../format";
 
 export type DecimalSeparator = "." | ",";
 

@@ -1,4 +1,4 @@
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import type { NumberReading } from "./numberEntry";
 
 /** The words of a refused number entry, in the user's language; undefined for a good one. */

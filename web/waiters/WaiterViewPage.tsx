@@ -4,10 +4,10 @@ import { useNavigate, useSearchParams } from "react-router";
 import type { Order } from "../pos/orders/orderTypes";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { usePermission } from "../shell/access/usePermission";
-import { useCurrency } from "../shell/format";
-import { formatDateIn, formatTimeIn } from "../shell/format/formatters";
+import { useCurrency } from "../format";
+import { formatDateIn, formatTimeIn } from "../format/formatters";
 import { BottomNav } from "../shell/header/BottomNav";
-import { useTranslation } from "../shell/i18n";
+import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import {
   Badge,
@@ -37,7 +37,7 @@ import {
   ORDERS_PER_PAGE,
   type Period,
 } from "./waiterOrders";
-import { OrderNumber } from "../shell/format/bidi";
+import { OrderNumber } from "../format/bidi";
 
 const BADGE = { completed: "success", pending: "warning", cancelled: "destructive" } as const;
 

@@ -1,5 +1,5 @@
 import type { RecordModel } from "pocketbase";
-import { recordDate, text } from "../catalogue/recordFields";
+import { recordDate, text } from "../shell/recordFields";
 import { pb } from "../shell/pb";
 
 export const WAITER_REMOVE_ROUTE = "/api/waiters/remove";

@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { Field, Input, Keypad } from "../../ui";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { readShiftAmount, type AmountReading } from "./shiftEntry";
 
 /** The words of a refused amount, in the user's language. */

@@ -1,7 +1,7 @@
 import { AlertTriangle } from "lucide-react";
 import type { ShiftFigures } from "../../cash/cashSessionsApi";
-import { Num, useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num, useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Callout, cn } from "../../ui";
 import { differenceTone, shiftDifference } from "./shiftEntry";
 import { ShiftAmountField, useShiftAmount } from "./ShiftAmountField";

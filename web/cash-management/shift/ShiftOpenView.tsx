@@ -1,7 +1,7 @@
 import { useState } from "react";
 import type { CashRegister } from "../../cash/useCashRegisterStore";
-import { useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Callout, Field, RadioGroup, Select } from "../../ui";
 import { ShiftAmountField, useShiftAmount } from "./ShiftAmountField";
 import { shiftDifference } from "./shiftEntry";

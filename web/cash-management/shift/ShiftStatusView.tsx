@@ -1,7 +1,7 @@
 import { useState } from "react";
 import type { CashSession, ShiftFigures } from "../../cash/cashSessionsApi";
-import { Num, useCurrency, useFormatters } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num, useCurrency, useFormatters } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Field, Input, RadioGroup } from "../../ui";
 import { ShiftAmountField, useShiftAmount } from "./ShiftAmountField";
 import type { ShiftRight } from "./shiftRights";

@@ -4,7 +4,7 @@ import { buildTicketSettings } from "../../printing/ticketSettings";
 import { maskZReport } from "../../printing/zReport";
 import { printReportWithFallback } from "../../reports/printReportWithFallback";
 import { useUserStore } from "../../shell/access/userStore";
-import { getTranslator, useLanguageStore } from "../../shell/i18n";
+import { getTranslator, useLanguageStore } from "../../i18n/translation";
 import { shiftZReport, shiftZTicketOrder } from "./shiftZReport";
 
 /**

@@ -1,5 +1,5 @@
 import type { ShiftSnapshot } from "../../cash/cashSessionsApi";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import {
   countLine,
   header,

@@ -4,7 +4,7 @@ import { cashSessionsApi, type CashSession, type ShiftFigures } from "../../cash
 import { useCashRegisterStore, type CashRegister } from "../../cash/useCashRegisterStore";
 import { useUserStore } from "../../shell/access/userStore";
 import { messageOf, routeErrorCode } from "../../shell/errorMessage";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import { loadMissingStores } from "../../shell/sync/storeLoads";
 import { useSubmitOnce } from "../../shell/useSubmitOnce";

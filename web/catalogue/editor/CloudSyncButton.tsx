@@ -1,7 +1,7 @@
 import { Check, CloudUpload, Loader2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { messageOf } from "../../shell/errorMessage";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import { Button } from "../../ui";
 import { pushCatalog } from "../publication";

@@ -7,7 +7,7 @@ import {
   type KitchenDestination,
 } from "../../kds/kitchenRouting";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { Callout, cn, Field, Select, type SelectItem } from "../../ui";
 import type { EditorTabProps } from "./tabProps";
 

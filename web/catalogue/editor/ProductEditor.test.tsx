@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch } from "../../shell/access/testing/fakeFetch";
-import { getTranslator, useLanguageStore } from "../../shell/i18n";
+import { getTranslator, useLanguageStore } from "../../i18n/translation";
 import type { Category, Product } from "../../settings/settingsLoad";
 import {
   productUpdateFields,

@@ -1,5 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import type { Category, Product } from "../../settings/settingsLoad";
 import type { ProductInput } from "../../settings/useSettingsStore";
 import {

@@ -1,5 +1,5 @@
 import { ImageIcon } from "lucide-react";
-import { useCurrency } from "../../shell/format";
+import { useCurrency } from "../../format";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { cn, focusRing } from "../../ui";
 import { toggleId } from "./editorForm";

@@ -1,4 +1,4 @@
-import { useCurrency } from "../../shell/format";
+import { useCurrency } from "../../format";
 import { Field, NumberInput } from "../../ui";
 import { optionOf } from "./editorForm";
 import { Chips, OptionEntry } from "./OptionList";

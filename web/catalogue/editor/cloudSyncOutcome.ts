@@ -1,5 +1,5 @@
 // What "Sync to Cloud" reports for the results of publishing the products.
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import type { PushResult } from "../publication";
 
 export type CloudSyncOutcome =

@@ -1,5 +1,5 @@
 // Why the product editor may not save: its own rules before a write, the server's after one.
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import type { EditorForm } from "./editorForm";
 
 /** The editor's fields that a rule or a server refusal can name. */

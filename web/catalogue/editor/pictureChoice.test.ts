@@ -1,5 +1,5 @@
 import { describe, expect, it, vi } from "vitest";
-import { getTranslator } from "../../shell/i18n";
+import { getTranslator } from "../../i18n/translation";
 import { pictureFromAddress, pictureFromFile, type PictureDeps } from "./pictureChoice";
 
 const t = getTranslator("en");

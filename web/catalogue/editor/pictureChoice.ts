@@ -1,5 +1,5 @@
 // Turning a chosen file, or a typed picture address, into the editor's picture.
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { compressImageToBase64, getBase64Size, validateImageFile } from "../picture";
 
 export const PICTURE_MAX_MB = 5;

@@ -1,4 +1,4 @@
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import type { EditorForm, PendingEntries } from "./editorForm";
 import type { EditorProblems } from "./editorRules";
 

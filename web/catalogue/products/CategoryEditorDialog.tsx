@@ -1,5 +1,5 @@
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import {
   Badge,
   Button,

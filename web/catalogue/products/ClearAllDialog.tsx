@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { messageOf } from "../../shell/errorMessage";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import {

@@ -1,4 +1,4 @@
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { Callout } from "../../ui";
 import type { ImportOutcome } from "../menuImport";
 

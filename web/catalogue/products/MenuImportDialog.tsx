@@ -1,7 +1,7 @@
 import { FileUp } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { messageOf } from "../../shell/errorMessage";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import {
   Button,

@@ -1,6 +1,6 @@
 import { Pencil, Trash2 } from "lucide-react";
-import { Num, useCurrency } from "../../shell/format";
-import type { Translate } from "../../shell/i18n";
+import { Num, useCurrency } from "../../format";
+import type { Translate } from "../../i18n/translation";
 import type { Category, Product } from "../../settings/settingsLoad";
 import { Button, Card, cn, DataTable, VirtualGrid, type Column } from "../../ui";
 import { FallbackImage } from "../PictureParts";

@@ -1,5 +1,5 @@
 import { ChevronDown, Download, FileJson, Upload } from "lucide-react";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import {
   Button,
   DropdownMenu,

@@ -6,7 +6,7 @@ import { isTokenValid, useUserStore } from "../../shell/access/userStore";
 import { useDeleteGuard } from "../../shell/deleteGuard/useDeleteGuard";
 import { messageOf } from "../../shell/errorMessage";
 import { BottomNav } from "../../shell/header/BottomNav";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import type { Category, Product } from "../../settings/settingsLoad";
 import { productChangedOnBothSides, useSettingsStore } from "../../settings/useSettingsStore";

@@ -1,5 +1,5 @@
 import { LayoutGrid, List, Plus } from "lucide-react";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import type { Category } from "../../settings/settingsLoad";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { Button, cn, SearchInput, Select } from "../../ui";

@@ -17,7 +17,7 @@ import {
 } from "@dnd-kit/sortable";
 import { GripVertical, Save, Undo2 } from "lucide-react";
 import type { ReactNode } from "react";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { Button, Card, cn } from "../../ui";
 
 /** A drag starts only after this much movement, so a tap on a card is not a move. */

@@ -1,7 +1,7 @@
 import { Check, X } from "lucide-react";
 import { useEffect, useRef } from "react";
-import { useCurrency } from "../../shell/format";
-import type { Translate } from "../../shell/i18n";
+import { useCurrency } from "../../format";
+import type { Translate } from "../../i18n/translation";
 import { Button, Input } from "../../ui";
 
 /** A supplement's price: a button that opens the in-place editor when the right holds. */

@@ -1,6 +1,6 @@
 import { ImageIcon, Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { toastError } from "../../shell/providers/toast";
 import {
   Button,

@@ -4,7 +4,7 @@ import { useNavigate } from "react-router";
 import { usePermission } from "../../shell/access/usePermission";
 import { isTokenValid, useUserStore } from "../../shell/access/userStore";
 import { BottomNav } from "../../shell/header/BottomNav";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import {

@@ -15,12 +15,12 @@ import { owedOf } from "../../orders/owed";
 import { ordersApi } from "../../pos/orders/ordersApi";
 import type { Order, OrderListRow } from "../../pos/orders/orderTypes";
 import type { Payment } from "../../pos/payment/paymentsApi";
-import { useCurrency, useFormatters } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { useCurrency, useFormatters } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { orderTypeKey } from "../../kds/kdsBoard";
 import { Badge, Button, Card, Skeleton, cn } from "../../ui";
 import type { ActivityItem } from "./activityFeed";
-import { OrderNumber } from "../../shell/format/bidi";
+import { OrderNumber } from "../../format/bidi";
 
 export const LOYALTY_TYPES: Record<
   string,

@@ -12,9 +12,9 @@ import { downloadBlob } from "../../printing/pdfDocuments";
 import { usePermission } from "../../shell/access/usePermission";
 import { useUserStore } from "../../shell/access/userStore";
 import { messageOf } from "../../shell/errorMessage";
-import { useCurrency, useFormatters } from "../../shell/format";
+import { useCurrency, useFormatters } from "../../format";
 import { BottomNav } from "../../shell/header/BottomNav";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import {
   Button,

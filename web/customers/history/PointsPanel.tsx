@@ -1,7 +1,7 @@
 import { Gift } from "lucide-react";
 import { useState } from "react";
 import { loyaltyApi, loyaltyErrorCode } from "../../pos/loyalty/loyaltyApi";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import { Button, Field, Input, Popover, PopoverContent, PopoverTrigger } from "../../ui";
 

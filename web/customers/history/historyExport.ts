@@ -1,6 +1,6 @@
 // The history shown on the page as a CSV file.
 import { format } from "date-fns";
-import { csvRow } from "../../shell/format/csv";
+import { csvRow } from "../../format/csv";
 import { feedOrder, type ActivityItem, type HistoryTab } from "./activityFeed";
 
 export const EXPORT_PAGE = 200;

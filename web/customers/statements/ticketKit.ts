@@ -2,7 +2,7 @@
 // ticket context of a target, two-column lines and the send.
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { messageOf } from "../../shell/errorMessage";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import type { ToastOptions } from "../../shell/providers/toast";
 import { dottedRow, type Doc } from "../../printing/escposDoc";
 import {

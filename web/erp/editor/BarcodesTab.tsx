@@ -1,8 +1,8 @@
 import { Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
-import { statusOf } from "../../catalogue/recordFields";
+import { statusOf } from "../../shell/recordFields";
 import { messageOf } from "../../shell/errorMessage";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toastError } from "../../shell/providers/toast";
 import { Button, Field, Input, Select, Spinner, parseNumberText } from "../../ui";
 import { createBarcode, deleteBarcode, listBarcodesForProduct, listVariants } from "../catalogApi";

@@ -1,6 +1,6 @@
 import { useRef, useState } from "react";
 import { messageOf } from "../../shell/errorMessage";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toastError } from "../../shell/providers/toast";
 import { Button, Label } from "../../ui";
 import { addProductImage, removeProductImage } from "../catalogApi";

@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { usePermission } from "../../shell/access/usePermission";
 import { useUserStore } from "../../shell/access/userStore";
 import { messageOf } from "../../shell/errorMessage";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import { Button, Card, CardContent, Field, Input, NumberInput, Spinner } from "../../ui";
 import {

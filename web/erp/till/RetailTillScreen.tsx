@@ -4,8 +4,8 @@ import { loadCashDrawerManager, loadCustomerDisplayManager } from "../../setting
 import { BottomNav } from "../../shell/header/BottomNav";
 import { usePermission } from "../../shell/access/usePermission";
 import { useUserStore } from "../../shell/access/userStore";
-import { useCurrency } from "../../shell/format/currency";
-import { useTranslation } from "../../shell/i18n";
+import { useCurrency } from "../../format/currency";
+import { useTranslation } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import {
   Badge,

@@ -1,8 +1,8 @@
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { Pencil, Trash2 } from "lucide-react";
 import { memo, useEffect, useMemo, useRef, type ReactNode } from "react";
-import { useCurrency } from "../../shell/format/currency";
-import { useTranslation } from "../../shell/i18n";
+import { useCurrency } from "../../format/currency";
+import { useTranslation } from "../../i18n/translation";
 import {
   Button,
   Table,

@@ -1,6 +1,6 @@
 import type { ReactNode } from "react";
-import { useCurrency } from "../../shell/format/currency";
-import { useTranslation } from "../../shell/i18n";
+import { useCurrency } from "../../format/currency";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Card, CardContent, Select } from "../../ui";
 import type { TillRegister } from "./retailSalesApi";
 import { shortcutText, TILL_SHORTCUTS, type TillAction } from "./tillShortcuts";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { buildRetailReceipt, pairRow } from "./retailReceipt";
 
 const t: Translate = (key, fallback, vars) =>

@@ -6,8 +6,8 @@ import {
   sendEscPos,
   type EscposSettings,
 } from "../../printing/escposTransport";
-import { currencyFormatOf, formatAmount } from "../../shell/format/currency";
-import type { Translate } from "../../shell/i18n";
+import { currencyFormatOf, formatAmount } from "../../format/currency";
+import type { Translate } from "../../i18n/translation";
 import { pb } from "../../shell/pb";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import type { CartLine, Tender } from "./useRetailTillStore";

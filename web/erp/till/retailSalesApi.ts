@@ -1,6 +1,6 @@
 // Held and completed retail sales (`erp_sales`) and what the till reads on opening.
 import { cashRegistersApi } from "../../cash/cashRegistersApi";
-import { list, text } from "../../catalogue/recordFields";
+import { list, text } from "../../shell/recordFields";
 import { useUserStore } from "../../shell/access/userStore";
 import { pb } from "../../shell/pb";
 import { settingsApi } from "../../settings/settingsApi";

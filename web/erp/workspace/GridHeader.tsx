@@ -10,7 +10,7 @@ import { horizontalListSortingStrategy, SortableContext, useSortable } from "@dn
 import { ArrowDown, ArrowUp } from "lucide-react";
 import type { PointerEvent as ReactPointerEvent } from "react";
 import { DRAG_ACTIVATION_PX } from "../../catalogue/products/ReorderBoard";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { Checkbox, cn } from "../../ui";
 import { useProductWorkspaceStore } from "./useProductWorkspaceStore";
 import { columnOf, type ColumnKey } from "./workspaceModel";

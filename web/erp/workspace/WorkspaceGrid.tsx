@@ -2,8 +2,8 @@ import { useVirtualizer } from "@tanstack/react-virtual";
 import { MoreHorizontal } from "lucide-react";
 import { memo, useEffect, useRef } from "react";
 import { PLACEHOLDER_IMAGE } from "../../catalogue/picture";
-import { recordDate } from "../../catalogue/recordFields";
-import type { Translate } from "../../shell/i18n";
+import { recordDate } from "../../shell/recordFields";
+import type { Translate } from "../../i18n/translation";
 import {
   Badge,
   Button,

@@ -1,6 +1,6 @@
 import { Bookmark, Columns3, Filter, Plus, Trash2, X } from "lucide-react";
 import { useState } from "react";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import {
   Badge,
   Button,

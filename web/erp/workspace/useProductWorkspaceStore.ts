@@ -1,7 +1,7 @@
 // The product workspace's state for the page context: the held pages of the grid, the facets,
 // the member's view settings and saved views, the selection and the keyboard focus.
 import { create } from "zustand";
-import { statusOf } from "../../catalogue/recordFields";
+import { statusOf } from "../../shell/recordFields";
 import { pb } from "../../shell/pb";
 import { catalogDate, PRODUCT_STATUSES } from "../erpRecords";
 import { markIndexStale } from "../useCatalogStore";

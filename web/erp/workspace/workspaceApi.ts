@@ -1,5 +1,5 @@
 // The workspace's calls to the data server, in one object so a test can stand in for the route.
-import { num, statusOf, text } from "../../catalogue/recordFields";
+import { num, statusOf, text } from "../../shell/recordFields";
 import { pb } from "../../shell/pb";
 import * as catalog from "../catalogApi";
 import { toProduct } from "../erpRecords";

@@ -2,7 +2,7 @@ import { ArrowLeft, Bell, Pencil, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { margin } from "../../purchases/purchaseInvoice";
-import { isRightToLeft, useTranslation } from "../../shell/i18n";
+import { isRightToLeft, useTranslation } from "../../i18n/translation";
 import {
   Badge,
   Button,

@@ -1,7 +1,7 @@
 import { ShoppingBag } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { attractSlides, slideInterval, slideText } from "../attractSlides";
 import { useKioskSessionStore } from "../kioskSession";
 

@@ -17,7 +17,7 @@ import { PosKeyboard } from "../../pos/till/PosKeyboard";
 import type { CartLine } from "../../pos/cart/cartLines";
 import { usePosStore, selectTotal } from "../../pos/cart/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { cn, Dialog, DialogContent, DialogDescription, DialogTitle } from "../../ui";
 import { offeredSupplements } from "../kioskLayout";
 import { useKioskSessionStore } from "../kioskSession";

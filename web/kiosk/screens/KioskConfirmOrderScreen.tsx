@@ -1,6 +1,6 @@
 import { Clock, PhoneOff } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { submitKioskOrder } from "../kioskFlow";
 import { useKioskSessionStore } from "../kioskSession";
 import { printKioskTicket } from "../kioskTicket";

@@ -1,10 +1,10 @@
 import { ArrowRight, CheckCircle2, Heart } from "lucide-react";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { resetKioskSession } from "../kioskFlow";
 import { useKioskSessionStore } from "../kioskSession";
 import { KioskButton, START_BRAND, useBrand } from "../kioskParts";
-import { orderRef } from "../../shell/format/bidi";
+import { orderRef } from "../../format/bidi";
 
 export function KioskConfirmationScreen() {
   const { t } = useTranslation();

@@ -3,7 +3,7 @@ import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { iconMap } from "../../catalogue/products/categoryIcons";
 import { usePosStore, selectTotal } from "../../pos/cart/usePosStore";
 import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { CategoryHighlight } from "../CategoryHighlight";
 import { gridColumns, gridGap, nextWindow, WINDOW_STEP } from "../kioskLayout";
 import { useKioskSessionStore } from "../kioskSession";

@@ -2,7 +2,7 @@ import { ShoppingBag, Truck, Utensils, type LucideIcon } from "lucide-react";
 import { useEffect } from "react";
 import { usePosStore, type PosOrderType } from "../../pos/cart/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { useKioskSessionStore } from "../kioskSession";
 import { KioskBackButton, START_BRAND, useBrand } from "../kioskParts";
 

@@ -6,7 +6,7 @@ import { WeightInputModal } from "../../pos/cart/WeightInputModal";
 import type { CartVariant } from "../../pos/cart/cartLines";
 import { usePosStore } from "../../pos/cart/usePosStore";
 import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { flyToCart } from "../flyToCart";
 import { linePrice, offeredSupplements, type OfferedSupplement } from "../kioskLayout";
 import { useKioskSessionStore } from "../kioskSession";

@@ -1,6 +1,6 @@
 import { ChevronRight } from "lucide-react";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useLanguageStore, useTranslation } from "../../shell/i18n";
+import { useLanguageStore, useTranslation } from "../../i18n/translation";
 import { resetKioskSession } from "../kioskFlow";
 import { FitText, KioskButton, START_BRAND, useBrand } from "../kioskParts";
 

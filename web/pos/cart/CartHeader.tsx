@@ -2,7 +2,7 @@ import { Clock, Globe, Smartphone, type LucideIcon } from "lucide-react";
 import { useShallow } from "zustand/react/shallow";
 import { linkAnswered, useNow } from "../../shell/cloud/linkAge";
 import { useCloudStore } from "../../shell/cloud/useCloudStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Tooltip, cn } from "../../ui";
 import { CustomerButton } from "./CartCustomer";
 import { heldBadgeCount } from "../held/heldOrders";

@@ -1,8 +1,8 @@
 import { Lock, ShoppingBag, Trash2, X } from "lucide-react";
 import { useEffect, useState } from "react";
-import { Num, useCurrency } from "../../shell/format";
+import { Num, useCurrency } from "../../format";
 import { useIsMobile } from "../../shell/header/useIsMobile";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import {
   Button,
   cn,

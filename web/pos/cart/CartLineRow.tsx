@@ -1,10 +1,10 @@
 import { MessageSquare, Plus, Trash2, X } from "lucide-react";
 import { memo } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Badge, Button, cn } from "../../ui";
 import type { CartLine } from "./cartLines";
 import { kitchenBadgeOf, servedImage } from "./cartPanel";
-import { Num } from "../../shell/format/bidi";
+import { Num } from "../../format/bidi";
 
 export interface CartLineRowProps {
   line: CartLine;

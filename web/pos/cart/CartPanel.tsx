@@ -1,8 +1,8 @@
 import { X } from "lucide-react";
 import { memo, useCallback, useMemo, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
-import { Num, OrderNumber, useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num, OrderNumber, useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { pb } from "../../shell/pb";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { Button } from "../../ui";

@@ -1,7 +1,7 @@
 import { useShallow } from "zustand/react/shallow";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { Num, useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num, useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import {
   Button,
   Dialog,

@@ -2,8 +2,8 @@ import { ImageOff } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { supplementsApi, type SupplementRecord } from "../../catalogue/supplementsApi";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { Num, useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num, useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import {
   Button,
   Dialog,

@@ -1,7 +1,7 @@
 // The till's open order was paid or closed on another terminal: the cart has let it go, and
 // whatever still works on it (the payment dialog) closes with the message instead of showing
 // an emptied cart.
-import { getTranslator, useLanguageStore } from "../../shell/i18n";
+import { getTranslator, useLanguageStore } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import type { Order } from "../orders/orderTypes";
 

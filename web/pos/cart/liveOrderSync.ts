@@ -10,7 +10,7 @@ import { isUnreachable, reportUnreachable, useConnectionStore } from "../../shel
 import { useUserStore } from "../../shell/access/userStore";
 import { isNotFound, routeErrorCode } from "../../shell/errorMessage";
 import { pcount, pmark, pmeasure } from "../../shell/perf";
-import { getTranslator, useLanguageStore } from "../../shell/i18n";
+import { getTranslator, useLanguageStore } from "../../i18n/translation";
 import { toastError } from "../../shell/providers/toast";
 import { genPbRecordId } from "../../shell/genPbRecordId";
 import {

@@ -10,7 +10,7 @@ import { kitchenDelta, sendToKitchen } from "../../kds/sendToKitchen";
 import { loadCashDrawerManager, loadCustomerDisplayManager } from "../../settings/deviceManagers";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { messageOf, routeErrorCode } from "../../shell/errorMessage";
-import { getTranslator, useLanguageStore, type Translate } from "../../shell/i18n";
+import { getTranslator, useLanguageStore, type Translate } from "../../i18n/translation";
 import { pmark, pmeasure } from "../../shell/perf";
 import { toast, toastError } from "../../shell/providers/toast";
 import { isKitchenState, type CartLine } from "../cart/cartLines";

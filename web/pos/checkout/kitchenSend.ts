@@ -3,7 +3,7 @@
 import { create } from "zustand";
 import { namesOf, sendToKitchen } from "../../kds/sendToKitchen";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { getTranslator, useLanguageStore, type Translate } from "../../shell/i18n";
+import { getTranslator, useLanguageStore, type Translate } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import { unsentTicketLines } from "../cart/cartLines";
 import { holdCurrentOrder } from "../held/holdOrder";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { getTranslator } from "../../shell/i18n";
+import { getTranslator } from "../../i18n/translation";
 import { refusalText, saveRefusalOf } from "./saveRefusal";
 
 const answer = (status: number, message: string, data: Record<string, unknown> = {}) => ({

@@ -1,6 +1,6 @@
 // The data server's refusal of the till's write of its live order, in the staff's words: the
 // till right it names as the till words that refusal, else the server's own reason.
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 
 export const PRICE_OVERRIDE_RIGHT = "sales.cart.price_override";
 

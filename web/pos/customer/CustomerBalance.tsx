@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { customersApi } from "../../customers/customersApi";
-import { Num } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { cn } from "../../ui";
 
 export interface CustomerBalanceProps {

@@ -4,7 +4,7 @@ import { ClientFormModal } from "../../customers/ClientFormModal";
 import type { ClientFormValues } from "../../customers/clientForm";
 import { useCustomerStore, type Customer } from "../../customers/useCustomerStore";
 import { useDeleteGuard } from "../../shell/deleteGuard/useDeleteGuard";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import {
   Badge,
   Button,

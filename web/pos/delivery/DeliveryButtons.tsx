@@ -4,8 +4,8 @@ import { useShallow } from "zustand/react/shallow";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useCustomerStore } from "../../customers/useCustomerStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { Num, useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num, useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { Button, ConfirmDialog, Tooltip, cn } from "../../ui";
 import { CustomerPicker } from "../customer/CustomerPicker";
 import {

@@ -1,6 +1,6 @@
 import { Check } from "lucide-react";
 import { useEffect, useLayoutEffect, useRef, useState, type KeyboardEvent } from "react";
-import { isRightToLeft, useTranslation } from "../../shell/i18n";
+import { isRightToLeft, useTranslation } from "../../i18n/translation";
 import {
   Button,
   Dialog,

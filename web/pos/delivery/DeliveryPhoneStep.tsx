@@ -1,6 +1,6 @@
 import { Delete } from "lucide-react";
 import type { RefObject } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Input, cn } from "../../ui";
 import { phoneStatus, phoneValid, pressPhoneKey, typedPhone } from "./deliveryContact";
 import { formatCustomerAddress } from "./guestContact";

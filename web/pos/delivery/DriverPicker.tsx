@@ -2,7 +2,7 @@ import { Bike } from "lucide-react";
 import { useEffect, useMemo } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useLivreurStore } from "../../livreurs/useLivreurStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, cn } from "../../ui";
 import { LockOr } from "../till/LockOr";
 import { StaffPickerDialog } from "../till/StaffPickerDialog";

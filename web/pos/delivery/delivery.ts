@@ -6,7 +6,7 @@ import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { loadCustomerDisplayManager } from "../../settings/deviceManagers";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { messageOf, routeErrorCode } from "../../shell/errorMessage";
-import { getTranslator, useLanguageStore, type Translate } from "../../shell/i18n";
+import { getTranslator, useLanguageStore, type Translate } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import { keepListedOrder, sendSale, validated } from "../checkout/checkout";
 import { adoptOnlineGuestContact, type OnlineGuestContact } from "./guestContact";

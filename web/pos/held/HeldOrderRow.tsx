@@ -1,8 +1,8 @@
 import { Printer } from "lucide-react";
 import { memo } from "react";
 import { GuestBadge } from "../../orders/GuestBadge";
-import { Num, useCurrency, useFormatters } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num, useCurrency, useFormatters } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { orderTypeKey } from "../../kds/kdsBoard";
 import { Badge, Button, Spinner, Tooltip } from "../../ui";
 import { isGuestOrder } from "../delivery/guestContact";

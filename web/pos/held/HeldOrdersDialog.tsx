@@ -11,8 +11,8 @@ import {
 import { useMemo, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { usePermission } from "../../shell/access/usePermission";
-import { Num, useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num, useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import {
   Button,

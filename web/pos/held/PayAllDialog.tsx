@@ -1,6 +1,6 @@
 import { useMemo, useState } from "react";
-import { useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { messageOf } from "../../shell/errorMessage";
 import { toast, toastError } from "../../shell/providers/toast";
 import {

@@ -1,7 +1,7 @@
 // Which tab of the held orders an open order belongs to, its status badge, and what Pay All
 // would settle. Pure: the dialog draws what these answer.
 import { routeErrorCode } from "../../shell/errorMessage";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { toMajor, toMinor } from "../orders/minorUnits";
 import type { Order } from "../orders/orderTypes";
 import { computeHeldOrderTotal } from "../cart/usePosStore";

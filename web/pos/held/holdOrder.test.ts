@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { getTranslator } from "../../shell/i18n";
+import { getTranslator } from "../../i18n/translation";
 import { heldOrdersCount } from "./holdOrder";
 
 const order = (id: string, lines: number) => ({ id, items: Array.from({ length: lines }) });

@@ -1,5 +1,5 @@
 import type { RecordModel } from "pocketbase";
-import { createdBound, filterSafe, num, recordDate, text } from "../../catalogue/recordFields";
+import { createdBound, filterSafe, num, recordDate, text } from "../../shell/recordFields";
 import { routeErrorCode } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
 

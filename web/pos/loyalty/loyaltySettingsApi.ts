@@ -1,5 +1,5 @@
 import type { RecordModel } from "pocketbase";
-import { num } from "../../catalogue/recordFields";
+import { num } from "../../shell/recordFields";
 import { pb } from "../../shell/pb";
 import { safeUnsubscribe } from "../../shell/sync/safeUnsubscribe";
 

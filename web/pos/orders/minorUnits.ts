@@ -1,7 +1,7 @@
 // Money arithmetic in integer minor units (cents). Every figure of an order
 // goes through these so that the cart, the saved order and the receipt agree.
 
-import { num } from "../../catalogue/recordFields";
+import { num } from "../../shell/recordFields";
 
 /** An amount as callers hand it over: possibly missing or not a number. */
 export type MoneyInput = number | string | null | undefined;

@@ -1,6 +1,6 @@
 import { endOfDay, startOfDay } from "date-fns";
 import { pb } from "../../shell/pb";
-import { filterSafe } from "../../catalogue/recordFields";
+import { filterSafe } from "../../shell/recordFields";
 import { METHOD_TERM, METHOD_UNKNOWN, NO_TABLE } from "./orderConstants";
 import type { OrderCounts, OrderFilters } from "./orderTypes";
 

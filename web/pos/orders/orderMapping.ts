@@ -1,6 +1,6 @@
 import type { RecordModel } from "pocketbase";
 import { parseOperatorName } from "../../printing/printUser";
-import { list, recordDate, text } from "../../catalogue/recordFields";
+import { list, recordDate, text } from "../../shell/recordFields";
 import { numberOrZero } from "./minorUnits";
 import type { OrderSource } from "./orderConstants";
 import type {

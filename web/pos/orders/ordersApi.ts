@@ -1,6 +1,6 @@
 import { MONEY_AND_LINES } from "./orderMerge";
 import type { RecordModel, RecordSubscription } from "pocketbase";
-import { recordDate } from "../../catalogue/recordFields";
+import { recordDate } from "../../shell/recordFields";
 import { isNotFound, routeErrorCode } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
 import { safeUnsubscribe } from "../../shell/sync/safeUnsubscribe";

@@ -5,7 +5,7 @@ import { cashRegistersApi } from "../../cash/cashRegistersApi";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { messageOf, routeErrorCode } from "../../shell/errorMessage";
-import { recordDate } from "../../catalogue/recordFields";
+import { recordDate } from "../../shell/recordFields";
 import { invalidateOwnerAnalyticsCache } from "./analyticsCache";
 import { isKitchenState, withReceived, type CartLine } from "../cart/cartLines";
 import { numberOrZero } from "./minorUnits";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { getTranslator } from "../../shell/i18n";
+import { getTranslator } from "../../i18n/translation";
 import { shownCustomerName } from "./walkInName";
 
 describe("shownCustomerName", () => {

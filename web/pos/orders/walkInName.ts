@@ -1,4 +1,4 @@
-import { LANGUAGES, translate, type Translate } from "../../shell/i18n";
+import { LANGUAGES, translate, type Translate } from "../../i18n/translation";
 
 // An order keeps the walk-in name in the language of the terminal that rang it up: any of those
 // names reads as the walk-in guest, in the reader's own language. Looked up at each call, since

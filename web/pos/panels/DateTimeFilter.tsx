@@ -1,5 +1,5 @@
 import { DatePicker, Button, SearchableSelect } from "../../ui";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { TIME_OPTIONS } from "../orders/dayWindow";
 
 export interface DateTimeFilterProps {

@@ -1,5 +1,5 @@
 import { useEffect, useMemo, useRef, useState } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { orderTypeKey } from "../../kds/kdsBoard";
 import { toast, toastError } from "../../shell/providers/toast";
 import {
@@ -14,7 +14,7 @@ import {
   TabsList,
   TabsTrigger,
 } from "../../ui";
-import { Num, useCurrency, useFormatters } from "../../shell/format";
+import { Num, useCurrency, useFormatters } from "../../format";
 import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "../orders/dayWindow";
 import { approveKioskOrder } from "./kioskApproval";
@@ -23,7 +23,7 @@ import { getDisplayOrderNumber } from "../orders/orderNumbers";
 import type { KioskOrdersDialogProps } from "../till/tillSlotTypes";
 import { useOrdersStore } from "../orders/useOrdersStore";
 import { usePosStore } from "../cart/usePosStore";
-import { OrderNumber } from "../../shell/format/bidi";
+import { OrderNumber } from "../../format/bidi";
 
 type Tab = "pending" | "approved";
 

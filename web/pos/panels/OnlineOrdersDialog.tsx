@@ -1,9 +1,9 @@
 import { Bike, ShoppingBag } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useCurrency } from "../../shell/format";
+import { useCurrency } from "../../format";
 import { messageOf } from "../../shell/errorMessage";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import {
   Badge,

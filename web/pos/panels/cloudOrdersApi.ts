@@ -1,5 +1,5 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
-import { jsonObject, text } from "../../catalogue/recordFields";
+import { jsonObject, text } from "../../shell/recordFields";
 import { isNotFound } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
 import { safeUnsubscribe } from "../../shell/sync/safeUnsubscribe";

@@ -1,7 +1,7 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
 import { isNotFound } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
-import { list, recordDate, text } from "../../catalogue/recordFields";
+import { list, recordDate, text } from "../../shell/recordFields";
 import { safeUnsubscribe } from "../../shell/sync/safeUnsubscribe";
 import { numberOrZero } from "../orders/minorUnits";
 import type { OrderLine } from "../orders/orderTypes";

@@ -2,7 +2,7 @@
 // milliseconds a key, then Enter; a person typing is slower and is left alone.
 import { parseKioskApprovalRef } from "../../kiosk/approvalRef";
 import { toastError } from "../../shell/providers/toast";
-import { getTranslator, useLanguageStore } from "../../shell/i18n";
+import { getTranslator, useLanguageStore } from "../../i18n/translation";
 import { usePosStore } from "../cart/usePosStore";
 
 export const SCAN_KEY_GAP_MS = 100;

@@ -5,7 +5,7 @@ import { registerDeviceManagers, type CashDrawerManager } from "../../settings/d
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
-import { useLanguageStore } from "../../shell/i18n";
+import { useLanguageStore } from "../../i18n/translation";
 import { useToastStore } from "../../shell/providers/toast";
 import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 

@@ -2,7 +2,7 @@ import { Archive } from "lucide-react";
 import { useRef, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import { Button, ConfirmDialog, Spinner, cn } from "../../ui";
 import { drawerFailureText, pulseDrawer } from "./drawerOpening";

@@ -2,7 +2,7 @@ import { Check, Lock } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import {
   Button,
   Dialog,

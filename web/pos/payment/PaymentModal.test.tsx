@@ -5,7 +5,7 @@ import { customersApi } from "../../customers/customersApi";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
-import { useLanguageStore } from "../../shell/i18n";
+import { useLanguageStore } from "../../i18n/translation";
 import { useToastStore } from "../../shell/providers/toast";
 import { PaymentModal, type PaymentModalProps } from "./PaymentModal";
 

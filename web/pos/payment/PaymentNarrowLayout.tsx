@@ -1,5 +1,5 @@
 import { useState, type ReactNode } from "react";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { Button } from "../../ui";
 
 /** The dialog on a narrow screen: selects on top, the summary folded, the confirmation below. */

@@ -2,8 +2,8 @@ import { CheckCircle2, Printer } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { Num, OrderNumber, useCurrency } from "../../shell/format";
-import { useTranslation, type Translate } from "../../shell/i18n";
+import { Num, OrderNumber, useCurrency } from "../../format";
+import { useTranslation, type Translate } from "../../i18n/translation";
 import {
   Button,
   Dialog,

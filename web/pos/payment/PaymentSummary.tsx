@@ -1,6 +1,6 @@
 import { X } from "lucide-react";
-import { useTranslation } from "../../shell/i18n";
-import { useCurrency } from "../../shell/format";
+import { useTranslation } from "../../i18n/translation";
+import { useCurrency } from "../../format";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { Button, Callout, Select, cn } from "../../ui";
 import { methodMeta } from "../orders/orderConstants";

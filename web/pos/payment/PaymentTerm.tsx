@@ -1,5 +1,5 @@
-import { Num, useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num, useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { DatePicker, Input, cn } from "../../ui";
 import { AmountProblem } from "./AmountProblem";
 import {

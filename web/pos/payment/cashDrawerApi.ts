@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { routeErrorCode } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
-import { createdBound, recordDate, text } from "../../catalogue/recordFields";
+import { createdBound, recordDate, text } from "../../shell/recordFields";
 
 export const SET_PIN_ROUTE = "/api/cash-drawer/set-pin";
 export const OPEN_REQUEST_ROUTE = "/api/cash-drawer/open-request";

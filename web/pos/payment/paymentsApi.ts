@@ -1,6 +1,6 @@
 import type { RecordModel, RecordSubscription } from "pocketbase";
 import { endOfDay, startOfDay } from "date-fns";
-import { createdBound, filterSafe, num, recordDate, text } from "../../catalogue/recordFields";
+import { createdBound, filterSafe, num, recordDate, text } from "../../shell/recordFields";
 import { pb } from "../../shell/pb";
 import { safeUnsubscribe } from "../../shell/sync/safeUnsubscribe";
 import { localDay } from "../orders/orderFilter";

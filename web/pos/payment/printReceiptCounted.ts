@@ -1,6 +1,6 @@
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useUserStore } from "../../shell/access/userStore";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import type { ToastOptions } from "../../shell/providers/toast";
 import { listedOrder, useOrdersStore } from "../orders/useOrdersStore";
 import { ordersApi } from "../orders/ordersApi";

@@ -1,5 +1,5 @@
 import type { RecordModel } from "pocketbase";
-import { num, recordDate, text } from "../../catalogue/recordFields";
+import { num, recordDate, text } from "../../shell/recordFields";
 import { clientId } from "../../shell/clientId";
 import { pb } from "../../shell/pb";
 import { signedInUser } from "../till/signedInUser";

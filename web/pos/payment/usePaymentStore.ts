@@ -1,6 +1,6 @@
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
-import { recordDate } from "../../catalogue/recordFields";
+import { recordDate } from "../../shell/recordFields";
 import { messageOf } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
 import { paymentsApi, type Payment } from "./paymentsApi";

@@ -2,7 +2,7 @@ import type { RecordModel } from "pocketbase";
 import { routeErrorCode } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
 import { format, startOfDay } from "date-fns";
-import { filterSafe, jsonObject } from "../../catalogue/recordFields";
+import { filterSafe, jsonObject } from "../../shell/recordFields";
 import { numberOrZero } from "../orders/minorUnits";
 import type { Promotion, PromotionConfig, PromotionRules } from "./promotionTypes";
 

@@ -1,11 +1,11 @@
 import { Lock, Share2, SquareDashed, Table2 } from "lucide-react";
 import { useNavigate } from "react-router";
 import { useShallow } from "zustand/react/shallow";
-import { useTranslation, type Translate } from "../../shell/i18n";
+import { useTranslation, type Translate } from "../../i18n/translation";
 import { Button, cn } from "../../ui";
 import { useTillGuard } from "../till/tillRights";
 import { usePosStore } from "../cart/usePosStore";
-import { OrderNumber } from "../../shell/format/bidi";
+import { OrderNumber } from "../../format/bidi";
 
 /** The button's words: a name that already says "table" stands alone. */
 export function tableButtonLabel(

@@ -1,6 +1,6 @@
 import { UserRound } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, cn } from "../../ui";
 import { useWaiterStore } from "../../waiters/useWaiterStore";
 import { LockOr } from "../till/LockOr";

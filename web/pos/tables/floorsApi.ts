@@ -1,5 +1,5 @@
 import type { RecordModel } from "pocketbase";
-import { text } from "../../catalogue/recordFields";
+import { text } from "../../shell/recordFields";
 import { pb } from "../../shell/pb";
 import { numberOrZero } from "../orders/minorUnits";
 

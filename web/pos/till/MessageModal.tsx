@@ -1,7 +1,7 @@
 import { X } from "lucide-react";
 import { useEffect, useState } from "react";
 import { useIsMobile } from "../../shell/header/useIsMobile";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Dialog, DialogContent, DialogTitle, Textarea } from "../../ui";
 import { PosKeyboard } from "./PosKeyboard";
 import { usePosStore } from "../cart/usePosStore";

@@ -1,6 +1,6 @@
 import { Bike, Check, ShoppingBag, Utensils, type LucideIcon } from "lucide-react";
 import { useState } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, cn, Dialog, DialogContent, DialogHeader, DialogTitle } from "../../ui";
 import { usePosStore, type PosOrderType } from "../cart/usePosStore";
 

@@ -1,7 +1,7 @@
 import { BellRing, Check } from "lucide-react";
 import { useEffect, useState } from "react";
 import { messageOf } from "../../shell/errorMessage";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import {
   Button,

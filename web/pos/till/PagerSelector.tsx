@@ -1,7 +1,7 @@
 import { BellRing } from "lucide-react";
 import { useState } from "react";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import { Button, cn } from "../../ui";
 import { PagerDialog } from "./PagerDialog";

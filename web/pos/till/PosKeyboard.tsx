@@ -1,6 +1,6 @@
 import { ArrowBigUp, CornerDownLeft, Delete, Globe, X } from "lucide-react";
 import { useState, type ReactNode } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { cn } from "../../ui";
 import {
   INITIAL_KEYBOARD,

@@ -16,7 +16,7 @@ import { useCustomerStore } from "../../customers/useCustomerStore";
 import { loadCustomerDisplayManager } from "../../settings/deviceManagers";
 import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
 import { useCloudStore } from "../../shell/cloud/useCloudStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { afterNextPaint, cn } from "../../ui";
 import { CartPanel } from "../cart/CartPanel";
 import {

@@ -2,7 +2,7 @@ import { ArrowLeft } from "lucide-react";
 import { memo } from "react";
 import { useNavigate } from "react-router";
 import { HeaderSignOut } from "../../shell/header/SignOutButton";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, SearchInput } from "../../ui";
 import { DriverPicker } from "../delivery/DriverPicker";
 import { OrderTypeSelector } from "./OrderTypeSelector";

@@ -3,7 +3,7 @@ import { memo } from "react";
 import { PLACEHOLDER_IMAGE } from "../../catalogue/picture";
 import type { Product } from "../../settings/useSettingsStore";
 import { Button } from "../../ui";
-import { Num } from "../../shell/format/bidi";
+import { Num } from "../../format/bidi";
 
 export interface ProductTileProps {
   product: Product;

@@ -1,7 +1,7 @@
 import { memo, useMemo } from "react";
 import type { Category, Product } from "../../settings/useSettingsStore";
-import { useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { VirtualGrid, type ColumnStep } from "../../ui";
 import { CategoryBar } from "./CategoryBar";
 import { ProductCard, ProductRow } from "./ProductCard";

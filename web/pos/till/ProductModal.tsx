@@ -2,8 +2,8 @@ import { Check, TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { ProductOption } from "../../catalogue/productsApi";
 import type { Product } from "../../settings/useSettingsStore";
-import { Num, useCurrency } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { Num, useCurrency } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import {
   Button,
   Callout,

@@ -1,5 +1,5 @@
 import { Check, Delete, type LucideIcon } from "lucide-react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button } from "../../ui";
 
 const KEYS = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "backspace", "0", "confirm"] as const;

@@ -1,6 +1,6 @@
 import { LayoutGrid, List } from "lucide-react";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Tooltip } from "../../ui";
 
 /** Grid or list: a setting of this device. */

@@ -1,6 +1,6 @@
 import type { RecordModel } from "pocketbase";
 import { pb } from "../../shell/pb";
-import { recordDate, text } from "../../catalogue/recordFields";
+import { recordDate, text } from "../../shell/recordFields";
 import { signedInUser } from "./signedInUser";
 
 export type PagerAction = "assigned" | "called" | "auto_released" | "reassigned";

@@ -6,7 +6,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useLivreurStore } from "../../livreurs/useLivreurStore";
 import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
-import { useLanguageStore } from "../../shell/i18n";
+import { useLanguageStore } from "../../i18n/translation";
 import { useToastStore } from "../../shell/providers/toast";
 import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 import { useWaiterStore } from "../../waiters/useWaiterStore";

@@ -2,7 +2,7 @@
 import { useCallback } from "react";
 import { needsRight } from "../../shell/access/rightNames";
 import { usePermission } from "../../shell/access/usePermission";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toastError } from "../../shell/providers/toast";
 
 export const EDIT_LINE_RIGHTS = ["pos_edit_note", "pos_change_quantity", "pos_change_price"];

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { drawerRegisterName } from "../../pos/payment/drawerOpening";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Badge, Input, type BadgeVariant } from "../../ui";
 import {
   loadCashDrawerManager,

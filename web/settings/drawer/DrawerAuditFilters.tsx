@@ -1,6 +1,6 @@
 import { useState } from "react";
 import { useUserStore } from "../../shell/access/userStore";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, cn, Input, Popover, PopoverContent, PopoverTrigger } from "../../ui";
 import { dayText, matchingUsers, type AuditPeriod } from "./drawerAudit";
 

@@ -1,12 +1,12 @@
 import { CheckCircle2, XCircle } from "lucide-react";
 import { useState } from "react";
 import { downloadBlob } from "../../printing/pdfDocuments";
-import { useFormatters } from "../../shell/format/formatters";
-import { useTranslation } from "../../shell/i18n";
+import { useFormatters } from "../../format/formatters";
+import { useTranslation } from "../../i18n/translation";
 import { Button } from "../../ui";
 import type { CashDrawerManager, DeviceLogEntry, DrawerAuditEntry } from "../deviceManagers";
 import { Panel } from "../sections/SectionFrame";
-import { OrderNumber } from "../../shell/format/bidi";
+import { OrderNumber } from "../../format/bidi";
 
 /** "auto_payment" → "auto payment": only the first underscore, as the manager's codes read. */
 const sourceLabel = (source: string) => source.replace("_", " ");

@@ -2,7 +2,7 @@ import { Check, ChevronDown, ChevronUp, RefreshCw, X } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { getPrinters } from "../../printing/printBlob";
 import { isDesktopHost } from "../../shell/bridge";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Badge, Button, cn, Input } from "../../ui";
 import { discoverDevices, type BluetoothDevice, type UsbDevice } from "../deviceDiscovery";
 import { normalizePrinterList } from "../printerList";

@@ -1,6 +1,6 @@
 import { addDays, endOfDay, format, parse, startOfDay } from "date-fns";
 import type { DrawerOpenLog } from "../../pos/payment/cashDrawerApi";
-import { csvRow } from "../../shell/format/csv";
+import { csvRow } from "../../format/csv";
 
 export type AuditPeriod = "today" | "yesterday" | "7d" | "30d" | "custom";
 export const AUDIT_PAGE_SIZE = 25;

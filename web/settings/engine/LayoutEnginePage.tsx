@@ -2,7 +2,7 @@ import { ArrowLeft } from "lucide-react";
 import { lazy, Suspense, useEffect } from "react";
 import { useNavigate } from "react-router";
 import { usePermission } from "../../shell/access/usePermission";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button } from "../../ui";
 import { LayoutProvider, useLayoutConfig } from "./LayoutProvider";
 

@@ -5,7 +5,7 @@ import {
   PLACEHOLDER_IMAGE,
   validateImageFile,
 } from "../../catalogue/picture";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toastError } from "../../shell/providers/toast";
 import { Button, Input, Label, Switch } from "../../ui";
 import { SettingRow } from "../settingRows";

@@ -1,4 +1,4 @@
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Checkbox, Input, Switch } from "../../ui";
 import { SelectRow, SettingRow, SwitchRow } from "../settingRows";
 import type { KioskSettings } from "../settingsDefaults";

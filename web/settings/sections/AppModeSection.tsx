@@ -1,6 +1,6 @@
 import { Check, Server, Wifi } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { sqlStorageService } from "../../shell/sqlStorage";
 import { Badge, Button, Callout, ConfirmDialog, Field, Input, cn } from "../../ui";
 import {

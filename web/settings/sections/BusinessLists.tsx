@@ -1,6 +1,6 @@
 import { Trash2 } from "lucide-react";
 import { useEffect, useState } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Checkbox, Input, Switch, TimePicker } from "../../ui";
 import { useBusinessStore, type SpecialDay } from "../useBusinessStore";
 

@@ -1,6 +1,6 @@
 import { Loader2, Plus, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Checkbox, Field, Input, Select, Switch, TimePicker } from "../../ui";
 import { mergeBusinessProfile, type DaySchedule } from "../mergeBusinessProfile";
 import { SettingRow } from "../settingRows";

@@ -1,5 +1,5 @@
 import { useEffect, useState } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Field, Input, Switch, Textarea } from "../../ui";
 import { SettingRow } from "../settingRows";
 import { useBusinessStore } from "../useBusinessStore";

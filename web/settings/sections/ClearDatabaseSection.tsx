@@ -4,8 +4,8 @@ import { backupApi, backupFileName, type PrepareAnswer } from "../../backup/back
 import { useBackupSettings } from "../../backup/backupSettings";
 import { wrapSnapshot } from "../../backup/snapshotFile";
 import { isDesktopHost } from "../../shell/bridge";
-import { useFormatters } from "../../shell/format";
-import { useTranslation } from "../../shell/i18n";
+import { useFormatters } from "../../format";
+import { useTranslation } from "../../i18n/translation";
 import { pb } from "../../shell/pb";
 import { toastError } from "../../shell/providers/toast";
 import { sqlStorageService } from "../../shell/sqlStorage";

@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, expect, it, vi } from "vitest";
 import { installFakeFetch, listPage } from "../../shell/access/testing/fakeFetch";
-import { useLanguageStore } from "../../shell/i18n";
+import { useLanguageStore } from "../../i18n/translation";
 import type { DeviceStore } from "../../shell/sqlStorage";
 import { resetSettingsStore, setSettingsDeviceStore, useSettingsStore } from "../useSettingsStore";
 import CurrencySection from "./CurrencySection";

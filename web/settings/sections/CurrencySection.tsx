@@ -1,6 +1,6 @@
 import { useEffect, useState } from "react";
-import { formatAmount } from "../../shell/format/currency";
-import { useTranslation } from "../../shell/i18n";
+import { formatAmount } from "../../format/currency";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Field, Input, Switch } from "../../ui";
 import { SettingRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";

@@ -1,7 +1,7 @@
 import { RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { invoke, isDesktopHost } from "../../shell/bridge";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Badge, Button, Input, Select, type BadgeVariant } from "../../ui";
 import {
   displayConfig,

@@ -1,4 +1,4 @@
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Select } from "../../ui";
 import { clamp, useNumericField } from "../numericField";
 import { NumericRow, SettingRow, SwitchRow } from "../settingRows";

@@ -13,7 +13,7 @@ import {
 import { useNow } from "../../shell/cloud/linkAge";
 import { useCloudStore } from "../../shell/cloud/useCloudStore";
 import { messageOf } from "../../shell/errorMessage";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { syncRegistry } from "../../shell/sync/syncRegistry";
 import { toast, toastError } from "../../shell/providers/toast";
 import { Badge, Button, Callout, Field, Input, Select, Spinner, Switch } from "../../ui";

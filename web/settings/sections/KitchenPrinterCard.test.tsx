@@ -2,7 +2,7 @@
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, expect, it, vi } from "vitest";
 import type { PrinterRecord } from "../../printing/printersApi";
-import { useLanguageStore } from "../../shell/i18n";
+import { useLanguageStore } from "../../i18n/translation";
 import { KitchenPrinterCard } from "./KitchenPrinterCard";
 
 afterEach(cleanup);

@@ -2,7 +2,7 @@ import { Bluetooth, ChevronDown, Network, Printer, Usb } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { printKitchenTicket } from "../../kds/kitchenRouting";
 import type { PrinterRecord } from "../../printing/printersApi";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Badge, Button, Card, CardContent, cn, Field, Input, Select, Switch } from "../../ui";
 import { SettingRow } from "../settingRows";
 import { printerDetail, printerTextFields, type PrinterTexts } from "./kitchenPrinterEdits";

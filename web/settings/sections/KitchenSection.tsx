@@ -2,7 +2,7 @@ import { RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { getPrinters } from "../../printing/printBlob";
 import { isDesktopHost } from "../../shell/bridge";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, EmptyState } from "../../ui";
 import { discoverDevices } from "../deviceDiscovery";
 import { clamp, decimalNumber, useNumericField, wholeNumber } from "../numericField";

@@ -1,4 +1,4 @@
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Switch } from "../../ui";
 import { SettingRow } from "../settingRows";
 import type { InvoiceSettings } from "../settingsDefaults";

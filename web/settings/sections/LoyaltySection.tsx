@@ -3,7 +3,7 @@ import { useLoyaltyStore } from "../../pos/loyalty/useLoyaltyStore";
 import type { LoyaltySettings } from "../../pos/loyalty/loyaltySettingsApi";
 import { usePermission } from "../../shell/access/usePermission";
 import { messageOf } from "../../shell/errorMessage";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toastError } from "../../shell/providers/toast";
 import { Callout, Checkbox, SearchInput, Select, cn } from "../../ui";
 import {

@@ -2,7 +2,7 @@ import { RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useState } from "react";
 import { normalizePrintConfigs } from "../../printing/printConfig";
 import { handleSmartPrint } from "../../printing/smartPrint";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Callout, Input, Select } from "../../ui";
 import { discoverDevices, type BluetoothDevice, type UsbDevice } from "../deviceDiscovery";
 import { clamp, decimalNumber, useNumericField, wholeNumber } from "../numericField";

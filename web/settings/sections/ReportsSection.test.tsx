@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, expect, it, vi } from "vitest";
 import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
-import { useLanguageStore } from "../../shell/i18n";
+import { useLanguageStore } from "../../i18n/translation";
 
 const printed = vi.hoisted(() => [] as unknown[][]);
 vi.mock("../../customers/statements/statementTicket", () => ({

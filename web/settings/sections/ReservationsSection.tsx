@@ -1,5 +1,5 @@
 import { useState } from "react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Callout, Field, Input, Switch } from "../../ui";
 import { SettingRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";

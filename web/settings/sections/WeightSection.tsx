@@ -1,4 +1,4 @@
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Button, Callout, Switch } from "../../ui";
 import { SettingRow } from "../settingRows";
 import { useSettingsStore } from "../useSettingsStore";

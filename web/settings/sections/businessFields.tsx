@@ -1,6 +1,6 @@
 import { useEffect, useState, type ReactNode } from "react";
 import { ChevronDown } from "lucide-react";
-import { useTranslation } from "../../shell/i18n";
+import { useTranslation } from "../../i18n/translation";
 import { Badge, Card, CardContent, cn, Field, Input, Textarea, Tooltip } from "../../ui";
 
 /**

@@ -1,4 +1,4 @@
-import type { KeyPress } from "../../shell/providers/hotkeys";
+import type { KeyPress } from "../hotkeys";
 import type { ShortcutBinding } from "../settingsDefaults";
 
 /** The actions in the order the shortcuts tab lists them, with their English labels. */

@@ -1,6 +1,6 @@
 // The printing step's network receipt printer: address, port and a test print from the wizard.
 import { useState } from "react";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { Button, Field, FormMessage, Input } from "../../ui";
 import { printerPort, testNetworkPrinter } from "./networkPrinter";
 

@@ -1,5 +1,5 @@
 import { Check, RefreshCw } from "lucide-react";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import { Button, Input, Spinner } from "../../ui";
 
 /** The receipt printer picker: the system printers as buttons, else a typed name. */

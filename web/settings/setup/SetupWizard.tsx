@@ -1,7 +1,7 @@
 import { ArrowLeft, ArrowRight, Check, X } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
-import { isRightToLeft, useTranslation } from "../../shell/i18n";
+import { isRightToLeft, useTranslation } from "../../i18n/translation";
 import { messageOf } from "../../shell/errorMessage";
 import { toastError } from "../../shell/providers/toast";
 import { Button, cn } from "../../ui";

@@ -2,7 +2,7 @@ import { categoriesApi } from "../../catalogue/categoriesApi";
 import type { CashRegister } from "../../cash/useCashRegisterStore";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import type { PrinterRecord } from "../../printing/printersApi";
-import { formatAmount } from "../../shell/format/currency";
+import { formatAmount } from "../../format/currency";
 import { readNumberEntry } from "../../ui/numberEntry";
 import { useSettingsStore } from "../useSettingsStore";
 

@@ -1,5 +1,5 @@
 import { Minus, Plus, X } from "lucide-react";
-import type { Translate } from "../../shell/i18n";
+import type { Translate } from "../../i18n/translation";
 import {
   Badge,
   Button,

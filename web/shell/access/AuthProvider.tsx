@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useLocation, useNavigate } from "react-router";
 import { Spinner } from "../../ui";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import { pb, setSessionReset } from "../pb";
 import {
   clearAllAuthState,

@@ -11,7 +11,7 @@ import {
   Spinner,
 } from "../../ui";
 import { pb } from "../pb";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import type { StaffUser } from "./usersApi";
 
 type Entry = Pick<StaffUser, "id" | "name" | "role" | "avatar">;

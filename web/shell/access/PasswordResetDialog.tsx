@@ -11,7 +11,7 @@ import {
   Input,
   PasswordInput,
 } from "../../ui";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import { EmployeePicker } from "./EmployeePicker";
 import { MIN_PASSWORD_LENGTH } from "./loginIdentity";
 import { formatRecoveryInput, recoveryApi } from "./recoveryApi";

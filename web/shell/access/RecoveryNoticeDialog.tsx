@@ -8,7 +8,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from "../../ui";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import { noticeDateTime } from "./signInForm";
 import type { RecoveryNotice } from "./userStore";
 

@@ -2,7 +2,7 @@ import { Info } from "lucide-react";
 import { useEffect, useState, type FormEvent } from "react";
 import { useNavigate } from "react-router";
 import { Button, Field, FormMessage, PasswordInput } from "../../ui";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import { markStartScreenDrawn } from "../perf";
 import { EmployeePicker } from "./EmployeePicker";
 import { loginIdentity } from "./loginIdentity";

@@ -1,5 +1,5 @@
 // A right as people read it: the role editor's label, and the reason a control it guards is off.
-import type { Translate } from "../i18n";
+import type { Translate } from "../../i18n/translation";
 import { getPermission, legacyIdFor, type Permission } from "./catalogue";
 
 export function permissionLabel(t: Translate, p: Permission): string {

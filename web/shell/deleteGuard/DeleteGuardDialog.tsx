@@ -8,7 +8,7 @@ import {
   DialogHeader,
   DialogTitle,
 } from "../../ui";
-import { isRightToLeft, useTranslation } from "../i18n";
+import { isRightToLeft, useTranslation } from "../../i18n/translation";
 import type { DeleteGuardState } from "./deleteGuardState";
 
 /** Draws the guard's state; every decision lives in `useDeleteGuard`. */

@@ -2,7 +2,7 @@
 import { act, cleanup, fireEvent, render, renderHook, screen } from "@testing-library/react";
 import { ClientResponseError } from "pocketbase";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useLanguageStore } from "../i18n";
+import { useLanguageStore } from "../../i18n/translation";
 import { useToastStore } from "../providers/toast";
 import { parseRIError } from "./parseRIError";
 import { type DeleteAction, useDeleteGuard } from "./useDeleteGuard";

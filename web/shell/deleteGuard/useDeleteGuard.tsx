@@ -1,6 +1,6 @@
 import { type ReactElement, useCallback, useMemo, useRef, useState } from "react";
 import { messageOf } from "../errorMessage";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../providers/toast";
 import { DeleteGuardDialog } from "./DeleteGuardDialog";
 import type { DeleteGuardState } from "./deleteGuardState";

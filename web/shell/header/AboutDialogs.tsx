@@ -2,7 +2,7 @@ import appConfig from "@config/app.conf.json";
 import { Info, MessageCircle, Phone, ShieldCheck } from "lucide-react";
 import { Badge, Button } from "../../ui";
 import { isDesktopHost, openLink } from "../bridge";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import { HeaderDialog } from "./HeaderDialog";
 import supportSettings from "./supportSettings.json";
 

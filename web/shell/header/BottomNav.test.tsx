@@ -5,7 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { testMember } from "../access/testing/member";
 import { useUserStore } from "../access/userStore";
 import { BottomNav } from "./BottomNav";
-import { MoreMenuModal } from "./MoreMenuModal";
+import { MoreMenuModal } from "../../app/header/MoreMenuModal";
 import { useModalStore } from "./useModalStore";
 
 function mount(path: string) {

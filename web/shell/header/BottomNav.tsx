@@ -3,7 +3,7 @@ import { memo } from "react";
 import { Link, useLocation } from "react-router";
 import { cn, focusRing } from "../../ui";
 import { usePermission } from "../access/usePermission";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import { isActiveRoute, visibleBottomEntries, type BottomNavEntry } from "./navigation";
 import { useModalStore } from "./useModalStore";
 

@@ -10,7 +10,7 @@ import {
   DropdownMenuTrigger,
   Tooltip,
 } from "../../ui";
-import { isKnownLanguage, useLanguageStore, useTranslation } from "../i18n";
+import { isKnownLanguage, useLanguageStore, useTranslation } from "../../i18n/translation";
 import { LANGUAGE_CHOICES } from "../LanguageSwitcher";
 
 /**

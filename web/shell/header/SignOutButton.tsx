@@ -2,7 +2,7 @@ import { LogOut } from "lucide-react";
 import { useNavigate } from "react-router";
 import { Button, Tooltip } from "../../ui";
 import { useUserStore } from "../access/userStore";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 
 /**
  * The red log-out button of the header and the More menu. `compact` hides the label below

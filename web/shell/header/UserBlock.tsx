@@ -2,7 +2,7 @@ import { LogIn } from "lucide-react";
 import { useNavigate } from "react-router";
 import { Button } from "../../ui";
 import { useUserStore } from "../access/userStore";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import { HeaderSignOut } from "./SignOutButton";
 
 function capitalised(text: string): string {

@@ -1,7 +1,7 @@
 import { Component, type ErrorInfo, type ReactNode } from "react";
 import { Button } from "../../ui";
 import { CentredPage } from "../CentredPage";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 
 type Fallback = (error: unknown, reset: () => void) => ReactNode;
 

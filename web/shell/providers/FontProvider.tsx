@@ -1,6 +1,6 @@
 import { DirectionProvider } from "@radix-ui/react-direction";
 import { useEffect, type ReactNode } from "react";
-import { isRightToLeft, useLanguageStore } from "../i18n";
+import { isRightToLeft, useLanguageStore } from "../../i18n/translation";
 
 /** Writing direction, language and font of the whole document follow the language at once. */
 export function applyLanguageToDocument(

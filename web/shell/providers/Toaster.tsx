@@ -1,7 +1,7 @@
 import { X } from "lucide-react";
 import { useEffect } from "react";
 import { cn, focusRing } from "../../ui";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import { dismiss, TOAST_VISIBLE_MS, useToastStore } from "./toast";
 
 const tones = {

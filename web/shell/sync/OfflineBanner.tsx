@@ -1,7 +1,7 @@
 import { WifiOff } from "lucide-react";
 import { useEffect, useState, type ReactNode } from "react";
 import { isServerTerminal } from "../cloud/cloudBridge";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 
 /**
  * The red marker while the data server does not answer. It sits at the bottom corner and lets

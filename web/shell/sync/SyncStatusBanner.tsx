@@ -1,7 +1,7 @@
 import { AlertTriangle, RefreshCw, WifiOff, X } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { Button, cn } from "../../ui";
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../../i18n/translation";
 import { useConnectionStore } from "./connection";
 import { OfflineBanner } from "./OfflineBanner";
 import {

@@ -2,7 +2,7 @@
 // starting again, back, or given up after its last try. Only the server terminal hears it.
 import { useEffect, useState } from "react";
 import { isDesktopHost, listen } from "../bridge";
-import { useTranslation, type Translate } from "../i18n";
+import { useTranslation, type Translate } from "../../i18n/translation";
 
 export const DATA_SERVER_STATUS_EVENT = "data-server-status";
 

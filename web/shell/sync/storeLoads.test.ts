@@ -1,21 +1,24 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
-import { useCustomerStore } from "../../customers/useCustomerStore";
-import { useUserStore } from "../access/userStore";
-import { loadMissingStores, reloadStores } from "./storeLoads";
+import { loadMissingStores, registerStoreLoads, reloadStores } from "./storeLoads";
 
 const loads = { registers: vi.fn(), users: vi.fn(), customers: vi.fn() };
+const held = { registers: 1, users: 0, customers: 0 };
 
 beforeEach(() => {
   loads.registers = vi.fn(async () => {});
   loads.users = vi.fn(() => Promise.reject(new Error("offline")));
   loads.customers = vi.fn(async () => {});
-  useCashRegisterStore.setState({
-    registers: [{ id: "r1" }] as never,
-    syncRegisters: loads.registers,
+  const store = (name: keyof typeof loads) => ({
+    load: () => loads[name](),
+    held: () => held[name],
   });
-  useUserStore.setState({ users: [], syncUsers: loads.users });
-  useCustomerStore.setState({ customers: [], syncCustomers: loads.customers });
+  registerStoreLoads({
+    registers: store("registers"),
+    users: store("users"),
+    customers: store("customers"),
+    orders: { load: async () => {}, held: () => 0 },
+    payments: { load: async () => {}, held: () => 0 },
+  });
 });
 
 describe("store loads", () => {

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { loadSettings } from "../../app/settingsSync";
 import { resetSettingsStore, useSettingsStore } from "../../settings/useSettingsStore";
 import { installFakeFetch } from "../access/testing/fakeFetch";
 import { testMember } from "../access/testing/member";
@@ -15,6 +16,7 @@ import { onRealtimeReconnect } from "./realtimeReconnect";
 import {
   clearSyncRegistry,
   registerCloudParticipant,
+  registerSettingsLoad,
   registerSubscription,
   registerSyncLoad,
 } from "./syncRegistry";
@@ -55,6 +57,7 @@ function fakeHost(
 
 beforeEach(() => {
   clearSyncRegistry();
+  registerSettingsLoad(loadSettings);
   resetSettingsStore();
   useSyncStatusStore.getState().resetAll();
   access.result = { ok: true };

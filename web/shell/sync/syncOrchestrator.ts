@@ -1,6 +1,5 @@
 // Loading the shared data after sign-in, in two tiers, and keeping it live: the logic behind
 // PocketBaseInit, with no React in it.
-import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useGuardStore, validateAccess } from "../access/sessionGuard";
 import { useUserStore } from "../access/userStore";
 import { listen } from "../bridge";
@@ -49,13 +48,6 @@ export async function trackedLoad(key: SyncKey, task: () => Promise<unknown>): P
   }
 }
 
-/** syncData keeps its failure in the store; the banner must still see it, as critical. */
-async function loadSettings(): Promise<void> {
-  await useSettingsStore.getState().syncData();
-  const error = useSettingsStore.getState().error;
-  if (error) throw new Error(error);
-}
-
 async function healthy(): Promise<boolean> {
   try {
     const response = await fetch(`${pb.baseURL}/api/health`, { cache: "no-store" });
@@ -84,8 +76,9 @@ export async function runInitialSync(navigate: Navigate): Promise<boolean> {
     return false;
   }
   console.info("[Sync] Starting data sync for user:", user.name);
+  const settingsLoad = syncRegistry.settingsLoad();
   await Promise.all([
-    trackedLoad("settings", loadSettings),
+    settingsLoad ? trackedLoad("settings", settingsLoad) : undefined,
     trackedLoad("users", () => useUserStore.getState().syncUsers()),
   ]);
   console.info("[Sync] Tier 1 complete — POS is now interactive.");
@@ -252,26 +245,10 @@ export class SyncSession {
         void Promise.resolve(push.pushCatalog()).catch(() => {});
         const timer = setInterval(() => void push.pushCatalog(), CATALOGUE_PUSH_INTERVAL_MS);
         hold(() => clearInterval(timer));
-        hold(watchCatalogue(push.schedulePush));
+        if (push.watchChanges) hold(push.watchChanges(push.schedulePush));
       }
     } catch (error) {
       console.warn("[PocketBaseInit] cloud integration wiring skipped:", error);
     }
   }
-}
-
-/** Schedules a push of each kind of data whose cached value changed (by identity). */
-export function watchCatalogue(schedulePush: (entity: string) => void): Unsubscribe {
-  return useSettingsStore.subscribe((next, previous) => {
-    if (next.products !== previous.products) schedulePush("products");
-    if (next.categories !== previous.categories) schedulePush("categories");
-    if (next.supplements !== previous.supplements) schedulePush("supplements");
-    if (next.promotions !== previous.promotions) schedulePush("promotions");
-    if (
-      next.restaurantInfo !== previous.restaurantInfo ||
-      next.currencySymbol !== previous.currencySymbol
-    )
-      schedulePush("settings");
-    if (next.businessProfile !== previous.businessProfile) schedulePush("business");
-  });
 }

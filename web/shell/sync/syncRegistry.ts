@@ -29,6 +29,8 @@ export interface CloudParticipant {
 export interface CataloguePush {
   pushCatalog: (entity?: string) => Promise<unknown>;
   schedulePush: (entity: string, delayMs?: number) => void;
+  /** Calls `schedulePush` for each kind of data that changes, until unsubscribed. */
+  watchChanges?: (schedulePush: (entity: string) => void) => Unsubscribe;
 }
 
 /** Installs a page-wide listener for the life of the orchestrator; answers its removal. */
@@ -39,6 +41,12 @@ const subscriptions = new Map<string, SubscriptionEntry>();
 const cloud = new Map<string, CloudParticipant>();
 const pageListeners = new Map<string, PageListener>();
 let cataloguePush: CataloguePush | null = null;
+let settingsLoad: (() => Promise<unknown>) | null = null;
+
+/** The settings' load, in the first tier beside the users'; a failure is critical. */
+export function registerSettingsLoad(load: () => Promise<unknown>): void {
+  settingsLoad = load;
+}
 
 export function registerSyncLoad(key: Tier2Key, load: () => Promise<unknown>): void {
   tier2.set(key, load);
@@ -70,6 +78,7 @@ export const syncRegistry = {
   subscriptions: () => [...subscriptions.values()],
   cloud: () => [...cloud.values()],
   cataloguePush: () => cataloguePush,
+  settingsLoad: () => settingsLoad,
   pageListeners: () => [...pageListeners.values()],
 };
 
@@ -80,4 +89,5 @@ export function clearSyncRegistry(): void {
   cloud.clear();
   pageListeners.clear();
   cataloguePush = null;
+  settingsLoad = null;
 }

@@ -26,7 +26,7 @@ import { ReportThermalTicket } from ${at("ReportThermalTicket")};
 import { CouponThermalTicket } from ${at("CouponThermalTicket")};
 import { useSettingsStore } from ${JSON.stringify(path.join(webDir, "settings/useSettingsStore"))};
 import { useUserStore } from ${JSON.stringify(path.join(webDir, "shell/access/userStore"))};
-import { getTranslator, loadAllLanguages } from ${JSON.stringify(path.join(webDir, "shell/i18n"))};
+import { getTranslator, loadAllLanguages } from ${JSON.stringify(path.join(webDir, "i18n/translation"))};
 const components = { ZReportTicket, ReportThermalTicket, CouponThermalTicket };
 function mount(name, props) {
   const host = document.createElement("div");

@@ -1,6 +1,6 @@
 import type { Browser } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { appRoutes } from "../../shell/routes";
+import { appRoutes } from "../../app/routes";
 import { fontFaults, launchBrowser, openPage, switchLanguage } from "./harness";
 
 let browser: Browser;

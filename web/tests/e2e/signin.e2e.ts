@@ -4,7 +4,7 @@ import type PocketBase from "pocketbase";
 import type { Browser, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { LOGIN_SUFFIX } from "../../shell/access/loginIdentity";
-import { getTranslator } from "../../shell/i18n";
+import { getTranslator } from "../../i18n/translation";
 import { startDataServer, type DataServer } from "./dataServer";
 import { fontFaults, launchBrowser, openPage, switchLanguage } from "./harness";
 

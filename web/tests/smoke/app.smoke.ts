@@ -3,7 +3,7 @@
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { appRoutes } from "../../shell/routes";
+import { appRoutes } from "../../app/routes";
 import {
   smokeResultsDir,
   startDisplay,

@@ -4,7 +4,7 @@
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { getTranslator } from "../../shell/i18n";
+import { getTranslator } from "../../i18n/translation";
 import { firstAdminPassword, pageDriver, startServerTerminal, testId } from "./pageDriver";
 import { smokeResultsDir, startDisplay, waitFor, type RunningApp } from "./quenzoApp";
 

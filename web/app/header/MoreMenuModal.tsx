@@ -36,12 +36,12 @@ import {
   DialogTitle,
   focusRing,
 } from "../../ui";
-import { usePermission } from "../access/usePermission";
-import { useUserStore } from "../access/userStore";
-import { useTranslation } from "../i18n";
-import { tileDestination, visibleMoreGroups, type MoreTile } from "./navigation";
-import { SignOutButton } from "./SignOutButton";
-import { useModalStore } from "./useModalStore";
+import { usePermission } from "../../shell/access/usePermission";
+import { useUserStore } from "../../shell/access/userStore";
+import { useTranslation } from "../../i18n/translation";
+import { tileDestination, visibleMoreGroups, type MoreTile } from "../../shell/header/navigation";
+import { SignOutButton } from "../../shell/header/SignOutButton";
+import { useModalStore } from "../../shell/header/useModalStore";
 
 const ICONS: Record<string, typeof Users> = {
   users: Users,

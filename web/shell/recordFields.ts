@@ -1,4 +1,4 @@
-// Reading data-server values the way every catalogue object does.
+// Reading data-server values the way every record of every area does.
 
 /** A number stays, a numeric text is converted, anything else reads 0. */
 export function num(value: unknown): number {

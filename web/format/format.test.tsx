@@ -1,8 +1,8 @@
 // @vitest-environment jsdom
 import { render, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { resetSettingsStore, useSettingsStore } from "../../settings/useSettingsStore";
-import { describeInZones } from "../testing/timeZones";
+import { resetSettingsStore, useSettingsStore } from "../settings/useSettingsStore";
+import { describeInZones } from "../shell/testing/timeZones";
 import {
   dateLocale,
   formatDateIn,

@@ -4,7 +4,7 @@ import { ReviewBanner } from "../backup/ReviewBanner";
 import { UpdateOverlay } from "../backup/UpdateOverlay";
 import { RoutedAppHeader } from "./header/headerRoutes";
 import { MoreMenuModal } from "./header/MoreMenuModal";
-import { useModalStore } from "./header/useModalStore";
+import { useModalStore } from "../shell/header/useModalStore";
 
 /**
  * The root layout's places for components built in other areas. An empty slot renders nothing
@@ -17,12 +17,12 @@ export interface LayoutSlots {
   AutoBackupNotifier?: ComponentType;
   /** Beside the sync, outside the session guard (web/backup/ReviewBanner.tsx). */
   ReviewBanner?: ComponentType;
-  /** Inside the session guard, above the page (web/shell/header/AppHeader). */
+  /** Inside the session guard, above the page (web/app/header/AppHeader). */
   AppHeader?: ComponentType;
   /** Inside the session guard, below the page (web/shell/header/BottomNav). */
   BottomNav?: ComponentType;
   /**
-   * Inside the session guard, on every screen (web/shell/header/MoreMenuModal): the bar, the
+   * Inside the session guard, on every screen (web/app/header/MoreMenuModal): the bar, the
    * dashboard and the r shortcut open it, and the till and other screens have no bar.
    */
   MoreMenu?: ComponentType;

@@ -1,6 +1,6 @@
 import { useLocation } from "react-router";
 import { AppHeader } from "./AppHeader";
-import { isActiveRoute } from "./navigation";
+import { isActiveRoute } from "../../shell/header/navigation";
 
 // The management screens: the dashboard, the reservations page, the inventory pages and the
 // stock-receiving page under them.

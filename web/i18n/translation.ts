@@ -1,11 +1,11 @@
 import { useCallback } from "react";
 import { create } from "zustand";
 import { createJSONStorage, persist } from "zustand/middleware";
-import type { Dictionary } from "../i18n/dictionary";
-import enSlots from "../i18n/en/slots";
-import { buildDictionary, LANGUAGES, type Language, type LanguageSlots } from "../i18n/languages";
+import type { Dictionary } from "./dictionary";
+import enSlots from "./en/slots";
+import { buildDictionary, LANGUAGES, type Language, type LanguageSlots } from "./languages";
 
-export { LANGUAGES, type Language } from "../i18n/languages";
+export { LANGUAGES, type Language } from "./languages";
 
 export type TranslationVars = Readonly<Record<string, string | number>>;
 /** Looks a key up; `fallback` is the call site's English text for a key no dictionary holds. */
@@ -19,10 +19,10 @@ const languageModules: Record<
   Exclude<Language, "en">,
   () => Promise<{ default: LanguageSlots }>
 > = {
-  fr: () => import("../i18n/fr/slots"),
-  ar: () => import("../i18n/ar/slots"),
-  cn: () => import("../i18n/cn/slots"),
-  es: () => import("../i18n/es/slots"),
+  fr: () => import("./fr/slots"),
+  ar: () => import("./ar/slots"),
+  cn: () => import("./cn/slots"),
+  es: () => import("./es/slots"),
 };
 const loading = new Map<string, Promise<void>>();
 

@@ -1,5 +1,5 @@
 import type { RouteObject } from "react-router";
-import { NotFoundPage } from "./NotFoundPage";
+import { NotFoundPage } from "../shell/NotFoundPage";
 import { RootLayout } from "./RootLayout";
 import type { AppRoute } from "./routes";
 

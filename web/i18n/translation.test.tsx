@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { getTranslator, translate, useLanguageStore, useTranslation } from "./i18n";
+import { getTranslator, translate, useLanguageStore, useTranslation } from "./translation";
 
 describe("t", () => {
   it.each([
@@ -63,7 +63,7 @@ describe("languages loaded when asked", () => {
   // A fresh copy of the module: the test set-up has loaded every language into the shared one.
   async function freshI18n() {
     vi.resetModules();
-    return import("./i18n");
+    return import("./translation");
   }
   afterEach(() => localStorage.clear());
 

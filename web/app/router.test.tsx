@@ -3,12 +3,12 @@ import { act, cleanup, render, screen } from "@testing-library/react";
 import { lazy } from "react";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useUserStore } from "./access/userStore";
-import { pb } from "./pb";
+import { useUserStore } from "../shell/access/userStore";
+import { pb } from "../shell/pb";
 import { shellRouteObjects } from "./router";
 import { appRoutes, type AppRoute } from "./routes";
-import { clearSyncRegistry } from "./sync/syncRegistry";
-import { signInTestMember } from "./access/testing/signedIn";
+import { clearSyncRegistry } from "../shell/sync/syncRegistry";
+import { signInTestMember } from "../shell/access/testing/signedIn";
 
 function Till() {
   return <p data-testid="till">till</p>;

@@ -1,16 +1,16 @@
 import { Fragment, Suspense, type ComponentType, type ReactNode } from "react";
 import { Navigate, Outlet, useLocation } from "react-router";
-import { AuthProvider } from "./access/AuthProvider";
-import { ExitTextsSync } from "./ExitTextsSync";
+import { AuthProvider } from "../shell/access/AuthProvider";
+import { ExitTextsSync } from "../shell/ExitTextsSync";
 import { layoutSlots } from "./layoutSlots";
-import { LoadingPage } from "./LoadingPage";
-import { AppErrorPage, ErrorBoundary, RouteErrorPage } from "./providers/ErrorPages";
-import { FontProvider } from "./providers/FontProvider";
-import { HotkeysProvider } from "./providers/HotkeysProvider";
-import { SafeAreaProvider } from "./providers/SafeAreaProvider";
-import { Toaster } from "./providers/Toaster";
-import { routePathOf } from "./routePath";
-import { PocketBaseInit } from "./sync/PocketBaseInit";
+import { LoadingPage } from "../shell/LoadingPage";
+import { AppErrorPage, ErrorBoundary, RouteErrorPage } from "../shell/providers/ErrorPages";
+import { FontProvider } from "../shell/providers/FontProvider";
+import { HotkeysProvider } from "./HotkeysProvider";
+import { SafeAreaProvider } from "./SafeAreaProvider";
+import { Toaster } from "../shell/providers/Toaster";
+import { routePathOf } from "../shell/routePath";
+import { PocketBaseInit } from "./PocketBaseInit";
 
 function Slot({ component: Component }: { component?: ComponentType }) {
   return Component ? <Component /> : null;

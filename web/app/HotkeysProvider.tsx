@@ -1,8 +1,8 @@
 import { useEffect, useRef, type ReactNode } from "react";
 import { useLocation, useNavigate } from "react-router";
-import { useSettingsStore } from "../../settings/useSettingsStore";
-import { layoutSlots } from "../layoutSlots";
-import { isTypingTarget, matchShortcut, SHORTCUT_ROUTES } from "./hotkeys";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { layoutSlots } from "./layoutSlots";
+import { isTypingTarget, matchShortcut, SHORTCUT_ROUTES } from "../settings/hotkeys";
 
 export function HotkeysProvider({ children }: { children: ReactNode }) {
   const navigate = useNavigate();

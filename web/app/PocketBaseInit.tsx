@@ -1,13 +1,13 @@
 import { useEffect, useRef } from "react";
 import { useNavigate } from "react-router";
-import { useUserStore } from "../access/userStore";
-import { useCloudStore } from "../cloud/useCloudStore";
-import "./registrations";
-import { useDataServerStatusText } from "./dataServerStatus";
-import { SyncSession } from "./syncOrchestrator";
-import { syncRegistry } from "./syncRegistry";
-import { useSyncStatusStore } from "./syncStatus";
-import { SyncStatusBanner } from "./SyncStatusBanner";
+import { useUserStore } from "../shell/access/userStore";
+import { useCloudStore } from "../shell/cloud/useCloudStore";
+import "./syncRegistrations";
+import { useDataServerStatusText } from "../shell/sync/dataServerStatus";
+import { SyncSession } from "../shell/sync/syncOrchestrator";
+import { syncRegistry } from "../shell/sync/syncRegistry";
+import { useSyncStatusStore } from "../shell/sync/syncStatus";
+import { SyncStatusBanner } from "../shell/sync/SyncStatusBanner";
 
 /** Loads and keeps live the shared data while a user is signed in; shows only the banner. */
 export function PocketBaseInit() {

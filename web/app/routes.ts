@@ -1,5 +1,5 @@
 import { lazy, type ComponentType } from "react";
-import { StartPage } from "./StartPage";
+import { StartPage } from "../shell/StartPage";
 
 export type AppRoute = {
   path: string;

@@ -11,35 +11,40 @@
 //   registerCataloguePush({ pushCatalog, schedulePush });
 //   registerPageListener("live order", installLiveOrderSaveOnFocus);
 //
-// Imported once, by PocketBaseInit.
-import { pushCatalog, schedulePush } from "../../catalogue/publication";
-import { installCashQuotaRecovery } from "../../cash/cashQuotaRecovery";
-import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
-import { useCustomerStore } from "../../customers/useCustomerStore";
-import { useLoyaltyStore } from "../../pos/loyalty/useLoyaltyStore";
-import { useOrdersStore } from "../../pos/orders/useOrdersStore";
-import { usePaymentStore } from "../../pos/payment/usePaymentStore";
+// Imported once, by PocketBaseInit; also hands in the loads of the shared stores (storeLoads).
+import { pushCatalog, schedulePush } from "../catalogue/publication";
+import { installCashQuotaRecovery } from "../cash/cashQuotaRecovery";
+import { useCashRegisterStore } from "../cash/useCashRegisterStore";
+import { useCustomerStore } from "../customers/useCustomerStore";
+import { useLoyaltyStore } from "../pos/loyalty/useLoyaltyStore";
+import { useOrdersStore } from "../pos/orders/useOrdersStore";
+import { usePaymentStore } from "../pos/payment/usePaymentStore";
 import {
   installLiveOrderSaveAfterOutage,
   installLiveOrderSaveOnFocus,
   usePosStore,
-} from "../../pos/cart/usePosStore";
-import { installCardOutbox } from "../../kds/cardOutbox";
-import { deliverKeptOrders } from "../../pos/cart/liveOrderSync";
+} from "../pos/cart/usePosStore";
+import { installCardOutbox } from "../kds/cardOutbox";
+import { deliverKeptOrders } from "../pos/cart/liveOrderSync";
+import { useUserStore } from "../shell/access/userStore";
+import { registerStoreLoads } from "../shell/sync/storeLoads";
 import {
   registerCataloguePush,
   registerCloudParticipant,
   registerPageListener,
+  registerSettingsLoad,
   registerSubscription,
   registerSyncLoad,
-} from "./syncRegistry";
-import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
-import { loadExpenseCategories, loadExpenses } from "../../expenses/expenseSync";
-import { useReservationStore } from "../../reservations/useReservationStore";
-import { subscribeToRoutingChanges } from "../../settings/routingLive";
-import { subscribeToCatalogueChanges } from "../../settings/catalogueLive";
-import { useSettingsStore } from "../../settings/useSettingsStore";
+} from "../shell/sync/syncRegistry";
+import { loadSettings, watchCatalogue } from "./settingsSync";
+import { installReceiptSmartPrint } from "../printing/receiptSmartPrint";
+import { loadExpenseCategories, loadExpenses } from "../expenses/expenseSync";
+import { useReservationStore } from "../reservations/useReservationStore";
+import { subscribeToRoutingChanges } from "../settings/routingLive";
+import { subscribeToCatalogueChanges } from "../settings/catalogueLive";
+import { useSettingsStore } from "../settings/useSettingsStore";
 
+registerSettingsLoad(loadSettings);
 registerSubscription(
   "settings",
   () => useSettingsStore.getState().subscribeToSettings(),
@@ -68,7 +73,7 @@ registerSubscription(
   () => useLoyaltyStore.getState().subscribe(),
   "[PocketBaseInit] Loyalty subscription failed:",
 );
-registerCataloguePush({ pushCatalog, schedulePush });
+registerCataloguePush({ pushCatalog, schedulePush, watchChanges: watchCatalogue });
 registerSyncLoad("tables", () => usePosStore.getState().syncTables());
 registerSubscription(
   "tables",
@@ -108,3 +113,26 @@ registerPageListener("live order after an outage", installLiveOrderSaveAfterOuta
 registerPageListener("kept orders and kitchen cards after an outage", () =>
   installCardOutbox(deliverKeptOrders),
 );
+
+registerStoreLoads({
+  customers: {
+    load: () => useCustomerStore.getState().syncCustomers(),
+    held: () => useCustomerStore.getState().customers.length,
+  },
+  orders: {
+    load: () => useOrdersStore.getState().syncOrders(),
+    held: () => useOrdersStore.getState().orders.length,
+  },
+  payments: {
+    load: () => usePaymentStore.getState().syncPayments(),
+    held: () => usePaymentStore.getState().payments.length,
+  },
+  registers: {
+    load: () => useCashRegisterStore.getState().syncRegisters(),
+    held: () => useCashRegisterStore.getState().registers.length,
+  },
+  users: {
+    load: () => useUserStore.getState().syncUsers(),
+    held: () => useUserStore.getState().users.length,
+  },
+});

@@ -1,5 +1,5 @@
 import { useEffect, type ReactNode } from "react";
-import { useSettingsStore } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../settings/useSettingsStore";
 
 export function SafeAreaProvider({ children }: { children: ReactNode }) {
   const top = useSettingsStore((s) => s.safeAreaTop);

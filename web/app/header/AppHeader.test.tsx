@@ -3,10 +3,10 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { createMemoryRouter, RouterProvider } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import appConfig from "@config/app.conf.json";
-import { testMember } from "../access/testing/member";
-import { useUserStore } from "../access/userStore";
-import { useLanguageStore } from "../i18n";
-import { chatNumber, supportChatUrl } from "./AboutDialogs";
+import { testMember } from "../../shell/access/testing/member";
+import { useUserStore } from "../../shell/access/userStore";
+import { useLanguageStore } from "../../i18n/translation";
+import { chatNumber, supportChatUrl } from "../../shell/header/AboutDialogs";
 import { AppHeader } from "./AppHeader";
 
 // The bookings badge reads the data server live; its own tests cover it.

@@ -2,16 +2,20 @@
 import { act, cleanup, render } from "@testing-library/react";
 import { MemoryRouter, useNavigate } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { useSettingsStore } from "../../settings/useSettingsStore";
-import { installFakeFetch } from "../access/testing/fakeFetch";
-import { testMember } from "../access/testing/member";
-import { useUserStore } from "../access/userStore";
+import { useSettingsStore } from "../settings/useSettingsStore";
+import { installFakeFetch } from "../shell/access/testing/fakeFetch";
+import { testMember } from "../shell/access/testing/member";
+import { useUserStore } from "../shell/access/userStore";
 import { PocketBaseInit } from "./PocketBaseInit";
-import { clearSyncRegistry, registerPageListener, registerSubscription } from "./syncRegistry";
-import { useSyncStatusStore } from "./syncStatus";
+import {
+  clearSyncRegistry,
+  registerPageListener,
+  registerSubscription,
+} from "../shell/sync/syncRegistry";
+import { useSyncStatusStore } from "../shell/sync/syncStatus";
 
-vi.mock("../access/sessionGuard", async (original) => ({
-  ...(await original<typeof import("../access/sessionGuard")>()),
+vi.mock("../shell/access/sessionGuard", async (original) => ({
+  ...(await original<typeof import("../shell/access/sessionGuard")>()),
   validateAccess: vi.fn(async () => ({ ok: true })),
 }));
 

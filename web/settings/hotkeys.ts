@@ -1,4 +1,4 @@
-import type { ShortcutBinding, Shortcuts } from "../../settings/settingsDefaults";
+import type { ShortcutBinding, Shortcuts } from "./settingsDefaults";
 
 /** Where each navigating action leads; `open_more` opens the More menu instead. */
 export const SHORTCUT_ROUTES: Readonly<Record<string, string>> = {

@@ -1,6 +1,6 @@
-import { useTranslation } from "../i18n";
+import { useTranslation } from "../i18n/translation";
 
-export { dateLocale, fmtDate } from "../dateLocale";
+export { dateLocale, fmtDate } from "./dateLocale";
 
 // "cn" names no locale the platform knows (it would fall back to its own default one).
 const LOCALE_TAGS: Record<string, string> = { en: "en-US", cn: "zh-CN" };

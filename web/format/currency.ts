@@ -1,4 +1,4 @@
-import { useSettingsStore } from "../../settings/useSettingsStore";
+import { create } from "zustand";
 
 export interface CurrencyFormat {
   symbol: string;
@@ -32,15 +32,25 @@ export function currencyFormatOf(state: {
   };
 }
 
+/**
+ * The restaurant's currency as the settings store last held it. The settings store writes it
+ * (`publishCurrencyFormat`), so the formatters on the ground floor need not read the store above.
+ */
+export const useCurrencyFormatStore = create<CurrencyFormat>(() => currencyFormatOf({}));
+
+/** Takes the currency from a settings state; the stored format changes only when it differs. */
+export function publishCurrencyFormat(state: Parameters<typeof currencyFormatOf>[0]): void {
+  const next = currencyFormatOf(state);
+  const now = useCurrencyFormatStore.getState();
+  if (next.symbol !== now.symbol || next.position !== now.position || next.space !== now.space)
+    useCurrencyFormatStore.setState(next);
+}
+
 export function useCurrency() {
-  const symbol = useSettingsStore((s) => s.currencySymbol);
-  const position = useSettingsStore((s) => s.currencyPosition);
-  const space = useSettingsStore((s) => s.currencySpace);
-  const format = currencyFormatOf({
-    currencySymbol: symbol,
-    currencyPosition: position,
-    currencySpace: space,
-  });
+  const symbol = useCurrencyFormatStore((s) => s.symbol);
+  const position = useCurrencyFormatStore((s) => s.position);
+  const space = useCurrencyFormatStore((s) => s.space);
+  const format = { symbol, position, space };
   const fmt = (amount: unknown, decimals = 2) => formatAmount(amount, decimals, format);
   return { fmt, formatCurrency: fmt, ...format };
 }

@@ -1,13 +1,13 @@
 import { Database } from "lucide-react";
 import { useState, type ReactNode } from "react";
 import { BackupRestore } from "../../backup/BackupRestore";
-import { usePermission } from "../access/usePermission";
-import { isDesktopHost } from "../bridge";
-import { useTranslation } from "../i18n";
-import { AboutDialog, WarrantyDialog } from "./AboutDialogs";
-import { HeaderDialog } from "./HeaderDialog";
-import { AppMenu, LanguageMenu, type BackupAction } from "./HeaderMenus";
-import { UserBlock } from "./UserBlock";
+import { usePermission } from "../../shell/access/usePermission";
+import { isDesktopHost } from "../../shell/bridge";
+import { useTranslation } from "../../i18n/translation";
+import { AboutDialog, WarrantyDialog } from "../../shell/header/AboutDialogs";
+import { HeaderDialog } from "../../shell/header/HeaderDialog";
+import { AppMenu, LanguageMenu, type BackupAction } from "../../shell/header/HeaderMenus";
+import { UserBlock } from "../../shell/header/UserBlock";
 import { ReservationBadge } from "../../reservations/ReservationBadge";
 
 function Divider() {
