@@ -23,14 +23,16 @@ RoleIndex role_index(db::Connection& conn) {
     auto st = conn.prepare(
         "SELECT key, name, inherits, grants, default_scope, scopes, system FROM roles");
     while (st.step()) {
+      // The predefined roles always come from the catalogue, whatever a stored copy says: their
+      // rows are passed over before they are read into a role.
+      std::string key = st.text(0);
+      if (key.empty() || roles.count(key)) continue;
       json record = {
           {"key", st.text(0)},           {"name", st.text(1)},
           {"inherits", st.text(2)},      {"grants", st.text(3)},
           {"default_scope", st.text(4)}, {"scopes", json::parse(st.text(5), nullptr, false)},
           {"system", st.integer(6) != 0}};
       Role role = role_from_record(record);
-      // The predefined roles always come from the catalogue, whatever a stored copy says.
-      if (role.id.empty() || roles.count(role.id)) continue;
       roles[role.id] = std::move(role);
     }
   } catch (const std::exception& e) {

@@ -4,6 +4,7 @@
 #include <ctime>
 
 #include "server/records/records.h"
+#include "server/records/server_writes.h"
 
 namespace qz::orders {
 
@@ -123,21 +124,28 @@ std::string allocate_number(db::WriteContext& ctx, const db::Store& store, Sourc
     used = std::max(used, largest_used(ctx.conn, "kiosk_orders", "kiosk_order_number", head));
 
   const schema::Collection* settings = s->find("settings");
-  std::optional<json> record;
-  if (settings) {
-    auto st = ctx.conn.prepare("SELECT id FROM settings ORDER BY rowid LIMIT 1");
-    if (st.step()) record = records::find_record(ctx.conn, *settings, st.text(0));
-  }
-  json counters = record ? record->value("orderCounters", json::object()) : json::object();
+  if (!settings) return format_number(stamp, source, next_sequence(used, 0));
+  auto st =
+      ctx.conn.prepare("SELECT id, orderCounters, updated FROM settings ORDER BY rowid LIMIT 1");
+  if (!st.step()) return format_number(stamp, source, next_sequence(used, 0));
+  std::string id = st.text(0), updated = st.text(2);
+  json counters = json::parse(st.text_view(1), nullptr, false);
+  st.reset();
   if (counters.is_string()) counters = json::parse(counters.get<std::string>(), nullptr, false);
   if (!counters.is_object()) counters = json::object();
 
   long long next = next_sequence(used, counter_for(counters, source, stamp));
-  if (record) {
-    counters[source_name(source)] = {{"date", stamp}, {"seq", next}};
-    records::update_record(ctx, store, *s, *settings, record->value("id", ""),
-                           {{"orderCounters", counters}}, records::server_requester());
-  }
+  counters[source_name(source)] = {{"date", stamp}, {"seq", next}};
+  // Only the counter and its stamp are written: the rest of the record (the kiosk's slides among
+  // it) is not checked and written back for every number. The record's hooks guard members'
+  // writes; this is the server's own write of a field no member may send.
+  ctx.conn.run("UPDATE settings SET orderCounters = ?, updated = ? WHERE id = ?",
+               {counters.dump(), records::next_updated(updated), id});
+  // Its event, as any update of the record gives, with what is stored.
+  if (auto stored = records::find_record(ctx.conn, *settings, id))
+    ctx.after_commit([&store, record = std::move(*stored)] {
+      store.publish({"update", "settings", record});
+    });
   return format_number(stamp, source, next);
 }
 

@@ -7,6 +7,7 @@
 #include "server/core/api_error.h"
 #include "server/db/store.h"
 #include "server/records/records.h"
+#include "server/records/server_writes.h"
 
 namespace qz::orders {
 
@@ -161,9 +162,8 @@ std::string write_audit(db::WriteContext& ctx, const db::Store& store, const jso
                  {"payment_after", entry.payment_after},
                  {"register_changes", entry.register_changes},
                  {"metadata", entry.metadata}};
-  return text_field(
-      records::create_record(ctx, store, *s, *logs, fields, records::server_requester()).record,
-      "id");
+  // The trail has no hooks and its order is the one being written: the plain server insert.
+  return text_field(records::insert_as_server(ctx, store, *logs, fields), "id");
 }
 
 RouteAudit::RouteAudit() { ++route_audits; }

@@ -5,6 +5,7 @@
 #include "server/core/ids.h"
 #include "server/query/datetime.h"
 #include "server/records/records.h"
+#include "server/records/server_writes.h"
 
 namespace qz::records {
 
@@ -120,6 +121,26 @@ std::string later_than(const std::string& now, const std::string& stored) {
   auto at = query::parse_datetime(now);
   if (!before || !at || *at > *before) return now;
   return query::format_datetime(*before + std::chrono::milliseconds(1));
+}
+
+}  // namespace
+
+std::string next_updated(const std::string& stored) { return later_than(now_datetime(), stored); }
+
+namespace {
+
+// The record as reading its row back answers it, from the values just written: every field's
+// column was bound from `values` by write_row.
+json as_stored(const Collection& c, const json& values) {
+  json stored = json::object();
+  const json none;
+  for (const auto& f : c.fields) {
+    auto given = values.find(f.name);
+    stored[f.name] = stored_as_read(f, stored_value(f, given != values.end() ? *given : none));
+  }
+  stored["collectionId"] = c.id;
+  stored["collectionName"] = c.name;
+  return stored;
 }
 
 void stamp_dates(const Collection& c, json& values, bool creating, const json& current) {
@@ -260,11 +281,39 @@ WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const S
   write_row(ctx.conn, c, values, true);
   std::string id = values["id"];
   if (!record_passes(ctx.conn, s, c, id, *cond)) throw bad_request("Failed to create record.");
-  json stored = *find_record(ctx.conn, c, id);
+  json stored = as_stored(c, values);
   // Registered first so that this record's event precedes those of the hooks' own writes.
   ctx.after_commit([&store, name = c.name, stored] { store.publish({"create", name, stored}); });
   run_hooks(ctx, store, db::HookEvent::AfterCreate, c, stored, nullptr, who.auth, &body);
   return {stored};
+}
+
+json insert_as_server(db::WriteContext& ctx, const db::Store& store, const Collection& c,
+                      const json& fields) {
+  json values = prepare_values(*store.schema(), c, fields, nullptr, true);
+  if (values.value("id", "").empty()) values["id"] = random_id(15);
+  stamp_dates(c, values, true, nullptr);
+  // The statement's text is the same for every row of the collection, so it is compiled once
+  // and kept by the connection.
+  std::string cols, marks;
+  for (const auto& f : c.fields) {
+    cols += (cols.empty() ? "" : ", ") + quote_identifier(f.name);
+    marks += marks.empty() ? "?" : ", ?";
+  }
+  auto insert = ctx.conn.prepare("INSERT INTO " + quote_identifier(c.name) + " (" + cols +
+                                 ") VALUES (" + marks + ")");
+  json stored = json::object();
+  int i = 1;
+  for (const auto& f : c.fields) {
+    db::Value bound = stored_value(f, values[f.name]);
+    stored[f.name] = stored_as_read(f, bound);
+    insert.bind(i++, bound);
+  }
+  insert.step();
+  stored["collectionId"] = c.id;
+  stored["collectionName"] = c.name;
+  ctx.after_commit([&store, name = c.name, stored] { store.publish({"create", name, stored}); });
+  return stored;
 }
 
 WriteResult update_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
@@ -280,7 +329,7 @@ WriteResult update_record(db::WriteContext& ctx, const db::Store& store, const S
   run_hooks(ctx, store, db::HookEvent::BeforeUpdate, c, values, *current, who.auth, &body);
   check_relations(ctx.conn, s, c, values);
   write_row(ctx.conn, c, values, false);
-  json stored = *find_record(ctx.conn, c, id);
+  json stored = as_stored(c, values);
   ctx.after_commit([&store, name = c.name, stored] { store.publish({"update", name, stored}); });
   run_hooks(ctx, store, db::HookEvent::AfterUpdate, c, stored, *current, who.auth);
   return {stored};
