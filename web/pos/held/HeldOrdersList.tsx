@@ -1,19 +1,48 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
-import { useRef } from "react";
+import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
+import { useEffect, useRef, useState } from "react";
+import { afterNextPaint } from "../../ui";
 import { HeldOrderRow, type HeldOrderRowProps } from "./HeldOrderRow";
 import type { Order } from "../orders/orderTypes";
 
 // A row of one line of names and no address, with its gap: what most rows measure, so that
 // measuring them moves nothing and draws no second time.
 const ROW_HEIGHT = 110;
-// The list's greatest height (its class below): the first render already draws every row the
-// list will show, not a few and then the rest once the list is measured.
-const LIST_RECT = { width: 0, height: 520 };
+// The list's greatest height (its class below).
+const LIST_MAX = 520;
+const OVERSCAN = 3;
+
+type ListVirtualizer = Virtualizer<HTMLDivElement, Element>;
+
+/**
+ * A row's height from its watcher's report, which comes once the frame is laid out. Called
+ * from the row's ref, in the commit, it answers what the list already holds: reading the row
+ * there would lay out the fresh dialog inside the click's task.
+ */
+function measureRow(row: Element, entry: ResizeObserverEntry | undefined, list: ListVirtualizer) {
+  const box = entry?.borderBoxSize?.[0];
+  if (box) return Math.round(box.blockSize);
+  return list.measurementsCache[list.indexFromElement(row)]?.size ?? ROW_HEIGHT;
+}
+
+/** The list's box from its watcher's reports alone, for the same reason; until then, `initialRect`. */
+function watchListBox(
+  list: ListVirtualizer,
+  report: (rect: { width: number; height: number }) => void,
+) {
+  const scroller = list.scrollElement;
+  if (!scroller || typeof ResizeObserver === "undefined") return;
+  const watcher = new ResizeObserver(() =>
+    report({ width: scroller.clientWidth, height: scroller.clientHeight }),
+  );
+  watcher.observe(scroller);
+  return () => watcher.disconnect();
+}
 
 /**
  * One tab's held orders, drawn only where they are in view: a day of open orders never renders
  * whole. Mounted inside the open dialog, so the list exists when the virtualizer looks for it;
  * a new tab mounts a new list, at the top.
+ * The rows past the list's box come after the first frame.
  */
 export function HeldOrdersList({
   orders,
@@ -21,12 +50,18 @@ export function HeldOrdersList({
   ...row
 }: Omit<HeldOrderRowProps, "order"> & { orders: readonly Order[]; empty: string }) {
   const scroller = useRef<HTMLDivElement>(null);
+  const [overscan, setOverscan] = useState(0);
+  useEffect(() => afterNextPaint(() => setOverscan(OVERSCAN)), []);
   const virtualizer = useVirtualizer({
     count: orders.length,
     getScrollElement: () => scroller.current,
     estimateSize: () => ROW_HEIGHT,
-    initialRect: LIST_RECT,
-    overscan: 3,
+    // The list's height, read from the window's and not from the list's own box, which would
+    // be laid out for it.
+    initialRect: { width: 0, height: Math.min(LIST_MAX, window.innerHeight * 0.55) },
+    measureElement: measureRow,
+    observeElementRect: watchListBox,
+    overscan,
   });
   return (
     <div ref={scroller} className="h-[min(55vh,520px)] overflow-y-auto" data-testid="held-list">
