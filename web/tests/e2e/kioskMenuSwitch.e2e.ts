@@ -3,9 +3,7 @@
 // chosen category once that frame is drawn; a card then opens its own product.
 import { describe, expect, it } from "vitest";
 import { browserSuite } from "./browserSuite";
-import { openPage } from "./harness";
-import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
-import { createKioskAndCashier, signInOnForm, type Account } from "./session";
+import { createKioskAndCashier, openKioskTerminal, type Account } from "./session";
 
 const KIOSK: Account = { name: "kiosk", password: "kiosk-password-1" };
 const CASHIER: Account = { name: "cashier", password: "cashier-password-1" };
@@ -31,16 +29,7 @@ const suite = browserSuite({
 
 describe("the kiosk's category switch", () => {
   it("shows the chosen category in view at its first frame and in every card after it", async () => {
-    const watched = await openPage(suite.browser);
-    const { page } = watched;
-    await page.setViewportSize({ width: 1280, height: 900 });
-    await installHostStandIn(page.context(), {
-      printers: "[]",
-      seed: clientTerminalSeed(suite.server.url, {}),
-    });
-    await watched.goto("/");
-    await signInOnForm(watched, KIOSK);
-    await watched.goto("/kiosk");
+    const page = await openKioskTerminal(suite.browser, suite.server.url, KIOSK);
     await page.getByTestId("kiosk-start").click();
     await page.getByTestId("kiosk-type-takeaway").click();
     const cards = page.locator('[data-testid^="kiosk-product-"]');
