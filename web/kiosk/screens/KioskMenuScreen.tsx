@@ -1,15 +1,5 @@
 import { ArrowRight, ShoppingBasket, ShoppingCart, Star } from "lucide-react";
-import {
-  memo,
-  useCallback,
-  useEffect,
-  useLayoutEffect,
-  useMemo,
-  useRef,
-  useState,
-  type RefObject,
-} from "react";
-import { afterNextPaint } from "../../ui";
+import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { iconMap } from "../../catalogue/products/categoryIcons";
 import { usePosStore, selectTotal } from "../../pos/cart/usePosStore";
 import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
@@ -170,34 +160,6 @@ const MenuCartBar = memo(function MenuCartBar() {
   );
 });
 
-/**
- * How many cards the grid's box holds, whole or in part, from its watchers' reports (read once
- * the frame is laid out, where it costs nothing); null until the first report.
- */
-function useCardsInView(
-  scroller: RefObject<HTMLDivElement | null>,
-  grid: RefObject<HTMLDivElement | null>,
-  columns: number,
-  gap: number,
-): RefObject<number | null> {
-  const inView = useRef<number | null>(null);
-  useEffect(() => {
-    const box = scroller.current;
-    const cards = grid.current;
-    if (!box || !cards || typeof ResizeObserver === "undefined") return;
-    const watcher = new ResizeObserver(() => {
-      const card = cards.firstElementChild as HTMLElement | null;
-      if (!card || card.offsetHeight === 0) return;
-      const rows = Math.ceil(box.clientHeight / (card.offsetHeight + gap)) + 1;
-      inView.current = rows * columns;
-    });
-    watcher.observe(box);
-    watcher.observe(cards);
-    return () => watcher.disconnect();
-  }, [scroller, grid, columns, gap]);
-  return inView;
-}
-
 export function KioskMenuScreen() {
   const { t } = useTranslation();
   const kiosk = useSettingsStore((s) => s.kiosk);
@@ -212,14 +174,6 @@ export function KioskMenuScreen() {
   const scrolled = useRef(false);
   const marker = useRef<HTMLDivElement>(null);
   const sidebarRef = useRef<HTMLElement>(null);
-  const grid = useRef<HTMLDivElement>(null);
-  const columns = gridColumns(kiosk?.itemsPerRow);
-  const gap = gridGap(kiosk?.gridGap);
-  const inView = useCardsInView(scroller, grid, columns, gap);
-  // The category whose cards below the grid's box are drawn, and the cards last drawn: a switch
-  // refills the cards in view for its first frame and those below it once that frame is drawn.
-  const [filled, setFilled] = useState(ALL);
-  const drawn = useRef<Product[]>([]);
 
   const active = useMemo(() => categories.filter((c) => c.status === "active"), [categories]);
   const activeIds = useMemo(() => new Set(active.map((c) => c.id)), [active]);
@@ -246,18 +200,7 @@ export function KioskMenuScreen() {
     setSelected(id);
     setShown(WINDOW_STEP);
     if (scrolled.current) scroller.current?.scrollTo({ top: 0 });
-    afterNextPaint(() => setFilled(id));
   }, []);
-  // Past the box the cards keep their last products for one frame, only when the new category
-  // fills the box, so that no card out of place is ever in view.
-  const head = Math.min(shown, inView.current ?? shown);
-  const cards =
-    filled !== selected && visible.length >= head
-      ? [...visible.slice(0, head), ...drawn.current.slice(head, shown)]
-      : visible.slice(0, shown);
-  useLayoutEffect(() => {
-    drawn.current = cards;
-  });
   const sidebar = [
     { id: ALL, name: t("pos.all_categories", "All"), icon: "Utensils" },
     ...active.map((c) => ({ id: c.id, name: c.name, icon: c.icon })),
@@ -291,14 +234,14 @@ export function KioskMenuScreen() {
           className="kiosk-grid-scroll"
           onScroll={(e) => (scrolled.current = e.currentTarget.scrollTop > 0)}
           style={{
-            ["--kiosk-grid-cols" as string]: columns,
-            ["--kiosk-grid-gap" as string]: `${gap}px`,
+            ["--kiosk-grid-cols" as string]: gridColumns(kiosk?.itemsPerRow),
+            ["--kiosk-grid-gap" as string]: `${gridGap(kiosk?.gridGap)}px`,
           }}
         >
-          <div className="kiosk-grid" data-testid="kiosk-grid" ref={grid}>
+          <div className="kiosk-grid" data-testid="kiosk-grid">
             {/* Keyed by place: a category switch refills the cards there are, it does not
                 rebuild them. */}
-            {cards.map((p, place) => (
+            {visible.slice(0, shown).map((p, place) => (
               <ProductCard
                 key={place}
                 product={p}

@@ -1,6 +1,5 @@
 import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
-import { useEffect, useRef, useState } from "react";
-import { afterNextPaint } from "../../ui";
+import { useRef } from "react";
 import { HeldOrderRow, type HeldOrderRowProps } from "./HeldOrderRow";
 import type { Order } from "../orders/orderTypes";
 
@@ -9,7 +8,6 @@ import type { Order } from "../orders/orderTypes";
 const ROW_HEIGHT = 110;
 // The list's greatest height (its class below).
 const LIST_MAX = 520;
-const OVERSCAN = 3;
 
 type ListVirtualizer = Virtualizer<HTMLDivElement, Element>;
 
@@ -42,7 +40,6 @@ function watchListBox(
  * One tab's held orders, drawn only where they are in view: a day of open orders never renders
  * whole. Mounted inside the open dialog, so the list exists when the virtualizer looks for it;
  * a new tab mounts a new list, at the top.
- * The rows past the list's box come after the first frame.
  */
 export function HeldOrdersList({
   orders,
@@ -50,8 +47,6 @@ export function HeldOrdersList({
   ...row
 }: Omit<HeldOrderRowProps, "order"> & { orders: readonly Order[]; empty: string }) {
   const scroller = useRef<HTMLDivElement>(null);
-  const [overscan, setOverscan] = useState(0);
-  useEffect(() => afterNextPaint(() => setOverscan(OVERSCAN)), []);
   const virtualizer = useVirtualizer({
     count: orders.length,
     getScrollElement: () => scroller.current,
@@ -61,7 +56,7 @@ export function HeldOrdersList({
     initialRect: { width: 0, height: Math.min(LIST_MAX, window.innerHeight * 0.55) },
     measureElement: measureRow,
     observeElementRect: watchListBox,
-    overscan,
+    overscan: 3,
   });
   return (
     <div ref={scroller} className="h-[min(55vh,520px)] overflow-y-auto" data-testid="held-list">
