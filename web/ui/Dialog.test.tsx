@@ -51,3 +51,37 @@ describe("a dialog without the scroll lock", () => {
     },
   );
 });
+
+describe("a panel styled in its frame", () => {
+  it.each([true, false])(
+    "styleInFrame %s: the library's mount check finds it hidden only when asked; shown once mounted",
+    (styleInFrame) => {
+      const real = globalThis.getComputedStyle;
+      const atCheck: string[] = [];
+      const check = vi.spyOn(globalThis, "getComputedStyle").mockImplementation((el, pseudo) => {
+        if (el.getAttribute("role") === "dialog") atCheck.push((el as HTMLElement).style.display);
+        return real(el, pseudo);
+      });
+      try {
+        render(
+          <Dialog open onOpenChange={() => {}}>
+            <DialogContent
+              styleInFrame={styleInFrame}
+              scrollLock={false}
+              aria-describedby={undefined}
+            >
+              <DialogTitle>Held Orders</DialogTitle>
+            </DialogContent>
+          </Dialog>,
+        );
+      } finally {
+        check.mockRestore();
+      }
+      expect(atCheck.length).toBeGreaterThan(0);
+      expect(atCheck.every((display) => display === (styleInFrame ? "none" : ""))).toBe(true);
+      const panel = screen.getByRole("dialog");
+      expect(panel.style.display).toBe("");
+      expect((panel.previousElementSibling as HTMLElement).style.display).toBe("");
+    },
+  );
+});

@@ -1,6 +1,6 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import type { ComponentProps } from "react";
+import { useLayoutEffect, useState, type ComponentProps } from "react";
 import { useTranslation } from "../i18n/translation";
 import { cn } from "./cn";
 import { focusRing } from "./focus";
@@ -45,6 +45,13 @@ export type ModalPanelProps = ComponentProps<typeof DialogPrimitive.Content> & {
    * the whole page at every opening, through a variable it sets on the body.
    */
   scrollLock?: boolean;
+  /**
+   * True where the panel is large and takes its focus itself once drawn: it mounts hidden and
+   * shows itself before anything is drawn, so the library's check of the fresh panel's
+   * animation, a read of its style, styles nothing new inside the opening's task and the frame
+   * styles the panel once. Hidden, nothing in it can take the focus.
+   */
+  styleInFrame?: boolean;
 };
 
 export type DialogContentProps = ModalPanelProps & {
@@ -53,33 +60,46 @@ export type DialogContentProps = ModalPanelProps & {
   held?: boolean;
 };
 
+// Runs in the commit that mounts it, before its panel's own mount checks; an update asked for
+// there is drawn in the same task, in a commit of its own.
+function OnMount({ run }: { run: () => void }) {
+  useLayoutEffect(run, []);
+  return null;
+}
+
 /** Portal, dimmed page and the panel with its close corner: the frame of dialogs and sheets. */
 export function ModalPanel({
   hideClose = false,
   scrollLock = true,
+  styleInFrame = false,
   className,
+  style,
   children,
   ...props
 }: ModalPanelProps) {
+  const [shown, setShown] = useState(!styleInFrame);
+  const hidden = shown ? undefined : { display: "none" };
   return (
     <DialogPrimitive.Portal>
       {/* A press on the dimmed page still closes the panel: it is outside the panel's layer. The
           page behind takes no pointer while the panel is open; the dimming takes them, as
           the library's own overlay does. */}
       {scrollLock ? (
-        <DialogOverlay />
+        <DialogOverlay style={hidden} />
       ) : (
-        <div className={overlayClass} style={{ pointerEvents: "auto" }} />
+        <div className={overlayClass} style={{ pointerEvents: "auto", ...hidden }} />
       )}
       <DialogPrimitive.Content
         className={cn(
           "fixed z-overlay flex flex-col gap-4 overflow-y-auto bg-card text-card-foreground shadow-lg focus:outline-none",
           className,
         )}
+        style={{ ...style, ...hidden }}
         {...props}
       >
         {children}
         {hideClose ? null : <CloseCorner />}
+        {shown ? null : <OnMount run={() => setShown(true)} />}
       </DialogPrimitive.Content>
     </DialogPrimitive.Portal>
   );

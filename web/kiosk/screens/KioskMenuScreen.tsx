@@ -112,8 +112,11 @@ const CategoryChip = memo(function CategoryChip({
   );
 });
 
-/** The bar under the menu: the cart's badge and the way on; an add re-renders only it. */
-function MenuCartBar() {
+/**
+ * The bar under the menu: the cart's badge and the way on; an add re-renders only it, and a
+ * category switch leaves it be.
+ */
+const MenuCartBar = memo(function MenuCartBar() {
   const { t } = useTranslation();
   const items = usePosStore((s) => s.orderItems);
   const total = usePosStore(selectTotal);
@@ -155,7 +158,7 @@ function MenuCartBar() {
       </KioskButton>
     </footer>
   );
-}
+});
 
 export function KioskMenuScreen() {
   const { t } = useTranslation();

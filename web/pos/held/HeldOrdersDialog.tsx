@@ -163,6 +163,7 @@ function HeldOrders({ onOpenChange }: Pick<TillDialogProps, "onOpenChange">) {
           data-testid="held-orders"
           className="max-sm:max-h-screen"
           scrollLock={false}
+          styleInFrame
           // The first focusable is a tab with a hint: focused on opening, its hint would take the
           // first Escape, and the list would stay open. So the panel itself takes the focus, once
           // its first frame is drawn: a focus now would force a style pass of the fresh dialog.

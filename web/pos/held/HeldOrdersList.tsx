@@ -1,4 +1,4 @@
-import { useVirtualizer } from "@tanstack/react-virtual";
+import { useVirtualizer, type Virtualizer } from "@tanstack/react-virtual";
 import { useRef } from "react";
 import { HeldOrderRow, type HeldOrderRowProps } from "./HeldOrderRow";
 import type { Order } from "../orders/orderTypes";
@@ -6,9 +6,35 @@ import type { Order } from "../orders/orderTypes";
 // A row of one line of names and no address, with its gap: what most rows measure, so that
 // measuring them moves nothing and draws no second time.
 const ROW_HEIGHT = 110;
-// The list's greatest height (its class below): the first render already draws every row the
-// list will show, not a few and then the rest once the list is measured.
-const LIST_RECT = { width: 0, height: 520 };
+// The list's greatest height (its class below).
+const LIST_MAX = 520;
+
+type ListVirtualizer = Virtualizer<HTMLDivElement, Element>;
+
+/**
+ * A row's height from its watcher's report, which comes once the frame is laid out. Called
+ * from the row's ref, in the commit, it answers what the list already holds: reading the row
+ * there would lay out the fresh dialog inside the click's task.
+ */
+function measureRow(row: Element, entry: ResizeObserverEntry | undefined, list: ListVirtualizer) {
+  const box = entry?.borderBoxSize?.[0];
+  if (box) return Math.round(box.blockSize);
+  return list.measurementsCache[list.indexFromElement(row)]?.size ?? ROW_HEIGHT;
+}
+
+/** The list's box from its watcher's reports alone, for the same reason; until then, `initialRect`. */
+function watchListBox(
+  list: ListVirtualizer,
+  report: (rect: { width: number; height: number }) => void,
+) {
+  const scroller = list.scrollElement;
+  if (!scroller || typeof ResizeObserver === "undefined") return;
+  const watcher = new ResizeObserver(() =>
+    report({ width: scroller.clientWidth, height: scroller.clientHeight }),
+  );
+  watcher.observe(scroller);
+  return () => watcher.disconnect();
+}
 
 /**
  * One tab's held orders, drawn only where they are in view: a day of open orders never renders
@@ -25,7 +51,11 @@ export function HeldOrdersList({
     count: orders.length,
     getScrollElement: () => scroller.current,
     estimateSize: () => ROW_HEIGHT,
-    initialRect: LIST_RECT,
+    // The list's height, read from the window's and not from the list's own box, which would
+    // be laid out for it.
+    initialRect: { width: 0, height: Math.min(LIST_MAX, window.innerHeight * 0.55) },
+    measureElement: measureRow,
+    observeElementRect: watchListBox,
     overscan: 3,
   });
   return (

@@ -21,6 +21,8 @@ const TRACE_FILE = process.env.QUENZO_HELD_TRACE;
 const TRACE_CATEGORIES = [
   "devtools.timeline",
   "disabled-by-default-devtools.timeline",
+  // The script's stack at each style or layout pass it forced.
+  "disabled-by-default-devtools.timeline.stack",
   "blink.user_timing",
 ];
 const TABS = ["dine-in", "takeaway", "delivery", "kiosk", "online", "empty"] as const;

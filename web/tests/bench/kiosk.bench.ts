@@ -17,6 +17,16 @@ const PRODUCTS = 2000;
 const CATEGORIES = 40;
 const ROUNDS = 40;
 const GOAL_MS = 16;
+// Diagnostics, off by default: a Chromium trace of ten taps with their adds and ten switches,
+// taken before the measured rounds, written to this file.
+const TRACE_FILE = process.env.QUENZO_KIOSK_TRACE;
+const TRACE_CATEGORIES = [
+  "devtools.timeline",
+  "disabled-by-default-devtools.timeline",
+  // The script's stack at each style or layout pass it forced.
+  "disabled-by-default-devtools.timeline.stack",
+  "blink.user_timing",
+];
 
 // An administrator holds kiosk.manage.
 const bench = pageBenchSuite(
@@ -119,6 +129,12 @@ describe(`the kiosk menu with ${PRODUCTS} products in ${CATEGORIES} categories`,
     await page.locator('[data-testid^="kiosk-product-"]').first().waitFor({ timeout: 120_000 });
     await installByHand(page);
     const cdp = await page.context().newCDPSession(page);
+    if (TRACE_FILE) {
+      await bench.browser.startTracing(page, { path: TRACE_FILE, categories: TRACE_CATEGORIES });
+      await tapsAndAdds(page, 10);
+      await switches(page, 10);
+      await bench.browser.stopTracing();
+    }
     const { open, openByHand, add, addByHand } = await profiled(cdp, "kiosk taps and adds", () =>
       tapsAndAdds(page, ROUNDS),
     );

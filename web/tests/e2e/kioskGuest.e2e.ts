@@ -6,9 +6,13 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserSuite } from "./browserSuite";
-import { openPage, switchLanguage } from "./harness";
-import { clientTerminalSeed, installHostStandIn } from "./hostStandIn";
-import { createKioskAndCashier, openTillTerminal, signInOnForm, type Account } from "./session";
+import { switchLanguage } from "./harness";
+import {
+  createKioskAndCashier,
+  openKioskTerminal,
+  openTillTerminal,
+  type Account,
+} from "./session";
 
 const OUT = process.env.QUENZO_E2E_OUT ?? tmpdir();
 const KIOSK: Account = { name: "kiosk", password: "kiosk-password-1" };
@@ -49,20 +53,10 @@ function printersDown(reason: string) {
 }
 
 /** The kiosk's account on a terminal whose printer is down, at the start screen. */
-async function kioskWithPrinterDown(): Promise<Page> {
-  const watched = await openPage(suite.browser);
-  const { page } = watched;
-  await page.setViewportSize({ width: 1280, height: 900 });
-  await installHostStandIn(page.context(), {
-    printers: "[]",
-    seed: clientTerminalSeed(suite.server.url, {}),
-  });
-  await page.context().addInitScript(printersDown, PRINTER_DOWN);
-  await watched.goto("/");
-  await signInOnForm(watched, KIOSK);
-  await watched.goto("/kiosk");
-  await page.getByTestId("kiosk-start").waitFor();
-  return page;
+function kioskWithPrinterDown(): Promise<Page> {
+  return openKioskTerminal(suite.browser, suite.server.url, KIOSK, (context) =>
+    context.addInitScript(printersDown, PRINTER_DOWN),
+  );
 }
 
 const toasts = (page: Page) => page.locator('[data-testid="toaster"] [role="status"]');

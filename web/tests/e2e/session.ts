@@ -126,19 +126,53 @@ export async function openTillTerminal(
   prepare: (context: BrowserContext) => Promise<unknown> = async () => {},
   stored: Record<string, string> = {},
 ): Promise<Page> {
+  const { page, shown } = await openClientTerminal(
+    browser,
+    { serverUrl, account, path: "/pos" },
+    localSettings,
+    prepare,
+    stored,
+  );
+  await shown('[data-testid="till-product"] >> nth=0');
+  return page;
+}
+
+/** `account` at the kiosk's start screen of a client terminal of `serverUrl`; `prepare` as above. */
+export async function openKioskTerminal(
+  browser: Browser,
+  serverUrl: string,
+  account: Account,
+  prepare: (context: BrowserContext) => Promise<unknown> = async () => {},
+): Promise<Page> {
+  const { page, shown } = await openClientTerminal(
+    browser,
+    { serverUrl, account, path: "/kiosk" },
+    {},
+    prepare,
+  );
+  await shown('[data-testid="kiosk-start"]');
+  return page;
+}
+
+async function openClientTerminal(
+  browser: Browser,
+  at: { serverUrl: string; account: Account; path: string },
+  localSettings: Record<string, unknown>,
+  prepare: (context: BrowserContext) => Promise<unknown>,
+  stored: Record<string, string> = {},
+): Promise<WatchedPage> {
   const watched = await openPage(browser);
-  const { page, goto, shown } = watched;
+  const { page, goto } = watched;
   await page.setViewportSize({ width: 1280, height: 900 });
   await installHostStandIn(page.context(), {
     printers: "[]",
-    seed: { ...clientTerminalSeed(serverUrl, localSettings), ...stored },
+    seed: { ...clientTerminalSeed(at.serverUrl, localSettings), ...stored },
   });
   await prepare(page.context());
   await goto("/");
-  await signInOnForm(watched, account);
-  await goto("/pos");
-  await shown('[data-testid="till-product"] >> nth=0');
-  return page;
+  await signInOnForm(watched, at.account);
+  await goto(at.path);
+  return watched;
 }
 
 /**
