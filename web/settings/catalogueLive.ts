@@ -7,7 +7,8 @@ import { supplementsApi } from "../catalogue/supplementsApi";
 import { promotionsApi } from "../pos/promotions/promotionsApi";
 import { followCollections } from "../shell/sync/followCollections";
 import { productToStore } from "./settingsLoad";
-import { useSettingsStore, type SettingsState } from "./useSettingsStore";
+import { usePromotionsStore } from "../pos/promotions/usePromotionsStore";
+import { useCatalogueStore, type CatalogueState } from "../catalogue/useCatalogueStore";
 
 export const CATALOGUE_COLLECTIONS = ["products", "supplements", "promotions"] as const;
 /** A burst of changes (a menu import, a price list saved) reloads once. */
@@ -20,11 +21,12 @@ export async function reloadCatalogue(): Promise<void> {
     supplementsApi.getAll({ activeOnly: true }),
     promotionsApi.getAll(),
   ]);
-  const patch: Partial<SettingsState> = {};
+  const patch: Partial<Pick<CatalogueState, "products" | "supplements">> = {};
   if (products.status === "fulfilled") patch.products = products.value.map(productToStore);
   if (supplements.status === "fulfilled") patch.supplements = supplements.value;
-  if (promotions.status === "fulfilled") patch.promotions = promotions.value;
-  useSettingsStore.setState(patch);
+  useCatalogueStore.setState(patch);
+  if (promotions.status === "fulfilled")
+    usePromotionsStore.setState({ promotions: promotions.value });
   for (const read of [products, supplements, promotions])
     if (read.status === "rejected")
       console.warn("[Settings] Reloading the catalogue failed:", read.reason);

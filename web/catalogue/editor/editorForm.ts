@@ -2,7 +2,7 @@
 import { productRouteOf } from "../../kds/kitchenRouting";
 import type { ProductOption } from "../productsApi";
 import type { Product } from "../../settings/settingsLoad";
-import type { ProductInput } from "../../settings/useSettingsStore";
+import type { ProductInput } from "../useCatalogueStore";
 
 /**
  * The editor edits the cache's shape; the price is NaN while its field holds no number, the

@@ -9,7 +9,7 @@ import { BottomNav } from "../../shell/header/BottomNav";
 import { useTranslation } from "../../shell/i18n";
 import { toast, toastError } from "../../shell/providers/toast";
 import type { Category, Product } from "../../settings/settingsLoad";
-import { productChangedOnBothSides, useSettingsStore } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import {
   Badge,
   Button,
@@ -41,6 +41,7 @@ import {
 import { ProductsToolbar } from "./ProductsToolbar";
 import { ReorderBoard } from "./ReorderBoard";
 import { MenuImportDialog } from "./MenuImportDialog";
+import { productChangedOnBothSides, useCatalogueStore } from "../useCatalogueStore";
 
 type Tab = "products" | "categories";
 type DeleteRequest = { type: "product"; item: Product } | { type: "category"; item: Category };
@@ -50,8 +51,9 @@ export default function ProductsPage() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { check, isMounted } = usePermission();
-  const store = useSettingsStore();
-  const { categories, products, error } = store;
+  const store = useCatalogueStore();
+  const { categories, products } = store;
+  const error = useSettingsStore((s) => s.error);
   const deleteGuard = useDeleteGuard();
 
   const [tab, setTab] = useState<Tab>("products");

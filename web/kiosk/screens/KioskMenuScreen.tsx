@@ -18,6 +18,7 @@ import {
   useKioskCurrency,
   type KioskCurrency,
 } from "../kioskParts";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 const ALL = "ALL";
 
@@ -160,8 +161,8 @@ function MenuCartBar() {
 export function KioskMenuScreen() {
   const { t } = useTranslation();
   const kiosk = useSettingsStore((s) => s.kiosk);
-  const categories = useSettingsStore((s) => s.categories);
-  const products = useSettingsStore((s) => s.products);
+  const categories = useCatalogueStore((s) => s.categories);
+  const products = useCatalogueStore((s) => s.products);
   const currency = useKioskCurrency();
   const [selected, setSelected] = useState(ALL);
   const [shown, setShown] = useState(WINDOW_STEP);

@@ -11,6 +11,7 @@ import { flyToCart } from "../flyToCart";
 import { linePrice, offeredSupplements, type OfferedSupplement } from "../kioskLayout";
 import { useKioskSessionStore } from "../kioskSession";
 import { KioskButton, KioskPrice, MENU_BRAND, useBrand } from "../kioskParts";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 const STANDARD_ID = "standard";
 
@@ -75,7 +76,7 @@ function startingLine(product: Product, editing: string | null, standardLabel: s
 function ProductDialog({ product, editing }: { product: Product; editing: string | null }) {
   const { t } = useTranslation();
   const kiosk = useSettingsStore((s) => s.kiosk);
-  const catalogue = useSettingsStore((s) => s.supplements);
+  const catalogue = useCatalogueStore((s) => s.supplements);
   const brand = useBrand(MENU_BRAND);
   const standardLabel = t("kiosk.standard", "Standard");
   // Taken once: the label only names the preset, and a language change must not reset the

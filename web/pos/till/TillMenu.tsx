@@ -9,6 +9,7 @@ import {
   sortProducts,
   ALL_CATEGORIES,
 } from "./tillCatalogue";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 /**
  * The menu with its category choice, which lives here: a switch redraws the menu, not the page
@@ -22,12 +23,11 @@ export const TillMenu = memo(function TillMenu({
   search: string;
   onAdd(product: Product): void;
 }) {
-  const { categories, products, viewMode } = useSettingsStore(
-    useShallow((s) => ({
-      categories: s.categories,
-      products: s.products,
-      viewMode: s.posViewMode === "list" ? ("list" as const) : ("grid" as const),
-    })),
+  const { categories, products } = useCatalogueStore(
+    useShallow((s) => ({ categories: s.categories, products: s.products })),
+  );
+  const viewMode = useSettingsStore((s) =>
+    s.posViewMode === "list" ? ("list" as const) : ("grid" as const),
   );
   const [selectedCategory, setSelectedCategory] = useState(ALL_CATEGORIES);
   const active = useMemo(() => activeCategories(categories), [categories]);

@@ -132,6 +132,8 @@ describe("playSound", () => {
 
   it("follows the sound switch of the device settings", async () => {
     const { playSound } = await load();
+    // The till's cart store wires the switch when it loads.
+    await import("../cart/usePosStore");
     const { useSettingsStore } = await import("../../settings/useSettingsStore");
     useSettingsStore.setState({ soundEnabled: false });
     playSound.addItem();

@@ -39,6 +39,9 @@ import { useReservationStore } from "../../reservations/useReservationStore";
 import { subscribeToRoutingChanges } from "../../settings/routingLive";
 import { subscribeToCatalogueChanges } from "../../settings/catalogueLive";
 import { useSettingsStore } from "../../settings/useSettingsStore";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import { usePrintersStore } from "../../printing/usePrintersStore";
+import { usePromotionsStore } from "../../pos/promotions/usePromotionsStore";
 
 registerSubscription(
   "settings",
@@ -68,7 +71,27 @@ registerSubscription(
   () => useLoyaltyStore.getState().subscribe(),
   "[PocketBaseInit] Loyalty subscription failed:",
 );
-registerCataloguePush({ pushCatalog, schedulePush });
+registerCataloguePush({
+  pushCatalog,
+  schedulePush,
+  watchLists(push) {
+    const stops = [
+      useCatalogueStore.subscribe((next, previous) => {
+        if (next.products !== previous.products) push("products");
+        if (next.categories !== previous.categories) push("categories");
+        if (next.supplements !== previous.supplements) push("supplements");
+      }),
+      usePromotionsStore.subscribe((next, previous) => {
+        if (next.promotions !== previous.promotions) push("promotions");
+      }),
+    ];
+    return () => stops.forEach((stop) => stop());
+  },
+});
+// The catalogue, the printers and stations, and the promotions load in the settings' round of
+// reads; their stores register their reads when loaded, so they are loaded here, before the
+// first sign-in.
+void [useCatalogueStore, usePrintersStore, usePromotionsStore];
 registerSyncLoad("tables", () => usePosStore.getState().syncTables());
 registerSubscription(
   "tables",

@@ -253,6 +253,7 @@ export class SyncSession {
         const timer = setInterval(() => void push.pushCatalog(), CATALOGUE_PUSH_INTERVAL_MS);
         hold(() => clearInterval(timer));
         hold(watchCatalogue(push.schedulePush));
+        if (push.watchLists) hold(push.watchLists(push.schedulePush));
       }
     } catch (error) {
       console.warn("[PocketBaseInit] cloud integration wiring skipped:", error);
@@ -260,13 +261,9 @@ export class SyncSession {
   }
 }
 
-/** Schedules a push of each kind of data whose cached value changed (by identity). */
+/** Schedules a push of the restaurant's details when their cached value changed (by identity). */
 export function watchCatalogue(schedulePush: (entity: string) => void): Unsubscribe {
   return useSettingsStore.subscribe((next, previous) => {
-    if (next.products !== previous.products) schedulePush("products");
-    if (next.categories !== previous.categories) schedulePush("categories");
-    if (next.supplements !== previous.supplements) schedulePush("supplements");
-    if (next.promotions !== previous.promotions) schedulePush("promotions");
     if (
       next.restaurantInfo !== previous.restaurantInfo ||
       next.currencySymbol !== previous.currencySymbol

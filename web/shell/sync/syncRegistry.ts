@@ -29,6 +29,8 @@ export interface CloudParticipant {
 export interface CataloguePush {
   pushCatalog: (entity?: string) => Promise<unknown>;
   schedulePush: (entity: string, delayMs?: number) => void;
+  /** Schedules a push of each list (products, categories, …) whose cached value changed. */
+  watchLists?: (schedulePush: (entity: string) => void) => Unsubscribe;
 }
 
 /** Installs a page-wide listener for the life of the orchestrator; answers its removal. */
