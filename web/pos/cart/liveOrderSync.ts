@@ -4,7 +4,7 @@
 import { useKitchenDispatchStore } from "../../kds/useKitchenDispatchStore";
 import { routeOrderToKitchenPrinters, type KitchenTicketOrder } from "../../kds/kitchenRouting";
 import { sendToKitchen, type KitchenSendOrder } from "../../kds/sendToKitchen";
-import { reloadCatalogue } from "../../settings/catalogueLive";
+import { reloadCatalogue } from "../../catalogue/catalogueLive";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { isUnreachable, reportUnreachable, useConnectionStore } from "../../shell/sync/connection";
 import { useUserStore } from "../../shell/access/userStore";

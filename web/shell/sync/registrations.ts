@@ -36,8 +36,8 @@ import {
 import { installReceiptSmartPrint } from "../../printing/receiptSmartPrint";
 import { loadExpenseCategories, loadExpenses } from "../../expenses/expenseSync";
 import { useReservationStore } from "../../reservations/useReservationStore";
-import { subscribeToRoutingChanges } from "../../settings/routingLive";
-import { subscribeToCatalogueChanges } from "../../settings/catalogueLive";
+import { subscribeToRoutingChanges } from "../../printing/routingLive";
+import { subscribeToCatalogueChanges } from "../../catalogue/catalogueLive";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 import { usePrintersStore } from "../../printing/usePrintersStore";

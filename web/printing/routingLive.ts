@@ -3,12 +3,12 @@
 // four lists; a product's change reaches them through the catalogue's follower.
 import { categoriesApi } from "../catalogue/categoriesApi";
 import { productsApi } from "../catalogue/productsApi";
-import { kitchenStationsApi } from "../printing/kitchenStationsApi";
-import { isKitchenPrinter, printersApi } from "../printing/printersApi";
+import { kitchenStationsApi } from "./kitchenStationsApi";
+import { isKitchenPrinter, printersApi } from "./printersApi";
 import { followCollections } from "../shell/sync/followCollections";
-import { categoryToStore, productToStore } from "./settingsLoad";
+import { categoryToStore, productToStore } from "../settings/settingsLoad";
 import { useCatalogueStore } from "../catalogue/useCatalogueStore";
-import { usePrintersStore } from "../printing/usePrintersStore";
+import { usePrintersStore } from "./usePrintersStore";
 
 export const ROUTING_COLLECTIONS = ["kitchen_stations", "settings_printers", "categories"] as const;
 /** A burst of changes (a menu import, a wizard's save) reloads once. */

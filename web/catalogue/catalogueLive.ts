@@ -2,13 +2,13 @@
 // follows the back office at once: the data server refuses a line priced other than the
 // catalogue's current price, so a till must never sell at a price it read before a change.
 // Lines already in a cart keep their price; the server accepts a line left as stored.
-import { productsApi } from "../catalogue/productsApi";
-import { supplementsApi } from "../catalogue/supplementsApi";
+import { productsApi } from "./productsApi";
+import { supplementsApi } from "./supplementsApi";
 import { promotionsApi } from "../pos/promotions/promotionsApi";
 import { followCollections } from "../shell/sync/followCollections";
-import { productToStore } from "./settingsLoad";
+import { productToStore } from "../settings/settingsLoad";
 import { usePromotionsStore } from "../pos/promotions/usePromotionsStore";
-import { useCatalogueStore, type CatalogueState } from "../catalogue/useCatalogueStore";
+import { useCatalogueStore, type CatalogueState } from "./useCatalogueStore";
 
 export const CATALOGUE_COLLECTIONS = ["products", "supplements", "promotions"] as const;
 /** A burst of changes (a menu import, a price list saved) reloads once. */
