@@ -6,9 +6,9 @@ import { productsApi } from "./productsApi";
 import { supplementsApi } from "./supplementsApi";
 import { promotionsApi } from "../pos/promotions/promotionsApi";
 import { followCollections } from "../shell/sync/followCollections";
-import { productToStore } from "../settings/settingsLoad";
 import { usePromotionsStore } from "../pos/promotions/usePromotionsStore";
 import { useCatalogueStore, type CatalogueState } from "./useCatalogueStore";
+import { productToStore } from "./catalogueForms";
 
 export const CATALOGUE_COLLECTIONS = ["products", "supplements", "promotions"] as const;
 /** A burst of changes (a menu import, a price list saved) reloads once. */

@@ -3,19 +3,12 @@
 // write ends with such a reload, so the lists shown are the server's.
 import { create } from "zustand";
 import { messageOf } from "../shell/errorMessage";
-import {
-  categoryToStore,
-  productToStore,
-  type Category,
-  type Product,
-} from "../settings/settingsLoad";
 import { registerSettingsRoundRead, useSettingsStore } from "../settings/useSettingsStore";
 import { categoriesApi } from "./categoriesApi";
 import { productsApi, type ProductWrite } from "./productsApi";
 import { reorderCatalogue } from "./reorder";
 import { supplementsApi, type SupplementRecord } from "./supplementsApi";
-
-export type { Category, Product } from "../settings/settingsLoad";
+import { categoryToStore, productToStore, type Category, type Product } from "./catalogueForms";
 
 export interface CategoryInput {
   id?: string;

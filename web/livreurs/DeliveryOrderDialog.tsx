@@ -10,7 +10,6 @@ import { ProductModal } from "../pos/till/ProductModal";
 import { SupplementsModal } from "../pos/cart/SupplementsModal";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { usePosStore } from "../pos/cart/usePosStore";
-import type { Product } from "../settings/settingsLoad";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { useCurrency } from "../shell/format";
@@ -45,6 +44,7 @@ import { DeliveryOrderLines } from "./DeliveryOrderLines";
 import { statusText } from "./DeliveryOrders";
 import { OrderNumber } from "../shell/format/bidi";
 import { useCatalogueStore } from "../catalogue/useCatalogueStore";
+import type { Product } from "../catalogue/catalogueForms";
 
 const STATUSES = ["pending", "preparing", "ready", "completed", "cancelled"];
 const SHOWN_LINES = 5;

@@ -6,9 +6,9 @@ import { productsApi } from "../catalogue/productsApi";
 import { kitchenStationsApi } from "./kitchenStationsApi";
 import { isKitchenPrinter, printersApi } from "./printersApi";
 import { followCollections } from "../shell/sync/followCollections";
-import { categoryToStore, productToStore } from "../settings/settingsLoad";
 import { useCatalogueStore } from "../catalogue/useCatalogueStore";
 import { usePrintersStore } from "./usePrintersStore";
+import { categoryToStore, productToStore } from "../catalogue/catalogueForms";
 
 export const ROUTING_COLLECTIONS = ["kitchen_stations", "settings_printers", "categories"] as const;
 /** A burst of changes (a menu import, a wizard's save) reloads once. */

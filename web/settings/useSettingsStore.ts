@@ -37,7 +37,7 @@ import {
 
 export { mergeBusinessProfile } from "./mergeBusinessProfile";
 export { settingsApi } from "./settingsApi";
-export type { Category, Product, RestaurantInfo } from "./settingsLoad";
+export type { RestaurantInfo } from "./settingsLoad";
 
 export const LOCAL_SETTINGS_KEY = "quenzo_local_settings";
 export const DEFAULT_PRINTER_KEY = "quenzo_default_printer";

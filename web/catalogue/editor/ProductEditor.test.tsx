@@ -3,7 +3,6 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch } from "../../shell/access/testing/fakeFetch";
 import { getTranslator, useLanguageStore } from "../../shell/i18n";
-import type { Category, Product } from "../../settings/settingsLoad";
 import { resetSettingsStore, useSettingsStore } from "../../settings/useSettingsStore";
 import { ClearAllDialog } from "../products/ClearAllDialog";
 import { newProductForm } from "./editorForm";
@@ -11,6 +10,7 @@ import { serverProblems, type EditorProblems } from "./editorRules";
 import { ProductEditor, type SaveProduct } from "./ProductEditor";
 import { useCatalogueStore, productUpdateFields } from "../useCatalogueStore";
 import { usePrintersStore } from "../../printing/usePrintersStore";
+import type { Category, Product } from "../catalogueForms";
 
 const categories: Category[] = [
   { id: "c1", name: "Drinks", status: "active", icon: "", sortOrder: 0 },

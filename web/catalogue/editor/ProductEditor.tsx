@@ -1,6 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "../../shell/i18n";
-import type { Category, Product } from "../../settings/settingsLoad";
 import {
   Button,
   Dialog,
@@ -41,6 +40,7 @@ import { SupplementsTab } from "./SupplementsTab";
 import type { EditorTabProps } from "./tabProps";
 import { VariantsTab } from "./VariantsTab";
 import type { ProductInput } from "../useCatalogueStore";
+import type { Category, Product } from "../catalogueForms";
 
 /** The page's save handler: true when the product was written, false when it was not. */
 export type SaveProduct = (

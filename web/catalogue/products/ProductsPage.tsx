@@ -8,7 +8,6 @@ import { messageOf } from "../../shell/errorMessage";
 import { BottomNav } from "../../shell/header/BottomNav";
 import { useTranslation } from "../../shell/i18n";
 import { toast, toastError } from "../../shell/providers/toast";
-import type { Category, Product } from "../../settings/settingsLoad";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import {
   Badge,
@@ -42,6 +41,7 @@ import { ProductsToolbar } from "./ProductsToolbar";
 import { ReorderBoard } from "./ReorderBoard";
 import { MenuImportDialog } from "./MenuImportDialog";
 import { productChangedOnBothSides, useCatalogueStore } from "../useCatalogueStore";
+import type { Category, Product } from "../catalogueForms";
 
 type Tab = "products" | "categories";
 type DeleteRequest = { type: "product"; item: Product } | { type: "category"; item: Category };

@@ -1,9 +1,9 @@
 import { LayoutGrid, List, Plus } from "lucide-react";
 import type { Translate } from "../../shell/i18n";
-import type { Category } from "../../settings/settingsLoad";
 import { Button, cn, SearchInput, Select } from "../../ui";
 import type { ProductFilters, StatusFilter } from "./productsPage";
 import { usePrintersStore } from "../../printing/usePrintersStore";
+import type { Category } from "../catalogueForms";
 
 /** The Products tab's search, filters, view switch and category chips. */
 export function ProductsToolbar({

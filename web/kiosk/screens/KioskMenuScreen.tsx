@@ -2,7 +2,7 @@ import { ArrowRight, ShoppingBasket, ShoppingCart, Star } from "lucide-react";
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { iconMap } from "../../catalogue/products/categoryIcons";
 import { usePosStore, selectTotal } from "../../pos/cart/usePosStore";
-import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../shell/i18n";
 import { CategoryHighlight } from "../CategoryHighlight";
 import { gridColumns, gridGap, nextWindow, WINDOW_STEP } from "../kioskLayout";
@@ -19,6 +19,7 @@ import {
   type KioskCurrency,
 } from "../kioskParts";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import type { Product } from "../../catalogue/catalogueForms";
 
 const ALL = "ALL";
 

@@ -5,13 +5,14 @@ import { MessageModal } from "../../pos/till/MessageModal";
 import { WeightInputModal } from "../../pos/cart/WeightInputModal";
 import type { CartVariant } from "../../pos/cart/cartLines";
 import { usePosStore } from "../../pos/cart/usePosStore";
-import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../shell/i18n";
 import { flyToCart } from "../flyToCart";
 import { linePrice, offeredSupplements, type OfferedSupplement } from "../kioskLayout";
 import { useKioskSessionStore } from "../kioskSession";
 import { KioskButton, KioskPrice, MENU_BRAND, useBrand } from "../kioskParts";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import type { Product } from "../../catalogue/catalogueForms";
 
 const STANDARD_ID = "standard";
 

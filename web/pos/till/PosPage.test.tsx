@@ -5,7 +5,7 @@ import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useCustomerStore } from "../../customers/useCustomerStore";
-import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
 import { useToastStore } from "../../shell/providers/toast";
@@ -16,6 +16,7 @@ import { useWaiterStore } from "../../waiters/useWaiterStore";
 import { usePosStore } from "../cart/usePosStore";
 import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import type { Product } from "../../catalogue/catalogueForms";
 
 // Each drawing of a card, counted through the memoised card itself, and of the cart panel,
 // counted through its header, which draws whenever the panel does.

@@ -1,6 +1,6 @@
 import { memo, useEffect, useMemo, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
-import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { ProductCatalogue } from "./ProductCatalogue";
 import {
   activeCategories,
@@ -10,6 +10,7 @@ import {
   ALL_CATEGORIES,
 } from "./tillCatalogue";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import type { Product } from "../../catalogue/catalogueForms";
 
 /**
  * The menu with its category choice, which lives here: a switch redraws the menu, not the page
