@@ -1,5 +1,11 @@
 import { describe, expect, it } from "vitest";
-import { DEFAULT_PRINT_CONFIG, normalizeConfig, normalizePrintConfigs } from "./printConfig";
+import {
+  DEFAULT_PRINT_CONFIG,
+  normalizeConfig,
+  normalizePrintConfig,
+  normalizePrintConfigs,
+  PRINT_KINDS,
+} from "./printConfig";
 
 describe("normalizePrintConfigs", () => {
   it("gives the defaults with the forced values when nothing is stored", () => {
@@ -63,5 +69,19 @@ describe("normalizePrintConfigs", () => {
     expect(b.taxRates).toEqual([{ name: "VAT", rate: 20 }]);
     expect(b.margins.top).toBe(10);
     expect(a.invoice.taxRates).toHaveLength(1);
+  });
+
+  it("gives one kind as the whole set has it, stored objects copied and not shared", () => {
+    const stored = {
+      kitchen: { margins: { top: 4, right: 4, bottom: 4, left: 4 }, copies: 2 },
+      receipt: { businessName: "Chez Nous", taxRates: [{ name: "TVA", rate: 10 }] },
+    };
+    const all = normalizePrintConfigs(stored);
+    for (const kind of PRINT_KINDS) expect(normalizePrintConfig(stored, kind)).toEqual(all[kind]);
+    const kitchen = normalizePrintConfig(stored, "kitchen");
+    kitchen.margins.top = 99;
+    normalizePrintConfig(stored, "receipt").taxRates.push({ name: "Extra", rate: 5 });
+    expect(stored.kitchen.margins.top).toBe(4);
+    expect(stored.receipt.taxRates).toHaveLength(1);
   });
 });

@@ -124,8 +124,11 @@ function asRecord(value: unknown): Record<string, unknown> {
     : {};
 }
 
-// Fresh copies, so a caller editing the result never changes the defaults.
-const clone = <T>(value: T): T => structuredClone(value);
+// Fresh copies, so a caller editing the result never changes the defaults. Most fields are
+// plain texts, numbers and switches, which need no copy: a structured clone of each was most of
+// a kitchen ticket's script time.
+const clone = <T>(value: T): T =>
+  value !== null && typeof value === "object" ? structuredClone(value) : value;
 
 // Sample contact details earlier defaults held; settings saved since then still carry them, and
 // they are no business's own.
@@ -141,8 +144,8 @@ export function normalizeConfig(
   overrides?: unknown,
   forced?: unknown,
 ): PrintConfig {
-  const out: Record<string, unknown> = clone({ ...DEFAULT_PRINT_CONFIG });
-  for (const layer of [base, overrides, forced]) {
+  const out: Record<string, unknown> = {};
+  for (const layer of [DEFAULT_PRINT_CONFIG, base, overrides, forced]) {
     for (const [field, value] of Object.entries(asRecord(layer))) {
       if (value !== undefined) out[field] = clone(value);
     }
@@ -153,12 +156,14 @@ export function normalizeConfig(
   return out as PrintConfig;
 }
 
+/** One kind's config from the stored configs, as `normalizePrintConfigs` makes it. */
+export function normalizePrintConfig(stored: unknown, kind: PrintKind): PrintConfig {
+  const base = { ...KIND_BASE[kind], ...asRecord(asRecord(stored)[kind]) };
+  return normalizeConfig(base, undefined, KIND_FORCED[kind]);
+}
+
 export function normalizePrintConfigs(stored?: unknown): PrintConfigs {
-  const all = asRecord(stored);
   const result = {} as PrintConfigs;
-  for (const kind of PRINT_KINDS) {
-    const base = { ...KIND_BASE[kind], ...asRecord(all[kind]) };
-    result[kind] = normalizeConfig(base, undefined, KIND_FORCED[kind]);
-  }
+  for (const kind of PRINT_KINDS) result[kind] = normalizePrintConfig(stored, kind);
   return result;
 }

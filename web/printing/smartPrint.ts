@@ -23,7 +23,7 @@ import {
 } from "./escposTransport";
 import { printImageTicket, type ImageTicketRequest } from "./imageTicket";
 import { printBlob } from "./printBlob";
-import { normalizePrintConfigs, type PrintConfig } from "./printConfig";
+import { normalizePrintConfig, type PrintConfig } from "./printConfig";
 import { preparePrintedOrder, type PrintableOrder, type PrintedOrder } from "./printedOrder";
 import type { PrintResult } from "./printResult";
 import { resolvePrintUserName } from "./printUser";
@@ -136,9 +136,10 @@ async function printByEscpos(job: EscposJob): Promise<void> {
   if (!profile.supportsRaster && job.arabicContent) {
     throw new Error("escpos profile: raster unsupported, Arabic content present");
   }
-  const configs = normalizePrintConfigs(settings.printConfigs);
   const config =
-    job.type === "kitchen" ? { ...configs.kitchen, ...job.configOverride } : configs.receipt;
+    job.type === "kitchen"
+      ? { ...normalizePrintConfig(settings.printConfigs, "kitchen"), ...job.configOverride }
+      : normalizePrintConfig(settings.printConfigs, "receipt");
   const cashierName = printUserName(printed, job.cashierName);
   const info = settings.restaurantInfo;
   const ctx: TicketContext = {
