@@ -40,9 +40,12 @@ import { loadSettings, watchCatalogue } from "./settingsSync";
 import { installReceiptSmartPrint } from "../printing/receiptSmartPrint";
 import { loadExpenseCategories, loadExpenses } from "../expenses/expenseSync";
 import { useReservationStore } from "../reservations/useReservationStore";
-import { subscribeToRoutingChanges } from "../settings/routingLive";
-import { subscribeToCatalogueChanges } from "../settings/catalogueLive";
+import { subscribeToRoutingChanges } from "../printing/routingLive";
+import { subscribeToCatalogueChanges } from "../catalogue/catalogueLive";
 import { useSettingsStore } from "../settings/useSettingsStore";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
+import { usePrintersStore } from "../printing/usePrintersStore";
+import { usePromotionsStore } from "../pos/promotions/usePromotionsStore";
 
 registerSettingsLoad(loadSettings);
 registerSubscription(
@@ -74,6 +77,10 @@ registerSubscription(
   "[PocketBaseInit] Loyalty subscription failed:",
 );
 registerCataloguePush({ pushCatalog, schedulePush, watchChanges: watchCatalogue });
+// The catalogue, the printers and stations, and the promotions load in the settings' round of
+// reads; their stores register their reads when loaded, so they are loaded here, before the
+// first sign-in.
+void [useCatalogueStore, usePrintersStore, usePromotionsStore];
 registerSyncLoad("tables", () => usePosStore.getState().syncTables());
 registerSubscription(
   "tables",

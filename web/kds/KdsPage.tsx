@@ -13,6 +13,7 @@ import { KdsCard, type CardAction } from "./KdsCard";
 import type { KitchenDispatch } from "./kitchenDispatch";
 import { boardIndex, columnsOf, expiredCount, lineSummary } from "./kdsBoard";
 import { useKdsBoard } from "./useKdsBoard";
+import { usePrintersStore } from "../printing/usePrintersStore";
 
 export default function KdsPage() {
   const { check, isMounted } = usePermission();
@@ -39,7 +40,7 @@ function KdsBoard() {
   const { check } = usePermission();
   const board = useKdsBoard();
   const orders = useOrdersStore((s) => s.orders);
-  const stations = useSettingsStore((s) => s.kitchenStations);
+  const stations = usePrintersStore((s) => s.kitchenStations);
   const showQueue = useSettingsStore((s) => s.enableQueueSystem);
   const recallEnabled = useSettingsStore((s) => s.enableRecallSupport);
   const [station, setStation] = useState("all");

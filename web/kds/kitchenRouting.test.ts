@@ -2,7 +2,6 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { KitchenStation } from "../printing/kitchenStationsApi";
 import type { PrinterRecord } from "../printing/printersApi";
 import type { PrintResult } from "../printing/printResult";
-import { useSettingsStore } from "../settings/useSettingsStore";
 import { useLanguageStore } from "../i18n/translation";
 import {
   printKitchenTicket,
@@ -13,6 +12,8 @@ import {
   type RoutedLine,
   type RoutingCategory,
 } from "./kitchenRouting";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
+import { usePrintersStore } from "../printing/usePrintersStore";
 
 const { smartPrint, toastError } = vi.hoisted(() => ({
   smartPrint: vi.fn<(...args: unknown[]) => Promise<PrintResult>>(),
@@ -210,8 +211,8 @@ const toasts = () => toastError.mock.calls.map(([title, description]) => [title,
 
 describe("routing an order to the kitchen printers", () => {
   beforeEach(() => {
-    useSettingsStore.setState({
-      categories: categories as never,
+    useCatalogueStore.setState({ categories: categories as never });
+    usePrintersStore.setState({
       kitchenStations: [...stations, station("main", { isDefault: true, printerId: "p2" })],
     });
   });
@@ -279,7 +280,7 @@ describe("routing an order to the kitchen printers", () => {
   });
 
   it("sends default lines to the first enabled printer passed, without a header", async () => {
-    useSettingsStore.setState({ kitchenStations: stations });
+    usePrintersStore.setState({ kitchenStations: stations });
     await routeOrderToKitchenPrinters(order([{ n: "soup", kitchenPrinterId: "default" }]), [
       printer("p0", { isEnabled: false }),
       printer("p5"),

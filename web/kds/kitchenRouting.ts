@@ -3,10 +3,11 @@
 import type { KitchenStation } from "../printing/kitchenStationsApi";
 import type { PrinterRecord } from "../printing/printersApi";
 import { handleSmartPrint } from "../printing/smartPrint";
-import { useSettingsStore } from "../settings/useSettingsStore";
 import { messageOf } from "../shell/errorMessage";
 import { getTranslator, useLanguageStore } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
+import { usePrintersStore } from "../printing/usePrintersStore";
 
 /** What routing reads of a line (a cart line). */
 export interface RoutedLine {
@@ -241,7 +242,8 @@ export async function printKitchenGroups(
   printers: readonly PrinterRecord[],
   options: RouteOptions = {},
 ): Promise<KitchenGroupOutcome[]> {
-  const { categories, kitchenStations } = useSettingsStore.getState();
+  const { categories } = useCatalogueStore.getState();
+  const { kitchenStations } = usePrintersStore.getState();
   const lines = (Array.isArray(order.items) ? order.items : []) as RoutedLine[];
   const groups = groupByPrinterKey(lines, categories ?? [], kitchenStations ?? []);
   if (!printers || printers.length === 0) {

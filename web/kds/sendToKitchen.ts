@@ -4,7 +4,6 @@
 // caller marks exactly those and the staff are told about the rest.
 import { unsentTicketLines, type CartLine } from "../pos/cart/cartLines";
 import type { KitchenStation } from "../printing/kitchenStationsApi";
-import { useSettingsStore } from "../settings/useSettingsStore";
 import { genPbRecordId } from "../shell/genPbRecordId";
 import { getTranslator, useLanguageStore, type Translate } from "../i18n/translation";
 import { pmark, pmeasure } from "../shell/perf";
@@ -18,6 +17,8 @@ import {
   type KitchenGroupOutcome,
 } from "./kitchenRouting";
 import { useKitchenDispatchStore, type DispatchOrderInfo } from "./useKitchenDispatchStore";
+import { usePrintersStore } from "../printing/usePrintersStore";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
 
 export type KitchenDeltaLine = CartLine & {
   stationId?: string;
@@ -121,7 +122,7 @@ async function printTickets(
   order: KitchenSendOrder,
   t: Translate,
 ): Promise<KitchenGroupOutcome[]> {
-  const printers = useSettingsStore.getState().kitchenPrinters ?? [];
+  const printers = usePrintersStore.getState().kitchenPrinters ?? [];
   if (!printers.some((p) => p.isEnabled)) {
     toastError(
       t("printer_offline", "Printer Offline"),
@@ -178,15 +179,15 @@ export async function sendToKitchen(
   order: KitchenSendOrder,
 ): Promise<KitchenSendResult> {
   const t = getTranslator(useLanguageStore.getState().language);
-  const settings = useSettingsStore.getState();
+  const { kitchenPrinters, kitchenStations } = usePrintersStore.getState();
   const { routable, keptOut } = kitchenDelta(
     lines,
-    settings.categories,
-    settings.kitchenStations ?? [],
+    useCatalogueStore.getState().categories,
+    kitchenStations ?? [],
   );
   const nothing = { received: [], missed: [], keptOut, noKitchen: false };
   if (routable.length === 0) return nothing;
-  if (!kitchenIsSetUp(settings.kitchenPrinters, settings.kitchenStations)) {
+  if (!kitchenIsSetUp(kitchenPrinters, kitchenStations)) {
     toastError(
       t("kds.send.no_kitchen_title", "Not sent"),
       t(

@@ -16,6 +16,7 @@ import { routeOrderToKitchenPrinters } from "./kitchenRouting";
 import { useKitchenDispatchStore } from "./useKitchenDispatchStore";
 import { createHighlights, highlight, unhighlight } from "./highlights";
 import { endSubscriptions } from "../shell/sync/safeUnsubscribe";
+import { usePrintersStore } from "../printing/usePrintersStore";
 
 const HIGHLIGHT_MS = 20_000;
 
@@ -98,11 +99,10 @@ export function useKdsBoard() {
             }),
           ),
         );
-        const settings = useSettingsStore.getState();
-        void settings.syncStations();
+        void usePrintersStore.getState().syncStations();
         stops.push(
           kitchenStationsApi.subscribe(() => {
-            if (alive) void useSettingsStore.getState().syncStations();
+            if (alive) void usePrintersStore.getState().syncStations();
           }),
         );
       });
@@ -220,7 +220,7 @@ export function useKdsBoard() {
           status: "pending",
           pagerNumber: order?.pagerNumber,
         },
-        useSettingsStore.getState().kitchenPrinters,
+        usePrintersStore.getState().kitchenPrinters,
       );
       toast({
         title: t("kds.toast.printed_title", "Ticket Printed"),

@@ -1,5 +1,5 @@
 import { create } from "zustand";
-import type { Product } from "../settings/useSettingsStore";
+import type { Product } from "../catalogue/catalogueForms";
 
 export type KioskStep = "START" | "ORDER_TYPE" | "MENU" | "CART" | "CONFIRM_ORDER" | "CONFIRMATION";
 export type SubmitState = "idle" | "pending" | "done" | "failed";

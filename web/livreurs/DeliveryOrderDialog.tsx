@@ -10,8 +10,6 @@ import { ProductModal } from "../pos/till/ProductModal";
 import { SupplementsModal } from "../pos/cart/SupplementsModal";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
 import { usePosStore } from "../pos/cart/usePosStore";
-import type { Product } from "../settings/settingsLoad";
-import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { useUserStore } from "../shell/access/userStore";
 import { useCurrency } from "../format";
@@ -45,6 +43,8 @@ import {
 import { DeliveryOrderLines } from "./DeliveryOrderLines";
 import { statusText } from "./DeliveryOrders";
 import { OrderNumber } from "../format/bidi";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
+import type { Product } from "../catalogue/catalogueForms";
 
 const STATUSES = ["pending", "preparing", "ready", "completed", "cancelled"];
 const SHOWN_LINES = 5;
@@ -56,7 +56,7 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
   const { formatDate, formatTime } = useFormatters();
   const { check } = usePermission();
   const customers = useCustomerStore((s) => s.customers);
-  const products = useSettingsStore((s) => s.products);
+  const products = useCatalogueStore((s) => s.products);
   const [editing, setEditing] = useState(false);
   const [copy, setCopy] = useState<Order | null>(null);
   const [allLines, setAllLines] = useState(false);

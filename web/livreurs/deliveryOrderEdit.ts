@@ -2,7 +2,7 @@
 import { owedOf } from "../orders/owed";
 import type { Order } from "../pos/orders/orderTypes";
 import type { ProductOption } from "../catalogue/productsApi";
-import type { Product } from "../settings/settingsLoad";
+import type { Product } from "../catalogue/catalogueForms";
 
 export interface EditAddon {
   id: string;

@@ -1,5 +1,4 @@
 import { useState } from "react";
-import { useSettingsStore } from "../settings/useSettingsStore";
 import { useTranslation } from "../i18n/translation";
 import {
   Button,
@@ -12,6 +11,7 @@ import {
   cn,
 } from "../ui";
 import { pickableProducts, type PickableProduct } from "./orderEdit";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
 
 interface Props {
   open: boolean;
@@ -22,8 +22,8 @@ interface Props {
 /** The catalogue's active products by category and name; variants and add-ons are not offered. */
 export function AddItemDialog({ open, onOpenChange, onPick }: Props) {
   const { t } = useTranslation();
-  const products = useSettingsStore((s) => s.products);
-  const categories = useSettingsStore((s) => s.categories);
+  const products = useCatalogueStore((s) => s.products);
+  const categories = useCatalogueStore((s) => s.categories);
   const [category, setCategory] = useState<string | null>(null);
   const [search, setSearch] = useState("");
   const shown = pickableProducts(products, category, search);

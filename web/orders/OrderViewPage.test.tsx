@@ -7,7 +7,6 @@ import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import type { Order } from "../pos/orders/orderTypes";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
-import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { useToastStore } from "../shell/providers/toast";
 import { testMember } from "../shell/access/testing/member";
@@ -90,6 +89,8 @@ vi.mock("./OrderPayment", async () => {
 });
 
 import OrderViewPage from "./OrderViewPage";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
+import { usePrintersStore } from "../printing/usePrintersStore";
 
 const storeUpdateOrder = useOrdersStore.getState().updateOrder;
 
@@ -146,8 +147,8 @@ beforeEach(() => {
   useCashRegisterStore.setState({ syncRegisters: async () => {} } as never);
   useUserStore.setState({ currentUser: testMember({ name: "Amina" }) });
   Object.assign(kitchen, { card: "card1", printed: 1, cards: [] });
-  useSettingsStore.setState({
-    categories: [],
+  useCatalogueStore.setState({ categories: [] });
+  usePrintersStore.setState({
     kitchenStations: [],
     kitchenPrinters: [{ id: "k1", name: "Hot", isEnabled: true }] as never,
   });
@@ -259,7 +260,7 @@ describe("the order page's Send to Kitchen", () => {
   });
 
   it("refuses with no kitchen printer or display set up, and marks nothing", async () => {
-    useSettingsStore.setState({ kitchenPrinters: [] });
+    usePrintersStore.setState({ kitchenPrinters: [] });
     await sendLine();
     await waitFor(() =>
       expect(toastText()).toEqual([

@@ -1,12 +1,12 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { CartLine } from "../pos/cart/cartLines";
 import type { Order } from "../pos/orders/orderTypes";
-import { useSettingsStore } from "../settings/useSettingsStore";
 
 const route = vi.hoisted(() => vi.fn());
 vi.mock("../kds/kitchenRouting", () => ({ routeOrderToKitchenPrinters: route }));
 
 import { sendLineToKitchen } from "./lineKitchenSend";
+import { usePrintersStore } from "../printing/usePrintersStore";
 
 const order = { id: "o1", orderNumber: "0042", tableName: "T4" } as unknown as Order;
 const line = {
@@ -24,11 +24,11 @@ const line = {
 describe("sendLineToKitchen", () => {
   beforeEach(() => {
     route.mockReset();
-    useSettingsStore.setState({ kitchenPrinters: [{ id: "k1", isEnabled: true }] } as never);
+    usePrintersStore.setState({ kitchenPrinters: [{ id: "k1", isEnabled: true }] } as never);
   });
 
   it("does nothing without kitchen printers", async () => {
-    useSettingsStore.setState({ kitchenPrinters: [] } as never);
+    usePrintersStore.setState({ kitchenPrinters: [] } as never);
     expect(await sendLineToKitchen(order, line, { units: 1 })).toBeNull();
     expect(route).not.toHaveBeenCalled();
   });

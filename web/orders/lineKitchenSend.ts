@@ -4,9 +4,9 @@ import { namesOf, sendToKitchen } from "../kds/sendToKitchen";
 import type { CartLine } from "../pos/cart/cartLines";
 import { toMajor, toMinor } from "../pos/orders/minorUnits";
 import type { Order } from "../pos/orders/orderTypes";
-import { useSettingsStore } from "../settings/useSettingsStore";
 import { getTranslator, useLanguageStore } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";
+import { usePrintersStore } from "../printing/usePrintersStore";
 
 export interface LineSend {
   units: number;
@@ -34,7 +34,7 @@ export async function sendLineToKitchen(
   line: CartLine,
   send: LineSend,
 ): Promise<number | null> {
-  const printers = useSettingsStore.getState().kitchenPrinters ?? [];
+  const printers = usePrintersStore.getState().kitchenPrinters ?? [];
   if (printers.length === 0) return null;
   try {
     return await routeOrderToKitchenPrinters(

@@ -7,21 +7,22 @@ import { useExpenseStore } from "../expenses/useExpenseStore";
 import { useInventoryStore } from "../inventory/useInventoryStore";
 import { useLivreurStore } from "../livreurs/useLivreurStore";
 import { usePosStore } from "../pos/cart/usePosStore";
-import { useSettingsStore } from "../settings/useSettingsStore";
 import { useUserStore } from "../shell/access/userStore";
 import { clientId } from "../shell/clientId";
 import { useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";
 import { useWaiterStore } from "../waiters/useWaiterStore";
 import { lookupOf, makeAt, safeFormat, type AuditCtx } from "./auditLabels";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
+import { usePrintersStore } from "../printing/usePrintersStore";
 
 export function useAuditCtx(): AuditCtx {
   const { t, language } = useTranslation();
   const { fmt } = useCurrency();
-  const products = useSettingsStore((s) => s.products);
-  const categories = useSettingsStore((s) => s.categories);
-  const stations = useSettingsStore((s) => s.kitchenStations);
-  const printers = useSettingsStore((s) => s.printers);
+  const products = useCatalogueStore((s) => s.products);
+  const categories = useCatalogueStore((s) => s.categories);
+  const stations = usePrintersStore((s) => s.kitchenStations);
+  const printers = usePrintersStore((s) => s.printers);
   const customers = useCustomerStore((s) => s.customers);
   const users = useUserStore((s) => s.users);
   const tables = usePosStore((s) => s.tables);

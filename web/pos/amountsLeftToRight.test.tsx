@@ -18,6 +18,7 @@ import { SupplementsModal } from "./cart/SupplementsModal";
 import { usePosStore } from "./cart/usePosStore";
 import { HeldOrderRow } from "./held/HeldOrderRow";
 import type { Order } from "./orders/orderTypes";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
 
 const AMOUNT = /-?\d+\.\d{2}\s?DA/;
 
@@ -52,6 +53,8 @@ beforeEach(() => {
     currencySymbol: "DA",
     currencyPosition: "after",
     currencySpace: true,
+  });
+  useCatalogueStore.setState({
     products: [{ id: "p1", name: "شاي", price: 3, supplementIds: ["s1"] } as never],
   });
   useUserStore.setState({ currentUser: testMember({ role: "admin" }) });

@@ -1,6 +1,6 @@
 // Items grouped by category for tickets: groups in the order of their first item, items in
 // their order inside a group.
-import { useSettingsStore } from "../settings/useSettingsStore";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
 
 export const UNCATEGORIZED = "__uncategorized__";
 
@@ -17,7 +17,7 @@ export interface ItemGroup<T> {
 
 export function getCategoryNameMap(): Map<string, string> {
   const names = new Map<string, string>();
-  for (const category of useSettingsStore.getState().categories ?? []) {
+  for (const category of useCatalogueStore.getState().categories ?? []) {
     if (category?.id) names.set(category.id, category.name ?? "");
   }
   return names;

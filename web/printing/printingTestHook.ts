@@ -13,11 +13,15 @@ export function exposePrintingWhenAsked(): void {
     import("./smartPrint"),
     import("../kds/kitchenRouting"),
     import("../settings/useSettingsStore"),
-  ]).then(([pipeline, routing, settings]) => {
+    import("../catalogue/useCatalogueStore"),
+    import("./usePrintersStore"),
+  ]).then(([pipeline, routing, settings, catalogue, printers]) => {
     (window as unknown as Record<string, unknown>).__quenzoPrinting = {
       handleSmartPrint: pipeline.handleSmartPrint,
       routeOrderToKitchenPrinters: routing.routeOrderToKitchenPrinters,
       useSettingsStore: settings.useSettingsStore,
+      useCatalogueStore: catalogue.useCatalogueStore,
+      usePrintersStore: printers.usePrintersStore,
     };
   });
 }

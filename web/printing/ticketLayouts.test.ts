@@ -1,5 +1,4 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import { useSettingsStore } from "../settings/useSettingsStore";
 import { DEFAULT_ESCPOS_PROFILE } from "./escposTransport";
 import { buildKitchenTicketEscPos } from "./kitchenTicketLayout";
 import { normalizePrintConfigs } from "./printConfig";
@@ -8,6 +7,7 @@ import { buildReceiptEscPos } from "./receiptLayout";
 import { decodeEscPos, type DecodedTicket } from "./testing/escposDecoder";
 import type { TicketContext } from "./ticketHelpers";
 import { localDateTime, taxPercent } from "./ticketText";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
 
 // Drawing needs a real canvas (the browser suite covers it). Here each raster function answers a
 // one-row GS v 0 block whose two data bytes number the call, so a decoded block names what was
@@ -33,7 +33,7 @@ vi.mock("./raster", async (importOriginal) => {
 
 beforeEach(() => {
   drawn.length = 0;
-  useSettingsStore.setState({
+  useCatalogueStore.setState({
     categories: [
       { id: "A", name: "Mains", status: "active", icon: "", sortOrder: 0 },
       { id: "B", name: "Drinks", status: "active", icon: "", sortOrder: 1 },

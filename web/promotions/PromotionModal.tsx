@@ -36,6 +36,7 @@ import {
   type PromotionDraft,
 } from "./promotionEditor";
 import { TYPE_LABELS } from "./promotionTypeStyle";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
 
 type TextKey =
   "name" | "priority" | "usageLimit" | "usagePerCustomer" | "buyQty" | "getQty" | "minOrderAmount";
@@ -66,7 +67,7 @@ function ProductChips({
   selected: string[];
   onChange: (ids: string[]) => void;
 }) {
-  const products = useSettingsStore((s) => s.products);
+  const products = useCatalogueStore((s) => s.products);
   const toggle = (id: string) =>
     onChange(selected.includes(id) ? selected.filter((x) => x !== id) : [...selected, id]);
   return (

@@ -51,6 +51,7 @@ import {
   type ListFilters,
 } from "./promotionEditor";
 import { typeStyle } from "./promotionTypeStyle";
+import { usePromotionsStore } from "../pos/promotions/usePromotionsStore";
 
 function TypeIcon({ type }: { type: string }) {
   const { icon: Icon, colour } = typeStyle(type);
@@ -234,7 +235,7 @@ export default function PromotionsPage() {
 
   const refreshAll = () => {
     void load(filters);
-    void useSettingsStore.getState().syncPromotions();
+    void usePromotionsStore.getState().syncPromotions();
   };
 
   const openNew = () => setModal({ open: true, promotion: null });

@@ -1,85 +1,18 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { installFakeFetch, listPage, type SentRequest } from "../shell/access/testing/fakeFetch";
 import { useToastStore } from "../shell/providers/toast";
-import type { DeviceStore } from "../shell/sqlStorage";
-import { KIOSK_KEYS_ROUTE, NO_SETTINGS_RECORD, settingsApi } from "./settingsApi";
+import { NO_SETTINGS_RECORD, settingsApi } from "./settingsApi";
+import { dataServer, freshSettings, RECORD } from "./testing/settingsServer";
 import {
   DEFAULT_PRINTER_KEY,
   LOCAL_SETTINGS_KEY,
-  productCreateFields,
-  productChangedOnBothSides,
-  productUpdateFields,
   syncErrorText,
-  resetSettingsStore,
-  setSettingsDeviceStore,
   useSettingsStore,
 } from "./useSettingsStore";
 
-function memoryStore(initial: Record<string, unknown> = {}) {
-  const items = new Map<string, unknown>(Object.entries(initial));
-  const store: DeviceStore = {
-    getItem: async <T>(key: string) =>
-      items.has(key) ? (structuredClone(items.get(key)) as T) : null,
-    setItem: async (key, value) => void items.set(key, structuredClone(value)),
-    removeItem: async (key) => void items.delete(key),
-  };
-  return { store, items };
-}
-
-const RECORD = { id: "settings1", collectionName: "settings", restaurantName: "Chez Nous" };
-
-/** A data server holding one settings record and an empty catalogue. */
-function dataServer(record: Record<string, unknown> | null = RECORD) {
-  const fetch = installFakeFetch();
-  const lists: Record<string, unknown[]> = {
-    settings: record ? [record] : [],
-    categories: [],
-    products: [],
-    settings_printers: [],
-    kitchen_stations: [],
-    promotions: [],
-    supplements: [],
-  };
-  let onUpdate = (req: SentRequest): { status: number; body?: unknown } => ({
-    status: 200,
-    body: { ...record, ...(req.body as object) },
-  });
-  const failing = new Set<string>();
-  fetch.answerWith((req) => {
-    if (failing.has(req.path)) return { status: 500, body: { message: "Something went wrong." } };
-    if (req.path === "/api/catalogue/reorder") return { status: 200, body: { ok: true } };
-    if (req.path === KIOSK_KEYS_ROUTE) return onUpdate(req);
-    const m = req.path.match(/^\/api\/collections\/([^/]+)\/records(?:\/(.+))?$/);
-    if (!m) return { status: 404, body: {} };
-    if (req.method === "GET") return { status: 200, body: listPage(lists[m[1]] ?? []) };
-    if (req.method === "PATCH" && m[1] === "settings") return onUpdate(req);
-    const created = { id: "new" + fetch.sent.length, ...(req.body as object) };
-    if (req.method === "POST") lists[m[1]]?.push(created);
-    return { status: 200, body: created };
-  });
-  return {
-    sent: fetch.sent,
-    lists,
-    updates: () => fetch.sent.filter((r) => r.method === "PATCH"),
-    kioskWrites: () => fetch.sent.filter((r) => r.path === KIOSK_KEYS_ROUTE),
-    onSettingsUpdate(fn: typeof onUpdate) {
-      onUpdate = fn;
-    },
-    failPath(path: string) {
-      failing.add(path);
-    },
-  };
-}
-
-let device: ReturnType<typeof memoryStore>;
+let device: ReturnType<typeof freshSettings>;
 
 beforeEach(() => {
-  resetSettingsStore();
-  device = memoryStore();
-  setSettingsDeviceStore(device.store);
-  useToastStore.setState({ toasts: [] });
-  vi.spyOn(console, "error").mockImplementation(() => {});
-  vi.spyOn(console, "info").mockImplementation(() => {});
+  device = freshSettings();
 });
 
 afterEach(() => {
@@ -170,45 +103,6 @@ describe("syncData", () => {
     expect(store().restaurantInfo.name).toBe("Tarvellin");
   });
 
-  it("loads the terminal's own preferences when a server read fails, and a later change keeps them", async () => {
-    const server = dataServer();
-    device.items.set(LOCAL_SETTINGS_KEY, {
-      currencySymbol: "€",
-      escposEnabled: true,
-      kiosk: { theme: "dark" },
-    });
-    device.items.set(DEFAULT_PRINTER_KEY, { printerName: "Front" });
-    server.failPath("/api/collections/products/records");
-    await store().syncData();
-    expect(store()).toMatchObject({
-      currencySymbol: "€",
-      escposEnabled: true,
-      settingsLoaded: true,
-    });
-    expect(store().kiosk.theme).toBe("dark");
-    expect(store().printerName).toBe("Front");
-    expect(store().error).toContain("(500");
-    expect(useToastStore.getState().toasts[0]).toMatchObject({ title: "Settings Sync Error" });
-    // The automatic-backup notice makes a change by itself once the settings count as loaded.
-    await store().setDefaultBackupFolder("/backups");
-    expect(saved()).toMatchObject({ currencySymbol: "€", escposEnabled: true });
-    expect(saved().kiosk).toEqual({ theme: "dark" });
-  });
-
-  it("keeps the last good copy of each read that fails later", async () => {
-    const server = dataServer({ ...RECORD, currencySymbol: "CHF", showTipsOption: true });
-    server.lists.products = [{ id: "p1", collectionId: "c", name: "Tea", price: 2 }];
-    await store().syncData();
-    server.failPath("/api/collections/products/records");
-    server.failPath("/api/collections/settings/records");
-    server.lists.categories = [{ id: "c1", name: "Drinks", is_active: true }];
-    await store().syncData();
-    expect(store().products.map((p) => p.name)).toEqual(["Tea"]);
-    expect(store().categories.map((c) => c.name)).toEqual(["Drinks"]);
-    expect(store()).toMatchObject({ currencySymbol: "CHF", showTips: true });
-    expect(store().restaurantInfo.name).toBe("Chez Nous");
-  });
-
   it.each([
     [1.5, 1.5],
     [1.25, 1.25],
@@ -285,52 +179,6 @@ describe("syncData", () => {
     await store().setPromotionsEnabled(true);
     expect(store().promotionsEnabled).toBe(false);
     expect(saved().promotionsEnabled).toBe(false);
-  });
-
-  it("maps the catalogue to the store's forms", async () => {
-    const server = dataServer();
-    server.lists.products = [
-      {
-        id: "p1",
-        collectionId: "c",
-        name: "Tea",
-        price: "2.5",
-        is_active: false,
-        kitchen_station_id: "",
-      },
-    ];
-    server.lists.categories = [{ id: "c1", name: "Drinks", is_active: true, printerId: "" }];
-    server.lists.settings_printers = [
-      { id: "k1", name: "Hot", type: "kitchen" },
-      { id: "r1", name: "Front", type: "receipt" },
-    ];
-    await store().syncData();
-    expect(store().products[0]).toMatchObject({
-      price: 2.5,
-      image: "/placeholder.svg",
-      availability: "inactive",
-      variants: [],
-    });
-    expect("kitchenStationId" in store().products[0]).toBe(false);
-    expect(store().categories[0]).toMatchObject({ status: "active" });
-    expect(store().kitchenPrinters.map((p) => p.id)).toEqual(["k1"]);
-  });
-
-  it("migrates the legacy kitchen printer once", async () => {
-    const server = dataServer({
-      ...RECORD,
-      kitchenPrinterName: "Old Kitchen",
-      kitchenPrinterPort: 0,
-    });
-    await store().syncData();
-    const created = server.sent.filter((r) => r.method === "POST");
-    expect(created).toHaveLength(1);
-    expect(created[0].body).toMatchObject({
-      name: "Old Kitchen",
-      type: "kitchen",
-      port: 9100,
-      paperWidth: "80mm",
-    });
   });
 });
 
@@ -608,182 +456,6 @@ describe("kiosk settings across terminals", () => {
     expect(store()).toMatchObject({ currencySymbol: "CHF", showTips: true });
     await vi.waitFor(() => expect(saved()?.kiosk).toMatchObject({ theme: "dark" }));
   });
-});
-
-describe("kitchen stations", () => {
-  it("refuses to delete a station a product routes to, without asking the server", async () => {
-    const server = dataServer();
-    useSettingsStore.setState({
-      products: [{ id: "p1", kitchenStationId: "s1" } as never],
-      kitchenStations: [{ id: "s1" } as never],
-    });
-    expect(await store().deleteStation("s1")).toEqual({ ok: false, reason: "station_in_use" });
-    expect(server.sent).toHaveLength(0);
-  });
-
-  it("clears the other default stations when a new default is created", async () => {
-    const server = dataServer();
-    useSettingsStore.setState({
-      kitchenStations: [
-        { id: "s1", isDefault: true } as never,
-        { id: "s2", isDefault: false } as never,
-      ],
-    });
-    await store().createStation({ name: "Bar", code: "BAR", isDefault: true });
-    const patched = server.sent.filter((r) => r.method === "PATCH");
-    expect(patched.map((r) => [r.path.split("/").pop(), r.body])).toEqual([
-      ["s1", { is_default: false }],
-    ]);
-  });
-
-  it("the kitchen's first printer becomes its default station; a later one does not", async () => {
-    const server = dataServer();
-    await store().addKitchenPrinter({ name: "Hot line", isEnabled: true });
-    const printerId = (server.lists.settings_printers[0] as { id: string }).id;
-    expect(server.lists.kitchen_stations).toEqual([
-      expect.objectContaining({ code: "KITCHEN", is_default: true, printer_id: printerId }),
-    ]);
-    await store().addKitchenPrinter({ name: "Bar", isEnabled: true });
-    expect(server.lists.kitchen_stations).toHaveLength(1);
-  });
-});
-
-describe("catalogue writes from the cached forms", () => {
-  it("creates a product with what a new one needs and leaves empty extras out", () => {
-    expect(
-      productCreateFields({
-        name: "Tea",
-        price: 2,
-        availability: "active",
-        variants: [],
-        calories: 0,
-      }),
-    ).toEqual({
-      name: "Tea",
-      description: "",
-      price: 2,
-      cost: 0,
-      category: "uncategorized",
-      stock: 0,
-      isActive: true,
-      isWeight: false,
-      weightUnit: "kg",
-      minWeight: 0,
-      maxWeight: 0,
-      trackInventory: false,
-    });
-  });
-
-  it("updates without description and stock, always with the station and the picture as given", () => {
-    const fields = productUpdateFields({
-      id: "p1",
-      name: "Tea",
-      price: 2,
-      categoryId: "c1",
-      image: "http://127.0.0.1:8090/api/files/products/p1/a.jpg",
-    });
-    expect(fields).not.toHaveProperty("description");
-    expect(fields).not.toHaveProperty("stock");
-    expect(fields).toMatchObject({
-      category: "c1",
-      kitchenStationId: "",
-      image: expect.stringContaining("a.jpg"),
-    });
-  });
-});
-
-describe("saving an edited product", () => {
-  const TEA = {
-    id: "p1",
-    collectionId: "c",
-    name: "Tea",
-    price: 2,
-    category: "c1",
-    is_active: true,
-    variants: [{ id: "v1", name: "Large", price: 3 }],
-    addons: [{ id: "a1", name: "Honey", price: 0.5 }],
-    supplement_ids: ["s1"],
-    ingredients: ["leaves"],
-    allergens: ["nuts"],
-    cooking_time: 5,
-    calories: 40,
-  };
-
-  it("sends the lists it emptied and the numbers it set to 0, and nothing it left alone", async () => {
-    const server = dataServer();
-    server.lists.products = [TEA];
-    await store().syncData();
-    const opened = store().products[0];
-    await store().updateProduct({
-      ...opened,
-      variants: [],
-      addons: [],
-      supplementIds: [],
-      ingredients: [],
-      allergens: [],
-      cookingTime: 0,
-      calories: 0,
-    });
-    const patch = server.sent.find((r) => r.method === "PATCH" && r.path.endsWith("/p1"));
-    expect(Object.fromEntries((patch?.body as FormData).entries())).toEqual({
-      variants: "[]",
-      addons: "[]",
-      supplement_ids: "[]",
-      ingredients: "[]",
-      allergens: "[]",
-      cooking_time: "0",
-      calories: "0",
-    });
-  });
-});
-
-describe("saving a product another terminal changed meanwhile", () => {
-  const TEA = {
-    id: "p1",
-    collectionId: "c",
-    name: "Tea",
-    price: 2,
-    category: "c1",
-    is_active: true,
-  };
-
-  it("sends only what this editor changed since it opened the product, and says when both changed one field", async () => {
-    const server = dataServer();
-    server.lists.products = [TEA];
-    await store().syncData();
-    const opened = store().products[0];
-    // Another terminal's new price reaches the store's copy while the editor is open.
-    useSettingsStore.setState({ products: [{ ...opened, price: 2.5 }] });
-    const live = store().products[0];
-    const renamed = { ...opened, name: "Green Tea" };
-    expect(productChangedOnBothSides(renamed, opened, live)).toBe(false);
-    await store().updateProduct(renamed, opened);
-    const patch = server.sent.find((r) => r.method === "PATCH" && r.path.endsWith("/p1"));
-    expect(Object.fromEntries((patch?.body as FormData).entries())).toEqual({ name: "Green Tea" });
-    // Both changed the price: this editor's is saved, and the page is told.
-    expect(productChangedOnBothSides({ ...opened, price: 3 }, opened, live)).toBe(true);
-  });
-});
-
-describe("reordering the menu", () => {
-  it.each([
-    ["reorderProducts", "products"],
-    ["reorderCategories", "categories"],
-  ] as const)(
-    "%s sends the whole order to the reorder route once",
-    async (operation, collection) => {
-      const server = dataServer();
-      await store()[operation](["b", "a", "c"]);
-      const writes = server.sent.filter((r) => r.method !== "GET");
-      expect(writes).toEqual([
-        expect.objectContaining({
-          method: "POST",
-          path: "/api/catalogue/reorder",
-          body: { collection, ids: ["b", "a", "c"] },
-        }),
-      ]);
-    },
-  );
 });
 
 describe("the kept sync error", () => {

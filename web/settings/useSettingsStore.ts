@@ -1,19 +1,5 @@
 import { create } from "zustand";
-import { reorderCatalogue } from "../catalogue/reorder";
-import { categoriesApi } from "../catalogue/categoriesApi";
-import { productsApi, type ProductWrite } from "../catalogue/productsApi";
-import { supplementsApi, type SupplementRecord } from "../catalogue/supplementsApi";
 import { publishCurrencyFormat } from "../format/currency";
-import { connectSoundSetting } from "../pos/till/playSound";
-import { promotionsApi } from "../pos/promotions/promotionsApi";
-import type { Promotion } from "../pos/promotions/promotionTypes";
-import {
-  kitchenStationsApi,
-  type KitchenStation,
-  type KitchenStationWrite,
-} from "../printing/kitchenStationsApi";
-import type { PrintConfig, PrintKind } from "../printing/printConfig";
-import { isKitchenPrinter, printersApi, type PrinterRecord } from "../printing/printersApi";
 import { messageOf } from "../shell/errorMessage";
 import { toastError } from "../shell/providers/toast";
 import { sqlStorageService, type DeviceStore } from "../shell/sqlStorage";
@@ -41,23 +27,18 @@ import {
   type ShortcutBinding,
 } from "./settingsDefaults";
 import {
-  categoryToStore,
   defaultRecordState,
-  legacyKitchenPrinter,
   loadLocalSettings,
   loadPrinterSettings,
-  productToStore,
   recordState,
-  type Category,
   type OnlineOrderingPrefs,
-  type Product,
   type RecordState,
   type RestaurantInfo,
 } from "./settingsLoad";
 
 export { mergeBusinessProfile } from "./mergeBusinessProfile";
 export { settingsApi } from "./settingsApi";
-export type { Category, Product, RestaurantInfo } from "./settingsLoad";
+export type { RestaurantInfo } from "./settingsLoad";
 
 export const LOCAL_SETTINGS_KEY = "quenzo_local_settings";
 export const DEFAULT_PRINTER_KEY = "quenzo_default_printer";
@@ -81,7 +62,6 @@ const RECORD_OVERLAID_KEYS = [
 
 /** Where the preferences are kept; tests put a memory store here. */
 let deviceStore: DeviceStore = sqlStorageService;
-let legacyPrinterMigrated = false;
 /**
  * The terminal's stored preferences as last read or written. A save lays only its own keys
  * over them, so a save made before the load (or after a failed one) cannot put defaults over
@@ -100,32 +80,42 @@ export function getSettingsDeviceStore(): DeviceStore {
   return deviceStore;
 }
 
-export interface CatalogueState {
-  categories: Category[];
-  products: Product[];
-  supplements: SupplementRecord[];
-  promotions: Promotion[];
-  printers: PrinterRecord[];
-  kitchenPrinters: PrinterRecord[];
-  kitchenStations: KitchenStation[];
+/**
+ * A data set of another area (the catalogue, the printers, the promotions) read in the same
+ * round as the settings at sign-in and at every full reload: one failure toast for the round,
+ * and a failed read keeps the last good copy of what it reads. Its area's store registers it.
+ */
+export interface SettingsRoundRead<T = unknown> {
+  read(): Promise<T>;
+  /** Takes a successful read into its store, just before the round's settings are set. */
+  apply(value: T): void;
+  /** After the round, with what it read (undefined when the read failed) and the record. */
+  settle?(value: T | undefined, record: SettingsRecord | undefined): Promise<void>;
+  /** Back to a fresh page load; for tests. */
+  reset?(): void;
 }
 
-export interface CategoryInput {
-  id?: string;
-  name: string;
-  status: string;
-  icon?: string;
-  printerId?: string;
-  stationId?: string;
+const roundReads: SettingsRoundRead[] = [];
+export function registerSettingsRoundRead<T>(part: SettingsRoundRead<T>): void {
+  if (!roundReads.includes(part as SettingsRoundRead)) roundReads.push(part as SettingsRoundRead);
 }
 
-export type ProductInput = Partial<Product> & { id?: string; name: string; price: number };
+/** A printer the cash drawer may be wired through, found by its record id. */
+export interface DrawerPrinter {
+  name?: string;
+  ipAddress?: string;
+  port?: number;
+}
+let findDrawerPrinter: (id: string) => DrawerPrinter | undefined = () => undefined;
+/** The printers' store hands over its lookup here, for the drawer's `net:` targets. */
+export function connectDrawerPrinters(find: (id: string) => DrawerPrinter | undefined): void {
+  findDrawerPrinter = find;
+}
+
+type PrintConfigs = LocalSettings["printConfigs"];
 
 export interface SettingsActions {
   syncData(): Promise<void>;
-  syncPromotions(): Promise<void>;
-  syncSupplements(): Promise<void>;
-  syncStations(): Promise<void>;
   /** Follows changes of the settings record made on other terminals; answers the unsubscribe. */
   subscribeToSettings(): Promise<() => void>;
 
@@ -208,47 +198,18 @@ export interface SettingsActions {
     autoCloseDuration?: number;
   }): Promise<void>;
   setInvoiceSettings(partial: Partial<InvoiceSettings>): Promise<void>;
-  setPrintConfigs(kind: PrintKind, config: PrintConfig): Promise<void>;
+  setPrintConfigs<K extends keyof PrintConfigs>(kind: K, config: PrintConfigs[K]): Promise<void>;
   setShortcut(actionId: string, binding: ShortcutBinding): Promise<void>;
   toggleShortcuts(on: boolean): Promise<void>;
   setBluetoothSettings(patch: Partial<LocalSettings>): Promise<void>;
   setCustomerDisplaySettings(patch: Partial<LocalSettings>): Promise<void>;
   setCashDrawerSettings(patch: Partial<LocalSettings>): Promise<void>;
   setPrinterSettings(partial: Partial<PrinterSettings>): Promise<void>;
-
-  addCategory(category: CategoryInput): Promise<void>;
-  updateCategory(category: CategoryInput & { id: string }): Promise<void>;
-  removeCategory(id: string): Promise<void>;
-  reorderCategories(ids: string[]): Promise<void>;
-  addProduct(product: ProductInput): Promise<void>;
-  /**
-   * Sends the fields changed since `opened`, the product as its editor opened it (else the
-   * store's copy), so that another terminal's change of any other field stays.
-   */
-  updateProduct(
-    product: ProductInput & { id: string },
-    opened?: ProductInput | null,
-  ): Promise<void>;
-  removeProduct(id: string): Promise<void>;
-  removeAllProducts(): Promise<void>;
-  reorderProducts(ids: string[]): Promise<void>;
-  addPrinter(printer: Partial<PrinterRecord>): Promise<void>;
-  updatePrinter(id: string, fields: Partial<PrinterRecord>): Promise<void>;
-  removePrinter(id: string): Promise<void>;
-  addKitchenPrinter(printer: Partial<PrinterRecord>): Promise<void>;
-  updateKitchenPrinter(id: string, fields: Partial<PrinterRecord>): Promise<void>;
-  removeKitchenPrinter(id: string): Promise<void>;
-  /** Answers whether the data server took the station. */
-  createStation(fields: KitchenStationWrite): Promise<boolean>;
-  updateStation(id: string, fields: KitchenStationWrite): Promise<boolean>;
-  duplicateStation(id: string): Promise<void>;
-  deleteStation(id: string): Promise<{ ok: boolean; reason?: "station_in_use" | "error" }>;
 }
 
 export type SettingsState = LocalSettings &
   PrinterSettings &
-  RecordState &
-  CatalogueState & {
+  RecordState & {
     isLoading: boolean;
     settingsLoaded: boolean;
     error: string | null;
@@ -259,13 +220,6 @@ function initialState() {
     ...defaultLocalSettings(),
     ...defaultPrinterSettings(),
     ...defaultRecordState(),
-    categories: [],
-    products: [],
-    supplements: [],
-    promotions: [],
-    printers: [],
-    kitchenPrinters: [],
-    kitchenStations: [],
     isLoading: false,
     settingsLoaded: false,
     error: null,
@@ -305,13 +259,6 @@ function answeredRefusal(error: unknown): boolean {
   if (error instanceof SettingsNotSavedError) return true;
   const status = (error as { status?: unknown })?.status;
   return typeof status === "number" && status >= 400 && status < 500;
-}
-
-/** The data server's words when it refused to delete a record others still name. */
-function referencedMessage(error: unknown): string | null {
-  const e = error as { response?: { message?: unknown; data?: { ri?: unknown } } };
-  const message = e?.response?.message;
-  return e?.response?.data?.ri && typeof message === "string" && message ? message : null;
 }
 
 /** The server's reason for a refused record write: its field errors, else its message. */
@@ -529,7 +476,7 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
   const resolvePrinter: PrinterResolver = (id) => {
     const s = get();
     if (id.startsWith("net:")) {
-      const printer = s.printers.find((p) => p.id === id.slice(4));
+      const printer = findDrawerPrinter(id.slice(4));
       if (!printer?.ipAddress) return undefined;
       return {
         host: printer.ipAddress,
@@ -563,45 +510,6 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
     manager.setPrinterResolver(resolvePrinter);
   }
 
-  /** Catalogue writes: loading while they run, a full resync after, the failure to the caller. */
-  async function catalogueWrite(
-    run: () => Promise<unknown>,
-    options: { keepError?: boolean; log?: string } = {},
-  ): Promise<void> {
-    set({ isLoading: true });
-    try {
-      await run();
-    } catch (error) {
-      if (options.log)
-        console.error(
-          options.log,
-          JSON.stringify((error as { response?: unknown })?.response ?? messageOf(error)),
-        );
-      set({ isLoading: false, ...(options.keepError ? { error: messageOf(error) } : {}) });
-      throw error;
-    }
-    await get().syncData();
-  }
-
-  async function printerWrite(run: () => Promise<unknown>, failure: string): Promise<void> {
-    try {
-      await run();
-      await get().syncData();
-    } catch (error) {
-      console.error("[SettingsStore]", failure, error);
-      // A delete refused because stations, categories or products still use the printer says so.
-      toastError("Printer Error", referencedMessage(error) ?? failure);
-    }
-  }
-
-  async function clearOtherDefaults(keep: string | null): Promise<void> {
-    await Promise.all(
-      get()
-        .kitchenStations.filter((s) => s.isDefault && s.id !== keep)
-        .map((s) => kitchenStationsApi.update(s.id, { isDefault: false })),
-    );
-  }
-
   const localSetter =
     <K extends keyof LocalSettings>(key: K) =>
     (value: LocalSettings[K]) =>
@@ -615,25 +523,13 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       // The terminal's own preferences first and on their own: no server read can keep them out.
       const local = loadLocalSettings(await readDeviceKeys(LOCAL_SETTINGS_KEY));
       const printer = loadPrinterSettings(await readDeviceKeys(DEFAULT_PRINTER_KEY));
+      const parts = [...roundReads];
       const reads = await Promise.allSettled([
-        categoriesApi.getAll(),
-        productsApi.getAll(),
-        printersApi.getAll(),
-        kitchenStationsApi.getAll(),
-        promotionsApi.getAll(),
-        supplementsApi.getAll({ activeOnly: true }),
+        ...parts.map((part) => part.read()),
         settingsApi.get(),
-      ] as const);
-      const [categories, products, printers, kitchenStations, promotions, supplements, record] =
-        reads.map((r) => (r.status === "fulfilled" ? r.value : undefined)) as [
-          Awaited<ReturnType<typeof categoriesApi.getAll>> | undefined,
-          Awaited<ReturnType<typeof productsApi.getAll>> | undefined,
-          PrinterRecord[] | undefined,
-          KitchenStation[] | undefined,
-          Promotion[] | undefined,
-          SupplementRecord[] | undefined,
-          SettingsRecord | undefined,
-        ];
+      ]);
+      const values = reads.map((r) => (r.status === "fulfilled" ? r.value : undefined));
+      const record = values[parts.length] as SettingsRecord | undefined;
       // A failed read keeps the last good copy of what it reads; the record's overlay of the
       // terminal's currency and kiosk too, once a record has been read.
       const patch: Partial<SettingsState> = { ...local, ...printer };
@@ -646,15 +542,9 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       } else if (recordLoaded) {
         for (const key of RECORD_OVERLAID_KEYS) delete patch[key];
       }
-      if (categories) patch.categories = categories.map(categoryToStore);
-      if (products) patch.products = products.map(productToStore);
-      if (printers) {
-        patch.printers = printers;
-        patch.kitchenPrinters = printers.filter(isKitchenPrinter);
-      }
-      if (kitchenStations) patch.kitchenStations = kitchenStations;
-      if (promotions) patch.promotions = promotions;
-      if (supplements) patch.supplements = supplements;
+      parts.forEach((part, i) => {
+        if (reads[i].status === "fulfilled") part.apply(values[i]);
+      });
       const failed = reads.find((r): r is PromiseRejectedResult => r.status === "rejected");
       set({
         ...patch,
@@ -682,13 +572,7 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         void configureDrawer().catch((e) =>
           console.error("[SettingsStore] Cash drawer init failed:", e),
         );
-        const legacy = printers?.length === 0 && record ? legacyKitchenPrinter(record) : null;
-        // Once per page load: a printer list that stays empty must not create printers forever.
-        if (legacy && !legacyPrinterMigrated) {
-          legacyPrinterMigrated = true;
-          console.info("[SettingsStore] Migrating legacy kitchen printer...");
-          await get().addPrinter(legacy as Partial<PrinterRecord>);
-        }
+        for (const [i, part] of parts.entries()) await part.settle?.(values[i], record);
       } catch (error) {
         console.error("Failed to sync settings data:", error);
         set({ error: syncErrorText(error), isLoading: false });
@@ -700,34 +584,6 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
         heardRecord = record;
         void applyHeardRecord();
       });
-    },
-
-    async syncPromotions() {
-      set({ isLoading: true });
-      try {
-        set({ promotions: await promotionsApi.getAll() });
-      } catch (error) {
-        const data = (error as { response?: unknown })?.response;
-        toastError("Sync Error (400)", "Error data: " + JSON.stringify(data ?? messageOf(error)));
-      } finally {
-        set({ isLoading: false });
-      }
-    },
-
-    async syncSupplements() {
-      try {
-        set({ supplements: await supplementsApi.getAll({ activeOnly: true }) });
-      } catch (error) {
-        console.error("Failed to sync supplements:", error);
-      }
-    },
-
-    async syncStations() {
-      try {
-        set({ kitchenStations: await kitchenStationsApi.getAll() });
-      } catch (error) {
-        console.warn("Failed to sync kitchen stations", error);
-      }
     },
 
     async updateRestaurantInfo(partial) {
@@ -1043,138 +899,6 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
       set(patch);
       await saveDeviceKeys(DEFAULT_PRINTER_KEY, patch as Record<string, unknown>);
     },
-
-    addCategory: (c) =>
-      catalogueWrite(
-        () =>
-          categoriesApi.create({
-            name: c.name,
-            isActive: c.status === "active",
-            icon: c.icon,
-            printerId: c.printerId,
-            stationId: c.stationId,
-          }),
-        { keepError: true },
-      ),
-    updateCategory: (c) =>
-      catalogueWrite(() =>
-        categoriesApi.update(c.id, {
-          name: c.name,
-          isActive: c.status === "active",
-          icon: c.icon,
-          printerId: c.printerId ?? null,
-          stationId: c.stationId ?? null,
-        }),
-      ),
-    removeCategory: (id) => catalogueWrite(() => categoriesApi.delete(id)),
-    reorderCategories: (ids) =>
-      catalogueWrite(() => reorderCatalogue("categories", ids), {
-        keepError: true,
-        log: "[PocketBase Error] ReorderCategories failed:",
-      }),
-    // A refused creation leaves `error` alone: the error screen would drop the editor's form.
-    addProduct: (p) => catalogueWrite(() => productsApi.create(productCreateFields(p))),
-    updateProduct: (p, opened) =>
-      catalogueWrite(() =>
-        productsApi.update(
-          p.id,
-          productUpdateFields(p, opened ?? get().products.find((x) => x.id === p.id)),
-        ),
-      ),
-    removeProduct: (id) => catalogueWrite(() => productsApi.delete(id)),
-    removeAllProducts: () => catalogueWrite(() => productsApi.deleteAll()),
-    reorderProducts: (ids) =>
-      catalogueWrite(() => reorderCatalogue("products", ids), {
-        keepError: true,
-        log: "[PocketBase Error] ReorderProducts failed:",
-      }),
-
-    async addPrinter(printer) {
-      set({ isLoading: true });
-      try {
-        await printerWrite(() => printersApi.create(printer), "Failed to create new printer.");
-      } finally {
-        set({ isLoading: false });
-      }
-    },
-    updatePrinter: (id, fields) =>
-      printerWrite(() => printersApi.update(id, fields), "Failed to update printer."),
-    removePrinter: (id) => printerWrite(() => printersApi.delete(id), "Failed to delete printer."),
-    async addKitchenPrinter(printer) {
-      const known = new Set(get().printers.map((p) => p.id));
-      await get().addPrinter({ ...printer, type: "kitchen" });
-      const s = get();
-      const added = s.kitchenPrinters.find((p) => !known.has(p.id));
-      // The kitchen's first printer is its default station, so every send has somewhere to go.
-      if (added && s.kitchenStations.length === 0)
-        await get().createStation({
-          name: "Kitchen",
-          code: "KITCHEN",
-          isDefault: true,
-          active: true,
-          printerId: added.id,
-        });
-    },
-    updateKitchenPrinter: (id, fields) => get().updatePrinter(id, fields),
-    removeKitchenPrinter: (id) => get().removePrinter(id),
-
-    async createStation(fields) {
-      try {
-        const station = await kitchenStationsApi.create({
-          active: true,
-          displayOrder: 0,
-          ...fields,
-        });
-        if (station.isDefault) await clearOtherDefaults(station.id);
-        await get().syncData();
-        return true;
-      } catch (error) {
-        console.error("[SettingsStore] createStation failed:", error);
-        toastError("Station Error", "Failed to create station (the code may already be in use).");
-        return false;
-      }
-    },
-    async updateStation(id, fields) {
-      try {
-        await kitchenStationsApi.update(id, fields);
-        if (fields.isDefault === true) await clearOtherDefaults(id);
-        await get().syncData();
-        return true;
-      } catch (error) {
-        console.error("[SettingsStore] updateStation failed:", error);
-        toastError("Station Error", "Failed to update station (the code may already be in use).");
-        return false;
-      }
-    },
-    async duplicateStation(id) {
-      const station = get().kitchenStations.find((s) => s.id === id);
-      if (!station) return;
-      void (await get().createStation({
-        name: `${station.name} (Copy)`,
-        code: `${station.code}_COPY`,
-        isDefault: false,
-        active: station.active,
-        displayOrder: station.displayOrder,
-        printerId: station.printerId,
-      }));
-    },
-    async deleteStation(id) {
-      const s = get();
-      if (
-        s.categories.some((c) => c.stationId === id) ||
-        s.products.some((p) => p.kitchenStationId === id)
-      )
-        return { ok: false, reason: "station_in_use" };
-      try {
-        await kitchenStationsApi.delete(id);
-        await get().syncData();
-        return { ok: true };
-      } catch (error) {
-        console.error("[SettingsStore] deleteStation failed:", error);
-        toastError("Station Error", "Failed to delete station.");
-        return { ok: false, reason: "error" };
-      }
-    },
   };
 });
 
@@ -1182,111 +906,13 @@ export const useSettingsStore = create<SettingsState>()((set, get) => {
 publishCurrencyFormat(useSettingsStore.getState());
 useSettingsStore.subscribe(publishCurrencyFormat);
 
-// The till's beeps read the switch at every sound, so turning it off silences the next one.
-connectSoundSetting(() => useSettingsStore.getState().soundEnabled);
-
-function nonEmpty(value: unknown): boolean {
-  if (value === undefined || value === null || value === "" || value === 0) return false;
-  return !(Array.isArray(value) && value.length === 0);
-}
-
-// The optional fields a product carries: a create sends those that hold something, an edit each.
-const PRODUCT_EXTRAS = [
-  "variants",
-  "addons",
-  "supplementIds",
-  "ingredients",
-  "allergens",
-  "cookingTime",
-  "calories",
-  "nutritionInfo",
-  "kitchenPrinterId",
-] as const;
-
-/** The fields a new product is created with from its cached form. */
-export function productCreateFields(p: ProductInput): ProductWrite {
-  const out: ProductWrite = {
-    name: p.name,
-    description: "",
-    price: p.price,
-    cost: p.costPrice || 0,
-    category: p.categoryId || p.category || "uncategorized",
-    stock: 0,
-    isActive: p.availability === "active",
-    isWeight: p.isWeight ?? false,
-    weightUnit: p.weightUnit || "kg",
-    minWeight: p.minWeight || 0,
-    maxWeight: p.maxWeight || 0,
-    trackInventory: p.trackInventory ?? false,
-  };
-  if (p.image) out.image = p.image;
-  for (const key of [...PRODUCT_EXTRAS, "kitchenStationId"] as const) {
-    if (nonEmpty(p[key])) (out as Record<string, unknown>)[key] = p[key];
-  }
-  return out;
-}
-
-/** Every field the product is edited by, empty lists and zeros included; no description or stock. */
-function productEditedFields(p: ProductInput): ProductWrite {
-  const out: ProductWrite = {
-    name: p.name,
-    price: p.price,
-    cost: p.costPrice || 0,
-    category: p.categoryId || p.category || "uncategorized",
-    isActive: p.availability === "active",
-    isWeight: p.isWeight ?? false,
-    weightUnit: p.weightUnit || "kg",
-    minWeight: p.minWeight || 0,
-    maxWeight: p.maxWeight || 0,
-    trackInventory: p.trackInventory ?? false,
-  };
-  for (const key of PRODUCT_EXTRAS)
-    if (p[key] !== undefined) (out as Record<string, unknown>)[key] = p[key];
-  out.image = p.image;
-  out.kitchenStationId = p.kitchenStationId ?? "";
-  out.kitchenPrinterId = p.kitchenPrinterId ?? "";
-  return out;
-}
-
-/**
- * The fields an update sends: those that differ from `before` (the product as it was opened),
- * an emptied list or a zero included; without `before`, every edited field.
- */
-export function productUpdateFields(p: ProductInput, before?: ProductInput): ProductWrite {
-  const out = productEditedFields(p);
-  if (!before) return out;
-  const was = productEditedFields(before) as Record<string, unknown>;
-  for (const [key, value] of Object.entries(out))
-    if (JSON.stringify(value) === JSON.stringify(was[key]))
-      delete (out as Record<string, unknown>)[key];
-  return out;
-}
-
-/**
- * Whether a field this editor changed since `opened` was changed meanwhile on another terminal
- * (`live`, the store's copy kept current), each its own way: the save keeps this editor's value.
- */
-export function productChangedOnBothSides(
-  p: ProductInput,
-  opened: ProductInput,
-  live: ProductInput | undefined,
-): boolean {
-  if (!live) return false;
-  const now = productEditedFields(live) as Record<string, unknown>;
-  const was = productEditedFields(opened) as Record<string, unknown>;
-  const same = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
-  return Object.entries(productUpdateFields(p, opened)).some(
-    ([key, value]) => !same(now[key], was[key]) && !same(now[key], value),
-  );
-}
-
 /** Back to the state of a fresh page load; for tests. */
 export function resetSettingsStore(): void {
-  legacyPrinterMigrated = false;
   recordLoaded = false;
   deviceCopies.clear();
   deviceSaves = Promise.resolve();
   useSettingsStore.setState(initialState());
+  for (const part of roundReads) part.reset?.();
 }
 
 export { LOCAL_SETTINGS_KEYS };

@@ -1,8 +1,8 @@
-import type { Category } from "../../settings/settingsLoad";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { Field, Input, NumberInput, Select, Switch } from "../../ui";
 import { withWeight } from "./editorForm";
 import type { EditorTabProps } from "./tabProps";
+import type { Category } from "../catalogueForms";
 
 /** The category a form shows: by id, or by name for older records that hold a name. */
 export function shownCategory(

@@ -6,10 +6,11 @@ import {
   resolveItemRouting,
   type KitchenDestination,
 } from "../../kds/kitchenRouting";
-import { useSettingsStore } from "../../settings/useSettingsStore";
 import type { Translate } from "../../i18n/translation";
 import { Callout, cn, Field, Select, type SelectItem } from "../../ui";
 import type { EditorTabProps } from "./tabProps";
+import { useCatalogueStore } from "../useCatalogueStore";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 // The kit's select keeps "" for "nothing chosen"; following the category gets a value of its own.
 const INHERIT = "__inherit__";
@@ -36,9 +37,9 @@ function destinationText(d: KitchenDestination, t: Translate): string {
 }
 
 export function KitchenTab({ form, change, t }: EditorTabProps) {
-  const printers = useSettingsStore((s) => s.kitchenPrinters);
-  const allStations = useSettingsStore((s) => s.kitchenStations);
-  const categories = useSettingsStore((s) => s.categories);
+  const printers = usePrintersStore((s) => s.kitchenPrinters);
+  const allStations = usePrintersStore((s) => s.kitchenStations);
+  const categories = useCatalogueStore((s) => s.categories);
   const stations = allStations.filter((s) => s.active !== false);
   const route = productRouteOf(form.kitchenPrinterId);
   const printer = route || INHERIT;

@@ -3,16 +3,14 @@ import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-libra
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { installFakeFetch } from "../../shell/access/testing/fakeFetch";
 import { getTranslator, useLanguageStore } from "../../i18n/translation";
-import type { Category, Product } from "../../settings/settingsLoad";
-import {
-  productUpdateFields,
-  resetSettingsStore,
-  useSettingsStore,
-} from "../../settings/useSettingsStore";
+import { resetSettingsStore, useSettingsStore } from "../../settings/useSettingsStore";
 import { ClearAllDialog } from "../products/ClearAllDialog";
 import { newProductForm } from "./editorForm";
 import { serverProblems, type EditorProblems } from "./editorRules";
 import { ProductEditor, type SaveProduct } from "./ProductEditor";
+import { useCatalogueStore, productUpdateFields } from "../useCatalogueStore";
+import { usePrintersStore } from "../../printing/usePrintersStore";
+import type { Category, Product } from "../catalogueForms";
 
 const categories: Category[] = [
   { id: "c1", name: "Drinks", status: "active", icon: "", sortOrder: 0 },
@@ -172,11 +170,8 @@ describe("the product's kitchen route", () => {
   };
   const kitchen = { id: "k1", name: "Hot line", type: "kitchen", isEnabled: true };
   const openKitchenTab = (product: Product, onSave: SaveProduct) => {
-    useSettingsStore.setState({
-      kitchenStations: [grill],
-      kitchenPrinters: [kitchen] as never,
-      categories,
-    });
+    useCatalogueStore.setState({ categories });
+    usePrintersStore.setState({ kitchenStations: [grill], kitchenPrinters: [kitchen] as never });
     open(product, onSave);
     fireEvent.mouseDown(screen.getByRole("tab", { name: "Kitchen" }), { button: 0 });
   };
@@ -226,7 +221,7 @@ describe("the store behind the editor", () => {
       body: { status: 400, message: "Bad picture.", data: {} },
     }));
     await expect(
-      useSettingsStore.getState().addProduct({ name: "Tea", price: 2 }),
+      useCatalogueStore.getState().addProduct({ name: "Tea", price: 2 }),
     ).rejects.toThrow();
     expect(useSettingsStore.getState().error).toBeNull();
   });
@@ -256,7 +251,7 @@ async function refusal(data: Record<string, { code: string; message: string }>) 
     status: 400,
     body: { status: 400, message: "Failed to create record.", data },
   }));
-  return useSettingsStore
+  return useCatalogueStore
     .getState()
     .addProduct({ name: "x", price: 1 })
     .then(

@@ -1,7 +1,5 @@
 import { useEffect, useRef, useState, type ReactNode } from "react";
 import { useTranslation } from "../../i18n/translation";
-import type { Category, Product } from "../../settings/settingsLoad";
-import type { ProductInput } from "../../settings/useSettingsStore";
 import {
   Button,
   Dialog,
@@ -41,6 +39,8 @@ import { RecipeTab } from "./RecipeTab";
 import { SupplementsTab } from "./SupplementsTab";
 import type { EditorTabProps } from "./tabProps";
 import { VariantsTab } from "./VariantsTab";
+import type { ProductInput } from "../useCatalogueStore";
+import type { Category, Product } from "../catalogueForms";
 
 /** The page's save handler: true when the product was written, false when it was not. */
 export type SaveProduct = (

@@ -1,12 +1,12 @@
 import { ImageIcon } from "lucide-react";
 import { useCurrency } from "../../format";
-import { useSettingsStore } from "../../settings/useSettingsStore";
 import { cn, focusRing } from "../../ui";
 import { toggleId } from "./editorForm";
 import type { EditorTabProps } from "./tabProps";
+import { useCatalogueStore } from "../useCatalogueStore";
 
 export function SupplementsTab({ form, change, t }: EditorTabProps) {
-  const supplements = useSettingsStore((s) => s.supplements);
+  const supplements = useCatalogueStore((s) => s.supplements);
   const { fmt } = useCurrency();
   return (
     <div className="flex flex-col gap-3">

@@ -1,8 +1,8 @@
 // The product editor's form: how it starts, when it may be saved and what it hands on.
 import { productRouteOf } from "../../kds/kitchenRouting";
 import type { ProductOption } from "../productsApi";
-import type { Product } from "../../settings/settingsLoad";
-import type { ProductInput } from "../../settings/useSettingsStore";
+import type { ProductInput } from "../useCatalogueStore";
+import type { Product } from "../catalogueForms";
 
 /**
  * The editor edits the cache's shape; the price is NaN while its field holds no number, the

@@ -1,4 +1,3 @@
-import { useSettingsStore } from "../../settings/useSettingsStore";
 import type { Translate } from "../../i18n/translation";
 import {
   Badge,
@@ -16,6 +15,7 @@ import {
 } from "../../ui";
 import { availableIcons } from "./categoryIcons";
 import type { CategoryForm } from "./productsPage";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 export function CategoryEditorDialog({
   open,
@@ -37,8 +37,8 @@ export function CategoryEditorDialog({
   saving: boolean;
   t: Translate;
 }) {
-  const printers = useSettingsStore((s) => s.kitchenPrinters);
-  const stations = useSettingsStore((s) => s.kitchenStations).filter((s) => s.active !== false);
+  const printers = usePrintersStore((s) => s.kitchenPrinters);
+  const stations = usePrintersStore((s) => s.kitchenStations).filter((s) => s.active !== false);
   const set = (patch: Partial<CategoryForm>) => onForm({ ...form, ...patch });
   return (
     <Dialog open={open} onOpenChange={(next) => !next && !saving && onClose()}>

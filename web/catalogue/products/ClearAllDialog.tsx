@@ -2,7 +2,6 @@ import { useState } from "react";
 import { messageOf } from "../../shell/errorMessage";
 import type { Translate } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
-import { useSettingsStore } from "../../settings/useSettingsStore";
 import {
   Button,
   Dialog,
@@ -15,6 +14,7 @@ import {
   Input,
 } from "../../ui";
 import { CLEAR_ALL_WORD } from "./productsPage";
+import { useCatalogueStore } from "../useCatalogueStore";
 
 /** "Delete All Products": runs only once exactly the word is typed. */
 export function ClearAllDialog({
@@ -31,7 +31,7 @@ export function ClearAllDialog({
   const run = async () => {
     setRunning(true);
     try {
-      await useSettingsStore.getState().removeAllProducts();
+      await useCatalogueStore.getState().removeAllProducts();
       toast({
         title: t("products.success", "Success"),
         description: t("products.clear_success", "Menu cleared successfully."),

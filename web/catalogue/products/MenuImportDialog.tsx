@@ -2,7 +2,6 @@ import { FileUp } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../i18n/translation";
-import { useSettingsStore } from "../../settings/useSettingsStore";
 import {
   Button,
   Callout,
@@ -20,6 +19,7 @@ import { parseMenuFile, planMenuImport, type MenuIssue, type UnpricedHandling } 
 import { importMenuJson, type ImportOutcome, type ImportProgress } from "../menuImport";
 import { ImportDone } from "./ImportDone";
 import { ImportPreview } from "./ImportPreview";
+import { useCatalogueStore } from "../useCatalogueStore";
 
 type Step = "select" | "preview" | "importing" | "done";
 
@@ -45,8 +45,8 @@ export function MenuImportDialog({
   onOpenChange: (open: boolean) => void;
 }) {
   const { t } = useTranslation();
-  const categories = useSettingsStore((s) => s.categories);
-  const products = useSettingsStore((s) => s.products);
+  const categories = useCatalogueStore((s) => s.categories);
+  const products = useCatalogueStore((s) => s.products);
   const fileRef = useRef<HTMLInputElement>(null);
   const [step, setStep] = useState<Step>("select");
   const [fileName, setFileName] = useState("");

@@ -1,11 +1,11 @@
 import { Pencil, Trash2 } from "lucide-react";
 import { Num, useCurrency } from "../../format";
 import type { Translate } from "../../i18n/translation";
-import type { Category, Product } from "../../settings/settingsLoad";
 import { Button, Card, cn, DataTable, VirtualGrid, type Column } from "../../ui";
 import { FallbackImage } from "../PictureParts";
 import { categoryIcon } from "./categoryIcons";
 import { categoryNameOf } from "./productsPage";
+import type { Category, Product } from "../catalogueForms";
 
 export interface RowActions<T> {
   onEdit?: (item: T) => void;

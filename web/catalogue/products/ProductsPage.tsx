@@ -8,8 +8,7 @@ import { messageOf } from "../../shell/errorMessage";
 import { BottomNav } from "../../shell/header/BottomNav";
 import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
-import type { Category, Product } from "../../settings/settingsLoad";
-import { productChangedOnBothSides, useSettingsStore } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import {
   Badge,
   Button,
@@ -41,6 +40,8 @@ import {
 import { ProductsToolbar } from "./ProductsToolbar";
 import { ReorderBoard } from "./ReorderBoard";
 import { MenuImportDialog } from "./MenuImportDialog";
+import { productChangedOnBothSides, useCatalogueStore } from "../useCatalogueStore";
+import type { Category, Product } from "../catalogueForms";
 
 type Tab = "products" | "categories";
 type DeleteRequest = { type: "product"; item: Product } | { type: "category"; item: Category };
@@ -50,8 +51,9 @@ export default function ProductsPage() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const { check, isMounted } = usePermission();
-  const store = useSettingsStore();
-  const { categories, products, error } = store;
+  const store = useCatalogueStore();
+  const { categories, products } = store;
+  const error = useSettingsStore((s) => s.error);
   const deleteGuard = useDeleteGuard();
 
   const [tab, setTab] = useState<Tab>("products");

@@ -1,9 +1,9 @@
 import { LayoutGrid, List, Plus } from "lucide-react";
 import type { Translate } from "../../i18n/translation";
-import type { Category } from "../../settings/settingsLoad";
-import { useSettingsStore } from "../../settings/useSettingsStore";
 import { Button, cn, SearchInput, Select } from "../../ui";
 import type { ProductFilters, StatusFilter } from "./productsPage";
+import { usePrintersStore } from "../../printing/usePrintersStore";
+import type { Category } from "../catalogueForms";
 
 /** The Products tab's search, filters, view switch and category chips. */
 export function ProductsToolbar({
@@ -24,7 +24,7 @@ export function ProductsToolbar({
   onAdd?: () => void;
   t: Translate;
 }) {
-  const printers = useSettingsStore((s) => s.kitchenPrinters);
+  const printers = usePrintersStore((s) => s.kitchenPrinters);
   const set = (patch: Partial<ProductFilters>) => onFilters({ ...filters, ...patch });
   return (
     <div className="flex flex-col gap-3">

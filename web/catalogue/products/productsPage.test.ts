@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import type { Product } from "../../settings/settingsLoad";
 import { newProductForm } from "../editor/editorForm";
 import { categoryIcon, iconMap, availableIcons } from "./categoryIcons";
 import {
@@ -12,6 +11,7 @@ import {
 } from "./productsPage";
 import { movedOrder } from "./ReorderBoard";
 import { Utensils } from "lucide-react";
+import type { Product } from "../catalogueForms";
 
 const product = (id: string, over: Partial<Product> = {}): Product => ({
   ...newProductForm(),

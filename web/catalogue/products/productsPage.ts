@@ -1,7 +1,7 @@
 // What the products page shows and sends, apart from how it draws it.
-import type { CategoryInput } from "../../settings/useSettingsStore";
-import type { Category, Product } from "../../settings/settingsLoad";
 import { DEFAULT_CATEGORY_ICON } from "./categoryIcons";
+import type { CategoryInput } from "../useCatalogueStore";
+import type { Category, Product } from "../catalogueForms";
 
 /** The page asks by the older identifiers; the user store maps them onto the catalogue's. */
 export const PRODUCT_RIGHTS = {

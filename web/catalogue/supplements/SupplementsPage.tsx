@@ -6,7 +6,6 @@ import { isTokenValid, useUserStore } from "../../shell/access/userStore";
 import { BottomNav } from "../../shell/header/BottomNav";
 import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
-import { useSettingsStore } from "../../settings/useSettingsStore";
 import {
   Badge,
   Button,
@@ -32,6 +31,7 @@ import {
   supplementWriteOf,
   type SupplementForm,
 } from "./supplementsPage";
+import { useCatalogueStore } from "../useCatalogueStore";
 
 function Thumbnail({ src }: { src: string | null }) {
   return src ? (
@@ -109,7 +109,7 @@ export default function SupplementsPage() {
 
   const success = (description: string) => {
     toast({ title: t("supplements.success", "Success"), description });
-    void useSettingsStore.getState().syncSupplements();
+    void useCatalogueStore.getState().syncSupplements();
   };
   const failure = (description: string) => toastError(t("supplements.error", "Error"), description);
   const denied = () =>

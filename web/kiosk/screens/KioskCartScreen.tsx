@@ -22,14 +22,15 @@ import { cn, Dialog, DialogContent, DialogDescription, DialogTitle } from "../..
 import { offeredSupplements } from "../kioskLayout";
 import { useKioskSessionStore } from "../kioskSession";
 import { KioskBackButton, KioskButton, KioskPrice, START_BRAND, useBrand } from "../kioskParts";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 export function KioskCartScreen() {
   const { t } = useTranslation();
   const items = usePosStore((s) => s.orderItems);
   const total = usePosStore(selectTotal);
   const kiosk = useSettingsStore((s) => s.kiosk);
-  const products = useSettingsStore((s) => s.products);
-  const catalogue = useSettingsStore((s) => s.supplements);
+  const products = useCatalogueStore((s) => s.products);
+  const catalogue = useCatalogueStore((s) => s.supplements);
   const setKioskSettings = useSettingsStore((s) => s.setKioskSettings);
   const brand = useBrand(START_BRAND);
   const [noteLine, setNoteLine] = useState<{ cartId: string; text: string } | null>(null);

@@ -2,7 +2,7 @@ import { ArrowRight, ShoppingBasket, ShoppingCart, Star } from "lucide-react";
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { iconMap } from "../../catalogue/products/categoryIcons";
 import { usePosStore, selectTotal } from "../../pos/cart/usePosStore";
-import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../i18n/translation";
 import { CategoryHighlight } from "../CategoryHighlight";
 import { gridColumns, gridGap, nextWindow, WINDOW_STEP } from "../kioskLayout";
@@ -18,6 +18,8 @@ import {
   useKioskCurrency,
   type KioskCurrency,
 } from "../kioskParts";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import type { Product } from "../../catalogue/catalogueForms";
 
 const ALL = "ALL";
 
@@ -163,8 +165,8 @@ const MenuCartBar = memo(function MenuCartBar() {
 export function KioskMenuScreen() {
   const { t } = useTranslation();
   const kiosk = useSettingsStore((s) => s.kiosk);
-  const categories = useSettingsStore((s) => s.categories);
-  const products = useSettingsStore((s) => s.products);
+  const categories = useCatalogueStore((s) => s.categories);
+  const products = useCatalogueStore((s) => s.products);
   const currency = useKioskCurrency();
   const [selected, setSelected] = useState(ALL);
   const [shown, setShown] = useState(WINDOW_STEP);

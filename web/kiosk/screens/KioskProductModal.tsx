@@ -5,12 +5,14 @@ import { MessageModal } from "../../pos/till/MessageModal";
 import { WeightInputModal } from "../../pos/cart/WeightInputModal";
 import type { CartVariant } from "../../pos/cart/cartLines";
 import { usePosStore } from "../../pos/cart/usePosStore";
-import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../i18n/translation";
 import { flyToCart } from "../flyToCart";
 import { linePrice, offeredSupplements, type OfferedSupplement } from "../kioskLayout";
 import { useKioskSessionStore } from "../kioskSession";
 import { KioskButton, KioskPrice, MENU_BRAND, useBrand } from "../kioskParts";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import type { Product } from "../../catalogue/catalogueForms";
 
 const STANDARD_ID = "standard";
 
@@ -75,7 +77,7 @@ function startingLine(product: Product, editing: string | null, standardLabel: s
 function ProductDialog({ product, editing }: { product: Product; editing: string | null }) {
   const { t } = useTranslation();
   const kiosk = useSettingsStore((s) => s.kiosk);
-  const catalogue = useSettingsStore((s) => s.supplements);
+  const catalogue = useCatalogueStore((s) => s.supplements);
   const brand = useBrand(MENU_BRAND);
   const standardLabel = t("kiosk.standard", "Standard");
   // Taken once: the label only names the preset, and a language change must not reset the

@@ -20,6 +20,7 @@ import { useTillGuard } from "../till/tillRights";
 import { MessageModal } from "../till/MessageModal";
 import { liveCollaborators, updatedByName } from "./cartPanel";
 import { selectManualDiscount, usePosStore } from "./usePosStore";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 export interface CartPanelProps {
   /** The panels plugged into the till; their header buttons show only when present. */
@@ -65,7 +66,7 @@ const CartLines = memo(function CartLines({
   const { fmt } = useCurrency();
   const orderItems = usePosStore((s) => s.orderItems);
   const removeAddonFromItem = usePosStore((s) => s.removeAddonFromItem);
-  const products = useSettingsStore((s) => s.products);
+  const products = useCatalogueStore((s) => s.products);
   const withSupplements = useMemo(
     () => new Set(products.filter((p) => p.supplementIds.length > 0).map((p) => p.id)),
     [products],

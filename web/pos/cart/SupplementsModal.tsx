@@ -1,7 +1,6 @@
 import { ImageOff } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { supplementsApi, type SupplementRecord } from "../../catalogue/supplementsApi";
-import { useSettingsStore } from "../../settings/useSettingsStore";
 import { Num, useCurrency } from "../../format";
 import { useTranslation } from "../../i18n/translation";
 import {
@@ -16,6 +15,7 @@ import {
 } from "../../ui";
 import { usePosStore } from "./usePosStore";
 import { visibleSupplementsFor } from "./visibleSupplements";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 export interface SupplementsModalProps {
   open: boolean;
@@ -34,7 +34,7 @@ export function SupplementsModal(props: SupplementsModalProps) {
   const [loading, setLoading] = useState(false);
   const [search, setSearch] = useState("");
   const line = usePosStore((s) => s.orderItems.find((l) => l.cartId === parentCartId));
-  const product = useSettingsStore((s) =>
+  const product = useCatalogueStore((s) =>
     line ? s.products.find((p) => p.id === line.id) : undefined,
   );
 

@@ -4,7 +4,7 @@
 import { useKitchenDispatchStore } from "../../kds/useKitchenDispatchStore";
 import { routeOrderToKitchenPrinters, type KitchenTicketOrder } from "../../kds/kitchenRouting";
 import { sendToKitchen, type KitchenSendOrder } from "../../kds/sendToKitchen";
-import { reloadCatalogue } from "../../settings/catalogueLive";
+import { reloadCatalogue } from "../../catalogue/catalogueLive";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { isUnreachable, reportUnreachable, useConnectionStore } from "../../shell/sync/connection";
 import { useUserStore } from "../../shell/access/userStore";
@@ -53,6 +53,7 @@ import {
 import { cartTable } from "../tables/posTables";
 import { statusBody, tablesApi } from "../tables/tablesApi";
 import type { PosCustomer, PosState } from "./posState";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 export const PERSIST_DEBOUNCE_MS = 500;
 export const SAVE_TIMEOUT_MS = 15_000;
@@ -942,9 +943,9 @@ export function createLiveOrderSync({ get, set }: Host) {
       discount: 0,
       sourceType: s.currentOrderSource || "POS",
     };
-    routeOrderToKitchenPrinters(ticket, settings.kitchenPrinters ?? [], { isDeletion: true }).catch(
-      (error) => console.error("[PosStore] deletion ticket failed:", error),
-    );
+    routeOrderToKitchenPrinters(ticket, usePrintersStore.getState().kitchenPrinters ?? [], {
+      isDeletion: true,
+    }).catch((error) => console.error("[PosStore] deletion ticket failed:", error));
   }
 
   function tellKitchenDisplay(cartId: string, quantity?: number) {

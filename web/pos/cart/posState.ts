@@ -1,7 +1,6 @@
 // The till store's shape: the cart, the order it belongs to, the service floor and the panels'
 // lists, with the actions the store and its helpers implement.
 import type { KitchenSendOrder } from "../../kds/sendToKitchen";
-import type { Product } from "../../settings/useSettingsStore";
 import type { CartLine, CartVariant, LineChanges } from "./cartLines";
 import type { CloudOrderRow } from "../panels/cloudOrdersApi";
 import type { DayWindow } from "../orders/dayWindow";
@@ -11,6 +10,7 @@ import type { Order } from "../orders/orderTypes";
 import type { TableActions } from "../tables/posTables";
 import type { AppliedPromotion } from "../promotions/promotionTypes";
 import type { PosTable, TableStatus } from "../tables/tablesApi";
+import type { Product } from "../../catalogue/catalogueForms";
 
 export type PosOrderType = "dine-in" | "takeaway" | "delivery";
 export type DiscountType = "%" | "$";

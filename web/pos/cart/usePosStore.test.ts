@@ -7,6 +7,8 @@ import type { Order } from "../orders/orderTypes";
 import type { Promotion } from "../promotions/promotionTypes";
 import { testPromotion } from "../promotions/testing/promotion";
 import { memoryDeviceStore } from "../../shell/testing/memoryDeviceStore";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import { usePromotionsStore } from "../promotions/usePromotionsStore";
 
 // What the store persists is read back from the page storage.
 const storage = await vi.hoisted(async () =>
@@ -150,12 +152,9 @@ function pending(over: Partial<Order>): Order {
 beforeEach(() => {
   vi.useFakeTimers();
   usePosStore.setState(initial, true);
-  useSettingsStore.setState({
-    autoMergeCartItems: false,
-    promotionsEnabled: false,
-    supplements: [],
-    promotions: [],
-  });
+  useSettingsStore.setState({ autoMergeCartItems: false, promotionsEnabled: false });
+  useCatalogueStore.setState({ supplements: [] });
+  usePromotionsStore.setState({ promotions: [] });
   server.creates.length = 0;
   server.createGate = null;
   server.createdAs = {};
@@ -195,8 +194,8 @@ describe("adding products", () => {
   });
 
   it("merges add-ons chosen in another order, never another variant", () => {
-    useSettingsStore.setState({
-      autoMergeCartItems: true,
+    useSettingsStore.setState({ autoMergeCartItems: true });
+    useCatalogueStore.setState({
       supplements: [
         { id: "egg", name: "Egg", price: 1 },
         { id: "bacon", name: "Bacon", price: 2 },
@@ -212,13 +211,13 @@ describe("adding products", () => {
   });
 
   it("a product's own add-on overrides the catalogue's price", () => {
-    useSettingsStore.setState({ supplements: [{ id: "egg", name: "Egg", price: 1 }] as never });
+    useCatalogueStore.setState({ supplements: [{ id: "egg", name: "Egg", price: 1 }] as never });
     store().addToCart({ ...burger, addons: [{ id: "egg", name: "Egg", price: 0.5 }] }, ["egg"]);
     expect(lines()[0].totalPrice).toBe(12.5);
   });
 
   it("a weighed line of 0.5 at 12.00 with one 1.00 add-on totals 7.00", () => {
-    useSettingsStore.setState({ supplements: [{ id: "s", name: "Sauce", price: 1 }] as never });
+    useCatalogueStore.setState({ supplements: [{ id: "s", name: "Sauce", price: 1 }] as never });
     store().addToCart({ ...burger, isWeight: true, weightUnit: "kg" }, ["s"], null, 0.5);
     expect(lines()[0]).toMatchObject({ quantity: 1, weight: 0.5, totalPrice: 7 });
     store().addWeightItemToCart(burger, 0.25, "kg", 20);
@@ -421,7 +420,7 @@ describe("customer, order type and coupons", () => {
   });
 
   it("a coupon whose global limit is reached is refused with the limit toast", () => {
-    useSettingsStore.setState({
+    usePromotionsStore.setState({
       promotions: [
         {
           id: "pr",
@@ -724,7 +723,8 @@ describe("a restored order keeps its discounts", () => {
       [way, "promotion, manual amount and loyalty", allThree, load, 40, 50.8],
     ]),
   )("%s, with %s", async (_way, _case, order, load, restored, afterLine) => {
-    useSettingsStore.setState({ promotionsEnabled: true, promotions: [tenOff] });
+    useSettingsStore.setState({ promotionsEnabled: true });
+    usePromotionsStore.setState({ promotions: [tenOff] });
     usePosStore.setState({
       pendingOrders: [order as Order],
       tables: [{ id: "t1", label: "T1" } as never],
@@ -774,8 +774,8 @@ describe("a restored order keeps its discounts", () => {
   });
 
   it("a coupon it carries still applies after the next line", () => {
-    useSettingsStore.setState({
-      promotionsEnabled: true,
+    useSettingsStore.setState({ promotionsEnabled: true });
+    usePromotionsStore.setState({
       promotions: [{ ...tenOff, type: "coupon", config: { value: 10, couponCode: "SAVE10" } }],
     });
     usePosStore.setState({ pendingOrders: [coupon] });

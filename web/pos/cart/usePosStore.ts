@@ -33,7 +33,7 @@ import { ordersApi } from "../orders/ordersApi";
 import type { Order } from "../orders/orderTypes";
 import { isSettledOrder } from "../orders/orderConstants";
 import { deferredStorage } from "../../shell/deferredStorage";
-import { playSound } from "../till/playSound";
+import { connectSoundSetting, playSound } from "../till/playSound";
 import { createTableActions } from "../tables/posTables";
 import type {
   DiscountType,
@@ -49,6 +49,8 @@ import { getCustomerPromotionUsages } from "../promotions/promotionsApi";
 import type { AppliedPromotion } from "../promotions/promotionTypes";
 import type { Floor } from "../tables/floorsApi";
 import type { PosTable, TableStatus } from "../tables/tablesApi";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import { usePromotionsStore } from "../promotions/usePromotionsStore";
 
 export const POS_STORAGE_KEY = "pos-storage";
 
@@ -197,6 +199,9 @@ function followedList<K extends OrderListKey>(
     },
   };
 }
+
+// The till's beeps read the switch at every sound, so turning it off silences the next one.
+connectSoundSetting(() => useSettingsStore.getState().soundEnabled);
 
 export const usePosStore = create<PosState>()(
   persist(
@@ -360,7 +365,7 @@ export const usePosStore = create<PosState>()(
 
         addToCart(product, addonIds = [], variant = null, quantity = 1, note) {
           const catalogue = new Map<string, CartAddon>();
-          for (const s of settings().supplements ?? [])
+          for (const s of useCatalogueStore.getState().supplements ?? [])
             catalogue.set(s.id, { id: s.id, name: s.name, price: s.price });
           for (const a of product.addons ?? []) catalogue.set(a.id, a);
           const addons = addonIds
@@ -532,7 +537,7 @@ export const usePosStore = create<PosState>()(
 
         applyCoupon(code) {
           const wanted = code.trim().toLowerCase();
-          const coupon = (settings().promotions ?? []).find(
+          const coupon = (usePromotionsStore.getState().promotions ?? []).find(
             (p) =>
               p.type === "coupon" &&
               String(p.config?.couponCode ?? "")
@@ -577,20 +582,23 @@ export const usePosStore = create<PosState>()(
           }
           const subtotal = toMajor(s.orderItems.reduce((sum, l) => sum + toMinor(l.totalPrice), 0));
           set({
-            appliedPromotions: PromotionEngine.evaluate(config.promotions ?? [], {
-              orderItems: s.orderItems.map((l) => ({
-                id: l.id,
-                categoryId: l.categoryId,
-                name: l.name,
-                quantity: l.quantity,
-                totalPrice: l.totalPrice,
-              })),
-              subtotal,
-              orderType: s.orderType || "dine-in",
-              customerId: s.selectedCustomer?.id,
-              manualCouponCode: s.manualCouponCode,
-              customerUsages: s.customerUsages,
-            }),
+            appliedPromotions: PromotionEngine.evaluate(
+              usePromotionsStore.getState().promotions ?? [],
+              {
+                orderItems: s.orderItems.map((l) => ({
+                  id: l.id,
+                  categoryId: l.categoryId,
+                  name: l.name,
+                  quantity: l.quantity,
+                  totalPrice: l.totalPrice,
+                })),
+                subtotal,
+                orderType: s.orderType || "dine-in",
+                customerId: s.selectedCustomer?.id,
+                manualCouponCode: s.manualCouponCode,
+                customerUsages: s.customerUsages,
+              },
+            ),
           });
         },
 

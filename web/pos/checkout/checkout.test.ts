@@ -10,6 +10,7 @@ import { useToastStore } from "../../shell/providers/toast";
 import type { CartLine } from "../cart/cartLines";
 import type { CheckoutRequest } from "./checkoutApi";
 import type { Order } from "../orders/orderTypes";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 await vi.hoisted(async () =>
   (await import("../../shell/testing/pageStorage")).installPageStorage(),
@@ -150,7 +151,7 @@ describe("handleConfirmPayment", () => {
     useOrdersStore.setState({
       markLinesReceived: async (id: string, received: unknown) => void marked.push([id, received]),
     } as never);
-    useSettingsStore.setState({
+    usePrintersStore.setState({
       kitchenStations: [{ id: "s1", name: "Hot", active: true, isDefault: true }] as never,
       kitchenPrinters: [],
     });
@@ -168,7 +169,7 @@ describe("handleConfirmPayment", () => {
 
   it("writes a sale with nothing for the kitchen completed, and sends nothing", async () => {
     kitchen.sends.length = 0;
-    useSettingsStore.setState({ kitchenStations: [], kitchenPrinters: [] });
+    usePrintersStore.setState({ kitchenStations: [], kitchenPrinters: [] });
     await handleConfirmPayment([cash(30)], 0, false, undefined, "r1");
     expect(sent[0].order).toMatchObject({ status: "completed" });
     expect(kitchen.sends).toEqual([]);

@@ -37,6 +37,9 @@ import {
   selectTotal,
   usePosStore,
 } from "../cart/usePosStore";
+import { usePromotionsStore } from "../promotions/usePromotionsStore";
+import { usePrintersStore } from "../../printing/usePrintersStore";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 /** The till's processing state and whether its payment dialog is open. */
 export const useCheckoutStore = create<{ processing: boolean; paymentOpen: boolean }>(() => ({
@@ -80,10 +83,10 @@ export function validated(
 function firesKitchen(lines: readonly CartLine[], automatic: boolean): boolean {
   const settings = useSettingsStore.getState();
   if (automatic && !settings.printKitchenTicketAfterAutoCheckout) return false;
-  if (!kitchenIsSetUp(settings.kitchenPrinters, settings.kitchenStations)) return false;
-  return (
-    kitchenDelta(lines, settings.categories, settings.kitchenStations ?? []).routable.length > 0
-  );
+  const { kitchenPrinters, kitchenStations } = usePrintersStore.getState();
+  if (!kitchenIsSetUp(kitchenPrinters, kitchenStations)) return false;
+  const { categories } = useCatalogueStore.getState();
+  return kitchenDelta(lines, categories, kitchenStations ?? []).routable.length > 0;
 }
 
 /** The sale as the orders record holds it; the server derives what was paid and owed. */
@@ -224,7 +227,7 @@ function keepAnswer(answer: CheckoutAnswer) {
 
 /** The promotions' counters moved on the server; the till reloads them. */
 async function reloadPromotions() {
-  const reload = useSettingsStore.getState().syncPromotions();
+  const reload = usePromotionsStore.getState().syncPromotions();
   if (perfFlag("deferPromoSync")) {
     reload.catch((error) => console.warn("[POS] background syncPromotions failed:", error));
     return;

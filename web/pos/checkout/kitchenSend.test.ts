@@ -1,5 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { CartLine } from "../cart/cartLines";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 // The cart, the kitchen card store, the printers and the toasts, as far as a send reaches them.
 const fake = vi.hoisted(() => ({
@@ -123,10 +125,12 @@ beforeEach(() => {
   });
   useSettingsStore.setState({
     autoPrintInvoiceAfterSendToKitchen: false,
-    categories: [],
+    autoHoldAfterKitchen: false,
+  });
+  useCatalogueStore.setState({ categories: [] });
+  usePrintersStore.setState({
     kitchenStations: [],
     kitchenPrinters: [{ id: "p1", name: "Hot", isEnabled: true }] as never,
-    autoHoldAfterKitchen: false,
   });
 });
 
@@ -179,7 +183,7 @@ describe("sending to the kitchen", () => {
   });
 
   it("with no kitchen printer and no station refuses, writes nothing and marks nothing", async () => {
-    useSettingsStore.setState({ kitchenPrinters: [{ id: "p1", isEnabled: false }] as never });
+    usePrintersStore.setState({ kitchenPrinters: [{ id: "p1", isEnabled: false }] as never });
     cart([line("a", { kitchenPrinterId: "" })]);
     await handleSendToKitchen();
     expect([fake.cards.length, fake.printCalls, fake.marked, fake.statuses]).toEqual([
@@ -194,7 +198,7 @@ describe("sending to the kitchen", () => {
   });
 
   it("with a station but no enabled printer writes the card, says so and marks", async () => {
-    useSettingsStore.setState({
+    usePrintersStore.setState({
       kitchenPrinters: [{ id: "p1", isEnabled: false }] as never,
       kitchenStations: [
         { id: "s1", name: "Grill", code: "G", active: true, isDefault: true, displayOrder: 0 },

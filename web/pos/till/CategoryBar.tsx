@@ -1,8 +1,8 @@
 import { memo } from "react";
 import { categoryIcon } from "../../catalogue/products/categoryIcons";
-import type { Category } from "../../settings/useSettingsStore";
 import { cn } from "../../ui";
 import { ALL_CATEGORIES } from "./tillCatalogue";
+import type { Category } from "../../catalogue/catalogueForms";
 
 export interface CategoryBarProps {
   categories: readonly Category[];

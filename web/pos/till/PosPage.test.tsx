@@ -5,7 +5,7 @@ import { MemoryRouter } from "react-router";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useCustomerStore } from "../../customers/useCustomerStore";
-import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
 import { useToastStore } from "../../shell/providers/toast";
@@ -15,6 +15,8 @@ import type { ProductTileProps } from "./ProductCard";
 import { useWaiterStore } from "../../waiters/useWaiterStore";
 import { usePosStore } from "../cart/usePosStore";
 import { answerMediaQueries } from "../../ui/testing/mediaQueries";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import type { Product } from "../../catalogue/catalogueForms";
 
 // Each drawing of a card, counted through the memoised card itself, and of the cart panel,
 // counted through its header, which draws whenever the panel does.
@@ -81,8 +83,8 @@ beforeEach(() => {
   useCustomerStore.setState({ syncCustomers: async () => {} });
   useWaiterStore.setState({ fetchWaiters: async () => {} });
   useCashRegisterStore.setState({ registers: [{ id: "r1" } as never] });
-  useSettingsStore.setState({
-    posViewMode: "grid",
+  useSettingsStore.setState({ posViewMode: "grid" });
+  useCatalogueStore.setState({
     categories: [{ id: "c1", name: "Drinks", status: "active", icon: "Coffee", sortOrder: 0 }],
     products: [
       product("Cola"),
@@ -155,7 +157,7 @@ describe("till page", () => {
     const menu = Array.from({ length: 2000 }, (_, i) =>
       product(`Dish ${String(i).padStart(4, "0")}`, { sortOrder: i }),
     );
-    useSettingsStore.setState({ products: menu });
+    useCatalogueStore.setState({ products: menu });
     mount();
     await act(async () => {});
     const cards = screen.getAllByTestId("till-product");

@@ -14,7 +14,7 @@ import type { ProductOption } from "../../catalogue/productsApi";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useCustomerStore } from "../../customers/useCustomerStore";
 import { loadCustomerDisplayManager } from "../../settings/deviceManagers";
-import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useCloudStore } from "../../shell/cloud/useCloudStore";
 import { useTranslation } from "../../i18n/translation";
 import { afterNextPaint, cn } from "../../ui";
@@ -38,6 +38,7 @@ import { useTillGuard } from "./tillRights";
 import { selectTaxAmount, selectTotal, usePosStore } from "../cart/usePosStore";
 import { WeightInputModal } from "../cart/WeightInputModal";
 import { onClosedElsewhere } from "../cart/closedElsewhere";
+import type { Product } from "../../catalogue/catalogueForms";
 
 const SEARCH_DEBOUNCE_MS = 300;
 

@@ -1,9 +1,9 @@
 import { Plus, TriangleAlert } from "lucide-react";
 import { memo } from "react";
 import { PLACEHOLDER_IMAGE } from "../../catalogue/picture";
-import type { Product } from "../../settings/useSettingsStore";
 import { Button } from "../../ui";
 import { Num } from "../../format/bidi";
+import type { Product } from "../../catalogue/catalogueForms";
 
 export interface ProductTileProps {
   product: Product;

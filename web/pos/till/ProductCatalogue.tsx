@@ -1,10 +1,10 @@
 import { memo, useMemo } from "react";
-import type { Category, Product } from "../../settings/useSettingsStore";
 import { useCurrency } from "../../format";
 import { useTranslation } from "../../i18n/translation";
 import { VirtualGrid, type ColumnStep } from "../../ui";
 import { CategoryBar } from "./CategoryBar";
 import { ProductCard, ProductRow } from "./ProductCard";
+import type { Category, Product } from "../../catalogue/catalogueForms";
 
 export interface ProductCatalogueProps {
   mode: "grid" | "list";

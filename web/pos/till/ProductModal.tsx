@@ -1,7 +1,6 @@
 import { Check, TriangleAlert } from "lucide-react";
 import { useEffect, useState } from "react";
 import type { ProductOption } from "../../catalogue/productsApi";
-import type { Product } from "../../settings/useSettingsStore";
 import { Num, useCurrency } from "../../format";
 import { useTranslation } from "../../i18n/translation";
 import {
@@ -15,6 +14,7 @@ import {
   DialogTitle,
 } from "../../ui";
 import { optionsTotal } from "./tillCatalogue";
+import type { Product } from "../../catalogue/catalogueForms";
 
 export type OptionsProduct = Pick<
   Product,

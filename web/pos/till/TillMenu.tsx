@@ -1,6 +1,6 @@
 import { memo, useEffect, useMemo, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
-import { useSettingsStore, type Product } from "../../settings/useSettingsStore";
+import { useSettingsStore } from "../../settings/useSettingsStore";
 import { ProductCatalogue } from "./ProductCatalogue";
 import {
   activeCategories,
@@ -9,6 +9,8 @@ import {
   sortProducts,
   ALL_CATEGORIES,
 } from "./tillCatalogue";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import type { Product } from "../../catalogue/catalogueForms";
 
 /**
  * The menu with its category choice, which lives here: a switch redraws the menu, not the page
@@ -22,12 +24,11 @@ export const TillMenu = memo(function TillMenu({
   search: string;
   onAdd(product: Product): void;
 }) {
-  const { categories, products, viewMode } = useSettingsStore(
-    useShallow((s) => ({
-      categories: s.categories,
-      products: s.products,
-      viewMode: s.posViewMode === "list" ? ("list" as const) : ("grid" as const),
-    })),
+  const { categories, products } = useCatalogueStore(
+    useShallow((s) => ({ categories: s.categories, products: s.products })),
+  );
+  const viewMode = useSettingsStore((s) =>
+    s.posViewMode === "list" ? ("list" as const) : ("grid" as const),
   );
   const [selectedCategory, setSelectedCategory] = useState(ALL_CATEGORIES);
   const active = useMemo(() => activeCategories(categories), [categories]);

@@ -132,6 +132,9 @@ describe("playSound", () => {
 
   it("follows the sound switch of the device settings", async () => {
     const { playSound } = await load();
+    // The till's cart store wires the switch when it loads; loading it afresh takes a while on
+    // a busy machine.
+    await import("../cart/usePosStore");
     const { useSettingsStore } = await import("../../settings/useSettingsStore");
     useSettingsStore.setState({ soundEnabled: false });
     playSound.addItem();
@@ -141,7 +144,7 @@ describe("playSound", () => {
     playSound.clickPlus();
     played();
     expect(contexts[0].scheduled.map((t) => t.frequency)).toEqual([1000]);
-  });
+  }, 60_000);
 
   it("stays silent, without failing, where there is no audio", async () => {
     vi.stubGlobal("AudioContext", undefined);

@@ -31,7 +31,7 @@ export type SoundName = keyof typeof SOUNDS;
 let readSoundEnabled: () => boolean = () => true;
 
 /**
- * The settings store hands over its `soundEnabled` here when it loads; it is
+ * The till's cart store hands over the settings' `soundEnabled` here when it loads; it is
  * read at every beep so switching sounds off takes effect at once.
  */
 export function connectSoundSetting(read: () => boolean): void {

@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import type { Category, Product } from "../../settings/useSettingsStore";
 import {
   ALL_CATEGORIES,
   activeCategories,
@@ -10,6 +9,7 @@ import {
   optionsTotal,
   sortProducts,
 } from "./tillCatalogue";
+import type { Category, Product } from "../../catalogue/catalogueForms";
 
 const category = (id: string, sortOrder: number, status: Category["status"] = "active") =>
   ({ id, name: id, status, icon: "", sortOrder }) as Category;

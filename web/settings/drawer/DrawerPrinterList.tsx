@@ -6,7 +6,6 @@ import { useTranslation } from "../../i18n/translation";
 import { Badge, Button, cn, Input } from "../../ui";
 import { discoverDevices, type BluetoothDevice, type UsbDevice } from "../deviceDiscovery";
 import { normalizePrinterList } from "../printerList";
-import { useSettingsStore } from "../useSettingsStore";
 import {
   bluetoothPrinters,
   canTestEntry,
@@ -17,6 +16,7 @@ import {
   usbPrinters,
   type DrawerPrinter,
 } from "./drawerPrinters";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 interface Scan {
   found: DrawerPrinter[];
@@ -40,7 +40,7 @@ export function DrawerPrinterList({
   results: Record<string, "ok" | "fail">;
 }) {
   const { t } = useTranslation();
-  const records = useSettingsStore((s) => s.printers);
+  const records = usePrintersStore((s) => s.printers);
   const [system, setSystem] = useState<Scan>(idle);
   const [bluetooth, setBluetooth] = useState<Scan>(idle);
   const [usb, setUsb] = useState<Scan>(idle);

@@ -29,14 +29,15 @@ import {
   stationWrite,
   type StationDraft,
 } from "./stationEdits";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 const NO_PRINTER = "__none__";
 
 function StationEditor({ draft, onClose }: { draft: StationDraft; onClose: () => void }) {
   const { t } = useTranslation();
-  const kitchenPrinters = useSettingsStore((s) => s.kitchenPrinters);
-  const createStation = useSettingsStore((s) => s.createStation);
-  const updateStation = useSettingsStore((s) => s.updateStation);
+  const kitchenPrinters = usePrintersStore((s) => s.kitchenPrinters);
+  const createStation = usePrintersStore((s) => s.createStation);
+  const updateStation = usePrintersStore((s) => s.updateStation);
   const [station, setStation] = useState(draft);
   const [saving, setSaving] = useState(false);
   const change = (patch: Partial<StationDraft>) => setStation((s) => ({ ...s, ...patch }));
@@ -158,9 +159,9 @@ function StationEditor({ draft, onClose }: { draft: StationDraft; onClose: () =>
 
 function StationsList({ onEdit }: { onEdit: (draft: StationDraft) => void }) {
   const { t } = useTranslation();
-  const s = useSettingsStore();
+  const printing = usePrintersStore();
   const remove = async (id: string) => {
-    const result = await s.deleteStation(id);
+    const result = await printing.deleteStation(id);
     if (result.ok) return;
     toast({
       title: t("settings.kds.cannot_delete", "Cannot delete"),
@@ -174,7 +175,7 @@ function StationsList({ onEdit }: { onEdit: (draft: StationDraft) => void }) {
       variant: "destructive",
     });
   };
-  const stations = sortStations(s.kitchenStations);
+  const stations = sortStations(printing.kitchenStations);
   return (
     <div className="flex flex-col gap-3">
       <div className="flex items-center justify-between">
@@ -190,7 +191,7 @@ function StationsList({ onEdit }: { onEdit: (draft: StationDraft) => void }) {
         />
       ) : (
         stations.map((station) => {
-          const printer = s.kitchenPrinters.find((p) => p.id === station.printerId);
+          const printer = printing.kitchenPrinters.find((p) => p.id === station.printerId);
           return (
             <Card
               key={station.id}
@@ -220,7 +221,7 @@ function StationsList({ onEdit }: { onEdit: (draft: StationDraft) => void }) {
                 <Switch
                   aria-label={t("settings.kds.active", "Active")}
                   checked={station.active !== false}
-                  onCheckedChange={(active) => void s.updateStation(station.id, { active })}
+                  onCheckedChange={(active) => void printing.updateStation(station.id, { active })}
                 />
                 <Button
                   size="sm"
@@ -232,7 +233,7 @@ function StationsList({ onEdit }: { onEdit: (draft: StationDraft) => void }) {
                 <Button
                   size="sm"
                   variant="outline"
-                  onClick={() => void s.duplicateStation(station.id)}
+                  onClick={() => void printing.duplicateStation(station.id)}
                 >
                   {t("settings.kds.duplicate", "Duplicate")}
                 </Button>

@@ -14,10 +14,12 @@ import { KitchenPrinterCard } from "./KitchenPrinterCard";
 import { Panel, SectionFrame } from "./SectionFrame";
 import { TicketLayoutSwitches } from "./TicketLayoutSwitches";
 import { usePrintLayout } from "./usePrintLayout";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 export default function KitchenSection() {
   const { t } = useTranslation();
   const s = useSettingsStore();
+  const printing = usePrintersStore();
   const kitchen = usePrintLayout("kitchen");
   const fontScale = useNumericField(
     s.kitchenFontScale || 1,
@@ -60,7 +62,7 @@ export default function KitchenSection() {
     }
   };
 
-  const addPrinter = () => void s.addKitchenPrinter(NEW_KITCHEN_PRINTER);
+  const addPrinter = () => void printing.addKitchenPrinter(NEW_KITCHEN_PRINTER);
 
   return (
     <SectionFrame
@@ -222,7 +224,7 @@ export default function KitchenSection() {
           "Assign categories to specific printers to route orders automatically across your kitchen.",
         )}
       >
-        {s.printers.length === 0 ? (
+        {printing.printers.length === 0 ? (
           <EmptyState
             title={t("settings.no_kitchen_printers_found", "No kitchen printers found.")}
             action={
@@ -233,13 +235,13 @@ export default function KitchenSection() {
           />
         ) : (
           <div className="flex flex-col gap-3 py-3">
-            {s.printers.map((printer) => (
+            {printing.printers.map((printer) => (
               <KitchenPrinterCard
                 key={printer.id}
                 printer={printer}
                 systemPrinters={systemPrinters}
-                onUpdate={s.updatePrinter}
-                onRemove={s.removePrinter}
+                onUpdate={printing.updatePrinter}
+                onRemove={printing.removePrinter}
               />
             ))}
             <Button variant="outline" onClick={addPrinter} data-testid="add-kitchen-printer">

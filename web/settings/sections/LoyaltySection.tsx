@@ -19,8 +19,8 @@ import {
   type LoyaltyTexts,
 } from "../loyalty/loyaltyFields";
 import { NumericRow, SettingRow, SwitchRow } from "../settingRows";
-import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 function Picker({
   title,
@@ -75,8 +75,8 @@ export default function LoyaltySection() {
   const { check, isMounted } = usePermission();
   const settings = useLoyaltyStore((s) => s.settings);
   const updateSettings = useLoyaltyStore((s) => s.updateSettings);
-  const products = useSettingsStore((s) => s.products);
-  const categories = useSettingsStore((s) => s.categories);
+  const products = useCatalogueStore((s) => s.products);
+  const categories = useCatalogueStore((s) => s.categories);
   const [texts, setTexts] = useState<LoyaltyTexts | null>(settings ? textsOf(settings) : null);
   // The record the texts were last filled from.
   const filledFrom = useRef(settings);

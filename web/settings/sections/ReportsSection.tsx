@@ -13,6 +13,7 @@ import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
 import { usePrintLayout } from "./usePrintLayout";
 import { testStatementView, testZReportOrder } from "./testPrints";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 const SYSTEM_DEFAULT = "__system_default__";
 const SIDES = ["top", "right", "bottom", "left"] as const;
@@ -47,6 +48,7 @@ function Margins({
 export default function ReportsSection() {
   const { t } = useTranslation();
   const s = useSettingsStore();
+  const printing = usePrintersStore();
   const [target, setTarget] = useState(s.printerName || SYSTEM_DEFAULT);
   const z = usePrintLayout("zreport");
   const st = usePrintLayout("statement");
@@ -67,7 +69,7 @@ export default function ReportsSection() {
   };
   const testZ = () => {
     const name = target === SYSTEM_DEFAULT ? "" : target;
-    const record = s.printers.find((p) => p.name === name) ?? null;
+    const record = printing.printers.find((p) => p.name === name) ?? null;
     void handleSmartPrint(
       testZReportOrder(),
       "report",
@@ -107,7 +109,7 @@ export default function ReportsSection() {
             onValueChange={setTarget}
             options={[
               { value: SYSTEM_DEFAULT, label: t("settings.system_default", "System Default") },
-              ...s.printers
+              ...printing.printers
                 .filter((p) => p.name)
                 .map((p) => ({ value: p.name, label: `${p.name} (${p.type ?? ""})` })),
             ]}

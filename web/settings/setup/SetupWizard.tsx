@@ -32,6 +32,8 @@ import {
   type PrintingEntries,
 } from "./wizardSteps";
 import { DEFAULT_PRINTER_PORT, printerPort } from "./networkPrinter";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 const STEP_LABELS: Record<(typeof WIZARD_STEPS)[number], [string, string]> = {
   business: ["setup.step_business", "Business"],
@@ -84,8 +86,8 @@ export default function SetupWizard({
   const { t, language } = useTranslation();
   const settings = useSettingsStore.getState();
   const registers = useCashRegisterStore((s) => s.registers);
-  const stations = useSettingsStore((s) => s.kitchenStations);
-  const categories = useSettingsStore((s) => s.categories);
+  const stations = usePrintersStore((s) => s.kitchenStations);
+  const categories = useCatalogueStore((s) => s.categories);
   const printers = useSystemPrinters();
   const [step, setStep] = useState(0);
   const [busy, setBusy] = useState(false);
@@ -118,7 +120,7 @@ export default function SetupWizard({
   // Only the rows the user changed; the others show the stations' links as the store has them
   // now, so stations that load after the wizard opened are shown and saved as they are.
   const [choices, setChoices] = useState<Record<string, string>>({});
-  const storePrinters = useSettingsStore((s) => s.printers);
+  const storePrinters = usePrintersStore((s) => s.printers);
   const stationsLoaded = useSettingsStore((s) => s.settingsLoaded);
   const shownChoices = useMemo(
     () => ({ ...linkedPrinterNames(stations, storePrinters), ...choices }),
@@ -207,7 +209,7 @@ export default function SetupWizard({
         const categories = [...menu.categories];
         const typed = menu.categoryText.trim();
         const known = (n: string) =>
-          [...store.categories.map((c) => c.name), ...categories].some(
+          [...useCatalogueStore.getState().categories.map((c) => c.name), ...categories].some(
             (c) => c.toLowerCase() === n.toLowerCase(),
           );
         if (typed && !known(typed)) categories.push(typed);
@@ -217,7 +219,11 @@ export default function SetupWizard({
         if (menu.itemName.trim() && menu.itemPrice.trim() && price === null)
           throw new Error(t("number_entry.invalid", "Enter digits only, such as 12.50."));
         if (menu.itemName.trim() && price !== null) {
-          const category = menu.itemCategory || categories[0] || store.categories[0]?.name || "";
+          const category =
+            menu.itemCategory ||
+            categories[0] ||
+            useCatalogueStore.getState().categories[0]?.name ||
+            "";
           if (category) items.push({ name: menu.itemName.trim(), price, category });
         }
         try {

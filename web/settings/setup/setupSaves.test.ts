@@ -13,13 +13,19 @@ import {
   saveKitchenStep,
   saveMenuStep,
 } from "./setupSaves";
+import { usePrintersStore } from "../../printing/usePrintersStore";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 // The tests replace store operations; each starts from the stores as built.
 const settingsAsBuilt = useSettingsStore.getState();
+const printersAsBuilt = usePrintersStore.getState();
+const catalogueAsBuilt = useCatalogueStore.getState();
 const cashAsBuilt = useCashRegisterStore.getState();
 afterEach(() => {
   vi.restoreAllMocks();
   useSettingsStore.setState(settingsAsBuilt, true);
+  usePrintersStore.setState(printersAsBuilt, true);
+  useCatalogueStore.setState(catalogueAsBuilt, true);
   useCashRegisterStore.setState(cashAsBuilt, true);
 });
 
@@ -73,10 +79,10 @@ describe("wizard saves", () => {
     const printers: PrinterRecord[] = [];
     const addKitchenPrinter = vi.fn(async (p: Partial<PrinterRecord>) => {
       printers.push({ id: "p" + printers.length, type: "kitchen", ...p } as PrinterRecord);
-      useSettingsStore.setState({ printers: [...printers] });
+      usePrintersStore.setState({ printers: [...printers] });
     });
     const updateStation = vi.fn(async () => true);
-    useSettingsStore.setState({
+    usePrintersStore.setState({
       printers: [],
       kitchenStations: [station("grill"), station("bar"), station("pastry", "old")],
       addKitchenPrinter,
@@ -100,7 +106,7 @@ describe("wizard saves", () => {
       ({ id, type: "kitchen", name: "New Kitchen Printer" }) as PrinterRecord;
     const addKitchenPrinter = vi.fn(async () => {});
     const updateStation = vi.fn(async () => true);
-    useSettingsStore.setState({
+    usePrintersStore.setState({
       printers: [kitchen("k1"), kitchen("k2")],
       kitchenStations: [station("grill", "k1"), station("bar", "k2"), station("pastry")],
       addKitchenPrinter,
@@ -113,7 +119,7 @@ describe("wizard saves", () => {
     expect(addKitchenPrinter).not.toHaveBeenCalled();
     expect(updateStation.mock.calls).toEqual([["pastry", { printerId: "k2" }]]);
     expect(
-      linkedPrinterNames(useSettingsStore.getState().kitchenStations, [kitchen("k1")]),
+      linkedPrinterNames(usePrintersStore.getState().kitchenStations, [kitchen("k1")]),
     ).toEqual({ grill: "New Kitchen Printer" });
   });
 
@@ -147,10 +153,10 @@ describe("wizard saves", () => {
       if (p.name === "Tea") throw new Error("refused");
     });
     vi.spyOn(console, "error").mockImplementation(() => {});
-    useSettingsStore.setState({
+    useSettingsStore.setState({ syncData: vi.fn(async () => {}) });
+    useCatalogueStore.setState({
       categories: [{ id: "c-food", name: "Food" } as never],
       addProduct: addProduct as never,
-      syncData: vi.fn(async () => {}),
     });
     const error = await saveMenuStep(
       ["Drinks", "food"],

@@ -5,6 +5,8 @@ import type { PrinterRecord } from "../../printing/printersApi";
 import { formatAmount } from "../../format/currency";
 import { readNumberEntry } from "../../ui/numberEntry";
 import { useSettingsStore } from "../useSettingsStore";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import { usePrintersStore } from "../../printing/usePrintersStore";
 
 export const WIZARD_STEPS = ["business", "cash", "printing", "kitchen", "menu"] as const;
 
@@ -100,7 +102,7 @@ export function linkedPrinterNames(
  * so two printers of one name are never merged into one.
  */
 export async function saveKitchenStep(choices: Readonly<Record<string, string>>) {
-  const store = () => useSettingsStore.getState();
+  const store = () => usePrintersStore.getState();
   const kitchenPrinters = () => store().printers.filter((p) => p.type === "kitchen");
   const chosen = (id: string) => (choices[id] ?? "").trim();
   const edited = () => store().kitchenStations.filter((s) => Object.hasOwn(choices, s.id));
@@ -145,7 +147,7 @@ export async function saveMenuStep(
 ): Promise<{ categories: string[]; items: MenuItemEntry[] }> {
   const key = (name: string) => name.trim().toLowerCase();
   const ids = new Map<string, string>();
-  for (const c of useSettingsStore.getState().categories) ids.set(key(c.name), c.id);
+  for (const c of useCatalogueStore.getState().categories) ids.set(key(c.name), c.id);
   let pendingCategories = [...categories];
   for (const name of categories) {
     if (ids.has(key(name))) {
@@ -171,7 +173,7 @@ export async function saveMenuStep(
       continue;
     }
     try {
-      await useSettingsStore.getState().addProduct({
+      await useCatalogueStore.getState().addProduct({
         name: item.name,
         price: item.price,
         categoryId,

@@ -150,9 +150,9 @@ describe("kitchen routing speed in the real program", () => {
     await waitFor("the bridge", () => evaluate<boolean>("!!window.__QUENZO__"));
     await evaluate(`localStorage.setItem("quenzo_test_hooks", "1"); location.reload()`);
     await waitFor("the print hooks", () => evaluate<boolean>("!!window.__quenzoPrinting"));
-    await evaluate(`window.__quenzoPrinting.useSettingsStore.setState({
-      categories: [],
-      kitchenStations: [],
+    await evaluate(`window.__quenzoPrinting.useCatalogueStore.setState({ categories: [] });
+    window.__quenzoPrinting.usePrintersStore.setState({ kitchenStations: [] });
+    window.__quenzoPrinting.useSettingsStore.setState({
       escposRetries: 0,
       restaurantInfo: { name: "Tarvellin", address: "", phone: "", email: "", logoUrl: "" },
     })`);

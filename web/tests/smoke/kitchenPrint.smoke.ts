@@ -45,9 +45,9 @@ describe("kitchen tickets from the real program", () => {
       window.__warnings = [];
       const warn = console.warn.bind(console);
       console.warn = (...parts) => { window.__warnings.push(parts.map(String).join(" ")); warn(...parts); };
+      window.__quenzoPrinting.useCatalogueStore.setState({ categories: [] });
+      window.__quenzoPrinting.usePrintersStore.setState({ kitchenStations: [] });
       window.__quenzoPrinting.useSettingsStore.setState({
-        categories: [],
-        kitchenStations: [],
         escposRetries: 0,
         restaurantInfo: { name: "Tarvellin", address: "", phone: "", email: "", logoUrl: "" },
       });

@@ -2,12 +2,13 @@
 // follows the back office at once: the data server refuses a line priced other than the
 // catalogue's current price, so a till must never sell at a price it read before a change.
 // Lines already in a cart keep their price; the server accepts a line left as stored.
-import { productsApi } from "../catalogue/productsApi";
-import { supplementsApi } from "../catalogue/supplementsApi";
+import { productsApi } from "./productsApi";
+import { supplementsApi } from "./supplementsApi";
 import { promotionsApi } from "../pos/promotions/promotionsApi";
 import { followCollections } from "../shell/sync/followCollections";
-import { productToStore } from "./settingsLoad";
-import { useSettingsStore, type SettingsState } from "./useSettingsStore";
+import { usePromotionsStore } from "../pos/promotions/usePromotionsStore";
+import { useCatalogueStore, type CatalogueState } from "./useCatalogueStore";
+import { productToStore } from "./catalogueForms";
 
 export const CATALOGUE_COLLECTIONS = ["products", "supplements", "promotions"] as const;
 /** A burst of changes (a menu import, a price list saved) reloads once. */
@@ -20,11 +21,12 @@ export async function reloadCatalogue(): Promise<void> {
     supplementsApi.getAll({ activeOnly: true }),
     promotionsApi.getAll(),
   ]);
-  const patch: Partial<SettingsState> = {};
+  const patch: Partial<Pick<CatalogueState, "products" | "supplements">> = {};
   if (products.status === "fulfilled") patch.products = products.value.map(productToStore);
   if (supplements.status === "fulfilled") patch.supplements = supplements.value;
-  if (promotions.status === "fulfilled") patch.promotions = promotions.value;
-  useSettingsStore.setState(patch);
+  useCatalogueStore.setState(patch);
+  if (promotions.status === "fulfilled")
+    usePromotionsStore.setState({ promotions: promotions.value });
   for (const read of [products, supplements, promotions])
     if (read.status === "rejected")
       console.warn("[Settings] Reloading the catalogue failed:", read.reason);

@@ -3,11 +3,12 @@
 // four lists; a product's change reaches them through the catalogue's follower.
 import { categoriesApi } from "../catalogue/categoriesApi";
 import { productsApi } from "../catalogue/productsApi";
-import { kitchenStationsApi } from "../printing/kitchenStationsApi";
-import { isKitchenPrinter, printersApi } from "../printing/printersApi";
+import { kitchenStationsApi } from "./kitchenStationsApi";
+import { isKitchenPrinter, printersApi } from "./printersApi";
 import { followCollections } from "../shell/sync/followCollections";
-import { categoryToStore, productToStore } from "./settingsLoad";
-import { useSettingsStore } from "./useSettingsStore";
+import { useCatalogueStore } from "../catalogue/useCatalogueStore";
+import { usePrintersStore } from "./usePrintersStore";
+import { categoryToStore, productToStore } from "../catalogue/catalogueForms";
 
 export const ROUTING_COLLECTIONS = ["kitchen_stations", "settings_printers", "categories"] as const;
 /** A burst of changes (a menu import, a wizard's save) reloads once. */
@@ -21,9 +22,11 @@ export async function reloadRouting(): Promise<void> {
       printersApi.getAll(),
       kitchenStationsApi.getAll(),
     ]);
-    useSettingsStore.setState({
+    useCatalogueStore.setState({
       categories: categories.map(categoryToStore),
       products: products.map(productToStore),
+    });
+    usePrintersStore.setState({
       printers,
       kitchenPrinters: printers.filter(isKitchenPrinter),
       kitchenStations,
