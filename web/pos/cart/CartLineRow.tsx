@@ -8,7 +8,6 @@ import { Num } from "../../format/bidi";
 
 export interface CartLineRowProps {
   line: CartLine;
-  highlighted: boolean;
   /** The line total, already formatted. */
   total: string;
   serverBase: string;
@@ -24,7 +23,7 @@ export interface CartLineRowProps {
 
 /** One cart line with its kitchen state; quantities change in the line editor, not here. */
 export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
-  const { line, highlighted, total, serverBase, onRemove, onRemoveAddon } = props;
+  const { line, total, serverBase, onRemove, onRemoveAddon } = props;
   const { takesSupplements, onExtra, onEdit, onMessage } = props;
   // The row's own buttons act alone, not as a press on the row.
   const only = (act: () => void) => (event: React.MouseEvent) => {
@@ -43,8 +42,9 @@ export const CartLineRow = memo(function CartLineRow(props: CartLineRowProps) {
       onClick={() => onEdit(line.cartId)}
       className={cn(
         // Contained, so a row pushed down by a newer line is moved as it was drawn, not redrawn.
-        "flex cursor-pointer gap-3 rounded-lg border p-2 [contain:content]",
-        highlighted ? "border-primary bg-primary/5" : "border-border",
+        // The newest line comes first and is marked by its place, so a new line does not draw
+        // the row it displaces again.
+        "flex cursor-pointer gap-3 rounded-lg border border-border p-2 [contain:content] first:border-primary first:bg-primary/5",
         fullySent && "opacity-60",
       )}
     >

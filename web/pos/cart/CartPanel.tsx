@@ -80,11 +80,10 @@ const CartLines = memo(function CartLines({
   const lines = [...orderItems].reverse();
   return (
     <ul className="flex flex-col gap-2">
-      {lines.map((line, index) => (
+      {lines.map((line) => (
         <CartLineRow
           key={line.cartId}
           line={line}
-          highlighted={index === 0}
           total={fmt(line.totalPrice)}
           serverBase={pb.baseURL}
           onRemove={onRemove}

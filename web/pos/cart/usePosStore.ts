@@ -581,25 +581,23 @@ export const usePosStore = create<PosState>()(
             return;
           }
           const subtotal = toMajor(s.orderItems.reduce((sum, l) => sum + toMinor(l.totalPrice), 0));
-          set({
-            appliedPromotions: PromotionEngine.evaluate(
-              usePromotionsStore.getState().promotions ?? [],
-              {
-                orderItems: s.orderItems.map((l) => ({
-                  id: l.id,
-                  categoryId: l.categoryId,
-                  name: l.name,
-                  quantity: l.quantity,
-                  totalPrice: l.totalPrice,
-                })),
-                subtotal,
-                orderType: s.orderType || "dine-in",
-                customerId: s.selectedCustomer?.id,
-                manualCouponCode: s.manualCouponCode,
-                customerUsages: s.customerUsages,
-              },
-            ),
+          const applied = PromotionEngine.evaluate(usePromotionsStore.getState().promotions ?? [], {
+            orderItems: s.orderItems.map((l) => ({
+              id: l.id,
+              categoryId: l.categoryId,
+              name: l.name,
+              quantity: l.quantity,
+              totalPrice: l.totalPrice,
+            })),
+            subtotal,
+            orderType: s.orderType || "dine-in",
+            customerId: s.selectedCustomer?.id,
+            manualCouponCode: s.manualCouponCode,
+            customerUsages: s.customerUsages,
           });
+          // Unchanged, the list is kept: a new one would redraw the whole cart panel at every line.
+          if (!PromotionEngine.samePromotions(applied, s.appliedPromotions))
+            set({ appliedPromotions: applied });
         },
 
         applyLoyaltyRedemption(points, value) {

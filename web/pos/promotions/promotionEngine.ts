@@ -109,10 +109,29 @@ export function evaluate(promotions: Promotion[], context: EvaluationContext): A
   return applied;
 }
 
+/** Whether two evaluations applied the same promotions with the same amounts and texts. */
+function samePromotions(a: readonly AppliedPromotion[], b: readonly AppliedPromotion[]): boolean {
+  return (
+    a.length === b.length &&
+    a.every((p, i) => {
+      const q = b[i];
+      return (
+        p.promotionId === q.promotionId &&
+        p.name === q.name &&
+        p.type === q.type &&
+        p.discountAmount === q.discountAmount &&
+        p.details === q.details &&
+        p.couponCode === q.couponCode
+      );
+    })
+  );
+}
+
 export const PromotionEngine = {
   evaluate,
   isRuleMet,
   calculateProductDiscount,
   calculateCoupon,
   calculateBXGY,
+  samePromotions,
 };

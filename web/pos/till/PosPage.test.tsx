@@ -11,6 +11,7 @@ import { useUserStore } from "../../shell/access/userStore";
 import { useToastStore } from "../../shell/providers/toast";
 import { withLayoutSizes } from "../../ui/testing/layoutSizes";
 import type { CartHeaderProps } from "../cart/CartHeader";
+import type { CartLineRowProps } from "../cart/CartLineRow";
 import type { ProductTileProps } from "./ProductCard";
 import { useWaiterStore } from "../../waiters/useWaiterStore";
 import { usePosStore } from "../cart/usePosStore";
@@ -18,9 +19,9 @@ import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 import type { Product } from "../../catalogue/catalogueForms";
 
-// Each drawing of a card, counted through the memoised card itself, and of the cart panel,
-// counted through its header, which draws whenever the panel does.
-const drawn = vi.hoisted(() => ({ cards: 0, panels: 0 }));
+// Each drawing of a card, counted through the memoised card itself, of a cart row, and of the
+// cart panel, counted through its header, which draws whenever the panel does.
+const drawn = vi.hoisted(() => ({ cards: 0, rows: 0, panels: 0 }));
 vi.mock("./ProductCard", async (actual) => {
   const real = await actual<typeof import("./ProductCard")>();
   return {
@@ -28,6 +29,17 @@ vi.mock("./ProductCard", async (actual) => {
     ProductCard: memo(function Counted(props: ProductTileProps) {
       drawn.cards += 1;
       return <real.ProductCard {...props} />;
+    }),
+  };
+});
+
+vi.mock("../cart/CartLineRow", async (actual) => {
+  const real = await actual<typeof import("../cart/CartLineRow")>();
+  return {
+    ...real,
+    CartLineRow: memo(function Counted(props: CartLineRowProps) {
+      drawn.rows += 1;
+      return <real.CartLineRow {...props} />;
     }),
   };
 });
@@ -94,6 +106,7 @@ beforeEach(() => {
   });
   useToastStore.setState({ toasts: [] });
   drawn.cards = 0;
+  drawn.rows = 0;
   drawn.panels = 0;
 });
 afterEach(() => cleanup());
@@ -123,25 +136,33 @@ describe("till page", () => {
     expect(screen.getByTestId("product-modal")).toBeTruthy();
   });
 
-  it("redraws the cart's lines on a later tap or a save's echo, not the rest of the panel", async () => {
-    useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
-    mount();
-    await act(async () => {});
-    const cards = screen.getAllByTestId("till-product");
-    fireEvent.click(cards[0]);
-    const before = drawn.panels;
-    // The order is not saved yet, so each of these lines sets its date again.
-    fireEvent.click(cards[2]);
-    fireEvent.click(cards[0]);
-    expect(screen.getAllByTestId("cart-line")).toHaveLength(3);
-    expect(drawn.panels).toBe(before);
-    const echo = () => [{ id: "o1", updatedBy: "Sam:t1" } as never];
-    act(() => usePosStore.setState({ liveOrderId: "o1", pendingOrders: echo() }));
-    expect(screen.getByText("Last updated by: Sam")).toBeTruthy();
-    const saved = drawn.panels;
-    act(() => usePosStore.setState({ pendingOrders: echo() }));
-    expect(drawn.panels).toBe(saved);
-  });
+  it.each([false, true])(
+    "redraws the cart's lines on a later tap or a save's echo, not the rest of the panel (promotions %s)",
+    async (promotionsEnabled) => {
+      // With promotions on, each line is evaluated again and applies none here.
+      useSettingsStore.setState({ promotionsEnabled, promotions: [] });
+      useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+      mount();
+      await act(async () => {});
+      const cards = screen.getAllByTestId("till-product");
+      fireEvent.click(cards[0]);
+      const before = drawn.panels;
+      const rowsBefore = drawn.rows;
+      // The order is not saved yet, so each of these lines sets its date again.
+      fireEvent.click(cards[2]);
+      fireEvent.click(cards[0]);
+      expect(screen.getAllByTestId("cart-line")).toHaveLength(3);
+      expect(drawn.panels).toBe(before);
+      // Each new line draws its own row; the rows below it stay as they were drawn.
+      expect(drawn.rows - rowsBefore).toBe(2);
+      const echo = () => [{ id: "o1", updatedBy: "Sam:t1" } as never];
+      act(() => usePosStore.setState({ liveOrderId: "o1", pendingOrders: echo() }));
+      expect(screen.getByText("Last updated by: Sam")).toBeTruthy();
+      const saved = drawn.panels;
+      act(() => usePosStore.setState({ pendingOrders: echo() }));
+      expect(drawn.panels).toBe(saved);
+    },
+  );
 
   it("refuses the tap without the right to add", async () => {
     useUserStore.setState({ currentUser: testMember({ role: "cashier", permissions: [] }) });

@@ -23,6 +23,8 @@ const TAPS_PER_ORDER = 30;
 const SWITCHES = 50;
 // Diagnostics, off by default: a Chromium trace of the first order's taps written to this file.
 const TRACE_FILE = process.env.QUENZO_TILL_TRACE;
+// And one of the category switches with their floors, to QUENZO_TILL_SWITCH_TRACE.
+const SWITCH_TRACE_FILE = process.env.QUENZO_TILL_SWITCH_TRACE;
 // QUENZO_TILL_TRACE_CATEGORIES (comma-separated) replaces the default categories, e.g. to leave
 // out invalidation tracking, whose stack traces slow the page, or to add the JavaScript sampler.
 const TRACE_CATEGORIES = process.env.QUENZO_TILL_TRACE_CATEGORIES?.split(",") ?? [
@@ -166,13 +168,14 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
 }
 
 /**
- * Switches through `count` categories, each from the chip's press to the next painted frame.
+ * Switches through `count` categories, each from the chip's press in a frame's callback to the
+ * next painted frame.
  * Beside each, its floor: a copy of the grid as it was laid over it, and turned by hand into the
  * grid as the switch left it by the fewest DOM writes, timed the same way.
  */
 function switches(page: Page, count: number): Promise<{ switched: number[]; byHand: number[] }> {
   return page.evaluate(async (count) => {
-    const { painted, redrawn } = window.byHand!;
+    const { frame, painted, redrawn } = window.byHand!;
     const grid = () => document.querySelector('[data-testid="till-grid"]')!;
     const chips = [...document.querySelectorAll<HTMLElement>('[data-testid="till-category"]')];
     const switched: number[] = [];
@@ -182,6 +185,10 @@ function switches(page: Page, count: number): Promise<{ switched: number[]; byHa
       chip.scrollIntoView({ inline: "nearest" });
       await painted();
       const from = grid().cloneNode(true) as Element;
+      // Pressed in a frame's callback, where the floor makes its writes: a change made in a task
+      // after a frame waits for the next one (a text set there took 22 ms to its painted frame
+      // against 7 ms from a callback, on the same page and load).
+      await frame();
       const start = performance.now();
       chip.click();
       // To the first frame that shows the new category's cards, should the grid wait for one.
@@ -253,9 +260,15 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
     reportSlowest(tapTimes);
     figure("till tap to its cart row, p95", tap, floor, "ms", "<=", 1.25);
     figure("till tap, our script to React's commit, p95", script, undefined, "ms", "<=", 6);
+    if (SWITCH_TRACE_FILE !== undefined)
+      await bench.browser.startTracing(page, {
+        path: SWITCH_TRACE_FILE,
+        categories: TRACE_CATEGORIES,
+      });
     const { switched, byHand } = await profiled(cdp, "till category switches", () =>
       switches(page, SWITCHES),
     );
+    if (SWITCH_TRACE_FILE !== undefined) await bench.browser.stopTracing();
     const change = report("category switch to the painted grid", switched, 50);
     const redrawn = report("the same grid put in by hand", byHand, 50);
     figure("till category switch to its painted grid, p95", change, redrawn, "ms", "<=", 1.5);
