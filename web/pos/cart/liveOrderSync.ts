@@ -54,9 +54,9 @@ import { cartTable } from "../tables/posTables";
 import { statusBody, tablesApi } from "../tables/tablesApi";
 import type { PosCustomer, PosState } from "./posState";
 import { usePrintersStore } from "../../printing/usePrintersStore";
+import { withTimeout } from "../core/withTimeout";
 
 export const PERSIST_DEBOUNCE_MS = 500;
-export const SAVE_TIMEOUT_MS = 15_000;
 export const COLLABORATOR_EXPIRY_MS = 300_000;
 /** After a save that timed out, the next try waits 1 s, then 2, 4 … at most 30 s. */
 export const RETRY_BACKOFF_MS = [1_000, 2_000, 4_000, 8_000, 16_000, 30_000];
@@ -192,18 +192,6 @@ export function liveUpdatedBy(snap: Pick<Snapshot, "clientId" | "discountType" |
 export function isOwnWrite(updatedBy: string | null | undefined, clientId: string): boolean {
   if (!updatedBy) return false;
   return updatedBy === clientId || updatedBy.split(":")[1] === clientId;
-}
-
-/** Rejects with "{label} timed out after 15000ms"; the request itself runs on and may land. */
-export function withTimeout<T>(work: Promise<T>, label: string): Promise<T> {
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const timeout = new Promise<never>((_, reject) => {
-    timer = setTimeout(
-      () => reject(new Error(`${label} timed out after ${SAVE_TIMEOUT_MS}ms`)),
-      SAVE_TIMEOUT_MS,
-    );
-  });
-  return Promise.race([work, timeout]).finally(() => clearTimeout(timer));
 }
 
 const messageText = (error: unknown) =>

@@ -1,6 +1,6 @@
 import type { RecordModel } from "pocketbase";
 import { pb } from "../../shell/pb";
-import { withTimeout } from "../cart/liveOrderSync";
+import { withTimeout } from "../core/withTimeout";
 import { orderWriteBody, toOrder } from "../orders/orderMapping";
 import type { Order, OrderInput } from "../orders/orderTypes";
 import type { Tender } from "../payment/paymentMath";
