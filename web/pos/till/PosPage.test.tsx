@@ -17,6 +17,7 @@ import { useWaiterStore } from "../../waiters/useWaiterStore";
 import { usePosStore } from "../cart/usePosStore";
 import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
+import { usePromotionsStore } from "../promotions/usePromotionsStore";
 import type { Product } from "../../catalogue/catalogueForms";
 
 // Each drawing of a card, counted through the memoised card itself, of a cart row, and of the
@@ -140,7 +141,8 @@ describe("till page", () => {
     "redraws the cart's lines on a later tap or a save's echo, not the rest of the panel (promotions %s)",
     async (promotionsEnabled) => {
       // With promotions on, each line is evaluated again and applies none here.
-      useSettingsStore.setState({ promotionsEnabled, promotions: [] });
+      useSettingsStore.setState({ promotionsEnabled });
+      usePromotionsStore.setState({ promotions: [] });
       useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
       mount();
       await act(async () => {});
