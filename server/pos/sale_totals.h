@@ -1,4 +1,4 @@
-// A till sale's figures as the pages work them out (`lineTotal` of web/pos/cart/cartLines.ts, the
+// A till sale's figures as the pages work them out (`lineTotal` of web/pos/orders/cartLines.ts, the
 // subtotal and total of `computeOrderTotals` in web/pos/orders/orderTotals.ts), in whole cents, so
 // the sale routes refuse an order whose total does not follow from its lines. One case table,
 // web/pos/orders/saleTotals.cases.json, drives the pages' tests and these.

@@ -2,7 +2,7 @@
 // station's printer at the same time, and an answer saying which lines the kitchen received.
 // A line counts as sent only for what a card was written for or a printer acknowledged; every
 // caller marks exactly those and the staff are told about the rest.
-import { unsentTicketLines, type CartLine } from "../pos/cart/cartLines";
+import { unsentTicketLines, type CartLine } from "../pos/orders/cartLines";
 import type { KitchenStation } from "../printing/kitchenStationsApi";
 import { genPbRecordId } from "../shell/genPbRecordId";
 import { getTranslator, useLanguageStore, type Translate } from "../i18n/translation";

@@ -1,6 +1,6 @@
 import { Minus, Plus, Scale, Send, Trash2 } from "lucide-react";
-import type { CartLine } from "../pos/cart/cartLines";
-import { numberOrZero } from "../pos/orders/minorUnits";
+import type { CartLine } from "../pos/orders/cartLines";
+import { numberOrZero } from "../pos/core/minorUnits";
 import { useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";
 import { Badge, Button, Card, CardContent, CardHeader, CardTitle, Input, NumberInput } from "../ui";

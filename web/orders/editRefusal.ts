@@ -1,6 +1,6 @@
 // The data server's refusal of an order-page edit, in the staff's words: the payment fields it
 // keeps to the payment routes, a till right it names, else its own reason.
-import { refusalText, saveRefusalOf } from "../pos/checkout/saveRefusal";
+import { refusalText, saveRefusalOf } from "../pos/core/saveRefusal";
 import type { Translate } from "../i18n/translation";
 
 const PAYMENT_FIELDS = [

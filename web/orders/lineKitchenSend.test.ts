@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { CartLine } from "../pos/cart/cartLines";
+import type { CartLine } from "../pos/orders/cartLines";
 import type { Order } from "../pos/orders/orderTypes";
 
 const route = vi.hoisted(() => vi.fn());

@@ -1,8 +1,8 @@
 // One line of a stored order to the kitchen: added units, a new weight, or a deletion ticket.
 import { routeOrderToKitchenPrinters } from "../kds/kitchenRouting";
 import { namesOf, sendToKitchen } from "../kds/sendToKitchen";
-import type { CartLine } from "../pos/cart/cartLines";
-import { toMajor, toMinor } from "../pos/orders/minorUnits";
+import type { CartLine } from "../pos/orders/cartLines";
+import { toMajor, toMinor } from "../pos/core/minorUnits";
 import type { Order } from "../pos/orders/orderTypes";
 import { getTranslator, useLanguageStore } from "../i18n/translation";
 import { toast } from "../shell/providers/toast";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { CartLine } from "../pos/cart/cartLines";
+import type { CartLine } from "../pos/orders/cartLines";
 import {
   afterSend,
   editedForResend,

@@ -1,7 +1,7 @@
 // Line changes of the order detail page's edit mode: what each change sends to the kitchen and
 // what the line becomes. Pure, so the page only runs the sends and the write in order.
-import type { CartLine } from "../pos/cart/cartLines";
-import { numberOrZero, toMajor, toMinor } from "../pos/orders/minorUnits";
+import type { CartLine } from "../pos/orders/cartLines";
+import { numberOrZero, toMajor, toMinor } from "../pos/core/minorUnits";
 
 type KitchenFields = Pick<CartLine, "quantity" | "kitchenStatus" | "sentQuantity"> & {
   isNew?: unknown;

@@ -1,6 +1,6 @@
 // What the order page shows of an order's state: its status badge, its payment status and which
 // statuses the edit list offers. The amount owed is the total plus the tip.
-import { toMajor, toMinor } from "../pos/orders/minorUnits";
+import { toMajor, toMinor } from "../pos/core/minorUnits";
 
 const LOOK: Record<string, { key: string; fallback: string; className: string }> = {
   pending: { key: "status.pending", fallback: "Pending", className: "bg-brand-soft text-brand" },

@@ -1,5 +1,5 @@
 // What an order still owes: its total and its tip, less what was paid, never below zero.
-import { toMajor, toMinor } from "../pos/orders/minorUnits";
+import { toMajor, toMinor } from "../pos/core/minorUnits";
 
 export interface OwedFields {
   total?: number | null;

@@ -1,6 +1,6 @@
 // What the order desk's quick view says of each order line: pure, so the desk draws and the
 // tests read the same thing.
-import { numberOrZero, roundHalfUp, toMajor, toMinor } from "../pos/orders/minorUnits";
+import { numberOrZero, roundHalfUp, toMajor, toMinor } from "../pos/core/minorUnits";
 import type { OrderLine } from "../pos/orders/orderTypes";
 
 export interface QuickViewAddon {

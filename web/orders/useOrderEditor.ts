@@ -1,8 +1,8 @@
 // The order page's edit mode: one working copy, line changes written at once (one write in
 // flight, the newest queued), order-level changes written with the next write or by Save.
 import { useCallback, useMemo, useRef, useState } from "react";
-import { withReceived, type CartLine } from "../pos/cart/cartLines";
-import { numberOrZero } from "../pos/orders/minorUnits";
+import { withReceived, type CartLine } from "../pos/orders/cartLines";
+import { numberOrZero } from "../pos/core/minorUnits";
 import type { Order } from "../pos/orders/orderTypes";
 import { changesWhatIsOwed, mergeEdit } from "../pos/orders/orderMerge";
 import { ordersApi } from "../pos/orders/ordersApi";

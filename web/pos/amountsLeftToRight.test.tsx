@@ -13,7 +13,7 @@ import { useLanguageStore } from "../i18n/translation";
 import { answerMediaQueries } from "../ui/testing/mediaQueries";
 import { CustomerDetails } from "./cart/CartCustomer";
 import { CartLineEditDialog } from "./cart/CartLineEditDialog";
-import type { CartLine } from "./cart/cartLines";
+import type { CartLine } from "./orders/cartLines";
 import { SupplementsModal } from "./cart/SupplementsModal";
 import { usePosStore } from "./cart/usePosStore";
 import { HeldOrderRow } from "./held/HeldOrderRow";

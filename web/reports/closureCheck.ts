@@ -1,7 +1,7 @@
 // Whether the figures a manager counted against are still the day's: the figures on screen
 // against those loaded at the moment of saving, and against those the closure stored. Compared
 // in whole cents.
-import { toMinor } from "../pos/orders/minorUnits";
+import { toMinor } from "../pos/core/minorUnits";
 import type { SalesFigures } from "./reportsApi";
 import type { Snapshot } from "./zreportSnapshotsApi";
 

@@ -1,7 +1,7 @@
 // The sales report's figures, computed by the data server for a range, a register, a user and
 // payment methods; the page adds the two cash amounts it lets the manager type.
 import { pb } from "../shell/pb";
-import { toMajor, toMinor } from "../pos/orders/minorUnits";
+import { toMajor, toMinor } from "../pos/core/minorUnits";
 import type { DayFigures } from "../printing/dayFigures";
 
 export const SALES_ROUTE = "/api/reports/sales";

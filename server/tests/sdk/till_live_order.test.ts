@@ -13,7 +13,7 @@ import { ordersApi } from "../../../web/pos/orders/ordersApi";
 import { usePosStore } from "../../../web/pos/cart/usePosStore";
 
 const flags = vi.hoisted(() => ({ debounce: true }));
-vi.mock("../../../web/pos/till/perfFlag", () => ({
+vi.mock("../../../web/pos/core/perfFlag", () => ({
   perfFlag: (name: string, fallback = true) =>
     name === "debouncePersist" ? flags.debounce : fallback,
 }));

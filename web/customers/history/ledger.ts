@@ -1,5 +1,5 @@
 // A customer's account as rows with a running balance, from every order and payment.
-import { toMajor, toMinor } from "../../pos/orders/minorUnits";
+import { toMajor, toMinor } from "../../pos/core/minorUnits";
 import type { StatementOrder } from "../../pos/orders/ordersApi";
 import type { Payment } from "../../pos/payment/paymentsApi";
 import type { LedgerTotals, StatementRow } from "../statements/statementView";

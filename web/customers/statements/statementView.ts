@@ -1,5 +1,5 @@
 import { endOfDay, startOfDay } from "date-fns";
-import { toMajor, toMinor } from "../../pos/orders/minorUnits";
+import { toMajor, toMinor } from "../../pos/core/minorUnits";
 
 /** One row of an account: an order, an order with payments against it, or a payment. */
 export interface StatementRow {

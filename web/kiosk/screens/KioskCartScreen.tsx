@@ -13,8 +13,8 @@ import {
   X,
 } from "lucide-react";
 import { useState } from "react";
-import { PosKeyboard } from "../../pos/till/PosKeyboard";
-import type { CartLine } from "../../pos/cart/cartLines";
+import { PosKeyboard } from "../../pos/core/PosKeyboard";
+import type { CartLine } from "../../pos/orders/cartLines";
 import { usePosStore, selectTotal } from "../../pos/cart/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../i18n/translation";

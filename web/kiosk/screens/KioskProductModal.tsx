@@ -1,9 +1,9 @@
 import { Check, Minus, Plus, X } from "lucide-react";
 import { useRef, useState, type CSSProperties } from "react";
 import { createPortal } from "react-dom";
-import { MessageModal } from "../../pos/till/MessageModal";
+import { MessageModal } from "../../pos/cart/MessageModal";
 import { WeightInputModal } from "../../pos/cart/WeightInputModal";
-import type { CartVariant } from "../../pos/cart/cartLines";
+import type { CartVariant } from "../../pos/orders/cartLines";
 import { usePosStore } from "../../pos/cart/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../i18n/translation";

@@ -8,10 +8,10 @@ import { toastError } from "../../shell/providers/toast";
 import { Button, ConfirmDialog, Spinner, Tooltip, cn } from "../../ui";
 import { DiscountDialog } from "./DiscountDialog";
 import { DrawerButton } from "../payment/DrawerButton";
-import { LockOr } from "../till/LockOr";
+import { LockOr } from "../core/LockOr";
 import { heldOrdersCount, holdCurrentOrder } from "../held/holdOrder";
 import { handleSendToKitchen, useKitchenSendStore } from "../checkout/kitchenSend";
-import { useTillGuard } from "../till/tillRights";
+import { useTillGuard } from "../core/tillRights";
 import { selectHasPendingItems, selectTotal, usePosStore } from "./usePosStore";
 
 const JUST_SENT_MS = 1_800;

@@ -7,7 +7,7 @@ import { useTranslation } from "../../i18n/translation";
 import { CustomerBalance } from "../customer/CustomerBalance";
 import { CustomerAvatar, CustomerPicker } from "../customer/CustomerPicker";
 import { customerFacts } from "../customer/tillCustomers";
-import { useTillGuard } from "../till/tillRights";
+import { useTillGuard } from "../core/tillRights";
 import { usePosStore } from "./usePosStore";
 
 /** The attached customer as the customers store holds it now, so that edits show at once. */

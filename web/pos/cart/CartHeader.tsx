@@ -6,7 +6,7 @@ import { useTranslation } from "../../i18n/translation";
 import { Button, Tooltip, cn } from "../../ui";
 import { CustomerButton } from "./CartCustomer";
 import { heldBadgeCount } from "../held/heldOrders";
-import type { TillSlots } from "../till/tillSlotTypes";
+import type { TillSlots } from "../core/tillSlotTypes";
 import { usePosStore } from "./usePosStore";
 
 function Counted({

@@ -3,7 +3,7 @@ import { act, cleanup, fireEvent, render, screen, within } from "@testing-librar
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
-import type { CartLine } from "./cartLines";
+import type { CartLine } from "../orders/cartLines";
 import { CartLineEditDialog } from "./CartLineEditDialog";
 import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 

@@ -17,10 +17,10 @@ import {
   Textarea,
   useNumberEntryMessage,
 } from "../../ui";
-import { addonSum, type CartLine, type LineChanges } from "./cartLines";
+import { addonSum, type CartLine, type LineChanges } from "../orders/cartLines";
 import { pressLineKey, savedLineFigures, type FieldEntry, type LineField } from "./lineEditEntry";
-import { toMajor, toMinor } from "../orders/minorUnits";
-import { useTillGuard } from "../till/tillRights";
+import { toMajor, toMinor } from "../core/minorUnits";
+import { useTillGuard } from "../core/tillRights";
 import { usePosStore } from "./usePosStore";
 
 export interface CartLineEditDialogProps {

@@ -2,7 +2,7 @@ import { MessageSquare, Plus, Trash2, X } from "lucide-react";
 import { memo } from "react";
 import { useTranslation } from "../../i18n/translation";
 import { Badge, Button, cn } from "../../ui";
-import type { CartLine } from "./cartLines";
+import type { CartLine } from "../orders/cartLines";
 import { kitchenBadgeOf, servedImage } from "./cartPanel";
 import { Num } from "../../format/bidi";
 

@@ -3,7 +3,7 @@ import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useLanguageStore } from "../../i18n/translation";
-import type { CartLine } from "./cartLines";
+import type { CartLine } from "../orders/cartLines";
 import { DiscountDialog } from "./DiscountDialog";
 import { selectTotal, usePosStore } from "./usePosStore";
 

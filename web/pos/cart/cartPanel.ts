@@ -1,6 +1,6 @@
 // What the cart panel shows of a line: its kitchen state and a picture the data server serves.
 import { PLACEHOLDER_IMAGE } from "../../catalogue/picture";
-import { sentQuantityOf, type CartLine } from "./cartLines";
+import { sentQuantityOf, type CartLine } from "../orders/cartLines";
 
 export type KitchenBadge =
   { kind: "sent" } | { kind: "partial"; sent: number; pending: number } | { kind: "pending" };

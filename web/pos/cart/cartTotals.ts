@@ -1,8 +1,8 @@
 // The cart's figures, memoised in one entry: recomputed only when the lines or promotions are
 // other lists, or a discount, the loyalty value, the delivery fee or the tax setting changed.
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import type { CartLine } from "./cartLines";
-import { toMajor, toMinor } from "../orders/minorUnits";
+import type { CartLine } from "../orders/cartLines";
+import { toMajor, toMinor } from "../core/minorUnits";
 import { computeOrderTotals, type OrderTotals } from "../orders/orderTotals";
 import type { AppliedPromotion } from "../promotions/promotionTypes";
 

@@ -21,9 +21,9 @@ import {
   unsentTicketLines,
   withReceived,
   type CartLine,
-} from "./cartLines";
+} from "../orders/cartLines";
 import { shouldPreserveGuestContact } from "../delivery/guestContact";
-import { toMajor, toMinor } from "../orders/minorUnits";
+import { toMajor, toMinor } from "../core/minorUnits";
 import { isSettledOrder } from "../orders/orderConstants";
 import { mergeLines } from "../orders/orderMerge";
 import { offlineReference } from "../orders/orderNumbers";
@@ -36,8 +36,8 @@ import {
   type Reapply,
 } from "../orders/ordersApi";
 import type { Order, OrderInput } from "../orders/orderTypes";
-import { perfFlag } from "../till/perfFlag";
-import { PRICE_OVERRIDE_RIGHT, refusalText, saveRefusalOf } from "../checkout/saveRefusal";
+import { perfFlag } from "../core/perfFlag";
+import { PRICE_OVERRIDE_RIGHT, refusalText, saveRefusalOf } from "../core/saveRefusal";
 import { listedOrder, useOrdersStore } from "../orders/useOrdersStore";
 import { cartTotals } from "./cartTotals";
 import { tellClosedElsewhere } from "./closedElsewhere";

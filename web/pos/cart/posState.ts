@@ -1,7 +1,7 @@
 // The till store's shape: the cart, the order it belongs to, the service floor and the panels'
 // lists, with the actions the store and its helpers implement.
 import type { KitchenSendOrder } from "../../kds/sendToKitchen";
-import type { CartLine, CartVariant, LineChanges } from "./cartLines";
+import type { CartLine, CartVariant, LineChanges } from "../orders/cartLines";
 import type { CloudOrderRow } from "../panels/cloudOrdersApi";
 import type { DayWindow } from "../orders/dayWindow";
 import type { Floor } from "../tables/floorsApi";

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useOrdersStore } from "../orders/useOrdersStore";
 import { useToastStore } from "../../shell/providers/toast";
-import type { CartLine } from "./cartLines";
+import type { CartLine } from "../orders/cartLines";
 import type { Order } from "../orders/orderTypes";
 import type { Promotion } from "../promotions/promotionTypes";
 import { testPromotion } from "../promotions/testing/promotion";
@@ -125,7 +125,7 @@ const sends = vi.hoisted(() => ({
   receive: (lines: { cartId: string; quantity: number }[]) => lines,
 }));
 vi.mock("../../kds/sendToKitchen", async () => {
-  const { unsentTicketLines } = await import("./cartLines");
+  const { unsentTicketLines } = await import("../orders/cartLines");
   return {
     sendToKitchen: async (lines: CartLine[], order: never) => {
       sends.calls.push({ lines, order });

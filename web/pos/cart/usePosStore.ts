@@ -20,20 +20,20 @@ import {
   withQuantity,
   type CartAddon,
   type CartLine,
-} from "./cartLines";
+} from "../orders/cartLines";
 import { cloudOrdersApi } from "../panels/cloudOrdersApi";
 import { todayWindow, type DayWindow } from "../orders/dayWindow";
 import { kioskOrdersApi } from "../panels/kioskOrdersApi";
 import { createLiveOrderSync, staffOf } from "./liveOrderSync";
 import { loyaltyApi } from "../loyalty/loyaltyApi";
-import { toMajor, toMinor } from "../orders/minorUnits";
+import { toMajor, toMinor } from "../core/minorUnits";
 import { cartTotals, type TotalsSource } from "./cartTotals";
 import { computeOrderTotals } from "../orders/orderTotals";
 import { ordersApi } from "../orders/ordersApi";
 import type { Order } from "../orders/orderTypes";
 import { isSettledOrder } from "../orders/orderConstants";
 import { deferredStorage } from "../../shell/deferredStorage";
-import { connectSoundSetting, playSound } from "../till/playSound";
+import { connectSoundSetting, playSound } from "../core/playSound";
 import { createTableActions } from "../tables/posTables";
 import type {
   DiscountType,

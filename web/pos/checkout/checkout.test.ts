@@ -7,7 +7,7 @@ import {
 } from "../../settings/deviceManagers";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useToastStore } from "../../shell/providers/toast";
-import type { CartLine } from "../cart/cartLines";
+import type { CartLine } from "../orders/cartLines";
 import type { CheckoutRequest } from "./checkoutApi";
 import type { Order } from "../orders/orderTypes";
 import { usePrintersStore } from "../../printing/usePrintersStore";
@@ -43,7 +43,7 @@ vi.mock("./checkoutApi", () => ({
 
 // The front-end switches as a case sets them; unset ones keep their defaults.
 const flags = vi.hoisted(() => ({}) as Record<string, boolean>);
-vi.mock("../till/perfFlag", () => ({
+vi.mock("../core/perfFlag", () => ({
   perfFlag: (name: string, fallback = true) => flags[name] ?? fallback,
 }));
 
@@ -60,7 +60,7 @@ vi.mock("../payment/printReceiptCounted", () => ({
 // The one kitchen send, as the checkout's fire after the sale reaches it.
 const kitchen = vi.hoisted(() => ({ sends: [] as { lines: CartLine[]; orderId?: string }[] }));
 vi.mock("../../kds/sendToKitchen", async (original) => {
-  const { unsentTicketLines } = await import("../cart/cartLines");
+  const { unsentTicketLines } = await import("../orders/cartLines");
   return {
     ...(await original<typeof import("../../kds/sendToKitchen")>()),
     sendToKitchen: async (lines: CartLine[], order: { orderId?: string }) => {

@@ -13,11 +13,11 @@ import { messageOf, routeErrorCode } from "../../shell/errorMessage";
 import { getTranslator, useLanguageStore, type Translate } from "../../i18n/translation";
 import { pmark, pmeasure } from "../../shell/perf";
 import { toast, toastError } from "../../shell/providers/toast";
-import { isKitchenState, type CartLine } from "../cart/cartLines";
+import { isKitchenState, type CartLine } from "../orders/cartLines";
 import { checkoutApi, type CheckoutAnswer, type CheckoutRequest } from "./checkoutApi";
 import type { Order, OrderInput } from "../orders/orderTypes";
 import type { Tender } from "../payment/paymentMath";
-import { perfFlag } from "../till/perfFlag";
+import { perfFlag } from "../core/perfFlag";
 import { cartTable } from "../tables/posTables";
 import { printReceiptCounted } from "../payment/printReceiptCounted";
 import {
@@ -28,7 +28,7 @@ import {
   type PaymentDone,
 } from "../payment/paymentSuccess";
 import { attemptAnswered, attemptIdentity } from "./saleAttempt";
-import { signedInUser } from "../till/signedInUser";
+import { signedInUser } from "../core/signedInUser";
 import { listedOrder, useOrdersStore } from "../orders/useOrdersStore";
 import {
   selectDiscountAmount,

@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { CartLine } from "../cart/cartLines";
+import type { CartLine } from "../orders/cartLines";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 import { usePrintersStore } from "../../printing/usePrintersStore";
 

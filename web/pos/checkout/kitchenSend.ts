@@ -5,7 +5,7 @@ import { namesOf, sendToKitchen } from "../../kds/sendToKitchen";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { getTranslator, useLanguageStore, type Translate } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
-import { unsentTicketLines } from "../cart/cartLines";
+import { unsentTicketLines } from "../orders/cartLines";
 import { holdCurrentOrder } from "../held/holdOrder";
 import type { Order } from "../orders/orderTypes";
 import { cartTable } from "../tables/posTables";

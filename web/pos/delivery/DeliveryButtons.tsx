@@ -20,7 +20,7 @@ import {
 } from "./delivery";
 import { DeliveryContactDialog } from "./DeliveryContactDialog";
 import { PaymentModal } from "../payment/PaymentModal";
-import { useTillGuard } from "../till/tillRights";
+import { useTillGuard } from "../core/tillRights";
 import { selectTaxAmount, selectTotal, usePosStore } from "../cart/usePosStore";
 
 /** The checks' alerts: driver or customer missing, and a customer who often cancels. */

@@ -4,9 +4,9 @@ import { useShallow } from "zustand/react/shallow";
 import { useLivreurStore } from "../../livreurs/useLivreurStore";
 import { useTranslation } from "../../i18n/translation";
 import { Button, cn } from "../../ui";
-import { LockOr } from "../till/LockOr";
-import { StaffPickerDialog } from "../till/StaffPickerDialog";
-import { useTillGuard } from "../till/tillRights";
+import { LockOr } from "../core/LockOr";
+import { StaffPickerDialog } from "../core/StaffPickerDialog";
+import { useTillGuard } from "../core/tillRights";
 import { usePosStore } from "../cart/usePosStore";
 
 /**

@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useToastStore } from "../../shell/providers/toast";
-import type { CartLine } from "../cart/cartLines";
+import type { CartLine } from "../orders/cartLines";
 import type { CheckoutRequest } from "../checkout/checkoutApi";
 import type { Order } from "../orders/orderTypes";
 

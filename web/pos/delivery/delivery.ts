@@ -11,11 +11,11 @@ import { toast, toastError } from "../../shell/providers/toast";
 import { keepListedOrder, sendSale, validated } from "../checkout/checkout";
 import { adoptOnlineGuestContact, type OnlineGuestContact } from "./guestContact";
 import { handleSendToKitchen } from "../checkout/kitchenSend";
-import { toMajor, toMinor } from "../orders/minorUnits";
+import { toMajor, toMinor } from "../core/minorUnits";
 import type { Order, OrderInput } from "../orders/orderTypes";
 import type { Tender } from "../payment/paymentMath";
 import { printReceiptCounted } from "../payment/printReceiptCounted";
-import { signedInUser } from "../till/signedInUser";
+import { signedInUser } from "../core/signedInUser";
 import { useOrdersStore } from "../orders/useOrdersStore";
 import {
   selectDiscountAmount,

@@ -41,8 +41,8 @@ import { ordersApi } from "../orders/ordersApi";
 import type { Order } from "../orders/orderTypes";
 import { PayAllDialog } from "./PayAllDialog";
 import { printReceiptCounted } from "../payment/printReceiptCounted";
-import type { TillDialogProps } from "../till/tillSlotTypes";
-import { useTillGuard } from "../till/tillRights";
+import type { TillDialogProps } from "../core/tillSlotTypes";
+import { useTillGuard } from "../core/tillRights";
 import { useOrdersStore } from "../orders/useOrdersStore";
 import { usePosStore } from "../cart/usePosStore";
 

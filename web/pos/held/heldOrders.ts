@@ -2,7 +2,7 @@
 // would settle. Pure: the dialog draws what these answer.
 import { routeErrorCode } from "../../shell/errorMessage";
 import type { Translate } from "../../i18n/translation";
-import { toMajor, toMinor } from "../orders/minorUnits";
+import { toMajor, toMinor } from "../core/minorUnits";
 import type { Order } from "../orders/orderTypes";
 import { computeHeldOrderTotal } from "../cart/usePosStore";
 

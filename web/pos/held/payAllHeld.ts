@@ -4,7 +4,7 @@ import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { routeErrorCode } from "../../shell/errorMessage";
 import type { Translate } from "../../i18n/translation";
-import { toMajor, toMinor } from "../orders/minorUnits";
+import { toMajor, toMinor } from "../core/minorUnits";
 import { keepListedOrder } from "../checkout/checkout";
 import { ordersApi } from "../orders/ordersApi";
 import type { Order } from "../orders/orderTypes";

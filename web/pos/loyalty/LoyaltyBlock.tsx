@@ -8,7 +8,7 @@ import { toast } from "../../shell/providers/toast";
 import { Button, FormMessage, Input } from "../../ui";
 import { loyaltyApi, loyaltyErrorCode } from "./loyaltyApi";
 import { loyaltyView, redeemRefusal } from "./tillLoyalty";
-import { useTillGuard } from "../till/tillRights";
+import { useTillGuard } from "../core/tillRights";
 import { useLoyaltyStore } from "./useLoyaltyStore";
 import { selectDiscountAmount, selectSubtotal, usePosStore } from "../cart/usePosStore";
 

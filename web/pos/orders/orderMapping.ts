@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { parseOperatorName } from "../../printing/printUser";
 import { list, recordDate, text } from "../../shell/recordFields";
-import { numberOrZero } from "./minorUnits";
+import { numberOrZero } from "../core/minorUnits";
 import type { OrderSource } from "./orderConstants";
 import type {
   Order,

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { CartLine } from "../cart/cartLines";
+import type { CartLine } from "./cartLines";
 import { mergeFields, mergeLines } from "./orderMerge";
 
 const line = (cartId: string, fields: Partial<CartLine> = {}): CartLine => ({

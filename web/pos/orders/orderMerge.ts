@@ -2,7 +2,7 @@
 // order as read again: the lines it added, removed or changed (field by field) and the order's
 // fields it edited. What the other terminal wrote meanwhile stays. Where both changed the same
 // field of a line or of the order, this write, the later one, wins, and the merge says so.
-import { lineTotal, type CartLine } from "../cart/cartLines";
+import { lineTotal, type CartLine } from "./cartLines";
 import { withTotals } from "./orderTotals";
 
 const same = (a: unknown, b: unknown) => JSON.stringify(a ?? null) === JSON.stringify(b ?? null);

@@ -1,4 +1,4 @@
-import { numberOrZero } from "./minorUnits";
+import { numberOrZero } from "../core/minorUnits";
 
 /** The money fields of an order the rules read; absent values count as 0 or empty. */
 export interface MoneyOrder {

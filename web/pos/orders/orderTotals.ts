@@ -6,7 +6,7 @@ import {
   roundHalfUp,
   toMajor,
   toMinor,
-} from "./minorUnits";
+} from "../core/minorUnits";
 
 export interface LineModifier {
   price?: MoneyInput;

@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { pb } from "../../shell/pb";
-import type { CartLine } from "../cart/cartLines";
+import type { CartLine } from "./cartLines";
 import { createLiveOrderSync } from "../cart/liveOrderSync";
 import { routeErrorCode } from "../../shell/errorMessage";
 import { ORDER_CHANGED, ordersApi } from "./ordersApi";

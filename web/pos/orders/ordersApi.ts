@@ -4,7 +4,7 @@ import { recordDate } from "../../shell/recordFields";
 import { isNotFound, routeErrorCode } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
 import { safeUnsubscribe } from "../../shell/sync/safeUnsubscribe";
-import { numberOrZero } from "./minorUnits";
+import { numberOrZero } from "../core/minorUnits";
 import { buildOrderFilter, countQuery } from "./orderFilter";
 import {
   ANALYTICS_ROW_FIELDS,

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { lineTotal, type CartLine } from "../cart/cartLines";
-import { toMinor } from "./minorUnits";
+import { lineTotal, type CartLine } from "./cartLines";
+import { toMinor } from "../core/minorUnits";
 import { computeOrderTotals } from "./orderTotals";
 import cases from "./saleTotals.cases.json";
 

@@ -20,7 +20,7 @@ import { dayWindow, inWindow } from "../orders/dayWindow";
 import { approveKioskOrder } from "./kioskApproval";
 import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
 import { getDisplayOrderNumber } from "../orders/orderNumbers";
-import type { KioskOrdersDialogProps } from "../till/tillSlotTypes";
+import type { KioskOrdersDialogProps } from "../core/tillSlotTypes";
 import { useOrdersStore } from "../orders/useOrdersStore";
 import { usePosStore } from "../cart/usePosStore";
 import { OrderNumber } from "../../format/bidi";

@@ -22,7 +22,7 @@ import type { CloudOrderRow } from "./cloudOrdersApi";
 import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "../orders/dayWindow";
 import { acceptOnlineOrder, rejectOnlineOrder } from "./onlineAccept";
-import type { TillDialogProps } from "../till/tillSlotTypes";
+import type { TillDialogProps } from "../core/tillSlotTypes";
 import { usePosStore } from "../cart/usePosStore";
 
 type Tab = "pending" | "accepted";

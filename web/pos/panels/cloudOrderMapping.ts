@@ -1,5 +1,5 @@
 // An online-ordering service's order as a new till order.
-import type { CartAddon, CartLine } from "../cart/cartLines";
+import type { CartAddon, CartLine } from "../orders/cartLines";
 import type { OrderInput } from "../orders/orderTypes";
 import type { AppliedPromotion } from "../promotions/promotionTypes";
 

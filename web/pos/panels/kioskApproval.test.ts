@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import type { CartLine } from "../cart/cartLines";
+import type { CartLine } from "../orders/cartLines";
 import type { KioskOrder } from "./kioskOrdersApi";
 
 // The data server as far as an approval reaches it: the orders and the kiosk orders.

@@ -1,7 +1,7 @@
 // Approving a kiosk order into the till's orders: the data server marks the kiosk order
 // approved in the same write, so a second till or a cancel racing it is refused there.
 import { sendToKitchen } from "../../kds/sendToKitchen";
-import type { CartLine } from "../cart/cartLines";
+import type { CartLine } from "../orders/cartLines";
 import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
 import type { Order } from "../orders/orderTypes";
 import { useOrdersStore } from "../orders/useOrdersStore";

@@ -3,7 +3,7 @@ import { isNotFound } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
 import { list, recordDate, text } from "../../shell/recordFields";
 import { safeUnsubscribe } from "../../shell/sync/safeUnsubscribe";
-import { numberOrZero } from "../orders/minorUnits";
+import { numberOrZero } from "../core/minorUnits";
 import type { OrderLine } from "../orders/orderTypes";
 
 export interface KioskOrder {

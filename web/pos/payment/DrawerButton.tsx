@@ -7,9 +7,9 @@ import { toast, toastError } from "../../shell/providers/toast";
 import { Button, ConfirmDialog, Spinner, cn } from "../../ui";
 import { drawerFailureText, pulseDrawer } from "./drawerOpening";
 import { DrawerPinDialog } from "./DrawerPinDialog";
-import { LockOr } from "../till/LockOr";
-import { signedInUser } from "../till/signedInUser";
-import { useTillGuard } from "../till/tillRights";
+import { LockOr } from "../core/LockOr";
+import { signedInUser } from "../core/signedInUser";
+import { useTillGuard } from "../core/tillRights";
 
 /** The cart's Drawer button: at once, after a confirmation, or behind the cashier's PIN. */
 export function DrawerButton() {

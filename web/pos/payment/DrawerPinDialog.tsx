@@ -29,7 +29,7 @@ import {
   reasonMet,
   retryAfterOf,
 } from "./drawerOpening";
-import { signedInUser } from "../till/signedInUser";
+import { signedInUser } from "../core/signedInUser";
 import { TillNumberPad } from "../till/TillNumberPad";
 
 type Phase = "input" | "submitting" | "success" | "error";

@@ -4,7 +4,7 @@
 
 import { pressKey, type KeypadKey } from "../../ui/keypadEntry";
 import { entryProblem, readNumberEntry, type NumberReading } from "../../ui/numberEntry";
-import { roundMajor } from "../orders/minorUnits";
+import { roundMajor } from "../core/minorUnits";
 
 export type PaymentMethodId = "cash" | "card" | "ewallet";
 export type PaymentMode = "immediate" | "term";

@@ -2,7 +2,7 @@ import type { RecordModel } from "pocketbase";
 import { num, recordDate, text } from "../../shell/recordFields";
 import { clientId } from "../../shell/clientId";
 import { pb } from "../../shell/pb";
-import { signedInUser } from "../till/signedInUser";
+import { signedInUser } from "../core/signedInUser";
 
 export interface ReceiptPrint {
   id: string;

@@ -1,6 +1,6 @@
 import supportSettings from "../../shell/header/supportSettings.json";
 import { isDesktopHost, openLink } from "../../shell/bridge";
-import { numberOrZero, toMajor, toMinor } from "../orders/minorUnits";
+import { numberOrZero, toMajor, toMinor } from "../core/minorUnits";
 import { normalizePhone } from "../delivery/guestContact";
 import type { OrderInput, OrderLine } from "../orders/orderTypes";
 

@@ -1,4 +1,4 @@
-import { numberOrZero } from "../orders/minorUnits";
+import { numberOrZero } from "../core/minorUnits";
 import { idList, isListed } from "./promotionDiscounts";
 import type { DiscountResult, PromotionConfig, PromotionLine } from "./promotionTypes";
 

@@ -1,4 +1,4 @@
-import { numberOrZero, roundMajor } from "../orders/minorUnits";
+import { numberOrZero, roundMajor } from "../core/minorUnits";
 import type { DiscountResult, PromotionConfig, PromotionLine } from "./promotionTypes";
 
 export function idList(value: unknown): string[] {

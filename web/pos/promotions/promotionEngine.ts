@@ -1,5 +1,5 @@
 import { calculateBXGY } from "./buyXGetY";
-import { numberOrZero, toMajor, toMinor } from "../orders/minorUnits";
+import { numberOrZero, toMajor, toMinor } from "../core/minorUnits";
 import { calculateCoupon, calculateProductDiscount, idList } from "./promotionDiscounts";
 import { isRuleMet } from "./promotionRules";
 import type {

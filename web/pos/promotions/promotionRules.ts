@@ -1,4 +1,4 @@
-import { numberOrZero, toMinor } from "../orders/minorUnits";
+import { numberOrZero, toMinor } from "../core/minorUnits";
 import type { EvaluationContext, Promotion } from "./promotionTypes";
 
 function refuse(promotion: Pick<Promotion, "name">, reason: string): false {

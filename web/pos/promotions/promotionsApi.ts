@@ -3,7 +3,7 @@ import { routeErrorCode } from "../../shell/errorMessage";
 import { pb } from "../../shell/pb";
 import { format, startOfDay } from "date-fns";
 import { filterSafe, jsonObject } from "../../shell/recordFields";
-import { numberOrZero } from "../orders/minorUnits";
+import { numberOrZero } from "../core/minorUnits";
 import type { Promotion, PromotionConfig, PromotionRules } from "./promotionTypes";
 
 const PROMOTIONS = "promotions";

@@ -3,7 +3,7 @@ import { useNavigate } from "react-router";
 import { useShallow } from "zustand/react/shallow";
 import { useTranslation, type Translate } from "../../i18n/translation";
 import { Button, cn } from "../../ui";
-import { useTillGuard } from "../till/tillRights";
+import { useTillGuard } from "../core/tillRights";
 import { usePosStore } from "../cart/usePosStore";
 import { OrderNumber } from "../../format/bidi";
 

@@ -3,9 +3,9 @@ import { useEffect, useMemo, useState } from "react";
 import { useTranslation } from "../../i18n/translation";
 import { Button, cn } from "../../ui";
 import { useWaiterStore } from "../../waiters/useWaiterStore";
-import { LockOr } from "../till/LockOr";
-import { StaffPickerDialog } from "../till/StaffPickerDialog";
-import { useTillGuard } from "../till/tillRights";
+import { LockOr } from "../core/LockOr";
+import { StaffPickerDialog } from "../core/StaffPickerDialog";
+import { useTillGuard } from "../core/tillRights";
 import { usePosStore } from "../cart/usePosStore";
 
 /**

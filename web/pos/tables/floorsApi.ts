@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { text } from "../../shell/recordFields";
 import { pb } from "../../shell/pb";
-import { numberOrZero } from "../orders/minorUnits";
+import { numberOrZero } from "../core/minorUnits";
 
 export interface Floor {
   id: string;

@@ -2,7 +2,7 @@ import type { RecordModel, RecordSubscription } from "pocketbase";
 import { text } from "../../shell/recordFields";
 import { pb } from "../../shell/pb";
 import { safeUnsubscribe } from "../../shell/sync/safeUnsubscribe";
-import { numberOrZero } from "../orders/minorUnits";
+import { numberOrZero } from "../core/minorUnits";
 import { orderWriteBody } from "../orders/orderMapping";
 import type { OrderInput } from "../orders/orderTypes";
 

@@ -1,6 +1,6 @@
 // What the till's catalogue lists and in which order: categories by their sort order, products
 // grouped by their category's place, and the filter of the chosen category and search.
-import { toMajor, toMinor } from "../orders/minorUnits";
+import { toMajor, toMinor } from "../core/minorUnits";
 import type { Category, Product } from "../../catalogue/catalogueForms";
 
 export const ALL_CATEGORIES = "__all__";

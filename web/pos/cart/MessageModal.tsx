@@ -3,8 +3,8 @@ import { useEffect, useState } from "react";
 import { useIsMobile } from "../../shell/header/useIsMobile";
 import { useTranslation } from "../../i18n/translation";
 import { Button, Dialog, DialogContent, DialogTitle, Textarea } from "../../ui";
-import { PosKeyboard } from "./PosKeyboard";
-import { usePosStore } from "../cart/usePosStore";
+import { PosKeyboard } from "../core/PosKeyboard";
+import { usePosStore } from "./usePosStore";
 
 export interface MessageModalProps {
   open: boolean;

@@ -1,6 +1,6 @@
 // The till's cart lines: their totals, what of them went to the kitchen, and how lines read
 // back from a stored order are put right. Pure, so the store and the checkout share one rule.
-import { numberOrZero, roundHalfUp, toMajor, toMinor } from "../orders/minorUnits";
+import { numberOrZero, roundHalfUp, toMajor, toMinor } from "../core/minorUnits";
 
 export interface CartAddon {
   id: string;
