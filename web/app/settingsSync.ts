@@ -2,7 +2,7 @@
 // follows their changes and the lists'. Handed to the orchestrator by app/syncRegistrations.ts.
 import type { Unsubscribe } from "../shell/sync/syncRegistry";
 import { useCatalogueStore } from "../catalogue/useCatalogueStore";
-import { usePromotionsStore } from "../pos/promotions/usePromotionsStore";
+import { usePromotionsStore } from "../pos/state/usePromotionsStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 
 /** syncData keeps its failure in the store; the banner must still see it, as critical. */

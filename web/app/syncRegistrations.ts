@@ -23,9 +23,9 @@ import {
   installLiveOrderSaveAfterOutage,
   installLiveOrderSaveOnFocus,
   usePosStore,
-} from "../pos/cart/usePosStore";
+} from "../pos/state/usePosStore";
 import { installCardOutbox } from "../kds/cardOutbox";
-import { deliverKeptOrders } from "../pos/cart/liveOrderSync";
+import { deliverKeptOrders } from "../pos/state/liveOrderSync";
 import { useUserStore } from "../shell/access/userStore";
 import { registerStoreLoads } from "../shell/sync/storeLoads";
 import {
@@ -45,7 +45,7 @@ import { subscribeToCatalogueChanges } from "../catalogue/catalogueLive";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useCatalogueStore } from "../catalogue/useCatalogueStore";
 import { usePrintersStore } from "../printing/usePrintersStore";
-import { usePromotionsStore } from "../pos/promotions/usePromotionsStore";
+import { usePromotionsStore } from "../pos/state/usePromotionsStore";
 
 registerSettingsLoad(loadSettings);
 registerSubscription(

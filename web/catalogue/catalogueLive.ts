@@ -4,9 +4,9 @@
 // Lines already in a cart keep their price; the server accepts a line left as stored.
 import { productsApi } from "./productsApi";
 import { supplementsApi } from "./supplementsApi";
-import { promotionsApi } from "../pos/promotions/promotionsApi";
+import { promotionsApi } from "../pos/state/promotionsApi";
 import { followCollections } from "../shell/sync/followCollections";
-import { usePromotionsStore } from "../pos/promotions/usePromotionsStore";
+import { usePromotionsStore } from "../pos/state/usePromotionsStore";
 import { useCatalogueStore, type CatalogueState } from "./useCatalogueStore";
 import { productToStore } from "./catalogueForms";
 

@@ -34,7 +34,7 @@ vi.mock("../settings/settingsApi", () => ({
 vi.mock("./categoriesApi", () => ({ categoriesApi: { getAll: async () => data.categories } }));
 vi.mock("./productsApi", () => ({ productsApi: { getAll: async () => data.products } }));
 vi.mock("./supplementsApi", () => ({ supplementsApi: { getAll: async () => data.supplements } }));
-vi.mock("../pos/promotions/promotionsApi", () => ({
+vi.mock("../pos/state/promotionsApi", () => ({
   promotionsApi: { getAll: async () => data.promotions },
 }));
 const listOrThrow = (v: unknown[] | Error) => (v instanceof Error ? Promise.reject(v) : v);

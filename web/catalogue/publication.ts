@@ -9,7 +9,7 @@ import { mergeBusinessProfile, type DaySchedule } from "../settings/mergeBusines
 import { settingsApi } from "../settings/settingsApi";
 import { deliveryZonesApi } from "../settings/deliveryZonesApi";
 import { specialDaysApi } from "../settings/specialDaysApi";
-import { promotionsApi } from "../pos/promotions/promotionsApi";
+import { promotionsApi } from "../pos/state/promotionsApi";
 import { categoriesApi } from "./categoriesApi";
 import { productsApi } from "./productsApi";
 import { supplementsApi } from "./supplementsApi";

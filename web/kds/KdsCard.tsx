@@ -1,7 +1,7 @@
 import { memo, useLayoutEffect, useMemo, useRef } from "react";
 import { AlertTriangle, Check, Clock, Flame, Play, Printer } from "lucide-react";
 import { GuestBadge } from "../orders/GuestBadge";
-import { isGuestOrder } from "../pos/delivery/guestContact";
+import { isGuestOrder } from "../pos/state/guestContact";
 import type { Order } from "../pos/orders/orderTypes";
 import { useTranslation } from "../i18n/translation";
 import { Badge, Button, cn } from "../ui";

@@ -37,7 +37,7 @@ vi.mock("../pos/orders/ordersApi", () => ({
     },
   },
 }));
-vi.mock("../pos/cart/orderOutbox", () => ({
+vi.mock("../pos/state/orderOutbox", () => ({
   waitingOrders: () => answers.keptOrders.map((id) => ({ id })),
 }));
 vi.mock("../shell/providers/toast", () => ({

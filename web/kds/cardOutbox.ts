@@ -4,7 +4,7 @@
 // keeps its send time and is marked as printed during the outage; one whose order was finished
 // meanwhile, or that the server refuses, is dropped and the till says so (it is never tried
 // again under whoever signs in next).
-import { waitingOrders } from "../pos/cart/orderOutbox";
+import { waitingOrders } from "../pos/state/orderOutbox";
 import { cardOrderText } from "../pos/orders/orderNumbers";
 import { ordersApi } from "../pos/orders/ordersApi";
 import type { Order } from "../pos/orders/orderTypes";

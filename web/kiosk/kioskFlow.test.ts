@@ -12,7 +12,7 @@ const server = vi.hoisted(() => ({
   }[],
   records: 0,
 }));
-vi.mock("../pos/panels/kioskOrdersApi", () => ({
+vi.mock("../pos/state/kioskOrdersApi", () => ({
   kioskOrdersApi: {
     submit: (clientId: string, body: Record<string, unknown>) =>
       new Promise((resolve, reject) => {
@@ -40,7 +40,7 @@ vi.mock("../pos/orders/orderService", () => ({
   },
 }));
 
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useLanguageStore } from "../i18n/translation";
 import { idleTick, resetKioskSession, submitKioskOrder } from "./kioskFlow";

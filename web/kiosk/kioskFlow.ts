@@ -5,9 +5,9 @@ import {
   selectSubtotal,
   selectTaxAmount,
   selectTotal,
-} from "../pos/cart/usePosStore";
-import type { PosOrderType } from "../pos/cart/usePosStore";
-import { kioskOrdersApi, type KioskOrder } from "../pos/panels/kioskOrdersApi";
+} from "../pos/state/usePosStore";
+import type { PosOrderType } from "../pos/state/usePosStore";
+import { kioskOrdersApi, type KioskOrder } from "../pos/state/kioskOrdersApi";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { freshSession, useKioskSessionStore, type KioskStep } from "./kioskSession";
 

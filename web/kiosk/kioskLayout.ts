@@ -1,5 +1,5 @@
 // The kiosk menu's grid and window, and the product dialog's line price.
-import { visibleSupplementsFor } from "../pos/cart/visibleSupplements";
+import { visibleSupplementsFor } from "../pos/state/visibleSupplements";
 
 export const WINDOW_STEP = 48;
 

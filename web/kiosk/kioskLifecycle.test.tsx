@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useLanguageStore } from "../i18n/translation";
 import { useKioskLifecycle } from "./kioskLifecycle";

@@ -1,7 +1,7 @@
 // The kiosk page's life: the session on mount and unmount, the idle watcher, guest activity,
 // full screen and the thank-you screen's own reset.
 import { useEffect } from "react";
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useLanguageStore } from "../i18n/translation";
 import { guestActivity, idleTick, resetKioskSession } from "./kioskFlow";

@@ -1,6 +1,6 @@
 // The ticket a guest takes to the counter: the kiosk number, the lines and figures the kiosk
 // stored, and the QR code the till scans.
-import type { KioskOrder } from "../pos/panels/kioskOrdersApi";
+import type { KioskOrder } from "../pos/state/kioskOrdersApi";
 import { computeOrderTotals } from "../pos/orders/orderTotals";
 import type { PrintableOrder } from "../printing/printedOrder";
 import { useSettingsStore } from "../settings/useSettingsStore";

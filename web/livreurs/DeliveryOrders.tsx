@@ -1,7 +1,7 @@
 import { Eye, MessageCircle, Printer, Repeat, X } from "lucide-react";
 import type { ReactNode } from "react";
 import { GuestBadge } from "../orders/GuestBadge";
-import { resolveOrderCustomer, type ContactCustomer } from "../pos/delivery/guestContact";
+import { resolveOrderCustomer, type ContactCustomer } from "../pos/state/guestContact";
 import type { Order, OrderInput } from "../pos/orders/orderTypes";
 import { useCurrency } from "../format";
 import { formatTimeIn } from "../format/formatters";

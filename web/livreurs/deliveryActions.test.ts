@@ -14,7 +14,7 @@ vi.mock("../pos/orders/useOrdersStore", () => ({
   },
 }));
 vi.mock("../shell/cloud/cloudBridge", () => ({ cloudRequest: calls.cloud }));
-vi.mock("../pos/panels/cloudOrdersApi", () => ({
+vi.mock("../pos/state/cloudOrdersApi", () => ({
   cloudOrdersApi: { markStatusPushed: calls.pushed },
 }));
 vi.mock("./deliveriesApi", () => ({ deliveriesApi: { collect: calls.collect } }));

@@ -1,5 +1,5 @@
 // The board's actions on one delivery order, apart from the screen.
-import { cloudOrdersApi } from "../pos/panels/cloudOrdersApi";
+import { cloudOrdersApi } from "../pos/state/cloudOrdersApi";
 import type { Order } from "../pos/orders/orderTypes";
 import type { Tender } from "../pos/payment/paymentMath";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";

@@ -7,7 +7,7 @@ import {
   NO_TABLE,
   PAYMENT_METHODS_META,
 } from "../pos/orders/orderConstants";
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import { useWaiterStore } from "../waiters/useWaiterStore";
 import { useTranslation } from "../i18n/translation";
 import { Button, DialogHeader, DialogTitle, Field, Select, Sheet, SheetContent } from "../ui";

@@ -1,6 +1,6 @@
 import { ChevronDown, Eye, MoreVertical } from "lucide-react";
 import { Fragment, useState } from "react";
-import { isGuestOrder } from "../pos/delivery/guestContact";
+import { isGuestOrder } from "../pos/state/guestContact";
 import { ordersApi } from "../pos/orders/ordersApi";
 import { generateWhatsAppInvoiceUrl, openWhatsAppLink } from "../pos/payment/whatsappInvoice";
 import { useSettingsStore } from "../settings/useSettingsStore";

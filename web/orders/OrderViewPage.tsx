@@ -4,7 +4,7 @@ import { useLocation, useNavigate } from "react-router";
 import { useCustomerStore } from "../customers/useCustomerStore";
 import { WeightInputModal } from "../pos/cart/WeightInputModal";
 import type { CartLine } from "../pos/orders/cartLines";
-import { resolveOrderCustomer } from "../pos/delivery/guestContact";
+import { resolveOrderCustomer } from "../pos/state/guestContact";
 import { numberOrZero } from "../pos/core/minorUnits";
 import { ordersApi } from "../pos/orders/ordersApi";
 import type { Order } from "../pos/orders/orderTypes";

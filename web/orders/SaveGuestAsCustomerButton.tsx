@@ -9,7 +9,7 @@ import {
   isGuestOrder,
   saveGuestAsCustomer,
   type GuestInfo,
-} from "../pos/delivery/guestContact";
+} from "../pos/state/guestContact";
 import { messageOf } from "../shell/errorMessage";
 import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";

@@ -6,7 +6,7 @@ import { useCustomerStore } from "../customers/useCustomerStore";
 import { useExpenseStore } from "../expenses/useExpenseStore";
 import { useInventoryStore } from "../inventory/useInventoryStore";
 import { useLivreurStore } from "../livreurs/useLivreurStore";
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import { useUserStore } from "../shell/access/userStore";
 import { clientId } from "../shell/clientId";
 import { useCurrency } from "../format";

@@ -15,7 +15,7 @@ import { CustomerDetails } from "./cart/CartCustomer";
 import { CartLineEditDialog } from "./cart/CartLineEditDialog";
 import type { CartLine } from "./orders/cartLines";
 import { SupplementsModal } from "./cart/SupplementsModal";
-import { usePosStore } from "./cart/usePosStore";
+import { usePosStore } from "./state/usePosStore";
 import { HeldOrderRow } from "./held/HeldOrderRow";
 import type { Order } from "./orders/orderTypes";
 import { useCatalogueStore } from "../catalogue/useCatalogueStore";

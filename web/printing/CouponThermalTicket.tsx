@@ -1,7 +1,7 @@
 // A promotion's gift voucher as a captured ticket: the offer in large type and a QR code of the
 // code the till scans.
 import { QRCodeSVG } from "qrcode.react";
-import type { Promotion } from "../pos/promotions/promotionTypes";
+import type { Promotion } from "../pos/core/promotionTypes";
 import type { Translate } from "../i18n/translation";
 import { hasArabic } from "../shell/textScript";
 import { ReportHeader, TitleBox, scaledPx, type ReportTicketSettings } from "./reportTicketParts";

@@ -3,7 +3,7 @@ import { cashRegistersApi } from "../cash/cashRegistersApi";
 import { testMovement } from "../cash/testing/movement";
 import { customersApi } from "../customers/customersApi";
 import { useCustomerStore, type Customer } from "../customers/useCustomerStore";
-import { kioskOrdersApi, type KioskOrder } from "../pos/panels/kioskOrdersApi";
+import { kioskOrdersApi, type KioskOrder } from "../pos/state/kioskOrdersApi";
 import type { LoyaltySettings } from "../pos/loyalty/loyaltySettingsApi";
 import { useLoyaltyStore } from "../pos/loyalty/useLoyaltyStore";
 import {

@@ -5,8 +5,8 @@ import { text } from "../shell/recordFields";
 import { cashRegistersApi } from "../cash/cashRegistersApi";
 import { customersApi } from "../customers/customersApi";
 import { useCustomerStore } from "../customers/useCustomerStore";
-import { isGuestOrder } from "../pos/delivery/guestContact";
-import { kioskOrdersApi } from "../pos/panels/kioskOrdersApi";
+import { isGuestOrder } from "../pos/state/guestContact";
+import { kioskOrdersApi } from "../pos/state/kioskOrdersApi";
 import { useLoyaltyStore } from "../pos/loyalty/useLoyaltyStore";
 
 export type PrintType = "receipt" | "kitchen" | "invoice" | "report";

@@ -1,11 +1,7 @@
 import { Percent } from "lucide-react";
 import { useEffect, useState, type ComponentProps, type ReactNode } from "react";
-import type { PromotionValues } from "../pos/promotions/promotionsApi";
-import {
-  PROMOTION_TYPES,
-  type Promotion,
-  type PromotionType,
-} from "../pos/promotions/promotionTypes";
+import type { PromotionValues } from "../pos/state/promotionsApi";
+import { PROMOTION_TYPES, type Promotion, type PromotionType } from "../pos/core/promotionTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useTranslation } from "../i18n/translation";
 import {

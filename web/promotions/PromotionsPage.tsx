@@ -12,8 +12,8 @@ import {
 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState } from "react";
 import { Link, useNavigate } from "react-router";
-import { promotionsApi, type PromotionValues } from "../pos/promotions/promotionsApi";
-import { PROMOTION_TYPES, type Promotion } from "../pos/promotions/promotionTypes";
+import { promotionsApi, type PromotionValues } from "../pos/state/promotionsApi";
+import { PROMOTION_TYPES, type Promotion } from "../pos/core/promotionTypes";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { BottomNav } from "../shell/header/BottomNav";
@@ -51,7 +51,7 @@ import {
   type ListFilters,
 } from "./promotionEditor";
 import { typeStyle } from "./promotionTypeStyle";
-import { usePromotionsStore } from "../pos/promotions/usePromotionsStore";
+import { usePromotionsStore } from "../pos/state/usePromotionsStore";
 
 function TypeIcon({ type }: { type: string }) {
   const { icon: Icon, colour } = typeStyle(type);

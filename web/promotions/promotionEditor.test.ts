@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
-import { toPromotion } from "../pos/promotions/promotionsApi";
-import { isRuleMet } from "../pos/promotions/promotionRules";
-import type { Promotion } from "../pos/promotions/promotionTypes";
+import { toPromotion } from "../pos/state/promotionsApi";
+import { isRuleMet } from "../pos/state/promotionRules";
+import type { Promotion } from "../pos/core/promotionTypes";
 import { describeInZones } from "../shell/testing/timeZones";
 import {
   apiFilters,

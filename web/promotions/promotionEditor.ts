@@ -2,15 +2,15 @@
 // and the list's filters, search, counters, order and value texts.
 import { startOfDay } from "date-fns";
 import { parseNumberText } from "../ui";
-import type { PromotionFilters, PromotionValues } from "../pos/promotions/promotionsApi";
-import { parseInstant } from "../pos/promotions/promotionRules";
+import type { PromotionFilters, PromotionValues } from "../pos/state/promotionsApi";
+import { parseInstant } from "../pos/state/promotionRules";
 import {
   PROMOTION_TYPES,
   type Promotion,
   type PromotionConfig,
   type PromotionRules,
   type PromotionType,
-} from "../pos/promotions/promotionTypes";
+} from "../pos/core/promotionTypes";
 
 export const PROMOTION_RIGHTS = {
   view: "promotions.view",

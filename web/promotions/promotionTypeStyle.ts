@@ -1,5 +1,5 @@
 import { Banknote, Gift, Package, Percent, Ticket, type LucideIcon } from "lucide-react";
-import type { PromotionType } from "../pos/promotions/promotionTypes";
+import type { PromotionType } from "../pos/core/promotionTypes";
 
 /** Each type's label (key and English), icon and colour, as the list and the dialog show it. */
 export const TYPE_LABELS: Record<

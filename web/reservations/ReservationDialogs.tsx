@@ -1,7 +1,7 @@
 import { Minus, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
 import { SaveGuestAsCustomerButton } from "../orders/SaveGuestAsCustomerButton";
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import { useTranslation } from "../i18n/translation";
 import {
   Button,

@@ -9,7 +9,7 @@ import {
 } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { useNavigate } from "react-router";
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import { openWhatsAppLink } from "../pos/payment/whatsappInvoice";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";

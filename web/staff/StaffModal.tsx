@@ -8,7 +8,7 @@ import { useUserStore } from "../shell/access/userStore";
 import { usersApi, type StaffUser } from "../shell/access/usersApi";
 import { useTranslation } from "../i18n/translation";
 import { pb } from "../shell/pb";
-import { cashDrawerApi } from "../pos/payment/cashDrawerApi";
+import { cashDrawerApi } from "../pos/state/cashDrawerApi";
 import {
   Badge,
   Button,

@@ -1,7 +1,7 @@
 import { resolveReceiptEscposTarget, type EscposSettings } from "../printing/escposTransport";
 import { currentPrintUserName } from "../printing/printUser";
 import { machineLabel } from "../shell/clientId";
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import type { Translate } from "../i18n/translation";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { notify } from "./notify";

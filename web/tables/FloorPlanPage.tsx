@@ -13,8 +13,8 @@ import {
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
-import { usePosStore } from "../pos/cart/usePosStore";
-import type { PosTable } from "../pos/tables/tablesApi";
+import { usePosStore } from "../pos/state/usePosStore";
+import type { PosTable } from "../pos/state/tablesApi";
 import { useReservationStore } from "../reservations/useReservationStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";

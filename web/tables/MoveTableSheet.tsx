@@ -1,6 +1,6 @@
 import { ArrowLeft } from "lucide-react";
 import { useEffect, useState } from "react";
-import type { PosTable } from "../pos/tables/tablesApi";
+import type { PosTable } from "../pos/state/tablesApi";
 import { useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";
 import { Button, DialogDescription, DialogTitle, Select, Sheet, SheetContent } from "../ui";

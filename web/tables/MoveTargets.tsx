@@ -1,5 +1,5 @@
 import { useState } from "react";
-import type { PosTable } from "../pos/tables/tablesApi";
+import type { PosTable } from "../pos/state/tablesApi";
 import { useTranslation } from "../i18n/translation";
 import { Badge, SearchInput, cn } from "../ui";
 

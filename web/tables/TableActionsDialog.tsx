@@ -2,7 +2,7 @@ import { ArrowLeftRight, Printer } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { printReceiptCounted } from "../pos/payment/printReceiptCounted";
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import { useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";

@@ -1,6 +1,6 @@
 import { Minus, Plus } from "lucide-react";
 import { useEffect, useState } from "react";
-import type { PosTable } from "../pos/tables/tablesApi";
+import type { PosTable } from "../pos/state/tablesApi";
 import { useTranslation } from "../i18n/translation";
 import {
   Button,

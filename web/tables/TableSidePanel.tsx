@@ -3,7 +3,7 @@ import { useEffect, useState } from "react";
 import { useNavigate } from "react-router";
 import { printReceiptCounted } from "../pos/payment/printReceiptCounted";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";

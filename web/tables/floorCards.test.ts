@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import type { Order } from "../pos/orders/orderTypes";
-import type { PosTable, TableStatus } from "../pos/tables/tablesApi";
+import type { PosTable, TableStatus } from "../pos/state/tablesApi";
 import {
   cardColour,
   badgeColour,

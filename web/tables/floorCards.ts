@@ -1,6 +1,6 @@
 // The floor plan's view of each table, apart from the screen: cards, time, colours, placement.
 import type { Order } from "../pos/orders/orderTypes";
-import type { PosTable, TableStatus } from "../pos/tables/tablesApi";
+import type { PosTable, TableStatus } from "../pos/state/tablesApi";
 
 /** What the table's actions (a dialog on a phone, a side panel beside the floor) are given. */
 export interface TableCardActions {

@@ -1,6 +1,6 @@
 // What both forms of the move dialog show: the source table, the moving order, and which tables
 // of the floor may take it (free ones only; the source is "Current").
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import { useTranslation } from "../i18n/translation";
 
 export interface Move {

@@ -3,7 +3,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 const claims = vi.hoisted(() => ({ occupy: vi.fn(async () => {}), releaseIdle: vi.fn() }));
 vi.mock("./tableClaimsApi", () => ({ tableClaimsApi: claims }));
 
-import { usePosStore } from "../pos/cart/usePosStore";
+import { usePosStore } from "../pos/state/usePosStore";
 import type { TableCard } from "./floorCards";
 import { assignAndStart } from "./seating";
 

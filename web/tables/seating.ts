@@ -1,6 +1,6 @@
 // Seating a table from the floor plan: the data server claims a free table for one terminal.
-import { usePosStore } from "../pos/cart/usePosStore";
-import { tableStatusOf, type TableStatus } from "../pos/tables/tablesApi";
+import { usePosStore } from "../pos/state/usePosStore";
+import { tableStatusOf, type TableStatus } from "../pos/state/tablesApi";
 import { routeErrorCode } from "../shell/errorMessage";
 import type { TableCard } from "./floorCards";
 import { tableClaimsApi } from "./tableClaimsApi";

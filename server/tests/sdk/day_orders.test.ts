@@ -8,7 +8,7 @@ import { startServer, until, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { kitchenWithDisplay, OFFICE_STAFF, signInMember } from "./fixtures";
 import { signPagesInAsBoss } from "./pagesSession";
-import { usePosStore } from "../../../web/pos/cart/usePosStore";
+import { usePosStore } from "../../../web/pos/state/usePosStore";
 
 let server: TestServer;
 let admin: PocketBase;

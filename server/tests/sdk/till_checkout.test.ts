@@ -10,7 +10,7 @@ import { useToastStore } from "../../../web/shell/providers/toast";
 import { handleConfirmPayment, useCheckoutStore } from "../../../web/pos/checkout/checkout";
 import { orderService } from "../../../web/pos/orders/orderService";
 import { useOrdersStore } from "../../../web/pos/orders/useOrdersStore";
-import { usePosStore } from "../../../web/pos/cart/usePosStore";
+import { usePosStore } from "../../../web/pos/state/usePosStore";
 
 let server: TestServer;
 let admin: PocketBase;

@@ -10,7 +10,7 @@ import { signPagesInAsBoss } from "./pagesSession";
 import { useToastStore } from "../../../web/shell/providers/toast";
 import { orderService } from "../../../web/pos/orders/orderService";
 import { ordersApi } from "../../../web/pos/orders/ordersApi";
-import { usePosStore } from "../../../web/pos/cart/usePosStore";
+import { usePosStore } from "../../../web/pos/state/usePosStore";
 
 const flags = vi.hoisted(() => ({ debounce: true }));
 vi.mock("../../../web/pos/core/perfFlag", () => ({

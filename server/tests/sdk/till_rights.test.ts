@@ -6,7 +6,7 @@ import type PocketBase from "pocketbase";
 import { failure, newMember, startServer, until, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { currentUserOf, useUserStore } from "../../../web/shell/access/userStore";
-import { usePosStore } from "../../../web/pos/cart/usePosStore";
+import { usePosStore } from "../../../web/pos/state/usePosStore";
 
 let server: TestServer;
 let admin: PocketBase;

@@ -9,7 +9,7 @@ import { pb } from "../../../web/shell/pb";
 import { signPagesInAsBoss } from "./pagesSession";
 import { useSettingsStore } from "../../../web/settings/useSettingsStore";
 import { ordersApi } from "../../../web/pos/orders/ordersApi";
-import { usePosStore } from "../../../web/pos/cart/usePosStore";
+import { usePosStore } from "../../../web/pos/state/usePosStore";
 
 let server: TestServer;
 let admin: PocketBase;

@@ -10,7 +10,7 @@ import {
   Wallet,
 } from "lucide-react";
 import { useEffect, useState } from "react";
-import type { LoyaltyTransaction } from "../../pos/loyalty/loyaltyApi";
+import type { LoyaltyTransaction } from "../../pos/state/loyaltyApi";
 import { owedOf } from "../../orders/owed";
 import { ordersApi } from "../../pos/orders/ordersApi";
 import type { Order, OrderListRow } from "../../pos/orders/orderTypes";

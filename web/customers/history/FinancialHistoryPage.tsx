@@ -2,7 +2,7 @@ import { Download, Plus, Printer } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
-import type { LoyaltyTransaction } from "../../pos/loyalty/loyaltyApi";
+import type { LoyaltyTransaction } from "../../pos/state/loyaltyApi";
 import { ordersApi } from "../../pos/orders/ordersApi";
 import type { OrderListRow } from "../../pos/orders/orderTypes";
 import { paymentsApi, type Payment } from "../../pos/payment/paymentsApi";

@@ -1,6 +1,6 @@
 import { Gift } from "lucide-react";
 import { useState } from "react";
-import { loyaltyApi, loyaltyErrorCode } from "../../pos/loyalty/loyaltyApi";
+import { loyaltyApi, loyaltyErrorCode } from "../../pos/state/loyaltyApi";
 import { useTranslation } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import { Button, Field, Input, Popover, PopoverContent, PopoverTrigger } from "../../ui";

@@ -1,6 +1,6 @@
 import { ordersApi } from "../../pos/orders/ordersApi";
 import { paymentsApi } from "../../pos/payment/paymentsApi";
-import { loyaltyApi } from "../../pos/loyalty/loyaltyApi";
+import { loyaltyApi } from "../../pos/state/loyaltyApi";
 import { customersApi } from "../customersApi";
 import { cached, cacheKey } from "./historyCache";
 import type { HistoryFilters } from "./useActivityFeed";

@@ -1,6 +1,6 @@
 import { endOfDay, startOfDay } from "date-fns";
 import { useCallback, useEffect, useRef, useState } from "react";
-import { loyaltyApi } from "../../pos/loyalty/loyaltyApi";
+import { loyaltyApi } from "../../pos/state/loyaltyApi";
 import { ordersApi } from "../../pos/orders/ordersApi";
 import { paymentsApi } from "../../pos/payment/paymentsApi";
 import {

@@ -15,7 +15,7 @@ import {
 import { useState } from "react";
 import { PosKeyboard } from "../../pos/core/PosKeyboard";
 import type { CartLine } from "../../pos/orders/cartLines";
-import { usePosStore, selectTotal } from "../../pos/cart/usePosStore";
+import { usePosStore, selectTotal } from "../../pos/state/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../i18n/translation";
 import { cn, Dialog, DialogContent, DialogDescription, DialogTitle } from "../../ui";

@@ -1,7 +1,7 @@
 import { ArrowRight, ShoppingBasket, ShoppingCart, Star } from "lucide-react";
 import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { iconMap } from "../../catalogue/products/categoryIcons";
-import { usePosStore, selectTotal } from "../../pos/cart/usePosStore";
+import { usePosStore, selectTotal } from "../../pos/state/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../i18n/translation";
 import { CategoryHighlight } from "../CategoryHighlight";

@@ -1,6 +1,6 @@
 import { ShoppingBag, Truck, Utensils, type LucideIcon } from "lucide-react";
 import { useEffect } from "react";
-import { usePosStore, type PosOrderType } from "../../pos/cart/usePosStore";
+import { usePosStore, type PosOrderType } from "../../pos/state/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../i18n/translation";
 import { useKioskSessionStore } from "../kioskSession";

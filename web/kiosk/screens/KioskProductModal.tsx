@@ -4,7 +4,7 @@ import { createPortal } from "react-dom";
 import { MessageModal } from "../../pos/cart/MessageModal";
 import { WeightInputModal } from "../../pos/cart/WeightInputModal";
 import type { CartVariant } from "../../pos/orders/cartLines";
-import { usePosStore } from "../../pos/cart/usePosStore";
+import { usePosStore } from "../../pos/state/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../i18n/translation";
 import { flyToCart } from "../flyToCart";

@@ -12,7 +12,7 @@ import { LockOr } from "../core/LockOr";
 import { heldOrdersCount, holdCurrentOrder } from "../held/holdOrder";
 import { handleSendToKitchen, useKitchenSendStore } from "../checkout/kitchenSend";
 import { useTillGuard } from "../core/tillRights";
-import { selectHasPendingItems, selectTotal, usePosStore } from "./usePosStore";
+import { selectHasPendingItems, selectTotal, usePosStore } from "../state/usePosStore";
 
 const JUST_SENT_MS = 1_800;
 

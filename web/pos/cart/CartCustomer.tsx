@@ -8,7 +8,7 @@ import { CustomerBalance } from "../customer/CustomerBalance";
 import { CustomerAvatar, CustomerPicker } from "../customer/CustomerPicker";
 import { customerFacts } from "../customer/tillCustomers";
 import { useTillGuard } from "../core/tillRights";
-import { usePosStore } from "./usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 /** The attached customer as the customers store holds it now, so that edits show at once. */
 function useShownCustomer(): { customer: Customer | null; liveOrderId: string | null } {

@@ -7,7 +7,7 @@ import { Button, Tooltip, cn } from "../../ui";
 import { CustomerButton } from "./CartCustomer";
 import { heldBadgeCount } from "../held/heldOrders";
 import type { TillSlots } from "../core/tillSlotTypes";
-import { usePosStore } from "./usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 function Counted({
   icon: Icon,

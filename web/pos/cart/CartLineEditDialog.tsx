@@ -21,7 +21,7 @@ import { addonSum, type CartLine, type LineChanges } from "../orders/cartLines";
 import { pressLineKey, savedLineFigures, type FieldEntry, type LineField } from "./lineEditEntry";
 import { toMajor, toMinor } from "../core/minorUnits";
 import { useTillGuard } from "../core/tillRights";
-import { usePosStore } from "./usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 export interface CartLineEditDialogProps {
   isOpen: boolean;

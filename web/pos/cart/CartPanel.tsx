@@ -19,7 +19,7 @@ import { WeightInputModal } from "./WeightInputModal";
 import { useTillGuard } from "../core/tillRights";
 import { MessageModal } from "./MessageModal";
 import { liveCollaborators, updatedByName } from "./cartPanel";
-import { selectManualDiscount, usePosStore } from "./usePosStore";
+import { selectManualDiscount, usePosStore } from "../state/usePosStore";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 export interface CartPanelProps {

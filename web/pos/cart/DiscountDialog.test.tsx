@@ -5,7 +5,7 @@ import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useLanguageStore } from "../../i18n/translation";
 import type { CartLine } from "../orders/cartLines";
 import { DiscountDialog } from "./DiscountDialog";
-import { selectTotal, usePosStore } from "./usePosStore";
+import { selectTotal, usePosStore } from "../state/usePosStore";
 
 const line = { cartId: "l1", id: "p1", name: "Tagine", quantity: 1, price: 50, totalPrice: 50 };
 

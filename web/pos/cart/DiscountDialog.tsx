@@ -12,7 +12,7 @@ import {
   Input,
 } from "../../ui";
 import { discountAboveWhole, discountPreview, typedDiscount } from "./discountPreview";
-import { selectSubtotal, usePosStore } from "./usePosStore";
+import { selectSubtotal, usePosStore } from "../state/usePosStore";
 
 export interface DiscountDialogProps {
   open: boolean;

@@ -4,7 +4,7 @@ import { useIsMobile } from "../../shell/header/useIsMobile";
 import { useTranslation } from "../../i18n/translation";
 import { Button, Dialog, DialogContent, DialogTitle, Textarea } from "../../ui";
 import { PosKeyboard } from "../core/PosKeyboard";
-import { usePosStore } from "./usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 export interface MessageModalProps {
   open: boolean;

@@ -13,8 +13,8 @@ import {
   SearchInput,
   Spinner,
 } from "../../ui";
-import { usePosStore } from "./usePosStore";
-import { visibleSupplementsFor } from "./visibleSupplements";
+import { usePosStore } from "../state/usePosStore";
+import { visibleSupplementsFor } from "../state/visibleSupplements";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 
 export interface SupplementsModalProps {

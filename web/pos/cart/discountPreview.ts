@@ -1,6 +1,6 @@
 // The manual discount dialog's preview: the cart's figures as they would be with the typed value.
 import { computeOrderTotals, type OrderTotals } from "../orders/orderTotals";
-import type { DiscountType } from "./usePosStore";
+import type { DiscountType } from "../state/usePosStore";
 
 export interface DiscountPreviewSource {
   subtotal: number;

@@ -72,9 +72,9 @@ vi.mock("../../kds/sendToKitchen", async (original) => {
 });
 
 const { handleConfirmPayment, quickPay, useCheckoutStore } = await import("./checkout");
-const { usePosStore } = await import("../cart/usePosStore");
+const { usePosStore } = await import("../state/usePosStore");
 const { useOrdersStore } = await import("../orders/useOrdersStore");
-const { loyaltyApi } = await import("../loyalty/loyaltyApi");
+const { loyaltyApi } = await import("../state/loyaltyApi");
 
 const line = {
   cartId: "l1",

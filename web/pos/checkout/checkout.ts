@@ -18,7 +18,7 @@ import { checkoutApi, type CheckoutAnswer, type CheckoutRequest } from "./checko
 import type { Order, OrderInput } from "../orders/orderTypes";
 import type { Tender } from "../payment/paymentMath";
 import { perfFlag } from "../core/perfFlag";
-import { cartTable } from "../tables/posTables";
+import { cartTable } from "../state/posTables";
 import { printReceiptCounted } from "../payment/printReceiptCounted";
 import {
   noteReceiptOutcome,
@@ -36,8 +36,8 @@ import {
   selectTaxAmount,
   selectTotal,
   usePosStore,
-} from "../cart/usePosStore";
-import { usePromotionsStore } from "../promotions/usePromotionsStore";
+} from "../state/usePosStore";
+import { usePromotionsStore } from "../state/usePromotionsStore";
 import { usePrintersStore } from "../../printing/usePrintersStore";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 

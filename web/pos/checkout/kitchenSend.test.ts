@@ -19,7 +19,7 @@ const fake = vi.hoisted(() => ({
   invoices: [] as { order: { items: unknown[]; total: number }; holdsBefore: number }[],
 }));
 
-vi.mock("../cart/usePosStore", () => ({
+vi.mock("../state/usePosStore", () => ({
   usePosStore: { getState: () => fake.pos },
   selectSubtotal: () => 20,
   selectDiscountAmount: () => 0,

@@ -8,7 +8,7 @@ import { toast } from "../../shell/providers/toast";
 import { unsentTicketLines } from "../orders/cartLines";
 import { holdCurrentOrder } from "../held/holdOrder";
 import type { Order } from "../orders/orderTypes";
-import { cartTable } from "../tables/posTables";
+import { cartTable } from "../state/posTables";
 import { printReceiptCounted } from "../payment/printReceiptCounted";
 import { useOrdersStore } from "../orders/useOrdersStore";
 import {
@@ -17,7 +17,7 @@ import {
   selectTaxAmount,
   selectTotal,
   usePosStore,
-} from "../cart/usePosStore";
+} from "../state/usePosStore";
 
 export const useKitchenSendStore = create<{ sending: boolean }>(() => ({ sending: false }));
 

@@ -134,7 +134,7 @@ describe("playSound", () => {
     const { playSound } = await load();
     // The till's cart store wires the switch when it loads; loading it afresh takes a while on
     // a busy machine.
-    await import("../cart/usePosStore");
+    await import("../state/usePosStore");
     const { useSettingsStore } = await import("../../settings/useSettingsStore");
     useSettingsStore.setState({ soundEnabled: false });
     playSound.addItem();

@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useCustomerStore, type Customer } from "../../customers/useCustomerStore";
 import { testMember } from "../../shell/access/testing/member";
 import { useUserStore } from "../../shell/access/userStore";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 
 const balance = vi.hoisted(() => vi.fn(async () => 12));
@@ -12,8 +12,8 @@ vi.mock("../../customers/customersApi", async (actual) => {
   const real = await actual<typeof import("../../customers/customersApi")>();
   return { ...real, customersApi: { ...real.customersApi, calculateBalance: balance } };
 });
-vi.mock("../promotions/promotionsApi", async (actual) => ({
-  ...(await actual<typeof import("../promotions/promotionsApi")>()),
+vi.mock("../state/promotionsApi", async (actual) => ({
+  ...(await actual<typeof import("../state/promotionsApi")>()),
   getCustomerPromotionUsages: async () => ({}),
 }));
 const { CustomerButton, CustomerDetails } = await import("../cart/CartCustomer");

@@ -15,7 +15,7 @@ import {
   SearchInput,
 } from "../../ui";
 import { customerInitials, pickableCustomers } from "./tillCustomers";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 function Avatar({ name, image }: { name?: string; image?: string }) {
   const { t } = useTranslation();

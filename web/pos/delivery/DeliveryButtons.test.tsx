@@ -2,7 +2,7 @@
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../../settings/useSettingsStore";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 import { useDeliveryStore } from "./delivery";
 
 vi.mock("../../shell/access/usePermission", () => ({

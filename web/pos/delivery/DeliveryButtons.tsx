@@ -21,7 +21,7 @@ import {
 import { DeliveryContactDialog } from "./DeliveryContactDialog";
 import { PaymentModal } from "../payment/PaymentModal";
 import { useTillGuard } from "../core/tillRights";
-import { selectTaxAmount, selectTotal, usePosStore } from "../cart/usePosStore";
+import { selectTaxAmount, selectTotal, usePosStore } from "../state/usePosStore";
 
 /** The checks' alerts: driver or customer missing, and a customer who often cancels. */
 function DeliveryAlerts() {

@@ -25,7 +25,7 @@ import {
   type ContactStep,
 } from "./deliveryContact";
 import { DeliveryPhoneStep } from "./DeliveryPhoneStep";
-import type { PosCustomer } from "../cart/usePosStore";
+import type { PosCustomer } from "../state/usePosStore";
 
 export interface DeliveryContactDialogProps {
   open: boolean;

@@ -3,8 +3,8 @@ import type { RefObject } from "react";
 import { useTranslation } from "../../i18n/translation";
 import { Button, Input, cn } from "../../ui";
 import { phoneStatus, phoneValid, pressPhoneKey, typedPhone } from "./deliveryContact";
-import { formatCustomerAddress } from "./guestContact";
-import type { PosCustomer } from "../cart/usePosStore";
+import { formatCustomerAddress } from "../state/guestContact";
+import type { PosCustomer } from "../state/usePosStore";
 
 const KEYPAD = ["1", "2", "3", "4", "5", "6", "7", "8", "9", "+", "0", "delete"];
 

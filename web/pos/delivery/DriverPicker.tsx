@@ -7,7 +7,7 @@ import { Button, cn } from "../../ui";
 import { LockOr } from "../core/LockOr";
 import { StaffPickerDialog } from "../core/StaffPickerDialog";
 import { useTillGuard } from "../core/tillRights";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 /**
  * The delivery's driver; a member without the right to assign one reads which right that takes.

@@ -28,14 +28,14 @@ vi.mock("../checkout/checkoutApi", () => ({
 // The kitchen takes every pending line, as the kitchen send then tells the cart.
 vi.mock("../checkout/kitchenSend", () => ({
   handleSendToKitchen: async () => {
-    const { usePosStore } = await import("../cart/usePosStore");
+    const { usePosStore } = await import("../state/usePosStore");
     const pos = usePosStore.getState();
     pos.markItemsAsSent(pos.orderItems.filter((l) => l.kitchenStatus !== "sent"));
   },
 }));
 
 const delivery = await import("./delivery");
-const { usePosStore } = await import("../cart/usePosStore");
+const { usePosStore } = await import("../state/usePosStore");
 const { useOrdersStore } = await import("../orders/useOrdersStore");
 const { useDeliveryStore, deliveryRisk, checkDeliveryPreconditions, needsDeliveryContact } =
   delivery;

@@ -9,7 +9,7 @@ import { messageOf, routeErrorCode } from "../../shell/errorMessage";
 import { getTranslator, useLanguageStore, type Translate } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
 import { keepListedOrder, sendSale, validated } from "../checkout/checkout";
-import { adoptOnlineGuestContact, type OnlineGuestContact } from "./guestContact";
+import { adoptOnlineGuestContact, type OnlineGuestContact } from "../state/guestContact";
 import { handleSendToKitchen } from "../checkout/kitchenSend";
 import { toMajor, toMinor } from "../core/minorUnits";
 import type { Order, OrderInput } from "../orders/orderTypes";
@@ -24,7 +24,7 @@ import {
   selectTotal,
   usePosStore,
   type PosCustomer,
-} from "../cart/usePosStore";
+} from "../state/usePosStore";
 import { generateWhatsAppInvoiceUrl, openWhatsAppLink } from "../payment/whatsappInvoice";
 
 export interface GuestContact {

@@ -1,6 +1,6 @@
 // The delivery contact dialog's rules: what the phone field keeps, what its status line says,
 // what Enter and Escape do on each step and which way a step slides.
-import { MIN_DELIVERY_PHONE_DIGITS, normalizePhone, phonesMatch } from "./guestContact";
+import { MIN_DELIVERY_PHONE_DIGITS, normalizePhone, phonesMatch } from "../state/guestContact";
 
 export type ContactStep = "phone" | "address" | "name";
 export const CONTACT_STEPS: readonly ContactStep[] = ["phone", "address", "name"];

@@ -5,10 +5,10 @@ import { Num, useCurrency, useFormatters } from "../../format";
 import { useTranslation } from "../../i18n/translation";
 import { orderTypeKey } from "../../kds/kdsBoard";
 import { Badge, Button, Spinner, Tooltip } from "../../ui";
-import { isGuestOrder } from "../delivery/guestContact";
+import { isGuestOrder } from "../state/guestContact";
 import { heldPagerOf, statusBadgeOf } from "./heldOrders";
 import type { Order } from "../orders/orderTypes";
-import { computeHeldOrderTotal } from "../cart/usePosStore";
+import { computeHeldOrderTotal } from "../state/usePosStore";
 
 export interface HeldOrderRowProps {
   order: Order;

@@ -44,7 +44,7 @@ import { printReceiptCounted } from "../payment/printReceiptCounted";
 import type { TillDialogProps } from "../core/tillSlotTypes";
 import { useTillGuard } from "../core/tillRights";
 import { useOrdersStore } from "../orders/useOrdersStore";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 const TABS: Record<HeldKind, [icon: LucideIcon, key: string, english: string]> = {
   "dine-in": [UtensilsCrossed, "dine_in", "Dine In"],

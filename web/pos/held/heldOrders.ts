@@ -4,7 +4,7 @@ import { routeErrorCode } from "../../shell/errorMessage";
 import type { Translate } from "../../i18n/translation";
 import { toMajor, toMinor } from "../core/minorUnits";
 import type { Order } from "../orders/orderTypes";
-import { computeHeldOrderTotal } from "../cart/usePosStore";
+import { computeHeldOrderTotal } from "../state/usePosStore";
 
 export const HELD_KINDS = ["dine-in", "takeaway", "delivery", "kiosk", "online", "empty"] as const;
 export type HeldKind = (typeof HELD_KINDS)[number];

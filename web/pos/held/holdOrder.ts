@@ -1,7 +1,7 @@
 // Putting the current order aside: the cart empties, the order waits among the held ones.
 import { toast } from "../../shell/providers/toast";
 import type { Translate } from "../../i18n/translation";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 /** Held orders that count towards the device's limit: other orders with at least one line. */
 export function heldOrdersCount(

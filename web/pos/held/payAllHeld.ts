@@ -8,7 +8,7 @@ import { toMajor, toMinor } from "../core/minorUnits";
 import { keepListedOrder } from "../checkout/checkout";
 import { ordersApi } from "../orders/ordersApi";
 import type { Order } from "../orders/orderTypes";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 export const PAY_ALL_NOTE = "Pay All Now";
 

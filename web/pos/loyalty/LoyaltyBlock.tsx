@@ -6,11 +6,11 @@ import { useCurrency } from "../../format";
 import { useTranslation } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import { Button, FormMessage, Input } from "../../ui";
-import { loyaltyApi, loyaltyErrorCode } from "./loyaltyApi";
+import { loyaltyApi, loyaltyErrorCode } from "../state/loyaltyApi";
 import { loyaltyView, redeemRefusal } from "./tillLoyalty";
 import { useTillGuard } from "../core/tillRights";
 import { useLoyaltyStore } from "./useLoyaltyStore";
-import { selectDiscountAmount, selectSubtotal, usePosStore } from "../cart/usePosStore";
+import { selectDiscountAmount, selectSubtotal, usePosStore } from "../state/usePosStore";
 
 const ERROR_TEXTS: Record<string, string> = {
   insufficient_points: "Not enough available points",

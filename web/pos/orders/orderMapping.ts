@@ -12,7 +12,7 @@ import type {
   OrderListRow,
   OrderTable,
 } from "./orderTypes";
-import type { AppliedPromotion } from "../promotions/promotionTypes";
+import type { AppliedPromotion } from "../core/promotionTypes";
 
 type Row = Record<string, unknown>;
 

@@ -1,4 +1,4 @@
-import type { AppliedPromotion } from "../promotions/promotionTypes";
+import type { AppliedPromotion } from "../core/promotionTypes";
 import type { OrderSource } from "./orderConstants";
 
 /** One line of an order as the till's cart writes it; only what the orders area reads is named. */

@@ -67,7 +67,7 @@ vi.mock("./ordersApi", async (actual) => {
   };
 });
 const pagerLog = vi.hoisted(() => vi.fn(async () => {}));
-vi.mock("../till/pagerEventsApi", () => ({ pagerEventsApi: { log: pagerLog } }));
+vi.mock("../core/pagerEventsApi", () => ({ pagerEventsApi: { log: pagerLog } }));
 const balance = vi.hoisted(() => vi.fn(async () => ({})));
 vi.mock("../../customers/customersApi", () => ({ customersApi: { updateBalance: balance } }));
 const followTotal = vi.hoisted(() => vi.fn(async () => {}));

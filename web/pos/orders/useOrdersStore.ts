@@ -15,7 +15,7 @@ import { mergeEdit } from "./orderMerge";
 import { ORDER_CHANGED, ordersApi, type OrderAction, type Reapply } from "./ordersApi";
 import { orderService } from "./orderService";
 import type { Order, OrderInput } from "./orderTypes";
-import { pagerEventsApi } from "../till/pagerEventsApi";
+import { pagerEventsApi } from "../core/pagerEventsApi";
 
 export const ORDERS_STORAGE_KEY = "orders-storage";
 const KEPT_ORDERS = 500;

@@ -18,11 +18,11 @@ import { Num, useCurrency, useFormatters } from "../../format";
 import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "../orders/dayWindow";
 import { approveKioskOrder } from "./kioskApproval";
-import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
+import { kioskOrdersApi, type KioskOrder } from "../state/kioskOrdersApi";
 import { getDisplayOrderNumber } from "../orders/orderNumbers";
 import type { KioskOrdersDialogProps } from "../core/tillSlotTypes";
 import { useOrdersStore } from "../orders/useOrdersStore";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 import { OrderNumber } from "../../format/bidi";
 
 type Tab = "pending" | "approved";

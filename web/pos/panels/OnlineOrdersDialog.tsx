@@ -18,12 +18,12 @@ import {
   TabsList,
   TabsTrigger,
 } from "../../ui";
-import type { CloudOrderRow } from "./cloudOrdersApi";
+import type { CloudOrderRow } from "../state/cloudOrdersApi";
 import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "../orders/dayWindow";
 import { acceptOnlineOrder, rejectOnlineOrder } from "./onlineAccept";
 import type { TillDialogProps } from "../core/tillSlotTypes";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 type Tab = "pending" | "accepted";
 type Payload = Record<string, unknown>;

@@ -1,7 +1,7 @@
 // An online-ordering service's order as a new till order.
 import type { CartAddon, CartLine } from "../orders/cartLines";
 import type { OrderInput } from "../orders/orderTypes";
-import type { AppliedPromotion } from "../promotions/promotionTypes";
+import type { AppliedPromotion } from "../core/promotionTypes";
 
 type Payload = Record<string, unknown>;
 

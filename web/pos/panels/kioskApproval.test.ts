@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import type { CartLine } from "../orders/cartLines";
-import type { KioskOrder } from "./kioskOrdersApi";
+import type { KioskOrder } from "../state/kioskOrdersApi";
 
 // The data server as far as an approval reaches it: the orders and the kiosk orders.
 const server = vi.hoisted(() => ({
@@ -30,7 +30,7 @@ vi.mock("../orders/ordersApi", () => ({
   ORDER_CHANGED: "order_changed",
   ordersApi: { getById: async (id: string) => server.rows.get(id) },
 }));
-vi.mock("./kioskOrdersApi", () => ({
+vi.mock("../state/kioskOrdersApi", () => ({
   kioskOrdersApi: { update: async (_id: string, body: never) => void server.kiosk.push(body) },
 }));
 // The kitchen send the till's Kitchen button uses: which units the kitchen takes.

@@ -2,7 +2,7 @@
 // approved in the same write, so a second till or a cancel racing it is refused there.
 import { sendToKitchen } from "../../kds/sendToKitchen";
 import type { CartLine } from "../orders/cartLines";
-import { kioskOrdersApi, type KioskOrder } from "./kioskOrdersApi";
+import { kioskOrdersApi, type KioskOrder } from "../state/kioskOrdersApi";
 import type { Order } from "../orders/orderTypes";
 import { useOrdersStore } from "../orders/useOrdersStore";
 

@@ -3,7 +3,7 @@
 import { parseKioskApprovalRef } from "../../kiosk/approvalRef";
 import { toastError } from "../../shell/providers/toast";
 import { getTranslator, useLanguageStore } from "../../i18n/translation";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 export const SCAN_KEY_GAP_MS = 100;
 const PREFIX = "KIOSK:";

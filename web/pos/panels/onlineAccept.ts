@@ -4,8 +4,8 @@
 import { cloudRequest } from "../../shell/cloud/cloudBridge";
 import { routeErrorCode } from "../../shell/errorMessage";
 import { cloudOrderToTillOrder } from "./cloudOrderMapping";
-import { cloudOrdersApi, type CloudOrderRow } from "./cloudOrdersApi";
-import { applyCustomerCreationPolicy } from "../delivery/guestContact";
+import { cloudOrdersApi, type CloudOrderRow } from "../state/cloudOrdersApi";
+import { applyCustomerCreationPolicy } from "../state/guestContact";
 import { ordersApi } from "../orders/ordersApi";
 import { useOrdersStore } from "../orders/useOrdersStore";
 

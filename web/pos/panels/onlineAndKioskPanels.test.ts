@@ -6,7 +6,7 @@ import {
   cloudPaymentMethod,
 } from "./cloudOrderMapping";
 import { installKioskScanListener } from "./kioskScanListener";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 import { useToastStore } from "../../shell/providers/toast";
 
 describe("an online order as a till order", () => {

@@ -13,8 +13,8 @@ const api = vi.hoisted(() => ({
   openRequest: vi.fn(),
   finalize: vi.fn(async () => {}),
 }));
-vi.mock("./cashDrawerApi", async (actual) => ({
-  ...(await actual<typeof import("./cashDrawerApi")>()),
+vi.mock("../state/cashDrawerApi", async (actual) => ({
+  ...(await actual<typeof import("../state/cashDrawerApi")>()),
   cashDrawerApi: api,
 }));
 const { DrawerButton } = await import("./DrawerButton");

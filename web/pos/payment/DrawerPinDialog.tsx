@@ -15,7 +15,7 @@ import {
   cn,
   useCloseAfter,
 } from "../../ui";
-import { cashDrawerApi, drawerErrorCode } from "./cashDrawerApi";
+import { cashDrawerApi, drawerErrorCode } from "../state/cashDrawerApi";
 import {
   CUSTOM_REASON,
   DRAWER_REASONS,

@@ -43,7 +43,7 @@ import {
 import { PaymentSummary, RegisterSelect } from "./PaymentSummary";
 import { NarrowLayout } from "./PaymentNarrowLayout";
 import { PaymentTerm } from "./PaymentTerm";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 export interface PaymentModalProps {
   open: boolean;

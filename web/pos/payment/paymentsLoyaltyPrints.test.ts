@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useUserStore } from "../../shell/access/userStore";
 import { pb } from "../../shell/pb";
 import { describeInZones } from "../../shell/testing/timeZones";
-import { loyaltyErrorCode } from "../loyalty/loyaltyApi";
+import { loyaltyErrorCode } from "../state/loyaltyApi";
 import { loyaltySettingsApi } from "../loyalty/loyaltySettingsApi";
 import { ordersApi } from "../orders/ordersApi";
 import type { Order } from "../orders/orderTypes";

@@ -1,7 +1,7 @@
 import supportSettings from "../../shell/header/supportSettings.json";
 import { isDesktopHost, openLink } from "../../shell/bridge";
 import { numberOrZero, toMajor, toMinor } from "../core/minorUnits";
-import { normalizePhone } from "../delivery/guestContact";
+import { normalizePhone } from "../state/guestContact";
 import type { OrderInput, OrderLine } from "../orders/orderTypes";
 
 const SEPARATOR = "-".repeat(26);

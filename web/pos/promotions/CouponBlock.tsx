@@ -4,7 +4,7 @@ import { useShallow } from "zustand/react/shallow";
 import { useTranslation } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import { Button, FormMessage, Input } from "../../ui";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 // applyCoupon re-evaluates the promotions on its own schedule; this gives it that time.
 const COUPON_CHECK_MS = 100;

@@ -4,7 +4,7 @@ import { useShallow } from "zustand/react/shallow";
 import { useTranslation, type Translate } from "../../i18n/translation";
 import { Button, cn } from "../../ui";
 import { useTillGuard } from "../core/tillRights";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 import { OrderNumber } from "../../format/bidi";
 
 /** The button's words: a name that already says "table" stands alone. */

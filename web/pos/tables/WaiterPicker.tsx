@@ -6,7 +6,7 @@ import { useWaiterStore } from "../../waiters/useWaiterStore";
 import { LockOr } from "../core/LockOr";
 import { StaffPickerDialog } from "../core/StaffPickerDialog";
 import { useTillGuard } from "../core/tillRights";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 /**
  * Who serves the order; only a member allowed to assign waiters may open it, and anyone else

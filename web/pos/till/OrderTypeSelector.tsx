@@ -2,7 +2,7 @@ import { Bike, Check, ShoppingBag, Utensils, type LucideIcon } from "lucide-reac
 import { useState } from "react";
 import { useTranslation } from "../../i18n/translation";
 import { Button, cn, Dialog, DialogContent, DialogHeader, DialogTitle } from "../../ui";
-import { usePosStore, type PosOrderType } from "../cart/usePosStore";
+import { usePosStore, type PosOrderType } from "../state/usePosStore";
 
 const ORDER_TYPES: readonly {
   id: PosOrderType;

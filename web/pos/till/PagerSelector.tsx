@@ -6,7 +6,7 @@ import { toast } from "../../shell/providers/toast";
 import { Button, cn } from "../../ui";
 import { PagerDialog } from "./PagerDialog";
 import { useOrdersStore } from "../orders/useOrdersStore";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 /** The guest pager of the live order, when the restaurant hands pagers out. */
 export function PagerSelector() {

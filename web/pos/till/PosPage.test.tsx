@@ -14,10 +14,10 @@ import type { CartHeaderProps } from "../cart/CartHeader";
 import type { CartLineRowProps } from "../cart/CartLineRow";
 import type { ProductTileProps } from "./ProductCard";
 import { useWaiterStore } from "../../waiters/useWaiterStore";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
-import { usePromotionsStore } from "../promotions/usePromotionsStore";
+import { usePromotionsStore } from "../state/usePromotionsStore";
 import type { Product } from "../../catalogue/catalogueForms";
 
 // Each drawing of a card, counted through the memoised card itself, of a cart row, and of the

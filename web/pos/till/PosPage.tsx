@@ -35,9 +35,9 @@ import { SupplementsModal } from "../cart/SupplementsModal";
 import { tillSlots } from "./tillSlots";
 import type { TillSlots } from "../core/tillSlotTypes";
 import { useTillGuard } from "../core/tillRights";
-import { selectTaxAmount, selectTotal, usePosStore } from "../cart/usePosStore";
+import { selectTaxAmount, selectTotal, usePosStore } from "../state/usePosStore";
 import { WeightInputModal } from "../cart/WeightInputModal";
-import { onClosedElsewhere } from "../cart/closedElsewhere";
+import { onClosedElsewhere } from "../state/closedElsewhere";
 import type { Product } from "../../catalogue/catalogueForms";
 
 const SEARCH_DEBOUNCE_MS = 300;

@@ -8,7 +8,7 @@ import { DriverPicker } from "../delivery/DriverPicker";
 import { OrderTypeSelector } from "./OrderTypeSelector";
 import { PagerSelector } from "./PagerSelector";
 import { TableSelector } from "../tables/TableSelector";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 import { ViewModeToggle } from "./ViewModeToggle";
 import { WaiterPicker } from "../tables/WaiterPicker";
 

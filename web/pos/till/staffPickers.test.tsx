@@ -12,7 +12,7 @@ import { answerMediaQueries } from "../../ui/testing/mediaQueries";
 import { useWaiterStore } from "../../waiters/useWaiterStore";
 import { DriverPicker } from "../delivery/DriverPicker";
 import { WaiterPicker } from "../tables/WaiterPicker";
-import { usePosStore } from "../cart/usePosStore";
+import { usePosStore } from "../state/usePosStore";
 
 beforeEach(() => {
   answerMediaQueries();

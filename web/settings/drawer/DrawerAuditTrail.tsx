@@ -2,7 +2,7 @@ import { ChevronLeft, ChevronRight, Download, RefreshCw } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { downloadBlob } from "../../printing/pdfDocuments";
-import { cashDrawerApi, type DrawerOpenLog } from "../../pos/payment/cashDrawerApi";
+import { cashDrawerApi, type DrawerOpenLog } from "../../pos/state/cashDrawerApi";
 import { messageOf } from "../../shell/errorMessage";
 import { useFormatters } from "../../format/formatters";
 import { useTranslation } from "../../i18n/translation";

@@ -1,5 +1,5 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type { DrawerOpenLog } from "../../pos/payment/cashDrawerApi";
+import type { DrawerOpenLog } from "../../pos/state/cashDrawerApi";
 import { drawerAuditCsv, periodBounds, registerLabel, resultView } from "./drawerAudit";
 
 describe("audit periods west of UTC", () => {

@@ -1,5 +1,5 @@
 import { addDays, endOfDay, format, parse, startOfDay } from "date-fns";
-import type { DrawerOpenLog } from "../../pos/payment/cashDrawerApi";
+import type { DrawerOpenLog } from "../../pos/state/cashDrawerApi";
 import { csvRow } from "../../format/csv";
 
 export type AuditPeriod = "today" | "yesterday" | "7d" | "30d" | "custom";

@@ -4,7 +4,7 @@ const api = vi.hoisted(() => ({
   openTestRequest: vi.fn(),
   finalize: vi.fn(async () => {}),
 }));
-vi.mock("../../pos/payment/cashDrawerApi", () => ({
+vi.mock("../../pos/state/cashDrawerApi", () => ({
   cashDrawerApi: api,
   drawerErrorCode: (e: { response?: { error?: string } }) => e?.response?.error ?? "unknown_error",
 }));

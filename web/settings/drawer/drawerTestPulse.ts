@@ -1,4 +1,4 @@
-import { cashDrawerApi, drawerErrorCode } from "../../pos/payment/cashDrawerApi";
+import { cashDrawerApi, drawerErrorCode } from "../../pos/state/cashDrawerApi";
 import { messageOf } from "../../shell/errorMessage";
 import { toastError } from "../../shell/providers/toast";
 

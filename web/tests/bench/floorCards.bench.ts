@@ -4,7 +4,7 @@
 import { performance } from "node:perf_hooks";
 import { describe, expect, it } from "vitest";
 import type { Order } from "../../pos/orders/orderTypes";
-import type { PosTable, TableStatus } from "../../pos/tables/tablesApi";
+import type { PosTable, TableStatus } from "../../pos/state/tablesApi";
 import {
   filterCards,
   floorCards,

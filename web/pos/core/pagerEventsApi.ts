@@ -1,7 +1,7 @@
 import type { RecordModel } from "pocketbase";
 import { pb } from "../../shell/pb";
 import { recordDate, text } from "../../shell/recordFields";
-import { signedInUser } from "../core/signedInUser";
+import { signedInUser } from "./signedInUser";
 
 export type PagerAction = "assigned" | "called" | "auto_released" | "reassigned";
 

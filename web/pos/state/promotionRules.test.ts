@@ -2,7 +2,7 @@ import { beforeEach, describe, expect, it, vi } from "vitest";
 import { describeInZones } from "../../shell/testing/timeZones";
 import { isRuleMet } from "./promotionRules";
 import { testPromotion } from "./testing/promotion";
-import type { EvaluationContext, Promotion, PromotionRules } from "./promotionTypes";
+import type { EvaluationContext, Promotion, PromotionRules } from "../core/promotionTypes";
 
 function ctx(over: Partial<EvaluationContext> = {}): EvaluationContext {
   return {

@@ -1,4 +1,4 @@
-import type { Promotion } from "../promotionTypes";
+import type { Promotion } from "../../core/promotionTypes";
 
 /** An active, auto-applied, stackable discount of 1 with no rules or limits; tests override what they look at. */
 export function testPromotion(fields: Partial<Promotion> = {}): Promotion {

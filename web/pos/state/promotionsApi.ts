@@ -4,7 +4,7 @@ import { pb } from "../../shell/pb";
 import { format, startOfDay } from "date-fns";
 import { filterSafe, jsonObject } from "../../shell/recordFields";
 import { numberOrZero } from "../core/minorUnits";
-import type { Promotion, PromotionConfig, PromotionRules } from "./promotionTypes";
+import type { Promotion, PromotionConfig, PromotionRules } from "../core/promotionTypes";
 
 const PROMOTIONS = "promotions";
 const USAGES = "promotion_usages";

@@ -22,7 +22,7 @@ import {
   withReceived,
   type CartLine,
 } from "../orders/cartLines";
-import { shouldPreserveGuestContact } from "../delivery/guestContact";
+import { shouldPreserveGuestContact } from "./guestContact";
 import { toMajor, toMinor } from "../core/minorUnits";
 import { isSettledOrder } from "../orders/orderConstants";
 import { mergeLines } from "../orders/orderMerge";
@@ -50,8 +50,8 @@ import {
   waitingOrders,
   type WaitingOrder,
 } from "./orderOutbox";
-import { cartTable } from "../tables/posTables";
-import { statusBody, tablesApi } from "../tables/tablesApi";
+import { cartTable } from "./posTables";
+import { statusBody, tablesApi } from "./tablesApi";
 import type { PosCustomer, PosState } from "./posState";
 import { usePrintersStore } from "../../printing/usePrintersStore";
 import { withTimeout } from "../core/withTimeout";

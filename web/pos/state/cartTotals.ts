@@ -4,7 +4,7 @@ import { useSettingsStore } from "../../settings/useSettingsStore";
 import type { CartLine } from "../orders/cartLines";
 import { toMajor, toMinor } from "../core/minorUnits";
 import { computeOrderTotals, type OrderTotals } from "../orders/orderTotals";
-import type { AppliedPromotion } from "../promotions/promotionTypes";
+import type { AppliedPromotion } from "../core/promotionTypes";
 
 /** What the cart's figures depend on. */
 export interface TotalsSource {

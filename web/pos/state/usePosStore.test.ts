@@ -4,11 +4,11 @@ import { useOrdersStore } from "../orders/useOrdersStore";
 import { useToastStore } from "../../shell/providers/toast";
 import type { CartLine } from "../orders/cartLines";
 import type { Order } from "../orders/orderTypes";
-import type { Promotion } from "../promotions/promotionTypes";
-import { testPromotion } from "../promotions/testing/promotion";
+import type { Promotion } from "../core/promotionTypes";
+import { testPromotion } from "./testing/promotion";
 import { memoryDeviceStore } from "../../shell/testing/memoryDeviceStore";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
-import { usePromotionsStore } from "../promotions/usePromotionsStore";
+import { usePromotionsStore } from "./usePromotionsStore";
 
 // What the store persists is read back from the page storage.
 const storage = await vi.hoisted(async () =>
@@ -82,15 +82,15 @@ vi.mock("../orders/ordersApi", async (actual) => {
     },
   };
 });
-vi.mock("../tables/tablesApi", async (original) => ({
-  ...(await original<typeof import("../tables/tablesApi")>()),
+vi.mock("./tablesApi", async (original) => ({
+  ...(await original<typeof import("./tablesApi")>()),
   tablesApi: {
     setStatus: async (id: string, body: Record<string, unknown>) => {
       server.tableWrites.push({ id, body });
     },
   },
 }));
-vi.mock("../loyalty/loyaltyApi", () => ({
+vi.mock("./loyaltyApi", () => ({
   loyaltyApi: {
     releaseRedeem: async (id: string) => void server.released.push(id),
     authorizeRedeem: async (customerId: string, orderId: string, points: number) => {
@@ -99,7 +99,7 @@ vi.mock("../loyalty/loyaltyApi", () => ({
     },
   },
 }));
-vi.mock("../promotions/promotionsApi", () => ({ getCustomerPromotionUsages: async () => ({}) }));
+vi.mock("./promotionsApi", () => ({ getCustomerPromotionUsages: async () => ({}) }));
 const kitchen = vi.hoisted(() => ({
   tickets: [] as { order: { items: { quantity: number }[] }; options: unknown }[],
   removed: [] as unknown[][],
@@ -139,8 +139,8 @@ const { usePosStore, computeHeldOrderTotal, selectTotal, selectHasPendingItems }
   await import("./usePosStore");
 const { deliverKeptOrders } = await import("./liveOrderSync");
 const { clearWaitingOrders, waitingOrders } = await import("./orderOutbox");
-const { kioskOrdersApi } = await import("../panels/kioskOrdersApi");
-const { cloudOrdersApi } = await import("../panels/cloudOrdersApi");
+const { kioskOrdersApi } = await import("./kioskOrdersApi");
+const { cloudOrdersApi } = await import("./cloudOrdersApi");
 
 const burger = { id: "p1", name: "Burger", price: 12 };
 const initial = usePosStore.getState();

@@ -5,7 +5,7 @@ import { messageOf } from "../../shell/errorMessage";
 import { toastError } from "../../shell/providers/toast";
 import { registerSettingsRoundRead, useSettingsStore } from "../../settings/useSettingsStore";
 import { promotionsApi } from "./promotionsApi";
-import type { Promotion } from "./promotionTypes";
+import type { Promotion } from "../core/promotionTypes";
 
 export interface PromotionsState {
   promotions: Promotion[];

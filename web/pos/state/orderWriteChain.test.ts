@@ -1,13 +1,13 @@
 import type { RecordModel } from "pocketbase";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { pb } from "../../shell/pb";
-import type { CartLine } from "./cartLines";
-import { createLiveOrderSync } from "../cart/liveOrderSync";
+import type { CartLine } from "../orders/cartLines";
+import { createLiveOrderSync } from "./liveOrderSync";
 import { routeErrorCode } from "../../shell/errorMessage";
-import { ORDER_CHANGED, ordersApi } from "./ordersApi";
-import { resetOrderWriteChains } from "./orderWriteChain";
-import { listedOrder, useOrdersStore } from "./useOrdersStore";
-import type { PosState } from "../cart/usePosStore";
+import { ORDER_CHANGED, ordersApi } from "../orders/ordersApi";
+import { resetOrderWriteChains } from "../orders/orderWriteChain";
+import { listedOrder, useOrdersStore } from "../orders/useOrdersStore";
+import type { PosState } from "./usePosStore";
 
 // The orders collection as the data server keeps it: each accepted write moves `updated` (in the
 // server's own date form) and a write naming another `updated` is refused as stale.

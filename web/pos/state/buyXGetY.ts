@@ -1,6 +1,6 @@
 import { numberOrZero } from "../core/minorUnits";
 import { idList, isListed } from "./promotionDiscounts";
-import type { DiscountResult, PromotionConfig, PromotionLine } from "./promotionTypes";
+import type { DiscountResult, PromotionConfig, PromotionLine } from "../core/promotionTypes";
 
 interface Unit {
   name: string;

@@ -2,14 +2,14 @@
 // lists, with the actions the store and its helpers implement.
 import type { KitchenSendOrder } from "../../kds/sendToKitchen";
 import type { CartLine, CartVariant, LineChanges } from "../orders/cartLines";
-import type { CloudOrderRow } from "../panels/cloudOrdersApi";
+import type { CloudOrderRow } from "./cloudOrdersApi";
 import type { DayWindow } from "../orders/dayWindow";
-import type { Floor } from "../tables/floorsApi";
-import type { KioskOrder } from "../panels/kioskOrdersApi";
+import type { Floor } from "./floorsApi";
+import type { KioskOrder } from "./kioskOrdersApi";
 import type { Order } from "../orders/orderTypes";
-import type { TableActions } from "../tables/posTables";
-import type { AppliedPromotion } from "../promotions/promotionTypes";
-import type { PosTable, TableStatus } from "../tables/tablesApi";
+import type { TableActions } from "./posTables";
+import type { AppliedPromotion } from "../core/promotionTypes";
+import type { PosTable, TableStatus } from "./tablesApi";
 import type { Product } from "../../catalogue/catalogueForms";
 
 export type PosOrderType = "dine-in" | "takeaway" | "delivery";

@@ -21,11 +21,11 @@ import {
   type CartAddon,
   type CartLine,
 } from "../orders/cartLines";
-import { cloudOrdersApi } from "../panels/cloudOrdersApi";
+import { cloudOrdersApi } from "./cloudOrdersApi";
 import { todayWindow, type DayWindow } from "../orders/dayWindow";
-import { kioskOrdersApi } from "../panels/kioskOrdersApi";
+import { kioskOrdersApi } from "./kioskOrdersApi";
 import { createLiveOrderSync, staffOf } from "./liveOrderSync";
-import { loyaltyApi } from "../loyalty/loyaltyApi";
+import { loyaltyApi } from "./loyaltyApi";
 import { toMajor, toMinor } from "../core/minorUnits";
 import { cartTotals, type TotalsSource } from "./cartTotals";
 import { computeOrderTotals } from "../orders/orderTotals";
@@ -34,7 +34,7 @@ import type { Order } from "../orders/orderTypes";
 import { isSettledOrder } from "../orders/orderConstants";
 import { deferredStorage } from "../../shell/deferredStorage";
 import { connectSoundSetting, playSound } from "../core/playSound";
-import { createTableActions } from "../tables/posTables";
+import { createTableActions } from "./posTables";
 import type {
   DiscountType,
   LivreurRef,
@@ -44,13 +44,13 @@ import type {
   PosState,
   StaffRef,
 } from "./posState";
-import { PromotionEngine } from "../promotions/promotionEngine";
-import { getCustomerPromotionUsages } from "../promotions/promotionsApi";
-import type { AppliedPromotion } from "../promotions/promotionTypes";
-import type { Floor } from "../tables/floorsApi";
-import type { PosTable, TableStatus } from "../tables/tablesApi";
+import { PromotionEngine } from "./promotionEngine";
+import { getCustomerPromotionUsages } from "./promotionsApi";
+import type { AppliedPromotion } from "../core/promotionTypes";
+import type { Floor } from "./floorsApi";
+import type { PosTable, TableStatus } from "./tablesApi";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
-import { usePromotionsStore } from "../promotions/usePromotionsStore";
+import { usePromotionsStore } from "./usePromotionsStore";
 
 export const POS_STORAGE_KEY = "pos-storage";
 

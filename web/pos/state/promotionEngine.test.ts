@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { evaluate } from "./promotionEngine";
 import { testPromotion } from "./testing/promotion";
-import type { EvaluationContext, Promotion, PromotionLine } from "./promotionTypes";
+import type { EvaluationContext, Promotion, PromotionLine } from "../core/promotionTypes";
 
 let nextId = 0;
 function promo(over: Partial<Promotion> = {}): Promotion {

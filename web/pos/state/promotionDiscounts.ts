@@ -1,5 +1,5 @@
 import { numberOrZero, roundMajor } from "../core/minorUnits";
-import type { DiscountResult, PromotionConfig, PromotionLine } from "./promotionTypes";
+import type { DiscountResult, PromotionConfig, PromotionLine } from "../core/promotionTypes";
 
 export function idList(value: unknown): string[] {
   return Array.isArray(value) ? value.map(String) : [];

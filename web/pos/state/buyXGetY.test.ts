@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { calculateBXGY } from "./buyXGetY";
-import type { PromotionConfig, PromotionLine } from "./promotionTypes";
+import type { PromotionConfig, PromotionLine } from "../core/promotionTypes";
 
 const line = (
   id: string,

@@ -7,7 +7,7 @@ import type {
   DiscountResult,
   EvaluationContext,
   Promotion,
-} from "./promotionTypes";
+} from "../core/promotionTypes";
 
 function normaliseCode(code: unknown): string {
   return typeof code === "string" ? code.trim().toUpperCase() : "";

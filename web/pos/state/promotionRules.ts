@@ -1,5 +1,5 @@
 import { numberOrZero, toMinor } from "../core/minorUnits";
-import type { EvaluationContext, Promotion } from "./promotionTypes";
+import type { EvaluationContext, Promotion } from "../core/promotionTypes";
 
 function refuse(promotion: Pick<Promotion, "name">, reason: string): false {
   console.debug(`[PromotionEngine] ${promotion.name}: ${reason}`);

@@ -2,10 +2,10 @@ import type { RecordModel } from "pocketbase";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { pb } from "../../shell/pb";
 import { describeInZones } from "../../shell/testing/timeZones";
-import { cashDrawerApi, drawerLogFilter, toDrawerOpenLog } from "../payment/cashDrawerApi";
-import { toCloudOrderRow } from "../panels/cloudOrdersApi";
-import { dayWindow, inWindow, TIME_OPTIONS } from "./dayWindow";
-import { kioskOrderBody, toKioskOrder } from "../panels/kioskOrdersApi";
+import { cashDrawerApi, drawerLogFilter, toDrawerOpenLog } from "./cashDrawerApi";
+import { toCloudOrderRow } from "./cloudOrdersApi";
+import { dayWindow, inWindow, TIME_OPTIONS } from "../orders/dayWindow";
+import { kioskOrderBody, toKioskOrder } from "./kioskOrdersApi";
 
 const record = (fields: Record<string, unknown>) => ({ id: "r1", ...fields }) as RecordModel;
 

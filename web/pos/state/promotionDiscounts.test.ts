@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { calculateCoupon, calculateProductDiscount } from "./promotionDiscounts";
-import type { PromotionConfig, PromotionLine } from "./promotionTypes";
+import type { PromotionConfig, PromotionLine } from "../core/promotionTypes";
 
 const burger: PromotionLine = {
   id: "burger",

@@ -22,7 +22,7 @@ vi.mock("../orders/useOrdersStore", () => ({
 
 const guest = await import("./guestContact");
 const { generateWhatsAppInvoiceUrl } = await import("../payment/whatsappInvoice");
-const { visibleSupplementsFor } = await import("../cart/visibleSupplements");
+const { visibleSupplementsFor } = await import("./visibleSupplements");
 
 beforeEach(() => {
   customers.list = [];
