@@ -9,7 +9,7 @@ import { Button, ConfirmDialog, Spinner, Tooltip, cn } from "../../ui";
 import { DiscountDialog } from "./DiscountDialog";
 import { DrawerButton } from "../payment/DrawerButton";
 import { LockOr } from "../core/LockOr";
-import { heldOrdersCount, holdCurrentOrder } from "../held/holdOrder";
+import { heldOrdersCount, holdCurrentOrder } from "../checkout/holdOrder";
 import { handleSendToKitchen, useKitchenSendStore } from "../checkout/kitchenSend";
 import { useTillGuard } from "../core/tillRights";
 import { selectHasPendingItems, selectTotal, usePosStore } from "../state/usePosStore";

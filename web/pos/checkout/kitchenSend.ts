@@ -6,7 +6,7 @@ import { useSettingsStore } from "../../settings/useSettingsStore";
 import { getTranslator, useLanguageStore, type Translate } from "../../i18n/translation";
 import { toast } from "../../shell/providers/toast";
 import { unsentTicketLines } from "../orders/cartLines";
-import { holdCurrentOrder } from "../held/holdOrder";
+import { holdCurrentOrder } from "./holdOrder";
 import type { Order } from "../orders/orderTypes";
 import { cartTable } from "../state/posTables";
 import { printReceiptCounted } from "../payment/printReceiptCounted";

@@ -30,7 +30,7 @@ import {
   retryAfterOf,
 } from "./drawerOpening";
 import { signedInUser } from "../core/signedInUser";
-import { TillNumberPad } from "../till/TillNumberPad";
+import { TillNumberPad } from "../core/TillNumberPad";
 
 type Phase = "input" | "submitting" | "success" | "error";
 const CLOSE_AFTER_MS = 1_300;

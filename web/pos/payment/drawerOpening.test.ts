@@ -9,7 +9,7 @@ import {
   reasonMet,
   retryAfterOf,
 } from "./drawerOpening";
-import { pagerAfter } from "../till/pagerEntry";
+import { pagerAfter } from "../core/pagerEntry";
 
 describe("drawer reasons and PIN entry", () => {
   it.each([

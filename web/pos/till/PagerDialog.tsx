@@ -15,8 +15,8 @@ import {
   useCloseAfter,
 } from "../../ui";
 import type { Order } from "../orders/orderTypes";
-import { pagerAfter } from "./pagerEntry";
-import { TillNumberPad } from "./TillNumberPad";
+import { pagerAfter } from "../core/pagerEntry";
+import { TillNumberPad } from "../core/TillNumberPad";
 import { useOrdersStore } from "../orders/useOrdersStore";
 
 type Phase = "input" | "submitting" | "success" | "error" | "conflict";

@@ -16,7 +16,7 @@ vi.mock("../state/promotionsApi", async (actual) => ({
   ...(await actual<typeof import("../state/promotionsApi")>()),
   getCustomerPromotionUsages: async () => ({}),
 }));
-const { CustomerButton, CustomerDetails } = await import("../cart/CartCustomer");
+const { CustomerButton, CustomerDetails } = await import("./CartCustomer");
 
 const customer = (id: string, fields: Partial<Customer> = {}) =>
   ({

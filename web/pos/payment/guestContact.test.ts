@@ -20,9 +20,9 @@ vi.mock("../orders/useOrdersStore", () => ({
   useOrdersStore: { getState: () => ({ syncOrders }) },
 }));
 
-const guest = await import("./guestContact");
-const { generateWhatsAppInvoiceUrl } = await import("../payment/whatsappInvoice");
-const { visibleSupplementsFor } = await import("./visibleSupplements");
+const guest = await import("../state/guestContact");
+const { generateWhatsAppInvoiceUrl } = await import("./whatsappInvoice");
+const { visibleSupplementsFor } = await import("../state/visibleSupplements");
 
 beforeEach(() => {
   customers.list = [];
