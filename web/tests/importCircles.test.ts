@@ -52,7 +52,7 @@ describe("import circles", () => {
       .flatMap(([file, targets]) =>
         targets.filter((t) => t.endsWith(".tsx")).map((t) => `${file} -> ${t}`),
       );
-    expect(graph.has("pos/cart/usePosStore.ts")).toBe(true);
+    expect(graph.has("pos/state/usePosStore.ts")).toBe(true);
     expect(storesOnComponents).toEqual([]);
   }, 60_000);
 });
