@@ -1,7 +1,8 @@
 // The report routes over 100,000 orders of 100 days (1-5 items each, one or two payments with
 // their cash movement, daily expenses and waste), over loopback HTTP, p50 and p95 of 20 warm
 // runs of:
-//  (a) the same sums in plain SQL on a connection of its own (a day and a 28-day month),
+//  (a) the same reads in plain SQL on a connection of its own (a day and a 28-day month): the
+//      sums, and what the day's figures read beside them (the opening cash's walk back),
 //  (b) POST /api/reports/sales for one day, (c) POST /api/analytics/owner for the month,
 //  (d) for the record, the month's raw rows loaded page by page as the pages once did.
 // Goals: (b) <= 2 x (a) of the day, (c) <= 2 x (a) of the month. Release builds only; never part
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <functional>
+#include <string_view>
 #include <thread>
 
 #include "server/api/context.h"
@@ -125,8 +127,13 @@ void seed(qz::db::Store& store, SysClock::time_point first_day) {
 }
 
 // The sums of both routes in plain SQL: orders, collected, cost, per product, category and
-// waiter through json_each, cash per register and method, expenses, waste.
-void direct_aggregate(qz::db::Connection& conn, const std::string& from, const std::string& to) {
+// waiter through json_each, cash per register and method, expenses, waste; then what the day's
+// figures read beside the range's rows, the same for both: the registers' cash now and every
+// drawer movement since the range began, read (the opening cash), the range's counted floats,
+// and the customers' balances; the sales report also sums the range's purchases and supplier
+// payments. Every answer's texts are read.
+void direct_aggregate(qz::db::Connection& conn, const std::string& from, const std::string& to,
+                      bool sales_report) {
   const char* queries[] = {
       "SELECT COUNT(*), SUM(total), SUM(CASE WHEN payment_status = 'paid' THEN amount_paid ELSE "
       "MIN(amount_paid, total) END), SUM(total_cogs) FROM orders WHERE timestamp >= ?1 AND "
@@ -144,13 +151,34 @@ void direct_aggregate(qz::db::Connection& conn, const std::string& from, const s
       "SELECT SUM(amount) FROM expenses WHERE date >= ?1 AND date <= ?2",
       "SELECT SUM(value) FROM stock_movements WHERE type = 'waste' AND created >= ?1 AND "
       "created <= ?2",
+      "SELECT SUM(current_balance) FROM cash_registers",
+      "SELECT register_id, transfer_register_id, type, payment_method, amount FROM "
+      "cash_transactions WHERE created >= ?1",
+      "SELECT id FROM cash_transactions WHERE category IN ('opening_difference', "
+      "'closing_difference', 'opening_balance') AND created >= ?1 AND created <= ?2",
+      "SELECT SUM(current_balance) FROM customers WHERE current_balance > 0",
   };
-  for (const char* sql : queries) {
+  const char* sales_only[] = {
+      "SELECT SUM(total_value) FROM stock_receipts WHERE status != 'cancelled' AND date >= ?1 AND "
+      "date <= ?2",
+      "SELECT SUM(amount) FROM supplier_payments WHERE status != 'cancelled' AND date >= ?1 AND "
+      "date <= ?2",
+  };
+  auto run = [&](const char* sql) {
     auto st = conn.prepare(sql);
-    st.bind(1, from).bind(2, to);
-    while (st.step()) {
-    }
-  }
+    std::string_view text(sql);
+    if (text.find("?1") != text.npos) st.bind(1, from);
+    if (text.find("?2") != text.npos) st.bind(2, to);
+    std::size_t bytes = 0;
+    while (st.step())
+      for (int c = 0; c < st.columns(); ++c) bytes += st.text_view(c).size();
+    return bytes;
+  };
+  std::size_t bytes = 0;
+  for (const char* sql : queries) bytes += run(sql);
+  if (sales_report)
+    for (const char* sql : sales_only) bytes += run(sql);
+  if (bytes == 0) throw std::runtime_error("nothing read");
 }
 
 struct Timing {
@@ -182,7 +210,6 @@ int main() {
     limits.workers = kWorkers;
     qz::bench::LoopbackServer server(store, limits);
     qz::bench::HttpConnection http;
-    http.connect(server.port());
     auto post = [&](const std::string& path, const json& body) {
       auto res = http.send(bhttp::verb::post, path, body.dump(), token);
       if (res.result_int() != 200) throw std::runtime_error(path + " failed: " + res.body());
@@ -202,8 +229,10 @@ int main() {
            {"end", at(day + std::chrono::hours(h + 1) - std::chrono::milliseconds(1))}});
 
     qz::db::Connection own(store.database_file(), true);
-    Timing a_day = timed([&] { direct_aggregate(own, day_from, day_to); });
-    Timing a_month = timed([&] { direct_aggregate(own, month_from, day_to); });
+    Timing a_day = timed([&] { direct_aggregate(own, day_from, day_to, true); });
+    Timing a_month = timed([&] { direct_aggregate(own, month_from, day_to, false); });
+    // Connected after the floors, which may keep it idle past the server's limit.
+    http.connect(server.port());
     Timing b = timed([&] {
       post("/api/reports/sales", {{"from", day_from}, {"to", day_to}, {"buckets", buckets}});
     });

@@ -107,9 +107,9 @@ std::vector<double> order_shares(const std::vector<OrderRow>& orders,
   return out;
 }
 
-DayFigures day_figures(db::Connection& conn, const db::Store& store, const Range& range,
+DayFigures day_figures(db::Connection& conn, const db::Store& store,
                        const std::vector<OrderRow>& orders, const std::vector<CashRow>& cash,
-                       const FigureQuery& q) {
+                       const ShiftFloats& floats, const FigureQuery& q) {
   DayFigures f;
   f.received = {{"cash", 0}, {"card", 0}, {"ewallet", 0}};
   auto tenders = tenders_by_order(cash, q);
@@ -137,7 +137,6 @@ DayFigures day_figures(db::Connection& conn, const db::Store& store, const Range
     }
   }
 
-  ShiftFloats floats = shift_floats_in(conn, store, range, q.register_id);
   f.opening_cash = floats.opening;
   cash::DrawerCash drawer;
   long long cash_taken = 0, cash_given_back = 0;

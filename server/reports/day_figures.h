@@ -53,9 +53,10 @@ struct DayFigures {
 std::vector<double> order_shares(const std::vector<OrderRow>& orders,
                                  const std::vector<CashRow>& cash, const FigureQuery& q);
 
-DayFigures day_figures(db::Connection& conn, const db::Store& store, const Range& range,
+// `floats` are the range's (`shift_floats_in` for `q.register_id`), read once by the caller.
+DayFigures day_figures(db::Connection& conn, const db::Store& store,
                        const std::vector<OrderRow>& orders, const std::vector<CashRow>& cash,
-                       const FigureQuery& q);
+                       const ShiftFloats& floats, const FigureQuery& q);
 
 // The figures as the pages read them, in money.
 json day_figures_json(const DayFigures& f);

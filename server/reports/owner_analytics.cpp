@@ -69,7 +69,8 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
 
   FigureQuery fq{q.register_id, q.user_name, {}};
   if (!q.method.empty()) fq.methods.insert(q.method);
-  DayFigures day = day_figures(conn, store, q.range, all_orders, tx, fq);
+  ShiftFloats floats = shift_floats_in(conn, store, q.range, q.register_id);
+  DayFigures day = day_figures(conn, store, all_orders, tx, floats, fq);
   std::vector<double> kept = order_shares(all_orders, tx, fq);
   std::unordered_map<std::string, std::string> order_operator;
   for (const auto& o : all_orders)
@@ -138,7 +139,6 @@ json owner_analytics(db::Connection& conn, const db::Store& store, const OwnerQu
   double decaissement = from_cents(day.cash_out);
   std::vector<std::pair<std::string, double>> by_register;
   std::unordered_map<std::string, std::size_t> register_at;
-  ShiftFloats floats = shift_floats_in(conn, store, q.range, q.register_id);
   for (const auto& row : tx) {
     if (floats.movements.count(row.id)) continue;
     if (!q.user_name.empty()) {

@@ -135,7 +135,7 @@ json sales_figures(db::Connection& conn, const db::Store& store, const SalesQuer
   }
 
   FigureQuery fq{q.register_id, q.user_name, {q.methods.begin(), q.methods.end()}};
-  DayFigures day = day_figures(conn, store, q.range, all_orders, cash, fq);
+  DayFigures day = day_figures(conn, store, all_orders, cash, floats, fq);
   std::vector<double> shares = order_shares(all_orders, cash, fq);
   std::vector<const OrderRow*> counted;
   std::vector<std::size_t> place(all_orders.size(), kNotCounted);

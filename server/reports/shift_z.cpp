@@ -21,8 +21,9 @@ void fill_z(db::HookContext& hc) {
   db::Connection& conn = hc.ctx.conn;
   auto orders = orders_in(conn, range);
   auto cash = cash_rows_in(conn, *hc.store, range);
-  DayFigures f = day_figures(conn, *hc.store, range, orders, cash,
-                             {text_field(hc.record, "register_id"), "", {}});
+  FigureQuery q{text_field(hc.record, "register_id"), "", {}};
+  DayFigures f = day_figures(conn, *hc.store, orders, cash,
+                             shift_floats_in(conn, *hc.store, range, q.register_id), q);
   json day = day_figures_json(f);
   z["financials"] = {{"grossSales", day["grossSales"]},
                      {"discounts", day["discounts"]},
