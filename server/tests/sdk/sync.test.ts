@@ -6,7 +6,12 @@ import { reached, startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { useUserStore } from "../../../web/shell/access/userStore";
 import { SyncSession } from "../../../web/shell/sync/syncOrchestrator";
-import { clearSyncRegistry, registerSubscription } from "../../../web/shell/sync/syncRegistry";
+import {
+  clearSyncRegistry,
+  registerSettingsLoad,
+  registerSubscription,
+} from "../../../web/shell/sync/syncRegistry";
+import { loadSettings } from "../../../web/app/settingsSync";
 import { useSyncStatusStore } from "../../../web/shell/sync/syncStatus";
 import { kitchenStationsApi, type KitchenStation } from "../../../web/printing/kitchenStationsApi";
 import { productsApi } from "../../../web/catalogue/productsApi";
@@ -37,6 +42,8 @@ beforeAll(async () => {
     removeItem: async (key) => void memory.delete(key),
   });
   clearSyncRegistry();
+  // The settings' load in the first tier, as the app's registrations hand it in.
+  registerSettingsLoad(loadSettings);
   registerSubscription(
     "stations",
     () =>
