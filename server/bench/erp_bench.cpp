@@ -38,6 +38,11 @@ constexpr int kVariants = 75000;
 constexpr int kBarcodes = 100000;
 constexpr int kRounds = 40;
 constexpr int kCheckouts = 200;
+// One client at a time: a small pool of workers, each warmed (its own SQLite connection, its page
+// cache and statements) before the timed rounds, as the floor's one connection is, so that both
+// sides are the steady state's and not a worker's first read of the file.
+constexpr unsigned kWorkers = 4;
+constexpr int kWarmRounds = 3 * kWorkers;
 constexpr int kLines = 50;
 
 void fill_catalogue(qz::db::Store& store) {
@@ -247,7 +252,9 @@ int main(int argc, char** argv) {
       if (st.step()) member = *qz::records::find_record(ctx.conn, *s->find("users"), st.text(0));
     });
     std::string staff_token = qz::api::issue_token(store, *s->find("users"), member);
-    qz::bench::LoopbackServer server(store);
+    qz::http::Limits limits;
+    limits.workers = kWorkers;
+    qz::bench::LoopbackServer server(store, limits);
     qz::bench::HttpConnection conn;
     conn.connect(server.port());
     auto post = [&](const std::string& path, const json& body) {
@@ -263,6 +270,9 @@ int main(int argc, char** argv) {
                  {"since", "2000-01-01 00:00:00Z"}};
     qz::db::Connection direct(store.database_file());
     std::vector<double> first_direct, checkout_direct;
+    timed(
+        kWarmRounds, [&](int) { return post("/api/erp/catalog/page", page); },
+        [&](int) { page_in_sqlite(direct); });
     auto first = timed(
         kRounds, [&](int) { return post("/api/erp/catalog/page", page); },
         [&](int) { first_direct.push_back(page_in_sqlite(direct)); });
