@@ -130,4 +130,6 @@ export async function switchLanguage(page: Page, language: string): Promise<void
     );
   }, language);
   await page.reload();
+  // The page draws once the language's texts are in, which may come after the load event.
+  await page.waitForFunction((code) => document.documentElement.lang === code, language);
 }

@@ -156,6 +156,8 @@ describe("kiosk", () => {
     await shown('[data-testid="kiosk-start"]');
     // Arabic turns the kiosk right to left; the guest then picks English.
     await page.getByTestId("kiosk-language-ar").click();
+    // A language not yet loaded takes effect once its texts are in.
+    await page.locator('[data-testid="kiosk-page"][dir="rtl"]').waitFor();
     expect(await page.getByTestId("kiosk-page").getAttribute("dir")).toBe("rtl");
     expect(await page.getByTestId("kiosk-start").textContent()).not.toMatch(/Start Your Order/);
     await page.getByTestId("kiosk-language-en").click();
