@@ -293,25 +293,8 @@ json insert_as_server(db::WriteContext& ctx, const db::Store& store, const Colle
   json values = prepare_values(*store.schema(), c, fields, nullptr, true);
   if (values.value("id", "").empty()) values["id"] = random_id(15);
   stamp_dates(c, values, true, nullptr);
-  // The statement's text is the same for every row of the collection, so it is compiled once
-  // and kept by the connection.
-  std::string cols, marks;
-  for (const auto& f : c.fields) {
-    cols += (cols.empty() ? "" : ", ") + quote_identifier(f.name);
-    marks += marks.empty() ? "?" : ", ?";
-  }
-  auto insert = ctx.conn.prepare("INSERT INTO " + quote_identifier(c.name) + " (" + cols +
-                                 ") VALUES (" + marks + ")");
-  json stored = json::object();
-  int i = 1;
-  for (const auto& f : c.fields) {
-    db::Value bound = stored_value(f, values[f.name]);
-    stored[f.name] = stored_as_read(f, bound);
-    insert.bind(i++, bound);
-  }
-  insert.step();
-  stored["collectionId"] = c.id;
-  stored["collectionName"] = c.name;
+  write_row(ctx.conn, c, values, true);
+  json stored = as_stored(c, values);
   ctx.after_commit([&store, name = c.name, stored] { store.publish({"create", name, stored}); });
   return stored;
 }
