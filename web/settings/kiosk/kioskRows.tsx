@@ -1,5 +1,5 @@
 import { useTranslation } from "../../i18n/translation";
-import { Checkbox, Input, Switch } from "../../ui";
+import { Checkbox, Input } from "../../ui";
 import { SelectRow, SettingRow, SwitchRow } from "../settingRows";
 import type { KioskSettings } from "../settingsDefaults";
 import { kioskNumber, toggleCode } from "./kioskEdits";
@@ -95,17 +95,13 @@ export function useKioskRows(kiosk: KioskSettings, set: (patch: Partial<KioskSet
     );
   };
   const fixedSwitch = (member: Member, key: string, title: string, description: string) => (
-    <SettingRow
+    <SwitchRow
       key={member}
-      title={t(`settings.${key}`, title)}
-      description={t(`settings.${key}_desc`, description)}
-      control={
-        <Switch
-          aria-label={t(`settings.${key}`, title)}
-          checked={Boolean(kiosk[member])}
-          onCheckedChange={(on) => set({ [member]: on })}
-        />
-      }
+      textKey={`settings.${key}`}
+      title={title}
+      description={description}
+      checked={Boolean(kiosk[member])}
+      onCheckedChange={(on) => set({ [member]: on })}
     />
   );
   return { toggle, choice, number, codes, fixedSwitch };

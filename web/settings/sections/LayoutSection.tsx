@@ -1,6 +1,5 @@
 import { useTranslation } from "../../i18n/translation";
-import { Switch } from "../../ui";
-import { SettingRow } from "../settingRows";
+import { SwitchRow } from "../settingRows";
 import type { InvoiceSettings } from "../settingsDefaults";
 import { useSettingsStore } from "../useSettingsStore";
 import { Panel, SectionFrame } from "./SectionFrame";
@@ -20,17 +19,13 @@ export default function LayoutSection() {
     <SectionFrame title={t("settings.tab_layout", "Invoice")}>
       <Panel title={t("settings.visibility_controls", "Visibility Controls")}>
         {SWITCHES.map(([member, key, title, description]) => (
-          <SettingRow
+          <SwitchRow
             key={member}
-            title={t(`settings.${key}`, title)}
-            description={t(`settings.${key}_desc`, description)}
-            control={
-              <Switch
-                aria-label={t(`settings.${key}`, title)}
-                checked={invoice[member] === true}
-                onCheckedChange={(on) => void setInvoiceSettings({ [member]: on })}
-              />
-            }
+            textKey={`settings.${key}`}
+            title={title}
+            description={description}
+            checked={invoice[member] === true}
+            onCheckedChange={(on) => setInvoiceSettings({ [member]: on })}
           />
         ))}
       </Panel>
