@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { useToastStore } from "../shell/providers/toast";
 import { NO_SETTINGS_RECORD, settingsApi } from "./settingsApi";
-import { dataServer, freshSettings, RECORD } from "./testing/settingsServer";
+import { dataServer, freshSettings, RECORD, refusedForRight } from "./testing/settingsServer";
 import {
   DEFAULT_PRINTER_KEY,
   LOCAL_SETTINGS_KEY,
@@ -172,10 +172,7 @@ describe("syncData", () => {
 
   it("puts Enable Promotions back when the server refuses it", async () => {
     const server = dataServer();
-    server.onSettingsUpdate(() => ({
-      status: 403,
-      body: { status: 403, message: "You are not allowed to change these settings.", data: {} },
-    }));
+    server.onSettingsUpdate(() => refusedForRight());
     await store().setPromotionsEnabled(true);
     expect(store().promotionsEnabled).toBe(false);
     expect(saved().promotionsEnabled).toBe(false);
@@ -218,14 +215,11 @@ describe("record-backed switches", () => {
 
   it("keeps a refused kiosk change on this terminal and says it did not reach the record", async () => {
     const server = dataServer();
-    server.onSettingsUpdate(() => ({
-      status: 403,
-      body: {
-        status: 403,
-        message: "You are not allowed to change these settings.",
-        data: { kioskSettings: { message: "Changing this setting needs the right kiosk.manage." } },
-      },
-    }));
+    server.onSettingsUpdate(() =>
+      refusedForRight({
+        kioskSettings: { message: "Changing this setting needs the right kiosk.manage." },
+      }),
+    );
     await store().setKioskSettings({ theme: "dark" });
     expect(store().kiosk.theme).toBe("dark");
     expect(useToastStore.getState().toasts[0]).toMatchObject({
@@ -316,19 +310,14 @@ describe("record-backed switches", () => {
 
   it("puts a switch back and shows the server's words when the write is refused for want of a right", async () => {
     const server = dataServer();
-    server.onSettingsUpdate(() => ({
-      status: 403,
-      body: {
-        status: 403,
-        message: "You are not allowed to change these settings.",
-        data: {
-          showTipsOption: {
-            code: "settings_right_missing",
-            message: "Changing this setting needs the right settings.manage.",
-          },
+    server.onSettingsUpdate(() =>
+      refusedForRight({
+        showTipsOption: {
+          code: "settings_right_missing",
+          message: "Changing this setting needs the right settings.manage.",
         },
-      },
-    }));
+      }),
+    );
     const before = store().showTips;
     await store().toggleTips();
     expect(store().showTips).toBe(before);

@@ -20,6 +20,14 @@ export function memoryStore(initial: Record<string, unknown> = {}) {
 
 export const RECORD = { id: "settings1", collectionName: "settings", restaurantName: "Chez Nous" };
 
+/** The server's answer to a settings write it refuses for want of a right, with its words per field. */
+export function refusedForRight(data: Record<string, object> = {}) {
+  return {
+    status: 403,
+    body: { status: 403, message: "You are not allowed to change these settings.", data },
+  };
+}
+
 /** A data server holding one settings record and an empty catalogue. */
 export function dataServer(record: Record<string, unknown> | null = RECORD) {
   const fetch = installFakeFetch();
