@@ -14,8 +14,6 @@ namespace qz::stock {
 
 namespace {
 
-using api::text_field;
-
 json lines_of(const json& order) {
   json items = order.value("items", json::array());
   if (items.is_string()) items = json::parse(items.get<std::string>(), nullptr, false);

@@ -12,11 +12,6 @@ namespace qz::stock {
 
 namespace {
 
-using api::body_text;
-using api::RouteContext;
-using api::text_field;
-using http::Response;
-
 double required_number(const json& body, const char* key) {
   auto n = maybe_number(body.value(key, json()));
   if (!n) throw coded_error(400, "invalid_request", "Must be a number.", key);

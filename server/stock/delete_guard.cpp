@@ -11,8 +11,6 @@ namespace qz::stock {
 
 namespace {
 
-using api::text_field;
-
 bool any_row(db::Connection& conn, const std::string& sql, const std::string& id) {
   auto st = conn.prepare(sql);
   st.bind(1, id);

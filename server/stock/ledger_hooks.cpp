@@ -14,8 +14,6 @@ namespace qz::stock {
 
 namespace {
 
-using api::text_field;
-
 constexpr const char* kKeptByServer[] = {"stock", "cost", "last_cost", "last_cost_date",
                                          "last_supplier_id"};
 

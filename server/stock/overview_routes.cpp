@@ -10,10 +10,6 @@ namespace qz::stock {
 
 namespace {
 
-using api::body_text;
-using api::RouteContext;
-using http::Response;
-
 constexpr int kTopConsumed = 5;
 constexpr int kRecent = 8;
 

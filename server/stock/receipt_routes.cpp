@@ -13,11 +13,6 @@ namespace qz::stock {
 
 namespace {
 
-using api::body_text;
-using api::RouteContext;
-using api::text_field;
-using http::Response;
-
 json active_receipt(RouteContext& rc) {
   auto receipt = find(rc.conn, rc.store, "stock_receipts", body_text(rc.body, "id"));
   if (!receipt) throw coded_error(400, "unknown_receipt", "No such receipt.", "id");

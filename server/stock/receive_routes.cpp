@@ -14,11 +14,6 @@ namespace qz::stock {
 
 namespace {
 
-using api::body_text;
-using api::RouteContext;
-using api::text_field;
-using http::Response;
-
 std::string fingerprint(const json& body) {
   json what = {{"receipt", body.value("receipt", json())},
                {"payment", body.value("payment", json())}};

@@ -13,11 +13,6 @@ namespace qz::stock {
 
 namespace {
 
-using api::body_text;
-using api::RouteContext;
-using api::text_field;
-using http::Response;
-
 bool known_owner_type(const std::string& type) {
   return type == "product" || type == "variant" || type == "supplement";
 }

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "server/api/fields.h"
+#include "server/api/route_answers.h"
 #include "server/api/routes.h"
 #include "server/db/store.h"
 #include "server/records/records.h"
@@ -14,6 +16,11 @@
 namespace qz::stock {
 
 using nlohmann::json;
+// The route context, its answers and the field readers every stock route and hook speaks in.
+using api::body_text;
+using api::RouteContext;
+using api::text_field;
+using http::Response;
 
 inline constexpr double kEpsilon = 0.000000001;
 

@@ -10,11 +10,6 @@ namespace qz::stock {
 
 namespace {
 
-using api::body_text;
-using api::RouteContext;
-using api::text_field;
-using http::Response;
-
 void require_manager(RouteContext& rc) {
   if (!access::may(rc, "inventory.suppliers.manage")) require(rc, "inventory.edit");
 }
