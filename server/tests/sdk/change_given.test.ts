@@ -1,11 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type PocketBase from "pocketbase";
-import { post, startServer, type TestServer } from "./server";
+import { beforeAll, describe, expect, it } from "vitest";
+import { post } from "./server";
 import {
   checkoutBody,
   newCustomer,
   newRegister,
-  signInMembers,
+  serverWithStaff,
   storedCustomerBalance,
   storedRegisterBalance,
   takeawayOrder,
@@ -15,29 +14,19 @@ import { expectAccountAgrees } from "./accounts";
 
 // Cash handed over above what is due: a walk-in gets change, and only what was due goes in the
 // drawer, on the order and in a refund; a customer's excess stays on their account.
-let server: TestServer;
-let admin: PocketBase;
-let owner: PocketBase;
-let cashier: PocketBase;
+const suite = serverWithStaff(TILL_STAFF);
 const dishes = new Map<number, { id: string; name: string; price: number }>();
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await server.admin();
-  ({ owner, cashier } = await signInMembers(server, admin, TILL_STAFF));
   for (const price of [2.5, 15, 25]) {
-    const p = await admin.collection("products").create({ name: "Mint tea", price });
+    const p = await suite.admin.collection("products").create({ name: "Mint tea", price });
     dishes.set(price, { id: p.id, name: "Mint tea", price });
   }
 });
 
-afterAll(async () => {
-  expect(await server.stop()).toBe(0);
-});
-
 const dish = (price: number) => dishes.get(price)!;
 const movementsOf = (orderId: string) =>
-  admin.collection("cash_transactions").getFullList({
+  suite.admin.collection("cash_transactions").getFullList({
     filter: `related_order_id = "${orderId}"`,
     sort: "created",
   });
@@ -49,7 +38,7 @@ const checkout = (
   extra: Record<string, unknown> = {},
 ) =>
   post(
-    cashier,
+    suite.cashier,
     "/api/pos/checkout",
     checkoutBody({
       order: takeawayOrder(dish(price)),
@@ -61,7 +50,7 @@ const checkout = (
 
 describe("a walk-in paying more cash than is due", () => {
   it("takes what was due, stores the change, and refunds no more than it took", async () => {
-    const till = await newRegister(owner, 40);
+    const till = await newRegister(suite.owner, 40);
     const paid = await checkout(till, 2.5, [{ method: "cash", amount: 5 }]);
     expect(paid.status).toBe(200);
     const order = paid.body.order;
@@ -73,17 +62,17 @@ describe("a walk-in paying more cash than is due", () => {
       change_given: 2.5,
     });
     expect((await movementsOf(order.id)).map((m) => m.amount)).toEqual([2.5]);
-    expect(await storedRegisterBalance(admin, till)).toBe(42.5);
+    expect(await storedRegisterBalance(suite.admin, till)).toBe(42.5);
 
-    await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" });
-    const refund = await post(owner, "/api/refund/order", {
+    await post(suite.owner, "/api/cash-drawer/set-pin", { pin: "2468" });
+    const refund = await post(suite.owner, "/api/refund/order", {
       orderId: order.id,
       registerId: till,
       reason: "spilt",
       pin: "2468",
     });
     expect(refund.status).toBe(200);
-    expect(await storedRegisterBalance(admin, till)).toBe(40);
+    expect(await storedRegisterBalance(suite.admin, till)).toBe(40);
   });
 
   it.each([
@@ -124,7 +113,7 @@ describe("a walk-in paying more cash than is due", () => {
       0,
     ],
   ] as const)("%s", async (_, sent, kept, change) => {
-    const till = await newRegister(owner, 0);
+    const till = await newRegister(suite.owner, 0);
     const tenders = sent.map(([method, amount]) => ({ method, amount }));
     const paid = await checkout(till, 15, tenders);
     expect(paid.status).toBe(200);
@@ -137,7 +126,7 @@ describe("a walk-in paying more cash than is due", () => {
   });
 
   it("refuses a card or e-wallet tender above what is due, writing nothing", async () => {
-    const till = await newRegister(owner, 0);
+    const till = await newRegister(suite.owner, 0);
     for (const tenders of [
       [{ method: "card", amount: 20 }],
       [
@@ -150,21 +139,21 @@ describe("a walk-in paying more cash than is due", () => {
         registerId: till,
         tenders,
       });
-      const refused = await post(cashier, "/api/pos/checkout", body);
+      const refused = await post(suite.cashier, "/api/pos/checkout", body);
       expect([refused.status, refused.body.data?.code]).toEqual([400, "tender_above_due"]);
       expect(
-        (await admin.collection("orders").getList(1, 1, { filter: `id = "${body.orderId}"` }))
+        (await suite.admin.collection("orders").getList(1, 1, { filter: `id = "${body.orderId}"` }))
           .totalItems,
       ).toBe(0);
     }
-    expect(await storedRegisterBalance(admin, till)).toBe(0);
+    expect(await storedRegisterBalance(suite.admin, till)).toBe(0);
   });
 });
 
 describe("a customer paying more than is due", () => {
   it("keeps the excess on the account, term sale or not, and calls none of it change", async () => {
-    const till = await newRegister(owner, 0);
-    const guest = await newCustomer(owner, {
+    const till = await newRegister(suite.owner, 0);
+    const guest = await newCustomer(suite.owner, {
       enable_credit: true,
       credit_limit: 100,
     });
@@ -177,22 +166,22 @@ describe("a customer paying more than is due", () => {
       balance: -2.5,
       change_given: 0,
     });
-    expect(await storedCustomerBalance(admin, guest)).toBe(-2.5);
+    expect(await storedCustomerBalance(suite.admin, guest)).toBe(-2.5);
     const onTerm = await checkout(till, 15, [{ method: "cash", amount: 20 }], {
       customerId: guest,
       term: true,
       dueDate: "2030-01-31",
     });
     expect(onTerm.status).toBe(200);
-    expect(await storedCustomerBalance(admin, guest)).toBe(-7.5);
-    expect(await storedRegisterBalance(admin, till)).toBe(25);
-    await expectAccountAgrees(admin, guest);
+    expect(await storedCustomerBalance(suite.admin, guest)).toBe(-7.5);
+    expect(await storedRegisterBalance(suite.admin, till)).toBe(25);
+    await expectAccountAgrees(suite.admin, guest);
   });
 });
 
 describe("a driver collecting more cash than is due", () => {
   const delivery = (fields: Record<string, unknown> = {}) =>
-    admin.collection("orders").create({
+    suite.admin.collection("orders").create({
       items: [{ id: dish(25).id, name: "Mint tea", quantity: 1, basePrice: 25 }],
       subtotal: 25,
       total: 25,
@@ -203,7 +192,7 @@ describe("a driver collecting more cash than is due", () => {
       ...fields,
     });
   const collect = (orderId: string, registerId: string, amount: number) =>
-    post(cashier, "/api/deliveries/collect", {
+    post(suite.cashier, "/api/deliveries/collect", {
       orderId,
       registerId,
       tenders: [{ method: "cash", amount }],
@@ -212,28 +201,28 @@ describe("a driver collecting more cash than is due", () => {
     });
 
   it("hands a walk-in change and a customer credit", async () => {
-    const till = await newRegister(owner, 0);
+    const till = await newRegister(suite.owner, 0);
     const walkIn = await delivery();
     expect((await collect(walkIn.id, till, 30)).status).toBe(200);
-    expect(await admin.collection("orders").getOne(walkIn.id)).toMatchObject({
+    expect(await suite.admin.collection("orders").getOne(walkIn.id)).toMatchObject({
       amount_paid: 25,
       balance: 0,
       payment_status: "paid",
       cash_tendered: 30,
       change_given: 5,
     });
-    expect(await storedRegisterBalance(admin, till)).toBe(25);
+    expect(await storedRegisterBalance(suite.admin, till)).toBe(25);
 
-    const guest = await newCustomer(owner);
+    const guest = await newCustomer(suite.owner);
     const theirs = await delivery({ customer_id: guest });
     expect((await collect(theirs.id, till, 30)).status).toBe(200);
-    expect(await admin.collection("orders").getOne(theirs.id)).toMatchObject({
+    expect(await suite.admin.collection("orders").getOne(theirs.id)).toMatchObject({
       amount_paid: 30,
       balance: -5,
       change_given: 0,
     });
-    expect(await storedCustomerBalance(admin, guest)).toBe(-5);
-    expect(await storedRegisterBalance(admin, till)).toBe(55);
-    await expectAccountAgrees(admin, guest);
+    expect(await storedCustomerBalance(suite.admin, guest)).toBe(-5);
+    expect(await storedRegisterBalance(suite.admin, till)).toBe(55);
+    await expectAccountAgrees(suite.admin, guest);
   });
 });

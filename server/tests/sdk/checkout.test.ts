@@ -1,12 +1,12 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { post, startServer, type TestServer } from "./server";
+import { post } from "./server";
 import {
   newCustomer,
   newRegister,
   newTable,
   recordId,
-  signInMembers,
+  serverWithStaff,
   storedCustomerBalance,
   storedRegisterBalance,
   TILL_STAFF,
@@ -15,12 +15,7 @@ import { expectAccountAgrees } from "./accounts";
 
 // The till's checkout writes the sale, its movements, payments, account, points and table in
 // one transaction: whole, or nothing with a code.
-let server: TestServer;
-let admin: PocketBase;
-let owner: PocketBase;
-let cashier: PocketBase;
-let cashier2: PocketBase;
-let waiter: PocketBase;
+const suite = serverWithStaff(TILL_STAFF);
 
 const ROUTE = "/api/pos/checkout";
 const TEXTS = {
@@ -30,30 +25,26 @@ const TEXTS = {
 };
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await server.admin();
   for (const price of TAGINE_PRICES)
-    tagines.set(price, (await admin.collection("products").create({ name: "Tagine", price })).id);
-  ({ owner, cashier, cashier2, waiter } = await signInMembers(server, admin, TILL_STAFF));
+    tagines.set(
+      price,
+      (await suite.admin.collection("products").create({ name: "Tagine", price })).id,
+    );
 });
 
-afterAll(async () => {
-  expect(await server.stop()).toBe(0);
-});
-
-const register = (initial = 100) => newRegister(owner, initial);
-const registerBalance = (id: string) => storedRegisterBalance(admin, id);
+const register = (initial = 100) => newRegister(suite.owner, initial);
+const registerBalance = (id: string) => storedRegisterBalance(suite.admin, id);
 const customer = (fields: Record<string, unknown> = {}) =>
-  newCustomer(owner, { enable_credit: true, credit_limit: 100, ...fields });
-const customerBalance = (id: string) => storedCustomerBalance(admin, id);
-const occupiedTable = () => newTable(admin, { status: "occupied" });
+  newCustomer(suite.owner, { enable_credit: true, credit_limit: 100, ...fields });
+const customerBalance = (id: string) => storedCustomerBalance(suite.admin, id);
+const occupiedTable = () => newTable(suite.admin, { status: "occupied" });
 const movementsOf = (orderId: string) =>
-  admin.collection("cash_transactions").getFullList({
+  suite.admin.collection("cash_transactions").getFullList({
     filter: `related_order_id = "${orderId}"`,
     sort: "created,id",
   });
 const paymentsOf = (orderId: string) =>
-  admin.collection("payments").getFullList({ filter: `order_id = "${orderId}"` });
+  suite.admin.collection("payments").getFullList({ filter: `order_id = "${orderId}"` });
 
 // The catalogue's Tagine at each price a sale here is made of, as the till sells it.
 const TAGINE_PRICES = [8, 9, 10, 11, 12, 13, 14, 15, 16, 25, 30, 50];
@@ -126,7 +117,7 @@ const pay = (pb: PocketBase, sale: Sale) => post(pb, ROUTE, body(sale));
 describe("a checkout", () => {
   it("writes a split sale with one movement per tender, numbered inside the write", async () => {
     const till = await register(100);
-    const res = await pay(cashier, {
+    const res = await pay(suite.cashier, {
       total: 30,
       tenders: [
         { method: "cash", amount: 20 },
@@ -167,7 +158,7 @@ describe("a checkout", () => {
   it("puts the unpaid rest of a term sale on the account once", async () => {
     const till = await register(0);
     const guest = await customer();
-    const res = await pay(cashier, {
+    const res = await pay(suite.cashier, {
       total: 50,
       tenders: [{ method: "cash", amount: 10 }],
       ...onAccount(till, guest),
@@ -196,12 +187,12 @@ describe("a checkout", () => {
     const guest = await customer();
     const orderId = live
       ? (
-          await cashier
+          await suite.cashier
             .collection("orders")
             .create({ total: 50, status: "pending", customer_id: guest })
         ).id
       : undefined;
-    const res = await pay(cashier, {
+    const res = await pay(suite.cashier, {
       orderId,
       total: 50,
       tenders: [],
@@ -219,8 +210,8 @@ describe("a checkout", () => {
 
   it("keeps a kitchen state when the status is left out, and writes one that is sent", async () => {
     const till = await register(0);
-    const live = await cashier.collection("orders").create({ total: 12, status: "ready" });
-    const kept = await pay(cashier, {
+    const live = await suite.cashier.collection("orders").create({ total: 12, status: "ready" });
+    const kept = await pay(suite.cashier, {
       orderId: live.id,
       total: 12,
       tenders: [{ method: "card", amount: 12 }],
@@ -231,7 +222,7 @@ describe("a checkout", () => {
       status: "completed",
       payment_status: "paid",
     });
-    const delivery = await pay(cashier, {
+    const delivery = await pay(suite.cashier, {
       total: 8,
       tenders: [{ method: "cash", amount: 8 }],
       registerId: till,
@@ -244,14 +235,14 @@ describe("a checkout", () => {
 
   it("keeps the sale when a promotion is over its limit", async () => {
     const till = await register(0);
-    const promo = await admin.collection("promotions").create({
+    const promo = await suite.admin.collection("promotions").create({
       name: "Once",
       type: "discount_fixed",
       usage_limit: 1,
       isActive: true,
     });
-    await post(admin, "/api/promotions/claim-usage", { promotionId: promo.id });
-    const res = await pay(cashier, {
+    await post(suite.admin, "/api/promotions/claim-usage", { promotionId: promo.id });
+    const res = await pay(suite.cashier, {
       total: 9,
       tenders: [{ method: "cash", amount: 9 }],
       registerId: till,
@@ -275,14 +266,14 @@ describe("a checkout", () => {
       tenders: [{ method: "cash", amount: 15 }],
       registerId: till,
     });
-    const first = await post(cashier, ROUTE, sale);
-    const again = await post(cashier2, ROUTE, sale);
+    const first = await post(suite.cashier, ROUTE, sale);
+    const again = await post(suite.cashier2, ROUTE, sale);
     expect(again.status).toBe(200);
     expect([again.body.duplicate, again.body.claims]).toEqual([true, []]);
     expect(again.body.order.id).toBe(first.body.order.id);
     expect(await movementsOf(first.body.order.id)).toHaveLength(1);
     expect(await registerBalance(till)).toBe(15);
-    const other = await post(cashier2, ROUTE, {
+    const other = await post(suite.cashier2, ROUTE, {
       ...sale,
       checkoutId: recordId(),
       create: false,
@@ -293,7 +284,7 @@ describe("a checkout", () => {
   it("refuses bad input with a code and writes nothing", async () => {
     const till = await register(0);
     const guest = await customer({ credit_limit: 20 });
-    const live = await cashier.collection("orders").create({ total: 25, status: "pending" });
+    const live = await suite.cashier.collection("orders").create({ total: 25, status: "pending" });
     const cases: [string, Partial<Sale>, number, string][] = [
       ["a waiter", {}, 403, "forbidden"],
       ["an unknown register", { registerId: "nosuchregister0" }, 400, "register_not_found"],
@@ -314,10 +305,10 @@ describe("a checkout", () => {
         registerId: till,
         ...change,
       };
-      const res = await pay(name === "a waiter" ? waiter : cashier, sale);
+      const res = await pay(name === "a waiter" ? suite.waiter : suite.cashier, sale);
       expect([name, res.status, res.body.error]).toEqual([name, status, code]);
     }
-    const stored = await admin.collection("orders").getOne(live.id);
+    const stored = await suite.admin.collection("orders").getOne(live.id);
     expect(stored.payment_status).not.toBe("paid");
     expect(stored.checkout_id).toBe("");
     expect(await movementsOf(live.id)).toHaveLength(0);
@@ -338,7 +329,7 @@ describe("a sale on account", () => {
       const table = await occupiedTable();
       const orderId = live
         ? (
-            await cashier.collection("orders").create({
+            await suite.cashier.collection("orders").create({
               total: 50,
               status: "pending",
               table_id: table,
@@ -353,7 +344,7 @@ describe("a sale on account", () => {
         ...onAccount(till, guest),
         order: { table_id: table },
       };
-      const first = await pay(cashier, sale);
+      const first = await pay(suite.cashier, sale);
       expect(first.status).toBe(200);
       const id = first.body.order.id;
       expect(first.body.table).toEqual({
@@ -364,22 +355,22 @@ describe("a sale on account", () => {
       expect(await customerBalance(guest)).toBe(30);
 
       // The next party at the table finds it free, whatever the first still owes.
-      const next = await cashier.collection("orders").create({ total: 10, table_id: table });
-      const claimed = await post(cashier, "/api/tables/occupy", {
+      const next = await suite.cashier.collection("orders").create({ total: 10, table_id: table });
+      const claimed = await post(suite.cashier, "/api/tables/occupy", {
         tableId: table,
         orderId: next.id,
       });
       expect(claimed.status).toBe(200);
-      const open = await cashier.collection("orders").getFullList({
+      const open = await suite.cashier.collection("orders").getFullList({
         filter:
           'payment_status != "paid" && status != "cancelled" && status != "refunded" && status != "completed" && is_term_payment != true',
       });
       expect(open.map((o) => o.id)).not.toContain(id);
 
-      const again = await pay(cashier, { ...sale, orderId: id, create: false });
+      const again = await pay(suite.cashier, { ...sale, orderId: id, create: false });
       expect(again.status).toBe(409);
       expect(again.body.error).toBe("already_settled");
-      const held = await post(cashier, "/api/orders/pay-held", {
+      const held = await post(suite.cashier, "/api/orders/pay-held", {
         orderId: id,
         method: "cash",
         registerId: till,
@@ -397,7 +388,7 @@ describe("a sale on account", () => {
     async (_, term, code) => {
       const till = await register(0);
       const guest = await customer();
-      const order = await admin.collection("orders").create({
+      const order = await suite.admin.collection("orders").create({
         items: [{ id: tagineAt(50), name: "Tagine", quantity: 1, basePrice: 50 }],
         subtotal: 50,
         total: 50,
@@ -408,14 +399,14 @@ describe("a sale on account", () => {
         is_term_payment: term,
         customer_id: guest,
       });
-      const again = await pay(cashier, {
+      const again = await pay(suite.cashier, {
         orderId: order.id,
         create: false,
         total: 50,
         tenders: [{ method: "cash", amount: 30 }],
         registerId: till,
       });
-      const held = await post(cashier, "/api/orders/pay-held", {
+      const held = await post(suite.cashier, "/api/orders/pay-held", {
         orderId: order.id,
         method: "cash",
         registerId: till,
@@ -434,7 +425,7 @@ describe("a sale on account", () => {
   it("a sale handed over before it was paid is paid at the till, as held or at the checkout", async () => {
     const till = await register(0);
     const handedOver = () =>
-      admin.collection("orders").create({
+      suite.admin.collection("orders").create({
         items: [{ id: tagineAt(50), name: "Tagine", quantity: 1, basePrice: 50 }],
         subtotal: 50,
         total: 50,
@@ -442,7 +433,7 @@ describe("a sale on account", () => {
         payment_status: "unpaid",
       });
     const first = await handedOver();
-    const paid = await pay(cashier, {
+    const paid = await pay(suite.cashier, {
       orderId: first.id,
       create: false,
       total: 50,
@@ -455,13 +446,13 @@ describe("a sale on account", () => {
       payment_status: "paid",
     });
     const second = await handedOver();
-    const held = await post(cashier, "/api/orders/pay-held", {
+    const held = await post(suite.cashier, "/api/orders/pay-held", {
       orderId: second.id,
       method: "cash",
       registerId: till,
     });
     expect(held.status).toBe(200);
-    expect((await admin.collection("orders").getOne(second.id)).payment_status).toBe("paid");
+    expect((await suite.admin.collection("orders").getOne(second.id)).payment_status).toBe("paid");
     expect(await registerBalance(till)).toBe(100);
   });
 
@@ -474,14 +465,15 @@ describe("a sale on account", () => {
       ...onAccount(till, guest),
     });
     const answers = [];
-    for (const pb of [cashier, cashier2, cashier]) answers.push(await post(pb, ROUTE, sale));
+    for (const pb of [suite.cashier, suite.cashier2, suite.cashier])
+      answers.push(await post(pb, ROUTE, sale));
     expect(answers.map((a) => [a.status, a.body.duplicate])).toEqual([
       [200, false],
       [200, true],
       [200, true],
     ]);
     expect(
-      await admin.collection("orders").getFullList({ filter: `customer_id = "${guest}"` }),
+      await suite.admin.collection("orders").getFullList({ filter: `customer_id = "${guest}"` }),
     ).toHaveLength(1);
     expect(await customerBalance(guest)).toBe(50);
   });
@@ -491,9 +483,10 @@ describe("a table", () => {
   it("is freed by the last open order on it, and kept by another", async () => {
     const till = await register(0);
     const shared = await occupiedTable();
-    const openAtTable = () => cashier.collection("orders").create({ total: 10, table_id: shared });
+    const openAtTable = () =>
+      suite.cashier.collection("orders").create({ total: 10, table_id: shared });
     const payInCash = (orderId: string) =>
-      pay(cashier, {
+      pay(suite.cashier, {
         orderId,
         total: 10,
         tenders: [{ method: "cash", amount: 10 }],
@@ -508,7 +501,7 @@ describe("a table", () => {
       status: "dine-in",
       orderId: second.id,
     });
-    expect(await admin.collection("tables").getOne(shared)).toMatchObject({
+    expect(await suite.admin.collection("tables").getOne(shared)).toMatchObject({
       status: "occupied",
       order_id: second.id,
     });
@@ -518,7 +511,7 @@ describe("a table", () => {
       status: "available",
       orderId: "",
     });
-    expect((await admin.collection("tables").getOne(shared)).status).toBe("available");
+    expect((await suite.admin.collection("tables").getOne(shared)).status).toBe("available");
   });
 });
 
@@ -546,9 +539,9 @@ describe("two terminals on one register", () => {
           }),
         ),
       );
-    const answers = (await Promise.all([run(cashier, 0), run(cashier2, 1)])).flat();
+    const answers = (await Promise.all([run(suite.cashier, 0), run(suite.cashier2, 1)])).flat();
     expect(answers.every((a) => a.status === 200)).toBe(true);
-    const movements = await admin
+    const movements = await suite.admin
       .collection("cash_transactions")
       .getFullList({ filter: `register_id = "${till}"` });
     const tendersAbove0 = (i: number) => 1 + (i % 4 > 0 ? 1 : 0);
@@ -561,13 +554,13 @@ describe("two terminals on one register", () => {
       .reduce((s, m) => s + m.amount, 0);
     expect(await registerBalance(till)).toBeCloseTo(200 + cash, 2);
     for (const guest of guests) {
-      const terms = await admin.collection("orders").getFullList({
+      const terms = await suite.admin.collection("orders").getFullList({
         filter: `customer_id = "${guest}" && is_term_payment = true`,
       });
       // Every one of the 25 term sales of each guest counted once, at once with the other.
       expect(terms).toHaveLength(25);
       expect(await customerBalance(guest)).toBeGreaterThan(0);
-      await expectAccountAgrees(admin, guest);
+      await expectAccountAgrees(suite.admin, guest);
     }
   });
 });

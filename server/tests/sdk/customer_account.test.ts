@@ -1,11 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type PocketBase from "pocketbase";
-import { post, startServer, type TestServer } from "./server";
+import { beforeAll, describe, expect, it } from "vitest";
+import { post } from "./server";
 import {
   checkoutBody,
   newCustomer,
   newRegister,
-  signInMembers,
+  serverWithStaff,
   storedCustomerBalance,
   storedRegisterBalance,
   takeawayOrder,
@@ -15,36 +14,26 @@ import { expectAccountAgrees } from "./accounts";
 
 // What a customer owes is one figure the server keeps on every path that moves it; an order's
 // payment status follows its figures; a till payment edited or deleted moves its register.
-let server: TestServer;
-let admin: PocketBase;
-let owner: PocketBase;
-let cashier: PocketBase;
+const suite = serverWithStaff(TILL_STAFF);
 const dishes = new Map<number, { id: string; name: string; price: number }>();
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await server.admin();
-  ({ owner, cashier } = await signInMembers(server, admin, TILL_STAFF));
   for (const price of [20, 30, 40]) {
-    const p = await admin.collection("products").create({ name: "Couscous", price });
+    const p = await suite.admin.collection("products").create({ name: "Couscous", price });
     dishes.set(price, { id: p.id, name: "Couscous", price });
   }
 });
 
-afterAll(async () => {
-  expect(await server.stop()).toBe(0);
-});
-
-const account = (id: string) => storedCustomerBalance(admin, id);
+const account = (id: string) => storedCustomerBalance(suite.admin, id);
 const creditCustomer = (fields: Record<string, unknown> = {}) =>
-  newCustomer(owner, { enable_credit: true, credit_limit: 500, ...fields });
+  newCustomer(suite.owner, { enable_credit: true, credit_limit: 500, ...fields });
 async function sell(
   price: number,
   registerId: string,
   extra: Record<string, unknown> = {},
 ): Promise<{ id: string } & Record<string, any>> {
   const answer = await post(
-    cashier,
+    suite.cashier,
     "/api/pos/checkout",
     checkoutBody({
       order: takeawayOrder(dishes.get(price)!),
@@ -63,8 +52,10 @@ const onTerm = (customerId: string, tenders: unknown[] = []) => ({
 });
 // A member's edit of the stored order, as the order screen sends it.
 async function edit(order: { id: string }, fields: Record<string, unknown>) {
-  const stored = await admin.collection("orders").getOne(order.id);
-  return owner.collection("orders").update(order.id, { ...fields, if_updated: stored.updated });
+  const stored = await suite.admin.collection("orders").getOne(order.id);
+  return suite.owner
+    .collection("orders")
+    .update(order.id, { ...fields, if_updated: stored.updated });
 }
 const line = (price: number) => ({
   items: [
@@ -81,7 +72,7 @@ const line = (price: number) => ({
 
 describe("a term sale", () => {
   it("edited, cancelled and deleted moves the account in the same write", async () => {
-    const till = await newRegister(owner, 0);
+    const till = await newRegister(suite.owner, 0);
     const guest = await creditCustomer();
     const cancelled = await sell(40, till, onTerm(guest));
     const deleted = await sell(30, till, onTerm(guest, [{ method: "cash", amount: 10 }]));
@@ -91,26 +82,26 @@ describe("a term sale", () => {
     expect(await account(guest)).toBe(50);
     await edit(cancelled, { status: "cancelled" });
     expect(await account(guest)).toBe(20);
-    await owner.collection("orders").delete(deleted.id);
+    await suite.owner.collection("orders").delete(deleted.id);
     expect(await account(guest)).toBe(0);
-    await expectAccountAgrees(admin, guest);
+    await expectAccountAgrees(suite.admin, guest);
   });
 
   it("refunded leaves the account, and the balance route leaves out the sale it is asked to", async () => {
-    const till = await newRegister(owner, 100);
+    const till = await newRegister(suite.owner, 100);
     const guest = await creditCustomer();
     const sold = await sell(40, till, onTerm(guest, [{ method: "cash", amount: 15 }]));
     expect(await account(guest)).toBe(25);
     const balance = (excludeOrderId = "") =>
-      post(cashier, "/api/customers/balance", {
+      post(suite.cashier, "/api/customers/balance", {
         customerId: guest,
         excludeOrderId,
       });
     expect((await balance()).body).toEqual({ balance: 25 });
     expect((await balance(sold.id)).body).toEqual({ balance: 0 });
 
-    await post(owner, "/api/cash-drawer/set-pin", { pin: "2468" });
-    const refund = await post(owner, "/api/refund/order", {
+    await post(suite.owner, "/api/cash-drawer/set-pin", { pin: "2468" });
+    const refund = await post(suite.owner, "/api/refund/order", {
       orderId: sold.id,
       registerId: till,
       reason: "wrong dish",
@@ -118,7 +109,7 @@ describe("a term sale", () => {
     });
     expect(refund.status).toBe(200);
     expect(await account(guest)).toBe(0);
-    expect(await storedRegisterBalance(admin, till)).toBe(100);
+    expect(await storedRegisterBalance(suite.admin, till)).toBe(100);
   });
 });
 
@@ -126,26 +117,26 @@ describe("an opening balance", () => {
   it("typed, changed and corrected by hand counts at once", async () => {
     const guest = await creditCustomer({ opening_balance: 15 });
     expect(await account(guest)).toBe(15);
-    await owner.collection("customers").update(guest, { opening_balance: 20 });
+    await suite.owner.collection("customers").update(guest, { opening_balance: 20 });
     expect(await account(guest)).toBe(20);
-    const moved = await post(owner, "/api/customers/balance-delta", {
+    const moved = await post(suite.owner, "/api/customers/balance-delta", {
       customerId: guest,
       delta: -5,
       reason: "Counted again",
     });
     expect(moved.status).toBe(200);
     expect(moved.body.current_balance).toBe(15);
-    const log = await admin
+    const log = await suite.admin
       .collection("customer_balance_logs")
       .getFullList({ filter: `customer_id = "${guest}"` });
     expect(log.map((l) => [l.delta, l.balance_before, l.balance_after])).toEqual([[-5, 20, 15]]);
-    await expectAccountAgrees(admin, guest);
+    await expectAccountAgrees(suite.admin, guest);
   });
 });
 
 describe("a paid order raised", () => {
   it("owes again, and is paid again once lowered back", async () => {
-    const till = await newRegister(owner, 0);
+    const till = await newRegister(suite.owner, 0);
     const paid = await sell(20, till, {
       tenders: [{ method: "cash", amount: 20 }],
     });
@@ -158,19 +149,19 @@ describe("a paid order raised", () => {
 
 describe("a till payment", () => {
   it("edited or deleted moves its register and its order in the same write", async () => {
-    const till = await newRegister(owner, 50);
-    const other = await newRegister(owner, 0);
+    const till = await newRegister(suite.owner, 50);
+    const other = await newRegister(suite.owner, 0);
     const guest = await creditCustomer();
     const sold = await sell(20, till, {
       customerId: guest,
       tenders: [{ method: "cash", amount: 20 }],
     });
-    expect(await storedRegisterBalance(admin, till)).toBe(70);
-    const [payment] = await admin
+    expect(await storedRegisterBalance(suite.admin, till)).toBe(70);
+    const [payment] = await suite.admin
       .collection("payments")
       .getFullList({ filter: `order_id = "${sold.id}"` });
 
-    const edited = await post(owner, "/api/customers/payments", {
+    const edited = await post(suite.owner, "/api/customers/payments", {
       id: payment!.id,
       orderId: sold.id,
       amount: 15,
@@ -183,20 +174,20 @@ describe("a till payment", () => {
       paymentStatus: "partial",
     });
     expect([
-      await storedRegisterBalance(admin, till),
-      await storedRegisterBalance(admin, other),
+      await storedRegisterBalance(suite.admin, till),
+      await storedRegisterBalance(suite.admin, other),
     ]).toEqual([50, 15]);
 
-    const removed = await post(owner, "/api/customers/payments/delete", {
+    const removed = await post(suite.owner, "/api/customers/payments/delete", {
       id: payment!.id,
     });
     expect(removed.status).toBe(200);
     expect([
-      await storedRegisterBalance(admin, till),
-      await storedRegisterBalance(admin, other),
+      await storedRegisterBalance(suite.admin, till),
+      await storedRegisterBalance(suite.admin, other),
     ]).toEqual([50, 0]);
-    const order = await admin.collection("orders").getOne(sold.id);
+    const order = await suite.admin.collection("orders").getOne(sold.id);
     expect([order.amount_paid, order.payment_status]).toEqual([0, "unpaid"]);
-    await expectAccountAgrees(admin, guest);
+    await expectAccountAgrees(suite.admin, guest);
   });
 });

@@ -1,8 +1,8 @@
 // The records most suites start from: signed-in members, cash registers and customers, made
 // the same way everywhere so a suite's set-up reads as a list of who and what it needs.
 import type PocketBase from "pocketbase";
-import { expect } from "vitest";
-import { failure, newMember, type TestServer } from "./server";
+import { afterAll, beforeAll, expect } from "vitest";
+import { failure, newMember, startServer, type TestServer } from "./server";
 
 /** A 2x2 PNG, for pictures and file fields. */
 export const TINY_PNG = Buffer.from(
@@ -85,6 +85,25 @@ export async function signInMembers<K extends string>(
   for (const key of Object.keys(members) as K[])
     clients[key] = await signInMember(server, admin, members[key]);
   return clients;
+}
+
+/**
+ * A data server for one file's tests with `members` signed in on it: started before the file's
+ * tests and stopped, cleanly, after them. Its members are there once the file's own set-up runs.
+ */
+export function serverWithStaff<K extends string>(
+  members: Record<K, MemberSpec>,
+): { server: TestServer; admin: PocketBase } & Record<K, PocketBase> {
+  const suite = {} as { server: TestServer; admin: PocketBase } & Record<K, PocketBase>;
+  beforeAll(async () => {
+    const server = await startServer();
+    const admin = await server.admin();
+    Object.assign(suite, { server, admin }, await signInMembers(server, admin, members));
+  });
+  afterAll(async () => {
+    expect(await suite.server.stop()).toBe(0);
+  });
+  return suite;
 }
 
 /** A register of its own name with the given opening balance; answers its id. */

@@ -1,10 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { failure, newMember, post, startServer, type TestServer } from "./server";
+import { failure, newMember, post } from "./server";
 import {
   newRegister,
   newTable,
-  signInMembers,
+  serverWithStaff,
   storedRegisterBalance,
   TILL_STAFF,
 } from "./fixtures";
@@ -14,29 +14,17 @@ import { pb } from "../../../web/shell/pb";
 // Seating, freeing tables, removing waiters, collecting deliveries and taking online bookings
 // in: each in one server transaction, so two terminals at once never seat a free table twice,
 // collect one delivery twice or take one booking in twice.
-let server: TestServer;
-let admin: PocketBase;
-let owner: PocketBase;
-let cashier: PocketBase;
-let cashier2: PocketBase;
-let waiter: PocketBase;
+const suite = serverWithStaff(TILL_STAFF);
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await server.admin();
-  ({ owner, cashier, cashier2, waiter } = await signInMembers(server, admin, TILL_STAFF));
   // The pages' own client, so the account is checked against what the pages compute.
-  pb.baseURL = server.url;
+  pb.baseURL = suite.server.url;
   await pb.collection("users").authWithPassword("owner@quenzo.test", "password-123");
 });
 
-afterAll(async () => {
-  expect(await server.stop()).toBe(0);
-});
-
-const table = (fields: Record<string, unknown> = {}) => newTable(admin, fields);
+const table = (fields: Record<string, unknown> = {}) => newTable(suite.admin, fields);
 const order = async (fields: Record<string, unknown>) =>
-  await admin
+  await suite.admin
     .collection("orders")
     .create({ status: "pending", payment_status: "unpaid", ...fields });
 
@@ -44,11 +32,11 @@ describe("seating a table", () => {
   it("two terminals seating one free table at once: one seats it, the other gets table_taken", async () => {
     const id = await table();
     const answers = await Promise.all([
-      post(cashier, "/api/tables/occupy", {
+      post(suite.cashier, "/api/tables/occupy", {
         tableId: id,
         orderId: "ordera000000001",
       }),
-      post(waiter, "/api/tables/occupy", {
+      post(suite.waiter, "/api/tables/occupy", {
         tableId: id,
         orderId: "orderb000000001",
       }),
@@ -59,7 +47,7 @@ describe("seating a table", () => {
     expect(refused.body.data.error).toBe("table_taken");
     expect(refused.body.data.tableStatus).toBe("occupied");
     const won = answers.find((a) => a.status === 200)!;
-    const stored = await admin.collection("tables").getOne(id);
+    const stored = await suite.admin.collection("tables").getOne(id);
     expect(stored.status).toBe("occupied");
     expect(stored.order_id).toBe(won.body.orderId);
   });
@@ -70,7 +58,7 @@ describe("seating a table", () => {
     ["", 200],
   ])("a table stored %s answers %i", async (status, expected) => {
     const id = await table({ status });
-    const answer = await post(cashier, "/api/tables/occupy", { tableId: id });
+    const answer = await post(suite.cashier, "/api/tables/occupy", { tableId: id });
     expect(answer.status).toBe(expected);
     if (expected === 409) expect(answer.body.data.tableStatus).toBe(status);
   });
@@ -78,16 +66,16 @@ describe("seating a table", () => {
   it("the same order claiming its table again passes; a missing table is 404; no right is 403", async () => {
     const id = await table();
     const claim = { tableId: id, orderId: "orderc000000001" };
-    expect((await post(cashier, "/api/tables/occupy", claim)).status).toBe(200);
-    expect((await post(cashier, "/api/tables/occupy", claim)).status).toBe(200);
+    expect((await post(suite.cashier, "/api/tables/occupy", claim)).status).toBe(200);
+    expect((await post(suite.cashier, "/api/tables/occupy", claim)).status).toBe(200);
     expect(
       (
-        await post(cashier, "/api/tables/occupy", {
+        await post(suite.cashier, "/api/tables/occupy", {
           tableId: "nosuchtable0000",
         })
       ).status,
     ).toBe(404);
-    const kitchen = await newMember(server, admin, "cook@quenzo.test", {
+    const kitchen = await newMember(suite.server, suite.admin, "cook@quenzo.test", {
       name: "Cook",
       role: "custom",
       role_key: "kitchen",
@@ -118,60 +106,64 @@ describe("freeing idle tables", () => {
     const emptyOpen = await table({ status: "occupied" });
     await order({ table_id: emptyOpen, items: [], status: "served" });
     const reserved = await table({ status: "reserved" });
-    const answer = await post(waiter, "/api/tables/release-idle", {
+    const answer = await post(suite.waiter, "/api/tables/release-idle", {
       tableIds: [idle, served, withLines, emptyOpen, reserved, "nosuchtable0000"],
     });
     expect(answer.status).toBe(200);
     expect(answer.body.released.sort()).toEqual([idle, emptyOpen].sort());
-    const after = await admin.collection("tables").getOne(idle);
+    const after = await suite.admin.collection("tables").getOne(idle);
     expect([after.status, after.order_id]).toEqual(["available", ""]);
-    expect((await admin.collection("tables").getOne(served)).status).toBe("occupied");
-    expect((await admin.collection("tables").getOne(reserved)).status).toBe("reserved");
+    expect((await suite.admin.collection("tables").getOne(served)).status).toBe("occupied");
+    expect((await suite.admin.collection("tables").getOne(reserved)).status).toBe("reserved");
   });
 });
 
 describe("removing a waiter", () => {
   it("deletes a waiter no order names; deactivates one that orders name and refuses its plain delete", async () => {
-    const free = await owner.collection("waiters").create({ name: "Nour", is_active: true });
-    const named = await owner.collection("waiters").create({ name: "Sami", is_active: true });
+    const free = await suite.owner.collection("waiters").create({ name: "Nour", is_active: true });
+    const named = await suite.owner.collection("waiters").create({ name: "Sami", is_active: true });
     await order({ waiter_id: named.id, waiter_name: "Sami" });
 
-    const refused = await failure(owner.collection("waiters").delete(named.id));
+    const refused = await failure(suite.owner.collection("waiters").delete(named.id));
     expect(refused.status).toBe(400);
-    expect((await post(waiter, "/api/waiters/remove", { id: free.id })).status).toBe(403);
+    expect((await post(suite.waiter, "/api/waiters/remove", { id: free.id })).status).toBe(403);
 
-    expect((await post(owner, "/api/waiters/remove", { id: free.id })).body).toEqual({
+    expect((await post(suite.owner, "/api/waiters/remove", { id: free.id })).body).toEqual({
       result: "deleted",
     });
-    expect((await post(owner, "/api/waiters/remove", { id: named.id })).body).toEqual({
+    expect((await post(suite.owner, "/api/waiters/remove", { id: named.id })).body).toEqual({
       result: "deactivated",
     });
-    expect((await admin.collection("waiters").getOne(named.id)).is_active).toBe(false);
-    expect(await failure(admin.collection("waiters").getOne(free.id))).toMatchObject({
+    expect((await suite.admin.collection("waiters").getOne(named.id)).is_active).toBe(false);
+    expect(await failure(suite.admin.collection("waiters").getOne(free.id))).toMatchObject({
       status: 404,
     });
   });
 
   it("any member lists waiters and drivers; writing them needs their rights", async () => {
-    await owner.collection("livreurs").create({ name: "Ali", status: "active" });
-    expect((await waiter.collection("livreurs").getFullList()).length).toBeGreaterThan(0);
-    expect((await waiter.collection("waiters").getFullList()).length).toBeGreaterThan(0);
-    expect((await failure(waiter.collection("livreurs").create({ name: "X" }))).status).toBe(400);
-    expect((await failure(waiter.collection("waiters").create({ name: "X" }))).status).toBe(400);
+    await suite.owner.collection("livreurs").create({ name: "Ali", status: "active" });
+    expect((await suite.waiter.collection("livreurs").getFullList()).length).toBeGreaterThan(0);
+    expect((await suite.waiter.collection("waiters").getFullList()).length).toBeGreaterThan(0);
+    expect((await failure(suite.waiter.collection("livreurs").create({ name: "X" }))).status).toBe(
+      400,
+    );
+    expect((await failure(suite.waiter.collection("waiters").create({ name: "X" }))).status).toBe(
+      400,
+    );
   });
 });
 
 describe("collecting a delivery", () => {
-  const register = (initial = 100) => newRegister(owner, initial);
-  const balanceOf = (id: string) => storedRegisterBalance(admin, id);
+  const register = (initial = 100) => newRegister(suite.owner, initial);
+  const balanceOf = (id: string) => storedRegisterBalance(suite.admin, id);
   const movementsOf = (orderId: string) =>
-    admin.collection("cash_transactions").getFullList({
+    suite.admin.collection("cash_transactions").getFullList({
       filter: `related_order_id = "${orderId}"`,
       sort: "created,id",
     });
   const customer = async () =>
     (
-      await owner
+      await suite.owner
         .collection("customers")
         .create({ name: "Sam", phone: String(Math.random()).slice(2, 12) })
     ).id;
@@ -197,7 +189,7 @@ describe("collecting a delivery", () => {
       amount_paid: paidBefore,
       payment_status: paidBefore ? "partial" : "unpaid",
     });
-    const answer = await collect(cashier, {
+    const answer = await collect(suite.cashier, {
       orderId: o.id,
       registerId: till,
       tenders: amounts.map((amount) => ({ method: "cash", amount })),
@@ -206,7 +198,7 @@ describe("collecting a delivery", () => {
     });
     expect(answer.status).toBe(200);
     expect(answer.body.paymentStatus).toBe(status);
-    const stored = await admin.collection("orders").getOne(o.id);
+    const stored = await suite.admin.collection("orders").getOne(o.id);
     expect([stored.payment_status, stored.amount_paid, stored.balance, stored.status]).toEqual([
       status,
       paid,
@@ -242,7 +234,7 @@ describe("collecting a delivery", () => {
     "a customer's %s: one payment, the rest owed on the order and not on the account",
     async (_, tip, amounts, status, balance) => {
       const { till, who, o } = await customersDelivery();
-      const answer = await collect(cashier, {
+      const answer = await collect(suite.cashier, {
         orderId: o.id,
         registerId: till,
         tenders: amounts.map((amount) => ({ method: "cash", amount })),
@@ -250,29 +242,29 @@ describe("collecting a delivery", () => {
         expectedAmountPaid: 0,
       });
       expect(answer.status).toBe(200);
-      const stored = await admin.collection("orders").getOne(o.id);
+      const stored = await suite.admin.collection("orders").getOne(o.id);
       expect([stored.payment_status, stored.amount_paid, stored.tip, stored.balance]).toEqual([
         status,
         amounts[0],
         tip,
         balance,
       ]);
-      const payments = await admin
+      const payments = await suite.admin
         .collection("payments")
         .getFullList({ filter: `order_id = "${o.id}"` });
       expect(payments.map((p) => [p.amount, p.notes])).toEqual([
         [amounts[0], "COD Payment collected for Order #" + stored.order_number],
       ]);
       // Collected on delivery, not on term: only a term sale's rest goes on the account.
-      const account = await admin.collection("customers").getOne(who);
+      const account = await suite.admin.collection("customers").getOne(who);
       expect(account.current_balance).toBe(0);
-      await expectAccountAgrees(admin, who);
+      await expectAccountAgrees(suite.admin, who);
     },
   );
 
   it("a customer's delivery collected 10 on term puts the 15 left on the account, once", async () => {
     const { till, who, o } = await customersDelivery();
-    const answer = await collect(cashier, {
+    const answer = await collect(suite.cashier, {
       orderId: o.id,
       registerId: till,
       tenders: [{ method: "cash", amount: 10 }],
@@ -282,15 +274,15 @@ describe("collecting a delivery", () => {
       expectedAmountPaid: 0,
     });
     expect(answer.status).toBe(200);
-    expect((await admin.collection("customers").getOne(who)).current_balance).toBe(15);
-    await expectAccountAgrees(admin, who);
+    expect((await suite.admin.collection("customers").getOne(who)).current_balance).toBe(15);
+    await expectAccountAgrees(suite.admin, who);
   });
 
   it("cash 10 + card 15 store Split with two rows on their registers", async () => {
     const drawer = await register(0);
     const terminal = await register(0);
     const o = await delivery({ total: 25 });
-    const answer = await collect(cashier, {
+    const answer = await collect(suite.cashier, {
       orderId: o.id,
       registerId: drawer,
       tenders: [
@@ -300,7 +292,7 @@ describe("collecting a delivery", () => {
       expectedAmountPaid: 0,
     });
     expect(answer.status).toBe(200);
-    expect((await admin.collection("orders").getOne(o.id)).payment_method).toBe("Split");
+    expect((await suite.admin.collection("orders").getOne(o.id)).payment_method).toBe("Split");
     // Both rows share one timestamp, so they are compared by amount, not in stored order.
     expect(
       (await movementsOf(o.id)).map((m) => [m.register_id, m.amount]).sort((a, b) => a[1] - b[1]),
@@ -321,13 +313,16 @@ describe("collecting a delivery", () => {
       tenders: [{ method: "cash", amount: 10 }],
       expectedAmountPaid: 0,
     };
-    const answers = await Promise.all([collect(cashier, body), collect(cashier2, body)]);
+    const answers = await Promise.all([
+      collect(suite.cashier, body),
+      collect(suite.cashier2, body),
+    ]);
     expect(answers.map((a) => a.status).sort()).toEqual([200, 409]);
     expect(answers.find((a) => a.status === 409)!.body.data.error).toBe("stale_order");
     // The register holds its opening plus exactly one movement.
     expect(await balanceOf(till)).toBe(60);
     expect((await movementsOf(o.id)).length).toBe(1);
-    const stored = await admin.collection("orders").getOne(o.id);
+    const stored = await suite.admin.collection("orders").getOne(o.id);
     expect([stored.amount_paid, stored.balance]).toEqual([10, 15]);
   });
 
@@ -338,7 +333,7 @@ describe("collecting a delivery", () => {
   ])("a %s order is not collectable", async (_, fields) => {
     const till = await register();
     const o = await delivery({ total: 25, ...fields });
-    const answer = await collect(cashier, {
+    const answer = await collect(suite.cashier, {
       orderId: o.id,
       registerId: till,
       tenders: [{ method: "cash", amount: 25 }],
@@ -352,27 +347,27 @@ describe("collecting a delivery", () => {
     const till = await register();
     const o = await delivery({ total: 25 });
     const base = { orderId: o.id, registerId: till, expectedAmountPaid: 0 };
-    expect((await collect(cashier, { ...base, tenders: [] })).body.data.error).toBe(
+    expect((await collect(suite.cashier, { ...base, tenders: [] })).body.data.error).toBe(
       "no_payment_amount",
     );
-    expect((await collect(cashier, { ...base, term: true })).body.data.error).toBe(
+    expect((await collect(suite.cashier, { ...base, term: true })).body.data.error).toBe(
       "due_date_required",
     );
     expect(
       (
-        await collect(waiter, {
+        await collect(suite.waiter, {
           ...base,
           tenders: [{ method: "cash", amount: 1 }],
         })
       ).status,
     ).toBe(403);
-    const term = await collect(cashier, {
+    const term = await collect(suite.cashier, {
       ...base,
       term: true,
       dueDate: "2026-12-31",
     });
     expect(term.status).toBe(200);
-    const stored = await admin.collection("orders").getOne(o.id);
+    const stored = await suite.admin.collection("orders").getOne(o.id);
     expect([stored.status, stored.payment_status, stored.payment_method]).toEqual([
       "pending",
       "unpaid",
@@ -390,13 +385,13 @@ describe("reservations", () => {
       cloud_reservation_id: "cloud-77",
     };
     // Both terminals may take bookings in; a cashier may not, and would be refused by its rule.
-    const manager = await newMember(server, admin, "manager@quenzo.test", {
+    const manager = await newMember(suite.server, suite.admin, "manager@quenzo.test", {
       name: "Mona",
       role: "custom",
       role_key: "manager",
     });
     const answers = await Promise.allSettled([
-      owner.collection("reservations").create(booking),
+      suite.owner.collection("reservations").create(booking),
       manager.collection("reservations").create(booking),
     ]);
     const refused = answers.filter((a) => a.status === "rejected") as PromiseRejectedResult[];
@@ -412,41 +407,43 @@ describe("reservations", () => {
         data: { cloud_reservation_id: { code: "validation_not_unique" } },
       },
     });
-    const stored = await admin
+    const stored = await suite.admin
       .collection("reservations")
       .getFullList({ filter: 'cloud_reservation_id = "cloud-77"' });
     expect(stored.length).toBe(1);
     expect(stored[0]!.date.slice(0, 10)).toBe("2026-03-02");
     // Bookings entered locally carry no online id and never collide.
-    await owner.collection("reservations").create({ customer_name: "A", date: "2026-03-02" });
-    await owner.collection("reservations").create({ customer_name: "B", date: "2026-03-02" });
+    await suite.owner.collection("reservations").create({ customer_name: "A", date: "2026-03-02" });
+    await suite.owner.collection("reservations").create({ customer_name: "B", date: "2026-03-02" });
   });
 
   it("a member without the create right gets one refusal whether the online booking is taken or not", async () => {
-    await owner
+    await suite.owner
       .collection("reservations")
       .create({ customer_name: "Taken", cloud_reservation_id: "cloud-taken" });
     const answer = async (cloud_reservation_id: string) => {
       const e = await failure(
-        cashier.collection("reservations").create({ customer_name: "Probe", cloud_reservation_id }),
+        suite.cashier
+          .collection("reservations")
+          .create({ customer_name: "Probe", cloud_reservation_id }),
       );
       return { status: e.status, response: e.response };
     };
     const taken = await answer("cloud-taken");
     expect(taken).toEqual(await answer("cloud-free"));
     expect(taken).toMatchObject({ status: 400, response: { data: {} } });
-    const stored = await admin.collection("reservations").getFullList({
+    const stored = await suite.admin.collection("reservations").getFullList({
       filter: 'cloud_reservation_id = "cloud-taken" || customer_name = "Probe"',
     });
     expect(stored.map((r) => r.customer_name)).toEqual(["Taken"]);
   });
 
   it("a cancellation needs the cancel right; a delete needs edit and cancel", async () => {
-    const r = await owner
+    const r = await suite.owner
       .collection("reservations")
       .create({ customer_name: "Omar", status: "pending" });
-    expect(await waiter.collection("reservations").getFullList()).toEqual([]);
-    const noCancel = await newMember(server, admin, "host@quenzo.test", {
+    expect(await suite.waiter.collection("reservations").getFullList()).toEqual([]);
+    const noCancel = await newMember(suite.server, suite.admin, "host@quenzo.test", {
       name: "Host",
       role: "custom",
       role_key: "waiter",
@@ -460,9 +457,9 @@ describe("reservations", () => {
         .status,
     ).toBe(404);
     expect((await failure(noCancel.collection("reservations").delete(r.id))).status).toBe(404);
-    await owner
+    await suite.owner
       .collection("reservations")
       .update(r.id, { status: "cancelled", cancel_reason: "No Show" });
-    await owner.collection("reservations").delete(r.id);
+    await suite.owner.collection("reservations").delete(r.id);
   });
 });

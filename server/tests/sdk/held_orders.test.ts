@@ -1,13 +1,13 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import type { RecordModel } from "pocketbase";
-import { post, startServer, type TestServer } from "./server";
+import { post } from "./server";
 import {
   checkoutBody,
   newCustomer,
   newRegister,
   newTable,
-  signInMembers,
+  serverWithStaff,
   storedRegisterBalance,
   takeawayOrder,
   TILL_STAFF,
@@ -15,12 +15,7 @@ import {
 
 // Held orders settled at the till: paid whole in one transaction (once, even when two tills pay
 // the same orders at once), and emptied ones deleted with their tables and pagers freed.
-let server: TestServer;
-let admin: PocketBase;
-let owner: PocketBase;
-let cashier: PocketBase;
-let cashier2: PocketBase;
-let waiter: PocketBase;
+const suite = serverWithStaff(TILL_STAFF);
 
 const PAY_HELD = "/api/orders/pay-held";
 const DELETE_EMPTY = "/api/orders/delete-empty";
@@ -30,21 +25,14 @@ const TAGINE = "tagine000000030";
 const LINE = { id: TAGINE, name: "Tagine", quantity: 1, basePrice: 30 };
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await server.admin();
-  await admin.collection("products").create({ id: TAGINE, name: "Tagine", price: 30 });
-  ({ owner, cashier, cashier2, waiter } = await signInMembers(server, admin, TILL_STAFF));
+  await suite.admin.collection("products").create({ id: TAGINE, name: "Tagine", price: 30 });
 });
 
-afterAll(async () => {
-  expect(await server.stop()).toBe(0);
-});
-
-const register = (initial: number) => newRegister(owner, initial);
-const balanceOf = (id: string) => storedRegisterBalance(admin, id);
-const table = () => newTable(owner, { capacity: 4, status: "occupied" });
+const register = (initial: number) => newRegister(suite.owner, initial);
+const balanceOf = (id: string) => storedRegisterBalance(suite.admin, id);
+const table = () => newTable(suite.owner, { capacity: 4, status: "occupied" });
 const held = (fields: Record<string, unknown> = {}) =>
-  admin.collection("orders").create({
+  suite.admin.collection("orders").create({
     items: [LINE],
     order_type: "dine-in",
     status: "pending",
@@ -55,7 +43,7 @@ const held = (fields: Record<string, unknown> = {}) =>
     ...fields,
   });
 const countOf = async (collection: string, filter: string) =>
-  (await admin.collection(collection).getList(1, 1, { filter })).totalItems;
+  (await suite.admin.collection(collection).getList(1, 1, { filter })).totalItems;
 
 describe("paying a held order", () => {
   it("pays the rest: total and tip less what was paid, the order completed with balance 0", async () => {
@@ -68,8 +56,8 @@ describe("paying a held order", () => {
       payment_status: "partial",
       table_id: seat,
     });
-    await owner.collection("tables").update(seat, { order_id: order.id });
-    const paid = await post(cashier, PAY_HELD, {
+    await suite.owner.collection("tables").update(seat, { order_id: order.id });
+    const paid = await post(suite.cashier, PAY_HELD, {
       orderId: order.id,
       method: "card",
       registerId: till,
@@ -78,7 +66,7 @@ describe("paying a held order", () => {
     expect(paid.status).toBe(200);
     expect(paid.body.amount).toBe(22);
     expect(paid.body.table).toMatchObject({ id: seat, status: "available" });
-    const stored = await admin.collection("orders").getOne(order.id);
+    const stored = await suite.admin.collection("orders").getOne(order.id);
     expect(stored).toMatchObject({
       status: "completed",
       payment_status: "paid",
@@ -87,7 +75,7 @@ describe("paying a held order", () => {
       balance: 0,
     });
     expect(stored.completed_at).not.toBe("");
-    const [payment] = await admin
+    const [payment] = await suite.admin
       .collection("payments")
       .getFullList({ filter: `order_id = "${order.id}"` });
     expect(payment).toMatchObject({
@@ -95,7 +83,7 @@ describe("paying a held order", () => {
       method: "card",
       notes: "Pay All Now",
     });
-    const [movement] = await admin
+    const [movement] = await suite.admin
       .collection("cash_transactions")
       .getFullList({ filter: `related_order_id = "${order.id}"` });
     expect(movement).toMatchObject({
@@ -111,18 +99,18 @@ describe("paying a held order", () => {
     });
     // Paid by card: in the register's takings, not its cash.
     expect(await balanceOf(till)).toBe(100);
-    expect((await admin.collection("tables").getOne(seat)).status).toBe("available");
+    expect((await suite.admin.collection("tables").getOne(seat)).status).toBe("available");
   });
 
   it("refuses a term sale, whose rest stays on the customer's account", async () => {
     const till = await register(0);
-    const customer = await newCustomer(admin, {
+    const customer = await newCustomer(suite.admin, {
       enable_credit: true,
       is_unlimited_credit: true,
     });
     const orderId = "termsale0000001";
     const term = await post(
-      cashier,
+      suite.cashier,
       "/api/pos/checkout",
       checkoutBody({
         checkoutId: "termcheckout001",
@@ -136,9 +124,9 @@ describe("paying a held order", () => {
     );
     expect(term.status).toBe(200);
     const account = async () =>
-      (await admin.collection("customers").getOne(customer)).current_balance;
+      (await suite.admin.collection("customers").getOne(customer)).current_balance;
     expect(await account()).toBe(30);
-    const paid = await post(cashier, PAY_HELD, {
+    const paid = await post(suite.cashier, PAY_HELD, {
       orderId,
       method: "cash",
       registerId: till,
@@ -151,7 +139,7 @@ describe("paying a held order", () => {
     const seat = await table();
     const first = await held({ table_id: seat });
     const second = await held({ table_id: seat });
-    const paid = await post(cashier, PAY_HELD, {
+    const paid = await post(suite.cashier, PAY_HELD, {
       orderId: first.id,
       method: "cash",
     });
@@ -160,7 +148,7 @@ describe("paying a held order", () => {
       status: "dine-in",
       orderId: second.id,
     });
-    expect((await admin.collection("tables").getOne(seat)).status).toBe("occupied");
+    expect((await suite.admin.collection("tables").getOne(seat)).status).toBe("occupied");
   });
 
   it.each([
@@ -170,7 +158,7 @@ describe("paying a held order", () => {
   ])("refuses an order already %s and writes nothing", async (_, fields) => {
     const till = await register(50);
     const order = await held(fields);
-    const refused = await post(cashier, PAY_HELD, {
+    const refused = await post(suite.cashier, PAY_HELD, {
       orderId: order.id,
       method: "cash",
       registerId: till,
@@ -186,20 +174,20 @@ describe("paying a held order", () => {
 
   it("refuses a member without a sale's rights, and bad bodies", async () => {
     const order = await held();
-    expect((await post(waiter, PAY_HELD, { orderId: order.id })).status).toBe(403);
+    expect((await post(suite.waiter, PAY_HELD, { orderId: order.id })).status).toBe(403);
     expect(
-      (await post(cashier, PAY_HELD, { orderId: order.id, method: "bitcoin" })).body.error,
+      (await post(suite.cashier, PAY_HELD, { orderId: order.id, method: "bitcoin" })).body.error,
     ).toBe("invalid_method");
     expect(
       (
-        await post(cashier, PAY_HELD, {
+        await post(suite.cashier, PAY_HELD, {
           orderId: order.id,
           registerId: "nosuchregister1",
         })
       ).body.error,
     ).toBe("register_not_found");
-    expect((await post(cashier, PAY_HELD, { orderId: "nosuchorder0001" })).status).toBe(404);
-    expect((await admin.collection("orders").getOne(order.id)).payment_status).toBe("unpaid");
+    expect((await post(suite.cashier, PAY_HELD, { orderId: "nosuchorder0001" })).status).toBe(404);
+    expect((await suite.admin.collection("orders").getOne(order.id)).payment_status).toBe("unpaid");
   });
 
   it("two tills paying the same 20 orders at once pay each once", async () => {
@@ -223,7 +211,7 @@ describe("paying a held order", () => {
           }),
         ),
       );
-    const [a, b] = await Promise.all([payAll(cashier), payAll(cashier2)]);
+    const [a, b] = await Promise.all([payAll(suite.cashier), payAll(suite.cashier2)]);
     for (let i = 0; i < 20; i++) expect([a[i].status, b[i].status].sort()).toEqual([200, 409]);
     const sum = orders.reduce((s, o) => s + o.total, 0);
     for (const o of orders) {
@@ -239,21 +227,21 @@ describe("deleting empty held orders", () => {
     const seat = await table();
     const empty = await held({ items: [], table_id: seat, total: 0 });
     const full = await held();
-    const refused = await post(cashier, DELETE_EMPTY, { orderId: full.id });
+    const refused = await post(suite.cashier, DELETE_EMPTY, { orderId: full.id });
     expect(refused).toMatchObject({
       status: 409,
       body: { error: "not_empty" },
     });
     const paid = await held({ items: [], total: 0, payment_status: "paid" });
-    expect((await post(cashier, DELETE_EMPTY, { orderId: paid.id })).status).toBe(409);
-    expect(await post(cashier, DELETE_EMPTY, { orderId: empty.id })).toMatchObject({
+    expect((await post(suite.cashier, DELETE_EMPTY, { orderId: paid.id })).status).toBe(409);
+    expect(await post(suite.cashier, DELETE_EMPTY, { orderId: empty.id })).toMatchObject({
       status: 200,
       body: { deleted: 1 },
     });
     expect(await countOf("orders", `id = "${empty.id}"`)).toBe(0);
     expect(await countOf("orders", `id = "${full.id}" || id = "${paid.id}"`)).toBe(2);
-    expect((await admin.collection("tables").getOne(seat)).status).toBe("available");
-    expect((await post(cashier, DELETE_EMPTY, { orderId: empty.id })).status).toBe(404);
+    expect((await suite.admin.collection("tables").getOne(seat)).status).toBe("available");
+    expect((await post(suite.cashier, DELETE_EMPTY, { orderId: empty.id })).status).toBe(404);
   });
 
   it("takes an order emptied after the kitchen had it, and leaves a closed or paid one", async () => {
@@ -270,12 +258,12 @@ describe("deleting empty held orders", () => {
       amount_paid: 0,
       payment_status: "partial",
     });
-    expect(await post(cashier, DELETE_EMPTY, { orderId: emptied.id })).toMatchObject({
+    expect(await post(suite.cashier, DELETE_EMPTY, { orderId: emptied.id })).toMatchObject({
       status: 200,
       body: { deleted: 1 },
     });
     for (const kept of [closed, partly])
-      expect((await post(cashier, DELETE_EMPTY, { orderId: kept.id })).status).toBe(409);
+      expect((await post(suite.cashier, DELETE_EMPTY, { orderId: kept.id })).status).toBe(409);
   });
 
   it("the clean-up frees the deleted orders' tables and logs a held pager's release", async () => {
@@ -288,13 +276,13 @@ describe("deleting empty held orders", () => {
       pager_status: "assigned",
     });
     const full = await held();
-    const answer = await post(owner, DELETE_EMPTY_HELD, { excludeId: live.id });
+    const answer = await post(suite.owner, DELETE_EMPTY_HELD, { excludeId: live.id });
     expect(answer.status).toBe(200);
     expect(answer.body.deleted).toBeGreaterThanOrEqual(1);
     expect(await countOf("orders", `id = "${withPager.id}"`)).toBe(0);
     expect(await countOf("orders", `id = "${live.id}" || id = "${full.id}"`)).toBe(2);
-    expect((await admin.collection("tables").getOne(seat)).status).toBe("available");
-    const [event] = await admin
+    expect((await suite.admin.collection("tables").getOne(seat)).status).toBe("available");
+    const [event] = await suite.admin
       .collection("pager_events")
       .getFullList({ filter: `order_id = "${withPager.id}"` });
     expect(event).toMatchObject({
@@ -302,6 +290,6 @@ describe("deleting empty held orders", () => {
       pager_number: "7",
       user_name: "Olga",
     });
-    expect((await post(cashier, DELETE_EMPTY_HELD, { excludeId: "" })).status).toBe(403);
+    expect((await post(suite.cashier, DELETE_EMPTY_HELD, { excludeId: "" })).status).toBe(403);
   });
 });

@@ -1,10 +1,9 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type PocketBase from "pocketbase";
-import { post, startServer, type TestServer } from "./server";
+import { describe, expect, it } from "vitest";
+import { post } from "./server";
 import {
   checkoutBody,
   newRegister,
-  signInMembers,
+  serverWithStaff,
   storedRegisterBalance,
   takeawayOrder,
   TILL_STAFF,
@@ -13,19 +12,7 @@ import {
 // A day of several shifts on one register adds up: the day expects the register's cash at its
 // start plus its movements, cash taken to or brought from the safe counts in it, and a gap no
 // reason explains shows once, on its shift and in its day.
-let server: TestServer;
-let admin: PocketBase;
-let owner: PocketBase;
-
-beforeAll(async () => {
-  server = await startServer();
-  admin = await server.admin();
-  ({ owner } = await signInMembers(server, admin, { owner: TILL_STAFF.owner }));
-});
-
-afterAll(async () => {
-  expect(await server.stop()).toBe(0);
-});
+const suite = serverWithStaff({ owner: TILL_STAFF.owner });
 
 const later = () => new Promise((r) => setTimeout(r, 5));
 const now = async () => {
@@ -35,7 +22,7 @@ const now = async () => {
   return at;
 };
 const open = async (registerId: string, openingBalance: number, reason = "") => {
-  const answer = await post(owner, "/api/cash/sessions/open", {
+  const answer = await post(suite.owner, "/api/cash/sessions/open", {
     registerId,
     openingBalance,
     reason,
@@ -44,7 +31,7 @@ const open = async (registerId: string, openingBalance: number, reason = "") => 
   return answer.body.session;
 };
 const close = async (sessionId: string, countedCash: number) => {
-  const answer = await post(owner, "/api/cash/sessions/close", {
+  const answer = await post(suite.owner, "/api/cash/sessions/close", {
     sessionId,
     countedCash,
   });
@@ -52,9 +39,9 @@ const close = async (sessionId: string, countedCash: number) => {
   return answer.body.session;
 };
 async function sell(registerId: string, price: number) {
-  const dish = await admin.collection("products").create({ name: "Harira", price });
+  const dish = await suite.admin.collection("products").create({ name: "Harira", price });
   const answer = await post(
-    owner,
+    suite.owner,
     "/api/pos/checkout",
     checkoutBody({
       order: takeawayOrder({ id: dish.id, name: "Harira", price }),
@@ -65,7 +52,7 @@ async function sell(registerId: string, price: number) {
   expect(answer.status).toBe(200);
 }
 const closure = async (registerId: string, from: string, to: string, closingCash: number) => {
-  const answer = await post(owner, "/api/reports/closures", {
+  const answer = await post(suite.owner, "/api/reports/closures", {
     from,
     to,
     registerId,
@@ -78,7 +65,7 @@ const closure = async (registerId: string, from: string, to: string, closingCash
 
 describe("lunch and dinner on one register", () => {
   it("with cash brought from and banked to the safe close every shift and the day at 0.00", async () => {
-    const till = await newRegister(owner, 0);
+    const till = await newRegister(suite.owner, 0);
     const from = await now();
     const lunch = await open(till, 100, "From the safe");
     expect(lunch.opening_difference).toBe(0);
@@ -88,7 +75,7 @@ describe("lunch and dinner on one register", () => {
       difference: 0,
     });
     const dinner = await open(till, 100, "To the safe");
-    expect(await storedRegisterBalance(admin, till)).toBe(100);
+    expect(await storedRegisterBalance(suite.admin, till)).toBe(100);
     await sell(till, 30);
     expect(await close(dinner.id, 130)).toMatchObject({
       expected: 130,
@@ -103,7 +90,7 @@ describe("lunch and dinner on one register", () => {
   });
 
   it("shows cash missing between two shifts once: at the dinner's opening and in the day", async () => {
-    const till = await newRegister(owner, 100);
+    const till = await newRegister(suite.owner, 100);
     const from = await now();
     const lunch = await open(till, 100);
     expect(lunch.opening_movement_id).toBe("");
@@ -128,7 +115,7 @@ describe("lunch and dinner on one register", () => {
   });
 
   it("shows a shift closed short once: on that shift and in the day, not at the next opening", async () => {
-    const till = await newRegister(owner, 50);
+    const till = await newRegister(suite.owner, 50);
     const from = await now();
     const lunch = await open(till, 50);
     await sell(till, 20);
@@ -136,7 +123,7 @@ describe("lunch and dinner on one register", () => {
       expected: 70,
       difference: -5,
     });
-    expect(await storedRegisterBalance(admin, till)).toBe(65);
+    expect(await storedRegisterBalance(suite.admin, till)).toBe(65);
     const dinner = await open(till, 65);
     expect([dinner.opening_movement_id, dinner.opening_difference]).toEqual(["", 0]);
     await close(dinner.id, 65);
@@ -148,7 +135,7 @@ describe("lunch and dinner on one register", () => {
   });
 
   it("opens a range that starts inside an open shift at the register's cash then", async () => {
-    const till = await newRegister(owner, 0);
+    const till = await newRegister(suite.owner, 0);
     const shift = await open(till, 80, "From the safe");
     await sell(till, 5);
     const from = await now();
