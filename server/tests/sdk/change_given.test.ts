@@ -1,7 +1,8 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { post } from "./server";
 import {
   checkoutBody,
+  dishesAt,
   newCustomer,
   newRegister,
   serverWithStaff,
@@ -15,16 +16,8 @@ import { expectAccountAgrees } from "./accounts";
 // Cash handed over above what is due: a walk-in gets change, and only what was due goes in the
 // drawer, on the order and in a refund; a customer's excess stays on their account.
 const suite = serverWithStaff(TILL_STAFF);
-const dishes = new Map<number, { id: string; name: string; price: number }>();
+const dish = dishesAt(suite, "Mint tea", [2.5, 15, 25]);
 
-beforeAll(async () => {
-  for (const price of [2.5, 15, 25]) {
-    const p = await suite.admin.collection("products").create({ name: "Mint tea", price });
-    dishes.set(price, { id: p.id, name: "Mint tea", price });
-  }
-});
-
-const dish = (price: number) => dishes.get(price)!;
 const movementsOf = (orderId: string) =>
   suite.admin.collection("cash_transactions").getFullList({
     filter: `related_order_id = "${orderId}"`,

@@ -1,7 +1,8 @@
-import { beforeAll, describe, expect, it } from "vitest";
+import { describe, expect, it } from "vitest";
 import { post } from "./server";
 import {
   checkoutBody,
+  dishesAt,
   newCustomer,
   newRegister,
   serverWithStaff,
@@ -15,14 +16,7 @@ import { expectAccountAgrees } from "./accounts";
 // What a customer owes is one figure the server keeps on every path that moves it; an order's
 // payment status follows its figures; a till payment edited or deleted moves its register.
 const suite = serverWithStaff(TILL_STAFF);
-const dishes = new Map<number, { id: string; name: string; price: number }>();
-
-beforeAll(async () => {
-  for (const price of [20, 30, 40]) {
-    const p = await suite.admin.collection("products").create({ name: "Couscous", price });
-    dishes.set(price, { id: p.id, name: "Couscous", price });
-  }
-});
+const dish = dishesAt(suite, "Couscous", [20, 30, 40]);
 
 const account = (id: string) => storedCustomerBalance(suite.admin, id);
 const creditCustomer = (fields: Record<string, unknown> = {}) =>
@@ -36,7 +30,7 @@ async function sell(
     suite.cashier,
     "/api/pos/checkout",
     checkoutBody({
-      order: takeawayOrder(dishes.get(price)!),
+      order: takeawayOrder(dish(price)),
       registerId,
       ...extra,
     }),
@@ -60,7 +54,7 @@ async function edit(order: { id: string }, fields: Record<string, unknown>) {
 const line = (price: number) => ({
   items: [
     {
-      id: dishes.get(price)!.id,
+      id: dish(price).id,
       name: "Couscous",
       quantity: 1,
       basePrice: price,

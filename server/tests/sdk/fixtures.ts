@@ -106,6 +106,18 @@ export function serverWithStaff<K extends string>(
   return suite;
 }
 
+/** One product called `name` at each of `prices`, made before the file's tests; answers the dish at a price. */
+export function dishesAt(suite: { admin: PocketBase }, name: string, prices: number[]) {
+  const dishes = new Map<number, { id: string; name: string; price: number }>();
+  beforeAll(async () => {
+    for (const price of prices) {
+      const p = await suite.admin.collection("products").create({ name, price });
+      dishes.set(price, { id: p.id, name, price });
+    }
+  });
+  return (price: number) => dishes.get(price)!;
+}
+
 /** A register of its own name with the given opening balance; answers its id. */
 export async function newRegister(
   pb: PocketBase,
