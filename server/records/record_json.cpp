@@ -191,10 +191,10 @@ RecordJson::RecordJson(const Collection& c, const db::Statement& st, const Reque
     }
     named.emplace_back(std::move(name), std::move(m));
   }
-  Member id{"", -1, nullptr, Kind::Constant, false}, collection_name = id;
-  append_json_string(id.text, c.id);
+  Member collection_id{"", -1, nullptr, Kind::Constant, false}, collection_name = collection_id;
+  append_json_string(collection_id.text, c.id);
   append_json_string(collection_name.text, c.name);
-  named.emplace_back("collectionId", std::move(id));
+  named.emplace_back("collectionId", std::move(collection_id));
   named.emplace_back("collectionName", std::move(collection_name));
   // The tree keeps its members sorted by name.
   std::sort(named.begin(), named.end(),
@@ -242,7 +242,8 @@ void RecordJson::append(std::string& out, const db::Statement& st) const {
     if (m.kind == Kind::Text) {
       // A NULL reads as the empty text, the zero value of every field written as text.
       v.text = st.text_view(m.column);
-      room += escaped_room(v.text.size()) + 1;
+      v.plain = plain_run(v.text, 0) == v.text.size();
+      room += (v.plain ? v.text.size() : escaped_room(v.text.size())) + 1;
       continue;
     }
     int type = st.column_type(m.column);
@@ -285,7 +286,12 @@ void RecordJson::append(std::string& out, const db::Statement& st) const {
     if (v.integer) {
       at = std::to_chars(at, at + 20, st.integer(m.column)).ptr;
     } else if (m.kind == Kind::Text) {
-      at = write_json_chars(at, v.text);
+      if (v.plain) {
+        if (!v.text.empty()) std::memcpy(at, v.text.data(), v.text.size());
+        at += v.text.size();
+      } else {
+        at = write_json_chars(at, v.text);
+      }
       *at++ = '"';
     } else if (m.kind != Kind::Constant) {
       std::memcpy(at, v.text.data(), v.text.size());

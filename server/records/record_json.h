@@ -31,10 +31,11 @@ class RecordJson {
     Kind kind = Kind::Text;
     bool email = false;  // left out of records whose address the caller may not see
   };
-  // A member's value in the row being written: a text as stored, a whole number read again as
-  // it is written, or the value's JSON made ahead.
+  // A member's value in the row being written: a text as stored (and whether it needs no
+  // escaping), a whole number read again as it is written, or the value's JSON made ahead.
   struct Value {
     std::string_view text;
+    bool plain = false;
     bool integer = false;
     std::string made;
   };
