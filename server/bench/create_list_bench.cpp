@@ -7,7 +7,9 @@
 //  (c) the same inserts straight into SQLite, one autocommit insert per transaction, with the
 //      server's own journal and synchronous settings,
 //  (d) p50/p95/p99 latency of a filtered, sorted page of 50 out of 100,000 records (signed in),
-//      against the same query prepared, stepped and read straight in SQLite,
+//      against the same query prepared, stepped and read straight in SQLite; beside them, the
+//      plain Beast server's round trip of the same request and answer bytes, what any HTTP
+//      answer of that size costs,
 //  (e) 500 realtime subscribers on orders while 20 writers create orders at a steady pace:
 //      commit-to-delivery delay.
 // Prints the figures and ratios, and a [figure] line of each for scripts/bench.sh; never part of
@@ -124,18 +126,21 @@ Latency percentiles(const std::vector<double>& ms) {
           qz::bench::percentile(ms, 0.99)};
 }
 
-Latency list_over_http(tcp::endpoint ep, const std::string& token) {
+const std::string kListTarget =
+    "/api/collections/bench_list/records?perPage=50&skipTotal=1&sort=-qty&filter="
+    "status%3D%22open%22%20%26%26%20qty%3E%3D500";
+
+// The page's round trips; `answer` gets the last answer's body.
+Latency list_over_http(tcp::endpoint ep, const std::string& token, std::string& answer) {
   qz::bench::HttpConnection http;
   http.sock.connect(ep);
   std::vector<double> ms;
-  std::string target =
-      "/api/collections/bench_list/records?perPage=50&skipTotal=1&sort=-qty&filter=" +
-      std::string("status%3D%22open%22%20%26%26%20qty%3E%3D500");
   for (int i = 0; i < kListRequests; ++i) {
     auto t0 = Clock::now();
-    auto res = http.send(bhttp::verb::get, target, "", token);
+    auto res = http.send(bhttp::verb::get, kListTarget, "", token);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     if (res.result_int() != 200) throw std::runtime_error("list failed: " + res.body());
+    if (i + 1 == kListRequests) answer = res.body();
   }
   return percentiles(std::move(ms));
 }
@@ -255,14 +260,24 @@ int main(int argc, char** argv) {
     }
     if (runs("list")) {
       fill_list_collection(store);
-      auto page = list_over_http(ep, token);
+      std::string answer;
+      auto page = list_over_http(ep, token, answer);
       auto page_direct = list_in_sqlite(store.database_file());
+      // One thread: the data server keeps each connection on one I/O thread too.
+      qz::bench::PlainHttpServer plain(1, answer);
+      std::string plain_answer;
+      auto page_plain =
+          list_over_http({asio::ip::make_address("127.0.0.1"), plain.start()}, token, plain_answer);
+      plain.stop();
       std::printf("(d) page of 50 of %d, filtered and sorted, %d requests:\n", kListRows,
                   kListRequests);
       std::printf("    over HTTP:   p50 %.3f ms, p95 %.3f ms, p99 %.3f ms\n", page.p50, page.p95,
                   page.p99);
       std::printf("    in SQLite:   p50 %.3f ms, p95 %.3f ms, p99 %.3f ms\n", page_direct.p50,
                   page_direct.p95, page_direct.p99);
+      std::printf(
+          "    plain Beast server, the same %zu bytes: p50 %.3f ms, p95 %.3f ms, p99 %.3f ms\n",
+          answer.size(), page_plain.p50, page_plain.p95, page_plain.p99);
       std::printf("    ratio p95 HTTP/SQLite: %.2f (goal <= 2)\n", page.p95 / page_direct.p95);
       qz::bench::figure("page of 50 of 100,000, p95", page.p95, page_direct.p95, "ms", "<=", 2);
     }

@@ -5,6 +5,9 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace qz::records {
 
@@ -56,12 +59,23 @@ constexpr std::array<bool, 256> kNotPlain = [] {
 }();
 
 // How many bytes from `from` on need no escaping. A page writes a few hundred short texts, most
-// with nothing to escape: eight bytes are checked at a time, and a word with any byte that may
-// need it is looked at byte by byte.
+// with nothing to escape: sixteen (or eight) bytes are checked at a time, and only the last few
+// byte by byte.
 std::size_t plain_run(std::string_view text, std::size_t from) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
   const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
   std::size_t i = from;
+#if defined(__SSE2__)
+  // As signed bytes, the controls and every byte of 0x80 or more are below 0x20.
+  const __m128i space = _mm_set1_epi8(0x20), quote = _mm_set1_epi8('"'),
+                slash = _mm_set1_epi8('\\');
+  for (; i + 16 <= text.size(); i += 16) {
+    __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+    __m128i odd = _mm_or_si128(_mm_cmplt_epi8(w, space),
+                               _mm_or_si128(_mm_cmpeq_epi8(w, quote), _mm_cmpeq_epi8(w, slash)));
+    if (int mask = _mm_movemask_epi8(odd)) return i + __builtin_ctz(mask) - from;
+  }
+#endif
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kHighs = 0x8080808080808080ULL;
   for (; i + 8 <= text.size(); i += 8) {
     std::uint64_t w;
     std::memcpy(&w, bytes + i, 8);
@@ -75,83 +89,91 @@ std::size_t plain_run(std::string_view text, std::size_t from) {
   return i - from;
 }
 
-}  // namespace
+// The most room `text` can take escaped inside a JSON string: a control byte becomes six.
+constexpr std::size_t escaped_room(std::size_t size) { return 6 * size; }
 
-void append_json_string(std::string& out, std::string_view text) {
+// Writes `text` escaped as inside a JSON string, without the quotes around it, at `at`, which
+// has escaped_room(text.size()) bytes; answers the end of what it wrote.
+char* write_json_chars(char* at, std::string_view text) {
   static const char* const kHex = "0123456789abcdef";
-  const std::size_t start = out.size();
-  if (plain_run(text, 0) == text.size()) {
-    out.resize(start + text.size() + 2);
-    char* at = out.data() + start;
-    at[0] = '"';
-    if (!text.empty()) std::memcpy(at + 1, text.data(), text.size());
-    at[text.size() + 1] = '"';
-    return;
-  }
-  out.push_back('"');
+  char* const start = at;
+  auto put = [&at](std::string_view piece) {
+    std::memcpy(at, piece.data(), piece.size());
+    at += piece.size();
+  };
   for (std::size_t i = 0; i < text.size();) {
     // Plain bytes go in runs.
     std::size_t run = plain_run(text, i);
-    out.append(text.data() + i, run);
+    put(text.substr(i, run));
     i += run;
     if (i == text.size()) break;
     auto b = static_cast<unsigned char>(text[i]);
     if (b >= 0x80) {
       std::size_t n = utf8_sequence(text, i);
       if (n == 0) {
-        // Rare: the library's own replacement rules decide.
-        out.resize(start);
-        append_dump(out, json(std::string(text)));
-        return;
+        // Rare: the library's own replacement rules decide (three bytes for each bad one).
+        std::string dumped;
+        append_dump(dumped, json(std::string(text)));
+        at = start;
+        put(std::string_view(dumped).substr(1, dumped.size() - 2));
+        return at;
       }
-      out.append(text.data() + i, n);
+      put(text.substr(i, n));
       i += n;
       continue;
     }
     switch (b) {
       case '"':
-        out += "\\\"";
+        put("\\\"");
         break;
       case '\\':
-        out += "\\\\";
+        put("\\\\");
         break;
       case '\b':
-        out += "\\b";
+        put("\\b");
         break;
       case '\f':
-        out += "\\f";
+        put("\\f");
         break;
       case '\n':
-        out += "\\n";
+        put("\\n");
         break;
       case '\r':
-        out += "\\r";
+        put("\\r");
         break;
       case '\t':
-        out += "\\t";
+        put("\\t");
         break;
       default:
         if (b < 0x20) {
-          out += "\\u00";
-          out.push_back(kHex[b >> 4]);
-          out.push_back(kHex[b & 0xF]);
+          put("\\u00");
+          *at++ = kHex[b >> 4];
+          *at++ = kHex[b & 0xF];
         } else {
-          out.push_back(static_cast<char>(b));
+          *at++ = static_cast<char>(b);
         }
     }
     ++i;
   }
-  out.push_back('"');
+  return at;
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+  const std::size_t start = out.size();
+  out.resize(start + escaped_room(text.size()) + 2);
+  char* at = out.data() + start;
+  *at++ = '"';
+  at = write_json_chars(at, text);
+  *at++ = '"';
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 RecordJson::RecordJson(const Collection& c, const db::Statement& st, const Requester& who)
     : c_(c), who_(who), through_tree_(has_visibility(c.name)) {
   if (through_tree_) return;
-  auto key = [](std::string_view name) {
-    std::string k;
-    append_json_string(k, name);
-    return k + ":";
-  };
+  std::vector<std::pair<std::string, Member>> named;
   for (int i = 0; i < st.columns(); ++i) {
     std::string name = st.column_name(i);
     if (name == "id") id_column_ = i;
@@ -159,26 +181,35 @@ RecordJson::RecordJson(const Collection& c, const db::Statement& st, const Reque
     const schema::Field* f = c.field(name);
     if (!f || name == "collectionId" || name == "collectionName") continue;
     if (f->hidden || f->type == "password") continue;
-    Member m{key(name), i, f, Kind::Constant, "", false};
+    Member m{"", i, f, Kind::Text, c.is_auth() && name == "email"};
     if (f->type == "number") {
       m.kind = Kind::Number;
     } else if (f->type == "bool") {
       m.kind = Kind::Bool;
     } else if (f->multiple() || f->type == "json") {
       m.kind = Kind::Parsed;
-    } else {
-      m.kind = Kind::Text;
     }
-    m.email = c.is_auth() && name == "email";
+    named.emplace_back(std::move(name), std::move(m));
+  }
+  Member collection_id{"", -1, nullptr, Kind::Constant, false}, collection_name = collection_id;
+  append_json_string(collection_id.text, c.id);
+  append_json_string(collection_name.text, c.name);
+  named.emplace_back("collectionId", std::move(collection_id));
+  named.emplace_back("collectionName", std::move(collection_name));
+  // The tree keeps its members sorted by name.
+  std::sort(named.begin(), named.end(),
+            [](const auto& a, const auto& b) { return a.first < b.first; });
+  for (auto& [name, m] : named) {
+    std::string text = ",";
+    append_json_string(text, name);
+    text += ':';
+    // A text's opening quote, and a constant's whole value, go with the key.
+    if (m.kind == Kind::Text) text += '"';
+    if (m.kind == Kind::Constant) text += m.text;
+    m.text = std::move(text);
     members_.push_back(std::move(m));
   }
-  members_.push_back({key("collectionId"), -1, nullptr, Kind::Constant, "", false});
-  append_json_string(members_.back().constant, c.id);
-  members_.push_back({key("collectionName"), -1, nullptr, Kind::Constant, "", false});
-  append_json_string(members_.back().constant, c.name);
-  // The tree keeps its members sorted by name.
-  std::sort(members_.begin(), members_.end(),
-            [](const Member& a, const Member& b) { return a.key < b.key; });
+  values_.resize(members_.size());
   check_email_ = c.is_auth() && !who.superuser();
   if (who.auth.is_object() && who.auth.value("collectionId", "") == c.id)
     own_id_ = who.auth.value("id", "");
@@ -191,59 +222,85 @@ bool RecordJson::email_shown(const db::Statement& st) const {
          stored_bool(st, email_visibility_column_);
 }
 
-void RecordJson::append_value(std::string& out, const Member& m, const db::Statement& st) const {
-  if (m.kind == Kind::Constant) {
-    out += m.constant;
-    return;
-  }
-  int type = st.column_type(m.column);
-  if (type == SQLITE_NULL) {
-    append_dump(out, m.field->zero_value());
-    return;
-  }
-  switch (m.kind) {
-    case Kind::Number:
-      if (type == SQLITE_INTEGER) {
-        append_integer(out, st.integer(m.column));
-      } else {
-        json n = number_value(st.real(m.column));
-        if (n.is_number_integer())
-          append_integer(out, n.get<int64_t>());
-        else
-          append_dump(out, n);
-      }
-      break;
-    case Kind::Bool:
-      out += stored_bool(st, m.column) ? "true" : "false";
-      break;
-    case Kind::Parsed: {
-      json parsed = json::parse(st.text_view(m.column), nullptr, false);
-      if (parsed.is_discarded()) parsed = m.field->zero_value();
-      if (m.field->multiple() && !parsed.is_array()) parsed = json::array();
-      append_dump(out, parsed);
-      break;
-    }
-    default:
-      append_json_string(out, st.text_view(m.column));
-  }
-}
-
 void RecordJson::append(std::string& out, const db::Statement& st) const {
   if (through_tree_) {
     append_dump(out, public_record(c_, row_to_json(c_, st), who_));
     return;
   }
   bool email = email_shown(st);
-  out.push_back('{');
-  bool first = true;
-  for (const auto& m : members_) {
-    if (m.email && !email) continue;
-    if (!first) out.push_back(',');
-    first = false;
-    out += m.key;
-    append_value(out, m, st);
+  // Each value is read once, then the record is written into room made once for all of it.
+  std::size_t room = 2;
+  for (std::size_t k = 0; k < members_.size(); ++k) {
+    const Member& m = members_[k];
+    Value& v = values_[k];
+    room += m.text.size();
+    v.integer = false;
+    if (m.kind == Kind::Constant) {
+      v.text = {};
+      continue;
+    }
+    if (m.kind == Kind::Text) {
+      // A NULL reads as the empty text, the zero value of every field written as text.
+      v.text = st.text_view(m.column);
+      v.plain = plain_run(v.text, 0) == v.text.size();
+      room += (v.plain ? v.text.size() : escaped_room(v.text.size())) + 1;
+      continue;
+    }
+    int type = st.column_type(m.column);
+    if (m.kind == Kind::Number && type == SQLITE_INTEGER) {
+      v.integer = true;
+      room += 20;
+      continue;
+    }
+    v.made.clear();
+    if (type == SQLITE_NULL) {
+      append_dump(v.made, m.field->zero_value());
+    } else if (m.kind == Kind::Number) {
+      json n = number_value(st.real(m.column));
+      if (n.is_number_integer())
+        append_integer(v.made, n.get<int64_t>());
+      else
+        append_dump(v.made, n);
+    } else if (m.kind == Kind::Bool) {
+      v.made = stored_bool(st, m.column) ? "true" : "false";
+    } else {
+      json parsed = json::parse(st.text_view(m.column), nullptr, false);
+      if (parsed.is_discarded()) parsed = m.field->zero_value();
+      if (m.field->multiple() && !parsed.is_array()) parsed = json::array();
+      append_dump(v.made, parsed);
+    }
+    v.text = v.made;
+    room += v.text.size();
   }
-  out.push_back('}');
+  const std::size_t start = out.size();
+  out.resize(start + room);
+  char* const open = out.data() + start;
+  char* at = open;
+  for (std::size_t k = 0; k < members_.size(); ++k) {
+    const Member& m = members_[k];
+    if (m.email && !email) continue;
+    // Every member starts with its comma; the first one's becomes the brace.
+    std::memcpy(at, m.text.data(), m.text.size());
+    at += m.text.size();
+    const Value& v = values_[k];
+    if (v.integer) {
+      at = std::to_chars(at, at + 20, st.integer(m.column)).ptr;
+    } else if (m.kind == Kind::Text) {
+      if (v.plain) {
+        if (!v.text.empty()) std::memcpy(at, v.text.data(), v.text.size());
+        at += v.text.size();
+      } else {
+        at = write_json_chars(at, v.text);
+      }
+      *at++ = '"';
+    } else if (m.kind != Kind::Constant) {
+      std::memcpy(at, v.text.data(), v.text.size());
+      at += v.text.size();
+    }
+  }
+  *open = '{';
+  *at++ = '}';
+  out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
 }  // namespace qz::records

@@ -23,21 +23,30 @@ class RecordJson {
  private:
   enum class Kind { Number, Bool, Parsed, Text, Constant };
   struct Member {
-    std::string key;  // `"name":`
+    // What is written before the value: `,"name":`, with a text's opening quote, or with the
+    // whole value of a constant.
+    std::string text;
     int column = -1;
     const schema::Field* field = nullptr;
-    Kind kind = Kind::Constant;
-    std::string constant;  // the member's value for Kind::Constant
-    bool email = false;    // left out of records whose address the caller may not see
+    Kind kind = Kind::Text;
+    bool email = false;  // left out of records whose address the caller may not see
   };
-  void append_value(std::string& out, const Member& m, const db::Statement& st) const;
+  // A member's value in the row being written: a text as stored (and whether it needs no
+  // escaping), a whole number read again as it is written, or the value's JSON made ahead.
+  struct Value {
+    std::string_view text;
+    bool plain = false;
+    bool integer = false;
+    std::string made;
+  };
   bool email_shown(const db::Statement& st) const;
 
   const Collection& c_;
   const Requester& who_;
   // A visibility hook trims the record as a tree: each row then goes through one.
   bool through_tree_ = false;
-  std::vector<Member> members_;  // in the order of the keys, as the tree dumps them
+  std::vector<Member> members_;        // in the order of the keys, as the tree dumps them
+  mutable std::vector<Value> values_;  // one per member, for the row being written
   bool check_email_ = false;
   int id_column_ = -1, email_visibility_column_ = -1;
   std::string own_id_;  // the caller's id when it is a record of this collection

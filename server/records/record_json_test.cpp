@@ -46,8 +46,8 @@ struct Table {
   }
 };
 
-// Texts are checked eight bytes at a time: each byte that needs escaping, or starts a multi-byte
-// or broken sequence, at every place of texts that span one, two and three words.
+// Texts are checked sixteen and eight bytes at a time: each byte that needs escaping, or starts a
+// multi-byte or broken sequence, at every place of texts that span one to three such blocks.
 TEST(RecordJson, WritesTextsAsTheTreeDumpsThemWhereverTheirEscapesFall) {
   const std::vector<std::string> odd = {"\"",
                                         "\\",
@@ -61,7 +61,7 @@ TEST(RecordJson, WritesTextsAsTheTreeDumpsThemWhereverTheirEscapesFall) {
                                         "\xe2\x82\xac",
                                         "\xf0\x9f\x8d\xb5",
                                         "\xff"};
-  for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 24}) {
+  for (std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 24, 31, 32, 33}) {
     for (const auto& piece : odd) {
       for (std::size_t at = 0; at <= length; ++at) {
         std::string text = std::string(at, 'a') + piece + std::string(length - at, 'b');
