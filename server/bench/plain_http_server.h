@@ -1,7 +1,7 @@
 // The floor of the data server's request path: the plainest keep-alive HTTP/1.1 server Beast
 // gives, one io_context run by as many threads as the data server has, answering every request
-// with the same bytes (the health answer's unless told). What our server costs beyond it is
-// routing, headers and its own work.
+// with the same bytes (the health answer's unless told), or with what a given function makes
+// for it. What our server costs beyond it is routing, headers and its own work.
 #pragma once
 
 #include <boost/asio/co_spawn.hpp>
@@ -11,6 +11,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -22,7 +23,9 @@ class PlainHttpServer {
  public:
   explicit PlainHttpServer(
       unsigned threads, std::string body = R"({"message":"API is healthy.","code":200,"data":{}})")
-      : threads_count_(threads), body_(std::move(body)) {}
+      : threads_count_(threads), answer_([body = std::move(body)] { return body; }) {}
+  PlainHttpServer(unsigned threads, std::function<std::string()> answer)
+      : threads_count_(threads), answer_(std::move(answer)) {}
   ~PlainHttpServer() { stop(); }
 
   // Listens on 127.0.0.1 at a free port and serves on its threads; answers the port.
@@ -46,12 +49,12 @@ class PlainHttpServer {
     for (;;) {
       boost::asio::ip::tcp::socket socket(io_);
       co_await acceptor_->async_accept(socket, boost::asio::use_awaitable);
-      boost::asio::co_spawn(io_, serve(std::move(socket), body_), boost::asio::detached);
+      boost::asio::co_spawn(io_, serve(std::move(socket), answer_), boost::asio::detached);
     }
   }
 
   static boost::asio::awaitable<void> serve(boost::asio::ip::tcp::socket socket,
-                                            const std::string& body) {
+                                            const std::function<std::string()>& answer) {
     namespace http = boost::beast::http;
     boost::beast::flat_buffer buffer;
     try {
@@ -60,7 +63,7 @@ class PlainHttpServer {
         co_await http::async_read(socket, buffer, req, boost::asio::use_awaitable);
         http::response<http::string_body> res{http::status::ok, req.version()};
         res.set(http::field::content_type, "application/json");
-        res.body() = body;
+        res.body() = answer();
         res.keep_alive(req.keep_alive());
         res.prepare_payload();
         co_await http::async_write(socket, res, boost::asio::use_awaitable);
@@ -71,7 +74,7 @@ class PlainHttpServer {
   }
 
   unsigned threads_count_;
-  std::string body_;
+  std::function<std::string()> answer_;
   boost::asio::io_context io_;
   std::unique_ptr<boost::asio::ip::tcp::acceptor> acceptor_;
   std::vector<std::thread> threads_;
