@@ -102,14 +102,31 @@ TEST_F(CatalogRowsTest, HooksKeepWhatARebuildGives) {
   update("erp_products", hat["id"], {{"status", "draft"}});
   remove("erp_barcodes", code["id"]);
   update("erp_variants", short_["id"], {{"product_id", hat["id"]}});
+  // Changes of a variant that stays with its product, which rewrite only its row's figures:
+  // a sale out of stock, a price, a unit that mixes, and a second variant coming in.
+  create("erp_stock_movements", {{"variant_id", tall["id"]},
+                                 {"type", "sale"},
+                                 {"qty", 5},
+                                 {"direction", "out"},
+                                 {"unit_cost", 12}});
+  update("erp_variants", tall["id"], {{"price", 44.5}, {"unit", "box"}});
+  json mitt = create("erp_products", {{"name", "Mitt"}});
+  json mitt_variant = create("erp_variants", {{"product_id", mitt["id"]}, {"price", 3}});
+  create("erp_variants", {{"product_id", mitt["id"]}, {"price", 5}, {"unit", "pair"}});
+  create("erp_stock_movements", {{"variant_id", mitt_variant["id"]},
+                                 {"type", "receive"},
+                                 {"qty", 2},
+                                 {"direction", "in"},
+                                 {"unit_cost", 1.25}});
+  update("erp_variants", mitt_variant["id"], {{"reorder_point", 2}});
 
   auto kept = rows();
-  ASSERT_EQ(kept.size(), 3u);
+  ASSERT_EQ(kept.size(), 4u);
   api::write_now(api.store(), [](db::WriteContext& ctx) { rebuild_catalog_rows(ctx.conn); });
   EXPECT_EQ(rows(), kept);
 
   remove("erp_products", sock["id"]);
-  EXPECT_EQ(rows().size(), 2u);
+  EXPECT_EQ(rows().size(), 3u);
 }
 
 TEST_F(CatalogRowsTest, TheSchemaFileFillsTheRowsOfAnExistingCatalogue) {
