@@ -1,50 +1,26 @@
 // The ledger's move of a variant: its stock and average cost, and the update it publishes, which
 // is the row read back after the commit.
-#include <gtest/gtest.h>
-
 #include <mutex>
 
-#include "server/api/api_test_support.h"
-#include "server/api/routes.h"
-#include "server/erp/erp.h"
-#include "server/erp/erp_records.h"
-#include "server/records/migrations.h"
+#include "server/erp/erp_test_support.h"
 
 namespace qz::erp {
 namespace {
 
-namespace fs = std::filesystem;
-using api::testing::ApiHarness;
 using nlohmann::json;
 
-const fs::path kMigrations = fs::path(QZ_REPO_DIR) / "pb_migrations";
-
-class LedgerTest : public ::testing::Test {
+class LedgerTest : public testing::ErpStoreTest {
  protected:
   void SetUp() override {
-    folder = fs::temp_directory_path() / ("qz-erp-ledger-" + random_hex(6));
-    fs::create_directories(folder);
-    for (const char* file : {"0090_erp.json", "0091_erp_catalog_rows.json"})
-      fs::copy_file(kMigrations / file, folder / file);
-    records::apply_migrations(api.store(), folder);
+    ErpStoreTest::SetUp();
+    add_schema({"0090_erp.json", "0091_erp_catalog_rows.json"});
     add_hooks(api.store().hooks());
     api.store().on_change([this](const db::RecordChange& change) {
       std::lock_guard lock(mutex);
       events.push_back(change);
     });
   }
-  void TearDown() override { fs::remove_all(folder); }
 
-  json create(const char* collection, const json& body) {
-    json out;
-    api::write_now(api.store(), [&](db::WriteContext& ctx) {
-      auto s = api.store().schema();
-      out = records::create_record(ctx, api.store(), *s, *s->find(collection), body,
-                                   records::server_requester())
-                .record;
-    });
-    return out;
-  }
   json read_back(const char* collection, const std::string& id) {
     auto s = api.store().schema();
     return *records::find_record(api.store().reader(), *s->find(collection), id);
@@ -56,17 +32,6 @@ class LedgerTest : public ::testing::Test {
       if (e.collection == collection) out.push_back(e.record);
     return out;
   }
-  json move(const std::string& variant, const char* direction, double qty, double unit_cost) {
-    return create("erp_stock_movements",
-                  {{"variant_id", variant},
-                   {"type", direction == std::string("in") ? "receive" : "sale"},
-                   {"qty", qty},
-                   {"direction", direction},
-                   {"unit_cost", unit_cost}});
-  }
-
-  ApiHarness api;
-  fs::path folder;
   std::mutex mutex;
   std::vector<db::RecordChange> events;
 };
