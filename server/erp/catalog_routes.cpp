@@ -138,40 +138,33 @@ std::string order_by(const json& body) {
   return " ORDER BY " + expr + dir + ", r.id" + dir;
 }
 
-// The figures follow the product's own columns, named so that none is taken for a field of it.
-constexpr int kFigures = 12;
-
 json rows_for(RouteContext& rc, const std::string& where_sql, const std::vector<Value>& params,
               const std::string& tail) {
-  // The products in the same walk as their rows: one statement for the page, not one per row.
-  // CROSS JOIN keeps the rows' table outside, so a page walks the rows' index as it did alone
-  // and finds each product by its key.
   auto st = rc.conn.prepare(
-      "SELECT p.*, r.variant_count AS r_variant_count, r.barcode_count AS r_barcode_count, "
-      "r.total_stock AS r_total_stock, r.min_price AS r_min_price, r.max_price AS r_max_price, "
-      "r.stock_value AS r_stock_value, r.avg_unit_cost AS r_avg_unit_cost, "
-      "r.out_variants AS r_out_variants, r.low_variants AS r_low_variants, "
-      "r.rollup_updated AS r_rollup_updated, r.unit AS r_unit, r.unit_mixed AS r_unit_mixed" +
-      std::string(kRows) + " CROSS JOIN erp_products p ON p.id = r.id" + where_sql + tail);
+      "SELECT r.id, r.variant_count, r.barcode_count, r.total_stock, r.min_price, r.max_price, "
+      "r.stock_value, r.avg_unit_cost, r.out_variants, r.low_variants, r.rollup_updated, r.unit, "
+      "r.unit_mixed" +
+      std::string(kRows) + where_sql + tail);
   st.bind_all(params);
   const auto& products = collection(rc.store, "erp_products");
   auto who = rc.requester();
   json rows = json::array();
-  const int at = st.columns() - kFigures;
   while (st.step()) {
-    json row = records::public_record(products, records::row_to_json(products, st), who);
-    row["variantCount"] = st.integer(at);
-    row["barcodeCount"] = st.integer(at + 1);
-    row["totalStock"] = st.real(at + 2);
-    row["minPrice"] = st.real(at + 3);
-    row["maxPrice"] = st.real(at + 4);
-    row["stockValue"] = st.real(at + 5);
-    row["avgUnitCost"] = st.real(at + 6);
-    row["outOfStockVariants"] = st.integer(at + 7);
-    row["lowStockVariants"] = st.integer(at + 8);
-    row["updated"] = st.text(at + 9);
-    row["unit"] = st.text(at + 10);
-    row["unitMixed"] = st.integer(at + 11) != 0;
+    auto product = records::find_record(rc.conn, products, st.text(0));
+    if (!product) continue;
+    json row = records::public_record(products, *product, who);
+    row["variantCount"] = st.integer(1);
+    row["barcodeCount"] = st.integer(2);
+    row["totalStock"] = st.real(3);
+    row["minPrice"] = st.real(4);
+    row["maxPrice"] = st.real(5);
+    row["stockValue"] = st.real(6);
+    row["avgUnitCost"] = st.real(7);
+    row["outOfStockVariants"] = st.integer(8);
+    row["lowStockVariants"] = st.integer(9);
+    row["updated"] = st.text(10);
+    row["unit"] = st.text(11);
+    row["unitMixed"] = st.integer(12) != 0;
     rows.push_back(std::move(row));
   }
   return rows;
