@@ -66,6 +66,36 @@ const std::string& one_row_sql() {
   return sql;
 }
 
+// One product's figures over its variants (?1), written into its row in place: what a change of
+// a variant that stays with its product can move. The names, codes and barcodes are left as they
+// are, and so are the row's indexes on them; the figures are the ones rows_sql computes.
+constexpr const char* kVariantFiguresSql = R"(
+UPDATE erp_catalog_rows SET (variant_count, total_stock, min_price, max_price, stock_value,
+  avg_unit_cost, out_variants, low_variants, rollup_updated, unit, unit_mixed) = (
+SELECT COUNT(*), COALESCE(SUM(stock), 0), COALESCE(MIN(price), 0), COALESCE(MAX(price), 0),
+       ROUND(COALESCE(SUM(CASE WHEN stock > 0 THEN stock * avg_cost ELSE 0 END), 0), 2),
+       CASE WHEN COALESCE(SUM(CASE WHEN stock > 0 THEN stock ELSE 0 END), 0) > 0
+            THEN SUM(CASE WHEN stock > 0 THEN stock * avg_cost ELSE 0 END) /
+                 SUM(CASE WHEN stock > 0 THEN stock ELSE 0 END)
+            ELSE COALESCE(AVG(avg_cost), 0) END,
+       COALESCE(SUM(CASE WHEN stock <= 0 THEN 1 ELSE 0 END), 0),
+       COALESCE(SUM(CASE WHEN stock > 0 AND stock <= reorder_point THEN 1 ELSE 0 END), 0),
+       MAX(COALESCE((SELECT updated FROM erp_products WHERE id = ?1), ''),
+           COALESCE(MAX(updated), ''),
+           (SELECT COALESCE(MAX(eb.updated), '') FROM erp_barcodes eb
+              JOIN erp_variants ev ON ev.id = eb.variant_id WHERE ev.product_id = ?1)),
+       CASE WHEN COALESCE(MIN(unit), '') = COALESCE(MAX(unit), '') THEN COALESCE(MIN(unit), '')
+            ELSE '' END,
+       COALESCE(MIN(unit), '') != COALESCE(MAX(unit), '')
+FROM erp_variants WHERE product_id = ?1)
+WHERE id = ?1)";
+
+void refresh_variant_figures(db::Connection& conn, const std::string& product_id) {
+  if (product_id.empty()) return;
+  // A product without its row yet gets the whole row.
+  if (conn.run(kVariantFiguresSql, {product_id}) == 0) refresh_catalog_row(conn, product_id);
+}
+
 std::string product_of_variant(db::Connection& conn, const std::string& variant_id) {
   auto st = conn.prepare("SELECT product_id FROM erp_variants WHERE id = ?");
   st.bind(1, variant_id);
@@ -100,10 +130,15 @@ void add_catalog_row_hooks(db::Hooks& hooks) {
   using db::HookEvent;
   auto on_write = [&hooks](const char* collection, auto product_of) {
     for (HookEvent event : {HookEvent::AfterCreate, HookEvent::AfterUpdate})
-      hooks.on(collection, event, [product_of](db::HookContext& hc) {
+      hooks.on(collection, event, [product_of, collection](db::HookContext& hc) {
         std::string before =
             hc.current.is_object() ? product_of(hc.ctx.conn, hc.current) : std::string();
-        refresh_pair(hc.ctx.conn, "", product_of(hc.ctx.conn, hc.record), before);
+        std::string after = product_of(hc.ctx.conn, hc.record);
+        // A sale moves a variant's stock and nothing else of its product's row.
+        if (std::string_view(collection) == "erp_variants" && !before.empty() && before == after)
+          refresh_variant_figures(hc.ctx.conn, after);
+        else
+          refresh_pair(hc.ctx.conn, "", after, before);
       });
     hooks.on(collection, HookEvent::AfterDelete, [product_of](db::HookContext& hc) {
       refresh_catalog_row(hc.ctx.conn, product_of(hc.ctx.conn, hc.record), now_datetime());

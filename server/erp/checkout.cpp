@@ -83,7 +83,10 @@ std::pair<bool, double> tax_of(const json& settings) {
 }
 
 struct PricedLine {
-  json variant, product, barcode;
+  std::string variant_id, variant_name, product_id, product_name;
+  bool tracks_stock = false;
+  double avg_cost = 0;
+  json barcode;
   double qty = 0, pack = 1, unit_price = 0, catalog_price = 0;
 };
 
@@ -98,15 +101,23 @@ std::variant<PricedLine, Refusal> price_line(RouteContext& rc, const json& line)
   std::string variant_id = text_field(line, "variantId");
   if (variant_id.empty()) return Refusal{400, "line_missing_variant"};
   PricedLine out;
-  auto variant = records::find_record(rc.conn, collection(rc.store, "erp_variants"), variant_id);
-  if (!variant) return Refusal{404, "variant_not_found"};
-  auto product = records::find_record(rc.conn, collection(rc.store, "erp_products"),
-                                      text_field(*variant, "product_id"));
-  if (!product) return Refusal{404, "product_not_found"};
-  if (text_field(*product, "status") != "active" || text_field(*variant, "status") != "active")
+  // The variant with its product in one kept statement: a 50-line basket reads 50 rows, not 100
+  // whole records.
+  auto st = rc.conn.prepare(
+      "SELECT v.price, v.avg_cost, v.name, v.status, p.id, p.name, p.type, p.status FROM "
+      "erp_variants v LEFT JOIN erp_products p ON p.id = v.product_id WHERE v.id = ?");
+  st.bind(1, variant_id);
+  if (!st.step()) return Refusal{404, "variant_not_found"};
+  if (st.column_type(4) == SQLITE_NULL) return Refusal{404, "product_not_found"};
+  if (st.text_view(7) != "active" || st.text_view(3) != "active")
     return Refusal{409, "not_sellable"};
-  out.variant = *variant;
-  out.product = *product;
+  out.variant_id = variant_id;
+  out.variant_name = st.text(2);
+  out.product_id = st.text(4);
+  out.product_name = st.text(5);
+  out.tracks_stock = st.text_view(6) == "stock";
+  out.avg_cost = st.real(1);
+  double variant_price = st.real(0);
   if (std::string barcode_id = text_field(line, "barcodeId"); !barcode_id.empty()) {
     auto barcode = records::find_record(rc.conn, collection(rc.store, "erp_barcodes"), barcode_id);
     if (!barcode || text_field(*barcode, "variant_id") != variant_id)
@@ -118,7 +129,7 @@ std::variant<PricedLine, Refusal> price_line(RouteContext& rc, const json& line)
   if (!qty || !(*qty > 0) || *qty > 1e6) return Refusal{400, "line_bad_qty"};
   out.qty = *qty;
   double pack_price = out.barcode.is_object() ? number_field(out.barcode, "pack_price") : 0;
-  out.catalog_price = pack_price > 0 ? pack_price : number_field(*variant, "price") * out.pack;
+  out.catalog_price = pack_price > 0 ? pack_price : variant_price * out.pack;
   out.unit_price = out.catalog_price;
   if (auto price = finite(line, "unitPrice")) {
     if (!(*price >= 0) || *price > 1e9) return Refusal{400, "line_bad_price"};
@@ -134,18 +145,18 @@ std::variant<PricedLine, Refusal> price_line(RouteContext& rc, const json& line)
 json sale_items(const std::vector<PricedLine>& lines) {
   json items = json::array();
   for (const auto& l : lines) {
-    json item = {{"key", text_field(l.variant, "id")},
-                 {"variantId", text_field(l.variant, "id")},
-                 {"productId", text_field(l.product, "id")},
-                 {"productName", text_field(l.product, "name")},
-                 {"variantName", text_field(l.variant, "name")},
+    json item = {{"key", l.variant_id},
+                 {"variantId", l.variant_id},
+                 {"productId", l.product_id},
+                 {"productName", l.product_name},
+                 {"variantName", l.variant_name},
                  {"packQty", l.pack},
                  {"qty", l.qty},
                  {"unitPrice", l.unit_price},
                  {"catalogUnitPrice", l.catalog_price},
-                 {"tracksStock", text_field(l.product, "type") == "stock"}};
+                 {"tracksStock", l.tracks_stock}};
     if (l.barcode.is_object()) {
-      item["key"] = text_field(l.variant, "id") + "::" + text_field(l.barcode, "id");
+      item["key"] = l.variant_id + "::" + text_field(l.barcode, "id");
       item["barcodeId"] = text_field(l.barcode, "id");
       item["barcode"] = text_field(l.barcode, "barcode");
     }
@@ -159,7 +170,7 @@ json sale_items(const std::vector<PricedLine>& lines) {
 json line_prices(const std::vector<PricedLine>& lines) {
   json out = json::array();
   for (const auto& l : lines)
-    out.push_back({{"variantId", text_field(l.variant, "id")},
+    out.push_back({{"variantId", l.variant_id},
                    {"unitPrice", l.unit_price},
                    {"catalogUnitPrice", l.catalog_price}});
   return out;
@@ -289,11 +300,10 @@ Response checkout(RouteContext& rc) {
   std::string label = "Retail sale #" + std::to_string(number);
 
   for (const auto& l : lines) {
-    if (text_field(l.product, "type") != "stock") continue;
-    write_movement(
-        *rc.write, rc.store,
-        {text_field(l.variant, "id"), "sale", l.qty * l.pack, false,
-         number_field(l.variant, "avg_cost"), "sale", sale_id, label, text_field(rc.auth, "id")});
+    if (!l.tracks_stock) continue;
+    write_movement(*rc.write, rc.store,
+                   {l.variant_id, "sale", l.qty * l.pack, false, l.avg_cost, "sale", sale_id, label,
+                    text_field(rc.auth, "id")});
   }
 
   // One register movement per tender; the cash one is what stays in the drawer.

@@ -8,6 +8,7 @@
 #include "server/core/api_error.h"
 #include "server/erp/erp.h"
 #include "server/erp/erp_records.h"
+#include "server/records/server_writes.h"
 
 namespace qz::erp {
 
@@ -119,32 +120,46 @@ void normalise_barcode(db::HookContext& hc) {
   if (!(pack > 0)) hc.record["pack_qty"] = 1;
 }
 
+// A number as the variant's row reads it back.
+json stored_number(const schema::Collection& variants, const char* name, double value) {
+  const schema::Field* f = variants.field(name);
+  return f ? records::stored_as_read(*f, value) : json(value);
+}
+
 // The ledger moves the variant: stock by the row's quantity, and an "in" at a known cost makes
-// the average cost the weighted average of what was there and what came in.
+// the average cost the weighted average of what was there and what came in. Written as one
+// UPDATE of the two figures and the stamp: the server's own change needs none of the checks of
+// a member's edit (the variant's before hooks guard only those), while its event and its after
+// hooks (the catalogue row) see the same update the records layer would make.
 void apply_movement(db::HookContext& hc) {
   double qty = number_field(hc.record, "qty");
   if (!(qty > 0)) return;
   bool in = text_field(hc.record, "direction") == "in";
   std::string variant_id = text_field(hc.record, "variant_id");
-  // Only the two figures are needed; the whole record is read once, by the update below.
-  double stock = 0, avg = 0;
-  {
-    auto st = hc.ctx.conn.prepare("SELECT stock, avg_cost FROM erp_variants WHERE id = ?");
-    st.bind(1, variant_id);
-    if (!st.step()) return;
-    stock = st.real(0);
-    avg = st.real(1);
-  }
-  json change = {{in ? "stock+" : "stock-", qty}};
+  const auto& variants = collection(*hc.store, "erp_variants");
+  auto current = records::find_record(hc.ctx.conn, variants, variant_id);
+  if (!current) return;
+  double stock = number_field(*current, "stock");
+  double avg = number_field(*current, "avg_cost");
   double unit_cost = number_field(hc.record, "unit_cost");
   if (in && unit_cost > 0) {
     double held = stock > 0 ? stock : 0;
-    change["avg_cost"] = (held * avg + qty * unit_cost) / (held + qty);
+    avg = (held * avg + qty * unit_cost) / (held + qty);
   }
-  const auto& variants = collection(*hc.store, "erp_variants");
-  auto s = hc.store->schema();
-  records::update_record(hc.ctx, *hc.store, *s, variants, variant_id, change,
-                         records::server_requester());
+  stock = in ? stock + qty : stock - qty;
+  std::string updated = records::next_updated(text_field(*current, "updated"));
+  hc.ctx.conn.run("UPDATE erp_variants SET stock = ?, avg_cost = ?, updated = ? WHERE id = ?",
+                  {stock, avg, updated, variant_id});
+  json stored = *current;
+  stored["stock"] = stored_number(variants, "stock", stock);
+  stored["avg_cost"] = stored_number(variants, "avg_cost", avg);
+  stored["updated"] = updated;
+  hc.ctx.after_commit([store = hc.store, stored] {
+    store->publish({"update", "erp_variants", stored});
+  });
+  json root = records::server_requester().auth;
+  db::HookContext after{hc.ctx, variants.name, stored, *current, root, nullptr, hc.store};
+  hc.store->hooks().run(db::HookEvent::AfterUpdate, after);
 }
 
 void refuse_in_use(db::HookContext& hc, const char* sql, const char* by) {

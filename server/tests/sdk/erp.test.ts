@@ -294,6 +294,9 @@ describe("catalogue routes", () => {
     expect(page.body.total).toBe(1);
     expect(page.body.rows[0]).toMatchObject({
       id: p.id,
+      name: "Rollup boot",
+      item_number: p.item_number,
+      collectionName: "erp_products",
       variantCount: 1,
       barcodeCount: 1,
       totalStock: 2,
