@@ -1,14 +1,15 @@
-import { memo } from "react";
+import { memo, useMemo } from "react";
 import { categoryIcon } from "../../catalogue/products/categoryIcons";
 import { cn } from "../../ui";
+import { useIsChosen, type CategoryChoice } from "./categoryChoice";
 import { ALL_CATEGORIES } from "./tillCatalogue";
 import type { Category } from "../../catalogue/catalogueForms";
 
 export interface CategoryBarProps {
   categories: readonly Category[];
-  selected: string;
+  /** The chosen category; each chip follows it on its own, so a switch leaves the bar as it is. */
+  choice: CategoryChoice;
   allLabel: string;
-  onSelect(id: string): void;
   /** The list view's rail: a column from 640 px, a strip below. */
   rail?: boolean;
 }
@@ -17,19 +18,23 @@ interface ChipProps {
   id: string;
   name: string;
   icon?: string;
-  pressed: boolean;
-  onSelect(id: string): void;
+  choice: CategoryChoice;
 }
 
 /** Memoised: a switch redraws the chip left and the chip chosen, not the whole bar. */
-const CategoryChip = memo(function CategoryChip({ id, name, icon, pressed, onSelect }: ChipProps) {
-  const Icon = icon === undefined ? null : categoryIcon(icon);
+const CategoryChip = memo(function CategoryChip({ id, name, icon, choice }: ChipProps) {
+  const pressed = useIsChosen(choice, id);
+  // The icon is the same on both sides of a switch; kept, it is not built again.
+  const iconMark = useMemo(() => {
+    const Icon = icon === undefined ? null : categoryIcon(icon);
+    return Icon && <Icon className="size-4 shrink-0" aria-hidden="true" />;
+  }, [icon]);
   return (
     <button
       type="button"
       data-testid="till-category"
       aria-pressed={pressed}
-      onClick={() => onSelect(id)}
+      onClick={() => choice.setState({ chosen: id })}
       className={cn(
         "flex h-control-md max-w-[12rem] shrink-0 items-center gap-2 rounded-lg border px-3 text-sm font-medium",
         pressed
@@ -37,7 +42,7 @@ const CategoryChip = memo(function CategoryChip({ id, name, icon, pressed, onSel
           : "border-border bg-card hover:bg-accent",
       )}
     >
-      {Icon && <Icon className="size-4 shrink-0" aria-hidden="true" />}
+      {iconMark}
       <span className="truncate">{name}</span>
     </button>
   );
@@ -45,7 +50,7 @@ const CategoryChip = memo(function CategoryChip({ id, name, icon, pressed, onSel
 
 /** "All" and the active categories; the chosen one highlighted. */
 export const CategoryBar = memo(function CategoryBar(props: CategoryBarProps) {
-  const { categories, selected, allLabel, onSelect, rail = false } = props;
+  const { categories, choice, allLabel, rail = false } = props;
   return (
     <nav
       className={cn(
@@ -53,21 +58,9 @@ export const CategoryBar = memo(function CategoryBar(props: CategoryBarProps) {
         rail && "sm:w-44 sm:shrink-0 sm:flex-col sm:overflow-y-auto sm:overflow-x-hidden",
       )}
     >
-      <CategoryChip
-        id={ALL_CATEGORIES}
-        name={allLabel}
-        pressed={selected === ALL_CATEGORIES}
-        onSelect={onSelect}
-      />
+      <CategoryChip id={ALL_CATEGORIES} name={allLabel} choice={choice} />
       {categories.map((c) => (
-        <CategoryChip
-          key={c.id}
-          id={c.id}
-          name={c.name}
-          icon={c.icon}
-          pressed={selected === c.id}
-          onSelect={onSelect}
-        />
+        <CategoryChip key={c.id} id={c.id} name={c.name} icon={c.icon} choice={choice} />
       ))}
     </nav>
   );

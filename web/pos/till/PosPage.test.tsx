@@ -20,9 +20,10 @@ import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 import { usePromotionsStore } from "../state/usePromotionsStore";
 import type { Product } from "../../catalogue/catalogueForms";
 
-// Each drawing of a card, counted through the memoised card itself, of a cart row, and of the
-// cart panel, counted through its header, which draws whenever the panel does.
-const drawn = vi.hoisted(() => ({ cards: 0, rows: 0, panels: 0 }));
+// Each drawing of a card, counted through the memoised card itself, of a cart row, of the cart
+// panel, counted through its header, which draws whenever the panel does, and of a category chip,
+// counted through its question whether it is the chosen one.
+const drawn = vi.hoisted(() => ({ cards: 0, rows: 0, panels: 0, chips: 0 }));
 vi.mock("./ProductCard", async (actual) => {
   const real = await actual<typeof import("./ProductCard")>();
   return {
@@ -31,6 +32,17 @@ vi.mock("./ProductCard", async (actual) => {
       drawn.cards += 1;
       return <real.ProductCard {...props} />;
     }),
+  };
+});
+
+vi.mock("./categoryChoice", async (actual) => {
+  const real = await actual<typeof import("./categoryChoice")>();
+  return {
+    ...real,
+    useIsChosen: (...args: Parameters<typeof real.useIsChosen>) => {
+      drawn.chips += 1;
+      return real.useIsChosen(...args);
+    },
   };
 });
 
@@ -109,6 +121,7 @@ beforeEach(() => {
   drawn.cards = 0;
   drawn.rows = 0;
   drawn.panels = 0;
+  drawn.chips = 0;
 });
 afterEach(() => cleanup());
 
@@ -165,6 +178,52 @@ describe("till page", () => {
       expect(drawn.panels).toBe(saved);
     },
   );
+
+  it("switches category by redrawing the two chips that change, and falls back to All when the chosen one is taken off", async () => {
+    useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+    const categories = ["Drinks", "Mains", "Sweets"].map((name, n) => ({
+      id: `c${n + 1}`,
+      name,
+      status: "active" as const,
+      icon: "Coffee",
+      sortOrder: n,
+    }));
+    useCatalogueStore.setState({
+      categories,
+      products: [
+        product("Cola"),
+        product("Stew", { categoryId: "c2", category: "c2" }),
+        product("Flan", { categoryId: "c3", category: "c3" }),
+      ],
+    });
+    mount();
+    await act(async () => {});
+    const chip = (name: string) => screen.getByRole("button", { name });
+    const pressed = () =>
+      screen
+        .getAllByTestId("till-category")
+        .filter((c) => c.getAttribute("aria-pressed") === "true")
+        .map((c) => c.textContent);
+    const names = () => screen.getAllByTestId("till-product").map((c) => c.textContent);
+    expect(pressed()).toEqual(["All"]);
+    const before = drawn.chips;
+    fireEvent.click(chip("Mains"));
+    expect(pressed()).toEqual(["Mains"]);
+    expect(names()).toEqual([expect.stringContaining("Stew")]);
+    // All and Mains; Drinks and Sweets stay as they were drawn.
+    expect(drawn.chips - before).toBe(2);
+    fireEvent.click(chip("Sweets"));
+    expect(pressed()).toEqual(["Sweets"]);
+    expect(drawn.chips - before).toBe(4);
+    act(() =>
+      useCatalogueStore.setState({
+        categories: categories.map((c) => (c.id === "c3" ? { ...c, status: "inactive" } : c)),
+      }),
+    );
+    expect(pressed()).toEqual(["All"]);
+    expect(names()).toHaveLength(3);
+    expect(screen.queryByRole("button", { name: "Sweets" })).toBeNull();
+  });
 
   it("refuses the tap without the right to add", async () => {
     useUserStore.setState({ currentUser: testMember({ role: "cashier", permissions: [] }) });

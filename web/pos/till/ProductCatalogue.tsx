@@ -3,6 +3,7 @@ import { useCurrency } from "../../format";
 import { useTranslation } from "../../i18n/translation";
 import { VirtualGrid, type ColumnStep } from "../../ui";
 import { CategoryBar } from "./CategoryBar";
+import type { CategoryChoice } from "./categoryChoice";
 import { ProductCard, ProductRow } from "./ProductCard";
 import type { Category, Product } from "../../catalogue/catalogueForms";
 
@@ -10,8 +11,7 @@ export interface ProductCatalogueProps {
   mode: "grid" | "list";
   categories: readonly Category[];
   products: readonly Product[];
-  selectedCategory: string;
-  onSelectCategory(id: string): void;
+  choice: CategoryChoice;
   onAdd(product: Product): void;
 }
 
@@ -28,7 +28,7 @@ const GRID_COLUMNS: readonly ColumnStep[] = [
 
 /** The menu in its grid or its list, with the category choice above or beside it. */
 export const ProductCatalogue = memo(function ProductCatalogue(props: ProductCatalogueProps) {
-  const { mode, categories, products, selectedCategory, onSelectCategory, onAdd } = props;
+  const { mode, categories, products, choice, onAdd } = props;
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   const allergenPrefix = `${t("allergens", "Allergens")}: `;
@@ -54,9 +54,8 @@ export const ProductCatalogue = memo(function ProductCatalogue(props: ProductCat
   const bar = (
     <CategoryBar
       categories={categories}
-      selected={selectedCategory}
+      choice={choice}
       allLabel={t("pos.all_categories", "All")}
-      onSelect={onSelectCategory}
       rail={mode === "list"}
     />
   );

@@ -1,11 +1,13 @@
-import { memo, useEffect, useMemo, useState } from "react";
+import { memo, useLayoutEffect, useMemo, useState } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { ProductCatalogue } from "./ProductCatalogue";
+import { createCategoryChoice, useChosenCategory } from "./categoryChoice";
 import {
   activeCategories,
   effectiveCategory,
   filterProducts,
+  groupByCategory,
   sortProducts,
   ALL_CATEGORIES,
 } from "./tillCatalogue";
@@ -30,21 +32,32 @@ export const TillMenu = memo(function TillMenu({
   const viewMode = useSettingsStore((s) =>
     s.posViewMode === "list" ? ("list" as const) : ("grid" as const),
   );
-  const [selectedCategory, setSelectedCategory] = useState(ALL_CATEGORIES);
+  const [choice] = useState(() => createCategoryChoice(ALL_CATEGORIES));
+  const chosen = useChosenCategory(choice);
   const active = useMemo(() => activeCategories(categories), [categories]);
-  const category = effectiveCategory(selectedCategory, active);
-  useEffect(() => {
-    if (category !== selectedCategory) setSelectedCategory(category);
-  }, [category, selectedCategory]);
+  const category = effectiveCategory(chosen, active);
+  // A chosen category gone from the menu falls back to All before the frame is drawn, so no
+  // frame shows the bar with no chip pressed.
+  useLayoutEffect(() => {
+    if (category !== chosen) choice.setState({ chosen: category });
+  }, [choice, category, chosen]);
   const sorted = useMemo(() => sortProducts(products, categories), [products, categories]);
-  const shown = useMemo(() => filterProducts(sorted, category, search), [sorted, category, search]);
+  const groups = useMemo(() => groupByCategory(sorted), [sorted]);
+  const shown = useMemo(
+    () =>
+      filterProducts(
+        category === ALL_CATEGORIES ? sorted : (groups.get(category) ?? []),
+        category,
+        search,
+      ),
+    [sorted, groups, category, search],
+  );
   return (
     <ProductCatalogue
       mode={viewMode}
       categories={active}
       products={shown}
-      selectedCategory={category}
-      onSelectCategory={setSelectedCategory}
+      choice={choice}
       onAdd={onAdd}
     />
   );

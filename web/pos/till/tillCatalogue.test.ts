@@ -6,6 +6,7 @@ import {
   compareCatalogueEntries,
   effectiveCategory,
   filterProducts,
+  groupByCategory,
   optionsTotal,
   sortProducts,
 } from "./tillCatalogue";
@@ -75,6 +76,11 @@ describe("catalogue filter", () => {
     ["sweets", "cola", []],
   ])("category %s, search %j", (chosen, search, names) => {
     expect(filterProducts(sorted, chosen, search).map((p) => p.id)).toEqual(names);
+    // A category's own group, as the till filters it, lists the same products in the same order.
+    if (chosen !== ALL_CATEGORIES) {
+      const group = groupByCategory(sorted).get(chosen) ?? [];
+      expect(filterProducts(group, chosen, search).map((p) => p.id)).toEqual(names);
+    }
   });
 
   it("falls back to All when the chosen category is no longer active", () => {

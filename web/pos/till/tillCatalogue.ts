@@ -40,6 +40,21 @@ export function effectiveCategory(selected: string, active: readonly Category[])
   return active.some((c) => c.id === selected) ? selected : ALL_CATEGORIES;
 }
 
+/**
+ * The sorted products by category, each list in the menu's order: a switch then filters its own
+ * category's few instead of the whole menu.
+ */
+export function groupByCategory<P extends Product>(sorted: readonly P[]): ReadonlyMap<string, P[]> {
+  const groups = new Map<string, P[]>();
+  for (const p of sorted) {
+    const id = categoryOf(p);
+    const group = groups.get(id);
+    if (group) group.push(p);
+    else groups.set(id, [p]);
+  }
+  return groups;
+}
+
 /** What the till lists: the category's products that are on sale and match the search. */
 export function filterProducts<P extends Product>(
   sorted: readonly P[],
