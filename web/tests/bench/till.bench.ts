@@ -170,13 +170,15 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
 /**
  * Switches through `count` categories, each from the chip's press in a frame's callback to the
  * next painted frame.
- * Beside each, its floor: a copy of the grid as it was laid over it, and turned by hand into the
- * grid as the switch left it by the fewest DOM writes, timed the same way.
+ * Beside each, its floor: the menu (the category bar and the grid) as it was, turned by hand into
+ * the menu as the switch left it by the fewest DOM writes, timed the same way. The bar is in it
+ * since the switch must also show which chip is pressed.
  */
 function switches(page: Page, count: number): Promise<{ switched: number[]; byHand: number[] }> {
   return page.evaluate(async (count) => {
     const { frame, painted, redrawn } = window.byHand!;
     const grid = () => document.querySelector('[data-testid="till-grid"]')!;
+    const menu = () => grid().parentElement!;
     const chips = [...document.querySelectorAll<HTMLElement>('[data-testid="till-category"]')];
     const switched: number[] = [];
     const byHand: number[] = [];
@@ -185,6 +187,7 @@ function switches(page: Page, count: number): Promise<{ switched: number[]; byHa
       chip.scrollIntoView({ inline: "nearest" });
       await painted();
       const from = grid().cloneNode(true) as Element;
+      const menuFrom = menu().cloneNode(true) as Element;
       // Pressed in a frame's callback, where the floor makes its writes: a change made in a task
       // after a frame waits for the next one (a text set there took 22 ms to its painted frame
       // against 7 ms from a callback, on the same page and load).
@@ -196,7 +199,7 @@ function switches(page: Page, count: number): Promise<{ switched: number[]; byHa
       for (let wait = 0; grid().textContent === from.textContent && wait < 100; wait++)
         at = await painted();
       switched.push(at - start);
-      byHand.push(await redrawn(from, grid(), painted));
+      byHand.push(await redrawn(menuFrom, menu(), painted));
     }
     return { switched, byHand };
   }, count);
