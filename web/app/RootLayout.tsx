@@ -1,4 +1,4 @@
-import { Fragment, lazy, Suspense, type ComponentType, type ReactNode } from "react";
+import { Fragment, Suspense, type ComponentType, type ReactNode } from "react";
 import { Navigate, Outlet, useLocation } from "react-router";
 import { AuthProvider } from "../shell/access/AuthProvider";
 import { ExitTextsSync } from "../shell/ExitTextsSync";
@@ -10,12 +10,7 @@ import { HotkeysProvider } from "./HotkeysProvider";
 import { SafeAreaProvider } from "./SafeAreaProvider";
 import { Toaster } from "../shell/providers/Toaster";
 import { routePathOf } from "../shell/routePath";
-
-// The sync and every store it loads come in a chunk of their own: the start screen shows none of
-// them, and its first script should not wait for them.
-const PocketBaseInit = lazy(() =>
-  import("./PocketBaseInit").then((module) => ({ default: module.PocketBaseInit })),
-);
+import { PocketBaseInit } from "./PocketBaseInit";
 
 function Slot({ component: Component }: { component?: ComponentType }) {
   return Component ? <Component /> : null;
@@ -37,9 +32,7 @@ export function RootLayout() {
         <FontProvider>
           <UpdateOverlaySlot>
             {/* Sync, backup notice and review banner run outside the guard, on sign-in too. */}
-            <Suspense fallback={null}>
-              <PocketBaseInit />
-            </Suspense>
+            <PocketBaseInit />
             <ExitTextsSync />
             <Slot component={layoutSlots.AutoBackupNotifier} />
             <Slot component={layoutSlots.ReviewBanner} />

@@ -8,8 +8,6 @@ import { pb } from "../shell/pb";
 import { shellRouteObjects } from "./router";
 import { appRoutes, type AppRoute } from "./routes";
 import { clearSyncRegistry } from "../shell/sync/syncRegistry";
-// The layout loads the sync on its own; loaded here first, its registrations are cleared below.
-import "./syncRegistrations";
 import { signInTestMember } from "../shell/access/testing/signedIn";
 
 function Till() {

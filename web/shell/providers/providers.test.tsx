@@ -11,8 +11,6 @@ import type { AppRoute } from "../../app/routes";
 import { bindingMatches, matchShortcut } from "../../settings/hotkeys";
 import { toast, useToastStore } from "./toast";
 import { clearSyncRegistry } from "../sync/syncRegistry";
-// The layout loads the sync on its own; loaded here first, its registrations are cleared below.
-import "../../app/syncRegistrations";
 import { signInTestMember } from "../access/testing/signedIn";
 
 function Boom(): never {
