@@ -91,11 +91,16 @@ export function takeStartAhead(store: DeviceStore): Promise<StartUnderWay> | nul
 }
 
 /**
- * Whether the local data server passed the health wait begun ahead, for work that may go out as
- * soon as it has (the staff list), before the gate mounts; null when no start was begun ahead.
+ * The stored address of the local data server once it passed the health wait begun ahead, for
+ * work that may go out as soon as it has (the staff list), before the gate mounts and applies
+ * that address; null when it did not pass, or when no start was begun ahead.
  */
-export function startAheadAnswered(): Promise<boolean> | null {
-  return ahead?.start.then((start) => start.healthy ?? false) ?? null;
+export function startAheadAnswered(): Promise<string | null> | null {
+  return (
+    ahead?.start.then(async ({ keys: [storedUrl], healthy }) =>
+      healthy && (await healthy) ? storedUrl : null,
+    ) ?? null
+  );
 }
 
 /** Forgets a start begun ahead that nobody took (the start page went straight on to the till). */

@@ -230,19 +230,19 @@ describe("start-up sequence", () => {
   it.each([
     [
       "a server that answers",
-      { app_mode: "server", pb_server_url: "http://127.0.0.1:8090" },
+      { app_mode: "server", pb_server_url: "127.0.0.1:38001" },
       [true],
-      true,
+      "127.0.0.1:38001",
     ],
     [
       "a server that does not",
-      { app_mode: "server", pb_server_url: "http://127.0.0.1:8090" },
+      { app_mode: "server", pb_server_url: "127.0.0.1:38001" },
       [false],
-      false,
+      null,
     ],
-    ["a client", { app_mode: "client", pb_server_url: "http://10.0.0.5:8090" }, [true], false],
+    ["a client", { app_mode: "client", pb_server_url: "http://10.0.0.5:8090" }, [true], null],
   ])(
-    "%s: the wait begun ahead tells whether the staff list may go out",
+    "%s: the wait begun ahead tells whether, and at which address, the staff list may go out",
     async (_, stored, healthy, ok) => {
       const h = harness({ ...stored, quenzo_mode_setup_completed: true }, { healthy });
       startAhead(h.deps);
