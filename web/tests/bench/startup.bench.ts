@@ -125,10 +125,7 @@ describe("a server terminal's start with a year of data", () => {
       const since = (ms: number) => timeline.origin + ms - launched;
       const health = timeline.requests.filter((r) => r.name.includes("/api/health"));
       const staff = timeline.requests.find((r) => r.name.includes("/api/collections/users/"));
-      // The first script is small; the rest of the pages come after it, in the chunk that mounts them.
-      const pages = timeline.requests.find((r) => /\/assets\/startPages-[^/]*\.js$/.test(r.name));
       const stages: Stages = { "page's navigation": since(0), "DOM ready": since(timeline.dom) };
-      if (pages) stages["pages' script in"] = since(pages.end);
       if (health.length) {
         stages["first health check"] = since(health[0].start);
         stages["last health answer"] = since(health.at(-1)!.end);
