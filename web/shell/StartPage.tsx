@@ -9,6 +9,7 @@ import { isRightToLeft, useTranslation, type Translate } from "../i18n/translati
 import { LanguageSwitcher } from "./LanguageSwitcher";
 import { SignInStep } from "./SignInStep";
 import { withoutScheme } from "./serverAddress";
+import { dropStartAhead } from "./startAhead";
 import {
   changeRole,
   confirmRole,
@@ -43,6 +44,8 @@ function RedirectToTill() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   useEffect(() => {
+    // The gate is not run: a later visit to "/" must read the store afresh.
+    dropStartAhead();
     void navigate("/pos", { replace: true });
   }, [navigate]);
   return (

@@ -6,13 +6,13 @@ import {
   initialGateState,
   reduceGate,
   retryLocalServer,
-  readStartKeysAhead,
   runStartup,
   updateServerAddress,
   type GateDeps,
   type GateState,
 } from "./startupGate";
 import type { DeviceStore } from "./sqlStorage";
+import { startAhead, startAheadAnswered, takeStartAhead } from "./startAhead";
 
 type Log = string[];
 
@@ -159,7 +159,7 @@ describe("start-up sequence", () => {
       return getItem<T>(key);
     };
     const modeReads = () => reads.filter((key) => key === "app_mode").length;
-    readStartKeysAhead(h.store);
+    startAhead(h.deps);
     expect(reads).toHaveLength(3);
     await h.store.setItem("app_mode", "client");
     await runStartup(h.deps, h.set);
@@ -169,6 +169,96 @@ describe("start-up sequence", () => {
     await runStartup(h.deps, h.set);
     expect(h.state().role).toBe("client");
     expect(modeReads()).toBe(2);
+  });
+
+  it.each([
+    ["a server", { app_mode: "server", pb_server_url: "http://127.0.0.1:8090" }, {}],
+    [
+      "a server that does not answer",
+      { app_mode: "server", pb_server_url: "127.0.0.1:8090" },
+      { healthy: [false] },
+    ],
+    ["a server without its address stored", { app_mode: "server" }, {}],
+    ["a client", { app_mode: "client", pb_server_url: "http://10.0.0.5:8090" }, {}],
+    [
+      "a failing host",
+      { app_mode: "server", pb_server_url: "http://127.0.0.1:8090" },
+      { failing: { set_server_mode: "disk full", start_pocketbase: "no binary" } },
+    ],
+  ])(
+    "%s: the start begun as the pages load does what the gate's own start does",
+    async (_, stored, options) => {
+      const run = async (ahead: boolean) => {
+        const h = harness({ ...stored, quenzo_mode_setup_completed: true }, options);
+        if (ahead) startAhead(h.deps);
+        await runStartup(h.deps, h.set);
+        // The address is applied to the client, the rest (host commands, waits) must match.
+        const done = { host: h.log.filter((line) => !line.startsWith("pb ")), steps: h.steps };
+        return { ...done, state: h.state(), staff: h.staff.asked };
+      };
+      expect(await run(true)).toEqual(await run(false));
+    },
+  );
+
+  it("the gate joins the health wait begun ahead: one wait, and loading until it answers", async () => {
+    const h = harness({
+      app_mode: "server",
+      quenzo_mode_setup_completed: true,
+      pb_server_url: "http://127.0.0.1:8090",
+    });
+    let answer: (ok: boolean) => void = () => {};
+    const waits: string[] = [];
+    h.deps.waitForHealth = (url) => {
+      waits.push(url);
+      return new Promise((resolve) => (answer = resolve));
+    };
+    startAhead(h.deps);
+    await vi.waitFor(() => expect(waits).toEqual(["http://127.0.0.1:8090"]));
+    // Asked for before the gate mounts.
+    expect(commands(h.log)).toEqual(['set_server_mode {"mode":true}', "start_pocketbase"]);
+    const started = runStartup(h.deps, h.set);
+    await vi.waitFor(() => expect(h.state().step).toBe("loading"));
+    expect(h.staff.asked).toBe(0);
+    answer(true);
+    await started;
+    expect(h.state()).toMatchObject({ step: "login", role: "server" });
+    expect(waits).toHaveLength(1);
+    expect(commands(h.log)).toHaveLength(2);
+    expect(h.staff.asked).toBe(1);
+  });
+
+  it.each([
+    [
+      "a server that answers",
+      { app_mode: "server", pb_server_url: "127.0.0.1:38001" },
+      [true],
+      "127.0.0.1:38001",
+    ],
+    [
+      "a server that does not",
+      { app_mode: "server", pb_server_url: "127.0.0.1:38001" },
+      [false],
+      null,
+    ],
+    ["a client", { app_mode: "client", pb_server_url: "http://10.0.0.5:8090" }, [true], null],
+  ])(
+    "%s: the wait begun ahead tells whether, and at which address, the staff list may go out",
+    async (_, stored, healthy, ok) => {
+      const h = harness({ ...stored, quenzo_mode_setup_completed: true }, { healthy });
+      startAhead(h.deps);
+      expect(await startAheadAnswered()).toBe(ok);
+      // Only looked at: the gate still takes it.
+      expect(takeStartAhead(h.store)).not.toBeNull();
+      expect(startAheadAnswered()).toBeNull();
+    },
+  );
+
+  it("a start begun on another store is not taken", async () => {
+    const other = harness({ app_mode: "client", quenzo_mode_setup_completed: true });
+    const h = harness({});
+    startAhead(other.deps);
+    await runStartup(h.deps, h.set);
+    expect(h.state().step).toBe("mode");
   });
 
   it("host command failures during start-up are ignored", async () => {

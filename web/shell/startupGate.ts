@@ -1,15 +1,27 @@
-import { invoke as hostInvoke, isDesktopHost } from "./bridge";
+import { isDesktopHost } from "./bridge";
 import { loadActiveUsersAhead } from "./access/signInForm";
 import { pb, updatePbUrl as applyPbUrl } from "./pb";
-import { afterStartScreenDrawn } from "./perf";
 import {
   DEFAULT_SERVER_URL,
   isValidServerAddress,
   normalizeUrl,
   withoutScheme,
 } from "./serverAddress";
-import { waitForHealth as waitForServer } from "./serverHealth";
-import { sqlStorageService, type DeviceStore } from "./sqlStorage";
+import {
+  defaultStartHost,
+  KEY_APP_MODE,
+  KEY_MODE_DONE,
+  KEY_SERVER_URL,
+  readStartKeys,
+  settledRole,
+  startLocalServer,
+  takeStartAhead,
+  tellRole,
+  type StartHost,
+  type StartUnderWay,
+} from "./startAhead";
+
+export { KEY_APP_MODE, KEY_MODE_DONE, KEY_SERVER_URL } from "./startAhead";
 
 export type Role = "server" | "client";
 /** "failed": the local data server did not become healthy; the role is kept (Retry or Change). */
@@ -37,28 +49,19 @@ export const initialGateState: GateState = {
 
 export const SERVER_TERMINAL_ADDRESS_FIELD = "127.0.0.1:8090";
 
-export const KEY_APP_MODE = "app_mode";
-export const KEY_MODE_DONE = "quenzo_mode_setup_completed";
-export const KEY_SERVER_URL = "pb_server_url";
-
-export type GateDeps = {
-  store: DeviceStore;
+export type GateDeps = StartHost & {
   inHost: boolean;
-  invoke: (command: string, args?: Record<string, unknown>) => Promise<unknown>;
   updatePbUrl: (text: string) => string;
   baseUrl: () => string;
-  waitForHealth: (url: string) => Promise<boolean>;
   /** Asks for the sign-in screen's staff list once the local data server answers. */
   staffListAhead?: () => void;
 };
 
 export const defaultGateDeps: GateDeps = {
-  store: sqlStorageService,
+  ...defaultStartHost,
   inHost: isDesktopHost,
-  invoke: hostInvoke,
   updatePbUrl: applyPbUrl,
   baseUrl: () => pb.baseURL,
-  waitForHealth: (url) => waitForServer(url),
   staffListAhead: () => loadActiveUsersAhead(),
 };
 
@@ -85,53 +88,46 @@ const SERVER_NOT_ANSWERING: GateError = {
 };
 
 async function waitForLocalServer(deps: GateDeps, url: string, set: SetGate): Promise<void> {
-  const ok = await deps.waitForHealth(url);
+  await settleLocalServer(deps, deps.waitForHealth(url), set);
+}
+
+async function settleLocalServer(
+  deps: GateDeps,
+  healthy: Promise<boolean>,
+  set: SetGate,
+): Promise<void> {
+  const ok = await healthy;
   if (ok) deps.staffListAhead?.();
   set(ok ? { step: "login", error: null } : { step: "failed", error: SERVER_NOT_ANSWERING });
 }
 
-type StartKeys = [storedUrl: string | null, mode: string | null, done: unknown];
-
-// Each read is a round trip to the host, and the first screen waits on them: read together.
-const readStartKeys = (store: DeviceStore): Promise<StartKeys> =>
-  Promise.all([
-    store.getItem<string>(KEY_SERVER_URL),
-    store.getItem<string>(KEY_APP_MODE),
-    store.getItem<unknown>(KEY_MODE_DONE),
-  ]);
-
-let keysAhead: { store: DeviceStore; keys: Promise<StartKeys> } | null = null;
-
-/** Starts the start's reads as the pages load, before the first screen is drawn; `runStartup` takes them. */
-export function readStartKeysAhead(store: DeviceStore = defaultGateDeps.store): void {
-  const ahead = { store, keys: readStartKeys(store) };
-  keysAhead = ahead;
-  // Reads nobody took by then (a start page that went straight on to the till) would be stale.
-  afterStartScreenDrawn(() => {
-    if (keysAhead === ahead) keysAhead = null;
-  });
+/** The start begun as the pages loaded, when it was on this store; else the reads made now. */
+async function startOf(deps: GateDeps): Promise<StartUnderWay> {
+  const ahead = takeStartAhead(deps.store);
+  if (ahead) return ahead;
+  return { keys: await readStartKeys(deps.store), told: null, healthy: null };
 }
 
-function takeStartKeys(store: DeviceStore): Promise<StartKeys> {
-  const ahead = keysAhead;
-  keysAhead = null;
-  return ahead?.store === store ? ahead.keys : readStartKeys(store);
-}
-
-/** Runs once when "/" mounts: applies the stored address and, with a stored role, goes on. */
+/**
+ * Runs once when "/" mounts: applies the stored address and, with a stored role, goes on. What
+ * the pages' first script already began (the reads, the role told, the data server's health
+ * wait) is joined, never done twice.
+ */
 export async function runStartup(deps: GateDeps, set: SetGate): Promise<void> {
-  const [storedUrl, mode, done] = await takeStartKeys(deps.store);
+  const start = await startOf(deps);
+  const [storedUrl] = start.keys;
   if (typeof storedUrl === "string" && storedUrl !== "") {
     set({ address: withoutScheme(storedUrl) });
     deps.updatePbUrl(storedUrl);
   }
-  if ((mode !== "server" && mode !== "client") || done !== true) {
+  const role = settledRole(start.keys);
+  if (!role) {
     set({ step: "mode" });
     return;
   }
-  set({ role: mode });
-  const told = deps.invoke("set_server_mode", { mode: mode === "server" }).catch(ignore);
-  if (mode === "client") {
+  set({ role });
+  const told = start.told ?? tellRole(deps, role);
+  if (role === "client") {
     await told;
     const url = await deps.store.getItem<string>(KEY_SERVER_URL);
     if (typeof url === "string" && url !== "") deps.updatePbUrl(url);
@@ -139,10 +135,7 @@ export async function runStartup(deps: GateDeps, set: SetGate): Promise<void> {
     return;
   }
   set({ step: "loading" });
-  // The host takes its commands in the order sent, and start_pocketbase answers before its
-  // server is up whatever happens: the health wait is what tells, so it need not wait for them.
-  void deps.invoke("start_pocketbase").catch(ignore);
-  await waitForLocalServer(deps, deps.baseUrl(), set);
+  await settleLocalServer(deps, start.healthy ?? startLocalServer(deps, deps.baseUrl()), set);
 }
 
 /** Continue on the role choice (the client's after its connection dialog). */

@@ -142,6 +142,15 @@ describe("loadActiveUsers", () => {
     later.mockRestore();
   });
 
+  it("a second ask before the list is taken keeps the first, so the list goes out once", async () => {
+    const first = vi.fn(async () => [user("a")]);
+    const second = vi.fn(async () => [user("b")]);
+    loadActiveUsersAhead(first);
+    loadActiveUsersAhead(second);
+    expect((await takeActiveUsers())?.map((u) => u.name)).toEqual(["a"]);
+    expect(second).not.toHaveBeenCalled();
+  });
+
   it("does not retry a refusal", async () => {
     const getAll = vi.fn(async () =>
       Promise.reject(Object.assign(new Error("no"), { status: 403 })),

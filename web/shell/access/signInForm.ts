@@ -37,8 +37,9 @@ export async function loadActiveUsers(
 // screen is still being drawn.
 let listAhead: Promise<StaffUser[] | null> | null = null;
 
+/** Asks for the list ahead; a list already asked for and not yet taken is kept. */
 export function loadActiveUsersAhead(getAll?: () => Promise<StaffUser[]>): void {
-  listAhead = loadActiveUsers(getAll);
+  listAhead ??= loadActiveUsers(getAll);
 }
 
 /** The list asked for ahead, once; else a fresh load. */
