@@ -128,19 +128,20 @@ const ProductDialog = memo(function ProductDialog({
   const [line, setLine] = useState(() => startingLine(product, editing, standardLabel, opening));
   // The note pad mounts once the guest asks for it: mounted, it watches the screen's width.
   const [pads, setPads] = useState(NO_PADS);
-  let current = line;
+  const picture = useRef<HTMLDivElement>(null);
+  const footer = useRef<HTMLDivElement>(null);
   if (line.opening !== opening) {
-    current = startingLine(product, editing, standardLabel, opening);
-    setLine(current);
+    // A new opening: React renders the dialog again at once, from the fresh line, so this pass
+    // builds nothing.
+    setLine(startingLine(product, editing, standardLabel, opening));
     setPads(NO_PADS);
+    return null;
   }
-  const { quantity, variant, chosen, note } = current;
+  const { quantity, variant, chosen, note } = line;
   const setQuantity = (next: (q: number) => number) =>
     setLine((l) => ({ ...l, quantity: next(l.quantity) }));
   const setNoteOpen = (noteOpen: boolean) => setPads((p) => ({ ...p, noteOpen }));
   const setWeightOpen = (weightOpen: boolean) => setPads((p) => ({ ...p, weightOpen }));
-  const picture = useRef<HTMLDivElement>(null);
-  const footer = useRef<HTMLDivElement>(null);
 
   const showImage = kiosk?.showProductImages !== false;
   const offered = kiosk?.showSupplements !== false ? offeredSupplements(catalogue, product) : [];
