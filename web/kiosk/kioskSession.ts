@@ -19,6 +19,8 @@ export interface KioskSession {
 }
 
 export interface KioskSessionState extends KioskSession {
+  /** Counts the product dialog's openings, across sessions: each one starts a line of its own. */
+  productOpenings: number;
   setStep(step: KioskStep): void;
   updateActivity(): void;
   setAttractMode(on: boolean): void;
@@ -61,23 +63,26 @@ export function freshSession(
 /** One kiosk session at a time, in memory only. */
 export const useKioskSessionStore = create<KioskSessionState>()((set, get) => ({
   ...freshSession(1),
+  productOpenings: 0,
   setStep: (step) => set({ step, lastActivity: Date.now(), isAttractMode: false }),
   updateActivity: () => set({ lastActivity: Date.now(), isAttractMode: false }),
   setAttractMode: (on) => set({ isAttractMode: on }),
   openProductModal: (product) =>
-    set({
+    set((s) => ({
       isProductModalOpen: true,
       selectedProduct: product,
       editingItemCartId: null,
+      productOpenings: s.productOpenings + 1,
       lastActivity: Date.now(),
-    }),
+    })),
   openEditModal: (product, cartId) =>
-    set({
+    set((s) => ({
       isProductModalOpen: true,
       selectedProduct: product,
       editingItemCartId: cartId,
+      productOpenings: s.productOpenings + 1,
       lastActivity: Date.now(),
-    }),
+    })),
   closeProductModal: () =>
     set({
       isProductModalOpen: false,

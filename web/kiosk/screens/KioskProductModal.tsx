@@ -1,5 +1,5 @@
 import { Check, Minus, Plus, X } from "lucide-react";
-import { useRef, useState, type CSSProperties } from "react";
+import { memo, useRef, useState, type CSSProperties } from "react";
 import { createPortal } from "react-dom";
 import { MessageModal } from "../../pos/cart/MessageModal";
 import { WeightInputModal } from "../../pos/cart/WeightInputModal";
@@ -27,36 +27,69 @@ export interface KioskFrame {
   style: CSSProperties;
 }
 
+/** What the guest has chosen in one opening of the dialog. */
+interface DialogLine {
+  opening: number;
+  quantity: number;
+  variant: CartVariant | null;
+  chosen: OfferedSupplement[];
+  note: string;
+}
+
+/** The pads a dialog opens over itself: none at an opening. */
+const NO_PADS = { note: false, noteOpen: false, weightOpen: false };
+
+// Built once: the same elements at every render, so a refill of the dialog leaves its icons be.
+const CLOSE_ICON = <X className="h-7 w-7" />;
+const LESS_ICON = <Minus className="h-6 w-6" />;
+const MORE_ICON = <Plus className="h-6 w-6" />;
+
 /**
- * The dialog that adds a product to the cart or edits a cart line; always mounted. Open, it
- * stands on the page's body, as the kit's dialogs do, in a frame that lays out nothing and
- * hands the kiosk's colours, fonts and direction down to it.
+ * The dialog that adds a product to the cart or edits a cart line. Open, it stands on the page's
+ * body, as the kit's dialogs do, in a frame that lays out nothing and hands the kiosk's colours,
+ * fonts and direction down to it. Mounted at its first opening, it then stays: closed, its frame
+ * is hidden, and the next opening fills the same tree with its product rather than building one.
  */
 export function KioskProductModal({ frame }: { frame: KioskFrame }) {
   const open = useKioskSessionStore((s) => s.isProductModalOpen);
-  const product = useKioskSessionStore((s) => s.selectedProduct);
-  const editing = useKioskSessionStore((s) => s.editingItemCartId);
-  if (!open || !product) return null;
+  const selected = useKioskSessionStore((s) => s.selectedProduct);
+  const selectedEditing = useKioskSessionStore((s) => s.editingItemCartId);
+  const opening = useKioskSessionStore((s) => s.productOpenings);
+  // The last opening's product, kept while the dialog is closed.
+  const [kept, setKept] = useState<{ product: Product; editing: string | null } | null>(null);
+  let shown = kept;
+  if (open && selected && (kept?.product !== selected || kept.editing !== selectedEditing)) {
+    shown = { product: selected, editing: selectedEditing };
+    setKept(shown);
+  }
+  if (!shown) return null;
+  const visible = open && selected !== null;
   return createPortal(
     <div
       className={frame.className}
       dir={frame.dir}
-      style={{ ...frame.style, display: "contents" }}
+      hidden={!visible}
+      style={visible ? { ...frame.style, display: "contents" } : frame.style}
     >
-      {/* Each opening starts a dialog of its own: its first render holds what it shows. */}
-      <ProductDialog key={`${product.id}:${editing ?? ""}`} product={product} editing={editing} />
+      <ProductDialog product={shown.product} editing={shown.editing} opening={opening} />
     </div>,
     document.body,
   );
 }
 
 /** What an opening starts from: the cart line being edited, else a fresh line of `product`. */
-function startingLine(product: Product, editing: string | null, standardLabel: string) {
+function startingLine(
+  product: Product,
+  editing: string | null,
+  standardLabel: string,
+  opening: number,
+): DialogLine {
   const line = editing
     ? usePosStore.getState().orderItems.find((l) => l.cartId === editing)
     : undefined;
   if (line)
     return {
+      opening,
       quantity: line.isWeight ? Number(line.weight) || 1 : line.quantity,
       variant: line.selectedVariant ?? null,
       chosen: line.selectedAddons.map((a) => ({
@@ -67,32 +100,48 @@ function startingLine(product: Product, editing: string | null, standardLabel: s
       note: line.note ?? "",
     };
   return {
+    opening,
     quantity: 1,
     variant: product.variants.length > 0 ? standardOption(product, standardLabel) : null,
-    chosen: [] as OfferedSupplement[],
+    chosen: [],
     note: "",
   };
 }
 
-function ProductDialog({ product, editing }: { product: Product; editing: string | null }) {
+// Memoised: a closing only hides the frame, and leaves the dialog's tree be.
+const ProductDialog = memo(function ProductDialog({
+  product,
+  editing,
+  opening,
+}: {
+  product: Product;
+  editing: string | null;
+  opening: number;
+}) {
   const { t } = useTranslation();
   const kiosk = useSettingsStore((s) => s.kiosk);
   const catalogue = useCatalogueStore((s) => s.supplements);
   const brand = useBrand(MENU_BRAND);
   const standardLabel = t("kiosk.standard", "Standard");
-  // Taken once: the label only names the preset, and a language change must not reset the
-  // dialog.
-  const [start] = useState(() => startingLine(product, editing, standardLabel));
-  const [quantity, setQuantity] = useState(start.quantity);
-  const [variant, setVariant] = useState<CartVariant | null>(start.variant);
-  const [chosen, setChosen] = useState<OfferedSupplement[]>(start.chosen);
-  const [note, setNote] = useState(start.note);
-  const [noteOpen, setNoteOpen] = useState(false);
+  // Taken at each opening: the label only names the preset, and a language change must not reset
+  // the dialog.
+  const [line, setLine] = useState(() => startingLine(product, editing, standardLabel, opening));
   // The note pad mounts once the guest asks for it: mounted, it watches the screen's width.
-  const [notePad, setNotePad] = useState(false);
-  const [weightOpen, setWeightOpen] = useState(false);
+  const [pads, setPads] = useState(NO_PADS);
   const picture = useRef<HTMLDivElement>(null);
   const footer = useRef<HTMLDivElement>(null);
+  if (line.opening !== opening) {
+    // A new opening: React renders the dialog again at once, from the fresh line, so this pass
+    // builds nothing.
+    setLine(startingLine(product, editing, standardLabel, opening));
+    setPads(NO_PADS);
+    return null;
+  }
+  const { quantity, variant, chosen, note } = line;
+  const setQuantity = (next: (q: number) => number) =>
+    setLine((l) => ({ ...l, quantity: next(l.quantity) }));
+  const setNoteOpen = (noteOpen: boolean) => setPads((p) => ({ ...p, noteOpen }));
+  const setWeightOpen = (weightOpen: boolean) => setPads((p) => ({ ...p, weightOpen }));
 
   const showImage = kiosk?.showProductImages !== false;
   const offered = kiosk?.showSupplements !== false ? offeredSupplements(catalogue, product) : [];
@@ -140,15 +189,21 @@ function ProductDialog({ product, editing }: { product: Product; editing: string
       <div className="kiosk-modal-panel">
         {showImage && (
           <div className="kiosk-modal-picture" ref={picture}>
-            {/* Decoded beside the frame that opens the dialog, not before it. */}
-            <img src={product.image || "/placeholder.svg"} alt="" decoding="async" />
+            {/* Decoded beside the frame that opens the dialog, not before it; one element per
+                picture, so a refill never shows the last product's picture while the next loads. */}
+            <img
+              key={product.image || ""}
+              src={product.image || "/placeholder.svg"}
+              alt=""
+              decoding="async"
+            />
             <button
               type="button"
               className="kiosk-modal-close kiosk-modal-close-start"
               onClick={close}
               aria-label={t("common.close", "Close")}
             >
-              <X className="h-7 w-7" />
+              {CLOSE_ICON}
             </button>
           </div>
         )}
@@ -160,7 +215,7 @@ function ProductDialog({ product, editing }: { product: Product; editing: string
               onClick={close}
               aria-label={t("common.close", "Close")}
             >
-              <X className="h-7 w-7" />
+              {CLOSE_ICON}
             </button>
           )}
           <h2 className="kiosk-title">{product.name}</h2>
@@ -184,7 +239,12 @@ function ProductDialog({ product, editing }: { product: Product; editing: string
                     className="kiosk-option"
                     aria-pressed={variant?.id === o.id}
                     style={variant?.id === o.id ? { borderColor: brand } : undefined}
-                    onClick={() => setVariant({ id: o.id, name: o.name, price: o.price })}
+                    onClick={() =>
+                      setLine((l) => ({
+                        ...l,
+                        variant: { id: o.id, name: o.name, price: o.price },
+                      }))
+                    }
                   >
                     <span>{o.name}</span>
                     <span>
@@ -213,9 +273,12 @@ function ProductDialog({ product, editing }: { product: Product; editing: string
                       aria-pressed={picked(s.id)}
                       style={picked(s.id) ? { borderColor: brand } : undefined}
                       onClick={() =>
-                        setChosen((list) =>
-                          picked(s.id) ? list.filter((a) => a.id !== s.id) : [...list, s],
-                        )
+                        setLine((l) => ({
+                          ...l,
+                          chosen: picked(s.id)
+                            ? l.chosen.filter((a) => a.id !== s.id)
+                            : [...l.chosen, s],
+                        }))
                       }
                     >
                       {image && (
@@ -269,10 +332,7 @@ function ProductDialog({ product, editing }: { product: Product; editing: string
               <button
                 type="button"
                 className="kiosk-note-box"
-                onClick={() => {
-                  setNotePad(true);
-                  setNoteOpen(true);
-                }}
+                onClick={() => setPads((p) => ({ ...p, note: true, noteOpen: true }))}
               >
                 {note || (
                   <span className="kiosk-muted">
@@ -301,11 +361,11 @@ function ProductDialog({ product, editing }: { product: Product; editing: string
                 aria-label="-"
                 onClick={() => setQuantity((q) => Math.max(1, q - 1))}
               >
-                <Minus className="h-6 w-6" />
+                {LESS_ICON}
               </button>
               <strong data-testid="kiosk-modal-quantity">{quantity}</strong>
               <button type="button" aria-label="+" onClick={() => setQuantity((q) => q + 1)}>
-                <Plus className="h-6 w-6" />
+                {MORE_ICON}
               </button>
             </div>
           )}
@@ -321,30 +381,32 @@ function ProductDialog({ product, editing }: { product: Product; editing: string
           </KioskButton>
         </div>
       </div>
-      {notePad && (
+      {pads.note && (
         <MessageModal
-          open={noteOpen}
+          key={opening}
+          open={pads.noteOpen}
           onOpenChange={setNoteOpen}
           initialValue={note}
           title={t("special_instructions", "Special Instructions")}
-          onSave={setNote}
+          onSave={(text) => setLine((l) => ({ ...l, note: text }))}
         />
       )}
       {/* Only a weighed product has a weight to enter; the closed pad still formats its
-          prices at every render. */}
+          prices at every render. Each opening has a pad of its own, as it has a line. */}
       {weighed && (
         <WeightInputModal
-          isOpen={weightOpen}
+          key={opening}
+          isOpen={pads.weightOpen}
           onClose={() => setWeightOpen(false)}
           product={product}
           initialWeight={quantity}
           supplementsTotal={extras}
           onConfirm={(weight) => {
-            setQuantity(weight);
+            setQuantity(() => weight);
             setWeightOpen(false);
           }}
         />
       )}
     </div>
   );
-}
+});

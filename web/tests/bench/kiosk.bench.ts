@@ -47,6 +47,9 @@ function tapsAndAdds(page: Page, rounds: number): Promise<Rounds> {
   return page.evaluate(async (rounds) => {
     const { frame, time, opened, layOver } = window.byHand!;
     const badge = () => document.querySelector("[data-kiosk-cart-target]")!;
+    const add = () => document.querySelector<HTMLElement>('[data-testid="kiosk-add"]');
+    // The dialog stays on the body once opened, hidden while closed.
+    const dialogShown = () => add()?.closest("[hidden]") === null;
     const times: Rounds = { open: [], openByHand: [], add: [], addByHand: [] };
     for (let n = 0; n < rounds; n++) {
       const cards = document.querySelectorAll<HTMLElement>('[data-testid^="kiosk-product-"]');
@@ -57,8 +60,10 @@ function tapsAndAdds(page: Page, rounds: number): Promise<Rounds> {
       let start = performance.now();
       card.click();
       let at = await frame();
-      while (!document.querySelector('[data-testid="kiosk-add"]')) at = await frame();
+      while (!dialogShown()) at = await frame();
       times.open.push(at - start);
+      // What the tap showed counts as what it added: the dialog's frame, hidden before.
+      for (const child of shown) if (child.contains(add())) shown.delete(child);
       const dialog = opened(shown);
       const copies = dialog.copies;
       times.openByHand.push(
@@ -72,7 +77,7 @@ function tapsAndAdds(page: Page, rounds: number): Promise<Rounds> {
       const before = badge().textContent;
       const badgeBefore = badge().cloneNode(true) as Element;
       start = performance.now();
-      document.querySelector<HTMLElement>('[data-testid="kiosk-add"]')!.click();
+      add()!.click();
       at = await frame();
       while (badge().textContent === before) at = await frame();
       times.add.push(at - start);
@@ -97,7 +102,7 @@ function tapsAndAdds(page: Page, rounds: number): Promise<Rounds> {
  */
 function switches(page: Page, rounds: number): Promise<{ switched: number[]; byHand: number[] }> {
   return page.evaluate(async (rounds) => {
-    const { painted, redrawn } = window.byHand!;
+    const { frame, painted, redrawn } = window.byHand!;
     const box = () => document.querySelector('[data-testid="kiosk-grid"]')!.parentElement!;
     const chips = [...document.querySelectorAll<HTMLElement>('[data-testid^="kiosk-category-"]')];
     const switched: number[] = [];
@@ -107,6 +112,9 @@ function switches(page: Page, rounds: number): Promise<{ switched: number[]; byH
       chip.scrollIntoView({ block: "nearest" });
       await painted();
       const from = box().cloneNode(true) as Element;
+      // Pressed in a frame's callback, where the floor makes its writes: a change made in a task
+      // after a frame waits for the next one, a wait the floor never pays.
+      await frame();
       const start = performance.now();
       chip.click();
       // To the first frame that shows the new category's cards, should the grid wait for one.
