@@ -96,14 +96,16 @@ function tapsAndAdds(page: Page, rounds: number): Promise<Rounds> {
 }
 
 /**
- * A category switch to the painted grid; beside it, its floor: a copy of the grid's box as it
- * was laid over it, and turned by hand into the box as the switch left it by the fewest DOM
- * writes.
+ * A category switch to the painted grid; beside it, its floor: the menu's body (the sidebar with
+ * its chips and highlight, and the grid's box) as it was, turned by hand into the body as the
+ * switch left it by the fewest DOM writes. The sidebar is in it since the switch must also show
+ * which chip is chosen.
  */
 function switches(page: Page, rounds: number): Promise<{ switched: number[]; byHand: number[] }> {
   return page.evaluate(async (rounds) => {
     const { frame, painted, redrawn } = window.byHand!;
     const box = () => document.querySelector('[data-testid="kiosk-grid"]')!.parentElement!;
+    const body = () => box().parentElement!;
     const chips = [...document.querySelectorAll<HTMLElement>('[data-testid^="kiosk-category-"]')];
     const switched: number[] = [];
     const byHand: number[] = [];
@@ -112,6 +114,7 @@ function switches(page: Page, rounds: number): Promise<{ switched: number[]; byH
       chip.scrollIntoView({ block: "nearest" });
       await painted();
       const from = box().cloneNode(true) as Element;
+      const bodyFrom = body().cloneNode(true) as Element;
       // Pressed in a frame's callback, where the floor makes its writes: a change made in a task
       // after a frame waits for the next one, a wait the floor never pays.
       await frame();
@@ -122,7 +125,7 @@ function switches(page: Page, rounds: number): Promise<{ switched: number[]; byH
       for (let wait = 0; box().textContent === from.textContent && wait < 100; wait++)
         at = await painted();
       switched.push(at - start);
-      byHand.push(await redrawn(from, box(), painted));
+      byHand.push(await redrawn(bodyFrom, body(), painted));
     }
     return { switched, byHand };
   }, rounds);
