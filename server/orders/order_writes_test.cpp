@@ -2,6 +2,7 @@
 // reading the row gives, and the day's counter moves as a full settings update moved it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 
 #include "server/api/api_test_support.h"
@@ -107,6 +108,55 @@ TEST_F(OrderWritesTest, ACreateAndAnUpdateAnswerWhatReadingTheRowGives) {
   auto events = published("orders");
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].record, updated);
+}
+
+TEST_F(OrderWritesTest, AnUpdateOfSomeColumnsAnswersAndPublishesTheWholeRowAsRead) {
+  auto s = api.store().schema();
+  const auto& orders = *s->find("orders");
+  json created, updated;
+  api::write_now(api.store(), [&](db::WriteContext& ctx) {
+    created = records::create_record(ctx, api.store(), *s, orders,
+                                     {{"status", "pending"},
+                                      {"total", 25},
+                                      {"items", json::array({{{"id", "p1"}, {"quantity", 2}}})},
+                                      {"customer_name", "Nadia"}},
+                                     records::server_requester())
+                  .record;
+  });
+  api::write_now(api.store(), [&](db::WriteContext& ctx) {
+    // The lines sent back equal to the stored ones, one number written as a float; the total
+    // and the note changed.
+    updated = records::update_record(ctx, api.store(), *s, orders, created["id"],
+                                     {{"items", json::array({{{"id", "p1"}, {"quantity", 2.0}}})},
+                                      {"total", 27.5},
+                                      {"note", "no onions"}},
+                                     records::server_requester())
+                  .record;
+  });
+  json stored = read_back("orders", created["id"]);
+  EXPECT_EQ(updated, stored);
+  EXPECT_EQ(stored["total"], 27.5);
+  EXPECT_EQ(stored["note"], "no onions");
+  EXPECT_EQ(stored["customer_name"], "Nadia");
+  EXPECT_GT(stored["updated"].get<std::string>(), created["updated"].get<std::string>());
+  auto events = published("orders");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].record, stored);
+}
+
+TEST_F(OrderWritesTest, AJsonValueWithANumberTextCannotHoldAnswersAsItReadsBack) {
+  json answered;
+  api::write_now(api.store(), [&](db::WriteContext& ctx) {
+    auto s = api.store().schema();
+    answered = records::insert_as_server(
+        ctx, api.store(), *s->find("order_audit_logs"),
+        {{"order_id", "ord000000000001"},
+         {"action_type", "other"},
+         {"metadata", {{"ratio", std::numeric_limits<double>::quiet_NaN()}, {"lines", 2}}}});
+  });
+  json stored = read_back("order_audit_logs", answered["id"]);
+  EXPECT_EQ(answered, stored);
+  EXPECT_TRUE(stored["metadata"]["ratio"].is_null());
 }
 
 TEST_F(OrderWritesTest, ANumberMovesOnlyTheDaysCounterAndItsStamp) {
