@@ -43,6 +43,29 @@ class OrderWritesTest : public ::testing::Test {
     return *records::find_record(api.store().reader(), *s->find(collection), id);
   }
 
+  // An order created as the server writes one; answers the record created.
+  json create_order(const json& fields) {
+    auto s = api.store().schema();
+    json created;
+    api::write_now(api.store(), [&](db::WriteContext& ctx) {
+      created = records::create_record(ctx, api.store(), *s, *s->find("orders"), fields,
+                                       records::server_requester())
+                    .record;
+    });
+    return created;
+  }
+  // The order `id` updated with `change` as the server writes it; answers the record updated.
+  json update_order(const std::string& id, const json& change) {
+    auto s = api.store().schema();
+    json updated;
+    api::write_now(api.store(), [&](db::WriteContext& ctx) {
+      updated = records::update_record(ctx, api.store(), *s, *s->find("orders"), id, change,
+                                       records::server_requester())
+                    .record;
+    });
+    return updated;
+  }
+
   std::vector<db::RecordChange> published(const std::string& collection) {
     std::lock_guard lock(mutex);
     std::vector<db::RecordChange> out;
@@ -84,26 +107,14 @@ TEST_F(OrderWritesTest, ATrailEntryAnswersAndPublishesTheRowItStored) {
 }
 
 TEST_F(OrderWritesTest, ACreateAndAnUpdateAnswerWhatReadingTheRowGives) {
-  auto s = api.store().schema();
-  const auto& orders = *s->find("orders");
-  json created, updated;
-  api::write_now(api.store(), [&](db::WriteContext& ctx) {
-    created = records::create_record(ctx, api.store(), *s, orders,
-                                     {{"status", "pending"},
-                                      {"total", 25.0},
-                                      {"tip", 2.5},
-                                      {"items", json::array({{{"id", "p1"}, {"quantity", 2}}})},
-                                      {"customer_name", "0042"}},
-                                     records::server_requester())
-                  .record;
-  });
+  json created = create_order({{"status", "pending"},
+                               {"total", 25.0},
+                               {"tip", 2.5},
+                               {"items", json::array({{{"id", "p1"}, {"quantity", 2}}})},
+                               {"customer_name", "0042"}});
   EXPECT_EQ(created, read_back("orders", created["id"]));
-  api::write_now(api.store(), [&](db::WriteContext& ctx) {
-    updated = records::update_record(ctx, api.store(), *s, orders, created["id"],
-                                     {{"total", 30}, {"items", json::array()}, {"note", "1e3"}},
-                                     records::server_requester())
-                  .record;
-  });
+  json updated =
+      update_order(created["id"], {{"total", 30}, {"items", json::array()}, {"note", "1e3"}});
   EXPECT_EQ(updated, read_back("orders", created["id"]));
   auto events = published("orders");
   ASSERT_EQ(events.size(), 2u);
@@ -111,28 +122,16 @@ TEST_F(OrderWritesTest, ACreateAndAnUpdateAnswerWhatReadingTheRowGives) {
 }
 
 TEST_F(OrderWritesTest, AnUpdateOfSomeColumnsAnswersAndPublishesTheWholeRowAsRead) {
-  auto s = api.store().schema();
-  const auto& orders = *s->find("orders");
-  json created, updated;
-  api::write_now(api.store(), [&](db::WriteContext& ctx) {
-    created = records::create_record(ctx, api.store(), *s, orders,
-                                     {{"status", "pending"},
-                                      {"total", 25},
-                                      {"items", json::array({{{"id", "p1"}, {"quantity", 2}}})},
-                                      {"customer_name", "Nadia"}},
-                                     records::server_requester())
-                  .record;
-  });
-  api::write_now(api.store(), [&](db::WriteContext& ctx) {
-    // The lines sent back equal to the stored ones, one number written as a float; the total
-    // and the note changed.
-    updated = records::update_record(ctx, api.store(), *s, orders, created["id"],
-                                     {{"items", json::array({{{"id", "p1"}, {"quantity", 2.0}}})},
-                                      {"total", 27.5},
-                                      {"note", "no onions"}},
-                                     records::server_requester())
-                  .record;
-  });
+  json created = create_order({{"status", "pending"},
+                               {"total", 25},
+                               {"items", json::array({{{"id", "p1"}, {"quantity", 2}}})},
+                               {"customer_name", "Nadia"}});
+  // The lines sent back equal to the stored ones, one number written as a float; the total and
+  // the note changed.
+  json updated =
+      update_order(created["id"], {{"items", json::array({{{"id", "p1"}, {"quantity", 2.0}}})},
+                                   {"total", 27.5},
+                                   {"note", "no onions"}});
   json stored = read_back("orders", created["id"]);
   EXPECT_EQ(updated, stored);
   EXPECT_EQ(stored["total"], 27.5);
