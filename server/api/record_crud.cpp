@@ -1,5 +1,6 @@
 #include "server/api/context.h"
 #include "server/api/files.h"
+#include "server/records/found_record.h"
 
 namespace qz::api {
 
@@ -66,7 +67,8 @@ void add_record_routes(http::Router& r, db::Store& store) {
           const auto& c = collection_param(*s, req);
           Body body = parse_body(req);
           auto who = requester(store, req, body.values);
-          auto job = [&store, s, &c, body, who, &req](db::WriteContext& ctx) {
+          auto job = [&store, s, &c, body = std::move(body), who = std::move(who),
+                      &req](db::WriteContext& ctx) {
             json values = body.values;
             if (records::create_replays(c.name) && values.contains("id") &&
                 values["id"].is_string() && !values["id"].get<std::string>().empty() &&
@@ -90,12 +92,14 @@ void add_record_routes(http::Router& r, db::Store& store) {
           Body body = parse_body(req);
           auto who = requester(store, req, body.values);
           std::string id = req.params["id"];
-          auto job = [&store, s, &c, body, who, &req, id](db::WriteContext& ctx) {
+          auto job = [&store, s, &c, body = std::move(body), who = std::move(who), &req,
+                      id](db::WriteContext& ctx) {
             json values = body.values;
             auto current = records::find_record(ctx.conn, c, id);
             if (!current) throw not_found();
             auto staged = stage_uploads(ctx, store, c, body.files, values, &*current);
-            auto result = records::update_record(ctx, store, *s, c, id, values, who, staged.values);
+            auto result = records::update_found_record(ctx, store, *s, c, *current, values, who,
+                                                       staged.values);
             commit_uploads(ctx, store, c, result.record, staged);
             json out = records::public_record(c, result.record, who);
             return Response::json(200, present(ctx.conn, *s, c, out, who, req));

@@ -2,6 +2,7 @@
 // reading the row gives, and the day's counter moves as a full settings update moved it.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <mutex>
 
 #include "server/api/api_test_support.h"
@@ -40,6 +41,29 @@ class OrderWritesTest : public ::testing::Test {
   json read_back(const char* collection, const std::string& id) {
     auto s = api.store().schema();
     return *records::find_record(api.store().reader(), *s->find(collection), id);
+  }
+
+  // An order created as the server writes one; answers the record created.
+  json create_order(const json& fields) {
+    auto s = api.store().schema();
+    json created;
+    api::write_now(api.store(), [&](db::WriteContext& ctx) {
+      created = records::create_record(ctx, api.store(), *s, *s->find("orders"), fields,
+                                       records::server_requester())
+                    .record;
+    });
+    return created;
+  }
+  // The order `id` updated with `change` as the server writes it; answers the record updated.
+  json update_order(const std::string& id, const json& change) {
+    auto s = api.store().schema();
+    json updated;
+    api::write_now(api.store(), [&](db::WriteContext& ctx) {
+      updated = records::update_record(ctx, api.store(), *s, *s->find("orders"), id, change,
+                                       records::server_requester())
+                    .record;
+    });
+    return updated;
   }
 
   std::vector<db::RecordChange> published(const std::string& collection) {
@@ -83,30 +107,55 @@ TEST_F(OrderWritesTest, ATrailEntryAnswersAndPublishesTheRowItStored) {
 }
 
 TEST_F(OrderWritesTest, ACreateAndAnUpdateAnswerWhatReadingTheRowGives) {
-  auto s = api.store().schema();
-  const auto& orders = *s->find("orders");
-  json created, updated;
-  api::write_now(api.store(), [&](db::WriteContext& ctx) {
-    created = records::create_record(ctx, api.store(), *s, orders,
-                                     {{"status", "pending"},
-                                      {"total", 25.0},
-                                      {"tip", 2.5},
-                                      {"items", json::array({{{"id", "p1"}, {"quantity", 2}}})},
-                                      {"customer_name", "0042"}},
-                                     records::server_requester())
-                  .record;
-  });
+  json created = create_order({{"status", "pending"},
+                               {"total", 25.0},
+                               {"tip", 2.5},
+                               {"items", json::array({{{"id", "p1"}, {"quantity", 2}}})},
+                               {"customer_name", "0042"}});
   EXPECT_EQ(created, read_back("orders", created["id"]));
-  api::write_now(api.store(), [&](db::WriteContext& ctx) {
-    updated = records::update_record(ctx, api.store(), *s, orders, created["id"],
-                                     {{"total", 30}, {"items", json::array()}, {"note", "1e3"}},
-                                     records::server_requester())
-                  .record;
-  });
+  json updated =
+      update_order(created["id"], {{"total", 30}, {"items", json::array()}, {"note", "1e3"}});
   EXPECT_EQ(updated, read_back("orders", created["id"]));
   auto events = published("orders");
   ASSERT_EQ(events.size(), 2u);
   EXPECT_EQ(events[1].record, updated);
+}
+
+TEST_F(OrderWritesTest, AnUpdateOfSomeColumnsAnswersAndPublishesTheWholeRowAsRead) {
+  json created = create_order({{"status", "pending"},
+                               {"total", 25},
+                               {"items", json::array({{{"id", "p1"}, {"quantity", 2}}})},
+                               {"customer_name", "Nadia"}});
+  // The lines sent back equal to the stored ones, one number written as a float; the total and
+  // the note changed.
+  json updated =
+      update_order(created["id"], {{"items", json::array({{{"id", "p1"}, {"quantity", 2.0}}})},
+                                   {"total", 27.5},
+                                   {"note", "no onions"}});
+  json stored = read_back("orders", created["id"]);
+  EXPECT_EQ(updated, stored);
+  EXPECT_EQ(stored["total"], 27.5);
+  EXPECT_EQ(stored["note"], "no onions");
+  EXPECT_EQ(stored["customer_name"], "Nadia");
+  EXPECT_GT(stored["updated"].get<std::string>(), created["updated"].get<std::string>());
+  auto events = published("orders");
+  ASSERT_EQ(events.size(), 2u);
+  EXPECT_EQ(events[1].record, stored);
+}
+
+TEST_F(OrderWritesTest, AJsonValueWithANumberTextCannotHoldAnswersAsItReadsBack) {
+  json answered;
+  api::write_now(api.store(), [&](db::WriteContext& ctx) {
+    auto s = api.store().schema();
+    answered = records::insert_as_server(
+        ctx, api.store(), *s->find("order_audit_logs"),
+        {{"order_id", "ord000000000001"},
+         {"action_type", "other"},
+         {"metadata", {{"ratio", std::numeric_limits<double>::quiet_NaN()}, {"lines", 2}}}});
+  });
+  json stored = read_back("order_audit_logs", answered["id"]);
+  EXPECT_EQ(answered, stored);
+  EXPECT_TRUE(stored["metadata"]["ratio"].is_null());
 }
 
 TEST_F(OrderWritesTest, ANumberMovesOnlyTheDaysCounterAndItsStamp) {

@@ -13,6 +13,7 @@
 #include "server/orders/orders.h"
 #include "server/pos/sale_totals.h"
 #include "server/pos/sale_writes.h"
+#include "server/records/found_record.h"
 #include "server/records/records.h"
 
 namespace qz::pos {
@@ -100,14 +101,15 @@ Response pay_held(RouteContext& rc) {
   }
 
   auto s = rc.store.schema();
-  json saved = records::update_record(*rc.write, rc.store, *s, orders_c, order_id,
-                                      {{"status", "completed"},
-                                       {"payment_status", "paid"},
-                                       {"payment_method", method},
-                                       {"amount_paid", money::from_cents(held + rest)},
-                                       {"balance", 0},
-                                       {"completed_at", now_datetime()}},
-                                      rc.requester())
+  // The payment and its movement leave the order's row as it was read.
+  json saved = records::update_found_record(*rc.write, rc.store, *s, orders_c, *order,
+                                            {{"status", "completed"},
+                                             {"payment_status", "paid"},
+                                             {"payment_method", method},
+                                             {"amount_paid", money::from_cents(held + rest)},
+                                             {"balance", 0},
+                                             {"completed_at", now_datetime()}},
+                                            rc.requester())
                    .record;
   json claims =
       claim_promotions(rc, saved, json::array(), customer_id, body_text(rc.body, "sessionId"));

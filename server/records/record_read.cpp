@@ -6,6 +6,7 @@
 #include "server/records/list_translations.h"
 #include "server/records/record_json.h"
 #include "server/records/records.h"
+#include "server/records/rule_translations.h"
 
 namespace qz::records {
 
@@ -209,10 +210,15 @@ std::optional<query::SqlFragment> rule_condition(const Schema& s, const Collecti
   if (who.superuser()) return query::SqlFragment{"1=1", {}};
   const auto& rule = c.rule(kind);
   if (!rule) return std::nullopt;
+  auto key = RuleTranslations::key(c.name, *rule, who);
+  auto& kept = RuleTranslations::this_thread();
+  if (key)
+    if (const query::SqlFragment* hit = kept.find(s.serial(), *key)) return *hit;
   auto result = query::translate_filter(*rule, c.name, "r", s, request_info(who));
   if (auto* err = std::get_if<query::QueryError>(&result))
     throw bad_request("The collection's rule cannot be applied: " + err->message);
-  return std::get<query::SqlFragment>(result);
+  if (key) kept.put(s.serial(), std::move(*key), std::get<query::SqlFragment>(result));
+  return std::get<query::SqlFragment>(std::move(result));
 }
 
 bool record_passes(db::Connection& conn, const Schema&, const Collection& c, const std::string& id,

@@ -243,22 +243,32 @@ json stored_as_read(const schema::Field& f, const db::Value& v) {
 
 json row_to_json(const Collection& c, const db::Statement& st) {
   json out = json::object();
-  for (int i = 0; i < st.columns(); ++i) {
-    std::string name = st.column_name(i);
-    const schema::Field* f = c.field(name);
+  const int columns = st.columns();
+  for (int i = 0; i < columns; ++i) {
+    const std::string name = st.column_name(i);
+    // A row of the whole table has its columns in the fields' order: the field at the same place
+    // is the column's, and the wide tables (orders) are not searched name by name.
+    const std::size_t at = static_cast<std::size_t>(i);
+    const schema::Field* f =
+        at < c.fields.size() && c.fields[at].name == name ? &c.fields[at] : c.field(name);
     if (!f) continue;
+    json& slot = out[f->name];
     int type = st.column_type(i);
     if (type == SQLITE_NULL) {
-      out[name] = f->zero_value();
+      slot = f->zero_value();
     } else if (f->type == "number") {
-      out[name] = type == SQLITE_INTEGER ? json(st.integer(i)) : number_value(st.real(i));
+      slot = type == SQLITE_INTEGER ? json(st.integer(i)) : number_value(st.real(i));
     } else if (f->type == "bool") {
-      out[name] = type == SQLITE_TEXT ? json(st.text(i) == "true" || st.text(i) == "1")
-                                      : json(st.integer(i) != 0);
-    } else if (f->multiple() || f->type == "json") {
-      out[name] = json_text_value(*f, st.text(i));
+      if (type == SQLITE_TEXT) {
+        std::string_view text = st.text_view(i);
+        slot = text == "true" || text == "1";
+      } else {
+        slot = st.integer(i) != 0;
+      }
+    } else if (f->type == "json" || f->multiple()) {
+      slot = json_text_value(*f, st.text(i));
     } else {
-      out[name] = st.text(i);
+      slot = st.text(i);
     }
   }
   out["collectionId"] = c.id;

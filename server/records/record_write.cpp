@@ -1,9 +1,11 @@
+#include <cmath>
 #include <set>
 
 #include "server/core/api_error.h"
 #include "server/core/clock.h"
 #include "server/core/ids.h"
 #include "server/query/datetime.h"
+#include "server/records/found_record.h"
 #include "server/records/records.h"
 #include "server/records/server_writes.h"
 
@@ -47,61 +49,132 @@ namespace {
   throw bad_request(creating ? "Failed to create record." : "Failed to update record.", data);
 }
 
-void check_relations(db::Connection& conn, const Schema& s, const Collection& c,
-                     const json& values) {
+// Every related record named exists. On an update (`current`, the record as read) only the
+// references that changed are looked up: a kept one was checked when it was written, and a delete
+// takes its id out of the records that name it.
+void check_relations(db::Connection& conn, const Schema& s, const Collection& c, const json& values,
+                     const json* current) {
   json errors = json::object();
+  const json none;
   for (const auto& f : c.fields) {
     if (f.type != "relation") continue;
-    const json& v = values[f.name];
+    auto at = values.find(f.name);
+    const json& v = at != values.end() ? *at : none;
+    if (current) {
+      auto was = current->find(f.name);
+      if (was != current->end() && *was == v) continue;
+    }
     json ids = v.is_array() ? v
                             : (v.is_string() && !v.get<std::string>().empty() ? json::array({v})
                                                                               : json::array());
     if (ids.empty()) continue;
     const Collection* target = s.find(f.option<std::string>("collectionId", ""));
-    if (!target) {
-      errors[f.name] = field_error("validation_missing_rel_records",
-                                   "Failed to find all relation records with the provided ids.");
-      continue;
+    bool found = target != nullptr;
+    if (found && ids.size() == 1) {
+      auto st = conn.prepare("SELECT 1 FROM " + quote_identifier(target->name) + " WHERE id = ?");
+      st.bind(1, ids[0].is_string() ? ids[0].get<std::string>() : ids[0].dump());
+      found = st.step();
+    } else if (found) {
+      auto st = conn.prepare("SELECT COUNT(DISTINCT id) FROM " + quote_identifier(target->name) +
+                             " WHERE id IN (SELECT value FROM json_each(?))");
+      st.bind(1, ids.dump());
+      st.step();
+      found = st.integer(0) == static_cast<int64_t>(ids.size());
     }
-    auto st = conn.prepare("SELECT COUNT(DISTINCT id) FROM " + quote_identifier(target->name) +
-                           " WHERE id IN (SELECT value FROM json_each(?))");
-    st.bind(1, ids.dump());
-    st.step();
-    if (st.integer(0) != static_cast<int64_t>(ids.size()))
+    if (!found)
       errors[f.name] = field_error("validation_missing_rel_records",
                                    "Failed to find all relation records with the provided ids.");
   }
   if (!errors.empty()) throw bad_request("Failed to save the record.", errors);
 }
 
-void write_row(db::Connection& conn, const Collection& c, const json& values, bool creating) {
+// Whether a value comes back the same from its JSON text: a float that is not finite is written
+// as null.
+bool survives_text(const json& v) {
+  switch (v.type()) {
+    case json::value_t::number_float:
+      return std::isfinite(v.get<double>());
+    case json::value_t::array:
+    case json::value_t::object:
+      for (const auto& item : v)
+        if (!survives_text(item)) return false;
+      return true;
+    case json::value_t::binary:
+    case json::value_t::discarded:
+      return false;
+    default:
+      return true;
+  }
+}
+
+// What reading back a column answers, `given` having been bound as `bound`: a JSON or multiple
+// field answers the value itself rather than its text parsed again, which is the same value.
+json read_back(const schema::Field& f, const json& given, const db::Value& bound) {
+  if ((f.type == "json" || f.multiple()) && survives_text(given))
+    return f.multiple() && !given.is_array() ? json::array() : given;
+  return stored_as_read(f, bound);
+}
+
+// A row about to be written: the columns to bind with their values, and the record as reading
+// the row back will answer it.
+struct Row {
+  std::vector<const schema::Field*> columns;
   std::vector<db::Value> params;
+  json record = json::object();
+};
+
+// The row of `values`. On an update (`current`, the record as read) only the columns whose value
+// differs from the one read are written; the others answer what was read.
+Row row_of(const Collection& c, const json& values, const json* current) {
+  Row row;
+  const json none;
+  for (const auto& f : c.fields) {
+    auto given_at = values.find(f.name);
+    const json& given = given_at != values.end() ? *given_at : none;
+    if (current) {
+      auto was = current->find(f.name);
+      if (was != current->end() && *was == given) {
+        row.record[f.name] = *was;
+        continue;
+      }
+    }
+    db::Value bound = stored_value(f, given);
+    row.record[f.name] = read_back(f, given, bound);
+    row.columns.push_back(&f);
+    row.params.push_back(std::move(bound));
+  }
+  row.record["collectionId"] = c.id;
+  row.record["collectionName"] = c.name;
+  return row;
+}
+
+// Writes `row` (an insert, or an update of the record `id`); answers the record as stored.
+json write_row(db::Connection& conn, const Collection& c, Row row, bool creating,
+               const std::string& id = "") {
   std::string sql;
   if (creating) {
     std::string cols, marks;
-    for (const auto& f : c.fields) {
+    for (const auto* f : row.columns) {
       if (!cols.empty()) {
         cols += ", ";
         marks += ", ";
       }
-      cols += quote_identifier(f.name);
+      cols += quote_identifier(f->name);
       marks += "?";
-      params.push_back(stored_value(f, values[f.name]));
     }
     sql = "INSERT INTO " + quote_identifier(c.name) + " (" + cols + ") VALUES (" + marks + ")";
   } else {
+    if (row.columns.empty()) return std::move(row.record);
     std::string sets;
-    for (const auto& f : c.fields) {
-      if (f.name == "id") continue;
+    for (const auto* f : row.columns) {
       if (!sets.empty()) sets += ", ";
-      sets += quote_identifier(f.name) + " = ?";
-      params.push_back(stored_value(f, values[f.name]));
+      sets += quote_identifier(f->name) + " = ?";
     }
     sql = "UPDATE " + quote_identifier(c.name) + " SET " + sets + " WHERE id = ?";
-    params.emplace_back(std::in_place_type<std::string>, values.value("id", std::string()));
+    row.params.emplace_back(std::in_place_type<std::string>, id);
   }
   try {
-    conn.run(sql, params);
+    conn.run(sql, row.params);
   } catch (const db::SqliteError& e) {
     if (e.is_unique_violation()) {
       if (creating && std::string(e.what()).ends_with(c.name + ".id"))
@@ -112,6 +185,7 @@ void write_row(db::Connection& conn, const Collection& c, const json& values, bo
     }
     throw;
   }
+  return std::move(row.record);
 }
 
 // An update's stamp moves on from the stored one even within its millisecond, so that a writer
@@ -128,20 +202,6 @@ std::string later_than(const std::string& now, const std::string& stored) {
 std::string next_updated(const std::string& stored) { return later_than(now_datetime(), stored); }
 
 namespace {
-
-// The record as reading its row back answers it, from the values just written: every field's
-// column was bound from `values` by write_row.
-json as_stored(const Collection& c, const json& values) {
-  json stored = json::object();
-  const json none;
-  for (const auto& f : c.fields) {
-    auto given = values.find(f.name);
-    stored[f.name] = stored_as_read(f, stored_value(f, given != values.end() ? *given : none));
-  }
-  stored["collectionId"] = c.id;
-  stored["collectionName"] = c.name;
-  return stored;
-}
 
 void stamp_dates(const Collection& c, json& values, bool creating, const json& current) {
   std::string now = now_datetime();
@@ -266,6 +326,17 @@ void refuse_referenced_delete(const std::vector<std::string>& collections) {
       {{"ri", ri}});
 }
 
+namespace {
+
+// Whether the record `id`, known to be stored, passes `condition`: one that holds for every row
+// (a superuser's, a blank rule's) asks nothing of the store.
+bool stored_record_passes(db::Connection& conn, const Schema& s, const Collection& c,
+                          const std::string& id, const query::SqlFragment& condition) {
+  return condition.sql == "1=1" || record_passes(conn, s, c, id, condition);
+}
+
+}  // namespace
+
 WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
                           const Collection& c, const json& body, const Requester& who,
                           const json& file_values) {
@@ -277,11 +348,11 @@ WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const S
   if (c.is_auth() && values.value("tokenKey", "").empty()) values["tokenKey"] = random_id(50);
   stamp_dates(c, values, true, nullptr);
   run_hooks(ctx, store, db::HookEvent::BeforeCreate, c, values, nullptr, who.auth, &body);
-  check_relations(ctx.conn, s, c, values);
-  write_row(ctx.conn, c, values, true);
+  check_relations(ctx.conn, s, c, values, nullptr);
+  json stored = write_row(ctx.conn, c, row_of(c, values, nullptr), true);
   std::string id = values["id"];
-  if (!record_passes(ctx.conn, s, c, id, *cond)) throw bad_request("Failed to create record.");
-  json stored = as_stored(c, values);
+  if (!stored_record_passes(ctx.conn, s, c, id, *cond))
+    throw bad_request("Failed to create record.");
   // Registered first so that this record's event precedes those of the hooks' own writes.
   ctx.after_commit([&store, name = c.name, stored] { store.publish({"create", name, stored}); });
   run_hooks(ctx, store, db::HookEvent::AfterCreate, c, stored, nullptr, who.auth, &body);
@@ -293,8 +364,7 @@ json insert_as_server(db::WriteContext& ctx, const db::Store& store, const Colle
   json values = prepare_values(*store.schema(), c, fields, nullptr, true);
   if (values.value("id", "").empty()) values["id"] = random_id(15);
   stamp_dates(c, values, true, nullptr);
-  write_row(ctx.conn, c, values, true);
-  json stored = as_stored(c, values);
+  json stored = write_row(ctx.conn, c, row_of(c, values, nullptr), true);
   ctx.after_commit([&store, name = c.name, stored] { store.publish({"create", name, stored}); });
   return stored;
 }
@@ -302,19 +372,29 @@ json insert_as_server(db::WriteContext& ctx, const db::Store& store, const Colle
 WriteResult update_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
                           const Collection& c, const std::string& id, const json& body,
                           const Requester& who, const json& file_values) {
+  // A locked collection refuses before its record is looked for.
+  if (!who.superuser() && !c.rule(schema::RuleKind::Update))
+    throw ApiError(403, "Only superusers can perform this action.");
+  auto current = find_record(ctx.conn, c, id);
+  if (!current) throw not_found();
+  return update_found_record(ctx, store, s, c, *current, body, who, file_values);
+}
+
+WriteResult update_found_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,
+                                const Collection& c, const json& current, const json& body,
+                                const Requester& who, const json& file_values) {
   auto cond = rule_condition(s, c, schema::RuleKind::Update, who);
   if (!cond) throw ApiError(403, "Only superusers can perform this action.");
-  auto current = find_record(ctx.conn, c, id);
-  if (!current || !record_passes(ctx.conn, s, c, id, *cond)) throw not_found();
-  json values = prepare_values(s, c, body, *current, who.superuser());
+  std::string id = current.value("id", "");
+  if (!stored_record_passes(ctx.conn, s, c, id, *cond)) throw not_found();
+  json values = prepare_values(s, c, body, current, who.superuser());
   values.update(file_values);
-  stamp_dates(c, values, false, *current);
-  run_hooks(ctx, store, db::HookEvent::BeforeUpdate, c, values, *current, who.auth, &body);
-  check_relations(ctx.conn, s, c, values);
-  write_row(ctx.conn, c, values, false);
-  json stored = as_stored(c, values);
+  stamp_dates(c, values, false, current);
+  run_hooks(ctx, store, db::HookEvent::BeforeUpdate, c, values, current, who.auth, &body);
+  check_relations(ctx.conn, s, c, values, &current);
+  json stored = write_row(ctx.conn, c, row_of(c, values, &current), false, id);
   ctx.after_commit([&store, name = c.name, stored] { store.publish({"update", name, stored}); });
-  run_hooks(ctx, store, db::HookEvent::AfterUpdate, c, stored, *current, who.auth);
+  run_hooks(ctx, store, db::HookEvent::AfterUpdate, c, stored, current, who.auth);
   return {stored};
 }
 
