@@ -19,6 +19,7 @@ import {
   sendKitchenEscPos,
   type EscposSettings,
   type EscposTarget,
+  type InvokeFn,
   type KitchenPrinterRecord,
 } from "./escposTransport";
 import { printImageTicket, type ImageTicketRequest } from "./imageTicket";
@@ -36,6 +37,8 @@ export type SmartPrintType = "receipt" | "kitchen" | "invoice" | "report";
 export interface SmartPrintOptions {
   /** The print ordinal of a receipt reprint; 2 and above print the duplicate label. */
   duplicateOrdinal?: number;
+  /** The bridge call the ESC/POS send goes through (the page bridge's unless given). */
+  invoke?: InvokeFn;
 }
 
 type Settings = ReturnType<typeof useSettingsStore.getState>;
@@ -127,6 +130,7 @@ interface EscposJob {
   arabicLayout: boolean;
   duplicateLabel?: string;
   language: string;
+  invoke?: InvokeFn;
 }
 
 async function printByEscpos(job: EscposJob): Promise<void> {
@@ -179,10 +183,11 @@ async function printByEscpos(job: EscposJob): Promise<void> {
     escposTimeoutMs: settings.escposTimeoutMs,
     escposRetries: settings.escposRetries,
   };
+  const sendOptions = { settings: sendSettings, invoke: job.invoke };
   if (job.type === "kitchen") {
-    await sendKitchenEscPos(bytes, target, job.kitchenPrinter, { settings: sendSettings });
+    await sendKitchenEscPos(bytes, target, job.kitchenPrinter, sendOptions);
   } else {
-    await sendEscPos(bytes, target, { settings: sendSettings });
+    await sendEscPos(bytes, target, sendOptions);
   }
   pmeasure("print:transport", "print:native:built");
   pmeasure("print:total", "print:native:start");
@@ -245,6 +250,7 @@ export async function handleSmartPrint(
           arabicLayout: tests.arabicLayout,
           duplicateLabel: label,
           language,
+          invoke: options.invoke,
         });
         return { ok: true, path: "escpos" };
       } catch (error) {
