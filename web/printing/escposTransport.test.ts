@@ -542,19 +542,6 @@ describe("gatheredInvoke", () => {
     await expect(single.invoke("send_escpos_tcp", tcp(9102))).resolves.toBe(9102);
   });
 
-  it("sends a large job at once, with the calls held before it", async () => {
-    const h = host();
-    const gathered = gatheredInvoke(3, h.sendAll, h.sendOne);
-    const small = gathered.invoke("send_escpos_tcp", tcp(9101));
-    const drawn = { host: "127.0.0.1", port: 9102, data: "A".repeat(8193) };
-    const large = gathered.invoke("send_escpos_tcp", drawn);
-    expect(h.singles).toEqual(["send_escpos_tcp", "send_escpos_tcp"]);
-    await expect(small).resolves.toBe(9101);
-    await expect(large).resolves.toBe(9102);
-    await expect(gathered.invoke("send_escpos_tcp", tcp(9103))).resolves.toBe(9103);
-    expect(h.sendAll).not.toHaveBeenCalled();
-  });
-
   it("does not hold the calls that came past the task of the first one", async () => {
     vi.useFakeTimers();
     try {

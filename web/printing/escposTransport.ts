@@ -196,11 +196,6 @@ export interface SendOptions {
 
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
 
-// Base64 characters above which a job's copy costs more than a message of its own.
-const LARGE_JOB_CHARS = 8192;
-const isLargeJob = (args: InvokeArgs) =>
-  typeof args.data === "string" && args.data.length > LARGE_JOB_CHARS;
-
 export interface GatheredInvoke {
   invoke: InvokeFn;
   /** One of the expected calls will not come (its job ended without a send). */
@@ -212,8 +207,6 @@ export interface GatheredInvoke {
  * them have come, then go to the host as one message, each still answered on its own. A job
  * that is slow to call (its printer's queue busy, a ticket still drawing) never holds the others
  * past the end of the task the first call came in; calls after the release go straight out.
- * A large job (a drawn ticket) is not held: its copy across the bridge then overlaps the next
- * ticket's drawing, where one message would put every job's copy after the last drawing.
  */
 export function gatheredInvoke(
   expected: number,
@@ -242,7 +235,6 @@ export function gatheredInvoke(
   };
   return {
     invoke: (command, args) => {
-      if (open && isLargeJob(args)) release();
       if (!open) return sendOne(command, args);
       const answer = new Promise<unknown>((resolve, reject) => {
         held.push({ call: [command, args], resolve, reject });
