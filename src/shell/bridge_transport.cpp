@@ -73,11 +73,11 @@ void BridgeTransport::invoke_all(const QString& token, const QString& calls) {
     const bool readable = entry.is_array() && entry.size() == 3 && entry[0].is_string() &&
                           entry[1].is_string() && entry[2].is_string();
     if (!readable) {
+      // Without its id the call cannot be answered; its promise stays pending in the page.
       if (entry.is_array() && !entry.empty() && entry[0].is_string()) {
         send_reply(token, QString::fromStdString(entry[0].get<std::string>()),
                    bridge::Reply::failure("invalid call: expected [id, command, args]"));
       } else {
-        // Without its id the call cannot be answered; its promise stays pending in the page.
         log_warn("app_lib", "a page sent a call without an id in a list of calls; it is dropped");
       }
       continue;
