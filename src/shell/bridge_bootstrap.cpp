@@ -20,8 +20,7 @@ QString bridge_bootstrap_script() {
 
   const send = (id, command, argsText) => bridge.invoke(token, id, command, argsText);
 
-  // The call's promise; its [id, command, args text] is added to `out`, unless the args fail.
-  function prepare(command, args, out) {
+  function invoke(command, args) {
     return new Promise((resolve, reject) => {
       let argsText;
       try {
@@ -32,27 +31,9 @@ QString bridge_bootstrap_script() {
       }
       const id = String(++sequence);
       pending.set(id, { resolve, reject });
-      out.push([id, command, argsText]);
+      if (bridge) send(id, command, argsText);
+      else queued.push([id, command, argsText]);
     });
-  }
-
-  function invoke(command, args) {
-    const calls = [];
-    const answer = prepare(command, args, calls);
-    if (calls.length === 0) return answer;
-    if (bridge) send(...calls[0]);
-    else queued.push(calls[0]);
-    return answer;
-  }
-
-  // Several calls as one message to the host; each is still answered on its own.
-  function invokeAll(list) {
-    const calls = [];
-    const answers = list.map(([command, args]) => prepare(command, args, calls));
-    if (!bridge) queued.push(...calls);
-    else if (calls.length === 1) send(...calls[0]);
-    else if (calls.length > 1) bridge.invoke_all(token, JSON.stringify(calls));
-    return answers;
   }
 
   function onReply(replyToken, id, ok, text) {
@@ -120,7 +101,7 @@ QString bridge_bootstrap_script() {
   }
 
   Object.defineProperty(window, "__QUENZO__", {
-    value: Object.freeze({ invoke, invokeAll, listen, unlisten }),
+    value: Object.freeze({ invoke, listen, unlisten }),
     writable: false,
     configurable: false,
     enumerable: false,

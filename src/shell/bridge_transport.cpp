@@ -56,54 +56,20 @@ BridgeTransport::~BridgeTransport() { host_.events->remove_page(hub_page_); }
 
 void BridgeTransport::invoke(const QString& token, const QString& id, const QString& command,
                              const QString& args) {
-  const QByteArray name = command.toUtf8();
-  const QByteArray args_text = args.toUtf8();
-  call(token, id, std::string_view(name.constData(), name.size()),
-       std::string_view(args_text.constData(), args_text.size()));
-}
-
-void BridgeTransport::invoke_all(const QString& token, const QString& calls) {
-  adopt(token);
-  const auto list = bridge::json::parse(calls.toStdString(), nullptr, false);
-  if (!list.is_array()) {
-    log_warn("app_lib", "a page sent a list of calls that is not a JSON list; nothing answered");
-    return;
-  }
-  for (const auto& entry : list) {
-    const bool readable = entry.is_array() && entry.size() == 3 && entry[0].is_string() &&
-                          entry[1].is_string() && entry[2].is_string();
-    if (!readable) {
-      // Without its id the call cannot be answered; its promise stays pending in the page.
-      if (entry.is_array() && !entry.empty() && entry[0].is_string()) {
-        send_reply(token, QString::fromStdString(entry[0].get<std::string>()),
-                   bridge::Reply::failure("invalid call: expected [id, command, args]"));
-      } else {
-        log_warn("app_lib", "a page sent a call without an id in a list of calls; it is dropped");
-      }
-      continue;
-    }
-    call(token, QString::fromStdString(entry[0].get_ref<const std::string&>()),
-         entry[1].get_ref<const std::string&>(), entry[2].get_ref<const std::string&>());
-  }
-}
-
-void BridgeTransport::adopt(const QString& token) {
   if (token != document_) {
     // A new document: the old one's listeners went with it.
     document_ = token;
     host_.events->forget_listeners(hub_page_);
   }
-}
-
-void BridgeTransport::call(const QString& token, const QString& id, std::string_view command,
-                           std::string_view args) {
-  adopt(token);
   bridge::CallContext caller;
   caller.window_label = window_label_.toStdString();
   caller.app_origin = page_ && is_app_origin(page_->url());
   caller.page = hub_page_;
 
-  bridge::dispatch(host_, command, args, caller,
+  const QByteArray name = command.toUtf8();
+  const QByteArray args_text = args.toUtf8();
+  bridge::dispatch(host_, std::string_view(name.constData(), name.size()),
+                   std::string_view(args_text.constData(), args_text.size()), caller,
                    [self = QPointer<BridgeTransport>(this), token, id](bridge::Reply answer) {
                      post_to_gui([self, token, id, answer = std::move(answer)] {
                        if (self) self->send_reply(token, id, answer);

@@ -6,7 +6,6 @@
 #include <QPointer>
 #include <QString>
 #include <cstdint>
-#include <string_view>
 
 #include "src/bridge/bridge_host.h"
 
@@ -24,20 +23,12 @@ class BridgeTransport : public QObject {
   // token: the calling document's own random text; id: the call's number in that document;
   // args: the arguments object as JSON text.
   void invoke(const QString& token, const QString& id, const QString& command, const QString& args);
-  // Several calls in one message, as a JSON list of [id, command, args text]: each is dispatched
-  // and answered on its own, as if it had come through invoke. One message instead of one per
-  // call spares the page's send and WebChannel's hop to this thread for all but the first.
-  void invoke_all(const QString& token, const QString& calls);
 
  signals:
   void reply(const QString& token, const QString& id, bool ok, const QString& value);
   void event(const QString& name, const QString& payload);
 
  private:
-  // The calling document becomes the one shown.
-  void adopt(const QString& token);
-  void call(const QString& token, const QString& id, std::string_view command,
-            std::string_view args);
   void send_reply(const QString& token, const QString& id, const bridge::Reply& answer);
 
   QPointer<QWebEnginePage> page_;

@@ -3,7 +3,6 @@
 import type { KitchenStation } from "../printing/kitchenStationsApi";
 import type { PrinterRecord } from "../printing/printersApi";
 import { handleSmartPrint } from "../printing/smartPrint";
-import { gatheredInvoke, type InvokeFn } from "../printing/escposTransport";
 import { messageOf } from "../shell/errorMessage";
 import { getTranslator, useLanguageStore } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
@@ -157,15 +156,13 @@ class CopyNotPrinted extends Error {}
 
 /**
  * Prints the copies of one ticket, one after the other, and resolves with the number that
- * printed. A copy that fails is reported and the next one is still tried. `invoke`: the bridge
- * call its sends go through (the page bridge's unless given).
+ * printed. A copy that fails is reported and the next one is still tried.
  */
 export async function printKitchenTicket(
   order: KitchenTicketOrder,
   printer: PrinterRecord,
   header?: string,
   isDeletion?: boolean,
-  invoke?: InvokeFn,
 ): Promise<number> {
   if (printer.isEnabled !== true) return 0;
   const copies = kitchenCopies(printer.copies);
@@ -183,8 +180,6 @@ export async function printKitchenTicket(
         isDeletion,
         printer.name,
         printer,
-        false,
-        { invoke },
       );
       if (!result.ok) {
         const reason = result.reason ?? "transport-failed";
@@ -261,8 +256,6 @@ export async function printKitchenGroups(
     }));
   }
   const defaultPrinter = printers.find((p) => p.isEnabled === true);
-  // The tickets' first sends go to the host together, in one message.
-  const sends = gatheredInvoke(groups.size);
 
   // The groups go to their printers side by side: each printer's sends are already queued in
   // order, and one station's render or send never waits behind another's.
@@ -321,7 +314,6 @@ export async function printKitchenGroups(
       printer,
       header,
       options.isDeletion,
-      sends.invoke,
     );
     return {
       key,
@@ -331,7 +323,7 @@ export async function printKitchenGroups(
       ...(printed > 0 ? {} : { problem: "not_printed" as const }),
     };
   };
-  return Promise.all([...groups].map(([key, items]) => outcomeOf(key, items).finally(sends.skip)));
+  return Promise.all([...groups].map(([key, items]) => outcomeOf(key, items)));
 }
 
 /**

@@ -3,7 +3,6 @@ import { useSettingsStore } from "../settings/useSettingsStore";
 import {
   bytesToBase64,
   enqueueForPrinter,
-  gatheredInvoke,
   lineCharsForWidth,
   pendingPrinterKeys,
   printerKeyForTarget,
@@ -482,82 +481,5 @@ describe("sendKitchenEscPos", () => {
       ),
     ).rejects.toBe("down");
     expect(calls.map((c) => c.command)).toEqual(["send_escpos_tcp", "send_escpos_tcp"]);
-  });
-});
-
-describe("gatheredInvoke", () => {
-  const tcp = (port: number) => ({ host: "127.0.0.1", port, data: "AA==" });
-  function host() {
-    const batches: (readonly [string, unknown])[][] = [];
-    const singles: string[] = [];
-    // Each call answers with its port, or refuses with the port's text when it is 0.
-    const answer = (args: { port?: number }) =>
-      args.port ? Promise.resolve(args.port) : Promise.reject("port 0 refused");
-    return {
-      batches,
-      singles,
-      sendAll: vi.fn((calls: readonly (readonly [string, Record<string, unknown>])[]) => {
-        batches.push([...calls]);
-        return calls.map(([, args]) => answer(args));
-      }),
-      sendOne: vi.fn(async (command: string, args: Record<string, unknown>) => {
-        singles.push(command);
-        return answer(args);
-      }),
-    };
-  }
-
-  it("sends the expected calls as one message and answers each on its own", async () => {
-    const h = host();
-    const gathered = gatheredInvoke(3, h.sendAll, h.sendOne);
-    const first = gathered.invoke("send_escpos_tcp", tcp(9101));
-    const second = gathered.invoke("send_escpos_tcp", tcp(0));
-    expect(h.sendAll).not.toHaveBeenCalled();
-    const third = gathered.invoke("send_escpos_tcp", tcp(9103));
-    expect(h.batches).toEqual([
-      [
-        ["send_escpos_tcp", tcp(9101)],
-        ["send_escpos_tcp", tcp(0)],
-        ["send_escpos_tcp", tcp(9103)],
-      ],
-    ]);
-    await expect(first).resolves.toBe(9101);
-    await expect(second).rejects.toBe("port 0 refused");
-    await expect(third).resolves.toBe(9103);
-    // After the release, a retry goes straight out.
-    await expect(gathered.invoke("send_escpos_tcp", tcp(9104))).resolves.toBe(9104);
-    expect(h.singles).toEqual(["send_escpos_tcp"]);
-  });
-
-  it("counts a job that ended without a send, and sends a lone call by itself", async () => {
-    const h = host();
-    const gathered = gatheredInvoke(2, h.sendAll, h.sendOne);
-    const only = gathered.invoke("send_escpos_tcp", tcp(9101));
-    gathered.skip();
-    await expect(only).resolves.toBe(9101);
-    expect(h.sendAll).not.toHaveBeenCalled();
-    expect(h.singles).toEqual(["send_escpos_tcp"]);
-    // One job alone is never held.
-    const single = gatheredInvoke(1, h.sendAll, h.sendOne);
-    await expect(single.invoke("send_escpos_tcp", tcp(9102))).resolves.toBe(9102);
-  });
-
-  it("does not hold the calls that came past the task of the first one", async () => {
-    vi.useFakeTimers();
-    try {
-      const h = host();
-      // The third job's printer is busy with an earlier ticket: its call is late.
-      const gathered = gatheredInvoke(3, h.sendAll, h.sendOne);
-      const first = gathered.invoke("send_escpos_tcp", tcp(9101));
-      const second = gathered.invoke("send_escpos_tcp", tcp(9102));
-      await vi.advanceTimersByTimeAsync(0);
-      expect(h.batches).toHaveLength(1);
-      await expect(first).resolves.toBe(9101);
-      await expect(second).resolves.toBe(9102);
-      await expect(gathered.invoke("send_escpos_tcp", tcp(9103))).resolves.toBe(9103);
-      expect(h.singles).toEqual(["send_escpos_tcp"]);
-    } finally {
-      vi.useRealTimers();
-    }
   });
 });

@@ -1,7 +1,7 @@
 // Where an ESC/POS document goes and how it gets there: targets from the device settings or a
 // kitchen printer record, one queue per printer, retries and copies over the native commands.
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { invoke as bridgeInvoke, invokeAll, type InvokeArgs } from "../shell/bridge";
+import { invoke as bridgeInvoke } from "../shell/bridge";
 import type { Codepage } from "./escposDoc";
 import type { PaperType, PrintConfig, PrintKind } from "./printConfig";
 
@@ -195,57 +195,6 @@ export interface SendOptions {
 }
 
 const wait = (ms: number) => new Promise<void>((resolve) => setTimeout(resolve, ms));
-
-export interface GatheredInvoke {
-  invoke: InvokeFn;
-  /** One of the expected calls will not come (its job ended without a send). */
-  skip(): void;
-}
-
-/**
- * An invoke for jobs that send side by side: their first calls are held until `expected` of
- * them have come, then go to the host as one message, each still answered on its own. A job
- * that is slow to call (its printer's queue busy, a ticket still drawing) never holds the others
- * past the end of the task the first call came in; calls after the release go straight out.
- */
-export function gatheredInvoke(
-  expected: number,
-  sendAll: (calls: readonly (readonly [string, InvokeArgs])[]) => Promise<unknown>[] = invokeAll,
-  sendOne: InvokeFn = bridgeInvoke,
-): GatheredInvoke {
-  type Held = {
-    call: readonly [string, InvokeArgs];
-    resolve: (value: unknown) => void;
-    reject: (reason: unknown) => void;
-  };
-  const held: Held[] = [];
-  let open = expected > 1;
-  let left = expected;
-  const release = () => {
-    if (!open) return;
-    open = false;
-    if (held.length === 0) return;
-    const answers =
-      held.length === 1 ? [sendOne(...held[0].call)] : sendAll(held.map((h) => h.call));
-    answers.forEach((answer, i) => answer.then(held[i].resolve, held[i].reject));
-  };
-  const arrived = () => {
-    left -= 1;
-    if (left <= 0) release();
-  };
-  return {
-    invoke: (command, args) => {
-      if (!open) return sendOne(command, args);
-      const answer = new Promise<unknown>((resolve, reject) => {
-        held.push({ call: [command, args], resolve, reject });
-      });
-      if (held.length === 1) setTimeout(release, 0);
-      arrived();
-      return answer;
-    },
-    skip: arrived,
-  };
-}
 
 export function timeoutMsFrom(setting: unknown): number {
   const n = Number(setting);

@@ -19,7 +19,6 @@ import {
   sendKitchenEscPos,
   type EscposSettings,
   type EscposTarget,
-  type InvokeFn,
   type KitchenPrinterRecord,
 } from "./escposTransport";
 import { printImageTicket, type ImageTicketRequest } from "./imageTicket";
@@ -37,8 +36,6 @@ export type SmartPrintType = "receipt" | "kitchen" | "invoice" | "report";
 export interface SmartPrintOptions {
   /** The print ordinal of a receipt reprint; 2 and above print the duplicate label. */
   duplicateOrdinal?: number;
-  /** The bridge call the ESC/POS send goes through (the page bridge's unless given). */
-  invoke?: InvokeFn;
 }
 
 type Settings = ReturnType<typeof useSettingsStore.getState>;
@@ -130,7 +127,6 @@ interface EscposJob {
   arabicLayout: boolean;
   duplicateLabel?: string;
   language: string;
-  invoke?: InvokeFn;
 }
 
 async function printByEscpos(job: EscposJob): Promise<void> {
@@ -183,11 +179,10 @@ async function printByEscpos(job: EscposJob): Promise<void> {
     escposTimeoutMs: settings.escposTimeoutMs,
     escposRetries: settings.escposRetries,
   };
-  const sendOptions = { settings: sendSettings, invoke: job.invoke };
   if (job.type === "kitchen") {
-    await sendKitchenEscPos(bytes, target, job.kitchenPrinter, sendOptions);
+    await sendKitchenEscPos(bytes, target, job.kitchenPrinter, { settings: sendSettings });
   } else {
-    await sendEscPos(bytes, target, sendOptions);
+    await sendEscPos(bytes, target, { settings: sendSettings });
   }
   pmeasure("print:transport", "print:native:built");
   pmeasure("print:total", "print:native:start");
@@ -250,7 +245,6 @@ export async function handleSmartPrint(
           arabicLayout: tests.arabicLayout,
           duplicateLabel: label,
           language,
-          invoke: options.invoke,
         });
         return { ok: true, path: "escpos" };
       } catch (error) {

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { readFileSync } from "node:fs";
 import { fileURLToPath } from "node:url";
-import type { HostBridge, InvokeArgs } from "./bridge";
+import type { HostBridge } from "./bridge";
 
 async function loadBridge() {
   vi.resetModules();
@@ -37,32 +37,6 @@ describe("bridge inside the desktop host", () => {
     vi.stubGlobal("window", { __QUENZO__: host });
     return host;
   }
-
-  it("sends several calls in one message when the host takes them, each call one by one when not", async () => {
-    const together = stubHost({
-      invokeAll: vi.fn((calls: readonly (readonly [string, InvokeArgs])[]) =>
-        calls.map(([command]) => Promise.resolve(command)),
-      ),
-    });
-    let bridge = await loadBridge();
-    const calls = [
-      ["send_escpos_tcp", { port: 1 }],
-      ["send_escpos_tcp", { port: 2 }],
-    ] as const;
-    await expect(Promise.all(bridge.invokeAll(calls))).resolves.toEqual([
-      "send_escpos_tcp",
-      "send_escpos_tcp",
-    ]);
-    expect(together.invokeAll).toHaveBeenCalledWith(calls);
-    expect(together.invoke).not.toHaveBeenCalled();
-
-    // A stand-in without the list call gets each call through invoke.
-    const alone = stubHost();
-    bridge = await loadBridge();
-    await expect(Promise.all(bridge.invokeAll(calls))).resolves.toEqual(["2.0.1", "2.0.1"]);
-    expect(alone.invoke).toHaveBeenNthCalledWith(1, "send_escpos_tcp", { port: 1 });
-    expect(alone.invoke).toHaveBeenNthCalledWith(2, "send_escpos_tcp", { port: 2 });
-  });
 
   it("hands calls to the host and passes its answers and refusals through unchanged", async () => {
     const host = stubHost({

@@ -15,8 +15,6 @@ export type InvokeArgs = Record<string, unknown>;
 // What the host injects into every document of the application, before any page script runs.
 export interface HostBridge {
   invoke(command: string, args?: InvokeArgs): Promise<unknown>;
-  /** Several calls as one message to the host, each answered on its own (stand-ins may lack it). */
-  invokeAll?(calls: readonly (readonly [string, InvokeArgs])[]): Promise<unknown>[];
   listen(event: string, handler: EventHandler<unknown>): Promise<UnlistenFn>;
   unlisten(event: string, id: number): Promise<void>;
 }
@@ -43,17 +41,6 @@ export function invoke<T = unknown>(command: string, args: InvokeArgs = {}): Pro
   const bridge = hostBridge();
   if (!bridge) return Promise.reject(notInHostMessage(command));
   return bridge.invoke(command, args) as Promise<T>;
-}
-
-/**
- * Several commands sent to the host at once, in one message: the page's send and the hop to the
- * host's main thread are paid once. Each answers on its own, as `invoke` would.
- */
-export function invokeAll(calls: readonly (readonly [string, InvokeArgs])[]): Promise<unknown>[] {
-  const bridge = hostBridge();
-  if (!bridge) return calls.map(([command]) => Promise.reject(notInHostMessage(command)));
-  if (!bridge.invokeAll) return calls.map(([command, args]) => bridge.invoke(command, args));
-  return bridge.invokeAll(calls);
 }
 
 export function pluginCommand(plugin: string, command: string): string {

@@ -88,24 +88,6 @@ describe("Quenzo under Xvfb", () => {
     expect(payload).toEqual({ n: 1 });
   });
 
-  it("answers each call of a list sent in one message on its own", async () => {
-    // A refusal, an unknown command and bad args beside good calls: each answer is its own.
-    const answers = await app.cdp.evaluate<string[]>(`Promise.all(
-      window.__QUENZO__.invokeAll([
-        ["get_app_version", {}],
-        ["no_such_command", {}],
-        ["plugin:nosuch|thing", {}],
-        ["send_escpos_tcp", { host: "127.0.0.1", port: 70000, data: "" }],
-        ["get_app_version"],
-      ]).map((answer) => answer.then((value) => "ok " + value, (error) => "refused " + error)),
-    )`);
-    expect(answers[0]).toBe("ok 2.0.1");
-    expect(answers[1]).toBe("refused Command no_such_command not found");
-    expect(answers[2]).toBe("refused Command plugin:nosuch|thing not allowed by ACL");
-    expect(answers[3]).toMatch(/^refused invalid args `port` for command `send_escpos_tcp`/);
-    expect(answers[4]).toBe("ok 2.0.1");
-  });
-
   it("serves every route without a page error", async () => {
     for (const { path } of appRoutes) {
       const url = `quenzo://app${path === "/" ? "/index.html" : path}`;
