@@ -21,8 +21,10 @@
 #include <mutex>
 #include <set>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 #include "server/api/context.h"
 #include "server/api/routes.h"
@@ -166,27 +168,37 @@ Latency list_in_sqlite(const std::filesystem::path& file) {
   return percentiles(std::move(ms));
 }
 
-// The page as the plainest code answers it: the same statement, each row's columns under their
-// names, texts escaped byte by byte, in the list answer's frame. Served by the plain Beast
+// The page as plain code answers it: the same statement, each row's columns under their names
+// (made once a page), a text with a quote or backslash escaped byte by byte, in the list
+// answer's frame. Served by the plain Beast
 // server, it is the floor of the route, which must parse, check, read and write all of that.
 std::string plain_page(qz::db::Connection& conn, const std::string& collection_id) {
   auto st = conn.prepare(kListSql);
   st.bind(1, std::string("open")).bind(2, int64_t{500}).bind(3, int64_t{50}).bind(4, int64_t{0});
+  const std::string opening =
+      R"({"collectionId":")" + collection_id + R"(","collectionName":"bench_list")";
+  std::vector<std::string> keys;
+  for (int c = 0; c < st.columns(); ++c) keys.push_back(",\"" + st.column_name(c) + "\":");
   std::string out = R"({"page":1,"perPage":50,"totalItems":-1,"totalPages":-1,"items":[)";
+  out.reserve(16 * 1024);
   for (bool first = true; st.step(); first = false) {
-    out += first ? "{" : ",{";
-    out += R"("collectionId":")" + collection_id + R"(","collectionName":"bench_list")";
+    if (!first) out += ',';
+    out += opening;
     for (int c = 0; c < st.columns(); ++c) {
-      out += ',';
-      out += '"' + st.column_name(c) + "\":";
+      out += keys[c];
       if (st.column_type(c) == SQLITE_INTEGER) {
         out += std::to_string(st.integer(c));
         continue;
       }
+      const std::string_view text = st.text_view(c);
       out += '"';
-      for (char ch : st.text_view(c)) {
-        if (ch == '"' || ch == '\\') out += '\\';
-        out += ch;
+      if (text.find_first_of("\"\\") == std::string_view::npos) {
+        out += text;
+      } else {
+        for (char ch : text) {
+          if (ch == '"' || ch == '\\') out += '\\';
+          out += ch;
+        }
       }
       out += '"';
     }
