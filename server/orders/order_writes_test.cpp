@@ -66,6 +66,16 @@ class OrderWritesTest : public ::testing::Test {
     return updated;
   }
 
+  // A trail entry inserted as the server writes one; answers the record inserted.
+  json insert_trail(const json& values) {
+    json inserted;
+    api::write_now(api.store(), [&](db::WriteContext& ctx) {
+      auto s = api.store().schema();
+      inserted = records::insert_as_server(ctx, api.store(), *s->find("order_audit_logs"), values);
+    });
+    return inserted;
+  }
+
   std::vector<db::RecordChange> published(const std::string& collection) {
     std::lock_guard lock(mutex);
     std::vector<db::RecordChange> out;
@@ -83,21 +93,15 @@ class OrderWritesTest : public ::testing::Test {
 TEST_F(OrderWritesTest, ATrailEntryAnswersAndPublishesTheRowItStored) {
   const json items = json::array({{{"id", "p1"}, {"name", "Soup"}, {"quantity", 2}},
                                   {{"id", "p2"}, {"name", "Thé"}, {"basePrice", 2.5}}});
-  json answered;
-  api::write_now(api.store(), [&](db::WriteContext& ctx) {
-    auto s = api.store().schema();
-    answered = records::insert_as_server(
-        ctx, api.store(), *s->find("order_audit_logs"),
-        {{"order_id", "ord000000000001"},
-         {"action_type", "items_modified"},
-         {"actor_name", "Nadia"},
-         {"summary", "Items modified: 1 -> 2 line(s), total 10.00 -> 15.00"},
-         {"financial_delta", 5.0},
-         {"customer_balance_change", 0.25},
-         {"before", {{"items", json::array()}, {"total", 10}}},
-         {"snapshot", {{"items", items}, {"total", 15.5}}},
-         {"metadata", nullptr}});
-  });
+  json answered = insert_trail({{"order_id", "ord000000000001"},
+                                {"action_type", "items_modified"},
+                                {"actor_name", "Nadia"},
+                                {"summary", "Items modified: 1 -> 2 line(s), total 10.00 -> 15.00"},
+                                {"financial_delta", 5.0},
+                                {"customer_balance_change", 0.25},
+                                {"before", {{"items", json::array()}, {"total", 10}}},
+                                {"snapshot", {{"items", items}, {"total", 15.5}}},
+                                {"metadata", nullptr}});
   ASSERT_FALSE(answered.value("id", "").empty());
   EXPECT_EQ(answered, read_back("order_audit_logs", answered["id"]));
   auto events = published("order_audit_logs");
@@ -144,15 +148,10 @@ TEST_F(OrderWritesTest, AnUpdateOfSomeColumnsAnswersAndPublishesTheWholeRowAsRea
 }
 
 TEST_F(OrderWritesTest, AJsonValueWithANumberTextCannotHoldAnswersAsItReadsBack) {
-  json answered;
-  api::write_now(api.store(), [&](db::WriteContext& ctx) {
-    auto s = api.store().schema();
-    answered = records::insert_as_server(
-        ctx, api.store(), *s->find("order_audit_logs"),
-        {{"order_id", "ord000000000001"},
-         {"action_type", "other"},
-         {"metadata", {{"ratio", std::numeric_limits<double>::quiet_NaN()}, {"lines", 2}}}});
-  });
+  json answered = insert_trail(
+      {{"order_id", "ord000000000001"},
+       {"action_type", "other"},
+       {"metadata", {{"ratio", std::numeric_limits<double>::quiet_NaN()}, {"lines", 2}}}});
   json stored = read_back("order_audit_logs", answered["id"]);
   EXPECT_EQ(answered, stored);
   EXPECT_TRUE(stored["metadata"]["ratio"].is_null());
