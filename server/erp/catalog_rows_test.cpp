@@ -12,7 +12,6 @@ class CatalogRowsTest : public testing::ErpStoreTest {
  protected:
   void SetUp() override {
     ErpStoreTest::SetUp();
-    add_migration_steps();
     add_schema({"0090_erp.json"});
   }
 

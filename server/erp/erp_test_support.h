@@ -22,6 +22,8 @@ class ErpStoreTest : public ::testing::Test {
   void SetUp() override {
     folder = std::filesystem::temp_directory_path() / ("qz-erp-" + random_hex(6));
     std::filesystem::create_directories(folder);
+    // The retail schema files name steps of their own, which the retail area registers.
+    add_migration_steps();
   }
   void TearDown() override { std::filesystem::remove_all(folder); }
 
