@@ -185,7 +185,7 @@ ListTranslation translate_list(const Schema& s, const Collection& c, const ListP
   }
   if (keep) {
     out.hidden = seen.seen();
-    ListTranslations::this_thread().put(s.serial(), key, out);
+    ListTranslations::this_thread().put(s.serial(), std::move(key), out);
   }
   return out;
 }

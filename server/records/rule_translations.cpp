@@ -74,28 +74,4 @@ std::optional<std::string> RuleTranslations::key(std::string_view collection, st
   return out;
 }
 
-void RuleTranslations::follow(std::uint64_t schema_serial) {
-  if (serial_ == schema_serial) return;
-  entries_.clear();
-  serial_ = schema_serial;
-}
-
-const query::SqlFragment* RuleTranslations::find(std::uint64_t schema_serial,
-                                                 const std::string& key) {
-  follow(schema_serial);
-  auto it = entries_.find(key);
-  return it == entries_.end() ? nullptr : &it->second;
-}
-
-void RuleTranslations::put(std::uint64_t schema_serial, std::string key, query::SqlFragment value) {
-  follow(schema_serial);
-  if (entries_.size() >= kMaxEntries) entries_.clear();
-  entries_.insert_or_assign(std::move(key), std::move(value));
-}
-
-RuleTranslations& RuleTranslations::this_thread() {
-  thread_local RuleTranslations kept;
-  return kept;
-}
-
 }  // namespace qz::records
