@@ -72,6 +72,59 @@ TEST_F(LedgerTest, AMovementMovesTheVariantAndPublishesTheRowItStored) {
   EXPECT_EQ(st.real(2), 2.5);
 }
 
+// The move writes its variant by a statement of its own, which is cheaper than the records
+// layer's update; what anyone else sees of it must stay that update's: the same event, and the
+// after hooks called with the same record, the same row before and the same caller.
+TEST_F(LedgerTest, AMoveIsSeenAsTheRecordsLayersUpdateOfTheSameFigures) {
+  struct Called {
+    json record, current, auth;
+  };
+  std::vector<Called> calls;
+  api.store().hooks().on("erp_variants", db::HookEvent::AfterUpdate, [&](db::HookContext& hc) {
+    calls.push_back({hc.record, hc.current, hc.auth});
+  });
+  json moved_product = create("erp_products", {{"name", "Lamp"}});
+  json twin_product = create("erp_products", {{"name", "Lamp"}});
+  auto variant_of = [&](const json& product, const char* sku) {
+    return create("erp_variants",
+                  {{"product_id", product["id"]}, {"price", 20}, {"unit", "pair"}, {"sku", sku}});
+  };
+  json moved = variant_of(moved_product, "L-1");
+  json twin = variant_of(twin_product, "L-2");
+  move(moved["id"], "in", 4, 10);
+  update("erp_variants", twin["id"], {{"stock", 4}, {"avg_cost", 10}});
+  // A fraction of a cost and a stock below zero, which the stored numbers read back as they are.
+  move(moved["id"], "out", 6.5, 10);
+  update("erp_variants", twin["id"], {{"stock", -2.5}, {"avg_cost", 10}});
+
+  // What is the row's own: its id, product, code and stamps.
+  auto own = [](json record) {
+    for (const char* key : {"id", "product_id", "sku", "created", "updated"}) record.erase(key);
+    return record;
+  };
+  ASSERT_EQ(calls.size(), 4u);
+  for (std::size_t i = 0; i < calls.size(); i += 2) {
+    EXPECT_EQ(own(calls[i].record), own(calls[i + 1].record)) << i;
+    EXPECT_EQ(own(calls[i].current), own(calls[i + 1].current)) << i;
+    EXPECT_EQ(calls[i].auth, calls[i + 1].auth) << i;
+    EXPECT_EQ(calls[i].record.size(), calls[i + 1].record.size()) << i;
+  }
+  auto updates = published("erp_variants");
+  ASSERT_EQ(updates.size(), 6u);  // two creates, then the move and the update twice
+  EXPECT_EQ(updates[2], calls[0].record);
+  EXPECT_EQ(updates[4], calls[2].record);
+  EXPECT_EQ(updates[4], read_back("erp_variants", moved["id"]));
+  EXPECT_EQ(own(updates[4]), own(updates[5]));
+  EXPECT_EQ(updates[4]["stock"], -2.5);
+
+  // The catalogue rows, kept by those hooks, agree.
+  auto figures = [&](const json& product) {
+    json row = read_back("erp_catalog_rows", product["id"]);
+    return json{row["total_stock"], row["stock_value"], row["avg_unit_cost"]};
+  };
+  EXPECT_EQ(figures(moved_product), figures(twin_product));
+}
+
 TEST_F(LedgerTest, AMovementOfAMissingVariantMovesNothing) {
   json product = create("erp_products", {{"name", "Lamp"}});
   create("erp_variants", {{"product_id", product["id"]}, {"price", 20}});
