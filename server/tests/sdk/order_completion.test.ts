@@ -2,28 +2,18 @@
 // paid or not, at each step of its life. A pay-first counter keeps its paid order ready on the
 // boards until the hand-over; a kitchen that only prints completes a paid order at payment.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type PocketBase from "pocketbase";
-import { startServer, type TestServer } from "./server";
 import { pb } from "../../../web/shell/pb";
 import { ordersApi } from "../../../web/pos/orders/ordersApi";
-import { kitchenWithDisplay, OFFICE_STAFF, signInMember } from "./fixtures";
+import { kitchenWithDisplay, OFFICE_STAFF, serverWithStaff } from "./fixtures";
 import { signPagesInAsBoss } from "./pagesSession";
 import { genPbRecordId } from "../../../web/shell/genPbRecordId";
 
-let server: TestServer;
-let admin: PocketBase;
-let cashier: PocketBase;
+const suite = serverWithStaff({ cashier: OFFICE_STAFF.cashier });
 
-beforeAll(async () => {
-  server = await startServer();
-  admin = await server.admin();
-  cashier = await signInMember(server, admin, OFFICE_STAFF.cashier);
-  await signPagesInAsBoss(server, admin);
-});
+beforeAll(() => signPagesInAsBoss(suite.server, suite.admin));
 
-afterAll(async () => {
+afterAll(() => {
   pb.authStore.clear();
-  expect(await server.stop()).toBe(0);
 });
 
 const KINDS = {
@@ -52,7 +42,7 @@ const STEPS = {
 type Step = keyof typeof STEPS;
 
 async function run(kind: Kind, steps: Step[]) {
-  const o = await cashier.collection("orders").create({
+  const o = await suite.cashier.collection("orders").create({
     status: "sent_to_kitchen",
     payment_status: "unpaid",
     total: 12,
@@ -60,8 +50,10 @@ async function run(kind: Kind, steps: Step[]) {
   });
   // A payment is the payment routes' write, made here as the server.
   for (const step of steps)
-    await (step === "paid" ? admin : cashier).collection("orders").update(o.id, STEPS[step]);
-  return admin.collection("orders").getOne(o.id);
+    await (step === "paid" ? suite.admin : suite.cashier)
+      .collection("orders")
+      .update(o.id, STEPS[step]);
+  return suite.admin.collection("orders").getOne(o.id);
 }
 
 // [kind, steps, status with a display, status in a kitchen that only prints]
@@ -105,34 +97,38 @@ describe("in a kitchen that only prints", () => {
 });
 
 describe("with a kitchen display", () => {
-  beforeAll(() => kitchenWithDisplay(admin));
+  beforeAll(() => kitchenWithDisplay(suite.admin));
 
   it.each(TABLE)("%s, %j: %s here, %s with printers only", async (kind, steps, expected) => {
     expect((await run(kind, steps)).status).toBe(expected);
   });
 
   it("a paid takeaway the kitchen finished keeps its pager and its cards until the hand-over", async () => {
-    const o = await cashier.collection("orders").create({
+    const o = await suite.cashier.collection("orders").create({
       status: "sent_to_kitchen",
       total: 12,
       ...KINDS["dine-in with a pager"],
       order_type: "takeaway",
     });
-    const card = await cashier.collection("kitchen_dispatches").create({
+    const card = await suite.cashier.collection("kitchen_dispatches").create({
       id: genPbRecordId(),
       order_id: o.id,
       items: [{ cartId: "c1", name: "Soup", quantity: 1 }],
       status: "ready",
       timestamp: new Date().toISOString(),
     });
-    await admin.collection("orders").update(o.id, PAID);
-    await cashier.collection("orders").update(o.id, { status: "ready" });
-    const ready = await admin.collection("orders").getOne(o.id);
+    await suite.admin.collection("orders").update(o.id, PAID);
+    await suite.cashier.collection("orders").update(o.id, { status: "ready" });
+    const ready = await suite.admin.collection("orders").getOne(o.id);
     expect([ready.status, ready.pager_status]).toEqual(["ready", "assigned"]);
-    expect((await admin.collection("kitchen_dispatches").getOne(card.id)).archived).toBe(false);
-    await cashier.collection("orders").update(o.id, { status: "completed" });
-    const done = await admin.collection("orders").getOne(o.id);
+    expect((await suite.admin.collection("kitchen_dispatches").getOne(card.id)).archived).toBe(
+      false,
+    );
+    await suite.cashier.collection("orders").update(o.id, { status: "completed" });
+    const done = await suite.admin.collection("orders").getOne(o.id);
     expect([done.status, done.pager_status]).toEqual(["completed", "released"]);
-    expect((await admin.collection("kitchen_dispatches").getOne(card.id)).archived).toBe(true);
+    expect((await suite.admin.collection("kitchen_dispatches").getOne(card.id)).archived).toBe(
+      true,
+    );
   });
 });
