@@ -1,29 +1,17 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import type PocketBase from "pocketbase";
-import { newMember, post, startServer, type TestServer } from "./server";
-import { checkoutBody, newCustomer, newRegister, recordId } from "./fixtures";
+import { beforeAll, describe, expect, it } from "vitest";
+import { post } from "./server";
+import { checkoutBody, newCustomer, newRegister, recordId, serverWithStaff } from "./fixtures";
 import { expectAccountAgrees } from "./accounts";
 
 // Confirm & Pay of a delivery goes through the checkout route: the order "preparing" for its
 // driver and its tenders in one transaction, whether or not the till had saved a live order
 // first; the customer's account moves only for a term sale.
-let server: TestServer;
-let admin: PocketBase;
-let cashier: PocketBase;
-
-beforeAll(async () => {
-  server = await startServer();
-  admin = await server.admin();
-  await admin.collection("products").create({ id: TAGINE, name: "Tagine", price: 50 });
-  cashier = await newMember(server, admin, "cashier@quenzo.test", {
-    name: "Carl",
-    role: "custom",
-    role_key: "cashier",
-  });
+const suite = serverWithStaff({
+  cashier: { email: "cashier@quenzo.test", name: "Carl", role_key: "cashier" },
 });
 
-afterAll(async () => {
-  expect(await server.stop()).toBe(0);
+beforeAll(async () => {
+  await suite.admin.collection("products").create({ id: TAGINE, name: "Tagine", price: 50 });
 });
 
 // The catalogue's Tagine, made at 50 before the tests.
@@ -44,12 +32,12 @@ describe("Confirm & Pay of a delivery", () => {
     ["a new order", false],
     ["the till's live order", true],
   ])("10 paid on 50 for a customer owes 40 on the order alone, on %s", async (_, live) => {
-    const register = await newRegister(admin, 0);
-    const customer = await newCustomer(admin);
+    const register = await newRegister(suite.admin, 0);
+    const customer = await newCustomer(suite.admin);
     const orderId = recordId();
     if (live)
       // The live order the till saved while the cart was built: pending, unpaid, no money.
-      await cashier.collection("orders").create({
+      await suite.cashier.collection("orders").create({
         ...ORDER,
         id: orderId,
         status: "pending",
@@ -57,7 +45,7 @@ describe("Confirm & Pay of a delivery", () => {
         customer_id: customer,
       });
     const answer = await post(
-      cashier,
+      suite.cashier,
       "/api/pos/checkout",
       checkoutBody({
         orderId,
@@ -69,7 +57,7 @@ describe("Confirm & Pay of a delivery", () => {
       }),
     );
     expect(answer.status).toBe(200);
-    const stored = await admin.collection("orders").getOne(orderId);
+    const stored = await suite.admin.collection("orders").getOne(orderId);
     expect(stored).toMatchObject({
       status: "preparing",
       livreur_name: "Ali",
@@ -78,8 +66,10 @@ describe("Confirm & Pay of a delivery", () => {
       payment_status: "partial",
     });
     // Only a term sale goes on the customer's account.
-    expect((await admin.collection("customers").getOne(customer)).current_balance).toBe(0);
-    await expectAccountAgrees(admin, customer);
-    expect((await admin.collection("cash_registers").getOne(register)).current_balance).toBe(10);
+    expect((await suite.admin.collection("customers").getOne(customer)).current_balance).toBe(0);
+    await expectAccountAgrees(suite.admin, customer);
+    expect((await suite.admin.collection("cash_registers").getOne(register)).current_balance).toBe(
+      10,
+    );
   });
 });
