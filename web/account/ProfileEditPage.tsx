@@ -2,19 +2,7 @@ import { ArrowLeft, RotateCcw, RotateCw } from "lucide-react";
 import { useRef, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useTranslation } from "../i18n/translation";
-import {
-  Button,
-  Card,
-  CardContent,
-  CardHeader,
-  CardTitle,
-  Dialog,
-  DialogContent,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  Input,
-} from "../ui";
+import { Button, Card, CardContent, CardHeader, CardTitle, Field, FormDialog, Input } from "../ui";
 import { ProfileHeader } from "./ProfilePage";
 import { SAMPLE_PERSON, SAMPLE_PHOTO, straightenDegrees, type ProfileForm } from "./sampleContent";
 
@@ -132,70 +120,69 @@ export default function ProfileEditPage() {
           </CardContent>
         </Card>
       </div>
-      <Dialog open={dialogOpen} onOpenChange={(open) => !open && closeDialog()}>
-        <DialogContent aria-describedby={undefined}>
-          <DialogHeader>
-            <DialogTitle>{t("profile.edit_photo", "Edit Photo")}</DialogTitle>
-          </DialogHeader>
-          <div className="flex flex-col items-center gap-3">
-            <div className="h-40 w-40 overflow-hidden rounded-full">
-              <img
-                src={editing ?? photo}
-                alt={name}
-                data-testid="photo-preview"
-                className="h-full w-full object-cover"
-                style={{ transform: `scale(${zoom}) rotate(${straightenDegrees(straighten)}deg)` }}
-              />
-            </div>
-            <p className="text-xs text-muted-foreground">
-              {t("profile.drag_to_reposition", "Drag to reposition photo")}
-            </p>
-            <label className="flex w-full items-center gap-2 text-sm">
-              {t("profile.zoom", "Zoom")}
-              <input
-                type="range"
-                min={1}
-                max={3}
-                step={0.1}
-                value={zoom}
-                className="flex-1"
-                onChange={(e) => setZoom(Number(e.target.value))}
-              />
-              {zoom.toFixed(1)}
-            </label>
-            <label className="flex w-full items-center gap-2 text-sm">
-              {t("profile.straighten", "Straighten")}
-              <input
-                type="range"
-                min={0}
-                max={100}
-                step={1}
-                value={straighten}
-                className="flex-1"
-                onChange={(e) => setStraighten(Number(e.target.value))}
-              />
-              {straighten}
-            </label>
-            <div className="flex gap-2">
-              <Button variant="outline" size="icon" aria-label="Rotate left">
-                <RotateCcw className="h-4 w-4" />
-              </Button>
-              <Button variant="outline" size="icon" aria-label="Rotate right">
-                <RotateCw className="h-4 w-4" />
-              </Button>
-            </div>
-            <Button
-              data-testid="update-photo"
-              onClick={() => {
-                if (editing) setPhoto(editing);
-                closeDialog();
-              }}
-            >
-              {t("profile.update_photo", "Update Photo")}
+      <FormDialog
+        open={dialogOpen}
+        onOpenChange={(open) => !open && closeDialog()}
+        title={t("profile.edit_photo", "Edit Photo")}
+      >
+        <div className="flex flex-col items-center gap-3">
+          <div className="h-40 w-40 overflow-hidden rounded-full">
+            <img
+              src={editing ?? photo}
+              alt={name}
+              data-testid="photo-preview"
+              className="h-full w-full object-cover"
+              style={{ transform: `scale(${zoom}) rotate(${straightenDegrees(straighten)}deg)` }}
+            />
+          </div>
+          <p className="text-xs text-muted-foreground">
+            {t("profile.drag_to_reposition", "Drag to reposition photo")}
+          </p>
+          <label className="flex w-full items-center gap-2 text-sm">
+            {t("profile.zoom", "Zoom")}
+            <input
+              type="range"
+              min={1}
+              max={3}
+              step={0.1}
+              value={zoom}
+              className="flex-1"
+              onChange={(e) => setZoom(Number(e.target.value))}
+            />
+            {zoom.toFixed(1)}
+          </label>
+          <label className="flex w-full items-center gap-2 text-sm">
+            {t("profile.straighten", "Straighten")}
+            <input
+              type="range"
+              min={0}
+              max={100}
+              step={1}
+              value={straighten}
+              className="flex-1"
+              onChange={(e) => setStraighten(Number(e.target.value))}
+            />
+            {straighten}
+          </label>
+          <div className="flex gap-2">
+            <Button variant="outline" size="icon" aria-label="Rotate left">
+              <RotateCcw className="h-4 w-4" />
+            </Button>
+            <Button variant="outline" size="icon" aria-label="Rotate right">
+              <RotateCw className="h-4 w-4" />
             </Button>
           </div>
-        </DialogContent>
-      </Dialog>
+          <Button
+            data-testid="update-photo"
+            onClick={() => {
+              if (editing) setPhoto(editing);
+              closeDialog();
+            }}
+          >
+            {t("profile.update_photo", "Update Photo")}
+          </Button>
+        </div>
+      </FormDialog>
     </div>
   );
 }

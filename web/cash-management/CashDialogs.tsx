@@ -6,16 +6,12 @@ import { useTranslation } from "../i18n/translation";
 import { useSubmitOnce } from "../shell/useSubmitOnce";
 import {
   Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
   DropdownMenu,
   DropdownMenuCheckboxItem,
   DropdownMenuContent,
   DropdownMenuTrigger,
   Field,
+  FormDialog,
   FormMessage,
   Input,
   readNumberEntry,
@@ -124,45 +120,44 @@ export function CashOutDialog({
       }
     });
   return (
-    <Dialog open={open} onOpenChange={close}>
-      <DialogContent aria-describedby={undefined} data-testid="cash-out-dialog">
-        <DialogHeader>
-          <DialogTitle>{t("cash.out_dialog.title", "New Cash Out")}</DialogTitle>
-        </DialogHeader>
-        <Field label={t("cash.out_dialog.amount", "Amount")}>
-          <Money name="cash-out-amount" value={amount} onChange={setAmount} />
-        </Field>
-        <Field label={t("cash.out_dialog.category", "Category (Optional)")}>
-          <SearchableSelect
-            value={category}
-            searchable={false}
-            placeholder={t("cash.out_dialog.category_placeholder", "Select a category")}
-            onValueChange={setCategory}
-            options={CATEGORIES.map(([value, key, text]) => ({ value, label: t(key, text) }))}
-          />
-        </Field>
-        <Field label={t("cash.out_dialog.remark", "Remark / Reason")}>
-          <Textarea
-            name="cash-out-remark"
-            value={remark}
-            placeholder={t(
-              "cash.out_dialog.remark_placeholder",
-              "Description of the transaction...",
-            )}
-            onChange={(e) => setRemark(e.target.value)}
-          />
-        </Field>
-        <Problem text={problem} />
-        <DialogFooter>
+    <FormDialog
+      open={open}
+      onOpenChange={close}
+      data-testid="cash-out-dialog"
+      title={t("cash.out_dialog.title", "New Cash Out")}
+      footer={
+        <>
           <Button variant="outline" onClick={() => close(false)}>
             {t("common.cancel", "Cancel")}
           </Button>
           <Button onClick={submit} disabled={once.busy} data-testid="cash-out-confirm">
             {t("common.validate", "Validate")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <Field label={t("cash.out_dialog.amount", "Amount")}>
+        <Money name="cash-out-amount" value={amount} onChange={setAmount} />
+      </Field>
+      <Field label={t("cash.out_dialog.category", "Category (Optional)")}>
+        <SearchableSelect
+          value={category}
+          searchable={false}
+          placeholder={t("cash.out_dialog.category_placeholder", "Select a category")}
+          onValueChange={setCategory}
+          options={CATEGORIES.map(([value, key, text]) => ({ value, label: t(key, text) }))}
+        />
+      </Field>
+      <Field label={t("cash.out_dialog.remark", "Remark / Reason")}>
+        <Textarea
+          name="cash-out-remark"
+          value={remark}
+          placeholder={t("cash.out_dialog.remark_placeholder", "Description of the transaction...")}
+          onChange={(e) => setRemark(e.target.value)}
+        />
+      </Field>
+      <Problem text={problem} />
+    </FormDialog>
   );
 }
 
@@ -192,71 +187,16 @@ export function RegisterDialog({
     t(key, text),
   );
   return (
-    <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent aria-describedby={undefined} data-testid="register-dialog">
-        <DialogHeader>
-          <DialogTitle>
-            {draft.id
-              ? t("register.edit_register", "Edit Register")
-              : t("register.new_register", "New Register")}
-          </DialogTitle>
-        </DialogHeader>
-        <Field label={t("register.name", "Name")}>
-          <Input
-            name="register-name"
-            value={draft.name}
-            placeholder={t("register.name_placeholder", "Cash Register Name")}
-            onChange={(e) => onChange({ ...draft, name: e.target.value })}
-          />
-        </Field>
-        <Field label={t("register.accepted_methods", "Accepted Methods")}>
-          <DropdownMenu>
-            <DropdownMenuTrigger asChild>
-              <Button variant="outline" className="justify-between">
-                {chosen.length
-                  ? chosen.join(", ")
-                  : t("common.no_payment_methods_selected", "No payment methods selected")}
-                <ChevronDown className="size-4" aria-hidden="true" />
-              </Button>
-            </DropdownMenuTrigger>
-            <DropdownMenuContent>
-              {REGISTER_METHODS.map(([id, key, text]) => (
-                <DropdownMenuCheckboxItem
-                  key={id}
-                  checked={draft.accept.includes(id)}
-                  onSelect={(e) => e.preventDefault()}
-                  onCheckedChange={(on) =>
-                    onChange({
-                      ...draft,
-                      accept: on ? [...draft.accept, id] : draft.accept.filter((m) => m !== id),
-                    })
-                  }
-                >
-                  {t(key, text)}
-                </DropdownMenuCheckboxItem>
-              ))}
-            </DropdownMenuContent>
-          </DropdownMenu>
-        </Field>
-        <Field
-          label={t("register.initial_balance", "Initial Balance")}
-          hint={
-            draft.id
-              ? t(
-                  "register.initial_balance_warning",
-                  "Warning: Modifying the initial balance will affect the current balance.",
-                )
-              : undefined
-          }
-        >
-          <Money
-            name="register-balance"
-            value={draft.initialBalance}
-            readOnly={!!draft.id}
-            onChange={(initialBalance) => onChange({ ...draft, initialBalance })}
-          />
-        </Field>
-        <DialogFooter>
+    <FormDialog
+      onOpenChange={(open) => !open && onClose()}
+      data-testid="register-dialog"
+      title={
+        draft.id
+          ? t("register.edit_register", "Edit Register")
+          : t("register.new_register", "New Register")
+      }
+      footer={
+        <>
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
@@ -267,9 +207,65 @@ export function RegisterDialog({
           >
             {draft.id ? t("common.save", "Save") : t("common.create", "Create")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <Field label={t("register.name", "Name")}>
+        <Input
+          name="register-name"
+          value={draft.name}
+          placeholder={t("register.name_placeholder", "Cash Register Name")}
+          onChange={(e) => onChange({ ...draft, name: e.target.value })}
+        />
+      </Field>
+      <Field label={t("register.accepted_methods", "Accepted Methods")}>
+        <DropdownMenu>
+          <DropdownMenuTrigger asChild>
+            <Button variant="outline" className="justify-between">
+              {chosen.length
+                ? chosen.join(", ")
+                : t("common.no_payment_methods_selected", "No payment methods selected")}
+              <ChevronDown className="size-4" aria-hidden="true" />
+            </Button>
+          </DropdownMenuTrigger>
+          <DropdownMenuContent>
+            {REGISTER_METHODS.map(([id, key, text]) => (
+              <DropdownMenuCheckboxItem
+                key={id}
+                checked={draft.accept.includes(id)}
+                onSelect={(e) => e.preventDefault()}
+                onCheckedChange={(on) =>
+                  onChange({
+                    ...draft,
+                    accept: on ? [...draft.accept, id] : draft.accept.filter((m) => m !== id),
+                  })
+                }
+              >
+                {t(key, text)}
+              </DropdownMenuCheckboxItem>
+            ))}
+          </DropdownMenuContent>
+        </DropdownMenu>
+      </Field>
+      <Field
+        label={t("register.initial_balance", "Initial Balance")}
+        hint={
+          draft.id
+            ? t(
+                "register.initial_balance_warning",
+                "Warning: Modifying the initial balance will affect the current balance.",
+              )
+            : undefined
+        }
+      >
+        <Money
+          name="register-balance"
+          value={draft.initialBalance}
+          readOnly={!!draft.id}
+          onChange={(initialBalance) => onChange({ ...draft, initialBalance })}
+        />
+      </Field>
+    </FormDialog>
   );
 }
 
@@ -306,59 +302,16 @@ export function TransferDialog({
       if (!found) await onSubmit();
     });
   return (
-    <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent aria-describedby={undefined} data-testid="transfer-dialog">
-        <DialogHeader>
-          <DialogTitle>
-            {editing
-              ? t("register.edit_transfer", "Edit Transfer")
-              : t("register.transfer_between_registers", "Transfer between Registers")}
-          </DialogTitle>
-        </DialogHeader>
-        <Field label={t("register.from_register", "From Register")}>
-          <SearchableSelect
-            ariaLabel={t("register.from_register", "From Register")}
-            value={draft.fromRegisterId}
-            disabled={editing}
-            placeholder={t("register.select_source", "Select source register")}
-            options={active.map(option)}
-            onValueChange={(fromRegisterId) => onChange({ ...draft, fromRegisterId })}
-          />
-        </Field>
-        <Field label={t("register.to_register", "To Register")}>
-          <SearchableSelect
-            ariaLabel={t("register.to_register", "To Register")}
-            value={draft.toRegisterId}
-            disabled={editing}
-            placeholder={t("register.select_destination", "Select destination register")}
-            options={active.filter((r) => r.id !== draft.fromRegisterId).map(option)}
-            onValueChange={(toRegisterId) => onChange({ ...draft, toRegisterId })}
-          />
-        </Field>
-        <Field
-          label={t("register.amount", "Amount")}
-          hint={
-            source
-              ? `${t("register.available_balance", "Available balance")}: ${fmt(source.currentBalance)}`
-              : undefined
-          }
-        >
-          <Money
-            name="transfer-amount"
-            value={draft.amount}
-            onChange={(amount) => onChange({ ...draft, amount })}
-          />
-        </Field>
-        <Field label={t("register.description", "Description")}>
-          <Textarea
-            name="transfer-description"
-            value={draft.description}
-            placeholder={t("register.transfer_reason_placeholder", "Transfer reason...")}
-            onChange={(e) => onChange({ ...draft, description: e.target.value })}
-          />
-        </Field>
-        <Problem text={problem} />
-        <DialogFooter>
+    <FormDialog
+      onOpenChange={(open) => !open && onClose()}
+      data-testid="transfer-dialog"
+      title={
+        editing
+          ? t("register.edit_transfer", "Edit Transfer")
+          : t("register.transfer_between_registers", "Transfer between Registers")
+      }
+      footer={
+        <>
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
@@ -367,8 +320,52 @@ export function TransferDialog({
               ? t("register.save_changes", "Save Changes")
               : t("register.confirm_transfer", "Confirm Transfer")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <Field label={t("register.from_register", "From Register")}>
+        <SearchableSelect
+          ariaLabel={t("register.from_register", "From Register")}
+          value={draft.fromRegisterId}
+          disabled={editing}
+          placeholder={t("register.select_source", "Select source register")}
+          options={active.map(option)}
+          onValueChange={(fromRegisterId) => onChange({ ...draft, fromRegisterId })}
+        />
+      </Field>
+      <Field label={t("register.to_register", "To Register")}>
+        <SearchableSelect
+          ariaLabel={t("register.to_register", "To Register")}
+          value={draft.toRegisterId}
+          disabled={editing}
+          placeholder={t("register.select_destination", "Select destination register")}
+          options={active.filter((r) => r.id !== draft.fromRegisterId).map(option)}
+          onValueChange={(toRegisterId) => onChange({ ...draft, toRegisterId })}
+        />
+      </Field>
+      <Field
+        label={t("register.amount", "Amount")}
+        hint={
+          source
+            ? `${t("register.available_balance", "Available balance")}: ${fmt(source.currentBalance)}`
+            : undefined
+        }
+      >
+        <Money
+          name="transfer-amount"
+          value={draft.amount}
+          onChange={(amount) => onChange({ ...draft, amount })}
+        />
+      </Field>
+      <Field label={t("register.description", "Description")}>
+        <Textarea
+          name="transfer-description"
+          value={draft.description}
+          placeholder={t("register.transfer_reason_placeholder", "Transfer reason...")}
+          onChange={(e) => onChange({ ...draft, description: e.target.value })}
+        />
+      </Field>
+      <Problem text={problem} />
+    </FormDialog>
   );
 }

@@ -136,14 +136,19 @@ describe("catalogue writes from the cached forms", () => {
   });
 });
 
+// The stored tea both edits below open.
+const TEA = {
+  id: "p1",
+  collectionId: "c",
+  name: "Tea",
+  price: 2,
+  category: "c1",
+  is_active: true,
+};
+
 describe("saving an edited product", () => {
-  const TEA = {
-    id: "p1",
-    collectionId: "c",
-    name: "Tea",
-    price: 2,
-    category: "c1",
-    is_active: true,
+  const FILLED_TEA = {
+    ...TEA,
     variants: [{ id: "v1", name: "Large", price: 3 }],
     addons: [{ id: "a1", name: "Honey", price: 0.5 }],
     supplement_ids: ["s1"],
@@ -155,7 +160,7 @@ describe("saving an edited product", () => {
 
   it("sends the lists it emptied and the numbers it set to 0, and nothing it left alone", async () => {
     const server = dataServer();
-    server.lists.products = [TEA];
+    server.lists.products = [FILLED_TEA];
     await settings().syncData();
     const opened = store().products[0];
     await store().updateProduct({
@@ -182,15 +187,6 @@ describe("saving an edited product", () => {
 });
 
 describe("saving a product another terminal changed meanwhile", () => {
-  const TEA = {
-    id: "p1",
-    collectionId: "c",
-    name: "Tea",
-    price: 2,
-    category: "c1",
-    is_active: true,
-  };
-
   it("sends only what this editor changed since it opened the product, and says when both changed one field", async () => {
     const server = dataServer();
     server.lists.products = [TEA];

@@ -9,6 +9,7 @@ import {
   DialogHeader,
   DialogTitle,
   Field,
+  FormDialog,
   Input,
   Select,
   Textarea,
@@ -108,50 +109,51 @@ export function CategoryEditor({
   const { t } = useTranslation();
   if (!draft) return null;
   return (
-    <Dialog open onOpenChange={(open) => !open && onClose()}>
-      <DialogContent size="sm" aria-describedby={undefined}>
-        <DialogHeader>
-          <DialogTitle>
-            {draft.id
-              ? t("expenses.categories.edit", "Edit Category")
-              : t("expenses.categories.add", "Add Category")}
-          </DialogTitle>
-        </DialogHeader>
-        <Field label={t("expenses.categories.name", "Name")}>
-          <Input
-            name="category-name"
-            value={draft.name}
-            placeholder={t("expenses.categories.name_ph", "Category name")}
-            onChange={(e) => onChange({ ...draft, name: e.target.value })}
-          />
-        </Field>
-        <Field label={t("expenses.categories.description", "Description")}>
-          <Textarea
-            value={draft.description}
-            onChange={(e) => onChange({ ...draft, description: e.target.value })}
-          />
-        </Field>
-        <Field label={t("expenses.categories.status", "Status")}>
-          <Select
-            value={draft.status}
-            onValueChange={(status) =>
-              onChange({ ...draft, status: status as CategoryDraft["status"] })
-            }
-            options={[
-              { value: "active", label: t("expenses.categories.active", "Active") },
-              { value: "inactive", label: t("expenses.categories.inactive", "Inactive") },
-            ]}
-          />
-        </Field>
-        <DialogFooter>
+    <FormDialog
+      onOpenChange={(open) => !open && onClose()}
+      size="sm"
+      title={
+        draft.id
+          ? t("expenses.categories.edit", "Edit Category")
+          : t("expenses.categories.add", "Add Category")
+      }
+      footer={
+        <>
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
           <Button onClick={onSave} disabled={!draft.name.trim()} data-testid="category-save">
             {t("common.save", "Save")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <Field label={t("expenses.categories.name", "Name")}>
+        <Input
+          name="category-name"
+          value={draft.name}
+          placeholder={t("expenses.categories.name_ph", "Category name")}
+          onChange={(e) => onChange({ ...draft, name: e.target.value })}
+        />
+      </Field>
+      <Field label={t("expenses.categories.description", "Description")}>
+        <Textarea
+          value={draft.description}
+          onChange={(e) => onChange({ ...draft, description: e.target.value })}
+        />
+      </Field>
+      <Field label={t("expenses.categories.status", "Status")}>
+        <Select
+          value={draft.status}
+          onValueChange={(status) =>
+            onChange({ ...draft, status: status as CategoryDraft["status"] })
+          }
+          options={[
+            { value: "active", label: t("expenses.categories.active", "Active") },
+            { value: "inactive", label: t("expenses.categories.inactive", "Inactive") },
+          ]}
+        />
+      </Field>
+    </FormDialog>
   );
 }

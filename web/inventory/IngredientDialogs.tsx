@@ -8,13 +8,8 @@ import { toast } from "../shell/providers/toast";
 import {
   Button,
   DateRangePicker,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
   Field,
+  FormDialog,
   Input,
   parseNumberText,
   Spinner,
@@ -56,35 +51,34 @@ export function IngredientImportDialog({ open, onOpenChange }: DialogProps) {
     }
   };
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent>
-        <DialogHeader>
-          <DialogTitle>{t("inventory.import.title", "Import Ingredients")}</DialogTitle>
-          <DialogDescription>
-            {t(
-              "inventory.import.desc",
-              "Paste one ingredient per line: Name, Unit, Min, Cost, Opening Qty",
-            )}
-          </DialogDescription>
-        </DialogHeader>
-        <Textarea
-          dir="ltr"
-          rows={8}
-          className="font-mono"
-          value={text}
-          onChange={(e) => setText(e.target.value)}
-          placeholder={t(
-            "inventory.import.placeholder",
-            "Flour, kg, 5, 1.2, 25\nMilk, L, 2, 0.9, 10",
-          )}
-        />
-        <DialogFooter>
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={t("inventory.import.title", "Import Ingredients")}
+      description={t(
+        "inventory.import.desc",
+        "Paste one ingredient per line: Name, Unit, Min, Cost, Opening Qty",
+      )}
+      footer={
+        <>
           <Button loading={running} onClick={() => void run()}>
             {t("inventory.import.button", "Import")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <Textarea
+        dir="ltr"
+        rows={8}
+        className="font-mono"
+        value={text}
+        onChange={(e) => setText(e.target.value)}
+        placeholder={t(
+          "inventory.import.placeholder",
+          "Flour, kg, 5, 1.2, 25\nMilk, L, 2, 0.9, 10",
+        )}
+      />
+    </FormDialog>
   );
 }
 
@@ -125,33 +119,12 @@ export function StockAdjustDialog({
     }
   };
   return (
-    <Dialog {...props}>
-      <DialogContent aria-describedby={undefined} data-testid="adjust-dialog">
-        <DialogHeader>
-          <DialogTitle>{t("inventory.adjust.title", "Adjust Stock")}</DialogTitle>
-        </DialogHeader>
-        <p className="font-medium">{ingredient.name}</p>
-        <p className="text-sm">
-          {t("inventory.adjust.current", "Current Stock")}: {ingredient.stock} {ingredient.unit}
-        </p>
-        <Field label={t("inventory.adjust.new", "Corrected Stock")}>
-          <Input
-            autoFocus
-            data-testid="adjust-value"
-            inputMode="decimal"
-            value={value}
-            onChange={(e) => setValue(e.target.value)}
-          />
-        </Field>
-        <Field label={t("inventory.adjust.reason", "Reason")} required>
-          <Input
-            data-testid="adjust-reason"
-            value={reason}
-            placeholder={t("inventory.adjust.reason_ph", "Why is this correction needed?")}
-            onChange={(e) => setReason(e.target.value)}
-          />
-        </Field>
-        <DialogFooter>
+    <FormDialog
+      {...props}
+      data-testid="adjust-dialog"
+      title={t("inventory.adjust.title", "Adjust Stock")}
+      footer={
+        <>
           <Button
             data-testid="adjust-save"
             loading={saving}
@@ -160,9 +133,31 @@ export function StockAdjustDialog({
           >
             {t("inventory.adjust.save", "Apply Correction")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <p className="font-medium">{ingredient.name}</p>
+      <p className="text-sm">
+        {t("inventory.adjust.current", "Current Stock")}: {ingredient.stock} {ingredient.unit}
+      </p>
+      <Field label={t("inventory.adjust.new", "Corrected Stock")}>
+        <Input
+          autoFocus
+          data-testid="adjust-value"
+          inputMode="decimal"
+          value={value}
+          onChange={(e) => setValue(e.target.value)}
+        />
+      </Field>
+      <Field label={t("inventory.adjust.reason", "Reason")} required>
+        <Input
+          data-testid="adjust-reason"
+          value={reason}
+          placeholder={t("inventory.adjust.reason_ph", "Why is this correction needed?")}
+          onChange={(e) => setReason(e.target.value)}
+        />
+      </Field>
+    </FormDialog>
   );
 }
 
@@ -189,46 +184,46 @@ export function IngredientHistoryDialog({
   }, [props.open, ingredient, range]);
   if (!ingredient) return null;
   return (
-    <Dialog {...props}>
-      <DialogContent aria-describedby={undefined}>
-        <DialogHeader>
-          <DialogTitle>
-            {ingredient.name} · {t("inventory.ing.history", "History")}
-          </DialogTitle>
-        </DialogHeader>
-        <p className="text-sm">
-          {t("inventory.ing.current_stock", "Current Stock")}: {ingredient.stock} {ingredient.unit}
-        </p>
-        <DateRangePicker value={range} onChange={setRange} />
-        <div className="flex max-h-80 flex-col gap-2 overflow-auto">
-          {!rows ? (
-            <Spinner />
-          ) : !rows.length ? (
-            <p className="text-muted-foreground">
-              {t("inventory.dash.no_activity", "No activity in this period.")}
-            </p>
-          ) : (
-            rows.map((m) => (
-              <div key={m.id} className="flex justify-between gap-2 text-sm">
-                <div>
-                  <p className="font-medium">{movementLabel(t, m.type)}</p>
-                  <p className="text-muted-foreground">
-                    {[m.reason, m.created ? format(recordDate(m.created)!, "MMM d, HH:mm") : ""]
-                      .filter(Boolean)
-                      .join(" · ")}
-                  </p>
-                </div>
-                <div className="text-end">
-                  <p className={m.direction === "out" ? "text-destructive" : "text-success"}>
-                    {signedQty(m, ingredient.unit)}
-                  </p>
-                  {m.value ? <p className="text-muted-foreground">{fmt(m.value)}</p> : null}
-                </div>
+    <FormDialog
+      {...props}
+      title={
+        <>
+          {ingredient.name} · {t("inventory.ing.history", "History")}
+        </>
+      }
+    >
+      <p className="text-sm">
+        {t("inventory.ing.current_stock", "Current Stock")}: {ingredient.stock} {ingredient.unit}
+      </p>
+      <DateRangePicker value={range} onChange={setRange} />
+      <div className="flex max-h-80 flex-col gap-2 overflow-auto">
+        {!rows ? (
+          <Spinner />
+        ) : !rows.length ? (
+          <p className="text-muted-foreground">
+            {t("inventory.dash.no_activity", "No activity in this period.")}
+          </p>
+        ) : (
+          rows.map((m) => (
+            <div key={m.id} className="flex justify-between gap-2 text-sm">
+              <div>
+                <p className="font-medium">{movementLabel(t, m.type)}</p>
+                <p className="text-muted-foreground">
+                  {[m.reason, m.created ? format(recordDate(m.created)!, "MMM d, HH:mm") : ""]
+                    .filter(Boolean)
+                    .join(" · ")}
+                </p>
               </div>
-            ))
-          )}
-        </div>
-      </DialogContent>
-    </Dialog>
+              <div className="text-end">
+                <p className={m.direction === "out" ? "text-destructive" : "text-success"}>
+                  {signedQty(m, ingredient.unit)}
+                </p>
+                {m.value ? <p className="text-muted-foreground">{fmt(m.value)}</p> : null}
+              </div>
+            </div>
+          ))
+        )}
+      </div>
+    </FormDialog>
   );
 }

@@ -1,16 +1,7 @@
 import { useEffect, useMemo, useState } from "react";
 import { useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  Input,
-  Select,
-} from "../ui";
+import { Button, Field, FormDialog, Input, Select } from "../ui";
 import { CreatableOptionPicker } from "./CreatableOptionPicker";
 import {
   INGREDIENT_TYPES,
@@ -164,140 +155,140 @@ export function IngredientModal({
   };
 
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent aria-describedby={undefined} data-testid="ingredient-modal">
-        <DialogHeader>
-          <DialogTitle>
-            {ingredient
-              ? t("inventory.ing.edit", "Edit Ingredient")
-              : t("inventory.ing.add", "Add Ingredient")}
-          </DialogTitle>
-        </DialogHeader>
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      data-testid="ingredient-modal"
+      title={
+        ingredient
+          ? t("inventory.ing.edit", "Edit Ingredient")
+          : t("inventory.ing.add", "Add Ingredient")
+      }
+    >
+      <div className="grid gap-3 sm:grid-cols-2">
+        <Field label={t("inventory.ing.name", "Name")} required>
+          <Input
+            autoFocus
+            data-testid="ingredient-name"
+            value={form.name}
+            onChange={(e) => set({ name: e.target.value })}
+          />
+        </Field>
+        <Field label={t("inventory.ing.category", "Category")}>
+          <CreatableOptionPicker
+            value={form.category}
+            options={categories}
+            onChange={(category) => set({ category })}
+            placeholder={t("inventory.ing.select_category", "Select or create category")}
+            searchPlaceholder={t("inventory.ing.category_new", "New category…")}
+          />
+        </Field>
+        <Field label={t("inventory.ing.unit", "Unit")}>
+          <CreatableOptionPicker
+            id="ingredient-unit"
+            value={form.unit}
+            options={units}
+            onChange={(unit) => set({ unit })}
+            placeholder={t("inventory.ing.unit_ph", "kg, g, L, ml, pcs…")}
+            searchPlaceholder={t("inventory.ing.unit_search", "Search unit…")}
+          />
+        </Field>
+        <Field label={t("inventory.ing.min_stock", "Minimum Stock")}>
+          <Input
+            inputMode="decimal"
+            value={form.minStock}
+            onChange={(e) => set({ minStock: e.target.value })}
+          />
+        </Field>
+        {ingredient ? (
+          <Field label={t("inventory.ing.current_stock", "Current Stock")}>
+            <Input
+              readOnly
+              value={`${ingredient.stock} ${ingredient.unit} · ${fmt(ingredient.cost)}`}
+            />
+          </Field>
+        ) : (
+          <>
+            <Field
+              label={t("inventory.ing.current_stock", "Current Stock")}
+              hint={t(
+                "inventory.ing.opening_hint",
+                "Sets the starting stock (recorded as an opening entry).",
+              )}
+            >
+              <Input
+                data-testid="ingredient-opening"
+                inputMode="decimal"
+                value={form.openingStock}
+                onChange={(e) => set({ openingStock: e.target.value })}
+              />
+            </Field>
+            <Field label={t("inventory.ing.purchase_cost", "Purchase Cost")}>
+              <Input
+                data-testid="ingredient-cost"
+                inputMode="decimal"
+                value={form.openingCost}
+                onChange={(e) => set({ openingCost: e.target.value })}
+              />
+            </Field>
+          </>
+        )}
+      </div>
+      <Button
+        variant="ghost"
+        className="self-start"
+        aria-expanded={advanced}
+        onClick={() => setAdvanced((a) => !a)}
+      >
+        {t("inventory.ing.advanced", "Advanced")}
+      </Button>
+      {advanced ? (
         <div className="grid gap-3 sm:grid-cols-2">
-          <Field label={t("inventory.ing.name", "Name")} required>
+          <Field label={t("inventory.ing.type", "Type")}>
+            <Select
+              value={form.type}
+              onValueChange={(type) => set({ type: type as IngredientType })}
+              options={INGREDIENT_TYPES.map((v) => ({
+                value: v,
+                label: t(TYPE_LABELS[v][0], TYPE_LABELS[v][1]),
+              }))}
+            />
+          </Field>
+          <Field label={t("inventory.ing.supplier", "Supplier")}>
+            <Select
+              value={form.supplierId || "-"}
+              onValueChange={(v) => set({ supplierId: v === "-" ? "" : v })}
+              options={[
+                { value: "-", label: "—" },
+                ...suppliers.map((s) => ({ value: s.id, label: s.name })),
+              ]}
+            />
+          </Field>
+          <Field label={t("inventory.ing.sku", "SKU")}>
+            <Input dir="ltr" value={form.sku} onChange={(e) => set({ sku: e.target.value })} />
+          </Field>
+          <Field label={t("inventory.ing.barcode", "Barcode")}>
             <Input
-              autoFocus
-              data-testid="ingredient-name"
-              value={form.name}
-              onChange={(e) => set({ name: e.target.value })}
+              dir="ltr"
+              value={form.barcode}
+              onChange={(e) => set({ barcode: e.target.value })}
             />
           </Field>
-          <Field label={t("inventory.ing.category", "Category")}>
-            <CreatableOptionPicker
-              value={form.category}
-              options={categories}
-              onChange={(category) => set({ category })}
-              placeholder={t("inventory.ing.select_category", "Select or create category")}
-              searchPlaceholder={t("inventory.ing.category_new", "New category…")}
-            />
+          <Field label={t("inventory.ing.location", "Location")}>
+            <Input value={form.location} onChange={(e) => set({ location: e.target.value })} />
           </Field>
-          <Field label={t("inventory.ing.unit", "Unit")}>
-            <CreatableOptionPicker
-              id="ingredient-unit"
-              value={form.unit}
-              options={units}
-              onChange={(unit) => set({ unit })}
-              placeholder={t("inventory.ing.unit_ph", "kg, g, L, ml, pcs…")}
-              searchPlaceholder={t("inventory.ing.unit_search", "Search unit…")}
-            />
+          <Field label={t("inventory.ing.notes", "Notes")}>
+            <Input value={form.note} onChange={(e) => set({ note: e.target.value })} />
           </Field>
-          <Field label={t("inventory.ing.min_stock", "Minimum Stock")}>
-            <Input
-              inputMode="decimal"
-              value={form.minStock}
-              onChange={(e) => set({ minStock: e.target.value })}
-            />
-          </Field>
-          {ingredient ? (
-            <Field label={t("inventory.ing.current_stock", "Current Stock")}>
-              <Input
-                readOnly
-                value={`${ingredient.stock} ${ingredient.unit} · ${fmt(ingredient.cost)}`}
-              />
-            </Field>
-          ) : (
-            <>
-              <Field
-                label={t("inventory.ing.current_stock", "Current Stock")}
-                hint={t(
-                  "inventory.ing.opening_hint",
-                  "Sets the starting stock (recorded as an opening entry).",
-                )}
-              >
-                <Input
-                  data-testid="ingredient-opening"
-                  inputMode="decimal"
-                  value={form.openingStock}
-                  onChange={(e) => set({ openingStock: e.target.value })}
-                />
-              </Field>
-              <Field label={t("inventory.ing.purchase_cost", "Purchase Cost")}>
-                <Input
-                  data-testid="ingredient-cost"
-                  inputMode="decimal"
-                  value={form.openingCost}
-                  onChange={(e) => set({ openingCost: e.target.value })}
-                />
-              </Field>
-            </>
-          )}
         </div>
-        <Button
-          variant="ghost"
-          className="self-start"
-          aria-expanded={advanced}
-          onClick={() => setAdvanced((a) => !a)}
-        >
-          {t("inventory.ing.advanced", "Advanced")}
-        </Button>
-        {advanced ? (
-          <div className="grid gap-3 sm:grid-cols-2">
-            <Field label={t("inventory.ing.type", "Type")}>
-              <Select
-                value={form.type}
-                onValueChange={(type) => set({ type: type as IngredientType })}
-                options={INGREDIENT_TYPES.map((v) => ({
-                  value: v,
-                  label: t(TYPE_LABELS[v][0], TYPE_LABELS[v][1]),
-                }))}
-              />
-            </Field>
-            <Field label={t("inventory.ing.supplier", "Supplier")}>
-              <Select
-                value={form.supplierId || "-"}
-                onValueChange={(v) => set({ supplierId: v === "-" ? "" : v })}
-                options={[
-                  { value: "-", label: "—" },
-                  ...suppliers.map((s) => ({ value: s.id, label: s.name })),
-                ]}
-              />
-            </Field>
-            <Field label={t("inventory.ing.sku", "SKU")}>
-              <Input dir="ltr" value={form.sku} onChange={(e) => set({ sku: e.target.value })} />
-            </Field>
-            <Field label={t("inventory.ing.barcode", "Barcode")}>
-              <Input
-                dir="ltr"
-                value={form.barcode}
-                onChange={(e) => set({ barcode: e.target.value })}
-              />
-            </Field>
-            <Field label={t("inventory.ing.location", "Location")}>
-              <Input value={form.location} onChange={(e) => set({ location: e.target.value })} />
-            </Field>
-            <Field label={t("inventory.ing.notes", "Notes")}>
-              <Input value={form.note} onChange={(e) => set({ note: e.target.value })} />
-            </Field>
-          </div>
-        ) : null}
-        <SaveFooter
-          testId="ingredient-save"
-          saving={saving}
-          disabled={!form.name.trim()}
-          onCancel={() => onOpenChange(false)}
-          onSave={() => void save()}
-        />
-      </DialogContent>
-    </Dialog>
+      ) : null}
+      <SaveFooter
+        testId="ingredient-save"
+        saving={saving}
+        disabled={!form.name.trim()}
+        onCancel={() => onOpenChange(false)}
+        onSave={() => void save()}
+      />
+    </FormDialog>
   );
 }

@@ -13,10 +13,7 @@ import {
   CardTitle,
   ConfirmDialog,
   DateRangePicker,
-  Dialog,
-  DialogContent,
-  DialogHeader,
-  DialogTitle,
+  FormDialog,
   Skeleton,
 } from "../ui";
 import { stockReceiptsApi } from "./inventoryApi";
@@ -191,36 +188,35 @@ export function RecentReceipts({
           </Button>
         ) : null}
       </CardContent>
-      <Dialog open={!!viewing} onOpenChange={(o) => !o && setViewing(null)}>
-        <DialogContent aria-describedby={undefined}>
-          <DialogHeader>
-            <DialogTitle>{t("inventory.recv.view_title", "Receipt Details")}</DialogTitle>
-          </DialogHeader>
-          {viewing ? (
-            <div className="flex flex-col gap-1 text-sm">
-              <p>{supplierName(viewing.supplierId) ?? "—"}</p>
-              {viewing.reference ? (
-                <p>
-                  {t("inventory.recv.invoice_number", "Invoice Number")}: {viewing.reference}
-                </p>
-              ) : null}
-              <p>{viewing.date ? fmtDate(recordDate(viewing.date)!, "PP", language) : "—"}</p>
-              {viewing.items.map((l, i) => (
-                <p key={i}>
-                  {ingredientName(l.ingredientId)}: {l.qty} × {fmt(l.unitCost)} ={" "}
-                  {fmt(l.qty * l.unitCost)}
-                </p>
-              ))}
-              <p className="font-semibold">
-                {t("inventory.recv.grand_total", "Total Value")}: {fmt(viewing.totalValue)}
-              </p>
+      <FormDialog
+        open={!!viewing}
+        onOpenChange={(o) => !o && setViewing(null)}
+        title={t("inventory.recv.view_title", "Receipt Details")}
+      >
+        {viewing ? (
+          <div className="flex flex-col gap-1 text-sm">
+            <p>{supplierName(viewing.supplierId) ?? "—"}</p>
+            {viewing.reference ? (
               <p>
-                {t("inventory.recv.view_payments", "Payments")}: {fmt(viewing.paid)}
+                {t("inventory.recv.invoice_number", "Invoice Number")}: {viewing.reference}
               </p>
-            </div>
-          ) : null}
-        </DialogContent>
-      </Dialog>
+            ) : null}
+            <p>{viewing.date ? fmtDate(recordDate(viewing.date)!, "PP", language) : "—"}</p>
+            {viewing.items.map((l, i) => (
+              <p key={i}>
+                {ingredientName(l.ingredientId)}: {l.qty} × {fmt(l.unitCost)} ={" "}
+                {fmt(l.qty * l.unitCost)}
+              </p>
+            ))}
+            <p className="font-semibold">
+              {t("inventory.recv.grand_total", "Total Value")}: {fmt(viewing.totalValue)}
+            </p>
+            <p>
+              {t("inventory.recv.view_payments", "Payments")}: {fmt(viewing.paid)}
+            </p>
+          </div>
+        ) : null}
+      </FormDialog>
       <ConfirmDialog
         open={!!cancelling}
         onOpenChange={(o) => !o && setCancelling(null)}

@@ -1,7 +1,7 @@
 // Adding and editing a supplier; its payment terms set the due days the receive screen uses.
 import { useEffect, useState } from "react";
 import { useTranslation } from "../i18n/translation";
-import { Dialog, DialogContent, DialogHeader, DialogTitle, Field, Input, Select } from "../ui";
+import { Field, FormDialog, Input, Select } from "../ui";
 import type { Supplier } from "./inventoryRecords";
 import { saveWithToast } from "./pageParts";
 import { typedNumber } from "./stockMath";
@@ -93,43 +93,43 @@ export function SupplierDialog({
     </Field>
   );
   return (
-    <Dialog open={!!supplier} onOpenChange={(o) => !o && onClose()}>
-      <DialogContent aria-describedby={undefined} data-testid="supplier-dialog">
-        <DialogHeader>
-          <DialogTitle>
-            {supplier === "new"
-              ? t("inventory.sup.add", "Add Supplier")
-              : t("inventory.sup.edit", "Edit Supplier")}
-          </DialogTitle>
-        </DialogHeader>
-        <div className="grid gap-3 sm:grid-cols-2">
-          {text("name", t("inventory.sup.name", "Name"), "supplier-name")}
-          {text("phone", t("inventory.sup.phone", "Phone"))}
-          {text("email", t("inventory.sup.email", "Email"))}
-          {text("contactPerson", t("inventory.sup.contact", "Contact Person"))}
-          {text("address", t("inventory.sup.address", "Address"))}
-          {text("note", t("inventory.sup.notes", "Notes"))}
-          <Field label={t("inventory.sup.terms", "Payment Terms")}>
-            <Select
-              value={form.paymentTerms}
-              onValueChange={(paymentTerms) => set({ paymentTerms })}
-              options={PAYMENT_TERMS.map(([v, , label]) => ({
-                value: v,
-                label: t(`inventory.sup.terms.${v}`, label),
-              }))}
-            />
-          </Field>
-          {text("creditLimit", t("inventory.sup.credit_limit", "Credit Limit"))}
-          {text("openingBalance", t("inventory.sup.opening_balance", "Opening Balance"))}
-        </div>
-        <SaveFooter
-          testId="supplier-save"
-          saving={saving}
-          disabled={!form.name.trim()}
-          onCancel={onClose}
-          onSave={() => void save()}
-        />
-      </DialogContent>
-    </Dialog>
+    <FormDialog
+      open={!!supplier}
+      onOpenChange={(o) => !o && onClose()}
+      data-testid="supplier-dialog"
+      title={
+        supplier === "new"
+          ? t("inventory.sup.add", "Add Supplier")
+          : t("inventory.sup.edit", "Edit Supplier")
+      }
+    >
+      <div className="grid gap-3 sm:grid-cols-2">
+        {text("name", t("inventory.sup.name", "Name"), "supplier-name")}
+        {text("phone", t("inventory.sup.phone", "Phone"))}
+        {text("email", t("inventory.sup.email", "Email"))}
+        {text("contactPerson", t("inventory.sup.contact", "Contact Person"))}
+        {text("address", t("inventory.sup.address", "Address"))}
+        {text("note", t("inventory.sup.notes", "Notes"))}
+        <Field label={t("inventory.sup.terms", "Payment Terms")}>
+          <Select
+            value={form.paymentTerms}
+            onValueChange={(paymentTerms) => set({ paymentTerms })}
+            options={PAYMENT_TERMS.map(([v, , label]) => ({
+              value: v,
+              label: t(`inventory.sup.terms.${v}`, label),
+            }))}
+          />
+        </Field>
+        {text("creditLimit", t("inventory.sup.credit_limit", "Credit Limit"))}
+        {text("openingBalance", t("inventory.sup.opening_balance", "Opening Balance"))}
+      </div>
+      <SaveFooter
+        testId="supplier-save"
+        saving={saving}
+        disabled={!form.name.trim()}
+        onCancel={onClose}
+        onSave={() => void save()}
+      />
+    </FormDialog>
   );
 }

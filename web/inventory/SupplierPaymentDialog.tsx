@@ -4,7 +4,7 @@ import { recordDate } from "../shell/recordFields";
 import { useCashRegisterStore } from "../cash/useCashRegisterStore";
 import { useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";
-import { Dialog, DialogContent, DialogHeader, DialogTitle, Field, Input, Select } from "../ui";
+import { Field, FormDialog, Input, Select } from "../ui";
 import type { StockReceipt } from "./inventoryRecords";
 import { saveWithToast } from "./pageParts";
 import { RegisterSelect } from "./RegisterSelect";
@@ -75,72 +75,72 @@ export function SupplierPaymentDialog({
     setSaving(false);
   };
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent aria-describedby={undefined} data-testid="payment-dialog">
-        <DialogHeader>
-          <DialogTitle>{t("inventory.supdetail.pay.title", "Record Supplier Payment")}</DialogTitle>
-        </DialogHeader>
-        <Field label={t("inventory.supdetail.pay.amount", "Amount")}>
-          <Input
-            data-testid="payment-amount"
-            inputMode="decimal"
-            value={amount}
-            onChange={(e) => setAmount(e.target.value)}
-          />
-        </Field>
-        <Field label={t("inventory.supdetail.pay.method", "Method")}>
-          <Select
-            value={method}
-            onValueChange={setMethod}
-            options={["cash", "card", "ewallet"].map((m) => ({
-              value: m,
-              label: t(`inventory.recv.method.${m}`, METHOD_LABELS[m]),
-            }))}
-          />
-        </Field>
-        <Field label={t("inventory.supdetail.pay.register", "Cash Register")}>
-          <RegisterSelect
-            registers={registers.filter((r) => r.status === "active")}
-            method={method}
-            value={registerId}
-            onChange={setRegisterId}
-          />
-        </Field>
-        <Field label={t("inventory.supdetail.pay.note", "Note")}>
-          <Input value={note} onChange={(e) => setNote(e.target.value)} />
-        </Field>
-        <p className="font-medium">{t("inventory.supdetail.pay.allocate", "Apply to invoices")}</p>
-        {!open_.length ? (
-          <p className="text-sm">
-            {t("inventory.supdetail.pay.no_open", "No open invoices — kept as on-account credit.")}
-          </p>
-        ) : (
-          open_.map((r, i) => (
-            <p key={r.id} className="text-sm">
-              {r.reference || (r.date ? format(recordDate(r.date)!, "MMM d") : r.id.slice(-5))}:{" "}
-              {fmt(r.totalValue - (paid.get(r.id) ?? 0))} →{" "}
-              <span className={applied[i].amount > 0 ? "font-semibold" : ""}>
-                {fmt(applied[i].amount)}
-              </span>
-            </p>
-          ))
-        )}
-        {onAccount > EPSILON ? (
-          <p className="text-sm">
-            {t("inventory.supdetail.pay.on_account", "On-account credit: {{amount}}", {
-              amount: fmt(onAccount),
-            })}
-          </p>
-        ) : null}
-        <SaveFooter
-          testId="payment-save"
-          saving={saving}
-          disabled={!(a > 0) || !registerId}
-          label={t("inventory.supdetail.pay.save", "Record Payment")}
-          onCancel={() => onOpenChange(false)}
-          onSave={() => void save()}
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      data-testid="payment-dialog"
+      title={t("inventory.supdetail.pay.title", "Record Supplier Payment")}
+    >
+      <Field label={t("inventory.supdetail.pay.amount", "Amount")}>
+        <Input
+          data-testid="payment-amount"
+          inputMode="decimal"
+          value={amount}
+          onChange={(e) => setAmount(e.target.value)}
         />
-      </DialogContent>
-    </Dialog>
+      </Field>
+      <Field label={t("inventory.supdetail.pay.method", "Method")}>
+        <Select
+          value={method}
+          onValueChange={setMethod}
+          options={["cash", "card", "ewallet"].map((m) => ({
+            value: m,
+            label: t(`inventory.recv.method.${m}`, METHOD_LABELS[m]),
+          }))}
+        />
+      </Field>
+      <Field label={t("inventory.supdetail.pay.register", "Cash Register")}>
+        <RegisterSelect
+          registers={registers.filter((r) => r.status === "active")}
+          method={method}
+          value={registerId}
+          onChange={setRegisterId}
+        />
+      </Field>
+      <Field label={t("inventory.supdetail.pay.note", "Note")}>
+        <Input value={note} onChange={(e) => setNote(e.target.value)} />
+      </Field>
+      <p className="font-medium">{t("inventory.supdetail.pay.allocate", "Apply to invoices")}</p>
+      {!open_.length ? (
+        <p className="text-sm">
+          {t("inventory.supdetail.pay.no_open", "No open invoices — kept as on-account credit.")}
+        </p>
+      ) : (
+        open_.map((r, i) => (
+          <p key={r.id} className="text-sm">
+            {r.reference || (r.date ? format(recordDate(r.date)!, "MMM d") : r.id.slice(-5))}:{" "}
+            {fmt(r.totalValue - (paid.get(r.id) ?? 0))} →{" "}
+            <span className={applied[i].amount > 0 ? "font-semibold" : ""}>
+              {fmt(applied[i].amount)}
+            </span>
+          </p>
+        ))
+      )}
+      {onAccount > EPSILON ? (
+        <p className="text-sm">
+          {t("inventory.supdetail.pay.on_account", "On-account credit: {{amount}}", {
+            amount: fmt(onAccount),
+          })}
+        </p>
+      ) : null}
+      <SaveFooter
+        testId="payment-save"
+        saving={saving}
+        disabled={!(a > 0) || !registerId}
+        label={t("inventory.supdetail.pay.save", "Record Payment")}
+        onCancel={() => onOpenChange(false)}
+        onSave={() => void save()}
+      />
+    </FormDialog>
   );
 }

@@ -1,17 +1,6 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "../i18n/translation";
-import {
-  Button,
-  cn,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  FormMessage,
-  Input,
-} from "../ui";
+import { Button, cn, DialogFooter, Field, FormDialog, FormMessage, Input } from "../ui";
 import { PhotoPicker } from "../waiters/PhotoPicker";
 import { phoneWarning } from "./deliveryBoard";
 import type { Livreur, LivreurInput } from "./livreursApi";
@@ -66,73 +55,72 @@ export function DriverFormDialog({
   };
 
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent aria-describedby={undefined}>
-        <DialogHeader>
-          <DialogTitle>
-            {driver
-              ? t("livreurs.modal.edit_title", "Edit Driver")
-              : t("livreurs.modal.add_title", "Add New Driver")}
-          </DialogTitle>
-        </DialogHeader>
-        <form onSubmit={submit} className="flex flex-col gap-4">
-          <PhotoPicker
-            current={driver?.avatar}
-            onChange={setPhoto}
-            label="Photo"
-            removeLabel="Remove Photo"
-            invalidText={t(
-              "livreurs.form.photo_invalid",
-              "Choose a JPEG, PNG, WebP or GIF image of at most 5 MB.",
-            )}
-          />
-          <Field label="Full Name" required>
-            <Input
-              required
-              value={name}
-              onChange={(e) => setName(e.target.value)}
-              placeholder="Karim Haddad"
-            />
-          </Field>
-          <Field
-            label="Phone Number"
-            hint={t(
-              "livreurs.form.phone_hint",
-              "Enter phone in international format for WhatsApp (e.g., 213XXXXXXXXX, without + or leading 0).",
-            )}
-          >
-            <Input
-              value={phone}
-              onChange={(e) => setPhone(e.target.value)}
-              placeholder="213XXXXXXXXX"
-              className={cn(warn && "border-warning")}
-            />
-          </Field>
-          {warn && (
-            <FormMessage tone="error">
-              {t(
-                "livreurs.form.phone_warning",
-                "Warning: Phone format is not in valid international format for WhatsApp.",
-              )}
-            </FormMessage>
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={
+        driver
+          ? t("livreurs.modal.edit_title", "Edit Driver")
+          : t("livreurs.modal.add_title", "Add New Driver")
+      }
+    >
+      <form onSubmit={submit} className="flex flex-col gap-4">
+        <PhotoPicker
+          current={driver?.avatar}
+          onChange={setPhoto}
+          label="Photo"
+          removeLabel="Remove Photo"
+          invalidText={t(
+            "livreurs.form.photo_invalid",
+            "Choose a JPEG, PNG, WebP or GIF image of at most 5 MB.",
           )}
-          <Field label="Vehicle (Optional)">
-            <Input
-              value={vehicle}
-              onChange={(e) => setVehicle(e.target.value)}
-              placeholder="Moto, Car, Bike..."
-            />
-          </Field>
-          <DialogFooter>
-            <Button variant="outline" onClick={() => onOpenChange(false)}>
-              Cancel
-            </Button>
-            <Button type="submit" disabled={busy || !name.trim()}>
-              {busy ? "Saving..." : driver ? "Update Driver" : "Add Driver"}
-            </Button>
-          </DialogFooter>
-        </form>
-      </DialogContent>
-    </Dialog>
+        />
+        <Field label="Full Name" required>
+          <Input
+            required
+            value={name}
+            onChange={(e) => setName(e.target.value)}
+            placeholder="Karim Haddad"
+          />
+        </Field>
+        <Field
+          label="Phone Number"
+          hint={t(
+            "livreurs.form.phone_hint",
+            "Enter phone in international format for WhatsApp (e.g., 213XXXXXXXXX, without + or leading 0).",
+          )}
+        >
+          <Input
+            value={phone}
+            onChange={(e) => setPhone(e.target.value)}
+            placeholder="213XXXXXXXXX"
+            className={cn(warn && "border-warning")}
+          />
+        </Field>
+        {warn && (
+          <FormMessage tone="error">
+            {t(
+              "livreurs.form.phone_warning",
+              "Warning: Phone format is not in valid international format for WhatsApp.",
+            )}
+          </FormMessage>
+        )}
+        <Field label="Vehicle (Optional)">
+          <Input
+            value={vehicle}
+            onChange={(e) => setVehicle(e.target.value)}
+            placeholder="Moto, Car, Bike..."
+          />
+        </Field>
+        <DialogFooter>
+          <Button variant="outline" onClick={() => onOpenChange(false)}>
+            Cancel
+          </Button>
+          <Button type="submit" disabled={busy || !name.trim()}>
+            {busy ? "Saving..." : driver ? "Update Driver" : "Add Driver"}
+          </Button>
+        </DialogFooter>
+      </form>
+    </FormDialog>
   );
 }

@@ -1,15 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "../i18n/translation";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogHeader,
-  DialogTitle,
-  ScrollArea,
-  SearchInput,
-  cn,
-} from "../ui";
+import { Button, FormDialog, ScrollArea, SearchInput, cn } from "../ui";
 import { pickableProducts, type PickableProduct } from "./orderEdit";
 import { useCatalogueStore } from "../catalogue/useCatalogueStore";
 
@@ -30,63 +21,64 @@ export function AddItemDialog({ open, onOpenChange, onPick }: Props) {
   const side = [{ id: null, name: t("pos.all_categories", "All") }, ...categories];
 
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent size="lg" data-testid="add-item-dialog" aria-describedby={undefined}>
-        <DialogHeader>
-          <DialogTitle>{t("orders.view.add_item", "Add Item")}</DialogTitle>
-        </DialogHeader>
-        <div className="grid grid-cols-[10rem_1fr] gap-3">
-          <ScrollArea className="max-h-80">
-            <div className="flex flex-col gap-1">
-              {side.map((c) => (
-                <Button
-                  key={c.id ?? "all"}
-                  size="sm"
-                  variant={category === c.id ? "default" : "ghost"}
-                  className="justify-start"
-                  onClick={() => setCategory(c.id)}
-                >
-                  {c.name}
-                </Button>
-              ))}
-            </div>
-          </ScrollArea>
-          <div className="flex min-w-0 flex-col gap-2">
-            <SearchInput
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              placeholder={t("pos.search_placeholder", "Search products...")}
-            />
-            <ScrollArea className="max-h-72">
-              {shown.length === 0 ? (
-                <p className="py-6 text-center text-sm text-muted-foreground">
-                  {t("orders.view.no_items_found", "No items found.")}
-                </p>
-              ) : (
-                <div className="flex flex-col">
-                  {shown.map((p) => (
-                    <button
-                      key={p.id}
-                      type="button"
-                      className={cn(
-                        "flex items-center justify-between rounded-md px-3 py-2 text-start text-sm",
-                        "hover:bg-accent focus-visible:bg-accent focus-visible:outline-none",
-                      )}
-                      onClick={() => onPick(p)}
-                      data-testid="add-item-product"
-                    >
-                      <span>{p.name}</span>
-                      <span className="tabular-nums" dir="ltr">
-                        {p.price.toFixed(2)}
-                      </span>
-                    </button>
-                  ))}
-                </div>
-              )}
-            </ScrollArea>
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      size="lg"
+      data-testid="add-item-dialog"
+      title={t("orders.view.add_item", "Add Item")}
+    >
+      <div className="grid grid-cols-[10rem_1fr] gap-3">
+        <ScrollArea className="max-h-80">
+          <div className="flex flex-col gap-1">
+            {side.map((c) => (
+              <Button
+                key={c.id ?? "all"}
+                size="sm"
+                variant={category === c.id ? "default" : "ghost"}
+                className="justify-start"
+                onClick={() => setCategory(c.id)}
+              >
+                {c.name}
+              </Button>
+            ))}
           </div>
+        </ScrollArea>
+        <div className="flex min-w-0 flex-col gap-2">
+          <SearchInput
+            value={search}
+            onChange={(e) => setSearch(e.target.value)}
+            placeholder={t("pos.search_placeholder", "Search products...")}
+          />
+          <ScrollArea className="max-h-72">
+            {shown.length === 0 ? (
+              <p className="py-6 text-center text-sm text-muted-foreground">
+                {t("orders.view.no_items_found", "No items found.")}
+              </p>
+            ) : (
+              <div className="flex flex-col">
+                {shown.map((p) => (
+                  <button
+                    key={p.id}
+                    type="button"
+                    className={cn(
+                      "flex items-center justify-between rounded-md px-3 py-2 text-start text-sm",
+                      "hover:bg-accent focus-visible:bg-accent focus-visible:outline-none",
+                    )}
+                    onClick={() => onPick(p)}
+                    data-testid="add-item-product"
+                  >
+                    <span>{p.name}</span>
+                    <span className="tabular-nums" dir="ltr">
+                      {p.price.toFixed(2)}
+                    </span>
+                  </button>
+                ))}
+              </div>
+            )}
+          </ScrollArea>
         </div>
-      </DialogContent>
-    </Dialog>
+      </div>
+    </FormDialog>
   );
 }

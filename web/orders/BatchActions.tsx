@@ -6,16 +6,7 @@ import { useSettingsStore } from "../settings/useSettingsStore";
 import { usePermission } from "../shell/access/usePermission";
 import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Input,
-} from "../ui";
+import { Button, FormDialog, Input } from "../ui";
 import { deskApi } from "./deskApi";
 import { batchCode } from "./orderDesk";
 
@@ -111,49 +102,48 @@ export function BatchActions({ selected, onClear, onDone }: Props) {
           {t("common.cancel", "Cancel")}
         </Button>
       </div>
-      <Dialog open={action !== null} onOpenChange={(o) => !o && !busy && setAction(null)}>
-        <DialogContent size="sm" data-testid="batch-dialog">
-          <DialogHeader>
-            <DialogTitle>
-              {t("orders.batch_confirm_title", "Confirm Batch {{action}}", {
-                action: action ? labelOf(action) : "",
-              })}
-            </DialogTitle>
-            <DialogDescription>
-              {t(
-                "orders.batch_confirm_desc",
-                "You are about to {{action}} {{count}} orders. This action requires confirmation.",
-                { action: action ? labelOf(action).toLowerCase() : "", count: selected.length },
-              )}
-            </DialogDescription>
-          </DialogHeader>
-          <p className="text-sm text-muted-foreground">
-            {t("orders.type_pin", "Type this PIN to confirm")}
-          </p>
-          <p
-            className="text-center font-mono text-3xl font-bold tracking-widest"
-            data-testid="batch-code"
-          >
-            {code}
-          </p>
-          <Input
-            value={typed}
-            maxLength={4}
-            placeholder="PIN"
-            inputMode="numeric"
-            onChange={(e) => setTyped(e.target.value)}
-            data-testid="batch-code-input"
-          />
-          <DialogFooter>
+      <FormDialog
+        open={action !== null}
+        onOpenChange={(o) => !o && !busy && setAction(null)}
+        size="sm"
+        data-testid="batch-dialog"
+        title={t("orders.batch_confirm_title", "Confirm Batch {{action}}", {
+          action: action ? labelOf(action) : "",
+        })}
+        description={t(
+          "orders.batch_confirm_desc",
+          "You are about to {{action}} {{count}} orders. This action requires confirmation.",
+          { action: action ? labelOf(action).toLowerCase() : "", count: selected.length },
+        )}
+        footer={
+          <>
             <Button variant="outline" disabled={busy} onClick={() => setAction(null)}>
               {t("common.cancel", "Cancel")}
             </Button>
             <Button disabled={typed !== code || busy} loading={busy} onClick={() => void confirm()}>
               {busy ? t("common.saving", "Saving...") : t("common.confirm", "Confirm")}
             </Button>
-          </DialogFooter>
-        </DialogContent>
-      </Dialog>
+          </>
+        }
+      >
+        <p className="text-sm text-muted-foreground">
+          {t("orders.type_pin", "Type this PIN to confirm")}
+        </p>
+        <p
+          className="text-center font-mono text-3xl font-bold tracking-widest"
+          data-testid="batch-code"
+        >
+          {code}
+        </p>
+        <Input
+          value={typed}
+          maxLength={4}
+          placeholder="PIN"
+          inputMode="numeric"
+          onChange={(e) => setTyped(e.target.value)}
+          data-testid="batch-code-input"
+        />
+      </FormDialog>
     </>
   );
 }

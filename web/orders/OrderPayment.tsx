@@ -10,17 +10,7 @@ import { usePermission } from "../shell/access/usePermission";
 import { useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Input,
-  cn,
-} from "../ui";
+import { Button, FormDialog, Input, cn } from "../ui";
 import { editPaymentApi, editPaymentErrorCode } from "./deskApi";
 import { pinDigits } from "./orderDesk";
 import { dueDateText, editPaymentErrorText, initialTenders, payButton } from "./paymentEdit";
@@ -169,35 +159,18 @@ export function OrderPayment({ order, reload }: Props) {
         {button.state === "unpaid" ? t("pay_now", "Pay Now") : t("edit_payment", "EDIT PAYMENT")}
         {button.state === "partial" ? ` · ${fmt(button.remaining)}` : ""}
       </Button>
-      <Dialog open={pinOpen} onOpenChange={(o) => !o && setPinOpen(false)}>
-        <DialogContent size="sm" data-testid="payment-pin-dialog">
-          <DialogHeader>
-            <DialogTitle>
-              {t("orders.view.confirm_edit_payment", "Confirm payment edit")}
-            </DialogTitle>
-            <DialogDescription>
-              {t(
-                "orders.view.pin_prompt",
-                "Enter your security PIN to edit this order's recorded payment.",
-              )}
-            </DialogDescription>
-          </DialogHeader>
-          <Input
-            type="password"
-            inputMode="numeric"
-            autoFocus
-            placeholder={t("security_pin", "Security PIN")}
-            value={pinText}
-            onChange={(e) => setPinText(pinDigits(e.target.value))}
-            onKeyDown={(e) => {
-              if (e.key === "Enter" && pinText) {
-                pin.current = pinText;
-                setPinOpen(false);
-                setPayOpen(true);
-              }
-            }}
-          />
-          <DialogFooter>
+      <FormDialog
+        open={pinOpen}
+        onOpenChange={(o) => !o && setPinOpen(false)}
+        size="sm"
+        data-testid="payment-pin-dialog"
+        title={t("orders.view.confirm_edit_payment", "Confirm payment edit")}
+        description={t(
+          "orders.view.pin_prompt",
+          "Enter your security PIN to edit this order's recorded payment.",
+        )}
+        footer={
+          <>
             <Button variant="outline" onClick={() => setPinOpen(false)}>
               {t("cancel", "Cancel")}
             </Button>
@@ -211,9 +184,25 @@ export function OrderPayment({ order, reload }: Props) {
             >
               {t("common.continue", "Continue")}
             </Button>
-          </DialogFooter>
-        </DialogContent>
-      </Dialog>
+          </>
+        }
+      >
+        <Input
+          type="password"
+          inputMode="numeric"
+          autoFocus
+          placeholder={t("security_pin", "Security PIN")}
+          value={pinText}
+          onChange={(e) => setPinText(pinDigits(e.target.value))}
+          onKeyDown={(e) => {
+            if (e.key === "Enter" && pinText) {
+              pin.current = pinText;
+              setPinOpen(false);
+              setPayOpen(true);
+            }
+          }}
+        />
+      </FormDialog>
       {payOpen && (
         <PaymentModal
           open={payOpen}

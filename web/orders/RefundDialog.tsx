@@ -4,21 +4,7 @@ import type { OrderListRow } from "../pos/orders/orderTypes";
 import { useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
-import {
-  Button,
-  Callout,
-  ConfirmDialog,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  Input,
-  Select,
-  Textarea,
-} from "../ui";
+import { Button, Callout, ConfirmDialog, Field, FormDialog, Input, Select, Textarea } from "../ui";
 import { deskApi, routeErrorCode } from "./deskApi";
 import { pinDigits, refundErrorText } from "./orderDesk";
 import { reloadStores } from "../shell/sync/storeLoads";
@@ -123,79 +109,20 @@ export function RefundDialog({ order, onClose, onDone }: Props) {
 
   return (
     <>
-      <Dialog open={order !== null} onOpenChange={(open) => !open && !busy && onClose()}>
-        <DialogContent data-testid="refund-dialog">
-          <DialogHeader>
-            <DialogTitle>{t("orders.modal.refund_title", "Refund Order")}</DialogTitle>
-            <DialogDescription>
-              {t(
-                "orders.modal.refund_desc",
-                "Refund order #{{number}}? This reverses the sale in full.",
-                {
-                  number: order?.orderNumber ?? "",
-                },
-              )}
-            </DialogDescription>
-          </DialogHeader>
-          <Callout tone="warning">
-            {t(
-              "orders.modal.refund_warning",
-              "This affects financial records and inventory: cash is returned, stock is restored, loyalty points are reversed, and the order is marked Refunded. A refund record is kept for audit.",
-            )}
-          </Callout>
-          <dl className="grid grid-cols-2 gap-x-4 gap-y-1 text-sm">
-            <dt className="text-muted-foreground">{t("orders.table.customer", "Customer")}</dt>
-            <dd>{shownCustomerName(order?.customerName, t)}</dd>
-            <dt className="text-muted-foreground">
-              {t("orders.filters.payment_method", "Payment Method")}
-            </dt>
-            <dd>{order?.paymentMethod || "—"}</dd>
-            <dt className="text-muted-foreground">
-              {t("orders.modal.refund_amount", "Refund amount")}
-            </dt>
-            <dd className="font-semibold" data-testid="refund-amount">
-              {fmt(order?.amountPaid ?? 0)}
-            </dd>
-          </dl>
-          <Field label={t("orders.modal.refund_register", "Refund from register")}>
-            {active.length === 0 ? (
-              <p className="text-sm text-destructive">
-                {t(
-                  "orders.modal.refund_no_register",
-                  "No open register. Open a cash register first.",
-                )}
-              </p>
-            ) : (
-              <Select
-                value={registerId || undefined}
-                onValueChange={setRegisterId}
-                placeholder={t("orders.modal.refund_register_ph", "Select a register")}
-                options={active.map((r) => ({ value: r.id, label: r.name }))}
-              />
-            )}
-          </Field>
-          <Field label={t("orders.modal.refund_reason", "Reason (optional)")}>
-            <Textarea
-              rows={2}
-              value={reason}
-              onChange={(e) => setReason(e.target.value)}
-              placeholder={t(
-                "orders.modal.refund_reason_ph",
-                "e.g. wrong order, customer request…",
-              )}
-            />
-          </Field>
-          <Field label={t("orders.modal.refund_pin", "Security PIN")}>
-            <Input
-              type="password"
-              inputMode="numeric"
-              autoComplete="off"
-              value={pin}
-              onChange={(e) => setPin(pinDigits(e.target.value))}
-              data-testid="refund-pin"
-            />
-          </Field>
-          <DialogFooter>
+      <FormDialog
+        open={order !== null}
+        onOpenChange={(open) => !open && !busy && onClose()}
+        data-testid="refund-dialog"
+        title={t("orders.modal.refund_title", "Refund Order")}
+        description={t(
+          "orders.modal.refund_desc",
+          "Refund order #{{number}}? This reverses the sale in full.",
+          {
+            number: order?.orderNumber ?? "",
+          },
+        )}
+        footer={
+          <>
             <Button variant="outline" disabled={busy} onClick={onClose}>
               {t("common.cancel", "Cancel")}
             </Button>
@@ -209,9 +136,65 @@ export function RefundDialog({ order, onClose, onDone }: Props) {
                 ? t("financial.dialog.saving", "Saving...")
                 : t("orders.modal.refund_confirm", "Confirm Refund")}
             </Button>
-          </DialogFooter>
-        </DialogContent>
-      </Dialog>
+          </>
+        }
+      >
+        <Callout tone="warning">
+          {t(
+            "orders.modal.refund_warning",
+            "This affects financial records and inventory: cash is returned, stock is restored, loyalty points are reversed, and the order is marked Refunded. A refund record is kept for audit.",
+          )}
+        </Callout>
+        <dl className="grid grid-cols-2 gap-x-4 gap-y-1 text-sm">
+          <dt className="text-muted-foreground">{t("orders.table.customer", "Customer")}</dt>
+          <dd>{shownCustomerName(order?.customerName, t)}</dd>
+          <dt className="text-muted-foreground">
+            {t("orders.filters.payment_method", "Payment Method")}
+          </dt>
+          <dd>{order?.paymentMethod || "—"}</dd>
+          <dt className="text-muted-foreground">
+            {t("orders.modal.refund_amount", "Refund amount")}
+          </dt>
+          <dd className="font-semibold" data-testid="refund-amount">
+            {fmt(order?.amountPaid ?? 0)}
+          </dd>
+        </dl>
+        <Field label={t("orders.modal.refund_register", "Refund from register")}>
+          {active.length === 0 ? (
+            <p className="text-sm text-destructive">
+              {t(
+                "orders.modal.refund_no_register",
+                "No open register. Open a cash register first.",
+              )}
+            </p>
+          ) : (
+            <Select
+              value={registerId || undefined}
+              onValueChange={setRegisterId}
+              placeholder={t("orders.modal.refund_register_ph", "Select a register")}
+              options={active.map((r) => ({ value: r.id, label: r.name }))}
+            />
+          )}
+        </Field>
+        <Field label={t("orders.modal.refund_reason", "Reason (optional)")}>
+          <Textarea
+            rows={2}
+            value={reason}
+            onChange={(e) => setReason(e.target.value)}
+            placeholder={t("orders.modal.refund_reason_ph", "e.g. wrong order, customer request…")}
+          />
+        </Field>
+        <Field label={t("orders.modal.refund_pin", "Security PIN")}>
+          <Input
+            type="password"
+            inputMode="numeric"
+            autoComplete="off"
+            value={pin}
+            onChange={(e) => setPin(pinDigits(e.target.value))}
+            data-testid="refund-pin"
+          />
+        </Field>
+      </FormDialog>
       <ConfirmDialog
         open={negative !== null}
         onOpenChange={(open) => !open && setNegative(null)}

@@ -14,12 +14,8 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
   Field,
+  FormDialog,
   Input,
   Select,
   Table,
@@ -281,45 +277,16 @@ export default function PurchasesPage() {
           </CardContent>
         </Card>
       </div>
-      <Dialog open={!!editor} onOpenChange={(o) => !o && setEditor(null)}>
-        <DialogContent aria-describedby={undefined}>
-          <DialogHeader>
-            <DialogTitle>
-              {editor?.line
-                ? t("purchases.edit_product", "Edit Product")
-                : t("purchases.add_product", "Add Product")}
-            </DialogTitle>
-          </DialogHeader>
-          {editor ? (
-            <>
-              <Field label={t("purchases.product", "Product")}>
-                <Select
-                  value={editor.productId}
-                  disabled={!!editor.line}
-                  options={SAMPLE_PRODUCTS.map((p) => ({ value: p.id, label: p.name }))}
-                  onValueChange={(productId) =>
-                    setEditor({
-                      ...editor,
-                      productId,
-                      price: SAMPLE_PRODUCTS.find((p) => p.id === productId)!.price,
-                    })
-                  }
-                />
-              </Field>
-              <Field label={t("purchases.quantity", "Quantity")}>
-                <Input
-                  inputMode="decimal"
-                  value={editor.quantity}
-                  onChange={(e) => setEditor({ ...editor, quantity: e.target.value })}
-                />
-              </Field>
-              <p>
-                {t("purchases.line_total", "Line Total:")}{" "}
-                {((Number.parseFloat(editor.quantity) || 0) * editor.price).toFixed(2)}
-              </p>
-            </>
-          ) : null}
-          <DialogFooter>
+      <FormDialog
+        open={!!editor}
+        onOpenChange={(o) => !o && setEditor(null)}
+        title={
+          editor?.line
+            ? t("purchases.edit_product", "Edit Product")
+            : t("purchases.add_product", "Add Product")
+        }
+        footer={
+          <>
             <Button variant="outline" onClick={() => setEditor(null)}>
               {t("purchases.cancel", "Cancel")}
             </Button>
@@ -328,9 +295,39 @@ export default function PurchasesPage() {
                 ? t("common.update", "Update")
                 : t("purchases.add_to_list", "Add to List")}
             </Button>
-          </DialogFooter>
-        </DialogContent>
-      </Dialog>
+          </>
+        }
+      >
+        {editor ? (
+          <>
+            <Field label={t("purchases.product", "Product")}>
+              <Select
+                value={editor.productId}
+                disabled={!!editor.line}
+                options={SAMPLE_PRODUCTS.map((p) => ({ value: p.id, label: p.name }))}
+                onValueChange={(productId) =>
+                  setEditor({
+                    ...editor,
+                    productId,
+                    price: SAMPLE_PRODUCTS.find((p) => p.id === productId)!.price,
+                  })
+                }
+              />
+            </Field>
+            <Field label={t("purchases.quantity", "Quantity")}>
+              <Input
+                inputMode="decimal"
+                value={editor.quantity}
+                onChange={(e) => setEditor({ ...editor, quantity: e.target.value })}
+              />
+            </Field>
+            <p>
+              {t("purchases.line_total", "Line Total:")}{" "}
+              {((Number.parseFloat(editor.quantity) || 0) * editor.price).toFixed(2)}
+            </p>
+          </>
+        ) : null}
+      </FormDialog>
     </div>
   );
 }

@@ -6,12 +6,9 @@ import { useTranslation } from "../i18n/translation";
 import {
   Button,
   DatePicker,
-  Dialog,
-  DialogContent,
   DialogFooter,
-  DialogHeader,
-  DialogTitle,
   Field,
+  FormDialog,
   Input,
   Label,
   RadioGroup,
@@ -110,120 +107,120 @@ export function ReservationForm({
   const set = (change: ReservationChanges) => setForm((f) => ({ ...f, ...change }));
   const size = personsOf(persons);
   return (
-    <Dialog open={open} onOpenChange={(o) => !o && onClose()}>
-      <DialogContent aria-describedby={undefined} data-testid="reservation-form">
-        <DialogHeader>
-          <DialogTitle>
-            {booking
-              ? t("reservations.edit_title", "Edit Reservation")
-              : t("reservations.add_title", "New Reservation")}
-          </DialogTitle>
-        </DialogHeader>
-        <form
-          className="flex flex-col gap-3"
-          onSubmit={(e) => {
-            e.preventDefault();
-            void onSubmit({ ...form, partySize: size });
-          }}
-        >
-          <Field label={t("reservations.form.name", "Customer Name")} required>
-            <Input
-              required
-              value={form.customerName ?? ""}
-              onChange={(e) => set({ customerName: e.target.value })}
+    <FormDialog
+      open={open}
+      onOpenChange={(o) => !o && onClose()}
+      data-testid="reservation-form"
+      title={
+        booking
+          ? t("reservations.edit_title", "Edit Reservation")
+          : t("reservations.add_title", "New Reservation")
+      }
+    >
+      <form
+        className="flex flex-col gap-3"
+        onSubmit={(e) => {
+          e.preventDefault();
+          void onSubmit({ ...form, partySize: size });
+        }}
+      >
+        <Field label={t("reservations.form.name", "Customer Name")} required>
+          <Input
+            required
+            value={form.customerName ?? ""}
+            onChange={(e) => set({ customerName: e.target.value })}
+          />
+        </Field>
+        <Field label={t("reservations.form.phone", "Phone Number")} required>
+          <Input
+            required
+            dir="ltr"
+            placeholder="06XXXXXXXX"
+            value={form.customerPhone ?? ""}
+            onChange={(e) => set({ customerPhone: e.target.value })}
+          />
+        </Field>
+        {booking && form.customerPhone?.trim() && (
+          <SaveGuestAsCustomerButton
+            className="self-start"
+            guest={{
+              name: (form.customerName ?? "").trim(),
+              phone: form.customerPhone.trim(),
+            }}
+          />
+        )}
+        <div className="grid grid-cols-2 gap-3">
+          <Field label={t("reservations.form.date", "Date")}>
+            <DatePicker
+              value={form.date ? new Date(`${form.date}T00:00:00`) : undefined}
+              onChange={(d) => set({ date: d ? dayText(d) : "" })}
+              placeholder="Pick a date"
             />
           </Field>
-          <Field label={t("reservations.form.phone", "Phone Number")} required>
-            <Input
-              required
-              dir="ltr"
-              placeholder="06XXXXXXXX"
-              value={form.customerPhone ?? ""}
-              onChange={(e) => set({ customerPhone: e.target.value })}
-            />
+          <Field label={t("reservations.form.time", "Time")}>
+            <TimePicker value={form.time || undefined} onChange={(time) => set({ time })} />
           </Field>
-          {booking && form.customerPhone?.trim() && (
-            <SaveGuestAsCustomerButton
-              className="self-start"
-              guest={{
-                name: (form.customerName ?? "").trim(),
-                phone: form.customerPhone.trim(),
-              }}
-            />
-          )}
-          <div className="grid grid-cols-2 gap-3">
-            <Field label={t("reservations.form.date", "Date")}>
-              <DatePicker
-                value={form.date ? new Date(`${form.date}T00:00:00`) : undefined}
-                onChange={(d) => set({ date: d ? dayText(d) : "" })}
-                placeholder="Pick a date"
-              />
-            </Field>
-            <Field label={t("reservations.form.time", "Time")}>
-              <TimePicker value={form.time || undefined} onChange={(time) => set({ time })} />
-            </Field>
-          </div>
-          <Field label={t("reservations.form.party_size", "Number of Persons")} required>
-            <div className="flex items-center gap-2">
-              <Button
-                variant="outline"
-                size="icon"
-                aria-label="minus"
-                onClick={() => setPersons(String(Math.max(1, size - 1)))}
-              >
-                <Minus aria-hidden="true" />
-              </Button>
-              <Input
-                className="w-20 text-center"
-                value={persons}
-                onChange={(e) => setPersons(e.target.value)}
-                onBlur={() => setPersons(String(size))}
-              />
-              <Button
-                variant="outline"
-                size="icon"
-                aria-label="plus"
-                onClick={() => setPersons(String(size + 1))}
-              >
-                <Plus aria-hidden="true" />
-              </Button>
-            </div>
-          </Field>
-          <div className="flex flex-col gap-1">
-            <Label>{t("reservations.table", "Table")}</Label>
-            <TableChoice
-              value={form.tableId ?? ""}
-              onChange={(id) =>
-                set({
-                  tableId: id,
-                  tableName: tables.find((x) => x.id === id)?.label ?? "",
-                  status: statusForTable(id, booking ? booking.status : undefined),
-                })
-              }
-            />
-          </div>
-          <Field label={t("reservations.form.note", "Special Requests / Notes")}>
-            <Textarea
-              placeholder="Allergies, table preference..."
-              value={form.note ?? ""}
-              onChange={(e) => set({ note: e.target.value })}
-            />
-          </Field>
-          <DialogFooter>
-            <Button variant="outline" disabled={busy} onClick={onClose}>
-              {t("common.cancel", "Cancel")}
+        </div>
+        <Field label={t("reservations.form.party_size", "Number of Persons")} required>
+          <div className="flex items-center gap-2">
+            <Button
+              variant="outline"
+              size="icon"
+              aria-label="minus"
+              onClick={() => setPersons(String(Math.max(1, size - 1)))}
+            >
+              <Minus aria-hidden="true" />
             </Button>
-            <Button type="submit" disabled={busy}>
-              {busy
-                ? t("common.saving", "Saving...")
-                : booking
-                  ? t("reservations.form.update", "Update Booking")
-                  : t("reservations.form.add", "Register Reservation")}
+            <Input
+              className="w-20 text-center"
+              value={persons}
+              onChange={(e) => setPersons(e.target.value)}
+              onBlur={() => setPersons(String(size))}
+            />
+            <Button
+              variant="outline"
+              size="icon"
+              aria-label="plus"
+              onClick={() => setPersons(String(size + 1))}
+            >
+              <Plus aria-hidden="true" />
             </Button>
-          </DialogFooter>
-        </form>
-      </DialogContent>
-    </Dialog>
+          </div>
+        </Field>
+        <div className="flex flex-col gap-1">
+          <Label>{t("reservations.table", "Table")}</Label>
+          <TableChoice
+            value={form.tableId ?? ""}
+            onChange={(id) =>
+              set({
+                tableId: id,
+                tableName: tables.find((x) => x.id === id)?.label ?? "",
+                status: statusForTable(id, booking ? booking.status : undefined),
+              })
+            }
+          />
+        </div>
+        <Field label={t("reservations.form.note", "Special Requests / Notes")}>
+          <Textarea
+            placeholder="Allergies, table preference..."
+            value={form.note ?? ""}
+            onChange={(e) => set({ note: e.target.value })}
+          />
+        </Field>
+        <DialogFooter>
+          <Button variant="outline" disabled={busy} onClick={onClose}>
+            {t("common.cancel", "Cancel")}
+          </Button>
+          <Button type="submit" disabled={busy}>
+            {busy
+              ? t("common.saving", "Saving...")
+              : booking
+                ? t("reservations.form.update", "Update Booking")
+                : t("reservations.form.add", "Register Reservation")}
+          </Button>
+        </DialogFooter>
+      </form>
+    </FormDialog>
   );
 }
 
@@ -241,21 +238,12 @@ export function CancelReservationDialog({
   const [note, setNote] = useState("");
   const reasonText = (key: string) => t(`reservations.reasons.${key}`, key);
   return (
-    <Dialog open={booking !== null} onOpenChange={(o) => !o && onClose()}>
-      <DialogContent aria-describedby={undefined}>
-        <DialogHeader>
-          <DialogTitle>{t("reservations.cancel_title", "Cancel Reservation")}</DialogTitle>
-        </DialogHeader>
-        <Label>{t("reservations.cancel_reason", "Cancellation Reason")}</Label>
-        <RadioGroup
-          value={reason}
-          onValueChange={setReason}
-          options={REASONS.map((r) => ({ value: r, label: reasonText(r) }))}
-        />
-        <Field label={t("reservations.cancel_note", "Additional Notes")}>
-          <Textarea placeholder="..." value={note} onChange={(e) => setNote(e.target.value)} />
-        </Field>
-        <DialogFooter>
+    <FormDialog
+      open={booking !== null}
+      onOpenChange={(o) => !o && onClose()}
+      title={t("reservations.cancel_title", "Cancel Reservation")}
+      footer={
+        <>
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
@@ -269,9 +257,19 @@ export function CancelReservationDialog({
           >
             {t("common.confirm", "Confirm")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <Label>{t("reservations.cancel_reason", "Cancellation Reason")}</Label>
+      <RadioGroup
+        value={reason}
+        onValueChange={setReason}
+        options={REASONS.map((r) => ({ value: r, label: reasonText(r) }))}
+      />
+      <Field label={t("reservations.cancel_note", "Additional Notes")}>
+        <Textarea placeholder="..." value={note} onChange={(e) => setNote(e.target.value)} />
+      </Field>
+    </FormDialog>
   );
 }
 
@@ -292,22 +290,23 @@ export function TableDialog({
   const [table, setTable] = useState(initial);
   useEffect(() => setTable(initial), [initial, booking?.id]);
   return (
-    <Dialog open={booking !== null} onOpenChange={(o) => !o && onClose()}>
-      <DialogContent aria-describedby={undefined}>
-        <DialogHeader>
-          <DialogTitle>{title}</DialogTitle>
-        </DialogHeader>
-        <Label>{t("reservations.select_table_confirm", "Confirm Seating Table")}</Label>
-        <TableChoice value={table} onChange={setTable} />
-        <DialogFooter>
+    <FormDialog
+      open={booking !== null}
+      onOpenChange={(o) => !o && onClose()}
+      title={title}
+      footer={
+        <>
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
           <Button disabled={!table} onClick={() => onConfirm(table)}>
             {t("common.confirm", "Confirm")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <Label>{t("reservations.select_table_confirm", "Confirm Seating Table")}</Label>
+      <TableChoice value={table} onChange={setTable} />
+    </FormDialog>
   );
 }

@@ -11,6 +11,7 @@ import {
   DialogHeader,
   DialogTitle,
   Field,
+  FormDialog,
   PasswordInput,
 } from "../ui";
 import { Notice } from "./Notice";
@@ -191,40 +192,28 @@ export function RecoveryStepUpDialog({
   };
 
   return (
-    <Dialog open={open} onOpenChange={(next) => !next && cancel()}>
-      <DialogContent data-testid="step-up-dialog">
-        <DialogHeader>
-          <DialogTitle>
-            {hasCode
-              ? t("staff.recovery_regenerate_confirm_title", "Regenerate recovery code?")
-              : t("staff.recovery_generate", "Generate & Print")}
-          </DialogTitle>
-          <DialogDescription>
-            {hasCode
-              ? t(
-                  "staff.recovery_regenerate_confirm_desc",
-                  "The current code stops working at once. The member is told at the next sign-in.",
-                )
-              : t(
-                  "staff.recovery_generate_desc",
-                  "A new recovery code is made for this member and printed on the receipt printer.",
-                )}
-          </DialogDescription>
-        </DialogHeader>
-        <Field label={t("staff.recovery_step_up_label", "Confirm your password")} error={alert}>
-          <PasswordInput
-            autoComplete="current-password"
-            toggleLabel={t("staff.recovery_show", "Show code")}
-            placeholder={t("staff.recovery_step_up_ph", "Your login password")}
-            value={password}
-            onChange={(e) => {
-              setPassword(e.target.value);
-              setAlert("");
-            }}
-            onKeyDown={onKey}
-          />
-        </Field>
-        <DialogFooter>
+    <FormDialog
+      open={open}
+      onOpenChange={(next) => !next && cancel()}
+      data-testid="step-up-dialog"
+      title={
+        hasCode
+          ? t("staff.recovery_regenerate_confirm_title", "Regenerate recovery code?")
+          : t("staff.recovery_generate", "Generate & Print")
+      }
+      description={
+        hasCode
+          ? t(
+              "staff.recovery_regenerate_confirm_desc",
+              "The current code stops working at once. The member is told at the next sign-in.",
+            )
+          : t(
+              "staff.recovery_generate_desc",
+              "A new recovery code is made for this member and printed on the receipt printer.",
+            )
+      }
+      footer={
+        <>
           <Button variant="outline" onClick={cancel}>
             {t("common.cancel", "Cancel")}
           </Button>
@@ -236,8 +225,22 @@ export function RecoveryStepUpDialog({
           >
             {busy ? t("staff.saving", "Saving...") : actionText}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <Field label={t("staff.recovery_step_up_label", "Confirm your password")} error={alert}>
+        <PasswordInput
+          autoComplete="current-password"
+          toggleLabel={t("staff.recovery_show", "Show code")}
+          placeholder={t("staff.recovery_step_up_ph", "Your login password")}
+          value={password}
+          onChange={(e) => {
+            setPassword(e.target.value);
+            setAlert("");
+          }}
+          onKeyDown={onKey}
+        />
+      </Field>
+    </FormDialog>
   );
 }

@@ -1,16 +1,6 @@
 import { useState } from "react";
 import { useTranslation } from "../i18n/translation";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  Input,
-} from "../ui";
+import { Button, Field, FormDialog, Input } from "../ui";
 import type { TableCard } from "./floorCards";
 
 export function FloorDialog({
@@ -31,29 +21,31 @@ export function FloorDialog({
     setName("");
   };
   return (
-    <Dialog open={open} onOpenChange={(o) => !o && onClose()}>
-      <DialogContent>
-        <DialogHeader>
-          <DialogTitle>{t("tables.add_new_floor", "Add New Floor")}</DialogTitle>
-          <DialogDescription>
-            {t("tables.add_floor_desc", "Create a new floor area for your restaurant layout.")}
-          </DialogDescription>
-        </DialogHeader>
-        <Field label={t("tables.floor_name", "Floor Name")}>
-          <Input
-            value={name}
-            onChange={(e) => setName(e.target.value)}
-            onKeyDown={(e) => e.key === "Enter" && confirm()}
-          />
-        </Field>
-        <DialogFooter>
+    <FormDialog
+      open={open}
+      onOpenChange={(o) => !o && onClose()}
+      title={t("tables.add_new_floor", "Add New Floor")}
+      description={t(
+        "tables.add_floor_desc",
+        "Create a new floor area for your restaurant layout.",
+      )}
+      footer={
+        <>
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
           <Button onClick={confirm}>{t("tables.floor_mgmt_confirm_add", "Create Floor")}</Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <Field label={t("tables.floor_name", "Floor Name")}>
+        <Input
+          value={name}
+          onChange={(e) => setName(e.target.value)}
+          onKeyDown={(e) => e.key === "Enter" && confirm()}
+        />
+      </Field>
+    </FormDialog>
   );
 }
 
@@ -73,47 +65,44 @@ export function SearchTablesDialog({
 }) {
   const { t } = useTranslation();
   return (
-    <Dialog open={open} onOpenChange={(o) => !o && onClose()}>
-      <DialogContent>
-        <DialogHeader>
-          <DialogTitle>{t("tables.search", "Search tables")}</DialogTitle>
-          <DialogDescription>
-            {t("tables.search_description", "Find a table by its label or guest name.")}
-          </DialogDescription>
-        </DialogHeader>
-        <div className="flex gap-2">
-          <Input
-            autoFocus
-            size="lg"
-            value={text}
-            placeholder={t("tables.search_placeholder", "Search table...")}
-            onChange={(e) => onText(e.target.value)}
-          />
-          <Button variant="ghost" onClick={() => onText("")}>
-            {t("common.clear", "Clear")}
-          </Button>
-          <span className="self-center text-xs text-muted-foreground">ESC</span>
+    <FormDialog
+      open={open}
+      onOpenChange={(o) => !o && onClose()}
+      title={t("tables.search", "Search tables")}
+      description={t("tables.search_description", "Find a table by its label or guest name.")}
+    >
+      <div className="flex gap-2">
+        <Input
+          autoFocus
+          size="lg"
+          value={text}
+          placeholder={t("tables.search_placeholder", "Search table...")}
+          onChange={(e) => onText(e.target.value)}
+        />
+        <Button variant="ghost" onClick={() => onText("")}>
+          {t("common.clear", "Clear")}
+        </Button>
+        <span className="self-center text-xs text-muted-foreground">ESC</span>
+      </div>
+      {text && (
+        <div className="flex flex-col gap-1">
+          <span className="text-sm text-muted-foreground">
+            {t("tables.search_results", "{{count}} results", { count: results.length })}
+          </span>
+          {results.map((c) => (
+            <Button key={c.id} variant="ghost" className="justify-start" onClick={onClose}>
+              <span
+                className={
+                  c.status === "available"
+                    ? "h-2 w-2 rounded-full bg-muted-foreground"
+                    : "h-2 w-2 rounded-full bg-primary"
+                }
+              />
+              {c.label}
+            </Button>
+          ))}
         </div>
-        {text && (
-          <div className="flex flex-col gap-1">
-            <span className="text-sm text-muted-foreground">
-              {t("tables.search_results", "{{count}} results", { count: results.length })}
-            </span>
-            {results.map((c) => (
-              <Button key={c.id} variant="ghost" className="justify-start" onClick={onClose}>
-                <span
-                  className={
-                    c.status === "available"
-                      ? "h-2 w-2 rounded-full bg-muted-foreground"
-                      : "h-2 w-2 rounded-full bg-primary"
-                  }
-                />
-                {c.label}
-              </Button>
-            ))}
-          </div>
-        )}
-      </DialogContent>
-    </Dialog>
+      )}
+    </FormDialog>
   );
 }

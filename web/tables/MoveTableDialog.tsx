@@ -1,15 +1,7 @@
 import { useEffect, useState } from "react";
 import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../i18n/translation";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-} from "../ui";
+import { Button, FormDialog } from "../ui";
 import { useMoveChoices, type Move } from "./moveChoices";
 import { MoveTableSheet } from "./MoveTableSheet";
 import { MoveTargets } from "./MoveTargets";
@@ -48,56 +40,60 @@ function WideMoveDialog({ move, onClose, onDone }: MoveProps) {
   const onFloor = tables.filter((x) => x.floorId === floorId);
 
   return (
-    <Dialog open onOpenChange={(o) => !o && onClose()}>
-      <DialogContent size="xl" data-testid="move-dialog">
-        <DialogHeader>
-          <DialogTitle>{t("tables.transfer_title", "Change Table")}</DialogTitle>
-          <DialogDescription>
-            {t("tables.transfer_move_from", "Move Order from {{label}}", {
-              label: source?.label ?? "",
-            })}
-            {order &&
-              ` · ${t("tables.transfer_moving_order", "Moving Order #{{number}}", { number: order.orderNumber })}`}
-          </DialogDescription>
-        </DialogHeader>
-        <div className="grid gap-4 sm:grid-cols-[10rem_1fr]">
-          <div className="flex flex-col gap-2">
-            <span className="text-sm font-medium">{t("tables.transfer_floors", "Floors")}</span>
-            {floors.map((f) => (
-              <Button
-                key={f.id}
-                size="sm"
-                variant={f.id === floorId ? "default" : "outline"}
-                onClick={() => setFloorId(f.id)}
-              >
-                {f.name}
-              </Button>
-            ))}
-          </div>
-          <div className="flex flex-col gap-2">
-            <p className="text-sm text-muted-foreground">
-              {t("tables.transfer_select_desc", "Select an available table to transfer the order")}
-            </p>
-            <MoveTargets
-              key={move.orderId}
-              tables={onFloor}
-              target={target}
-              isFree={isFree}
-              badge={badge}
-              onPick={setTarget}
-              className="grid-cols-2 md:grid-cols-4"
-            />
-          </div>
-        </div>
-        <DialogFooter>
+    <FormDialog
+      onOpenChange={(o) => !o && onClose()}
+      size="xl"
+      data-testid="move-dialog"
+      title={t("tables.transfer_title", "Change Table")}
+      description={
+        <>
+          {t("tables.transfer_move_from", "Move Order from {{label}}", {
+            label: source?.label ?? "",
+          })}
+          {order &&
+            ` · ${t("tables.transfer_moving_order", "Moving Order #{{number}}", { number: order.orderNumber })}`}
+        </>
+      }
+      footer={
+        <>
           <Button variant="outline" onClick={onClose}>
             {t("common.cancel", "Cancel")}
           </Button>
           <Button disabled={!target} onClick={transfer}>
             {t("tables.transfer_confirm", "Confirm Transfer")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <div className="grid gap-4 sm:grid-cols-[10rem_1fr]">
+        <div className="flex flex-col gap-2">
+          <span className="text-sm font-medium">{t("tables.transfer_floors", "Floors")}</span>
+          {floors.map((f) => (
+            <Button
+              key={f.id}
+              size="sm"
+              variant={f.id === floorId ? "default" : "outline"}
+              onClick={() => setFloorId(f.id)}
+            >
+              {f.name}
+            </Button>
+          ))}
+        </div>
+        <div className="flex flex-col gap-2">
+          <p className="text-sm text-muted-foreground">
+            {t("tables.transfer_select_desc", "Select an available table to transfer the order")}
+          </p>
+          <MoveTargets
+            key={move.orderId}
+            tables={onFloor}
+            target={target}
+            isFree={isFree}
+            badge={badge}
+            onPick={setTarget}
+            className="grid-cols-2 md:grid-cols-4"
+          />
+        </div>
+      </div>
+    </FormDialog>
   );
 }

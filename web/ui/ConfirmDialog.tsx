@@ -1,14 +1,7 @@
 import { useState, type ReactNode } from "react";
 import { useTranslation } from "../i18n/translation";
 import { Button } from "./Button";
-import {
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-} from "./Dialog";
+import { FormDialog } from "./Dialog";
 
 export type ConfirmDialogProps = {
   open: boolean;
@@ -55,20 +48,17 @@ export function ConfirmDialog({
     }
   };
   return (
-    <Dialog open={open} onOpenChange={(next) => (busy ? undefined : onOpenChange(next))}>
-      <DialogContent
-        size="sm"
-        hideClose
-        role="alertdialog"
-        data-testid={testId}
-        {...(description ? {} : { "aria-describedby": undefined })}
-      >
-        <DialogHeader>
-          <DialogTitle>{title}</DialogTitle>
-          {description ? <DialogDescription>{description}</DialogDescription> : null}
-        </DialogHeader>
-        {children}
-        <DialogFooter>
+    <FormDialog
+      open={open}
+      onOpenChange={(next) => (busy ? undefined : onOpenChange(next))}
+      size="sm"
+      hideClose
+      role="alertdialog"
+      data-testid={testId}
+      title={title}
+      description={description}
+      footer={
+        <>
           <Button variant="outline" disabled={busy} onClick={() => onOpenChange(false)}>
             {cancelLabel ?? t("common.cancel", "Cancel")}
           </Button>
@@ -79,9 +69,11 @@ export function ConfirmDialog({
           >
             {confirmLabel ?? t("common.confirm", "Confirm")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      {children}
+    </FormDialog>
   );
 }
 

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { Dialog, DialogContent, DialogTitle } from "./Dialog";
+import { Dialog, DialogContent, DialogTitle, FormDialog } from "./Dialog";
 
 afterEach(cleanup);
 
@@ -82,6 +82,45 @@ describe("a panel styled in its frame", () => {
       const panel = screen.getByRole("dialog");
       expect(panel.style.display).toBe("");
       expect((panel.previousElementSibling as HTMLElement).style.display).toBe("");
+    },
+  );
+});
+
+describe("the frame of a form dialog", () => {
+  it.each([
+    ["with a description and buttons", "Amount goes to the register.", true],
+    ["bare", undefined, false],
+  ])(
+    "%s: named by its title, described only by a description given, the buttons after the body",
+    (_, description, buttons) => {
+      const changed = vi.fn();
+      render(
+        <FormDialog
+          onOpenChange={changed}
+          data-testid="expense-form"
+          title="New Expense"
+          description={description}
+          footer={buttons ? <button type="button">Save</button> : undefined}
+        >
+          <input aria-label="Amount" />
+        </FormDialog>,
+      );
+      const panel = screen.getByRole("dialog", { name: "New Expense" });
+      expect(panel.dataset.testid).toBe("expense-form");
+      if (description) {
+        expect(screen.getByText(description).id).toBe(panel.getAttribute("aria-describedby"));
+      } else {
+        expect(panel.hasAttribute("aria-describedby")).toBe(false);
+      }
+      const save = screen.queryByRole("button", { name: "Save" });
+      expect(save !== null).toBe(buttons);
+      if (save) {
+        const body = screen.getByLabelText("Amount");
+        // The buttons' row follows the body.
+        expect(body.compareDocumentPosition(save) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+      }
+      fireEvent.keyDown(panel, { key: "Escape" });
+      expect(changed).toHaveBeenCalledWith(false);
     },
   );
 });

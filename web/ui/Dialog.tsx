@@ -1,6 +1,6 @@
 import * as DialogPrimitive from "@radix-ui/react-dialog";
 import { X } from "lucide-react";
-import { useLayoutEffect, useState, type ComponentProps } from "react";
+import { useLayoutEffect, useState, type ComponentProps, type ReactNode } from "react";
 import { useTranslation } from "../i18n/translation";
 import { cn } from "./cn";
 import { focusRing } from "./focus";
@@ -169,5 +169,42 @@ export function DialogDescription({
       className={cn("text-sm text-muted-foreground", className)}
       {...props}
     />
+  );
+}
+
+export type FormDialogProps = Omit<DialogContentProps, "title"> & {
+  /** Shown unless false [true]: most dialogs are drawn only while their draft exists. */
+  open?: boolean;
+  onOpenChange: (open: boolean) => void;
+  title: ReactNode;
+  description?: ReactNode;
+  /** The buttons' row; none when left out. */
+  footer?: ReactNode;
+};
+
+/**
+ * The frame most dialogs share: the title with its description above the body, the buttons'
+ * row below. Without a description the panel is described by nothing.
+ */
+export function FormDialog({
+  open = true,
+  onOpenChange,
+  title,
+  description,
+  footer,
+  children,
+  ...content
+}: FormDialogProps) {
+  return (
+    <Dialog open={open} onOpenChange={onOpenChange}>
+      <DialogContent {...(description ? {} : { "aria-describedby": undefined })} {...content}>
+        <DialogHeader>
+          <DialogTitle>{title}</DialogTitle>
+          {description ? <DialogDescription>{description}</DialogDescription> : null}
+        </DialogHeader>
+        {children}
+        {footer ? <DialogFooter>{footer}</DialogFooter> : null}
+      </DialogContent>
+    </Dialog>
   );
 }

@@ -58,7 +58,9 @@ export {
   DialogHeader,
   DialogTitle,
   DialogTrigger,
+  FormDialog,
   type DialogContentProps,
+  type FormDialogProps,
 } from "./Dialog";
 export { ConfirmDialog, DeleteConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export { Sheet, SheetClose, SheetContent, SheetTrigger, type SheetContentProps } from "./Sheet";

@@ -1,16 +1,6 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "../i18n/translation";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  FormMessage,
-  Input,
-} from "../ui";
+import { Button, DialogFooter, Field, FormDialog, FormMessage, Input } from "../ui";
 import { PhotoPicker } from "./PhotoPicker";
 import type { Waiter, WaiterInput } from "./waitersApi";
 
@@ -67,56 +57,55 @@ export function WaiterFormDialog({
   };
 
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent aria-describedby={undefined}>
-        <DialogHeader>
-          <DialogTitle>
-            {waiter
-              ? t("waiters.edit_modal_title", "Edit Waiter")
-              : t("waiters.add_modal_title", "Add New Waiter")}
-          </DialogTitle>
-        </DialogHeader>
-        <form onSubmit={submit} className="flex flex-col gap-4">
-          <PhotoPicker
-            current={waiter?.avatar}
-            onChange={setPhoto}
-            label={t("waiters.form_photo", "Photo")}
-            removeLabel={t("waiters.form_remove_photo", "Remove Photo")}
-            invalidText={t(
-              "waiters.form_photo_invalid",
-              "Choose a JPEG, PNG, WebP or GIF image of at most 5 MB.",
-            )}
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={
+        waiter
+          ? t("waiters.edit_modal_title", "Edit Waiter")
+          : t("waiters.add_modal_title", "Add New Waiter")
+      }
+    >
+      <form onSubmit={submit} className="flex flex-col gap-4">
+        <PhotoPicker
+          current={waiter?.avatar}
+          onChange={setPhoto}
+          label={t("waiters.form_photo", "Photo")}
+          removeLabel={t("waiters.form_remove_photo", "Remove Photo")}
+          invalidText={t(
+            "waiters.form_photo_invalid",
+            "Choose a JPEG, PNG, WebP or GIF image of at most 5 MB.",
+          )}
+        />
+        <Field label={t("waiters.form_full_name", "Full Name *")}>
+          <Input
+            required
+            value={name}
+            onChange={(e) => setName(e.target.value)}
+            placeholder={t("waiters.form_name_placeholder", "e.g. Sarah Benali")}
           />
-          <Field label={t("waiters.form_full_name", "Full Name *")}>
-            <Input
-              required
-              value={name}
-              onChange={(e) => setName(e.target.value)}
-              placeholder={t("waiters.form_name_placeholder", "e.g. Sarah Benali")}
-            />
-          </Field>
-          <Field label={t("waiters.form_phone", "Phone Number")}>
-            <Input
-              value={phone}
-              onChange={(e) => setPhone(e.target.value)}
-              placeholder={t("waiters.form_phone_placeholder", "e.g. +1 234 567 890")}
-            />
-          </Field>
-          {failure && <FormMessage tone="error">{failure}</FormMessage>}
-          <DialogFooter>
-            <Button variant="outline" onClick={() => onOpenChange(false)}>
-              {t("common.cancel", "Cancel")}
-            </Button>
-            <Button type="submit" disabled={busy || !name.trim()}>
-              {busy
-                ? t("waiters.form_saving", "Saving...")
-                : waiter
-                  ? t("waiters.form_update", "Update Waiter")
-                  : t("waiters.form_create", "Create Waiter")}
-            </Button>
-          </DialogFooter>
-        </form>
-      </DialogContent>
-    </Dialog>
+        </Field>
+        <Field label={t("waiters.form_phone", "Phone Number")}>
+          <Input
+            value={phone}
+            onChange={(e) => setPhone(e.target.value)}
+            placeholder={t("waiters.form_phone_placeholder", "e.g. +1 234 567 890")}
+          />
+        </Field>
+        {failure && <FormMessage tone="error">{failure}</FormMessage>}
+        <DialogFooter>
+          <Button variant="outline" onClick={() => onOpenChange(false)}>
+            {t("common.cancel", "Cancel")}
+          </Button>
+          <Button type="submit" disabled={busy || !name.trim()}>
+            {busy
+              ? t("waiters.form_saving", "Saving...")
+              : waiter
+                ? t("waiters.form_update", "Update Waiter")
+                : t("waiters.form_create", "Create Waiter")}
+          </Button>
+        </DialogFooter>
+      </form>
+    </FormDialog>
   );
 }

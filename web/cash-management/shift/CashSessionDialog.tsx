@@ -1,13 +1,6 @@
 import { useEffect, useState } from "react";
 import { useTranslation } from "../../i18n/translation";
-import {
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogHeader,
-  DialogTitle,
-  Spinner,
-} from "../../ui";
+import { FormDialog, Spinner } from "../../ui";
 import { ShiftCloseView } from "./ShiftCloseView";
 import { ShiftOpenView } from "./ShiftOpenView";
 import { ShiftStatusView } from "./ShiftStatusView";
@@ -48,58 +41,56 @@ export function CashSessionDialog({
       : t("cash_status", "Cash Status");
 
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent
-        size="md"
-        className="max-h-[90vh] overflow-y-auto"
-        data-testid="cash-session-dialog"
-      >
-        <DialogHeader>
-          <DialogTitle>{title}</DialogTitle>
-          <DialogDescription>
-            {shift.session ? shift.session.registerName : t("cash_management", "Cash Management")}
-          </DialogDescription>
-        </DialogHeader>
-        {shift.loading && !shift.session ? (
-          <div className="flex justify-center py-6">
-            <Spinner />
-          </div>
-        ) : !shift.session || !shift.figures ? (
-          <ShiftOpenView
-            choices={shift.choices}
-            registerId={shift.registerId}
-            registerCash={shift.registerCash}
-            onRegister={shift.setRegisterId}
-            busy={shift.busy}
-            opens={shift.may("cash.opening_balance.edit")}
-            onOpen={shift.openSession}
-            onReprint={() => void shift.reprintLastZ()}
-          />
-        ) : closing ? (
-          <ShiftCloseView
-            figures={shift.figures}
-            busy={shift.busy}
-            onBack={() => setClosing(false)}
-            onClose={async (counted) => {
-              const done = await shift.closeSession(counted);
-              if (done) {
-                onOpenChange(false);
-                onClosed?.();
-              }
-              return done;
-            }}
-          />
-        ) : (
-          <ShiftStatusView
-            session={shift.session}
-            figures={shift.figures}
-            busy={shift.busy}
-            may={shift.may}
-            onMove={shift.recordMovement}
-            onClose={() => setClosing(true)}
-          />
-        )}
-      </DialogContent>
-    </Dialog>
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      size="md"
+      className="max-h-[90vh] overflow-y-auto"
+      data-testid="cash-session-dialog"
+      title={title}
+      description={
+        shift.session ? shift.session.registerName : t("cash_management", "Cash Management")
+      }
+    >
+      {shift.loading && !shift.session ? (
+        <div className="flex justify-center py-6">
+          <Spinner />
+        </div>
+      ) : !shift.session || !shift.figures ? (
+        <ShiftOpenView
+          choices={shift.choices}
+          registerId={shift.registerId}
+          registerCash={shift.registerCash}
+          onRegister={shift.setRegisterId}
+          busy={shift.busy}
+          opens={shift.may("cash.opening_balance.edit")}
+          onOpen={shift.openSession}
+          onReprint={() => void shift.reprintLastZ()}
+        />
+      ) : closing ? (
+        <ShiftCloseView
+          figures={shift.figures}
+          busy={shift.busy}
+          onBack={() => setClosing(false)}
+          onClose={async (counted) => {
+            const done = await shift.closeSession(counted);
+            if (done) {
+              onOpenChange(false);
+              onClosed?.();
+            }
+            return done;
+          }}
+        />
+      ) : (
+        <ShiftStatusView
+          session={shift.session}
+          figures={shift.figures}
+          busy={shift.busy}
+          may={shift.may}
+          onMove={shift.recordMovement}
+          onClose={() => setClosing(true)}
+        />
+      )}
+    </FormDialog>
   );
 }

@@ -2,19 +2,7 @@ import { FileUp } from "lucide-react";
 import { useEffect, useMemo, useRef, useState } from "react";
 import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../i18n/translation";
-import {
-  Button,
-  Callout,
-  cn,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  focusRing,
-  Progress,
-} from "../../ui";
+import { Button, Callout, cn, focusRing, FormDialog, Progress } from "../../ui";
 import { parseMenuFile, planMenuImport, type MenuIssue, type UnpricedHandling } from "../menuFile";
 import { importMenuJson, type ImportOutcome, type ImportProgress } from "../menuImport";
 import { ImportDone } from "./ImportDone";
@@ -118,107 +106,19 @@ export function MenuImportDialog({
   };
 
   return (
-    <Dialog open={open} onOpenChange={(next) => step !== "importing" && onOpenChange(next)}>
-      <DialogContent size="lg" hideClose={step === "importing"} data-testid="menu-import-dialog">
-        <DialogHeader>
-          <DialogTitle>{t("products.import_menu_title", "Import Menu JSON")}</DialogTitle>
-          <DialogDescription>
-            {t(
-              "products.import_menu_desc",
-              "Create categories and products from a structured JSON file. Nothing is written until you confirm.",
-            )}
-          </DialogDescription>
-        </DialogHeader>
-
-        {step === "select" ? (
-          <div className="flex flex-col gap-3">
-            <button
-              type="button"
-              data-testid="import-drop-zone"
-              className={cn(
-                "flex flex-col items-center gap-2 rounded-xl border-2 border-dashed p-8 text-center hover:bg-accent",
-                focusRing,
-              )}
-              onClick={() => fileRef.current?.click()}
-              onDragOver={(e) => e.preventDefault()}
-              onDrop={(e) => {
-                e.preventDefault();
-                void read(e.dataTransfer.files[0]);
-              }}
-            >
-              <FileUp className="size-8 text-muted-foreground" aria-hidden="true" />
-              <span className="font-medium">
-                {t("products.import_pick_file", "Choose a JSON file")}
-              </span>
-              <span className="text-sm text-muted-foreground">
-                {t("products.import_pick_hint", "Drag it here, or click to browse")}
-              </span>
-            </button>
-            <input
-              ref={fileRef}
-              data-testid="import-file"
-              type="file"
-              accept=".json,application/json"
-              className="sr-only"
-              onChange={(e) => void read(e.target.files?.[0])}
-            />
-            {refusal ? (
-              <Callout tone="destructive" role="alert" data-testid="import-refusal">
-                <p className="font-medium">
-                  {t("products.import_cannot_read", "This file cannot be imported")}
-                </p>
-                <p className="text-sm">
-                  {refusal[0]?.message ??
-                    t("products.import_invalid_file", "The file is not a valid menu document.")}
-                </p>
-                {refusal.slice(1, 1 + FURTHER_ERRORS).map((issue, i) => (
-                  <p key={i} className="text-xs">
-                    {issue.path} — {issue.message}
-                  </p>
-                ))}
-              </Callout>
-            ) : null}
-          </div>
-        ) : null}
-
-        {step === "preview" && plan ? (
-          <ImportPreview
-            plan={plan}
-            fileName={fileName}
-            unpriced={unpriced}
-            onUnpriced={setUnpriced}
-            t={t}
-          />
-        ) : null}
-
-        {step === "importing" ? (
-          <div className="flex flex-col gap-3" data-testid="import-progress">
-            <div className="flex justify-between text-sm">
-              <span>{progress ? phaseText[progress.phase] : phaseText.categories}</span>
-              <span>
-                {progress?.done ?? 0}/{progress?.total ?? 0}
-              </span>
-            </div>
-            <Progress
-              value={
-                progress && progress.total > 0
-                  ? Math.round((progress.done / progress.total) * 100)
-                  : 0
-              }
-            />
-            <p className="truncate text-sm text-muted-foreground">{progress?.label}</p>
-            <p className="text-xs text-muted-foreground">
-              {t(
-                "products.import_do_not_close",
-                "Keep this window open until the import finishes.",
-              )}
-            </p>
-          </div>
-        ) : null}
-
-        {step === "done" && outcome ? <ImportDone outcome={outcome} t={t} /> : null}
-
-        <DialogFooter>
+    <FormDialog
+      open={open}
+      onOpenChange={(next) => step !== "importing" && onOpenChange(next)}
+      size="lg"
+      hideClose={step === "importing"}
+      data-testid="menu-import-dialog"
+      title={t("products.import_menu_title", "Import Menu JSON")}
+      description={t(
+        "products.import_menu_desc",
+        "Create categories and products from a structured JSON file. Nothing is written until you confirm.",
+      )}
+      footer={
+        <>
           {step === "select" ? (
             <Button variant="outline" onClick={() => onOpenChange(false)}>
               {t("products.cancel", "Cancel")}
@@ -252,8 +152,93 @@ export function MenuImportDialog({
               {t("products.import_close", "Done")}
             </Button>
           ) : null}
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      {step === "select" ? (
+        <div className="flex flex-col gap-3">
+          <button
+            type="button"
+            data-testid="import-drop-zone"
+            className={cn(
+              "flex flex-col items-center gap-2 rounded-xl border-2 border-dashed p-8 text-center hover:bg-accent",
+              focusRing,
+            )}
+            onClick={() => fileRef.current?.click()}
+            onDragOver={(e) => e.preventDefault()}
+            onDrop={(e) => {
+              e.preventDefault();
+              void read(e.dataTransfer.files[0]);
+            }}
+          >
+            <FileUp className="size-8 text-muted-foreground" aria-hidden="true" />
+            <span className="font-medium">
+              {t("products.import_pick_file", "Choose a JSON file")}
+            </span>
+            <span className="text-sm text-muted-foreground">
+              {t("products.import_pick_hint", "Drag it here, or click to browse")}
+            </span>
+          </button>
+          <input
+            ref={fileRef}
+            data-testid="import-file"
+            type="file"
+            accept=".json,application/json"
+            className="sr-only"
+            onChange={(e) => void read(e.target.files?.[0])}
+          />
+          {refusal ? (
+            <Callout tone="destructive" role="alert" data-testid="import-refusal">
+              <p className="font-medium">
+                {t("products.import_cannot_read", "This file cannot be imported")}
+              </p>
+              <p className="text-sm">
+                {refusal[0]?.message ??
+                  t("products.import_invalid_file", "The file is not a valid menu document.")}
+              </p>
+              {refusal.slice(1, 1 + FURTHER_ERRORS).map((issue, i) => (
+                <p key={i} className="text-xs">
+                  {issue.path} — {issue.message}
+                </p>
+              ))}
+            </Callout>
+          ) : null}
+        </div>
+      ) : null}
+
+      {step === "preview" && plan ? (
+        <ImportPreview
+          plan={plan}
+          fileName={fileName}
+          unpriced={unpriced}
+          onUnpriced={setUnpriced}
+          t={t}
+        />
+      ) : null}
+
+      {step === "importing" ? (
+        <div className="flex flex-col gap-3" data-testid="import-progress">
+          <div className="flex justify-between text-sm">
+            <span>{progress ? phaseText[progress.phase] : phaseText.categories}</span>
+            <span>
+              {progress?.done ?? 0}/{progress?.total ?? 0}
+            </span>
+          </div>
+          <Progress
+            value={
+              progress && progress.total > 0
+                ? Math.round((progress.done / progress.total) * 100)
+                : 0
+            }
+          />
+          <p className="truncate text-sm text-muted-foreground">{progress?.label}</p>
+          <p className="text-xs text-muted-foreground">
+            {t("products.import_do_not_close", "Keep this window open until the import finishes.")}
+          </p>
+        </div>
+      ) : null}
+
+      {step === "done" && outcome ? <ImportDone outcome={outcome} t={t} /> : null}
+    </FormDialog>
   );
 }

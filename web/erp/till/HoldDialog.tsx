@@ -3,16 +3,7 @@ import { useEffect, useState } from "react";
 import { messageOf } from "../../shell/errorMessage";
 import { useTranslation } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogHeader,
-  DialogTitle,
-  Input,
-  Spinner,
-} from "../../ui";
+import { Button, FormDialog, Input, Spinner } from "../../ui";
 import { retailSalesApi, type HeldSale } from "./retailSalesApi";
 
 export type HoldMode = "park" | "list";
@@ -80,66 +71,65 @@ export function HoldDialog({
   };
 
   return (
-    <Dialog open={mode !== null} onOpenChange={(open) => !open && onClose()}>
-      <DialogContent size="md" data-testid="hold-dialog">
-        <DialogHeader>
-          <DialogTitle>
-            {mode === "park"
-              ? t("erp.hold.park_title", "Hold this sale")
-              : t("erp.hold.list_title", "Held sales")}
-          </DialogTitle>
-          <DialogDescription>
-            {mode === "park"
-              ? t("erp.hold.park_desc", "Park the basket so you can serve the next customer.")
-              : t("erp.hold.list_desc", "Bring a parked basket back to the till.")}
-          </DialogDescription>
-        </DialogHeader>
-        {mode === "park" ? (
-          <div className="flex gap-2">
-            <Input
-              autoFocus
-              value={label}
-              onChange={(e) => setLabel(e.target.value)}
-              onKeyDown={(e) => e.key === "Enter" && void park()}
-              placeholder={t("erp.hold.label_placeholder", "Name it — e.g. “blue coat”")}
-              data-testid="hold-label"
-            />
-            <Button onClick={() => void park()} loading={busy} data-testid="hold-park">
-              {t("erp.hold.park", "Hold")}
-            </Button>
-          </div>
-        ) : held === null ? (
-          <Spinner />
-        ) : held.length === 0 ? (
-          <p className="text-sm text-muted-foreground">
-            {t("erp.hold.none", "Nothing is on hold.")}
-          </p>
-        ) : (
-          <ul className="flex max-h-80 flex-col divide-y divide-border overflow-auto">
-            {held.map((sale) => (
-              <li key={sale.id} className="flex items-center gap-2 py-2" data-testid="held-sale">
-                <div className="min-w-0 flex-1">
-                  <p className="truncate font-medium">{sale.label}</p>
-                  <p className="text-sm text-muted-foreground">
-                    {t("erp.hold.item_count", "{{count}} lines", { count: sale.items.length })}
-                  </p>
-                </div>
-                <Button size="sm" onClick={() => void resume(sale.id)} data-testid="held-resume">
-                  {t("erp.hold.resume", "Resume")}
-                </Button>
-                <Button
-                  size="icon"
-                  variant="ghost"
-                  aria-label={t("erp.hold.discard", "Discard")}
-                  onClick={() => void discard(sale.id)}
-                >
-                  <Trash2 className="size-4" aria-hidden="true" />
-                </Button>
-              </li>
-            ))}
-          </ul>
-        )}
-      </DialogContent>
-    </Dialog>
+    <FormDialog
+      open={mode !== null}
+      onOpenChange={(open) => !open && onClose()}
+      size="md"
+      data-testid="hold-dialog"
+      title={
+        mode === "park"
+          ? t("erp.hold.park_title", "Hold this sale")
+          : t("erp.hold.list_title", "Held sales")
+      }
+      description={
+        mode === "park"
+          ? t("erp.hold.park_desc", "Park the basket so you can serve the next customer.")
+          : t("erp.hold.list_desc", "Bring a parked basket back to the till.")
+      }
+    >
+      {mode === "park" ? (
+        <div className="flex gap-2">
+          <Input
+            autoFocus
+            value={label}
+            onChange={(e) => setLabel(e.target.value)}
+            onKeyDown={(e) => e.key === "Enter" && void park()}
+            placeholder={t("erp.hold.label_placeholder", "Name it — e.g. “blue coat”")}
+            data-testid="hold-label"
+          />
+          <Button onClick={() => void park()} loading={busy} data-testid="hold-park">
+            {t("erp.hold.park", "Hold")}
+          </Button>
+        </div>
+      ) : held === null ? (
+        <Spinner />
+      ) : held.length === 0 ? (
+        <p className="text-sm text-muted-foreground">{t("erp.hold.none", "Nothing is on hold.")}</p>
+      ) : (
+        <ul className="flex max-h-80 flex-col divide-y divide-border overflow-auto">
+          {held.map((sale) => (
+            <li key={sale.id} className="flex items-center gap-2 py-2" data-testid="held-sale">
+              <div className="min-w-0 flex-1">
+                <p className="truncate font-medium">{sale.label}</p>
+                <p className="text-sm text-muted-foreground">
+                  {t("erp.hold.item_count", "{{count}} lines", { count: sale.items.length })}
+                </p>
+              </div>
+              <Button size="sm" onClick={() => void resume(sale.id)} data-testid="held-resume">
+                {t("erp.hold.resume", "Resume")}
+              </Button>
+              <Button
+                size="icon"
+                variant="ghost"
+                aria-label={t("erp.hold.discard", "Discard")}
+                onClick={() => void discard(sale.id)}
+              >
+                <Trash2 className="size-4" aria-hidden="true" />
+              </Button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </FormDialog>
   );
 }

@@ -8,16 +8,12 @@ import {
   Button,
   Card,
   CardContent,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
   DropdownMenu,
   DropdownMenuContent,
   DropdownMenuItem,
   DropdownMenuTrigger,
   Field,
+  FormDialog,
   Input,
   SearchInput,
   Table,
@@ -283,101 +279,93 @@ export default function BuyingInvoicePage() {
           </CardContent>
         </Card>
       </div>
-      <Dialog open={!!editor} onOpenChange={(o) => !o && setEditor(null)}>
-        <DialogContent aria-describedby={undefined}>
-          <DialogHeader>
-            <DialogTitle>{t("invoices.buying.modal.title", "Add / Update Product")}</DialogTitle>
-          </DialogHeader>
-          {f && editor ? (
-            <div className="grid gap-2 sm:grid-cols-2">
-              <Field label="Product Name" className="sm:col-span-2">
-                <Textarea
-                  placeholder="PRODUCT NAME 1"
-                  value={f.name}
-                  onChange={(e) => setEditor({ ...editor, form: { ...f, name: e.target.value } })}
-                />
-              </Field>
-              {(["barcode", "family", "subFamily"] as const).map((k) => {
-                const label =
-                  k === "barcode"
-                    ? t("invoices.buying.modal.barcode", "Barcode")
-                    : k === "family"
-                      ? t("invoices.buying.modal.family", "Family")
-                      : t("invoices.buying.modal.sub_family", "Sub family");
-                return (
-                  <Field key={k} label={label}>
-                    <Input
-                      placeholder={label}
-                      value={f[k]}
-                      onChange={(e) =>
-                        setEditor({ ...editor, form: { ...f, [k]: e.target.value } })
-                      }
-                    />
-                  </Field>
-                );
-              })}
-              <Field
-                label={t("invoices.buying.table.quantity", "Quantity")}
-                hint={t("invoices.buying.modal.new_quantity", "New Quantity : {{quantity}}", {
-                  quantity: 2,
-                })}
-              >
-                <Input
-                  inputMode="numeric"
-                  value={f.quantity}
-                  onChange={(e) =>
-                    setEditor({ ...editor, form: { ...f, quantity: e.target.value } })
-                  }
-                />
-              </Field>
-              <Field
-                label={t("invoices.buying.table.price_unit", "Price/Unit")}
-                hint={t("invoices.buying.modal.new_cost", "New Cost : {{cost}}", {
-                  cost: price > 0 ? (0.994274 * price).toFixed(2) : "0.00",
-                })}
-              >
-                <Input
-                  inputMode="decimal"
-                  value={f.pricePerUnit}
-                  onChange={(e) =>
-                    setEditor({ ...editor, form: { ...f, pricePerUnit: e.target.value } })
-                  }
-                />
-              </Field>
-              {(["s1", "s2", "s3"] as const).map((k, i) => {
-                const m = margin(num(f[k]), price);
-                const red = k === "s3" && m < 0;
-                return (
-                  <Field
-                    key={k}
-                    label={
-                      <span className={red ? "text-destructive" : undefined}>
-                        {t(
-                          `invoices.buying.modal.selling_price_${i + 1}`,
-                          `Selling Price ${i + 1}`,
-                        )}{" "}
-                        ({m}%)
-                      </span>
-                    }
-                  >
-                    <Input
-                      className={red ? "text-destructive" : undefined}
-                      inputMode="decimal"
-                      value={f[k]}
-                      onChange={(e) =>
-                        setEditor({ ...editor, form: { ...f, [k]: e.target.value } })
-                      }
-                    />
-                  </Field>
-                );
-              })}
-            </div>
-          ) : null}
-          <DialogFooter>
+      <FormDialog
+        open={!!editor}
+        onOpenChange={(o) => !o && setEditor(null)}
+        title={t("invoices.buying.modal.title", "Add / Update Product")}
+        footer={
+          <>
             <Button onClick={save}>{t("invoices.buying.modal.save_button", "Add / Update")}</Button>
-          </DialogFooter>
-        </DialogContent>
-      </Dialog>
+          </>
+        }
+      >
+        {f && editor ? (
+          <div className="grid gap-2 sm:grid-cols-2">
+            <Field label="Product Name" className="sm:col-span-2">
+              <Textarea
+                placeholder="PRODUCT NAME 1"
+                value={f.name}
+                onChange={(e) => setEditor({ ...editor, form: { ...f, name: e.target.value } })}
+              />
+            </Field>
+            {(["barcode", "family", "subFamily"] as const).map((k) => {
+              const label =
+                k === "barcode"
+                  ? t("invoices.buying.modal.barcode", "Barcode")
+                  : k === "family"
+                    ? t("invoices.buying.modal.family", "Family")
+                    : t("invoices.buying.modal.sub_family", "Sub family");
+              return (
+                <Field key={k} label={label}>
+                  <Input
+                    placeholder={label}
+                    value={f[k]}
+                    onChange={(e) => setEditor({ ...editor, form: { ...f, [k]: e.target.value } })}
+                  />
+                </Field>
+              );
+            })}
+            <Field
+              label={t("invoices.buying.table.quantity", "Quantity")}
+              hint={t("invoices.buying.modal.new_quantity", "New Quantity : {{quantity}}", {
+                quantity: 2,
+              })}
+            >
+              <Input
+                inputMode="numeric"
+                value={f.quantity}
+                onChange={(e) => setEditor({ ...editor, form: { ...f, quantity: e.target.value } })}
+              />
+            </Field>
+            <Field
+              label={t("invoices.buying.table.price_unit", "Price/Unit")}
+              hint={t("invoices.buying.modal.new_cost", "New Cost : {{cost}}", {
+                cost: price > 0 ? (0.994274 * price).toFixed(2) : "0.00",
+              })}
+            >
+              <Input
+                inputMode="decimal"
+                value={f.pricePerUnit}
+                onChange={(e) =>
+                  setEditor({ ...editor, form: { ...f, pricePerUnit: e.target.value } })
+                }
+              />
+            </Field>
+            {(["s1", "s2", "s3"] as const).map((k, i) => {
+              const m = margin(num(f[k]), price);
+              const red = k === "s3" && m < 0;
+              return (
+                <Field
+                  key={k}
+                  label={
+                    <span className={red ? "text-destructive" : undefined}>
+                      {t(`invoices.buying.modal.selling_price_${i + 1}`, `Selling Price ${i + 1}`)}{" "}
+                      ({m}%)
+                    </span>
+                  }
+                >
+                  <Input
+                    className={red ? "text-destructive" : undefined}
+                    inputMode="decimal"
+                    value={f[k]}
+                    onChange={(e) => setEditor({ ...editor, form: { ...f, [k]: e.target.value } })}
+                  />
+                </Field>
+              );
+            })}
+          </div>
+        ) : null}
+      </FormDialog>
     </div>
   );
 }

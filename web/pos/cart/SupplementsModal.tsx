@@ -3,16 +3,7 @@ import { useEffect, useMemo, useState } from "react";
 import { supplementsApi, type SupplementRecord } from "../../catalogue/supplementsApi";
 import { Num, useCurrency } from "../../format";
 import { useTranslation } from "../../i18n/translation";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  SearchInput,
-  Spinner,
-} from "../../ui";
+import { Button, FormDialog, SearchInput, Spinner } from "../../ui";
 import { usePosStore } from "../state/usePosStore";
 import { visibleSupplementsFor } from "../state/visibleSupplements";
 import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
@@ -70,60 +61,64 @@ export function SupplementsModal(props: SupplementsModalProps) {
   };
 
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent data-testid="supplements-modal" aria-describedby={undefined}>
-        <DialogHeader>
-          <DialogTitle>
-            {t("supplements.title", "Supplements")}
-            {line && ` → ${line.name}`}
-          </DialogTitle>
-        </DialogHeader>
-        <SearchInput
-          autoFocus
-          placeholder={t("supplements.search_placeholder", "Search supplements...")}
-          value={search}
-          onChange={(e) => setSearch(e.target.value)}
-        />
-        <div className="max-h-[50vh] overflow-y-auto">
-          {loading ? (
-            <div className="flex justify-center py-8">
-              <Spinner />
-            </div>
-          ) : offered.length === 0 ? (
-            <p className="py-8 text-center text-sm text-muted-foreground">
-              {t("supplements.no_results", "No supplements found.")}
-            </p>
-          ) : (
-            <div className="grid grid-cols-2 gap-2 sm:grid-cols-3">
-              {offered.map((s) => (
-                <button
-                  key={s.id}
-                  type="button"
-                  data-testid="supplement-option"
-                  onClick={() => add(s)}
-                  className="flex flex-col items-center gap-1 rounded-lg border border-border p-2 text-sm hover:bg-accent"
-                >
-                  {s.image ? (
-                    <img
-                      src={s.image}
-                      alt=""
-                      className="size-12 rounded-md object-cover"
-                      onError={(e) => (e.currentTarget.style.display = "none")}
-                    />
-                  ) : (
-                    <ImageOff className="size-12 p-3 text-muted-foreground" aria-hidden="true" />
-                  )}
-                  <span className="font-medium">{s.name}</span>
-                  <Num className="text-muted-foreground">{fmt(s.price)}</Num>
-                </button>
-              ))}
-            </div>
-          )}
-        </div>
-        <DialogFooter>
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      data-testid="supplements-modal"
+      title={
+        <>
+          {t("supplements.title", "Supplements")}
+          {line && ` → ${line.name}`}
+        </>
+      }
+      footer={
+        <>
           <Button onClick={() => onOpenChange(false)}>{t("common.done", "Done")}</Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <SearchInput
+        autoFocus
+        placeholder={t("supplements.search_placeholder", "Search supplements...")}
+        value={search}
+        onChange={(e) => setSearch(e.target.value)}
+      />
+      <div className="max-h-[50vh] overflow-y-auto">
+        {loading ? (
+          <div className="flex justify-center py-8">
+            <Spinner />
+          </div>
+        ) : offered.length === 0 ? (
+          <p className="py-8 text-center text-sm text-muted-foreground">
+            {t("supplements.no_results", "No supplements found.")}
+          </p>
+        ) : (
+          <div className="grid grid-cols-2 gap-2 sm:grid-cols-3">
+            {offered.map((s) => (
+              <button
+                key={s.id}
+                type="button"
+                data-testid="supplement-option"
+                onClick={() => add(s)}
+                className="flex flex-col items-center gap-1 rounded-lg border border-border p-2 text-sm hover:bg-accent"
+              >
+                {s.image ? (
+                  <img
+                    src={s.image}
+                    alt=""
+                    className="size-12 rounded-md object-cover"
+                    onError={(e) => (e.currentTarget.style.display = "none")}
+                  />
+                ) : (
+                  <ImageOff className="size-12 p-3 text-muted-foreground" aria-hidden="true" />
+                )}
+                <span className="font-medium">{s.name}</span>
+                <Num className="text-muted-foreground">{fmt(s.price)}</Num>
+              </button>
+            ))}
+          </div>
+        )}
+      </div>
+    </FormDialog>
   );
 }

@@ -1,4 +1,4 @@
-import { Dialog, DialogContent, DialogHeader, DialogTitle, cn } from "../../ui";
+import { FormDialog, cn } from "../../ui";
 
 export interface StaffChoice {
   id: string;
@@ -28,50 +28,45 @@ export function StaffPickerDialog({
   accent: "warning" | "primary";
 }) {
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent size="md" aria-describedby={undefined}>
-        <DialogHeader>
-          <DialogTitle>{title}</DialogTitle>
-        </DialogHeader>
-        {staff.length === 0 ? (
-          <p className="py-6 text-center text-sm text-muted-foreground">{empty}</p>
-        ) : (
-          <div className="grid max-h-[60vh] grid-cols-2 gap-2 overflow-y-auto">
-            {staff.map((member) => {
-              const chosen = member.id === selectedId;
-              return (
-                <button
-                  key={member.id}
-                  type="button"
-                  data-testid="staff-option"
-                  aria-pressed={chosen}
-                  className={cn(
-                    "flex items-center gap-2 rounded-lg border border-border p-2 text-start hover:bg-accent",
-                    chosen && accent === "warning" && "border-warning bg-warning-soft",
-                    chosen && accent === "primary" && "border-primary bg-primary/10",
+    <FormDialog open={open} onOpenChange={onOpenChange} size="md" title={title}>
+      {staff.length === 0 ? (
+        <p className="py-6 text-center text-sm text-muted-foreground">{empty}</p>
+      ) : (
+        <div className="grid max-h-[60vh] grid-cols-2 gap-2 overflow-y-auto">
+          {staff.map((member) => {
+            const chosen = member.id === selectedId;
+            return (
+              <button
+                key={member.id}
+                type="button"
+                data-testid="staff-option"
+                aria-pressed={chosen}
+                className={cn(
+                  "flex items-center gap-2 rounded-lg border border-border p-2 text-start hover:bg-accent",
+                  chosen && accent === "warning" && "border-warning bg-warning-soft",
+                  chosen && accent === "primary" && "border-primary bg-primary/10",
+                )}
+                onClick={() => {
+                  onChoose(chosen ? null : member);
+                  onOpenChange(false);
+                }}
+              >
+                <span className="flex size-8 shrink-0 items-center justify-center rounded-full bg-muted font-semibold">
+                  {member.name.trim().charAt(0).toUpperCase()}
+                </span>
+                <span className="flex min-w-0 flex-col">
+                  <span className="truncate font-medium">{member.name}</span>
+                  {member.detail && (
+                    <span className="text-xs text-muted-foreground" dir="ltr">
+                      {member.detail}
+                    </span>
                   )}
-                  onClick={() => {
-                    onChoose(chosen ? null : member);
-                    onOpenChange(false);
-                  }}
-                >
-                  <span className="flex size-8 shrink-0 items-center justify-center rounded-full bg-muted font-semibold">
-                    {member.name.trim().charAt(0).toUpperCase()}
-                  </span>
-                  <span className="flex min-w-0 flex-col">
-                    <span className="truncate font-medium">{member.name}</span>
-                    {member.detail && (
-                      <span className="text-xs text-muted-foreground" dir="ltr">
-                        {member.detail}
-                      </span>
-                    )}
-                  </span>
-                </button>
-              );
-            })}
-          </div>
-        )}
-      </DialogContent>
-    </Dialog>
+                </span>
+              </button>
+            );
+          })}
+        </div>
+      )}
+    </FormDialog>
   );
 }

@@ -5,15 +5,7 @@ import type { ClientFormValues } from "../../customers/clientForm";
 import { useCustomerStore, type Customer } from "../../customers/useCustomerStore";
 import { useDeleteGuard } from "../../shell/deleteGuard/useDeleteGuard";
 import { useTranslation } from "../../i18n/translation";
-import {
-  Badge,
-  Button,
-  Dialog,
-  DialogContent,
-  DialogHeader,
-  DialogTitle,
-  SearchInput,
-} from "../../ui";
+import { Badge, Button, FormDialog, SearchInput } from "../../ui";
 import { customerInitials, pickableCustomers } from "./tillCustomers";
 import { usePosStore } from "../state/usePosStore";
 
@@ -96,78 +88,79 @@ export function CustomerPicker({
 
   return (
     <>
-      <Dialog open={open} onOpenChange={close}>
-        <DialogContent size="md" aria-describedby={undefined} data-testid="customer-picker">
-          <DialogHeader>
-            <DialogTitle>{t("select_customer", "Select Customer")}</DialogTitle>
-          </DialogHeader>
-          <SearchInput
-            autoFocus
-            data-testid="customer-search"
-            placeholder={t("search_customer_placeholder", "Search customer by name or phone...")}
-            value={query}
-            onChange={(e) => setQuery(e.target.value)}
-          />
-          <ul className="flex max-h-[300px] flex-col gap-1 overflow-y-auto">
-            {!query && (
-              <li>
-                <button
-                  type="button"
-                  data-testid="customer-walk-in"
-                  className="flex w-full items-center gap-3 rounded-md p-2 text-start hover:bg-accent"
-                  onClick={() => choose(null)}
-                >
-                  <Avatar />
-                  <span className="flex flex-col">
-                    <span className="font-medium">{t("walk_in_customer", "Walk-in Customer")}</span>
-                    <span className="text-xs text-muted-foreground">
-                      {t("default_option", "Default Option")}
-                    </span>
+      <FormDialog
+        open={open}
+        onOpenChange={close}
+        size="md"
+        data-testid="customer-picker"
+        title={t("select_customer", "Select Customer")}
+      >
+        <SearchInput
+          autoFocus
+          data-testid="customer-search"
+          placeholder={t("search_customer_placeholder", "Search customer by name or phone...")}
+          value={query}
+          onChange={(e) => setQuery(e.target.value)}
+        />
+        <ul className="flex max-h-[300px] flex-col gap-1 overflow-y-auto">
+          {!query && (
+            <li>
+              <button
+                type="button"
+                data-testid="customer-walk-in"
+                className="flex w-full items-center gap-3 rounded-md p-2 text-start hover:bg-accent"
+                onClick={() => choose(null)}
+              >
+                <Avatar />
+                <span className="flex flex-col">
+                  <span className="font-medium">{t("walk_in_customer", "Walk-in Customer")}</span>
+                  <span className="text-xs text-muted-foreground">
+                    {t("default_option", "Default Option")}
                   </span>
-                </button>
-              </li>
-            )}
-            {shown.map((customer) => (
-              <li key={customer.id} className="flex items-center gap-1">
-                <button
-                  type="button"
-                  data-testid="customer-option"
-                  className="flex min-w-0 flex-1 items-center gap-3 rounded-md p-2 text-start hover:bg-accent"
-                  onClick={() => choose(customer)}
-                >
-                  <Avatar name={customer.name} image={customer.avatar} />
-                  <span className="flex min-w-0 flex-col">
-                    <span className="truncate font-medium">{customer.name}</span>
-                    <span className="text-xs text-muted-foreground" dir="ltr">
-                      {customer.phone || t("no_phone", "No phone")}
-                    </span>
+                </span>
+              </button>
+            </li>
+          )}
+          {shown.map((customer) => (
+            <li key={customer.id} className="flex items-center gap-1">
+              <button
+                type="button"
+                data-testid="customer-option"
+                className="flex min-w-0 flex-1 items-center gap-3 rounded-md p-2 text-start hover:bg-accent"
+                onClick={() => choose(customer)}
+              >
+                <Avatar name={customer.name} image={customer.avatar} />
+                <span className="flex min-w-0 flex-col">
+                  <span className="truncate font-medium">{customer.name}</span>
+                  <span className="text-xs text-muted-foreground" dir="ltr">
+                    {customer.phone || t("no_phone", "No phone")}
                   </span>
-                  <Badge variant="secondary" className="ms-auto">
-                    {t("orders_count", "{{count}} order", { count: customer.orders ?? 0 })}
-                  </Badge>
-                </button>
-                <Button
-                  size="icon"
-                  variant="ghost"
-                  aria-label={t("edit", "Edit")}
-                  onClick={() => openForm(customer)}
-                >
-                  <Pencil className="size-4" aria-hidden="true" />
-                </Button>
-              </li>
-            ))}
-            {shown.length === 0 && query && (
-              <li className="py-6 text-center text-sm text-muted-foreground">
-                {t("no_customers_found", 'No customers found matching "{{query}}"', { query })}
-              </li>
-            )}
-          </ul>
-          <Button variant="outline" data-testid="customer-create" onClick={() => openForm(null)}>
-            <UserPlus className="size-4" aria-hidden="true" />
-            {t("create_new_customer", "Create New Customer")}
-          </Button>
-        </DialogContent>
-      </Dialog>
+                </span>
+                <Badge variant="secondary" className="ms-auto">
+                  {t("orders_count", "{{count}} order", { count: customer.orders ?? 0 })}
+                </Badge>
+              </button>
+              <Button
+                size="icon"
+                variant="ghost"
+                aria-label={t("edit", "Edit")}
+                onClick={() => openForm(customer)}
+              >
+                <Pencil className="size-4" aria-hidden="true" />
+              </Button>
+            </li>
+          ))}
+          {shown.length === 0 && query && (
+            <li className="py-6 text-center text-sm text-muted-foreground">
+              {t("no_customers_found", 'No customers found matching "{{query}}"', { query })}
+            </li>
+          )}
+        </ul>
+        <Button variant="outline" data-testid="customer-create" onClick={() => openForm(null)}>
+          <UserPlus className="size-4" aria-hidden="true" />
+          {t("create_new_customer", "Create New Customer")}
+        </Button>
+      </FormDialog>
       <ClientFormModal
         open={formOpen}
         onOpenChange={(next) => {

@@ -2,18 +2,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { useTranslation } from "../../i18n/translation";
 import { orderTypeKey } from "../../kds/kdsBoard";
 import { toast, toastError } from "../../shell/providers/toast";
-import {
-  Badge,
-  Button,
-  Dialog,
-  DialogContent,
-  DialogHeader,
-  DialogTitle,
-  SearchInput,
-  Tabs,
-  TabsList,
-  TabsTrigger,
-} from "../../ui";
+import { Badge, Button, FormDialog, SearchInput, Tabs, TabsList, TabsTrigger } from "../../ui";
 import { Num, useCurrency, useFormatters } from "../../format";
 import { DayFilterBar, todayFilter, uniqueById, type DayFilter } from "./DateTimeFilter";
 import { dayWindow, inWindow } from "../orders/dayWindow";
@@ -159,114 +148,111 @@ export function KioskOrdersDialog({ open, onOpenChange, focusOrderId }: KioskOrd
   };
 
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent size="xl" data-testid="kiosk-orders-dialog">
-        <DialogHeader>
-          <DialogTitle>{t("kiosk_orders", "Kiosk Orders")}</DialogTitle>
-        </DialogHeader>
-        <Tabs value={tab} onValueChange={(v) => setTab(v as Tab)}>
-          <TabsList>
-            <TabsTrigger value="pending">
-              {t("pending", "Pending")} <Badge>{pending.length}</Badge>
-            </TabsTrigger>
-            <TabsTrigger value="approved">
-              {t("approved", "Approved")} <Badge>{approved.length}</Badge>
-            </TabsTrigger>
-          </TabsList>
-        </Tabs>
-        <SearchInput
-          value={search}
-          onChange={(e) => setSearch(e.target.value)}
-          placeholder={t("search_by_order_number", "Search by order number…")}
-        />
-        {tab === "approved" && <DayFilterBar filter={filter} onChange={setFilter} />}
-        {shown.length === 0 ? (
-          <p className="py-8 text-center text-muted-foreground">
-            {t("no_kiosk_orders", "No kiosk orders found.")}
-          </p>
-        ) : (
-          <ul className="flex max-h-[60vh] flex-col gap-3 overflow-y-auto">
-            {shown.map((order) => {
-              const lines = order.items;
-              const locked = busy.has(order.id);
-              return (
-                <li
-                  key={order.id}
-                  ref={(el) => {
-                    if (el) rows.current.set(order.id, el);
-                    else rows.current.delete(order.id);
-                  }}
-                  data-testid={`kiosk-order-${order.id}`}
-                  data-highlighted={outlined === order.id || undefined}
-                  className={
-                    "rounded-xl border bg-card p-4" +
-                    (outlined === order.id ? " animate-pulse ring-2 ring-brand" : "")
-                  }
-                >
-                  <div className="flex flex-wrap items-center gap-2">
-                    <OrderNumber className="font-bold" value={getDisplayOrderNumber(order)} />
-                    {order.orderNumber && order.orderNumber !== order.kioskOrderNumber && (
-                      <span>
-                        POS <OrderNumber value={order.orderNumber} />
-                      </span>
-                    )}
-                    <Badge>{t(orderTypeKey(order.orderType), order.orderType)}</Badge>
-                    {order.status !== "pending" && <Badge>{t(order.status, order.status)}</Badge>}
-                    <Num className="ms-auto font-semibold">{fmt(order.total)}</Num>
-                    <Badge>{paymentLabel(order)}</Badge>
-                  </div>
-                  <div className="text-sm text-muted-foreground">
-                    {t("walk_in_customer", "Walk-in Customer")} ·{" "}
-                    {order.timestamp ? formatTime(order.timestamp) : ""} ·{" "}
-                    {lines.length === 1
-                      ? t("items_count", "{{count}} item", { count: lines.length })
-                      : t("items_count_plural", "{{count}} items", { count: lines.length })}
-                  </div>
-                  <ul className="mt-2 text-sm">
-                    {lines.slice(0, 3).map((l, i) => (
-                      <li key={i} className="flex flex-col" data-testid="kiosk-order-line">
-                        <span className="flex justify-between">
-                          <span>
-                            {l.quantity}x {l.name}
-                          </span>
-                          <Num>{fmt(l.totalPrice)}</Num>
-                        </span>
-                        <LineDetails line={l} />
-                      </li>
-                    ))}
-                    {lines.length > 3 && (
-                      <li className="text-muted-foreground">
-                        +{lines.length - 3} {t("more_items", "more items")}
-                      </li>
-                    )}
-                  </ul>
-                  {order.status === "pending" && (
-                    <div className="mt-3 flex flex-wrap justify-end gap-2">
-                      <Button
-                        variant="outline"
-                        disabled={locked}
-                        onClick={() => void cancel(order)}
-                      >
-                        {t("cancel", "Cancel")}
-                      </Button>
-                      <Button
-                        variant="secondary"
-                        disabled={locked}
-                        onClick={() => void approve(order, false)}
-                      >
-                        {t("approve", "Approve")}
-                      </Button>
-                      <Button disabled={locked} onClick={() => void approve(order, true)}>
-                        {t("approve_send", "Approve & Kitchen")}
-                      </Button>
-                    </div>
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      size="xl"
+      data-testid="kiosk-orders-dialog"
+      title={t("kiosk_orders", "Kiosk Orders")}
+    >
+      <Tabs value={tab} onValueChange={(v) => setTab(v as Tab)}>
+        <TabsList>
+          <TabsTrigger value="pending">
+            {t("pending", "Pending")} <Badge>{pending.length}</Badge>
+          </TabsTrigger>
+          <TabsTrigger value="approved">
+            {t("approved", "Approved")} <Badge>{approved.length}</Badge>
+          </TabsTrigger>
+        </TabsList>
+      </Tabs>
+      <SearchInput
+        value={search}
+        onChange={(e) => setSearch(e.target.value)}
+        placeholder={t("search_by_order_number", "Search by order number…")}
+      />
+      {tab === "approved" && <DayFilterBar filter={filter} onChange={setFilter} />}
+      {shown.length === 0 ? (
+        <p className="py-8 text-center text-muted-foreground">
+          {t("no_kiosk_orders", "No kiosk orders found.")}
+        </p>
+      ) : (
+        <ul className="flex max-h-[60vh] flex-col gap-3 overflow-y-auto">
+          {shown.map((order) => {
+            const lines = order.items;
+            const locked = busy.has(order.id);
+            return (
+              <li
+                key={order.id}
+                ref={(el) => {
+                  if (el) rows.current.set(order.id, el);
+                  else rows.current.delete(order.id);
+                }}
+                data-testid={`kiosk-order-${order.id}`}
+                data-highlighted={outlined === order.id || undefined}
+                className={
+                  "rounded-xl border bg-card p-4" +
+                  (outlined === order.id ? " animate-pulse ring-2 ring-brand" : "")
+                }
+              >
+                <div className="flex flex-wrap items-center gap-2">
+                  <OrderNumber className="font-bold" value={getDisplayOrderNumber(order)} />
+                  {order.orderNumber && order.orderNumber !== order.kioskOrderNumber && (
+                    <span>
+                      POS <OrderNumber value={order.orderNumber} />
+                    </span>
                   )}
-                </li>
-              );
-            })}
-          </ul>
-        )}
-      </DialogContent>
-    </Dialog>
+                  <Badge>{t(orderTypeKey(order.orderType), order.orderType)}</Badge>
+                  {order.status !== "pending" && <Badge>{t(order.status, order.status)}</Badge>}
+                  <Num className="ms-auto font-semibold">{fmt(order.total)}</Num>
+                  <Badge>{paymentLabel(order)}</Badge>
+                </div>
+                <div className="text-sm text-muted-foreground">
+                  {t("walk_in_customer", "Walk-in Customer")} ·{" "}
+                  {order.timestamp ? formatTime(order.timestamp) : ""} ·{" "}
+                  {lines.length === 1
+                    ? t("items_count", "{{count}} item", { count: lines.length })
+                    : t("items_count_plural", "{{count}} items", { count: lines.length })}
+                </div>
+                <ul className="mt-2 text-sm">
+                  {lines.slice(0, 3).map((l, i) => (
+                    <li key={i} className="flex flex-col" data-testid="kiosk-order-line">
+                      <span className="flex justify-between">
+                        <span>
+                          {l.quantity}x {l.name}
+                        </span>
+                        <Num>{fmt(l.totalPrice)}</Num>
+                      </span>
+                      <LineDetails line={l} />
+                    </li>
+                  ))}
+                  {lines.length > 3 && (
+                    <li className="text-muted-foreground">
+                      +{lines.length - 3} {t("more_items", "more items")}
+                    </li>
+                  )}
+                </ul>
+                {order.status === "pending" && (
+                  <div className="mt-3 flex flex-wrap justify-end gap-2">
+                    <Button variant="outline" disabled={locked} onClick={() => void cancel(order)}>
+                      {t("cancel", "Cancel")}
+                    </Button>
+                    <Button
+                      variant="secondary"
+                      disabled={locked}
+                      onClick={() => void approve(order, false)}
+                    >
+                      {t("approve", "Approve")}
+                    </Button>
+                    <Button disabled={locked} onClick={() => void approve(order, true)}>
+                      {t("approve_send", "Approve & Kitchen")}
+                    </Button>
+                  </div>
+                )}
+              </li>
+            );
+          })}
+        </ul>
+      )}
+    </FormDialog>
   );
 }

@@ -3,18 +3,7 @@ import { useEffect, useState } from "react";
 import { useCashRegisterStore } from "../../cash/useCashRegisterStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../i18n/translation";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogHeader,
-  DialogTitle,
-  FormMessage,
-  Input,
-  cn,
-  useCloseAfter,
-} from "../../ui";
+import { Button, FormDialog, FormMessage, Input, cn, useCloseAfter } from "../../ui";
 import { cashDrawerApi, drawerErrorCode } from "../state/cashDrawerApi";
 import {
   CUSTOM_REASON,
@@ -133,107 +122,104 @@ export function DrawerPinDialog({
 
   const presetLabel = (key: string, english: string) => t(key, english);
   return (
-    <Dialog open={open} onOpenChange={(next) => phase !== "submitting" && onOpenChange(next)}>
-      <DialogContent size="sm" data-testid="drawer-pin-dialog" held={phase === "submitting"}>
-        <DialogHeader>
-          <DialogTitle>{t("open_drawer_pin_title", "Open Cash Drawer")}</DialogTitle>
-          <DialogDescription>
-            {t("open_drawer_pin_subtitle", "PIN required · every attempt is logged")}
-          </DialogDescription>
-        </DialogHeader>
-        {phase === "success" ? (
-          <div className="flex flex-col items-center gap-2 py-6" role="status">
-            <Check className="size-10 text-success" aria-hidden="true" />
-            <span className="font-semibold">{t("cash_drawer_opened", "Cash Drawer Opened")}</span>
-            {opened && <span className="text-sm text-muted-foreground">{opened}</span>}
+    <FormDialog
+      open={open}
+      onOpenChange={(next) => phase !== "submitting" && onOpenChange(next)}
+      size="sm"
+      data-testid="drawer-pin-dialog"
+      held={phase === "submitting"}
+      title={t("open_drawer_pin_title", "Open Cash Drawer")}
+      description={t("open_drawer_pin_subtitle", "PIN required · every attempt is logged")}
+    >
+      {phase === "success" ? (
+        <div className="flex flex-col items-center gap-2 py-6" role="status">
+          <Check className="size-10 text-success" aria-hidden="true" />
+          <span className="font-semibold">{t("cash_drawer_opened", "Cash Drawer Opened")}</span>
+          {opened && <span className="text-sm text-muted-foreground">{opened}</span>}
+        </div>
+      ) : (
+        <div className="flex flex-col gap-3">
+          <div className="flex justify-between text-sm">
+            <span className="text-muted-foreground">
+              {t("drawer_register_label", "Cash register")}
+            </span>
+            <span className="font-medium">
+              {registerName ?? t("drawer_register_default", "Main Register")}
+            </span>
           </div>
-        ) : (
-          <div className="flex flex-col gap-3">
-            <div className="flex justify-between text-sm">
-              <span className="text-muted-foreground">
-                {t("drawer_register_label", "Cash register")}
-              </span>
-              <span className="font-medium">
-                {registerName ?? t("drawer_register_default", "Main Register")}
-              </span>
-            </div>
-            <div className="flex flex-col gap-2">
-              <span className="text-sm font-medium">
-                {t("drawer_reason_label", "Reason")}{" "}
-                {requireReason ? "*" : `(${t("optional", "optional")})`}
-              </span>
-              <div className="grid grid-cols-2 gap-2">
-                {DRAWER_REASONS.map((r) => (
-                  <Button
-                    key={r.code}
-                    size="sm"
-                    variant={reason === r.code ? "default" : "outline"}
-                    data-testid={`drawer-reason-${r.code}`}
-                    onClick={() => chooseReason(r.code)}
-                  >
-                    {presetLabel(r.key, r.english)}
-                  </Button>
-                ))}
-              </div>
-              {reason === CUSTOM_REASON ? (
-                <Input
-                  autoFocus
-                  size="sm"
-                  data-testid="drawer-reason-text"
-                  placeholder={t("drawer_reason_custom_placeholder", "Type a reason…")}
-                  value={custom}
-                  onChange={(e) => setCustom(e.target.value)}
-                />
-              ) : (
+          <div className="flex flex-col gap-2">
+            <span className="text-sm font-medium">
+              {t("drawer_reason_label", "Reason")}{" "}
+              {requireReason ? "*" : `(${t("optional", "optional")})`}
+            </span>
+            <div className="grid grid-cols-2 gap-2">
+              {DRAWER_REASONS.map((r) => (
                 <Button
+                  key={r.code}
                   size="sm"
-                  variant="ghost"
-                  data-testid="drawer-reason-custom"
-                  onClick={() => setReason(CUSTOM_REASON)}
+                  variant={reason === r.code ? "default" : "outline"}
+                  data-testid={`drawer-reason-${r.code}`}
+                  onClick={() => chooseReason(r.code)}
                 >
-                  {t("drawer_reason_custom", "Other reason…")}
+                  {presetLabel(r.key, r.english)}
                 </Button>
-              )}
-              {phase === "input" && !reasonOk && (
-                <FormMessage tone="hint">
-                  {t("drawer_reason_required", "Please select a reason first.")}
-                </FormMessage>
-              )}
+              ))}
             </div>
-            <div className="flex flex-col items-center gap-2">
-              <span className="text-sm font-medium">{t("drawer_pin_label", "Security PIN")}</span>
-              <div className="flex gap-2" data-testid="drawer-pin-dots" dir="ltr">
-                {Array.from(
-                  { length: Math.min(PIN_MAX, Math.max(PIN_MIN, pin.length)) },
-                  (_, i) => (
-                    <span
-                      key={i}
-                      className={cn(
-                        "size-3 rounded-full border border-foreground",
-                        i < pin.length && "bg-foreground",
-                      )}
-                    />
-                  ),
-                )}
-              </div>
-              {error && (
-                <FormMessage tone="error" data-testid="drawer-pin-error">
-                  {error}
-                </FormMessage>
-              )}
-              <TillNumberPad
-                testIdPrefix="drawer-pin"
-                onKey={press}
-                onConfirm={() => void confirm()}
-                confirmDisabled={!canConfirm}
-                confirming={phase === "submitting"}
-                backspaceDisabled={pin.length === 0}
-                confirmIcon={Lock}
+            {reason === CUSTOM_REASON ? (
+              <Input
+                autoFocus
+                size="sm"
+                data-testid="drawer-reason-text"
+                placeholder={t("drawer_reason_custom_placeholder", "Type a reason…")}
+                value={custom}
+                onChange={(e) => setCustom(e.target.value)}
               />
-            </div>
+            ) : (
+              <Button
+                size="sm"
+                variant="ghost"
+                data-testid="drawer-reason-custom"
+                onClick={() => setReason(CUSTOM_REASON)}
+              >
+                {t("drawer_reason_custom", "Other reason…")}
+              </Button>
+            )}
+            {phase === "input" && !reasonOk && (
+              <FormMessage tone="hint">
+                {t("drawer_reason_required", "Please select a reason first.")}
+              </FormMessage>
+            )}
           </div>
-        )}
-      </DialogContent>
-    </Dialog>
+          <div className="flex flex-col items-center gap-2">
+            <span className="text-sm font-medium">{t("drawer_pin_label", "Security PIN")}</span>
+            <div className="flex gap-2" data-testid="drawer-pin-dots" dir="ltr">
+              {Array.from({ length: Math.min(PIN_MAX, Math.max(PIN_MIN, pin.length)) }, (_, i) => (
+                <span
+                  key={i}
+                  className={cn(
+                    "size-3 rounded-full border border-foreground",
+                    i < pin.length && "bg-foreground",
+                  )}
+                />
+              ))}
+            </div>
+            {error && (
+              <FormMessage tone="error" data-testid="drawer-pin-error">
+                {error}
+              </FormMessage>
+            )}
+            <TillNumberPad
+              testIdPrefix="drawer-pin"
+              onKey={press}
+              onConfirm={() => void confirm()}
+              confirmDisabled={!canConfirm}
+              confirming={phase === "submitting"}
+              backspaceDisabled={pin.length === 0}
+              confirmIcon={Lock}
+            />
+          </div>
+        </div>
+      )}
+    </FormDialog>
   );
 }
