@@ -93,8 +93,8 @@ void add_record_routes(http::Router& r, db::Store& store) {
           auto who = requester(store, req, body.values);
           std::string id = req.params["id"];
           auto job = [&store, s, &c, body = std::move(body), who = std::move(who), &req,
-                      id](db::WriteContext& ctx) {
-            json values = body.values;
+                      id](db::WriteContext& ctx) mutable {
+            json values = std::move(body.values);
             auto current = records::find_record(ctx.conn, c, id);
             if (!current) throw not_found();
             auto staged = stage_uploads(ctx, store, c, body.files, values, &*current);
