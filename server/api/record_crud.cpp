@@ -101,8 +101,8 @@ void add_record_routes(http::Router& r, db::Store& store) {
             auto result = records::update_found_record(ctx, store, *s, c, *current, values, who,
                                                        staged.values);
             commit_uploads(ctx, store, c, result.record, staged);
-            json out = records::public_record(c, result.record, who);
-            return Response::json(200, present(ctx.conn, *s, c, out, who, req));
+            json out = records::public_record(c, std::move(result.record), who);
+            return Response::json(200, present(ctx.conn, *s, c, std::move(out), who, req));
           };
           co_return co_await run_write(store.writer(), std::move(job));
         });
