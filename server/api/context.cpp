@@ -208,9 +208,10 @@ const schema::Collection& collection_param(const schema::Schema& s, const Reques
 
 json present(db::Connection& conn, const schema::Schema& s, const schema::Collection& c,
              json record, const records::Requester& who, const Request& req) {
-  std::string expand = req.query_value("expand");
+  std::string expand = req.query_value("expand"), fields = req.query_value("fields");
   if (!expand.empty()) records::expand_records(conn, s, c, {&record}, expand, who);
-  return records::pick_fields(record, req.query_value("fields"));
+  if (fields.empty()) return record;
+  return records::pick_fields(record, fields);
 }
 
 std::string issue_token(const db::Store& store, const schema::Collection& c, const json& record) {

@@ -93,16 +93,16 @@ void add_record_routes(http::Router& r, db::Store& store) {
           auto who = requester(store, req, body.values);
           std::string id = req.params["id"];
           auto job = [&store, s, &c, body = std::move(body), who = std::move(who), &req,
-                      id](db::WriteContext& ctx) {
-            json values = body.values;
+                      id](db::WriteContext& ctx) mutable {
+            json values = std::move(body.values);
             auto current = records::find_record(ctx.conn, c, id);
             if (!current) throw not_found();
             auto staged = stage_uploads(ctx, store, c, body.files, values, &*current);
             auto result = records::update_found_record(ctx, store, *s, c, *current, values, who,
                                                        staged.values);
             commit_uploads(ctx, store, c, result.record, staged);
-            json out = records::public_record(c, result.record, who);
-            return Response::json(200, present(ctx.conn, *s, c, out, who, req));
+            json out = records::public_record(c, std::move(result.record), who);
+            return Response::json(200, present(ctx.conn, *s, c, std::move(out), who, req));
           };
           co_return co_await run_write(store.writer(), std::move(job));
         });

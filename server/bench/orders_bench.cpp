@@ -157,28 +157,56 @@ double counts_in_sqlite(qz::db::Connection& conn, const std::string& from) {
   });
 }
 
-// An order's lines and total changed the plainest way: the order read, written, and its trail
-// entry with the lines before and after.
+// An order's lines and total changed the plainest way, with the reads and writes the route makes
+// for the bench's superuser: the order read, each line's cost price looked up, the lines, total,
+// stamps and profit figures written, and its trail entry with the actor, the terminal, a summary
+// and the audited fields before and after.
 double update_in_sqlite(qz::db::Connection& conn, const std::string& id, const json& body) {
+  static const char* const kText[] = {
+      "status", "payment_status", "payment_method", "order_type",  "table_name",   "customer_name",
+      "note",   "cancel_note",    "table_id",       "customer_id", "discount_type"};
+  static const char* const kMoney[] = {"subtotal", "discount", "discount_value", "tax",
+                                       "tip",      "total",    "amount_paid",    "balance"};
   return plain_write_ms(conn, [&] {
-    auto order = conn.prepare("SELECT order_number, items, total FROM orders WHERE id = ?");
+    auto order = conn.prepare(
+        "SELECT order_number, items, status, payment_status, payment_method, order_type, "
+        "table_name, customer_name, note, cancel_note, table_id, customer_id, discount_type, "
+        "subtotal, discount, discount_value, tax, tip, total, amount_paid, balance FROM orders "
+        "WHERE id = ?");
     if (!order.bind(1, id).step()) throw std::runtime_error("no order " + id);
     std::string number = order.text(0);
-    json before = {{"items", json::parse(order.text(1))}, {"total", order.real(2)}};
+    json before = {{"items", json::parse(order.text(1))}, {"order_number", number}};
+    for (int i = 0; i < 11; ++i) before[kText[i]] = order.text(2 + i);
+    for (int i = 0; i < 8; ++i) before[kMoney[i]] = order.real(13 + i);
     order.reset();
+    double total = body["total"].get<double>(), cogs = 0;
+    auto cost = conn.prepare("SELECT cost_price FROM products WHERE id = ?");
+    for (const json& item : body["items"]) {
+      cost.bind(1, item["id"].get<std::string>());
+      if (cost.step()) cogs += item["quantity"].get<double>() * cost.real(0);
+      cost.reset();
+    }
     std::string now = qz::now_datetime();
-    conn.prepare("UPDATE orders SET items = ?, total = ?, updatedBy = ?, updated = ? WHERE id = ?")
-        .bind_all({body["items"].dump(), body["total"].get<double>(),
-                   body["updatedBy"].get<std::string>(), now, id})
-        .step();
-    json after = {{"items", body["items"]}, {"total", body["total"]}};
     conn.prepare(
-            "INSERT INTO order_audit_logs (id, order_id, order_number, action_type, summary, "
-            "financial_delta, before, snapshot, created, updated) VALUES (?, ?, ?, "
-            "'items_modified', 'Items modified', ?, ?, ?, ?, ?)")
-        .bind_all({qz::random_id(), id, number,
-                   body["total"].get<double>() - before["total"].get<double>(), before.dump(),
-                   after.dump(), now, now})
+            "UPDATE orders SET items = ?, total = ?, updatedBy = ?, updated = ?, total_cogs = ?, "
+            "gross_profit = ?, profit_margin = ? WHERE id = ?")
+        .bind_all({body["items"].dump(), total, body["updatedBy"].get<std::string>(), now, cogs,
+                   total - cogs, total > 0 ? (total - cogs) / total * 100 : 0.0, id})
+        .step();
+    json after = before;
+    after["items"] = body["items"];
+    after["total"] = total;
+    double was = before["total"].get<double>();
+    char summary[96];
+    std::snprintf(summary, sizeof summary, "Items modified: %zu -> %zu line(s), total %.2f -> %.2f",
+                  before["items"].size(), after["items"].size(), was, total);
+    conn.prepare(
+            "INSERT INTO order_audit_logs (id, order_id, order_number, action_type, actor_id, "
+            "actor_name, terminal, summary, financial_delta, before, snapshot, created, updated) "
+            "VALUES (?, ?, ?, 'items_modified', ?, ?, ?, ?, ?, ?, ?, ?, ?)")
+        .bind_all({qz::random_id(15), id, number, std::string("bench-actor-id"),
+                   std::string("bench@quenzo.test"), std::string("term-1"), std::string(summary),
+                   total - was, before.dump(), after.dump(), now, now})
         .step();
   });
 }

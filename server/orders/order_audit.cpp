@@ -65,6 +65,23 @@ std::string join(const std::vector<std::string>& parts) {
   return out;
 }
 
+// The action an update's changed fields make it.
+std::string classify(const std::vector<std::string>& changed, const json& before,
+                     const json& after) {
+  if (changed.empty()) return "";
+  auto has = [&](const char* f) {
+    for (const auto& c : changed)
+      if (c == f) return true;
+    return false;
+  };
+  if (has("status") && voided(text_field(after, "status")) && !voided(text_field(before, "status")))
+    return "order_voided";
+  if (has("items")) return "items_modified";
+  if (has("discount") || has("discount_value") || has("discount_type")) return "discount_changed";
+  if (has("table_id") || has("table_name")) return "table_changed";
+  return "other";
+}
+
 std::string update_summary(const std::string& action, const json& before, const json& after,
                            const std::vector<std::string>& changed) {
   if (action == "order_voided")
@@ -100,24 +117,25 @@ void after_create(db::HookContext& hc) {
   e.financial_delta = cents(owed(hc.record));
   e.snapshot = audit_snapshot(hc.record);
   e.terminal = terminal_of(write_stamp(hc));
-  write_audit(hc.ctx, *hc.store, hc.auth, e);
+  write_audit(hc.ctx, *hc.store, hc.auth, std::move(e));
 }
 
 void after_update(db::HookContext& hc) {
   if (RouteAudit::active()) return;
-  std::string action = classify_update(hc.current, hc.record);
+  auto changed = changed_fields(hc.current, hc.record);
+  std::string action = classify(changed, hc.current, hc.record);
   if (action.empty()) return;
   AuditEntry e;
   e.order_id = text_field(hc.record, "id");
   e.order_number = text_field(hc.record, "order_number");
   e.action_type = action;
-  e.summary = update_summary(action, hc.current, hc.record, changed_fields(hc.current, hc.record));
+  e.summary = update_summary(action, hc.current, hc.record, changed);
   double after = action == "order_voided" ? 0 : owed(hc.record);
   e.financial_delta = cents(after - owed(hc.current));
   e.before = audit_snapshot(hc.current);
   e.snapshot = audit_snapshot(hc.record);
   e.terminal = terminal_of(write_stamp(hc));
-  write_audit(hc.ctx, *hc.store, hc.auth, e);
+  write_audit(hc.ctx, *hc.store, hc.auth, std::move(e));
 }
 
 void before_delete(db::HookContext& hc) {
@@ -128,7 +146,7 @@ void before_delete(db::HookContext& hc) {
   e.summary = "Order deleted";
   e.financial_delta = voided(text_field(hc.record, "status")) ? 0 : cents(-owed(hc.record));
   e.before = audit_snapshot(hc.record);
-  write_audit(hc.ctx, *hc.store, hc.auth, e);
+  write_audit(hc.ctx, *hc.store, hc.auth, std::move(e));
 }
 
 }  // namespace
@@ -143,7 +161,7 @@ json audit_snapshot(const json& order) {
 }
 
 std::string write_audit(db::WriteContext& ctx, const db::Store& store, const json& auth,
-                        const AuditEntry& entry) {
+                        AuditEntry entry) {
   auto s = store.schema();
   const schema::Collection* logs = s->find("order_audit_logs");
   if (!logs) return "";
@@ -155,13 +173,13 @@ std::string write_audit(db::WriteContext& ctx, const db::Store& store, const jso
                  {"terminal", entry.terminal},
                  {"summary", entry.summary.substr(0, 2000)},
                  {"financial_delta", cents(entry.financial_delta)},
-                 {"before", entry.before},
-                 {"snapshot", entry.snapshot},
+                 {"before", std::move(entry.before)},
+                 {"snapshot", std::move(entry.snapshot)},
                  {"customer_balance_change", cents(entry.customer_balance_change)},
-                 {"payment_before", entry.payment_before},
-                 {"payment_after", entry.payment_after},
-                 {"register_changes", entry.register_changes},
-                 {"metadata", entry.metadata}};
+                 {"payment_before", std::move(entry.payment_before)},
+                 {"payment_after", std::move(entry.payment_after)},
+                 {"register_changes", std::move(entry.register_changes)},
+                 {"metadata", std::move(entry.metadata)}};
   // The trail has no hooks and its order is the one being written: the plain server insert.
   return text_field(records::insert_as_server(ctx, store, *logs, fields), "id");
 }
@@ -180,19 +198,7 @@ std::string terminal_of(const std::string& updated_by) {
 }
 
 std::string classify_update(const json& before, const json& after) {
-  auto changed = changed_fields(before, after);
-  if (changed.empty()) return "";
-  auto has = [&](const char* f) {
-    for (const auto& c : changed)
-      if (c == f) return true;
-    return false;
-  };
-  if (has("status") && voided(text_field(after, "status")) && !voided(text_field(before, "status")))
-    return "order_voided";
-  if (has("items")) return "items_modified";
-  if (has("discount") || has("discount_value") || has("discount_type")) return "discount_changed";
-  if (has("table_id") || has("table_name")) return "table_changed";
-  return "other";
+  return classify(changed_fields(before, after), before, after);
 }
 
 void add_audit_hooks(db::Hooks& hooks) {

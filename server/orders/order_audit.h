@@ -35,7 +35,7 @@ struct AuditEntry {
 // Writes the entry as the server and answers its id; the actor is the signed-in caller (`auth`),
 // "System" for the server's own writes.
 std::string write_audit(db::WriteContext& ctx, const db::Store& store, const nlohmann::json& auth,
-                        const AuditEntry& entry);
+                        AuditEntry entry);
 
 // While alive, order writes on this thread leave the trail to the route that opened it.
 class RouteAudit {

@@ -7,6 +7,7 @@
 #include "server/core/api_error.h"
 #include "server/core/ids.h"
 #include "server/records/records.h"
+#include "server/records/server_writes.h"
 
 namespace qz::records {
 
@@ -529,6 +530,50 @@ json prepare_values(const Schema&, const Collection& c, const json& body, const 
   }
   if (!errors.empty())
     throw bad_request(creating ? "Failed to create record." : "Failed to update record.", errors);
+  return values;
+}
+
+namespace {
+
+// A field the server fills with a plain value: not the id, a password, a file or a date stamped
+// on save, which the client's path handles.
+bool plain_field(const schema::Field& f) {
+  return f.name != "id" && f.name != "tokenKey" && f.type != "password" && f.type != "file" &&
+         f.type != "autodate";
+}
+
+}  // namespace
+
+json prepare_server_values(const Schema& s, const Collection& c, const json& fields) {
+  std::size_t given = 0;
+  bool plain = fields.is_object() && !c.is_auth();
+  for (const auto& f : c.fields)
+    if (fields.contains(f.name)) {
+      ++given;
+      plain = plain && plain_field(f);
+    }
+  if (!plain || given != fields.size()) return prepare_values(s, c, fields, nullptr, true);
+  // One pass: each field normalised and checked as a create does, the others zero.
+  json values = json::object();
+  json errors = json::object();
+  for (const auto& f : c.fields) {
+    auto at = fields.find(f.name);
+    json value = f.zero_value();
+    if (at != fields.end()) {
+      Invalid err;
+      auto n = normalize(f, *at, err);
+      if (!n) {
+        errors[f.name] = field_error(err.code, err.message);
+        continue;
+      }
+      value = std::move(*n);
+    }
+    if (f.name != "id" && f.name != "tokenKey" && f.type != "file")
+      if (auto bad = check_constraints(f, value))
+        errors[f.name] = field_error(bad->code, bad->message);
+    values[f.name] = std::move(value);
+  }
+  if (!errors.empty()) throw bad_request("Failed to create record.", errors);
   return values;
 }
 

@@ -2,12 +2,14 @@
 
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <limits>
 
 #include "server/core/api_error.h"
 #include "server/core/ids.h"
 #include "server/db/ddl.h"
 #include "server/records/records.h"
+#include "server/records/server_writes.h"
 
 namespace qz::records {
 namespace {
@@ -99,6 +101,48 @@ TEST(PrepareValues, RefusesBadValuesWithFieldCodes) {
     auto out = apply(c.body);
     ASSERT_TRUE(out.errors.is_object()) << c.body.dump();
     EXPECT_EQ(out.errors.value(c.field, ""), c.code) << c.body.dump() << " " << out.errors.dump();
+  }
+}
+
+// What a create prepares from `body`: the values, or the field errors with their messages.
+json prepared(const std::function<json()>& prepare) {
+  try {
+    return {{"values", prepare()}};
+  } catch (const ApiError& e) {
+    return {{"status", e.status}, {"message", e.what()}, {"errors", e.data}};
+  }
+}
+
+TEST(PrepareValues, TheServersOwnValuesArePreparedAsASuperusersCreate) {
+  const json bodies[] = {
+      {{"name", "n"}},
+      {{"name", "n"},
+       {"label", "ab"},
+       {"total", "12.50"},
+       {"qty", 3.0},
+       {"paid", "true"},
+       {"status", "open"},
+       {"tags", {"a", "b"}},
+       {"meta", {{"k", {1, 2.5}}}},
+       {"due", "2026-01-05 10:00:00"},
+       {"email", "a@b.co"}},
+      {{"meta", "{\"k\": 1}"}, {"name", "n"}},
+      {},
+      {{"name", ""}, {"label", "toolong"}, {"qty", -1}, {"tags", {"a", "b", "c"}}},
+      {{"name", "n"}, {"total", "twelve"}, {"due", "yesterday"}, {"email", "nope"}},
+      {{"name", "n"}, {"status", "maybe"}, {"qty", 1.5}},
+      // Not plain field values: the client's path answers them.
+      {{"name", "n"}, {"colour", "red"}},
+      {{"name", "n"}, {"id", "bad id!"}},
+      {{"name", "n"}, {"label+", "x"}},
+      {{"name", "n"}, {"collectionName", "orders"}},
+  };
+  Schema s;
+  Collection c = fixture();
+  for (const auto& body : bodies) {
+    json server = prepared([&] { return prepare_server_values(s, c, body); });
+    json client = prepared([&] { return prepare_values(s, c, body, nullptr, true); });
+    EXPECT_EQ(server, client) << body.dump();
   }
 }
 

@@ -354,18 +354,22 @@ WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const S
   if (!stored_record_passes(ctx.conn, s, c, id, *cond))
     throw bad_request("Failed to create record.");
   // Registered first so that this record's event precedes those of the hooks' own writes.
-  ctx.after_commit([&store, name = c.name, stored] { store.publish({"create", name, stored}); });
+  ctx.after_commit([&store, name = c.name, stored]() mutable {
+    store.publish({"create", std::move(name), std::move(stored)});
+  });
   run_hooks(ctx, store, db::HookEvent::AfterCreate, c, stored, nullptr, who.auth, &body);
   return {stored};
 }
 
 json insert_as_server(db::WriteContext& ctx, const db::Store& store, const Collection& c,
                       const json& fields) {
-  json values = prepare_values(*store.schema(), c, fields, nullptr, true);
+  json values = prepare_server_values(*store.schema(), c, fields);
   if (values.value("id", "").empty()) values["id"] = random_id(15);
   stamp_dates(c, values, true, nullptr);
   json stored = write_row(ctx.conn, c, row_of(c, values, nullptr), true);
-  ctx.after_commit([&store, name = c.name, stored] { store.publish({"create", name, stored}); });
+  ctx.after_commit([&store, name = c.name, stored]() mutable {
+    store.publish({"create", std::move(name), std::move(stored)});
+  });
   return stored;
 }
 
@@ -393,7 +397,9 @@ WriteResult update_found_record(db::WriteContext& ctx, const db::Store& store, c
   run_hooks(ctx, store, db::HookEvent::BeforeUpdate, c, values, current, who.auth, &body);
   check_relations(ctx.conn, s, c, values, &current);
   json stored = write_row(ctx.conn, c, row_of(c, values, &current), false, id);
-  ctx.after_commit([&store, name = c.name, stored] { store.publish({"update", name, stored}); });
+  ctx.after_commit([&store, name = c.name, stored]() mutable {
+    store.publish({"update", std::move(name), std::move(stored)});
+  });
   run_hooks(ctx, store, db::HookEvent::AfterUpdate, c, stored, current, who.auth);
   return {stored};
 }

@@ -18,6 +18,11 @@ namespace qz::records {
 nlohmann::json insert_as_server(db::WriteContext& ctx, const db::Store& store,
                                 const schema::Collection& c, const nlohmann::json& fields);
 
+// A create's values as prepare_values makes them for a superuser, from the server's own `fields`:
+// one pass over the fields for plain values, the client's path for anything else.
+nlohmann::json prepare_server_values(const schema::Schema& s, const schema::Collection& c,
+                                     const nlohmann::json& fields);
+
 // An update's `updated` stamp: now, or a millisecond past `stored` when the clock has not moved
 // beyond it, so that a writer naming the `updated` it read (`if_updated`) never matches a later
 // write.
