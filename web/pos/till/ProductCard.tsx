@@ -1,5 +1,5 @@
 import { Plus, TriangleAlert } from "lucide-react";
-import { memo, type SyntheticEvent } from "react";
+import { memo } from "react";
 import { PLACEHOLDER_IMAGE } from "../../catalogue/picture";
 import { Button } from "../../ui";
 import { Num } from "../../format/bidi";
@@ -15,14 +15,7 @@ export interface ProductTileProps {
   onAdd(product: Product): void;
 }
 
-/** A picture that fails to load shows the placeholder; one handler for every tile. */
-function showPlaceholder(e: SyntheticEvent<HTMLImageElement>) {
-  if (!e.currentTarget.src.endsWith(PLACEHOLDER_IMAGE)) e.currentTarget.src = PLACEHOLDER_IMAGE;
-}
-
-// Called as a function, not drawn as a component of its own: a category switch redraws every
-// card in view, and each component less in a card is a step less for React per card.
-function tileImage(src: string, className: string) {
+function TileImage({ src, className }: { src: string; className: string }) {
   return (
     <img
       src={src || PLACEHOLDER_IMAGE}
@@ -30,7 +23,10 @@ function tileImage(src: string, className: string) {
       loading="lazy"
       decoding="async"
       className={className}
-      onError={showPlaceholder}
+      onError={(e) => {
+        if (!e.currentTarget.src.endsWith(PLACEHOLDER_IMAGE))
+          e.currentTarget.src = PLACEHOLDER_IMAGE;
+      }}
     />
   );
 }
@@ -47,7 +43,7 @@ export const ProductCard = memo(function ProductCard(props: ProductTileProps) {
       className="flex flex-col overflow-hidden rounded-xl border border-border bg-card text-start shadow-sm transition-transform active:scale-[0.98]"
     >
       <div className="relative aspect-[4/3] w-full bg-muted">
-        {tileImage(product.image, "size-full object-cover")}
+        <TileImage src={product.image} className="size-full object-cover" />
         {product.allergens.length > 0 && (
           <span
             title={allergensHint}
@@ -57,8 +53,7 @@ export const ProductCard = memo(function ProductCard(props: ProductTileProps) {
           </span>
         )}
         <span className="absolute bottom-2 end-2 rounded-md bg-background/90 px-2 py-0.5 text-sm font-semibold">
-          {/* As `Num` draws it, without a component of its own for each card. */}
-          <span dir="ltr">{price}</span>
+          <Num>{price}</Num>
         </span>
       </div>
       <div className="flex flex-1 flex-col gap-1 p-2">
@@ -84,7 +79,10 @@ export const ProductRow = memo(function ProductRow(props: ProductTileProps) {
       }}
       className="flex items-center gap-3 rounded-lg border border-border bg-card p-2 [contain-intrinsic-size:auto_56px] [content-visibility:auto]"
     >
-      {tileImage(product.image, "size-8 shrink-0 rounded-md bg-muted object-cover sm:size-10")}
+      <TileImage
+        src={product.image}
+        className="size-8 shrink-0 rounded-md bg-muted object-cover sm:size-10"
+      />
       <span className="min-w-0 flex-1 truncate text-sm font-medium">{product.name}</span>
       <span className="text-sm font-semibold">
         <Num>{price}</Num>
