@@ -21,6 +21,12 @@ interface ChipProps {
   choice: CategoryChoice;
 }
 
+// A chip's two looks, joined once rather than on every switch.
+const CHIP =
+  "flex h-control-md max-w-[12rem] shrink-0 items-center gap-2 rounded-lg border px-3 text-sm font-medium";
+const CHIP_PRESSED = cn(CHIP, "border-primary bg-primary text-primary-foreground");
+const CHIP_RESTING = cn(CHIP, "border-border bg-card hover:bg-accent");
+
 /** Memoised: a switch redraws the chip left and the chip chosen, not the whole bar. */
 const CategoryChip = memo(function CategoryChip({ id, name, icon, choice }: ChipProps) {
   const pressed = useIsChosen(choice, id);
@@ -35,12 +41,7 @@ const CategoryChip = memo(function CategoryChip({ id, name, icon, choice }: Chip
       data-testid="till-category"
       aria-pressed={pressed}
       onClick={() => choice.setState({ chosen: id })}
-      className={cn(
-        "flex h-control-md max-w-[12rem] shrink-0 items-center gap-2 rounded-lg border px-3 text-sm font-medium",
-        pressed
-          ? "border-primary bg-primary text-primary-foreground"
-          : "border-border bg-card hover:bg-accent",
-      )}
+      className={pressed ? CHIP_PRESSED : CHIP_RESTING}
     >
       {iconMark}
       <span className="truncate">{name}</span>

@@ -20,7 +20,12 @@ const PRODUCTS = 2000;
 const TAPS = 300;
 // The cart is cleared between batches, as a cashier finishes orders; a batch is one order.
 const TAPS_PER_ORDER = 30;
-const SWITCHES = 50;
+// Enough switches that a p95 is the eighth slowest, not the second or third: one round that a
+// busy machine or a collection happened to land in moved the figure by a third.
+const SWITCHES = 150;
+// The first switches leave All's long grid and load the cards' pictures; they are timed with
+// neither the figure nor its floor.
+const WARM_UP_SWITCHES = 5;
 // Diagnostics, off by default: a Chromium trace of the first order's taps written to this file.
 const TRACE_FILE = process.env.QUENZO_TILL_TRACE;
 // And one of the category switches with their floors, to QUENZO_TILL_SWITCH_TRACE.
@@ -172,7 +177,8 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
  * next painted frame.
  * Beside each, its floor: the menu (the category bar and the grid) as it was, turned by hand into
  * the menu as the switch left it by the fewest DOM writes, timed the same way. The bar is in it
- * since the switch must also show which chip is pressed.
+ * since the switch must also show which chip is pressed. Each of the two starts once the menu
+ * has gone a whole frame unchanged, so neither is timed with what the other left to do.
  */
 function switches(page: Page, count: number): Promise<{ switched: number[]; byHand: number[] }> {
   return page.evaluate(async (count) => {
@@ -180,12 +186,30 @@ function switches(page: Page, count: number): Promise<{ switched: number[]; byHa
     const grid = () => document.querySelector('[data-testid="till-grid"]')!;
     const menu = () => grid().parentElement!;
     const chips = [...document.querySelectorAll<HTMLElement>('[data-testid="till-category"]')];
+    // Until a whole frame passes with nothing changed in the menu: a chip scrolled into view, a
+    // picture come in, a redraw's own tail.
+    const settled = async () => {
+      let changed = true;
+      const watch = new MutationObserver(() => (changed = true));
+      watch.observe(menu(), {
+        subtree: true,
+        childList: true,
+        attributes: true,
+        characterData: true,
+      });
+      for (const since = performance.now(); changed;) {
+        if (performance.now() - since > 10_000) throw new Error("the menu never settled");
+        changed = false;
+        await painted();
+      }
+      watch.disconnect();
+    };
     const switched: number[] = [];
     const byHand: number[] = [];
     for (let n = 0; n < count; n++) {
       const chip = chips[1 + (n % (chips.length - 1))];
       chip.scrollIntoView({ inline: "nearest" });
-      await painted();
+      await settled();
       const from = grid().cloneNode(true) as Element;
       const menuFrom = menu().cloneNode(true) as Element;
       // Pressed in a frame's callback, where the floor makes its writes: a change made in a task
@@ -199,6 +223,7 @@ function switches(page: Page, count: number): Promise<{ switched: number[]; byHa
       for (let wait = 0; grid().textContent === from.textContent && wait < 100; wait++)
         at = await painted();
       switched.push(at - start);
+      await settled();
       byHand.push(await redrawn(menuFrom, menu(), painted));
     }
     return { switched, byHand };
@@ -268,9 +293,11 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
         path: SWITCH_TRACE_FILE,
         categories: TRACE_CATEGORIES,
       });
-    const { switched, byHand } = await profiled(cdp, "till category switches", () =>
-      switches(page, SWITCHES),
+    const rounds = await profiled(cdp, "till category switches", () =>
+      switches(page, WARM_UP_SWITCHES + SWITCHES),
     );
+    const switched = rounds.switched.slice(WARM_UP_SWITCHES);
+    const byHand = rounds.byHand.slice(WARM_UP_SWITCHES);
     if (SWITCH_TRACE_FILE !== undefined) await bench.browser.stopTracing();
     const change = report("category switch to the painted grid", switched, 50);
     const redrawn = report("the same grid put in by hand", byHand, 50);
