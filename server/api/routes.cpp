@@ -56,10 +56,14 @@ Response run_direct(const db::Store& store, const Request& req, const Prepared& 
   }
 }
 
-Response write_job(db::WriteContext& ctx, const db::Store& store, const Request& req,
-                   const Prepared& p, const RouteHandler& handler) {
-  RouteContext rc{req, store, p.body, p.auth, req.client_ip, TxMode::Write, ctx.conn, &ctx};
-  return handler(rc);
+// The write's job. The sign-in and body move into it: a copy cost a copy of the auth record on
+// every write.
+auto write_job(const db::Store& store, const Request& req, Prepared p,
+               std::shared_ptr<RouteHandler> handler) {
+  return [&store, &req, p = std::move(p), handler = std::move(handler)](db::WriteContext& ctx) {
+    RouteContext rc{req, store, p.body, p.auth, req.client_ip, TxMode::Write, ctx.conn, &ctx};
+    return (*handler)(rc);
+  };
 }
 
 }  // namespace
@@ -90,10 +94,7 @@ void Routes::add(std::string method, std::string path, TxMode mode, RouteHandler
       [store, shared, mode](Request& req) -> asio::awaitable<Response> {
         Prepared p = prepare(*store, req);
         if (mode != TxMode::Write) co_return run_direct(*store, req, p, mode, *shared);
-        auto job = [store, shared, &req, p](db::WriteContext& ctx) {
-          return write_job(ctx, *store, req, p, *shared);
-        };
-        co_return co_await run_write(store->writer(), std::move(job));
+        co_return co_await run_write(store->writer(), write_job(*store, req, std::move(p), shared));
       },
       // Reads may hash a PIN, build an archive or wait on a write of their own: they keep
       // a pool thread, not an I/O thread. Writes wait on the writer without a thread.

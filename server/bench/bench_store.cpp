@@ -78,6 +78,14 @@ std::string next_pos_number_in_sqlite(db::Connection& conn, const std::string& s
   return orders::format_number(stamp, Source::Pos, next);
 }
 
+std::filesystem::path floor_copy(db::Store& store, const std::string& name) {
+  auto copy = store.database_file().parent_path() / (name + ".db");
+  std::string quoted;
+  for (char c : copy.string()) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+  db::Connection(store.database_file()).exec("VACUUM INTO '" + quoted + "'");
+  return copy;
+}
+
 void move_register_in_sqlite(db::Connection& conn, const std::string& register_id, double cash,
                              double in, double out) {
   conn.prepare(

@@ -74,6 +74,12 @@ std::string next_pos_number_in_sqlite(db::Connection& conn, const std::string& s
 void move_register_in_sqlite(db::Connection& conn, const std::string& register_id, double cash,
                              double in, double out);
 
+// For a write's floor: a copy of the run's store as it is now, beside it in the run's folder, for
+// the floor's own connection to write. A floor committing on the run's own file would be, to the
+// server, another process's write before every request: the server would drop its sign-ins and
+// its writer's pages each time, which a till's write never meets in service.
+std::filesystem::path floor_copy(db::Store& store, const std::string& name);
+
 // A route's floor: `work`, the route's reads and writes restated in plain SQL, run in one
 // transaction on `conn` (a connection of the floor's own on the run's file: no records layer,
 // rules or hooks); answers the time from BEGIN to COMMIT in ms.

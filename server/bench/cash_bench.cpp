@@ -6,9 +6,10 @@
 //  (c) for reference, a plain record create on the same server, to tell the ledger's share of
 //      (b) from the commit's.
 // Beside (a) without a filter and (b) from one client, their floors in plain SQL on a connection
-// of their own, alternating with the requests on the same file: the register's movements of the
-// period summed and its balance at the newest of them; the movement written and its register
-// moved in one transaction. Prints p50/p95/max, and a figure of each p95 beside its floor (goal
+// of their own, alternating with the requests: the register's movements of the period summed and
+// its balance at the newest of them, on the same file; the movement written and its register moved
+// in one transaction, on a copy of the store (so that its commits are not another process's
+// writes to the server). Prints p50/p95/max, and a figure of each p95 beside its floor (goal
 // <= 2 x); never part of the test run.
 #include <algorithm>
 #include <boost/asio/connect.hpp>
@@ -252,9 +253,10 @@ int main() {
                   {"description", "bench"}}
           .dump();
     };
+    qz::db::Connection movement_floor(qz::bench::floor_copy(store, "movement-floor"));
     for (int i = 0; i < kCreates; ++i) {
       single.push_back(one.post("/api/collections/cash_transactions/records", movement(i), token));
-      single_direct.push_back(movement_in_sqlite(direct, movement(i)));
+      single_direct.push_back(movement_in_sqlite(movement_floor, movement(i)));
     }
 
     // The same write without a ledger: what the movement's hooks add to a record create.

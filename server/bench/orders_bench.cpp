@@ -6,9 +6,10 @@
 //  (d) the same over a month with a search text (goal < 150 ms),
 //  (e) an order update that changes its lines, with its trail entry (goal < 5 ms).
 // Beside (a), (b) and (e), their floors in plain SQL on a connection of their own, alternating
-// with the requests on the same file: the number's counter read and moved, the six counts in one
-// query, the order read and written with its trail entry. Prints the figures, and a figure of
-// each p95 beside its floor (goal <= 2 x); never part of the test run.
+// with the requests: the number's counter read and moved (on a copy of the store, so that its
+// commits are not another process's writes to the server), the six counts in one query and the
+// order read and written with its trail entry (on the same file). Prints the figures, and a figure
+// of each p95 beside its floor (goal <= 2 x); never part of the test run.
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/beast/core.hpp>
@@ -243,6 +244,7 @@ int main(int argc, char** argv) {
       clients.back()->token = token;
     }
     qz::db::Connection direct(store.database_file());
+    qz::db::Connection number_floor(qz::bench::floor_copy(store, "number-floor"));
     std::vector<double> alloc_ms, alloc_direct_ms;
     for (int i = 0; i < kAllocations; ++i) {
       auto t0 = Clock::now();
@@ -250,7 +252,7 @@ int main(int argc, char** argv) {
                                          R"({"source":"POS","stamp":")" + stamp + R"("})");
       alloc_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       if (status != 200) throw std::runtime_error("allocate-number failed");
-      alloc_direct_ms.push_back(allocate_in_sqlite(direct, stamp));
+      alloc_direct_ms.push_back(allocate_in_sqlite(number_floor, stamp));
     }
 
     // The order desk's counters over one month, each round beside the same counts in SQLite.

@@ -93,20 +93,18 @@ long long next_sequence(long long largest_used, long long counter) {
 namespace {
 
 // The largest sequence among `column` values of `table` that begin with `head` followed by a
-// digit, read as a number ("#10000" is above "#9999"). The range keeps to the unique index.
+// digit, read as a number ("#10000" is above "#9999"). Those values are exactly the range from
+// head + "0" to head + ":" (the byte after "9"), so the unique index walks only them and no row
+// is tested on its own.
 long long largest_used(db::Connection& conn, const char* table, const char* column,
                        const std::string& head) {
   std::string col = db::quote_identifier(column);
-  std::string upper = head;
-  upper.back() = static_cast<char>(upper.back() + 1);
-  auto st = conn.prepare("SELECT MAX(CAST(substr(" + col + ", ?) AS INTEGER)) FROM " +
-                         db::quote_identifier(table) + " WHERE " + col + " >= ? AND " + col +
-                         " < ? AND substr(" + col + ", ?, 1) BETWEEN '0' AND '9'");
-  auto start = static_cast<int64_t>(head.size() + 1);
-  st.bind(1, start);
-  st.bind(2, head);
-  st.bind(3, upper);
-  st.bind(4, start);
+  auto st =
+      conn.prepare("SELECT MAX(CAST(substr(" + col + ", ?) AS INTEGER)) FROM " +
+                   db::quote_identifier(table) + " WHERE " + col + " >= ? AND " + col + " < ?");
+  st.bind(1, static_cast<int64_t>(head.size() + 1));
+  st.bind(2, head + "0");
+  st.bind(3, head + ":");
   return st.step() ? st.integer(0) : 0;
 }
 
@@ -125,27 +123,31 @@ std::string allocate_number(db::WriteContext& ctx, const db::Store& store, Sourc
 
   const schema::Collection* settings = s->find("settings");
   if (!settings) return format_number(stamp, source, next_sequence(used, 0));
-  auto st =
-      ctx.conn.prepare("SELECT id, orderCounters, updated FROM settings ORDER BY rowid LIMIT 1");
-  if (!st.step()) return format_number(stamp, source, next_sequence(used, 0));
-  std::string id = st.text(0), updated = st.text(2);
-  json counters = json::parse(st.text_view(1), nullptr, false);
-  st.reset();
+  // The whole record is read once: its event carries it with the new counter, as stored.
+  auto first = ctx.conn.prepare("SELECT id FROM settings ORDER BY rowid LIMIT 1");
+  if (!first.step()) return format_number(stamp, source, next_sequence(used, 0));
+  std::string id = first.text(0);
+  first.reset();
+  auto record = records::find_record(ctx.conn, *settings, id);
+  if (!record) return format_number(stamp, source, next_sequence(used, 0));
+  json counters = record->value("orderCounters", json());
   if (counters.is_string()) counters = json::parse(counters.get<std::string>(), nullptr, false);
   if (!counters.is_object()) counters = json::object();
 
   long long next = next_sequence(used, counter_for(counters, source, stamp));
   counters[source_name(source)] = {{"date", stamp}, {"seq", next}};
+  std::string updated = records::next_updated(record->value("updated", ""));
   // Only the counter and its stamp are written: the rest of the record (the kiosk's slides among
   // it) is not checked and written back for every number. The record's hooks guard members'
   // writes; this is the server's own write of a field no member may send.
   ctx.conn.run("UPDATE settings SET orderCounters = ?, updated = ? WHERE id = ?",
-               {counters.dump(), records::next_updated(updated), id});
-  // Its event, as any update of the record gives, with what is stored.
-  if (auto stored = records::find_record(ctx.conn, *settings, id))
-    ctx.after_commit([&store, record = std::move(*stored)] {
-      store.publish({"update", "settings", record});
-    });
+               {counters.dump(), updated, id});
+  // Its event, as any update of the record gives, with what is now stored.
+  (*record)["orderCounters"] = std::move(counters);
+  (*record)["updated"] = std::move(updated);
+  ctx.after_commit([&store, record = std::move(*record)] {
+    store.publish({"update", "settings", record});
+  });
   return format_number(stamp, source, next);
 }
 

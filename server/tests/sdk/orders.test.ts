@@ -1,6 +1,6 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
-import { client, failure, newMember, post, startServer, type TestServer } from "./server";
+import { client, failure, newMember, post, startServer, until, type TestServer } from "./server";
 import { signInMembers } from "./fixtures";
 
 // Orders, their numbers and money as the server gives them.
@@ -73,6 +73,22 @@ describe("allocate-number", () => {
     expect(await next("POS")).toBe("260305#10250");
     const stored = (await admin.collection("settings").getOne(settingsId)).orderCounters;
     expect(stored).toEqual({ POS: { date: "260305", seq: 10250 } });
+  });
+
+  it("sends the settings' whole stored record in its event", async () => {
+    await setCounters({ KIOSK: { date: "260307", seq: 4 } });
+    const heard: Record<string, unknown>[] = [];
+    await admin.collection("settings").subscribe(settingsId, (e) => heard.push(e.record));
+    const number = (await allocate(cashier, "POS", "260307")).body.orderNumber;
+    await until(() => heard.length > 0, "the settings event");
+    await admin.realtime.unsubscribe();
+    const stored = await admin.collection("settings").getOne(settingsId);
+    expect(number).toBe("260307#0001");
+    expect(heard).toEqual([stored]);
+    expect(stored.orderCounters).toEqual({
+      KIOSK: { date: "260307", seq: 4 },
+      POS: { date: "260307", seq: 1 },
+    });
   });
 
   it("takes the numeric maximum, #10000 above #9999", async () => {
