@@ -272,7 +272,8 @@ int main(int argc, char** argv) {
     auto month = time_desk(clients, desk_requests(range_filter(30) + " && " + search), kRounds);
 
     // Today's orders, each updated once: a line added, so the trail writes an entry. Every
-    // other one is the floor's, updated in SQLite.
+    // other one is the floor's, updated in SQLite on its own copy of the store.
+    qz::db::Connection lines_floor(qz::bench::floor_copy(store, "lines-floor"));
     std::vector<std::string> ids, direct_ids;
     {
       auto st = store.reader().prepare("SELECT id FROM orders ORDER BY timestamp DESC LIMIT ?");
@@ -290,7 +291,7 @@ int main(int argc, char** argv) {
       update_ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
       if (status != 200) throw std::runtime_error("an order update failed");
       if (i < direct_ids.size())
-        update_direct_ms.push_back(update_in_sqlite(direct, direct_ids[i], body));
+        update_direct_ms.push_back(update_in_sqlite(lines_floor, direct_ids[i], body));
     }
     long long entries = 0;
     {
