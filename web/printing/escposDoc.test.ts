@@ -46,6 +46,15 @@ describe("text encoding", () => {
     expect(hex(bytesOf((d) => d.text(text), codepage))).toBe(expected);
   });
 
+  it.each(["ascii", "cp858"] as const)("keeps every printable ASCII byte as it is in %s", (cp) => {
+    const printable = Array.from({ length: 0x7f - 0x20 }, (_, i) => 0x20 + i);
+    const text = String.fromCharCode(...printable);
+    expect(Array.from(bytesOf((d) => d.text(text), cp))).toEqual(printable);
+    // One byte past either end of the range leaves the plain path.
+    expect(hex(bytesOf((d) => d.text(`${text}\x7f`), cp)).endsWith("7E 3F")).toBe(true);
+    expect(hex(bytesOf((d) => d.text(`\x1f${text}`), cp)).startsWith("20 21")).toBe(true);
+  });
+
   it("maps every table entry to its own byte in cp858", () => {
     expect(CP858_MAP.size).toBe(79);
     for (const [ch, byte] of CP858_MAP) {

@@ -76,7 +76,18 @@ function encodeCp858(s: string): number[] {
   return out;
 }
 
+// Printable ASCII is the same byte in both code pages and nothing in it is cleaned, folded or
+// normalised: most of a Latin ticket's lines take this path.
+const PRINTABLE_ASCII = /^[\x20-\x7e]*$/;
+
+function printableAsciiBytes(s: string): number[] {
+  const out = new Array<number>(s.length);
+  for (let i = 0; i < s.length; i++) out[i] = s.charCodeAt(i);
+  return out;
+}
+
 export function encodeText(s: string, codepage: Codepage): number[] {
+  if (PRINTABLE_ASCII.test(s)) return printableAsciiBytes(s);
   const clean = cleanText(s);
   return codepage === "cp858" ? encodeCp858(clean) : encodeAscii(clean);
 }
@@ -248,7 +259,10 @@ export class Doc {
     const out = new Uint8Array(total);
     let offset = 0;
     for (const part of this.parts) {
-      out.set(part, offset);
+      // A raster is copied whole; the short command and text chunks byte by byte, which is
+      // several times quicker than set() from a plain array.
+      if (part instanceof Uint8Array) out.set(part, offset);
+      else for (let i = 0; i < part.length; i++) out[offset + i] = part[i];
       offset += part.length;
     }
     return out;

@@ -5,6 +5,7 @@ import {
   normalizePrintConfig,
   normalizePrintConfigs,
   PRINT_KINDS,
+  sharedPrintConfig,
 } from "./printConfig";
 
 describe("normalizePrintConfigs", () => {
@@ -83,5 +84,20 @@ describe("normalizePrintConfigs", () => {
     normalizePrintConfig(stored, "receipt").taxRates.push({ name: "Extra", rate: 5 });
     expect(stored.kitchen.margins.top).toBe(4);
     expect(stored.receipt.taxRates).toHaveLength(1);
+  });
+
+  it("shares one kind's config per stored object, and a changed store gives the new one", () => {
+    const stored = { kitchen: { copies: 2, showCustomerInfo: false } };
+    const first = sharedPrintConfig(stored, "kitchen");
+    expect(first).toEqual(normalizePrintConfig(stored, "kitchen"));
+    expect(sharedPrintConfig(stored, "kitchen")).toBe(first);
+    expect(sharedPrintConfig(stored, "receipt")).toEqual(normalizePrintConfig(stored, "receipt"));
+    // The settings store writes a new object on every change.
+    const changed = { ...stored, kitchen: { ...stored.kitchen, copies: 3 } };
+    expect(sharedPrintConfig(changed, "kitchen").copies).toBe(3);
+    expect(sharedPrintConfig(stored, "kitchen").copies).toBe(2);
+    expect(sharedPrintConfig(undefined, "kitchen")).toEqual(
+      normalizePrintConfig(undefined, "kitchen"),
+    );
   });
 });

@@ -162,6 +162,22 @@ export function normalizePrintConfig(stored: unknown, kind: PrintKind): PrintCon
   return normalizeConfig(base, undefined, KIND_FORCED[kind]);
 }
 
+const normalizedByStore = new WeakMap<object, Map<PrintKind, Readonly<PrintConfig>>>();
+
+/**
+ * `normalizePrintConfig`'s answer, made once for each stored configs object and kind (the
+ * settings store replaces that object whenever it changes). Shared between callers: read it,
+ * never change it. A kitchen run of three tickets normalised the same config three times.
+ */
+export function sharedPrintConfig(stored: unknown, kind: PrintKind): Readonly<PrintConfig> {
+  if (stored === null || typeof stored !== "object") return normalizePrintConfig(stored, kind);
+  let byKind = normalizedByStore.get(stored);
+  if (!byKind) normalizedByStore.set(stored, (byKind = new Map()));
+  let config = byKind.get(kind);
+  if (!config) byKind.set(kind, (config = normalizePrintConfig(stored, kind)));
+  return config;
+}
+
 export function normalizePrintConfigs(stored?: unknown): PrintConfigs {
   const result = {} as PrintConfigs;
   for (const kind of PRINT_KINDS) result[kind] = normalizePrintConfig(stored, kind);

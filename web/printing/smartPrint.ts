@@ -23,7 +23,7 @@ import {
 } from "./escposTransport";
 import { printImageTicket, type ImageTicketRequest } from "./imageTicket";
 import { printBlob } from "./printBlob";
-import { normalizePrintConfig, type PrintConfig } from "./printConfig";
+import { normalizePrintConfig, sharedPrintConfig, type PrintConfig } from "./printConfig";
 import { preparePrintedOrder, type PrintableOrder, type PrintedOrder } from "./printedOrder";
 import type { PrintResult } from "./printResult";
 import { resolvePrintUserName } from "./printUser";
@@ -138,7 +138,7 @@ async function printByEscpos(job: EscposJob): Promise<void> {
   }
   const config =
     job.type === "kitchen"
-      ? { ...normalizePrintConfig(settings.printConfigs, "kitchen"), ...job.configOverride }
+      ? { ...sharedPrintConfig(settings.printConfigs, "kitchen"), ...job.configOverride }
       : normalizePrintConfig(settings.printConfigs, "receipt");
   const cashierName = printUserName(printed, job.cashierName);
   const info = settings.restaurantInfo;
