@@ -1,6 +1,6 @@
 import { invoke as hostInvoke } from "./bridge";
-import { waitForHealthOffThread } from "./offThreadHealth";
 import { normalizeUrl } from "./serverAddress";
+import { waitForHealth as waitForServer } from "./serverHealth";
 import { sqlStorageService, type DeviceStore } from "./sqlStorage";
 
 // This module is in the pages' first script, ahead of the libraries and the screens: it must
@@ -22,9 +22,7 @@ export type StartHost = {
 export const defaultStartHost: StartHost = {
   store: sqlStorageService,
   invoke: hostInvoke,
-  // Off the main thread, which evaluates and draws the pages meanwhile: a busy thread would
-  // stretch the wait's pause and leave fewer tries within its limit.
-  waitForHealth: (url) => waitForHealthOffThread(url),
+  waitForHealth: (url) => waitForServer(url),
 };
 
 /** A start already under way: the host told the role, and on a server terminal the wait running. */
