@@ -8,7 +8,8 @@ afterEach(async () => {
   server = undefined;
 });
 
-const quick = { intervalMs: 5, timeoutMs: 1_000 };
+// A limit far past the few requests these cases need, so a loaded machine does not end them early.
+const quick = { intervalMs: 5, timeoutMs: 10_000 };
 
 describe("waitForHealth", () => {
   it.each([

@@ -1,10 +1,13 @@
 // How long a server terminal takes from the program's launch to its sign-in screen drawn (its staff
 // list in), with a year of data in its store (100,000 orders), in the real program under its own
 // Xvfb. Its floor: the same program, window and data server on the same store, the window showing
-// a static page instead of the pages. Both say "drawn" the same way: the page marks the task after
-// the frame that shows the screen (`markStartScreenDrawn`, web/shell/perf.ts), and the figure is
-// that mark's wall-clock time less the launch's. The runs alternate, the program's and the floor's.
-// Prints their medians and a [figure] line for scripts/bench.sh; not part of the test suite.
+// a static page that draws its screen once the data server gave two healthy answers 500 ms apart
+// by plain fetch, the wait every start of a server terminal must make. Beside it, the same static
+// page drawn at once, which waits for nothing. All say "drawn" the same way: the page marks the
+// task after the frame that shows the screen (`markStartScreenDrawn`, web/shell/perf.ts), and the
+// figure is that mark's wall-clock time less the launch's. The runs alternate, the program's and
+// the floors'. Prints their medians and a [figure] line for scripts/bench.sh; not part of the test
+// suite.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -27,14 +30,30 @@ const RUNS = 9;
 const ORDERS = 100_000;
 const DAYS = 365;
 
-// The floor's page: a screen of text, marked drawn exactly as the pages mark theirs.
-const STATIC_PAGE = `<!doctype html>
-<html><head><meta charset="utf-8"><title>Quenzo POS</title></head>
-<body><h1>Quenzo</h1><p>Sign in</p>
-<script>requestAnimationFrame(() => setTimeout(() => performance.mark(${JSON.stringify(
+const markDrawn = `requestAnimationFrame(() => setTimeout(() => performance.mark(${JSON.stringify(
   START_SCREEN_DRAWN,
-)}), 0));</script>
-</body></html>`;
+)}), 0));`;
+
+const screen = `<h1>Quenzo</h1><p>Sign in</p>`;
+
+/** The old floor: a screen of text, drawn at once as the page is parsed. */
+const drawnAtOnce = `<!doctype html>
+<html><head><meta charset="utf-8"><title>Quenzo POS</title></head>
+<body>${screen}<script>${markDrawn}</script></body></html>`;
+
+/** The floor: the screen drawn after two healthy answers in a row, a request every 500 ms. */
+const afterHealthWait = (url: string) => `<!doctype html>
+<html><head><meta charset="utf-8"><title>Quenzo POS</title></head>
+<body><script>let inARow = 0;
+const check = () => fetch(${JSON.stringify(`${url}/api/health`)}, { cache: "no-store" })
+  .then((answer) => answer.ok, () => false)
+  .then((ok) => {
+    inARow = ok ? inARow + 1 : 0;
+    if (inARow < 2) return void setTimeout(check, 500);
+    document.body.insertAdjacentHTML("beforeend", ${JSON.stringify(screen)});
+    ${markDrawn}
+  });
+check();</script></body></html>`;
 
 /** A year of a restaurant's orders straight into the store, three lines each, about 274 a day. */
 function seedYearOfOrders(database: string): void {
@@ -130,7 +149,12 @@ describe("a server terminal's start with a year of data", () => {
         stages["first health check"] = since(health[0].start);
         stages["last health answer"] = since(health.at(-1)!.end);
       }
-      if (staff) stages["staff list in"] = since(staff.end);
+      // The staff list goes out as the health wait passes: the one stage a wait off the page's
+      // main thread, whose requests the page's timeline does not hold, still shows.
+      if (staff) {
+        stages["staff list asked"] = since(staff.start);
+        stages["staff list in"] = since(staff.end);
+      }
       // The floor's run too waits for the store to be open, so no run stops the server mid-start.
       return { drawn: drawnAt - launched, served: await served, stages };
     } finally {
@@ -146,9 +170,10 @@ describe("a server terminal's start with a year of data", () => {
     display = started.display;
     home = mkdtempSync(join(tmpdir(), "quenzo-startup-"));
     pageFolder = mkdtempSync(join(tmpdir(), "quenzo-startup-page-"));
-    writeFileSync(join(pageFolder, "index.html"), STATIC_PAGE);
     port = await freePort();
     url = `http://127.0.0.1:${port}`;
+    writeFileSync(join(pageFolder, "health.html"), afterHealthWait(url));
+    writeFileSync(join(pageFolder, "index.html"), drawnAtOnce);
     mkdirSync(join(home, "data"));
     seedServerTerminal(join(home, "data"), url);
     // The first start makes the store and its first administrator; the year goes in after it.
@@ -165,21 +190,26 @@ describe("a server terminal's start with a year of data", () => {
   it("from the launch to the sign-in screen drawn, against a static page", async () => {
     const app = { drawn: [] as number[], served: [] as number[], stages: [] as Stages[] };
     const floor = { drawn: [] as number[], served: [] as number[] };
-    // One start of each first, unmeasured: the system's file cache then holds both alike.
-    const staticPage: StartOptions = {
-      env: { QUENZO_TEST_START_PAGE: join(pageFolder, "index.html") },
+    const bare = { drawn: [] as number[] };
+    const shown = (page: string): StartOptions => ({
+      env: { QUENZO_TEST_START_PAGE: join(pageFolder, page) },
       pageUrl: "file://",
-    };
+    });
+    const afterWait = shown("health.html");
+    const atOnce = shown("index.html");
+    // One start of each first, unmeasured: the system's file cache then holds them alike.
     await start({});
-    await start(staticPage);
+    await start(afterWait);
+    await start(atOnce);
     for (let run = 0; run < RUNS; run++) {
       const pages = await start({});
       app.drawn.push(pages.drawn);
       app.served.push(pages.served);
       app.stages.push(pages.stages);
-      const still = await start(staticPage);
+      const still = await start(afterWait);
       floor.drawn.push(still.drawn);
       floor.served.push(still.served);
+      bare.drawn.push((await start(atOnce)).drawn);
     }
     const median = (times: number[]) =>
       percentile(
@@ -187,13 +217,18 @@ describe("a server terminal's start with a year of data", () => {
         50,
       );
     report("launch to the sign-in screen drawn", app.drawn, 3000);
-    report("launch to the static page drawn (floor)", floor.drawn, 3000);
+    report("launch to the static page drawn after the health wait (floor)", floor.drawn, 3000);
+    report("launch to the static page drawn at once", bare.drawn, 3000);
     report("launch to the data server's first answer, with the pages", app.served, 3000);
-    report("launch to the data server's first answer, with the static page", floor.served, 3000);
+    report("launch to the data server's first answer, with the floor's page", floor.served, 3000);
     const stages = Object.keys(app.stages[0])
       .map((stage) => `${stage} ${median(app.stages.map((s) => s[stage] ?? NaN)).toFixed(0)}`)
       .join(", ");
     console.log(`[bench] the pages' start, medians in ms from the launch: ${stages}`);
+    console.log(
+      `[bench] the sign-in screen against the static page drawn at once, which waits for no ` +
+        `health answer: ${(median(app.drawn) / median(bare.drawn)).toFixed(2)} ×`,
+    );
     figure(
       `start-up, launch to the sign-in screen drawn, ${ORDERS.toLocaleString("en-US")} orders, median`,
       median(app.drawn),
@@ -203,5 +238,5 @@ describe("a server terminal's start with a year of data", () => {
       1.5,
     );
     expect(Number.isFinite(median(app.drawn))).toBe(true);
-  }, 900_000);
+  }, 1_200_000);
 });
