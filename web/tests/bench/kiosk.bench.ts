@@ -48,7 +48,10 @@ const bench = pageBenchSuite(
 
 declare global {
   interface Window {
-    /** Resolves once no animation of a finite length runs on the page, then a frame drawn. */
+    /**
+     * Resolves once the guest has pressed and no animation of a finite length runs on the page,
+     * then a frame drawn.
+     */
     settled?: () => Promise<void>;
   }
 }
@@ -63,6 +66,9 @@ function installSettled(page: Page): Promise<void> {
             a.playState === "running" && Number.isFinite(a.effect?.getComputedTiming().endTime),
         );
     window.settled = async () => {
+      // A guest's press before each touch: a script's click is no activity to the kiosk, which
+      // would go back to its start screen after a minute of switches.
+      window.dispatchEvent(new MouseEvent("mousedown"));
       // One animation's end may start the next (the flight's landing pulses the badge).
       const until = performance.now() + limit;
       for (let now = running(); now.length > 0 && performance.now() < until; now = running()) {
