@@ -151,7 +151,9 @@ function tapsAndAdds(page: Page, rounds: number): Promise<Rounds> {
  * A category switch to the painted grid; beside it, its floor: the menu's body (the sidebar with
  * its chips and highlight, and the grid's box) as it was, turned by hand into the body as the
  * switch left it by the fewest DOM writes. The sidebar is in it since the switch must also show
- * which chip is chosen.
+ * which chip is chosen. The body as it was is drawn, and its animations settled, before the
+ * writes are timed: put back and written again in one frame, the page never shows the change, and
+ * the browser has no grid to paint anew.
  */
 function switches(page: Page, rounds: number): Promise<{ switched: number[]; byHand: number[] }> {
   return page.evaluate(async (rounds) => {
@@ -179,7 +181,7 @@ function switches(page: Page, rounds: number): Promise<{ switched: number[]; byH
         at = await painted();
       switched.push(at - start);
       await settled();
-      byHand.push(await redrawn(bodyFrom, body(), painted));
+      byHand.push(await redrawn(bodyFrom, body(), painted, settled));
     }
     return { switched, byHand };
   }, rounds);
