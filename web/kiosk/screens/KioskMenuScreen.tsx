@@ -1,6 +1,12 @@
 import { ArrowRight, ShoppingBasket, ShoppingCart, Star } from "lucide-react";
-import { memo, useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { memo, useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
 import { iconMap } from "../../catalogue/products/categoryIcons";
+import {
+  createCategoryChoice,
+  useChosenCategory,
+  useIsChosen,
+  type CategoryChoice,
+} from "../../pos/till/categoryChoice";
 import { usePosStore, selectTotal } from "../../pos/state/usePosStore";
 import { useSettingsStore } from "../../settings/useSettingsStore";
 import { useTranslation } from "../../i18n/translation";
@@ -90,15 +96,16 @@ const CategoryChip = memo(function CategoryChip({
   id,
   name,
   icon,
-  on,
+  choice,
   onChoose,
 }: {
   id: string;
   name: string;
   icon: string;
-  on: boolean;
+  choice: CategoryChoice;
   onChoose(id: string): void;
 }) {
+  const on = useIsChosen(choice, id);
   const Icon = iconMap[icon] ?? Star;
   return (
     <button
@@ -111,6 +118,83 @@ const CategoryChip = memo(function CategoryChip({
       <Icon className="h-7 w-7" />
       <FitText>{name}</FitText>
     </button>
+  );
+});
+
+/** The highlight under the chosen chip; it alone of the sidebar follows every switch. */
+function ChosenHighlight({
+  sidebar,
+  choice,
+}: {
+  sidebar: RefObject<HTMLElement | null>;
+  choice: CategoryChoice;
+}) {
+  return <CategoryHighlight sidebar={sidebar} selected={useChosenCategory(choice)} />;
+}
+
+/**
+ * The chosen category's cards, a window at a time as the guest scrolls down; a switch redraws
+ * this grid and the two chips it concerns, not the screen around them.
+ */
+const MenuGrid = memo(function MenuGrid({
+  choice,
+  products,
+  activeIds,
+  scroller,
+}: {
+  choice: CategoryChoice;
+  products: readonly Product[];
+  activeIds: ReadonlySet<string>;
+  scroller: RefObject<HTMLDivElement | null>;
+}) {
+  const kiosk = useSettingsStore((s) => s.kiosk);
+  const currency = useKioskCurrency();
+  const selected = useChosenCategory(choice);
+  const [shown, setShown] = useState({ selected, count: WINDOW_STEP });
+  const marker = useRef<HTMLDivElement>(null);
+  // A switch starts from the first window again.
+  let count = shown.count;
+  if (shown.selected !== selected) {
+    count = WINDOW_STEP;
+    setShown({ selected, count });
+  }
+  const visible = useMemo(
+    () => menuProducts(products, activeIds, selected),
+    [products, activeIds, selected],
+  );
+
+  useEffect(() => {
+    const el = marker.current;
+    if (!el || typeof IntersectionObserver === "undefined") return;
+    const watcher = new IntersectionObserver(
+      (entries) => {
+        if (entries.some((e) => e.isIntersecting))
+          setShown((s) => ({ ...s, count: nextWindow(s.count, visible.length) }));
+      },
+      { root: scroller.current, rootMargin: "0px 0px 400px 0px" },
+    );
+    watcher.observe(el);
+    return () => watcher.disconnect();
+  }, [visible.length, count, scroller]);
+
+  return (
+    <>
+      <div className="kiosk-grid" data-testid="kiosk-grid">
+        {/* Keyed by place: a category switch refills the cards there are, it does not
+            rebuild them. */}
+        {visible.slice(0, count).map((p, place) => (
+          <ProductCard
+            key={place}
+            product={p}
+            showImage={kiosk?.showProductImages !== false}
+            showPrice={kiosk?.showProductPrices !== false}
+            eager={kiosk?.preloadImages === true}
+            currency={currency}
+          />
+        ))}
+      </div>
+      <div ref={marker} style={{ height: 1 }} />
+    </>
   );
 });
 
@@ -167,42 +251,24 @@ export function KioskMenuScreen() {
   const kiosk = useSettingsStore((s) => s.kiosk);
   const categories = useCatalogueStore((s) => s.categories);
   const products = useCatalogueStore((s) => s.products);
-  const currency = useKioskCurrency();
-  const [selected, setSelected] = useState(ALL);
-  const [shown, setShown] = useState(WINDOW_STEP);
+  const [choice] = useState(() => createCategoryChoice(ALL));
   const scroller = useRef<HTMLDivElement>(null);
   // Whether the grid stands scrolled down, kept as it scrolls: asked at a switch, the scroller
   // would lay the page out first.
   const scrolled = useRef(false);
-  const marker = useRef<HTMLDivElement>(null);
   const sidebarRef = useRef<HTMLElement>(null);
 
   const active = useMemo(() => categories.filter((c) => c.status === "active"), [categories]);
   const activeIds = useMemo(() => new Set(active.map((c) => c.id)), [active]);
-  const visible = useMemo(
-    () => menuProducts(products, activeIds, selected),
-    [products, activeIds, selected],
-  );
-
-  useEffect(() => {
-    const el = marker.current;
-    if (!el || typeof IntersectionObserver === "undefined") return;
-    const watcher = new IntersectionObserver(
-      (entries) => {
-        if (entries.some((e) => e.isIntersecting)) setShown((n) => nextWindow(n, visible.length));
-      },
-      { root: scroller.current, rootMargin: "0px 0px 400px 0px" },
-    );
-    watcher.observe(el);
-    return () => watcher.disconnect();
-  }, [visible.length, shown]);
 
   // Stable, so the chips re-render only when their own state changes.
-  const choose = useCallback((id: string) => {
-    setSelected(id);
-    setShown(WINDOW_STEP);
-    if (scrolled.current) scroller.current?.scrollTo({ top: 0 });
-  }, []);
+  const choose = useCallback(
+    (id: string) => {
+      choice.setState({ chosen: id });
+      if (scrolled.current) scroller.current?.scrollTo({ top: 0 });
+    },
+    [choice],
+  );
   const sidebar = [
     { id: ALL, name: t("pos.all_categories", "All"), icon: "Utensils" },
     ...active.map((c) => ({ id: c.id, name: c.name, icon: c.icon })),
@@ -219,14 +285,14 @@ export function KioskMenuScreen() {
       </header>
       <div className="kiosk-menu-body">
         <nav className="kiosk-sidebar" ref={sidebarRef}>
-          <CategoryHighlight sidebar={sidebarRef} selected={selected} />
+          <ChosenHighlight sidebar={sidebarRef} choice={choice} />
           {sidebar.map((c) => (
             <CategoryChip
               key={c.id}
               id={c.id}
               name={c.name}
               icon={c.icon}
-              on={c.id === selected}
+              choice={choice}
               onChoose={choose}
             />
           ))}
@@ -240,21 +306,7 @@ export function KioskMenuScreen() {
             ["--kiosk-grid-gap" as string]: `${gridGap(kiosk?.gridGap)}px`,
           }}
         >
-          <div className="kiosk-grid" data-testid="kiosk-grid">
-            {/* Keyed by place: a category switch refills the cards there are, it does not
-                rebuild them. */}
-            {visible.slice(0, shown).map((p, place) => (
-              <ProductCard
-                key={place}
-                product={p}
-                showImage={kiosk?.showProductImages !== false}
-                showPrice={kiosk?.showProductPrices !== false}
-                eager={kiosk?.preloadImages === true}
-                currency={currency}
-              />
-            ))}
-          </div>
-          <div ref={marker} style={{ height: 1 }} />
+          <MenuGrid choice={choice} products={products} activeIds={activeIds} scroller={scroller} />
         </div>
       </div>
       <MenuCartBar />

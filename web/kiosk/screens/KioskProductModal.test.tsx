@@ -2,9 +2,10 @@
 // The product dialog stays mounted once opened: each opening fills the same tree, and starts
 // from its own line as a dialog built afresh did.
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { productToStore, type Product } from "../../catalogue/catalogueForms";
 import type { ProductRecord } from "../../catalogue/productsApi";
+import { useCatalogueStore } from "../../catalogue/useCatalogueStore";
 import { usePosStore } from "../../pos/state/usePosStore";
 import { useKioskSessionStore } from "../kioskSession";
 import { KioskProductModal } from "./KioskProductModal";
@@ -26,7 +27,12 @@ beforeEach(() => {
   session().closeProductModal();
   render(<KioskProductModal frame={frame} />);
 });
-afterEach(cleanup);
+afterEach(() => {
+  cleanup();
+  vi.unstubAllGlobals();
+  useCatalogueStore.setState({ products: [] });
+  act(() => session().setStep("START"));
+});
 
 describe("the kiosk's product dialog", () => {
   it("keeps its tree while closed, hidden, and fills it again at the next opening", () => {
@@ -70,6 +76,25 @@ describe("the kiosk's product dialog", () => {
     const saladPicture = dialog()!.querySelector("img")!;
     expect(saladPicture).not.toBe(soupPicture);
     expect(saladPicture.getAttribute("src")).toBe("/salad.png");
+  });
+
+  it("is built hidden while the menu stands idle, so the first tap fills it as every tap does", () => {
+    const idle: (() => void)[] = [];
+    vi.stubGlobal("requestIdleCallback", (run: () => void) => idle.push(run));
+    vi.stubGlobal("cancelIdleCallback", () => {});
+    act(() => useCatalogueStore.setState({ products: [soup, salad] }));
+    expect(idle).toHaveLength(0);
+    act(() => session().setStep("MENU"));
+    expect(dialog()).toBeNull();
+    act(() => idle.forEach((run) => run()));
+    const built = dialog()!;
+    expect(built.closest("[hidden]")).not.toBeNull();
+    expect(screen.queryByRole("dialog")).toBeNull();
+    open(salad);
+    expect(dialog()).toBe(built);
+    expect(built.closest("[hidden]")).toBeNull();
+    expect(built.getAttribute("aria-label")).toBe("Salad");
+    expect(quantity()).toBe("1");
   });
 
   it("opens a cart line with its quantity and note, and a fresh opening after it without", () => {

@@ -1,5 +1,5 @@
 import { Check, Minus, Plus, X } from "lucide-react";
-import { memo, useRef, useState, type CSSProperties } from "react";
+import { memo, useEffect, useRef, useState, type CSSProperties } from "react";
 import { createPortal } from "react-dom";
 import { MessageModal } from "../../pos/cart/MessageModal";
 import { WeightInputModal } from "../../pos/cart/WeightInputModal";
@@ -47,8 +47,9 @@ const MORE_ICON = <Plus className="h-6 w-6" />;
 /**
  * The dialog that adds a product to the cart or edits a cart line. Open, it stands on the page's
  * body, as the kit's dialogs do, in a frame that lays out nothing and hands the kiosk's colours,
- * fonts and direction down to it. Mounted at its first opening, it then stays: closed, its frame
- * is hidden, and the next opening fills the same tree with its product rather than building one.
+ * fonts and direction down to it. Built hidden once the menu is up and the page is idle, it then
+ * stays: closed, its frame is hidden, and each opening, the first one too, fills the same tree
+ * with its product rather than building one.
  */
 export function KioskProductModal({ frame }: { frame: KioskFrame }) {
   const open = useKioskSessionStore((s) => s.isProductModalOpen);
@@ -57,6 +58,12 @@ export function KioskProductModal({ frame }: { frame: KioskFrame }) {
   const opening = useKioskSessionStore((s) => s.productOpenings);
   // The last opening's product, kept while the dialog is closed.
   const [kept, setKept] = useState<{ product: Product; editing: string | null } | null>(null);
+  const menuShown = useKioskSessionStore((s) => s.step === "MENU");
+  const firstDish = useCatalogueStore((s) => s.products[0]);
+  useEffect(() => {
+    if (kept || !menuShown || !firstDish) return;
+    return whenIdle(() => setKept((k) => k ?? { product: firstDish, editing: null }));
+  }, [kept, menuShown, firstDish]);
   let shown = kept;
   if (open && selected && (kept?.product !== selected || kept.editing !== selectedEditing)) {
     shown = { product: selected, editing: selectedEditing };
@@ -75,6 +82,16 @@ export function KioskProductModal({ frame }: { frame: KioskFrame }) {
     </div>,
     document.body,
   );
+}
+
+/** Runs `work` once the page is idle; answers what cancels it. */
+function whenIdle(work: () => void): () => void {
+  if (typeof requestIdleCallback === "function") {
+    const id = requestIdleCallback(work, { timeout: 2000 });
+    return () => cancelIdleCallback(id);
+  }
+  const id = setTimeout(work, 200);
+  return () => clearTimeout(id);
 }
 
 /** What an opening starts from: the cart line being edited, else a fresh line of `product`. */

@@ -26,9 +26,16 @@ export interface ByHand {
    * that turn the one into the other, found ahead so only the writes are timed. Where only texts
    * and attributes differ, `real` itself is put back as it was and written again, so it ends as
    * the page's code left it; where the shapes differ, a copy laid over it takes the writes (a
-   * text or an attribute set, a child replaced).
+   * text or an attribute set, a child replaced). `settle`, when given, runs once `from` stands
+   * in place, so the page draws it before the timed writes, as it drew it before the page's own
+   * change; without it the writes land in the frame that would have drawn `from`.
    */
-  redrawn(from: Element, real: Element, until?: () => Promise<number>): Promise<number>;
+  redrawn(
+    from: Element,
+    real: Element,
+    until?: () => Promise<number>,
+    settle?: () => Promise<void>,
+  ): Promise<number>;
 }
 
 declare global {
@@ -113,10 +120,11 @@ export function installByHand(page: Page): Promise<void> {
           },
         };
       },
-      redrawn(from, real, until = frame) {
+      async redrawn(from, real, until = frame, settle) {
         const to = real.cloneNode(true) as Element;
         if (sameShape(from, real)) {
           for (const write of changes(real, from)) write();
+          await settle?.();
           const writes = changes(real, to);
           return time(
             () => writes.forEach((write) => write()),
@@ -126,6 +134,7 @@ export function installByHand(page: Page): Promise<void> {
         }
         // Both copies take the box first, so the writes found between them leave it be.
         const takeAway = layOver(real, from, to);
+        await settle?.();
         const writes = changes(from, to);
         return time(() => writes.forEach((write) => write()), takeAway, until);
       },
