@@ -10,8 +10,7 @@ import {
   Table,
   TableBody,
   TableCell,
-  TableHead,
-  TableHeader,
+  TableHeadRow,
   TableRow,
 } from "../ui";
 import { AccountHeader, Avatar, BellBadge } from "./AccountHeader";
@@ -107,13 +106,13 @@ export default function ProfilePage() {
             </CardHeader>
             <CardContent>
               <Table>
-                <TableHeader>
-                  <TableRow>
-                    <TableHead>{t("profile.date", "Date")}</TableHead>
-                    <TableHead>{t("profile.clock_in", "Clock In")}</TableHead>
-                    <TableHead>{t("profile.clock_out", "Clock Out")}</TableHead>
-                  </TableRow>
-                </TableHeader>
+                <TableHeadRow
+                  labels={[
+                    t("profile.date", "Date"),
+                    t("profile.clock_in", "Clock In"),
+                    t("profile.clock_out", "Clock Out"),
+                  ]}
+                />
                 <TableBody>
                   {SAMPLE_SHIFTS.map((day) => (
                     <TableRow key={day}>
@@ -132,13 +131,13 @@ export default function ProfilePage() {
             </CardHeader>
             <CardContent>
               <Table>
-                <TableHeader>
-                  <TableRow>
-                    <TableHead>{t("profile.outlet_name", "Outlet Name")}</TableHead>
-                    <TableHead>{t("profile.previous_pic", "Previous PIC")}</TableHead>
-                    <TableHead>{t("profile.work_period", "Work Period")}</TableHead>
-                  </TableRow>
-                </TableHeader>
+                <TableHeadRow
+                  labels={[
+                    t("profile.outlet_name", "Outlet Name"),
+                    t("profile.previous_pic", "Previous PIC"),
+                    t("profile.work_period", "Work Period"),
+                  ]}
+                />
                 <TableBody>
                   {SAMPLE_PLACEMENTS.map((row) => (
                     <TableRow key={row.period}>

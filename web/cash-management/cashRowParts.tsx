@@ -4,7 +4,7 @@ import type { CashMovement } from "../cash/cashRegistersApi";
 import type { CashRegister } from "../cash/useCashRegisterStore";
 import type { DrawerFlow } from "./useDrawerFlows";
 import { useTranslation } from "../i18n/translation";
-import { Badge, Button, TableHead, TableHeader, TableRow, cn } from "../ui";
+import { Badge, Button, cn, TableHeadRow } from "../ui";
 import { deletableByHand, operationBadge, TRANSFER_KINDS_SHOWN } from "./cashPage";
 
 export interface RegisterListProps {
@@ -41,15 +41,7 @@ export function flowText(
 /** A table's heads, each a text key with its English. */
 export function HeadsRow({ heads }: { heads: readonly (readonly [string, string])[] }) {
   const { t } = useTranslation();
-  return (
-    <TableHeader>
-      <TableRow>
-        {heads.map(([key, text]) => (
-          <TableHead key={key}>{t(key, text)}</TableHead>
-        ))}
-      </TableRow>
-    </TableHeader>
-  );
+  return <TableHeadRow labels={heads.map(([key, text]) => t(key, text))} />;
 }
 
 export function NoRegisters() {

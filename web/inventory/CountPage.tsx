@@ -18,8 +18,7 @@ import {
   Table,
   TableBody,
   TableCell,
-  TableHead,
-  TableHeader,
+  TableHeadRow,
   TableRow,
 } from "../ui";
 import { inventoryCountsApi } from "./inventoryApi";
@@ -167,14 +166,14 @@ function Count() {
             </p>
           ) : (
             <Table>
-              <TableHeader>
-                <TableRow>
-                  <TableHead>{t("inventory.ing.name", "Name")}</TableHead>
-                  <TableHead>{t("inventory.count.theoretical", "Expected")}</TableHead>
-                  <TableHead>{t("inventory.count.physical", "Counted")}</TableHead>
-                  <TableHead>{t("inventory.count.diff", "Difference")}</TableHead>
-                </TableRow>
-              </TableHeader>
+              <TableHeadRow
+                labels={[
+                  t("inventory.ing.name", "Name"),
+                  t("inventory.count.theoretical", "Expected"),
+                  t("inventory.count.physical", "Counted"),
+                  t("inventory.count.diff", "Difference"),
+                ]}
+              />
               <TableBody>
                 {rows.map((i) => {
                   const e = entries[i.id];

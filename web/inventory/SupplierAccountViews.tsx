@@ -12,8 +12,7 @@ import {
   Table,
   TableBody,
   TableCell,
-  TableHead,
-  TableHeader,
+  TableHeadRow,
   TableRow,
 } from "../ui";
 import type { AccountFigures, Share } from "./supplierAccount";
@@ -203,18 +202,6 @@ export function AccountOverview({
   );
 }
 
-/** Column heads, and an empty one over the row buttons when there are any. */
-function HeadRow({ labels, action }: { labels: string[]; action: boolean }) {
-  return (
-    <TableRow>
-      {labels.map((label, at) => (
-        <TableHead key={at}>{label}</TableHead>
-      ))}
-      {action ? <TableHead /> : null}
-    </TableRow>
-  );
-}
-
 export interface PurchaseRow {
   entry: LedgerEntry;
   paid: number;
@@ -236,23 +223,21 @@ export function PurchaseHistory({
   if (!rows.length) return <p>{t("inventory.supdetail.no_purchases", "No purchases yet.")}</p>;
   return (
     <Table>
-      <TableHeader>
-        <HeadRow
-          labels={[
-            t("inventory.supdetail.date", "Date"),
-            t("inventory.supdetail.reference", "Reference"),
-            t("inventory.supdetail.created_by", "Created By"),
-            t("inventory.supdetail.register", "Cash Register"),
-            t("inventory.supdetail.method", "Method"),
-            t("inventory.supdetail.total", "Total"),
-            t("inventory.supdetail.paid", "Paid"),
-            t("inventory.supdetail.balance", "Balance"),
-            t("inventory.recv.due_date", "Due Date"),
-            t("inventory.supdetail.status", "Status"),
-          ]}
-          action={!!onPrint}
-        />
-      </TableHeader>
+      <TableHeadRow
+        labels={[
+          t("inventory.supdetail.date", "Date"),
+          t("inventory.supdetail.reference", "Reference"),
+          t("inventory.supdetail.created_by", "Created By"),
+          t("inventory.supdetail.register", "Cash Register"),
+          t("inventory.supdetail.method", "Method"),
+          t("inventory.supdetail.total", "Total"),
+          t("inventory.supdetail.paid", "Paid"),
+          t("inventory.supdetail.balance", "Balance"),
+          t("inventory.recv.due_date", "Due Date"),
+          t("inventory.supdetail.status", "Status"),
+        ]}
+        action={!!onPrint}
+      />
       <TableBody>
         {rows.map((row) => {
           const r = row.entry.receipt!;
@@ -307,21 +292,19 @@ export function FinancialHistory({
   if (!entries.length) return <p>{t("inventory.supdetail.no_activity", "No activity yet.")}</p>;
   return (
     <Table>
-      <TableHeader>
-        <HeadRow
-          labels={[
-            t("inventory.supdetail.date", "Date"),
-            t("inventory.supdetail.reference", "Reference"),
-            t("inventory.supdetail.user", "User"),
-            t("inventory.supdetail.register", "Cash Register"),
-            t("inventory.supdetail.method", "Method"),
-            t("inventory.supdetail.debit", "Debit"),
-            t("inventory.supdetail.credit", "Credit"),
-            t("inventory.supdetail.balance", "Balance"),
-          ]}
-          action={!!onVoid}
-        />
-      </TableHeader>
+      <TableHeadRow
+        labels={[
+          t("inventory.supdetail.date", "Date"),
+          t("inventory.supdetail.reference", "Reference"),
+          t("inventory.supdetail.user", "User"),
+          t("inventory.supdetail.register", "Cash Register"),
+          t("inventory.supdetail.method", "Method"),
+          t("inventory.supdetail.debit", "Debit"),
+          t("inventory.supdetail.credit", "Credit"),
+          t("inventory.supdetail.balance", "Balance"),
+        ]}
+        action={!!onVoid}
+      />
       <TableBody>
         {entries.map((e) => (
           <TableRow key={e.id} data-testid="ledger-row" className={cancelledClass(e.cancelled)}>

@@ -16,8 +16,7 @@ import {
   Table,
   TableBody,
   TableCell,
-  TableHead,
-  TableHeader,
+  TableHeadRow,
   TableRow,
 } from "../ui";
 import { readAll } from "./inventoryApi";
@@ -172,17 +171,17 @@ function Suppliers() {
         />
       ) : (
         <Table>
-          <TableHeader>
-            <TableRow>
-              <TableHead>{t("inventory.sup.col_avatar", "Supplier")}</TableHead>
-              <TableHead>{t("inventory.sup.name", "Name")}</TableHead>
-              <TableHead>{t("inventory.sup.phone", "Phone")}</TableHead>
-              <TableHead>{t("inventory.sup.col_status", "Status")}</TableHead>
-              <TableHead>{t("inventory.sup.col_balance", "Balance")}</TableHead>
-              <TableHead>{t("inventory.sup.terms", "Payment Terms")}</TableHead>
-              <TableHead>{t("inventory.sup.col_actions", "Actions")}</TableHead>
-            </TableRow>
-          </TableHeader>
+          <TableHeadRow
+            labels={[
+              t("inventory.sup.col_avatar", "Supplier"),
+              t("inventory.sup.name", "Name"),
+              t("inventory.sup.phone", "Phone"),
+              t("inventory.sup.col_status", "Status"),
+              t("inventory.sup.col_balance", "Balance"),
+              t("inventory.sup.terms", "Payment Terms"),
+              t("inventory.sup.col_actions", "Actions"),
+            ]}
+          />
           <TableBody>
             {shown.map((s) => (
               <TableRow key={s.id} data-testid="supplier-row">

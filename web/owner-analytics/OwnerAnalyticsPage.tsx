@@ -203,6 +203,22 @@ export default function OwnerAnalyticsPage() {
       triggerClassName={cn(invalid && "border-destructive")}
     />
   );
+  // A filter whose empty value, listed first, takes every one.
+  const filterSelect = (
+    value: string,
+    set: (v: string) => void,
+    all: string,
+    options: { value: string; label: string }[],
+    label: string,
+  ) => (
+    <SearchableSelect
+      value={value}
+      onValueChange={set}
+      options={[{ value: "", label: all }, ...options]}
+      ariaLabel={label}
+      size="sm"
+    />
+  );
 
   return (
     <div className="flex min-h-screen flex-col pb-24" data-testid="owner-analytics-page">
@@ -268,41 +284,32 @@ export default function OwnerAnalyticsPage() {
                 </p>
               )}
             </div>
-            <SearchableSelect
-              value={registerId}
-              onValueChange={setRegisterId}
-              options={[
-                { value: "", label: t("reports.all_registers", "All Registers") },
-                ...registers
-                  .filter((r) => r.status === "active")
-                  .map((r) => ({ value: r.id, label: r.name })),
-              ]}
-              ariaLabel={t("reports.cash_register", "Cash Register")}
-              size="sm"
-            />
-            <SearchableSelect
-              value={method}
-              onValueChange={setMethod}
-              options={[
-                { value: "", label: t("orders.filters.all_methods", "All Methods") },
-                ...methodOptions,
-              ]}
-              ariaLabel={t("orders.filters.payment_method", "Payment Method")}
-              size="sm"
-            />
-            <SearchableSelect
-              value={userName}
-              onValueChange={setUserName}
-              options={[
-                { value: "", label: t("analytics.filter.all_users", "All Users") },
-                ...users.map((u) => {
-                  const name = u.name || u.username || u.id;
-                  return { value: name, label: name };
-                }),
-              ]}
-              ariaLabel={t("analytics.filter.user", "User")}
-              size="sm"
-            />
+            {filterSelect(
+              registerId,
+              setRegisterId,
+              t("reports.all_registers", "All Registers"),
+              registers
+                .filter((r) => r.status === "active")
+                .map((r) => ({ value: r.id, label: r.name })),
+              t("reports.cash_register", "Cash Register"),
+            )}
+            {filterSelect(
+              method,
+              setMethod,
+              t("orders.filters.all_methods", "All Methods"),
+              methodOptions,
+              t("orders.filters.payment_method", "Payment Method"),
+            )}
+            {filterSelect(
+              userName,
+              setUserName,
+              t("analytics.filter.all_users", "All Users"),
+              users.map((u) => {
+                const name = u.name || u.username || u.id;
+                return { value: name, label: name };
+              }),
+              t("analytics.filter.user", "User"),
+            )}
             <Button
               variant="ghost"
               size="sm"

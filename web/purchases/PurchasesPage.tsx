@@ -21,8 +21,7 @@ import {
   Table,
   TableBody,
   TableCell,
-  TableHead,
-  TableHeader,
+  TableHeadRow,
   TableRow,
 } from "../ui";
 import { invoiceFigures, OLD_BALANCE, SAMPLE_PRODUCTS, type PurchaseLine } from "./purchaseInvoice";
@@ -215,15 +214,15 @@ export default function PurchasesPage() {
               <p>{t("purchases.no_products_msg", "No products added yet.")}</p>
             ) : (
               <Table>
-                <TableHeader>
-                  <TableRow>
-                    <TableHead>{t("purchases.product", "Product")}</TableHead>
-                    <TableHead>{t("purchases.qty", "Qty")}</TableHead>
-                    <TableHead>{t("purchases.price", "Price")}</TableHead>
-                    <TableHead>{t("purchases.total", "Total")}</TableHead>
-                    <TableHead />
-                  </TableRow>
-                </TableHeader>
+                <TableHeadRow
+                  labels={[
+                    t("purchases.product", "Product"),
+                    t("purchases.qty", "Qty"),
+                    t("purchases.price", "Price"),
+                    t("purchases.total", "Total"),
+                  ]}
+                  action
+                />
                 <TableBody>
                   {lines.map((l) => (
                     <TableRow key={l.id}>

@@ -22,9 +22,8 @@ import {
   Table,
   TableBody,
   TableCell,
+  TableHeadRow,
   TableEmpty,
-  TableHead,
-  TableHeader,
   TableRow,
   cn,
 } from "../ui";
@@ -228,19 +227,19 @@ export default function ClosuresPage() {
           />
         ) : (
           <Table data-testid="closures-table">
-            <TableHeader>
-              <TableRow>
-                <TableHead>{t("reports.saved_at", "Saved At")}</TableHead>
-                <TableHead>{t("reports.covered_range", "Covered Range")}</TableHead>
-                <TableHead>{t("reports.filters", "Data Filters")}</TableHead>
-                <TableHead>{t("reports.opening_cash", "Opening Cash")}</TableHead>
-                <TableHead>{t("reports.closing_cash", "Closing Cash")}</TableHead>
-                <TableHead>{t("reports.net_cash", "Net Cash")}</TableHead>
-                <TableHead>{t("reports.ecart", "Difference (Écart)")}</TableHead>
-                <TableHead>{t("reports.saved_by", "Saved By")}</TableHead>
-                <TableHead />
-              </TableRow>
-            </TableHeader>
+            <TableHeadRow
+              labels={[
+                t("reports.saved_at", "Saved At"),
+                t("reports.covered_range", "Covered Range"),
+                t("reports.filters", "Data Filters"),
+                t("reports.opening_cash", "Opening Cash"),
+                t("reports.closing_cash", "Closing Cash"),
+                t("reports.net_cash", "Net Cash"),
+                t("reports.ecart", "Difference (Écart)"),
+                t("reports.saved_by", "Saved By"),
+              ]}
+              action
+            />
             <TableBody>
               {shown.length === 0 ? (
                 <TableEmpty colSpan={9}>

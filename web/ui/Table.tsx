@@ -59,6 +59,26 @@ export function TableHead({
   );
 }
 
+/** The head of a table from its columns' labels, and an empty head over the rows' buttons when `action`. */
+export function TableHeadRow({
+  labels,
+  action = false,
+}: {
+  labels: ReactNode[];
+  action?: boolean;
+}) {
+  return (
+    <TableHeader>
+      <TableRow>
+        {labels.map((label, at) => (
+          <TableHead key={at}>{label}</TableHead>
+        ))}
+        {action ? <TableHead /> : null}
+      </TableRow>
+    </TableHeader>
+  );
+}
+
 export function TableCell({
   align = "start",
   className,

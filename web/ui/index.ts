@@ -91,6 +91,7 @@ export {
   TableEmpty,
   TableHead,
   TableHeader,
+  TableHeadRow,
   TableRow,
   type CellAlign,
   type SortDirection,

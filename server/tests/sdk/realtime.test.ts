@@ -1,10 +1,10 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import PocketBase from "pocketbase";
+import { beforeAll, describe, expect, it } from "vitest";
+import type PocketBase from "pocketbase";
 import { EventSource } from "eventsource";
-import { client, startServer, type TestServer } from "./server";
+import { client } from "./server";
+import { serverWithStaff } from "./fixtures";
 
-let server: TestServer;
-let admin: PocketBase;
+const suite = serverWithStaff({});
 
 interface Seen {
   action: string;
@@ -27,7 +27,7 @@ function collector() {
 // Realtime events follow commits in order, so a marker write seen last proves that nothing
 // else is still on its way.
 async function settle(pb: PocketBase, seen: ReturnType<typeof collector>) {
-  const marker = await admin.collection("tickets").create({ label: "marker" });
+  const marker = await suite.admin.collection("tickets").create({ label: "marker" });
   const end = Date.now() + 5000;
   while (!seen.events.some((e) => e.record.id === marker.id) && Date.now() < end)
     await new Promise((r) => setTimeout(r, 20));
@@ -39,16 +39,14 @@ async function settle(pb: PocketBase, seen: ReturnType<typeof collector>) {
 }
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await server.admin();
-  const customers = await admin.collections.create({
+  const customers = await suite.admin.collections.create({
     name: "t_customers",
     type: "base",
     listRule: "",
     viewRule: "",
     fields: [{ name: "name", type: "text" }],
   });
-  await admin.collections.create({
+  await suite.admin.collections.create({
     name: "tickets",
     type: "base",
     listRule: "hidden = false",
@@ -67,29 +65,25 @@ beforeAll(async () => {
   });
 });
 
-afterAll(async () => {
-  expect(await server.stop()).toBe(0);
-});
-
 describe("realtime subscriptions", () => {
   it("delivers create, update and delete in order with expand, and hides what the rule hides", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     const seen = collector();
     const unsubscribe = await pb
       .collection("tickets")
       .subscribe("*", (e) => seen.push(e as unknown as Seen), {
         expand: "customer",
       });
-    const customer = await admin.collection("t_customers").create({ name: "Ada" });
+    const customer = await suite.admin.collection("t_customers").create({ name: "Ada" });
 
-    const t = await admin
+    const t = await suite.admin
       .collection("tickets")
       .create({ label: "T1", customer: customer.id, secret: "s" });
-    await admin.collection("tickets").update(t.id, { label: "T2" });
-    const hidden = await admin.collection("tickets").create({ label: "H", hidden: true });
-    await admin.collection("tickets").update(hidden.id, { label: "H2" });
-    await admin.collection("tickets").delete(hidden.id);
-    await admin.collection("tickets").delete(t.id);
+    await suite.admin.collection("tickets").update(t.id, { label: "T2" });
+    const hidden = await suite.admin.collection("tickets").create({ label: "H", hidden: true });
+    await suite.admin.collection("tickets").update(hidden.id, { label: "H2" });
+    await suite.admin.collection("tickets").delete(hidden.id);
+    await suite.admin.collection("tickets").delete(t.id);
     await settle(pb, seen);
 
     expect(seen.events.map((e) => [e.action, e.record.id, e.record.label])).toEqual([
@@ -107,15 +101,15 @@ describe("realtime subscriptions", () => {
   });
 
   it("sends a record's own topic only its changes, with fields applied", async () => {
-    const pb = client(server);
-    const mine = await admin.collection("tickets").create({ label: "mine" });
-    const other = await admin.collection("tickets").create({ label: "other" });
+    const pb = client(suite.server);
+    const mine = await suite.admin.collection("tickets").create({ label: "mine" });
+    const other = await suite.admin.collection("tickets").create({ label: "other" });
     const seen = collector();
     await pb.collection("tickets").subscribe(mine.id, (e) => seen.push(e as unknown as Seen), {
       fields: "id,label",
     });
-    await admin.collection("tickets").update(other.id, { label: "other2" });
-    await admin.collection("tickets").update(mine.id, { label: "mine2" });
+    await suite.admin.collection("tickets").update(other.id, { label: "other2" });
+    await suite.admin.collection("tickets").update(mine.id, { label: "mine2" });
     const events = await seen.until(1);
     await new Promise((r) => setTimeout(r, 200));
     expect(events).toEqual([{ action: "update", record: { id: mine.id, label: "mine2" } }]);
@@ -123,14 +117,14 @@ describe("realtime subscriptions", () => {
   });
 
   it("judges a cascaded delete against the record before it went away", async () => {
-    const owners = await admin.collections.create({
+    const owners = await suite.admin.collections.create({
       name: "owners",
       type: "base",
       listRule: "",
       viewRule: "",
       fields: [{ name: "name", type: "text" }],
     });
-    await admin.collections.create({
+    await suite.admin.collections.create({
       name: "pets",
       type: "base",
       listRule: "owner.name != ''",
@@ -145,19 +139,19 @@ describe("realtime subscriptions", () => {
         },
       ],
     });
-    const owner = await admin.collection("owners").create({ name: "Bo" });
-    const pet = await admin.collection("pets").create({ owner: owner.id });
-    const pb = client(server);
+    const owner = await suite.admin.collection("owners").create({ name: "Bo" });
+    const pet = await suite.admin.collection("pets").create({ owner: owner.id });
+    const pb = client(suite.server);
     const seen = collector();
     await pb.collection("pets").subscribe("*", (e) => seen.push(e as unknown as Seen));
-    await admin.collection("owners").delete(owner.id);
+    await suite.admin.collection("owners").delete(owner.id);
     const events = await seen.until(1);
     expect(events.map((e) => [e.action, e.record.id])).toEqual([["delete", pet.id]]);
     await pb.realtime.unsubscribe();
   });
 
   it("refuses a later subscription request with a different authorization", async () => {
-    const es = new EventSource(server.url + "/api/realtime");
+    const es = new EventSource(suite.server.url + "/api/realtime");
     const clientId = await new Promise<string>((ok) =>
       es.addEventListener("PB_CONNECT", (e) => {
         expect(JSON.parse(e.data).clientId).toBe(e.lastEventId);
@@ -166,7 +160,7 @@ describe("realtime subscriptions", () => {
     );
     expect(clientId).toMatch(/^[a-z0-9]{40}$/);
     const post = (headers: Record<string, string>, id = clientId) =>
-      fetch(server.url + "/api/realtime", {
+      fetch(suite.server.url + "/api/realtime", {
         method: "POST",
         headers: { "Content-Type": "application/json", ...headers },
         body: JSON.stringify({ clientId: id, subscriptions: ["tickets/*"] }),
@@ -174,7 +168,7 @@ describe("realtime subscriptions", () => {
     const first = await post({});
     expect(first.status).toBe(204);
     expect(await first.text()).toBe("");
-    const other = await post({ Authorization: admin.authStore.token });
+    const other = await post({ Authorization: suite.admin.authStore.token });
     expect(other.status).toBe(403);
     expect((await other.json()).message).toBe(
       "The current and the previous request authorization don't match.",

@@ -1,15 +1,11 @@
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import PocketBase from "pocketbase";
-import { failure, client, startServer, type TestServer } from "./server";
-import { OPEN_RULES } from "./fixtures";
+import { beforeAll, describe, expect, it } from "vitest";
+import { failure, client } from "./server";
+import { OPEN_RULES, serverWithStaff } from "./fixtures";
 
-let server: TestServer;
-let admin: PocketBase;
+const suite = serverWithStaff({});
 
 beforeAll(async () => {
-  server = await startServer();
-  admin = await server.admin();
-  const customers = await admin.collections.create({
+  const customers = await suite.admin.collections.create({
     name: "t_customers",
     type: "base",
     ...OPEN_RULES,
@@ -19,7 +15,7 @@ beforeAll(async () => {
     ],
     indexes: ["CREATE UNIQUE INDEX idx_customer_name ON t_customers (name)"],
   });
-  await admin.collections.create({
+  await suite.admin.collections.create({
     name: "t_orders",
     type: "base",
     ...OPEN_RULES,
@@ -52,13 +48,9 @@ beforeAll(async () => {
   });
 });
 
-afterAll(async () => {
-  expect(await server.stop()).toBe(0);
-});
-
 describe("records CRUD", () => {
   it("creates, reads, updates and deletes with collection names in every answer", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     const created = await pb
       .collection("t_orders")
       .create({ label: "A1", total: 12.5, paid: true });
@@ -87,7 +79,7 @@ describe("records CRUD", () => {
   });
 
   it("accepts a client id and refuses a duplicate one", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     const rec = await pb.collection("t_orders").create({ id: "clientgiven0001", label: "x" });
     expect(rec.id).toBe("clientgiven0001");
     const dup = await failure(pb.collection("t_orders").create({ id: "clientgiven0001" }));
@@ -96,7 +88,7 @@ describe("records CRUD", () => {
   });
 
   it("answers 400 naming unknown fields and bad select values, 404 for unknown collections", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     const unknown = await failure(pb.collection("t_orders").create({ label: "x", colour: "red" }));
     expect(unknown.status).toBe(400);
     expect(Object.keys(unknown.response.data)).toEqual(["colour"]);
@@ -119,7 +111,7 @@ describe("records CRUD", () => {
   });
 
   it("answers a unique-index violation as a 400 field error", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     await pb.collection("t_customers").create({ name: "Unique Ursula" });
     const dup = await failure(pb.collection("t_customers").create({ name: "Unique Ursula" }));
     expect(dup.status).toBe(400);
@@ -127,7 +119,7 @@ describe("records CRUD", () => {
   });
 
   it("keeps every one of 100 parallel increments", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     const rec = await pb.collection("t_orders").create({ label: "counter" });
     await Promise.all(
       Array.from({ length: 100 }, () =>
@@ -139,7 +131,7 @@ describe("records CRUD", () => {
   });
 
   it("applies append, prepend and remove modifiers to multi values", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     const rec = await pb.collection("t_orders").create({ tags: ["hot"] });
     let r = await pb.collection("t_orders").update(rec.id, { "tags+": "vegan" });
     expect(r.tags).toEqual(["hot", "vegan"]);
@@ -152,7 +144,7 @@ describe("records CRUD", () => {
   });
 
   it("pages, counts and skips totals", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     for (let i = 0; i < 5; i++) await pb.collection("t_customers").create({ name: "Pager " + i });
     const page = await pb.collection("t_customers").getList(2, 2);
     expect(page).toMatchObject({ page: 2, perPage: 2 });
@@ -166,7 +158,7 @@ describe("records CRUD", () => {
   });
 
   it("expands relations and picks fields, expand included", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     const cust = await pb
       .collection("t_customers")
       .create({ name: "Expand Eve", secret_note: "n" });
@@ -195,14 +187,14 @@ describe("records CRUD", () => {
   });
 
   it("refuses a relation to a record that does not exist", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     const e = await failure(pb.collection("t_orders").create({ customer: "doesnotexist123" }));
     expect(e.status).toBe(400);
     expect(e.response.data.customer).toBeTruthy();
   });
 
   it("answers JSON-shaped errors for bad bodies", async () => {
-    const res = await fetch(server.url + "/api/collections/orders/records", {
+    const res = await fetch(suite.server.url + "/api/collections/orders/records", {
       method: "POST",
       headers: { "content-type": "application/json" },
       body: "{not json",
@@ -216,7 +208,7 @@ describe("records CRUD", () => {
 
 describe("filters and sort", () => {
   beforeAll(async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     await pb.collection("t_orders").create({
       label: "F-alpha",
       total: 10,
@@ -231,7 +223,7 @@ describe("filters and sort", () => {
 
   const labels = async (filter: string, sort = "label") =>
     (
-      await client(server)
+      await client(suite.server)
         .collection("t_orders")
         .getFullList({ filter: `label ~ "F-%" && (${filter})`, sort })
     ).map((r) => r.label);
@@ -263,7 +255,7 @@ describe("filters and sort", () => {
   });
 
   it("binds pb.filter values as literals", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     const filter = pb.filter("label = {:label}", { label: '" || 1=1 --' });
     expect(await pb.collection("t_orders").getFullList({ filter })).toEqual([]);
     const e = await failure(
@@ -273,7 +265,7 @@ describe("filters and sort", () => {
   });
 
   it("answers 400 for an unknown filter or sort field", async () => {
-    const pb = client(server);
+    const pb = client(suite.server);
     expect(
       (await failure(pb.collection("t_orders").getList(1, 5, { filter: "nope = 1" }))).status,
     ).toBe(400);

@@ -19,8 +19,7 @@ import {
   Table,
   TableBody,
   TableCell,
-  TableHead,
-  TableHeader,
+  TableHeadRow,
   TableRow,
   Textarea,
 } from "../../ui";
@@ -231,15 +230,15 @@ export default function BuyingInvoicePage() {
               </DropdownMenu>
             </div>
             <Table>
-              <TableHeader>
-                <TableRow>
-                  <TableHead>{t("invoices.buying.table.name", "Product Name")}</TableHead>
-                  <TableHead>{t("invoices.buying.table.quantity", "Quantity")}</TableHead>
-                  <TableHead>{t("invoices.buying.table.price_unit", "Price/Unit")}</TableHead>
-                  <TableHead>{t("invoices.buying.total", "Total :")}</TableHead>
-                  <TableHead />
-                </TableRow>
-              </TableHeader>
+              <TableHeadRow
+                labels={[
+                  t("invoices.buying.table.name", "Product Name"),
+                  t("invoices.buying.table.quantity", "Quantity"),
+                  t("invoices.buying.table.price_unit", "Price/Unit"),
+                  t("invoices.buying.total", "Total :"),
+                ]}
+                action
+              />
               <TableBody>
                 {lines.map((l) => (
                   <TableRow key={l.id} data-testid="buying-line">

@@ -3,6 +3,7 @@
 // while an order still open elsewhere stays listed.
 import { describe, expect, it } from "vitest";
 import { browserSuite } from "./browserSuite";
+import { creditCustomer } from "./dataServer";
 
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
 
@@ -22,12 +23,7 @@ const suite = browserSuite({
     const till = await root
       .collection("cash_registers")
       .create({ name: "Front", initial_balance: 0, is_active: true });
-    const customer = await root.collection("customers").create({
-      name: "Nadia",
-      phone: "0611111111",
-      enable_credit: true,
-      credit_limit: 100,
-    });
+    const customer = await creditCustomer(root);
     const table = await root.collection("tables").create({ name: "T1", capacity: 4 });
     tableId = table.id;
     const line = { id: water.id, name: "Water", quantity: 1, basePrice: 20 };

@@ -4,6 +4,7 @@
 import { describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { browserSuite } from "./browserSuite";
+import { creditCustomer } from "./dataServer";
 
 const OWNER = { name: "owner", password: "owner-password-1" };
 let customerId = "";
@@ -39,14 +40,7 @@ const suite = browserSuite({
     const till = await root
       .collection("cash_registers")
       .create({ name: "Front", initial_balance: 0, is_active: true });
-    customerId = (
-      await root.collection("customers").create({
-        name: "Nadia",
-        phone: "0611111111",
-        enable_credit: true,
-        credit_limit: 500,
-      })
-    ).id;
+    customerId = (await creditCustomer(root, 500)).id;
     const cancelled = await termSale(root, till.id, 40, "Tagine");
     const refunded = await termSale(root, till.id, 30, "Couscous");
     await termSale(root, till.id, 25, "Harira");

@@ -37,6 +37,15 @@ export const newRecordId = () =>
     () => "abcdefghijklmnopqrstuvwxyz0123456789"[Math.floor(Math.random() * 36)],
   ).join("");
 
+/** The suites' customer who may buy on account: Nadia, with `creditLimit` of credit. */
+export const creditCustomer = (root: PocketBase, creditLimit = 100) =>
+  root.collection("customers").create({
+    name: "Nadia",
+    phone: "0611111111",
+    enable_credit: true,
+    credit_limit: creditLimit,
+  });
+
 export async function startDataServer(
   options: { superuser?: Superuser } = {},
 ): Promise<DataServer> {

@@ -13,7 +13,7 @@ import { afterAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { browserSuite } from "./browserSuite";
 import { dayFigureValues } from "./dayFigureCards";
-import { newRecordId } from "./dataServer";
+import { creditCustomer, newRecordId } from "./dataServer";
 import { baseUrl } from "./harness";
 import { forwardTcpPrinting, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
 import { memberClient, openTillTerminal, type Account } from "./session";
@@ -263,14 +263,7 @@ const suite = browserSuite(
           accept: ["cash", "card"],
         })
       ).id;
-      nadia = (
-        await root.collection("customers").create({
-          name: "Nadia",
-          phone: "0611111111",
-          enable_credit: true,
-          credit_limit: 100,
-        })
-      ).id;
+      nadia = (await creditCustomer(root)).id;
       karim = (await root.collection("customers").create({ name: "Karim", phone: "0622222222" }))
         .id;
       promotionId = (

@@ -10,6 +10,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserSuite, toastText } from "./browserSuite";
+import { creditCustomer } from "./dataServer";
 import { createAdministrator, memberClient, openTillTerminal, type Account } from "./session";
 
 const CHEF: Account = { name: "chef", password: "chef-password-1" };
@@ -41,14 +42,7 @@ const suite = browserSuite({
         .collection("cash_registers")
         .create({ name: "Front", initial_balance: 0, is_active: true })
     ).id;
-    customerId = (
-      await root.collection("customers").create({
-        name: "Nadia",
-        phone: "0611111111",
-        enable_credit: true,
-        credit_limit: 100,
-      })
-    ).id;
+    customerId = (await creditCustomer(root)).id;
     const table = await root.collection("tables").create({ name: "T1", capacity: 4 });
     tableId = table.id;
     const seated = await root.collection("orders").create(seatedOrder());
