@@ -699,6 +699,26 @@ export function createLiveOrderSync({ get, set }: Host) {
   }
 
   /**
+   * After the realtime stream came back: the live order read again, since a payment, a close or
+   * a delete made elsewhere while the stream was down sent no event this till heard. Only those
+   * are taken from the read; another terminal's edit of an open order reaches this cart through
+   * its next save, which re-applies what this till changed, so nothing typed here is lost.
+   */
+  async function catchUp() {
+    const id = get().liveOrderId;
+    if (!id) return;
+    let order: Order;
+    try {
+      order = await ordersApi.getById(id);
+    } catch (error) {
+      if (isNotFound(error) && get().liveOrderId === id)
+        handleOrderEvent("delete", { id } as Order);
+      return;
+    }
+    if (get().liveOrderId === id && isSettledOrder(order)) handleOrderEvent("update", order);
+  }
+
+  /**
    * The live order was deleted on another terminal: said at once, and the cart's lines start a
    * new order. The kitchen dropped that order's cards, so its lines count as not sent.
    */
@@ -812,6 +832,7 @@ export function createLiveOrderSync({ get, set }: Host) {
     block,
     detach,
     handleOrderEvent,
+    catchUp,
     markSent,
     sendUnsentOnHold,
     kitchenOrder,

@@ -34,6 +34,9 @@ const server = vi.hoisted(() => ({
   updateGate: null as Promise<void> | null,
   /** The realtime event callback the store subscribed with. */
   orderEvent: null as ((action: "create" | "update" | "delete", order: Order) => void) | null,
+  /** What a read of one order finds; an order named in `gone` was deleted. */
+  stored: {} as Record<string, Order>,
+  gone: [] as string[],
 }));
 
 vi.mock("../orders/orderService", () => ({
@@ -64,7 +67,9 @@ vi.mock("../orders/orderService", () => ({
 vi.mock("../orders/ordersApi", async (actual) => {
   const { checkedUpdate, ORDER_CHANGED } = await actual<typeof import("../orders/ordersApi")>();
   const { orderService } = await import("../orders/orderService");
-  const getById = async (): Promise<never> => {
+  const getById = async (id: string): Promise<Order> => {
+    if (server.stored[id]) return server.stored[id];
+    if (server.gone.includes(id)) throw Object.assign(new Error("not found"), { status: 404 });
     throw new Error("offline");
   };
   return {
@@ -141,6 +146,7 @@ const { deliverKeptOrders } = await import("./liveOrderSync");
 const { clearWaitingOrders, waitingOrders } = await import("./orderOutbox");
 const { kioskOrdersApi } = await import("./kioskOrdersApi");
 const { cloudOrdersApi } = await import("./cloudOrdersApi");
+const { tellRealtimeReconnect } = await import("../../shell/sync/realtimeReconnect");
 
 const burger = { id: "p1", name: "Burger", price: 12 };
 const initial = usePosStore.getState();
@@ -165,6 +171,8 @@ beforeEach(() => {
   server.deleteEmpty = async () => {};
   server.updateGate = null;
   server.orderEvent = null;
+  server.stored = {};
+  server.gone = [];
   server.unanswered = 0;
   clearWaitingOrders(memoryDeviceStore());
   kitchen.tickets.length = 0;
@@ -526,6 +534,59 @@ describe("tables and clearing", () => {
       expect(store().liveOrderId).toBe(created.id);
     },
   );
+
+  describe("when the realtime stream comes back", () => {
+    const toldAfterReconnect = async () => {
+      const told: unknown[] = [];
+      const off = useToastStore.subscribe(({ toasts: [shown] }, before) => {
+        if (shown && shown !== before.toasts[0]) told.push(shown.title);
+      });
+      tellRealtimeReconnect();
+      await vi.runAllTimersAsync();
+      off();
+      return told;
+    };
+    const openWithBurger = async () => {
+      await store().subscribeToPendingOrders();
+      usePosStore.setState({ liveOrderId: "o5", currentOrderNumber: "260305#0005" });
+      store().addToCart(burger);
+      await store()._flushPersist();
+    };
+
+    it("the live order paid elsewhere in the gap is told and lets the cart go", async () => {
+      await openWithBurger();
+      server.stored.o5 = pending({
+        id: "o5",
+        status: "completed",
+        paymentStatus: "paid",
+        updatedBy: "owner:terminal-a:%:0",
+      });
+      expect(await toldAfterReconnect()).toEqual(["Paid on another terminal"]);
+      expect(lines()).toEqual([]);
+      expect(store().liveOrderId).toBeNull();
+    });
+
+    it("the live order deleted elsewhere in the gap is told removed, its lines a new order", async () => {
+      await openWithBurger();
+      server.gone.push("o5");
+      expect(await toldAfterReconnect()).toEqual(["Order removed"]);
+      expect(lines().map((l) => l.name)).toEqual(["Burger"]);
+      expect(store().liveOrderId).not.toBe("o5");
+    });
+
+    it("an edit of the open order made elsewhere leaves what this till has", async () => {
+      await openWithBurger();
+      server.stored.o5 = pending({
+        id: "o5",
+        items: [],
+        status: "pending",
+        updatedBy: "owner:terminal-a:%:0",
+      });
+      expect(await toldAfterReconnect()).toEqual([]);
+      expect(lines().map((l) => l.name)).toEqual(["Burger"]);
+      expect(store().liveOrderId).toBe("o5");
+    });
+  });
 
   it("the Kitchen button's order: by its number once created, else by the create's id and its reference, kept for the create", async () => {
     server.unanswered = 1;

@@ -8,6 +8,7 @@ import { clientId as runClientId } from "../../shell/clientId";
 import { toastError } from "../../shell/providers/toast";
 import { answerOrder } from "../../shell/sync/answerOrder";
 import { safeUnsubscribe } from "../../shell/sync/safeUnsubscribe";
+import { onRealtimeReconnect } from "../../shell/sync/realtimeReconnect";
 import {
   editedLine,
   hasSentLine,
@@ -857,10 +858,16 @@ export const usePosStore = create<PosState>()(
         subscribeToCloudOrders: cloudList.follow,
 
         async subscribeToPendingOrders() {
-          const stop = await ordersApi.subscribeToOrders((action, order) =>
-            sync.handleOrderEvent(action, order),
+          const stop = safeUnsubscribe(
+            await ordersApi.subscribeToOrders((action, order) =>
+              sync.handleOrderEvent(action, order),
+            ),
           );
-          return safeUnsubscribe(stop);
+          const stopCatchUp = onRealtimeReconnect(() => void sync.catchUp());
+          return () => {
+            stopCatchUp();
+            stop();
+          };
         },
 
         _schedulePersist: () => sync.schedule(),
