@@ -286,6 +286,9 @@ int main(int argc, char** argv) {
       return post("/api/erp/catalog/facets",
                   {{"filters", json::object()}, {"since", "2000-01-01 00:00:00Z"}});
     });
+    // The checkouts' floor writes on its own copy of the store, so that its commits are not
+    // foreign writes to the data server (see floor_copy).
+    qz::db::Connection checkout_floor(qz::bench::floor_copy(store, "checkout-floor"));
     auto checkouts = timed(
         kCheckouts,
         [&](int i) {
@@ -305,7 +308,7 @@ int main(int argc, char** argv) {
                        {"tenders", {{{"method", "cash"}, {"amount", total}}}}});
         },
         [&](int i) {
-          checkout_direct.push_back(checkout_in_sqlite(direct, "floor-" + std::to_string(i),
+          checkout_direct.push_back(checkout_in_sqlite(checkout_floor, "floor-" + std::to_string(i),
                                                        register_id, checkout_lines(i).first));
         });
     // What the till's index load asks of the server: the whole catalogue in one answer.

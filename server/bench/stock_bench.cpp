@@ -261,19 +261,40 @@ double complete_in_sqlite(qz::db::Connection& conn, const std::string& id) {
   });
 }
 
+// A pending order of 20 lines of `products`, created over HTTP; answers its id.
+std::string create_order(qz::bench::HttpConnection& client, const Fixture& f,
+                         const std::vector<std::string>& products) {
+  auto created =
+      client.send(bhttp::verb::post, "/api/collections/orders/records", order_body(products),
+                  f.token);
+  if (created.result_int() != 200) throw std::runtime_error("create failed: " + created.body());
+  return json::parse(created.body())["id"].get<std::string>();
+}
+
+// The floor's orders: created as the route's are, then the store copied for the floor's own
+// connection, so that its commits are not foreign writes to the data server (see floor_copy).
+struct FloorOrders {
+  std::vector<std::string> ids;
+  std::filesystem::path copy;
+};
+
+FloorOrders floor_orders(qz::bench::HttpConnection& client, const Fixture& f,
+                         const std::vector<std::string>& products, qz::db::Store& store) {
+  FloorOrders floor;
+  for (int i = 0; i < kOrders; ++i) floor.ids.push_back(create_order(client, f, products));
+  floor.copy = qz::bench::floor_copy(store, "completion-floor");
+  return floor;
+}
+
 // Creates a pending order of 20 lines, then times the write that completes it; with `direct`,
-// every order is followed by one more completed in SQLite, its time in `direct_ms`.
+// every order is followed by one of `floor_ids` completed in SQLite, its time in `direct_ms`.
 std::vector<double> completions(qz::bench::HttpConnection& client, const Fixture& f,
                                 const std::vector<std::string>& products,
                                 qz::db::Connection* direct = nullptr,
+                                const std::vector<std::string>* floor_ids = nullptr,
                                 std::vector<double>* direct_ms = nullptr) {
   std::vector<double> ms;
-  std::string body = order_body(products);
-  auto create = [&] {
-    auto created = client.send(bhttp::verb::post, "/api/collections/orders/records", body, f.token);
-    if (created.result_int() != 200) throw std::runtime_error("create failed: " + created.body());
-    return json::parse(created.body())["id"].get<std::string>();
-  };
+  auto create = [&] { return create_order(client, f, products); };
   for (int i = 0; i < kOrders; ++i) {
     std::string id = create();
     auto t0 = Clock::now();
@@ -281,7 +302,7 @@ std::vector<double> completions(qz::bench::HttpConnection& client, const Fixture
                             R"({"status":"completed"})", f.token);
     ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     if (done.result_int() != 200) throw std::runtime_error("complete failed: " + done.body());
-    if (direct) direct_ms->push_back(complete_in_sqlite(*direct, create()));
+    if (direct) direct_ms->push_back(complete_in_sqlite(*direct, (*floor_ids)[i]));
   }
   return ms;
 }
@@ -296,7 +317,7 @@ int main() {
     qz::bench::LoopbackServer server(store);
     qz::bench::HttpConnection client;
     client.connect(server.port());
-    qz::db::Connection direct(store.database_file());
+    qz::db::Connection direct(qz::bench::floor_copy(store, "receive-floor"));
     std::vector<double> receive_ms, receive_direct_ms, tracked_direct_ms;
     for (int i = 0; i < kReceives; ++i) {
       std::string body = receive_body(f, i);
@@ -307,7 +328,10 @@ int main() {
       receive_direct_ms.push_back(receive_in_sqlite(direct, receive_body(f, i)));
     }
     auto plain_ms = completions(client, f, f.untracked);
-    auto tracked_ms = completions(client, f, f.tracked, &direct, &tracked_direct_ms);
+    FloorOrders floor = floor_orders(client, f, f.tracked, store);
+    qz::db::Connection completion_floor(floor.copy);
+    auto tracked_ms =
+        completions(client, f, f.tracked, &completion_floor, &floor.ids, &tracked_direct_ms);
     server.stop();
 
     std::printf("%d ingredients, %d movements before, journal WAL, synchronous FULL\n",
