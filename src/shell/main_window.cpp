@@ -48,8 +48,15 @@ void MainWindow::follow_full_screen_requests(QWebEnginePage* page) {
 
 void MainWindow::show_maximized(QWebEnginePage* page) {
   hold_maximized_ = true;
+  // Still held when the first page has loaded: asked once more then, as it always was; a window
+  // already maximized does not move.
   connect(
-      page, &QWebEnginePage::loadFinished, this, [this](bool) { hold_maximized_ = false; },
+      page, &QWebEnginePage::loadFinished, this,
+      [this](bool) {
+        if (!hold_maximized_) return;
+        hold_maximized_ = false;
+        showMaximized();
+      },
       Qt::SingleShotConnection);
   showMaximized();
 }

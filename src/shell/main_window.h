@@ -22,7 +22,8 @@ class MainWindow : public QMainWindow {
   // The close box reads these texts (the page's language); without them it reads in English.
   void use_exit_texts(const ExitTexts* texts) { exit_texts_ = texts; }
   // Shows the window maximized. Some window managers (openbox) drop a maximized state asked
-  // before they managed the new window; until `page` first loads, a drop is asked again at once.
+  // before they managed the new window: a drop before `page` first loads is asked again at once,
+  // and without one the state is asked again once that load ends.
   void show_maximized(QWebEnginePage* page);
 
  signals:
