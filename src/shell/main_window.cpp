@@ -4,6 +4,7 @@
 #include <QMessageBox>
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QTimer>
 #include <QWebEngineFullScreenRequest>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -43,6 +44,35 @@ void MainWindow::follow_full_screen_requests(QWebEnginePage* page) {
             request.accept();
             if (!was_full_screen_) showNormal();
           });
+}
+
+void MainWindow::show_maximized(QWebEnginePage* page) {
+  hold_maximized_ = true;
+  // Still held when the first page has loaded: asked once more then, as it always was; a window
+  // already maximized does not move.
+  connect(
+      page, &QWebEnginePage::loadFinished, this,
+      [this](bool) {
+        if (!hold_maximized_) return;
+        hold_maximized_ = false;
+        showMaximized();
+      },
+      Qt::SingleShotConnection);
+  showMaximized();
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+  QMainWindow::changeEvent(event);
+  // Asked again as soon as the manager drops it, not once the first page has loaded: the resize
+  // and the web view's new frame buffers then land before the page's start rather than in its
+  // middle, on the GUI thread that the page's first storage read waits on.
+  constexpr Qt::WindowStates kHeld =
+      Qt::WindowMaximized | Qt::WindowFullScreen | Qt::WindowMinimized;
+  if (event->type() != QEvent::WindowStateChange || !hold_maximized_ ||
+      windowState().testAnyFlags(kHeld))
+    return;
+  hold_maximized_ = false;
+  QTimer::singleShot(0, this, [this] { showMaximized(); });
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {

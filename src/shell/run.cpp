@@ -217,12 +217,7 @@ int run(int argc, char** argv) {
   if (app->window.fullscreen) {
     window.showFullScreen();
   } else if (app->window.maximized) {
-    window.showMaximized();
-    // Some window managers (openbox) drop a maximized state asked before they managed the new
-    // window; asking again once the first page is shown makes it hold.
-    QObject::connect(
-        page, &QWebEnginePage::loadFinished, &window, [&window](bool) { window.showMaximized(); },
-        Qt::SingleShotConnection);
+    window.show_maximized(page);
   } else {
     window.show();
   }
