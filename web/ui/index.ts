@@ -59,8 +59,10 @@ export {
   DialogTitle,
   DialogTrigger,
   FormDialog,
+  NoticeDialog,
   type DialogContentProps,
   type FormDialogProps,
+  type NoticeDialogProps,
 } from "./Dialog";
 export { ConfirmDialog, DeleteConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export { Sheet, SheetClose, SheetContent, SheetTrigger, type SheetContentProps } from "./Sheet";
