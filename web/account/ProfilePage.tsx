@@ -7,10 +7,8 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
-  Table,
-  TableBody,
+  LabelledTable,
   TableCell,
-  TableHeadRow,
   TableRow,
 } from "../ui";
 import { AccountHeader, Avatar, BellBadge } from "./AccountHeader";
@@ -105,24 +103,21 @@ export default function ProfilePage() {
               <CardTitle>{t("profile.upcoming_shift", "Upcoming Shift")}</CardTitle>
             </CardHeader>
             <CardContent>
-              <Table>
-                <TableHeadRow
-                  labels={[
-                    t("profile.date", "Date"),
-                    t("profile.clock_in", "Clock In"),
-                    t("profile.clock_out", "Clock Out"),
-                  ]}
-                />
-                <TableBody>
-                  {SAMPLE_SHIFTS.map((day) => (
-                    <TableRow key={day}>
-                      <TableCell>{day}</TableCell>
-                      <TableCell>08:00 AM</TableCell>
-                      <TableCell>04:00 PM</TableCell>
-                    </TableRow>
-                  ))}
-                </TableBody>
-              </Table>
+              <LabelledTable
+                labels={[
+                  t("profile.date", "Date"),
+                  t("profile.clock_in", "Clock In"),
+                  t("profile.clock_out", "Clock Out"),
+                ]}
+              >
+                {SAMPLE_SHIFTS.map((day) => (
+                  <TableRow key={day}>
+                    <TableCell>{day}</TableCell>
+                    <TableCell>08:00 AM</TableCell>
+                    <TableCell>04:00 PM</TableCell>
+                  </TableRow>
+                ))}
+              </LabelledTable>
             </CardContent>
           </Card>
           <Card>
@@ -130,24 +125,21 @@ export default function ProfilePage() {
               <CardTitle>{t("profile.placement_history", "Placement History")}</CardTitle>
             </CardHeader>
             <CardContent>
-              <Table>
-                <TableHeadRow
-                  labels={[
-                    t("profile.outlet_name", "Outlet Name"),
-                    t("profile.previous_pic", "Previous PIC"),
-                    t("profile.work_period", "Work Period"),
-                  ]}
-                />
-                <TableBody>
-                  {SAMPLE_PLACEMENTS.map((row) => (
-                    <TableRow key={row.period}>
-                      <TableCell>{row.outlet}</TableCell>
-                      <TableCell>{row.previous}</TableCell>
-                      <TableCell>{row.period}</TableCell>
-                    </TableRow>
-                  ))}
-                </TableBody>
-              </Table>
+              <LabelledTable
+                labels={[
+                  t("profile.outlet_name", "Outlet Name"),
+                  t("profile.previous_pic", "Previous PIC"),
+                  t("profile.work_period", "Work Period"),
+                ]}
+              >
+                {SAMPLE_PLACEMENTS.map((row) => (
+                  <TableRow key={row.period}>
+                    <TableCell>{row.outlet}</TableCell>
+                    <TableCell>{row.previous}</TableCell>
+                    <TableCell>{row.period}</TableCell>
+                  </TableRow>
+                ))}
+              </LabelledTable>
             </CardContent>
           </Card>
         </div>

@@ -10,13 +10,11 @@ import { isRightToLeft, useTranslation } from "../i18n/translation";
 import {
   Badge,
   Button,
+  LabelledTable,
   SearchInput,
   Select,
   Skeleton,
-  Table,
-  TableBody,
   TableCell,
-  TableHeadRow,
   TableRow,
 } from "../ui";
 import { readAll } from "./inventoryApi";
@@ -170,79 +168,72 @@ function Suppliers() {
           onDelete={remove}
         />
       ) : (
-        <Table>
-          <TableHeadRow
-            labels={[
-              t("inventory.sup.col_avatar", "Supplier"),
-              t("inventory.sup.name", "Name"),
-              t("inventory.sup.phone", "Phone"),
-              t("inventory.sup.col_status", "Status"),
-              t("inventory.sup.col_balance", "Balance"),
-              t("inventory.sup.terms", "Payment Terms"),
-              t("inventory.sup.col_actions", "Actions"),
-            ]}
-          />
-          <TableBody>
-            {shown.map((s) => (
-              <TableRow key={s.id} data-testid="supplier-row">
-                <TableCell>
-                  <Truck className="size-5" aria-hidden="true" />
-                </TableCell>
-                <TableCell>
-                  <Link className="font-medium underline" to={accountPath(s)}>
-                    {s.name}
+        <LabelledTable
+          labels={[
+            t("inventory.sup.col_avatar", "Supplier"),
+            t("inventory.sup.name", "Name"),
+            t("inventory.sup.phone", "Phone"),
+            t("inventory.sup.col_status", "Status"),
+            t("inventory.sup.col_balance", "Balance"),
+            t("inventory.sup.terms", "Payment Terms"),
+            t("inventory.sup.col_actions", "Actions"),
+          ]}
+        >
+          {shown.map((s) => (
+            <TableRow key={s.id} data-testid="supplier-row">
+              <TableCell>
+                <Truck className="size-5" aria-hidden="true" />
+              </TableCell>
+              <TableCell>
+                <Link className="font-medium underline" to={accountPath(s)}>
+                  {s.name}
+                </Link>
+                {s.contactPerson ? (
+                  <p className="text-xs text-muted-foreground">{s.contactPerson}</p>
+                ) : null}
+              </TableCell>
+              <TableCell>{s.phone || "—"}</TableCell>
+              <TableCell>
+                <Badge variant={s.isActive ? "success" : "secondary"}>
+                  {s.isActive
+                    ? t("inventory.ing.active", "Active")
+                    : t("inventory.sup.inactive", "Inactive")}
+                </Badge>
+              </TableCell>
+              <TableCell data-testid="supplier-balance">
+                {balances.has(s.id) ? fmt(balances.get(s.id)!) : <Skeleton className="h-4 w-16" />}
+              </TableCell>
+              <TableCell>{terms(s.paymentTerms)}</TableCell>
+              <TableCell>
+                <div className="flex gap-1">
+                  <Link className="text-sm underline" to={accountPath(s)}>
+                    {t("inventory.sup.view_details", "View Details")}
                   </Link>
-                  {s.contactPerson ? (
-                    <p className="text-xs text-muted-foreground">{s.contactPerson}</p>
+                  {manage ? (
+                    <>
+                      <Button
+                        size="icon"
+                        variant="ghost"
+                        aria-label={t("inventory.common.delete", "Delete")}
+                        onClick={() => remove(s)}
+                      >
+                        <Trash2 aria-hidden="true" />
+                      </Button>
+                      <Button
+                        size="icon"
+                        variant="ghost"
+                        aria-label={t("inventory.sup.edit", "Edit Supplier")}
+                        onClick={() => setEditing(s)}
+                      >
+                        <Pencil aria-hidden="true" />
+                      </Button>
+                    </>
                   ) : null}
-                </TableCell>
-                <TableCell>{s.phone || "—"}</TableCell>
-                <TableCell>
-                  <Badge variant={s.isActive ? "success" : "secondary"}>
-                    {s.isActive
-                      ? t("inventory.ing.active", "Active")
-                      : t("inventory.sup.inactive", "Inactive")}
-                  </Badge>
-                </TableCell>
-                <TableCell data-testid="supplier-balance">
-                  {balances.has(s.id) ? (
-                    fmt(balances.get(s.id)!)
-                  ) : (
-                    <Skeleton className="h-4 w-16" />
-                  )}
-                </TableCell>
-                <TableCell>{terms(s.paymentTerms)}</TableCell>
-                <TableCell>
-                  <div className="flex gap-1">
-                    <Link className="text-sm underline" to={accountPath(s)}>
-                      {t("inventory.sup.view_details", "View Details")}
-                    </Link>
-                    {manage ? (
-                      <>
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={t("inventory.common.delete", "Delete")}
-                          onClick={() => remove(s)}
-                        >
-                          <Trash2 aria-hidden="true" />
-                        </Button>
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={t("inventory.sup.edit", "Edit Supplier")}
-                          onClick={() => setEditing(s)}
-                        >
-                          <Pencil aria-hidden="true" />
-                        </Button>
-                      </>
-                    ) : null}
-                  </div>
-                </TableCell>
-              </TableRow>
-            ))}
-          </TableBody>
-        </Table>
+                </div>
+              </TableCell>
+            </TableRow>
+          ))}
+        </LabelledTable>
       )}
       <div className="flex items-center justify-between text-sm">
         <span data-testid="suppliers-count">

@@ -8,14 +8,11 @@ import {
   CardHeader,
   CardTitle,
   Skeleton,
-  Table,
-  TableBody,
   TableCell,
-  TableHead,
-  TableHeader,
   TableRow,
   Tooltip,
   cn,
+  LabelledTable,
 } from "../ui";
 import { printHistoryRow } from "./printHistory";
 
@@ -51,51 +48,44 @@ export function PrintHistoryCard({ prints }: { prints: ReceiptPrint[] | null }) 
             {t("print.history.empty", "No prints recorded for this order yet.")}
           </p>
         ) : (
-          <Table>
-            <TableHeader>
-              <TableRow>
-                {columns.map(([key, english]) => (
-                  <TableHead key={key}>{t(`print.history.${key}`, english)}</TableHead>
-                ))}
-              </TableRow>
-            </TableHeader>
-            <TableBody>
-              {prints === null
-                ? [0, 1, 2].map((i) => (
-                    <TableRow key={i}>
-                      <TableCell colSpan={columns.length}>
-                        <Skeleton className="h-4 w-full" />
+          <LabelledTable
+            labels={columns.map(([key, english]) => t(`print.history.${key}`, english))}
+          >
+            {prints === null
+              ? [0, 1, 2].map((i) => (
+                  <TableRow key={i}>
+                    <TableCell colSpan={columns.length}>
+                      <Skeleton className="h-4 w-full" />
+                    </TableCell>
+                  </TableRow>
+                ))
+              : prints.map((p) => {
+                  const row = printHistoryRow(p, clientId, t);
+                  return (
+                    <TableRow key={p.id} data-testid="print-row">
+                      <TableCell>{p.created ? formatDate(p.created, WHEN) : "—"}</TableCell>
+                      <TableCell>{row.who}</TableCell>
+                      <TableCell>
+                        {row.terminalTitle ? (
+                          <Tooltip content={row.terminalTitle}>
+                            <span>{row.terminal}</span>
+                          </Tooltip>
+                        ) : (
+                          row.terminal
+                        )}
+                      </TableCell>
+                      <TableCell className="tabular-nums">{row.copy}</TableCell>
+                      <TableCell className="tabular-nums">{row.items}</TableCell>
+                      <TableCell className="tabular-nums">
+                        {row.showTotal ? fmt(p.total) : "—"}
+                      </TableCell>
+                      <TableCell className={cn(row.ok ? "text-success" : "text-destructive")}>
+                        {row.result}
                       </TableCell>
                     </TableRow>
-                  ))
-                : prints.map((p) => {
-                    const row = printHistoryRow(p, clientId, t);
-                    return (
-                      <TableRow key={p.id} data-testid="print-row">
-                        <TableCell>{p.created ? formatDate(p.created, WHEN) : "—"}</TableCell>
-                        <TableCell>{row.who}</TableCell>
-                        <TableCell>
-                          {row.terminalTitle ? (
-                            <Tooltip content={row.terminalTitle}>
-                              <span>{row.terminal}</span>
-                            </Tooltip>
-                          ) : (
-                            row.terminal
-                          )}
-                        </TableCell>
-                        <TableCell className="tabular-nums">{row.copy}</TableCell>
-                        <TableCell className="tabular-nums">{row.items}</TableCell>
-                        <TableCell className="tabular-nums">
-                          {row.showTotal ? fmt(p.total) : "—"}
-                        </TableCell>
-                        <TableCell className={cn(row.ok ? "text-success" : "text-destructive")}>
-                          {row.result}
-                        </TableCell>
-                      </TableRow>
-                    );
-                  })}
-            </TableBody>
-          </Table>
+                  );
+                })}
+          </LabelledTable>
         )}
       </CardContent>
     </Card>

@@ -17,11 +17,9 @@ import {
   Field,
   FormDialog,
   Input,
+  LabelledTable,
   Select,
-  Table,
-  TableBody,
   TableCell,
-  TableHeadRow,
   TableRow,
 } from "../ui";
 import { invoiceFigures, OLD_BALANCE, SAMPLE_PRODUCTS, type PurchaseLine } from "./purchaseInvoice";
@@ -213,56 +211,53 @@ export default function PurchasesPage() {
             {!lines.length ? (
               <p>{t("purchases.no_products_msg", "No products added yet.")}</p>
             ) : (
-              <Table>
-                <TableHeadRow
-                  labels={[
-                    t("purchases.product", "Product"),
-                    t("purchases.qty", "Qty"),
-                    t("purchases.price", "Price"),
-                    t("purchases.total", "Total"),
-                  ]}
-                  action
-                />
-                <TableBody>
-                  {lines.map((l) => (
-                    <TableRow key={l.id}>
-                      <TableCell>{l.name}</TableCell>
-                      <TableCell>
-                        <Badge variant="secondary">{l.quantity}</Badge>
-                      </TableCell>
-                      <TableCell>{l.price.toFixed(2)}</TableCell>
-                      <TableCell>{l.total.toFixed(2)}</TableCell>
-                      <TableCell className="flex gap-1">
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={t("purchases.edit_product", "Edit Product")}
-                          disabled={!check("inventory.edit")}
-                          onClick={() =>
-                            setEditor({
-                              line: l,
-                              productId: l.productId,
-                              quantity: String(l.quantity),
-                              price: l.price,
-                            })
-                          }
-                        >
-                          {check("inventory.edit") ? <Pencil aria-hidden="true" /> : lock}
-                        </Button>
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={t("inventory.common.delete", "Delete")}
-                          disabled={!check("inventory.delete")}
-                          onClick={() => setLines((all) => all.filter((x) => x.id !== l.id))}
-                        >
-                          {check("inventory.delete") ? <Trash2 aria-hidden="true" /> : lock}
-                        </Button>
-                      </TableCell>
-                    </TableRow>
-                  ))}
-                </TableBody>
-              </Table>
+              <LabelledTable
+                labels={[
+                  t("purchases.product", "Product"),
+                  t("purchases.qty", "Qty"),
+                  t("purchases.price", "Price"),
+                  t("purchases.total", "Total"),
+                ]}
+                action
+              >
+                {lines.map((l) => (
+                  <TableRow key={l.id}>
+                    <TableCell>{l.name}</TableCell>
+                    <TableCell>
+                      <Badge variant="secondary">{l.quantity}</Badge>
+                    </TableCell>
+                    <TableCell>{l.price.toFixed(2)}</TableCell>
+                    <TableCell>{l.total.toFixed(2)}</TableCell>
+                    <TableCell className="flex gap-1">
+                      <Button
+                        size="icon"
+                        variant="ghost"
+                        aria-label={t("purchases.edit_product", "Edit Product")}
+                        disabled={!check("inventory.edit")}
+                        onClick={() =>
+                          setEditor({
+                            line: l,
+                            productId: l.productId,
+                            quantity: String(l.quantity),
+                            price: l.price,
+                          })
+                        }
+                      >
+                        {check("inventory.edit") ? <Pencil aria-hidden="true" /> : lock}
+                      </Button>
+                      <Button
+                        size="icon"
+                        variant="ghost"
+                        aria-label={t("inventory.common.delete", "Delete")}
+                        disabled={!check("inventory.delete")}
+                        onClick={() => setLines((all) => all.filter((x) => x.id !== l.id))}
+                      >
+                        {check("inventory.delete") ? <Trash2 aria-hidden="true" /> : lock}
+                      </Button>
+                    </TableCell>
+                  </TableRow>
+                ))}
+              </LabelledTable>
             )}
             <div className="mt-2 flex justify-between text-sm">
               <span>

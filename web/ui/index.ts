@@ -86,6 +86,7 @@ export { Badge, type BadgeVariant } from "./Badge";
 export { Callout, type CalloutTone } from "./Callout";
 export { Progress } from "./Progress";
 export {
+  LabelledTable,
   SortableHead,
   Table,
   TableBody,

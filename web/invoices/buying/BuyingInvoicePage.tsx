@@ -15,11 +15,9 @@ import {
   Field,
   FormDialog,
   Input,
+  LabelledTable,
   SearchInput,
-  Table,
-  TableBody,
   TableCell,
-  TableHeadRow,
   TableRow,
   Textarea,
 } from "../../ui";
@@ -229,45 +227,42 @@ export default function BuyingInvoicePage() {
                 </DropdownMenuContent>
               </DropdownMenu>
             </div>
-            <Table>
-              <TableHeadRow
-                labels={[
-                  t("invoices.buying.table.name", "Product Name"),
-                  t("invoices.buying.table.quantity", "Quantity"),
-                  t("invoices.buying.table.price_unit", "Price/Unit"),
-                  t("invoices.buying.total", "Total :"),
-                ]}
-                action
-              />
-              <TableBody>
-                {lines.map((l) => (
-                  <TableRow key={l.id} data-testid="buying-line">
-                    <TableCell>{l.name}</TableCell>
-                    <TableCell>{l.quantity}</TableCell>
-                    <TableCell>{l.pricePerUnit.toFixed(2)}</TableCell>
-                    <TableCell>{l.total.toFixed(2)}</TableCell>
-                    <TableCell className="flex gap-1">
-                      <Button size="icon" variant="ghost" aria-label="Edit" onClick={() => open(l)}>
-                        <Pencil aria-hidden="true" />
-                      </Button>
-                      <Button
-                        size="icon"
-                        variant="ghost"
-                        aria-label="Delete"
-                        onClick={() =>
-                          editMode && setLines((all) => all.filter((x) => x.id !== l.id))
-                        }
-                      >
-                        <Trash2
-                          className={editMode ? "text-destructive" : undefined}
-                          aria-hidden="true"
-                        />
-                      </Button>
-                    </TableCell>
-                  </TableRow>
-                ))}
-              </TableBody>
-            </Table>
+            <LabelledTable
+              labels={[
+                t("invoices.buying.table.name", "Product Name"),
+                t("invoices.buying.table.quantity", "Quantity"),
+                t("invoices.buying.table.price_unit", "Price/Unit"),
+                t("invoices.buying.total", "Total :"),
+              ]}
+              action
+            >
+              {lines.map((l) => (
+                <TableRow key={l.id} data-testid="buying-line">
+                  <TableCell>{l.name}</TableCell>
+                  <TableCell>{l.quantity}</TableCell>
+                  <TableCell>{l.pricePerUnit.toFixed(2)}</TableCell>
+                  <TableCell>{l.total.toFixed(2)}</TableCell>
+                  <TableCell className="flex gap-1">
+                    <Button size="icon" variant="ghost" aria-label="Edit" onClick={() => open(l)}>
+                      <Pencil aria-hidden="true" />
+                    </Button>
+                    <Button
+                      size="icon"
+                      variant="ghost"
+                      aria-label="Delete"
+                      onClick={() =>
+                        editMode && setLines((all) => all.filter((x) => x.id !== l.id))
+                      }
+                    >
+                      <Trash2
+                        className={editMode ? "text-destructive" : undefined}
+                        aria-hidden="true"
+                      />
+                    </Button>
+                  </TableCell>
+                </TableRow>
+              ))}
+            </LabelledTable>
             <p className="text-sm">
               {t(
                 "invoices.buying.summary",
