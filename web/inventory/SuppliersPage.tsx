@@ -1,4 +1,4 @@
-import { ArrowLeft, Pencil, Plus, Trash2, Truck } from "lucide-react";
+import { Pencil, Plus, Trash2, Truck } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
@@ -8,6 +8,7 @@ import { useIsMobile } from "../shell/header/useIsMobile";
 import { useCurrency } from "../format";
 import { isRightToLeft, useTranslation } from "../i18n/translation";
 import {
+  BackButton,
   Badge,
   Button,
   LabelledTable,
@@ -98,14 +99,7 @@ function Suppliers() {
   return (
     <div className="flex flex-col gap-3 p-4" data-testid="suppliers-page">
       <div className="flex items-center gap-3">
-        <Button
-          variant="ghost"
-          size="icon"
-          aria-label={t("common.go_back", "Go Back")}
-          onClick={() => navigate("/inventory")}
-        >
-          <ArrowLeft className="rtl:rotate-180" aria-hidden="true" />
-        </Button>
+        <BackButton onClick={() => navigate("/inventory")} label={t("common.go_back", "Go Back")} />
         <div className="flex-1">
           <h1 className="text-lg font-semibold">{t("inventory.sup.title", "Suppliers")}</h1>
           <p className="text-sm text-muted-foreground">

@@ -1,4 +1,4 @@
-import { ArrowLeft, Lock, Pencil, Plus, Trash2 } from "lucide-react";
+import { Lock, Pencil, Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { generateDocumentPDFBlob } from "../printing/pdfDocuments";
@@ -8,6 +8,7 @@ import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import {
+  BackButton,
   Badge,
   Button,
   Card,
@@ -114,14 +115,7 @@ export default function PurchasesPage() {
         <div>Nadia K. · {t("purchases.admin", "Admin")}</div>
       </header>
       <div className="flex items-center gap-3">
-        <Button
-          variant="ghost"
-          size="icon"
-          aria-label={t("common.go_back", "Go Back")}
-          onClick={() => navigate(-1)}
-        >
-          <ArrowLeft className="rtl:rotate-180" aria-hidden="true" />
-        </Button>
+        <BackButton onClick={() => navigate(-1)} label={t("common.go_back", "Go Back")} />
         <div className="flex-1">
           <h1 className="text-xl font-semibold">{t("purchases.title", "Purchase Invoice")}</h1>
           <p className="text-sm text-muted-foreground">

@@ -1,5 +1,5 @@
 import { endOfDay, format, startOfDay } from "date-fns";
-import { ArrowLeft, FileX, Printer, RotateCcw, Trash2 } from "lucide-react";
+import { FileX, Printer, RotateCcw, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
@@ -11,19 +11,20 @@ import { BottomNav } from "../shell/header/BottomNav";
 import { useTranslation } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
 import {
+  BackButton,
   Badge,
   Button,
   ConfirmDialog,
   DateRangePicker,
   EmptyState,
   Input,
+  LabelledTable,
   Select,
   Spinner,
   TableCell,
   TableEmpty,
   TableRow,
   cn,
-  LabelledTable,
 } from "../ui";
 import { ReportsDenied } from "./ReportsDenied";
 import {
@@ -125,14 +126,7 @@ export default function ClosuresPage() {
   return (
     <div className="flex min-h-screen flex-col pb-24" data-testid="closures-page">
       <header className="flex flex-wrap items-center gap-3 px-gutter py-4">
-        <Button
-          variant="ghost"
-          size="icon"
-          onClick={() => navigate("/reports")}
-          aria-label={t("common.back", "Back")}
-        >
-          <ArrowLeft className="rtl:rotate-180" />
-        </Button>
+        <BackButton onClick={() => navigate("/reports")} />
         <div className="flex-1">
           <h1 className="text-xl font-semibold">{t("reports.saved_closures", "Saved Closures")}</h1>
           <p className="text-sm text-muted-foreground">{t("reports.closures", "Closures")}</p>

@@ -101,7 +101,7 @@ export {
 } from "./Table";
 export { DataTable, type Column, type DataTableProps } from "./DataTable";
 export { nextSort, sortRows, type SortState, type SortValue } from "./tableSort";
-export { PageHeader } from "./PageHeader";
+export { BackButton, PageHeader } from "./PageHeader";
 export { EmptyState } from "./EmptyState";
 export { Skeleton, Spinner } from "./Spinner";
 export { Keypad, type KeypadProps } from "./Keypad";

@@ -1,9 +1,10 @@
-import { ArrowLeft, Bell, Pencil, Trash2 } from "lucide-react";
+import { Bell, Pencil, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { margin } from "../../purchases/purchaseInvoice";
 import { isRightToLeft, useTranslation } from "../../i18n/translation";
 import {
+  BackButton,
   Badge,
   Button,
   Card,
@@ -137,14 +138,7 @@ export default function BuyingInvoicePage() {
         <span>Omar T. · Cashier</span>
       </header>
       <div className="flex items-center gap-2">
-        <Button
-          variant="ghost"
-          size="icon"
-          aria-label={t("common.go_back", "Go Back")}
-          onClick={() => navigate(-1)}
-        >
-          <ArrowLeft className="rtl:rotate-180" aria-hidden="true" />
-        </Button>
+        <BackButton onClick={() => navigate(-1)} label={t("common.go_back", "Go Back")} />
         <h1 className="text-xl font-semibold">{t("invoices.buying.title", "Buying INVOICE")}</h1>
       </div>
       <div className="grid gap-4 lg:grid-cols-[1fr_2fr]">
