@@ -22,6 +22,7 @@ import {
   Select,
   TableCell,
   TableRow,
+  TitledCard,
 } from "../ui";
 import { invoiceFigures, OLD_BALANCE, SAMPLE_PRODUCTS, type PurchaseLine } from "./purchaseInvoice";
 
@@ -144,43 +145,41 @@ export default function PurchasesPage() {
         </Button>
       </div>
       <div className="grid gap-4 lg:grid-cols-[1fr_2fr]">
-        <Card>
-          <CardHeader>
-            <CardTitle>{t("purchases.supplier_details", "Supplier Details")}</CardTitle>
-          </CardHeader>
-          <CardContent className="flex flex-col gap-2 text-sm">
-            <p>
-              <Badge variant="success">{t("purchases.active", "Active")}</Badge> Atlas Provisions —
-              Atlas Foods Ltd.
-            </p>
-            <Field label={t("purchases.invoice_number", "Invoice Number")}>
-              <Input value={number} onChange={(e) => setNumber(e.target.value)} />
-            </Field>
-            <Field label={t("purchases.date", "Date")}>
-              <Input type="date" value={date} onChange={(e) => setDate(e.target.value)} />
-            </Field>
-            <p>
-              {t("purchases.old_balance", "Old Balance")}: {us(OLD_BALANCE)}
-            </p>
-            <p>
-              {t("purchases.current_invoice", "Current Invoice")}: + {us(figures.invoiceTotal)}
-            </p>
-            <p>
-              {t("purchases.total_debt", "Total Debt")}: {us(figures.totalDebt)}
-            </p>
-            <Field label={t("purchases.payment_versement", "Payment (Versement)")}>
-              <Input
-                placeholder="0.00"
-                value={payment}
-                onChange={(e) => setPayment(e.target.value)}
-              />
-            </Field>
-            <p className="font-semibold">
-              {t("purchases.new_balance", "New Balance")}:{" "}
-              <span data-testid="purchase-new-balance">{us(figures.newBalance)}</span>
-            </p>
-          </CardContent>
-        </Card>
+        <TitledCard
+          title={t("purchases.supplier_details", "Supplier Details")}
+          contentClassName="flex flex-col gap-2 text-sm"
+        >
+          <p>
+            <Badge variant="success">{t("purchases.active", "Active")}</Badge> Atlas Provisions —
+            Atlas Foods Ltd.
+          </p>
+          <Field label={t("purchases.invoice_number", "Invoice Number")}>
+            <Input value={number} onChange={(e) => setNumber(e.target.value)} />
+          </Field>
+          <Field label={t("purchases.date", "Date")}>
+            <Input type="date" value={date} onChange={(e) => setDate(e.target.value)} />
+          </Field>
+          <p>
+            {t("purchases.old_balance", "Old Balance")}: {us(OLD_BALANCE)}
+          </p>
+          <p>
+            {t("purchases.current_invoice", "Current Invoice")}: + {us(figures.invoiceTotal)}
+          </p>
+          <p>
+            {t("purchases.total_debt", "Total Debt")}: {us(figures.totalDebt)}
+          </p>
+          <Field label={t("purchases.payment_versement", "Payment (Versement)")}>
+            <Input
+              placeholder="0.00"
+              value={payment}
+              onChange={(e) => setPayment(e.target.value)}
+            />
+          </Field>
+          <p className="font-semibold">
+            {t("purchases.new_balance", "New Balance")}:{" "}
+            <span data-testid="purchase-new-balance">{us(figures.newBalance)}</span>
+          </p>
+        </TitledCard>
         <Card>
           <CardHeader className="flex-row items-center justify-between">
             <CardTitle>

@@ -1,4 +1,4 @@
-import type { ComponentProps } from "react";
+import type { ComponentProps, ReactNode } from "react";
 import { cn } from "./cn";
 
 export function Card({ className, ...props }: ComponentProps<"div">) {
@@ -28,4 +28,21 @@ export function CardContent({ className, ...props }: ComponentProps<"div">) {
 
 export function CardFooter({ className, ...props }: ComponentProps<"div">) {
   return <div className={cn("flex items-center gap-2 p-5 pt-0", className)} {...props} />;
+}
+
+/** A card under its title: the section box most pages share. */
+export function TitledCard({
+  title,
+  contentClassName,
+  children,
+  ...props
+}: Omit<ComponentProps<"div">, "title"> & { title: ReactNode; contentClassName?: string }) {
+  return (
+    <Card {...props}>
+      <CardHeader>
+        <CardTitle>{title}</CardTitle>
+      </CardHeader>
+      <CardContent className={contentClassName}>{children}</CardContent>
+    </Card>
+  );
 }

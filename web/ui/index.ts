@@ -81,7 +81,15 @@ export {
 export { Popover, PopoverContent, PopoverTrigger } from "./Popover";
 export { Tooltip } from "./Tooltip";
 export { ScrollArea } from "./ScrollArea";
-export { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "./Card";
+export {
+  Card,
+  CardContent,
+  CardDescription,
+  CardFooter,
+  CardHeader,
+  CardTitle,
+  TitledCard,
+} from "./Card";
 export { Badge, type BadgeVariant } from "./Badge";
 export { Callout, type CalloutTone } from "./Callout";
 export { Progress } from "./Progress";

@@ -1,0 +1,22 @@
+// @vitest-environment jsdom
+import { cleanup, render, screen } from "@testing-library/react";
+import { afterEach, describe, expect, it } from "vitest";
+import { TitledCard } from "./Card";
+
+afterEach(cleanup);
+
+describe("TitledCard", () => {
+  it("heads its body with the title, the card's props on the box and the content's class on the body", () => {
+    render(
+      <TitledCard data-testid="pending-card" title="Pending Payments" contentClassName="grid gap-1">
+        <span>Card: 12.00</span>
+      </TitledCard>,
+    );
+    const card = screen.getByTestId("pending-card");
+    const title = screen.getByRole("heading", { level: 3, name: "Pending Payments" });
+    const body = screen.getByText("Card: 12.00").parentElement!;
+    expect(card.contains(title) && card.contains(body)).toBe(true);
+    expect(body.className).toContain("grid gap-1");
+    expect(title.compareDocumentPosition(body) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+  });
+});
