@@ -7,10 +7,6 @@ import { toast } from "../shell/providers/toast";
 import {
   Badge,
   Button,
-  Card,
-  CardContent,
-  CardHeader,
-  CardTitle,
   DateRangePicker,
   Input,
   LabelledTable,
@@ -18,6 +14,7 @@ import {
   SearchInput,
   TableCell,
   TableRow,
+  TitledCard,
 } from "../ui";
 import { inventoryCountsApi } from "./inventoryApi";
 import type { CountLine, InventoryCount } from "./inventoryRecords";
@@ -216,33 +213,31 @@ function Count() {
               })}
             </LabelledTable>
           )}
-          <Card>
-            <CardHeader className="flex-row items-center justify-between">
-              <CardTitle>{t("inventory.count.history", "Count History")}</CardTitle>
-              <DateRangePicker value={range} onChange={setRange} />
-            </CardHeader>
-            <CardContent className="flex flex-col gap-2">
-              {!history.length ? (
-                <p className="text-muted-foreground">
-                  {t("inventory.reports.empty", "No data for this range.")}
-                </p>
-              ) : (
-                history.map((c) => (
-                  <div key={c.id} className="flex justify-between text-sm">
-                    <span>{c.date ? format(recordDate(c.date)!, "MMM d, yyyy HH:mm") : "—"}</span>
-                    <span>
-                      {c.items.length} {t("inventory.nav.ingredients", "Ingredients")}
-                    </span>
-                    <Badge variant={c.status === "finalized" ? "success" : "secondary"}>
-                      {c.status === "finalized"
-                        ? t("inventory.count.finalized", "Finalized")
-                        : t("inventory.count.draft", "Draft")}
-                    </Badge>
-                  </div>
-                ))
-              )}
-            </CardContent>
-          </Card>
+          <TitledCard
+            title={t("inventory.count.history", "Count History")}
+            action={<DateRangePicker value={range} onChange={setRange} />}
+            contentClassName="flex flex-col gap-2"
+          >
+            {!history.length ? (
+              <p className="text-muted-foreground">
+                {t("inventory.reports.empty", "No data for this range.")}
+              </p>
+            ) : (
+              history.map((c) => (
+                <div key={c.id} className="flex justify-between text-sm">
+                  <span>{c.date ? format(recordDate(c.date)!, "MMM d, yyyy HH:mm") : "—"}</span>
+                  <span>
+                    {c.items.length} {t("inventory.nav.ingredients", "Ingredients")}
+                  </span>
+                  <Badge variant={c.status === "finalized" ? "success" : "secondary"}>
+                    {c.status === "finalized"
+                      ? t("inventory.count.finalized", "Finalized")
+                      : t("inventory.count.draft", "Draft")}
+                  </Badge>
+                </div>
+              ))
+            )}
+          </TitledCard>
         </>
       )}
     </div>

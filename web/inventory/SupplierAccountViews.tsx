@@ -12,6 +12,7 @@ import {
   LabelledTable,
   TableCell,
   TableRow,
+  TitledCard,
 } from "../ui";
 import type { AccountFigures, Share } from "./supplierAccount";
 import type { LedgerEntry } from "./stockMath";
@@ -69,25 +70,20 @@ function Shares({
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   return (
-    <Card data-testid={testId}>
-      <CardHeader>
-        <CardTitle className="text-base">{title}</CardTitle>
-      </CardHeader>
-      <CardContent className="flex flex-col gap-1 text-sm">
-        {!shares.length ? (
-          <p className="text-muted-foreground">
-            {t("inventory.supdetail.no_activity", "No activity yet.")}
+    <TitledCard data-testid={testId} title={title} contentClassName="flex flex-col gap-1 text-sm">
+      {!shares.length ? (
+        <p className="text-muted-foreground">
+          {t("inventory.supdetail.no_activity", "No activity yet.")}
+        </p>
+      ) : (
+        shares.map((s) => (
+          <p key={s.key} className="flex justify-between gap-2">
+            <span>{s.key ? label(s.key) : "—"}</span>
+            <span className="font-medium">{fmt(s.amount)}</span>
           </p>
-        ) : (
-          shares.map((s) => (
-            <p key={s.key} className="flex justify-between gap-2">
-              <span>{s.key ? label(s.key) : "—"}</span>
-              <span className="font-medium">{fmt(s.amount)}</span>
-            </p>
-          ))
-        )}
-      </CardContent>
-    </Card>
+        ))
+      )}
+    </TitledCard>
   );
 }
 

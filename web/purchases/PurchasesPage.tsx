@@ -11,10 +11,6 @@ import {
   BackButton,
   Badge,
   Button,
-  Card,
-  CardContent,
-  CardHeader,
-  CardTitle,
   Field,
   FormDialog,
   Input,
@@ -180,11 +176,13 @@ export default function PurchasesPage() {
             <span data-testid="purchase-new-balance">{us(figures.newBalance)}</span>
           </p>
         </TitledCard>
-        <Card>
-          <CardHeader className="flex-row items-center justify-between">
-            <CardTitle>
+        <TitledCard
+          title={
+            <>
               {t("purchases.items", "Items")} ({lines.length})
-            </CardTitle>
+            </>
+          }
+          action={
             <Button
               disabled={!check("inventory.create")}
               onClick={() =>
@@ -199,70 +197,69 @@ export default function PurchasesPage() {
               {!check("inventory.create") ? lock : <Plus aria-hidden="true" />}
               {t("purchases.add_product", "Add Product")}
             </Button>
-          </CardHeader>
-          <CardContent>
-            {!lines.length ? (
-              <p>{t("purchases.no_products_msg", "No products added yet.")}</p>
-            ) : (
-              <LabelledTable
-                labels={[
-                  t("purchases.product", "Product"),
-                  t("purchases.qty", "Qty"),
-                  t("purchases.price", "Price"),
-                  t("purchases.total", "Total"),
-                ]}
-                action
-              >
-                {lines.map((l) => (
-                  <TableRow key={l.id}>
-                    <TableCell>{l.name}</TableCell>
-                    <TableCell>
-                      <Badge variant="secondary">{l.quantity}</Badge>
-                    </TableCell>
-                    <TableCell>{l.price.toFixed(2)}</TableCell>
-                    <TableCell>{l.total.toFixed(2)}</TableCell>
-                    <TableCell className="flex gap-1">
-                      <Button
-                        size="icon"
-                        variant="ghost"
-                        aria-label={t("purchases.edit_product", "Edit Product")}
-                        disabled={!check("inventory.edit")}
-                        onClick={() =>
-                          setEditor({
-                            line: l,
-                            productId: l.productId,
-                            quantity: String(l.quantity),
-                            price: l.price,
-                          })
-                        }
-                      >
-                        {check("inventory.edit") ? <Pencil aria-hidden="true" /> : lock}
-                      </Button>
-                      <Button
-                        size="icon"
-                        variant="ghost"
-                        aria-label={t("inventory.common.delete", "Delete")}
-                        disabled={!check("inventory.delete")}
-                        onClick={() => setLines((all) => all.filter((x) => x.id !== l.id))}
-                      >
-                        {check("inventory.delete") ? <Trash2 aria-hidden="true" /> : lock}
-                      </Button>
-                    </TableCell>
-                  </TableRow>
-                ))}
-              </LabelledTable>
-            )}
-            <div className="mt-2 flex justify-between text-sm">
-              <span>
-                {t("purchases.subtotal_items", "Subtotal Items")}: {figures.units}{" "}
-                {t("purchases.units", "units")}
-              </span>
-              <span className="font-semibold">
-                {t("purchases.invoice_total", "Invoice Total")}: {figures.invoiceTotal.toFixed(2)}
-              </span>
-            </div>
-          </CardContent>
-        </Card>
+          }
+        >
+          {!lines.length ? (
+            <p>{t("purchases.no_products_msg", "No products added yet.")}</p>
+          ) : (
+            <LabelledTable
+              labels={[
+                t("purchases.product", "Product"),
+                t("purchases.qty", "Qty"),
+                t("purchases.price", "Price"),
+                t("purchases.total", "Total"),
+              ]}
+              action
+            >
+              {lines.map((l) => (
+                <TableRow key={l.id}>
+                  <TableCell>{l.name}</TableCell>
+                  <TableCell>
+                    <Badge variant="secondary">{l.quantity}</Badge>
+                  </TableCell>
+                  <TableCell>{l.price.toFixed(2)}</TableCell>
+                  <TableCell>{l.total.toFixed(2)}</TableCell>
+                  <TableCell className="flex gap-1">
+                    <Button
+                      size="icon"
+                      variant="ghost"
+                      aria-label={t("purchases.edit_product", "Edit Product")}
+                      disabled={!check("inventory.edit")}
+                      onClick={() =>
+                        setEditor({
+                          line: l,
+                          productId: l.productId,
+                          quantity: String(l.quantity),
+                          price: l.price,
+                        })
+                      }
+                    >
+                      {check("inventory.edit") ? <Pencil aria-hidden="true" /> : lock}
+                    </Button>
+                    <Button
+                      size="icon"
+                      variant="ghost"
+                      aria-label={t("inventory.common.delete", "Delete")}
+                      disabled={!check("inventory.delete")}
+                      onClick={() => setLines((all) => all.filter((x) => x.id !== l.id))}
+                    >
+                      {check("inventory.delete") ? <Trash2 aria-hidden="true" /> : lock}
+                    </Button>
+                  </TableCell>
+                </TableRow>
+              ))}
+            </LabelledTable>
+          )}
+          <div className="mt-2 flex justify-between text-sm">
+            <span>
+              {t("purchases.subtotal_items", "Subtotal Items")}: {figures.units}{" "}
+              {t("purchases.units", "units")}
+            </span>
+            <span className="font-semibold">
+              {t("purchases.invoice_total", "Invoice Total")}: {figures.invoiceTotal.toFixed(2)}
+            </span>
+          </div>
+        </TitledCard>
       </div>
       <FormDialog
         open={!!editor}

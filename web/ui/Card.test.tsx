@@ -19,4 +19,18 @@ describe("TitledCard", () => {
     expect(body.className).toContain("grid gap-1");
     expect(title.compareDocumentPosition(body) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
   });
+
+  it("sets the action at the title's end, in the head above the body", () => {
+    render(
+      <TitledCard title="Count History" action={<button type="button">Range</button>}>
+        <p>No data for this range.</p>
+      </TitledCard>,
+    );
+    const title = screen.getByRole("heading", { name: "Count History" });
+    const action = screen.getByRole("button", { name: "Range" });
+    expect(action.parentElement).toBe(title.parentElement);
+    expect(title.parentElement!.className).toContain("justify-between");
+    const body = screen.getByText("No data for this range.");
+    expect(action.compareDocumentPosition(body) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
+  });
 });

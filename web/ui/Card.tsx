@@ -30,17 +30,23 @@ export function CardFooter({ className, ...props }: ComponentProps<"div">) {
   return <div className={cn("flex items-center gap-2 p-5 pt-0", className)} {...props} />;
 }
 
-/** A card under its title: the section box most pages share. */
+/** A card under its title, with `action` at the title's end: the section box most pages share. */
 export function TitledCard({
   title,
+  action,
   contentClassName,
   children,
   ...props
-}: Omit<ComponentProps<"div">, "title"> & { title: ReactNode; contentClassName?: string }) {
+}: Omit<ComponentProps<"div">, "title"> & {
+  title: ReactNode;
+  action?: ReactNode;
+  contentClassName?: string;
+}) {
   return (
     <Card {...props}>
-      <CardHeader>
+      <CardHeader className={action ? "flex-row items-center justify-between" : undefined}>
         <CardTitle>{title}</CardTitle>
+        {action}
       </CardHeader>
       <CardContent className={contentClassName}>{children}</CardContent>
     </Card>
