@@ -20,6 +20,21 @@ describe("TitledCard", () => {
     expect(title.compareDocumentPosition(body) & Node.DOCUMENT_POSITION_FOLLOWING).toBeTruthy();
   });
 
+  it("puts a description under the title, above the body", () => {
+    render(
+      <TitledCard title="Change PIN" description="Your secret keyword.">
+        <input aria-label="Current PIN" />
+      </TitledCard>,
+    );
+    const title = screen.getByRole("heading", { name: "Change PIN" });
+    const description = screen.getByText("Your secret keyword.");
+    expect(description.parentElement).toBe(title.parentElement);
+    const body = screen.getByLabelText("Current PIN");
+    expect(
+      description.compareDocumentPosition(body) & Node.DOCUMENT_POSITION_FOLLOWING,
+    ).toBeTruthy();
+  });
+
   it("sets the action at the title's end, in the head above the body", () => {
     render(
       <TitledCard title="Count History" action={<button type="button">Range</button>}>

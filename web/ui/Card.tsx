@@ -30,15 +30,20 @@ export function CardFooter({ className, ...props }: ComponentProps<"div">) {
   return <div className={cn("flex items-center gap-2 p-5 pt-0", className)} {...props} />;
 }
 
-/** A card under its title, with `action` at the title's end: the section box most pages share. */
+/**
+ * A card under its title and optional description, with `action` at the title's end: the section
+ * box most pages share.
+ */
 export function TitledCard({
   title,
+  description,
   action,
   contentClassName,
   children,
   ...props
 }: Omit<ComponentProps<"div">, "title"> & {
   title: ReactNode;
+  description?: ReactNode;
   action?: ReactNode;
   contentClassName?: string;
 }) {
@@ -46,6 +51,7 @@ export function TitledCard({
     <Card {...props}>
       <CardHeader className={action ? "flex-row items-center justify-between" : undefined}>
         <CardTitle>{title}</CardTitle>
+        {description ? <CardDescription>{description}</CardDescription> : null}
         {action}
       </CardHeader>
       <CardContent className={contentClassName}>{children}</CardContent>
