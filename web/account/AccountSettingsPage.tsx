@@ -30,6 +30,7 @@ import {
   DropdownMenuTrigger,
   Field,
   Input,
+  TitledCard,
 } from "../ui";
 import { AccountHeader, Avatar, BellBadge } from "./AccountHeader";
 import {
@@ -229,35 +230,23 @@ export default function AccountSettingsPage() {
             ))}
           </CardContent>
         </Card>
-        <Card>
-          <CardHeader>
-            <CardTitle>{t("account.pin.change_title", "Change PIN")}</CardTitle>
-            <CardDescription>
-              {t(
-                "account.pin.description",
-                "This is your secret keyword that will be used to perform important actions and for start your shift work.",
-              )}
-            </CardDescription>
-          </CardHeader>
-          <CardContent className="flex flex-col gap-3">
-            <PinField
-              label={t("account.pin.current_label", "Current PIN")}
-              initial="482913"
-              masked
-            />
-            <PinField
-              label={t("account.pin.new_label", "New PIN")}
-              initial="730146"
-              masked={false}
-            />
-            <PinField
-              label={t("account.pin.confirm_label", "Confirm New PIN")}
-              initial="482913"
-              masked
-            />
-            <Button disabled>{t("account.pin.button", "Change PIN")}</Button>
-          </CardContent>
-        </Card>
+        <TitledCard
+          title={t("account.pin.change_title", "Change PIN")}
+          description={t(
+            "account.pin.description",
+            "This is your secret keyword that will be used to perform important actions and for start your shift work.",
+          )}
+          contentClassName="flex flex-col gap-3"
+        >
+          <PinField label={t("account.pin.current_label", "Current PIN")} initial="482913" masked />
+          <PinField label={t("account.pin.new_label", "New PIN")} initial="730146" masked={false} />
+          <PinField
+            label={t("account.pin.confirm_label", "Confirm New PIN")}
+            initial="482913"
+            masked
+          />
+          <Button disabled>{t("account.pin.button", "Change PIN")}</Button>
+        </TitledCard>
       </div>
 
       <nav className="fixed inset-x-0 bottom-0 flex items-center justify-around border-t bg-background py-2">

@@ -2,7 +2,7 @@ import { ArrowLeft, RotateCcw, RotateCw } from "lucide-react";
 import { useRef, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { useTranslation } from "../i18n/translation";
-import { Button, Card, CardContent, CardHeader, CardTitle, Field, FormDialog, Input } from "../ui";
+import { Button, Card, CardContent, Field, FormDialog, Input, TitledCard } from "../ui";
 import { ProfileHeader } from "./ProfilePage";
 import { SAMPLE_PERSON, SAMPLE_PHOTO, straightenDegrees, type ProfileForm } from "./sampleContent";
 
@@ -57,41 +57,39 @@ export default function ProfileEditPage() {
         <h1 className="text-xl font-semibold">{t("profile.edit_profile", "Edit Profile")}</h1>
       </div>
       <div className="grid gap-4 px-gutter lg:grid-cols-3">
-        <Card>
-          <CardHeader>
-            <CardTitle>{t("profile.profile_photo", "Profile Photo")}</CardTitle>
-          </CardHeader>
-          <CardContent className="flex flex-col items-center gap-3">
-            <img
-              src={photo}
-              alt={name}
-              className="h-24 w-24 rounded-full object-cover"
-              data-testid="current-photo"
+        <TitledCard
+          title={t("profile.profile_photo", "Profile Photo")}
+          contentClassName="flex flex-col items-center gap-3"
+        >
+          <img
+            src={photo}
+            alt={name}
+            className="h-24 w-24 rounded-full object-cover"
+            data-testid="current-photo"
+          />
+          <p className="text-xs text-muted-foreground">
+            {t("profile.photo_requirements", "JPG or PNG, < 5 MB.")}
+          </p>
+          <div className="flex gap-2">
+            <Button variant="outline" onClick={() => setPhoto(SAMPLE_AVATAR)}>
+              {t("profile.delete", "Delete")}
+            </Button>
+            <Button onClick={() => fileInput.current?.click()}>
+              {t("profile.update", "Update")}
+            </Button>
+            <input
+              ref={fileInput}
+              type="file"
+              accept="image/jpeg,image/png"
+              className="hidden"
+              data-testid="photo-file"
+              onChange={(e) => {
+                choose(e.target.files?.[0]);
+                e.target.value = "";
+              }}
             />
-            <p className="text-xs text-muted-foreground">
-              {t("profile.photo_requirements", "JPG or PNG, < 5 MB.")}
-            </p>
-            <div className="flex gap-2">
-              <Button variant="outline" onClick={() => setPhoto(SAMPLE_AVATAR)}>
-                {t("profile.delete", "Delete")}
-              </Button>
-              <Button onClick={() => fileInput.current?.click()}>
-                {t("profile.update", "Update")}
-              </Button>
-              <input
-                ref={fileInput}
-                type="file"
-                accept="image/jpeg,image/png"
-                className="hidden"
-                data-testid="photo-file"
-                onChange={(e) => {
-                  choose(e.target.files?.[0]);
-                  e.target.value = "";
-                }}
-              />
-            </div>
-          </CardContent>
-        </Card>
+          </div>
+        </TitledCard>
         <Card className="lg:col-span-2">
           <CardContent className="grid gap-3 pt-6 md:grid-cols-2">
             {field("firstName", "profile.first_name", "First Name")}

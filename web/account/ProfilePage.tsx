@@ -1,18 +1,7 @@
 import { ArrowLeft, Pencil } from "lucide-react";
 import { useNavigate } from "react-router";
 import { useTranslation } from "../i18n/translation";
-import {
-  Button,
-  Card,
-  CardContent,
-  CardHeader,
-  CardTitle,
-  Table,
-  TableBody,
-  TableCell,
-  TableHeadRow,
-  TableRow,
-} from "../ui";
+import { Button, Card, CardContent, LabelledTable, TableCell, TableRow, TitledCard } from "../ui";
 import { AccountHeader, Avatar, BellBadge } from "./AccountHeader";
 import {
   SAMPLE_PERSON,
@@ -100,56 +89,40 @@ export default function ProfilePage() {
           </CardContent>
         </Card>
         <div className="flex flex-col gap-4 lg:col-span-2">
-          <Card>
-            <CardHeader>
-              <CardTitle>{t("profile.upcoming_shift", "Upcoming Shift")}</CardTitle>
-            </CardHeader>
-            <CardContent>
-              <Table>
-                <TableHeadRow
-                  labels={[
-                    t("profile.date", "Date"),
-                    t("profile.clock_in", "Clock In"),
-                    t("profile.clock_out", "Clock Out"),
-                  ]}
-                />
-                <TableBody>
-                  {SAMPLE_SHIFTS.map((day) => (
-                    <TableRow key={day}>
-                      <TableCell>{day}</TableCell>
-                      <TableCell>08:00 AM</TableCell>
-                      <TableCell>04:00 PM</TableCell>
-                    </TableRow>
-                  ))}
-                </TableBody>
-              </Table>
-            </CardContent>
-          </Card>
-          <Card>
-            <CardHeader>
-              <CardTitle>{t("profile.placement_history", "Placement History")}</CardTitle>
-            </CardHeader>
-            <CardContent>
-              <Table>
-                <TableHeadRow
-                  labels={[
-                    t("profile.outlet_name", "Outlet Name"),
-                    t("profile.previous_pic", "Previous PIC"),
-                    t("profile.work_period", "Work Period"),
-                  ]}
-                />
-                <TableBody>
-                  {SAMPLE_PLACEMENTS.map((row) => (
-                    <TableRow key={row.period}>
-                      <TableCell>{row.outlet}</TableCell>
-                      <TableCell>{row.previous}</TableCell>
-                      <TableCell>{row.period}</TableCell>
-                    </TableRow>
-                  ))}
-                </TableBody>
-              </Table>
-            </CardContent>
-          </Card>
+          <TitledCard title={t("profile.upcoming_shift", "Upcoming Shift")}>
+            <LabelledTable
+              labels={[
+                t("profile.date", "Date"),
+                t("profile.clock_in", "Clock In"),
+                t("profile.clock_out", "Clock Out"),
+              ]}
+            >
+              {SAMPLE_SHIFTS.map((day) => (
+                <TableRow key={day}>
+                  <TableCell>{day}</TableCell>
+                  <TableCell>08:00 AM</TableCell>
+                  <TableCell>04:00 PM</TableCell>
+                </TableRow>
+              ))}
+            </LabelledTable>
+          </TitledCard>
+          <TitledCard title={t("profile.placement_history", "Placement History")}>
+            <LabelledTable
+              labels={[
+                t("profile.outlet_name", "Outlet Name"),
+                t("profile.previous_pic", "Previous PIC"),
+                t("profile.work_period", "Work Period"),
+              ]}
+            >
+              {SAMPLE_PLACEMENTS.map((row) => (
+                <TableRow key={row.period}>
+                  <TableCell>{row.outlet}</TableCell>
+                  <TableCell>{row.previous}</TableCell>
+                  <TableCell>{row.period}</TableCell>
+                </TableRow>
+              ))}
+            </LabelledTable>
+          </TitledCard>
         </div>
       </div>
     </div>

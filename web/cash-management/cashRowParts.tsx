@@ -4,7 +4,7 @@ import type { CashMovement } from "../cash/cashRegistersApi";
 import type { CashRegister } from "../cash/useCashRegisterStore";
 import type { DrawerFlow } from "./useDrawerFlows";
 import { useTranslation } from "../i18n/translation";
-import { Badge, Button, cn, TableHeadRow } from "../ui";
+import { Badge, Button, cn } from "../ui";
 import { deletableByHand, operationBadge, TRANSFER_KINDS_SHOWN } from "./cashPage";
 
 export interface RegisterListProps {
@@ -36,12 +36,6 @@ export function flowText(
 ) {
   if (!flow) return "–";
   return `${side === "cashIn" ? "+" : "-"}${fmt(flow[side])}`;
-}
-
-/** A table's heads, each a text key with its English. */
-export function HeadsRow({ heads }: { heads: readonly (readonly [string, string])[] }) {
-  const { t } = useTranslation();
-  return <TableHeadRow labels={heads.map(([key, text]) => t(key, text))} />;
 }
 
 export function NoRegisters() {

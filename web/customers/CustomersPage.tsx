@@ -29,13 +29,10 @@ import {
   DropdownMenuTrigger,
   Input,
   PageHeader,
-  Table,
-  TableBody,
   TableCell,
-  TableHead,
-  TableHeader,
   TableRow,
   cn,
+  LabelledTable,
 } from "../ui";
 import { ClientFormModal } from "./ClientFormModal";
 import type { ClientFormValues } from "./clientForm";
@@ -231,64 +228,57 @@ export default function CustomersPage() {
               ))}
             </ul>
           ) : (
-            <Table>
-              <TableHeader>
-                <TableRow>
-                  {(
-                    ["avatar", "name", "phone", "status", "solde", "birth_date", "actions"] as const
-                  ).map((k) => (
-                    <TableHead key={k}>{t(`customers.table.${k}`, k)}</TableHead>
-                  ))}
+            <LabelledTable
+              labels={(
+                ["avatar", "name", "phone", "status", "solde", "birth_date", "actions"] as const
+              ).map((k) => t(`customers.table.${k}`, k))}
+            >
+              {shown.map((c) => (
+                <TableRow key={c.id} data-testid="customer-row">
+                  <TableCell>
+                    <Avatar customer={c} />
+                  </TableCell>
+                  <TableCell className="font-medium">{c.name}</TableCell>
+                  <TableCell dir="ltr">{c.phone}</TableCell>
+                  <TableCell>{status(c)}</TableCell>
+                  <TableCell>
+                    <Balance customer={c} />
+                  </TableCell>
+                  <TableCell>
+                    {c.birthDate ? format(new Date(c.birthDate), "MMMM d, yyyy") : "—"}
+                  </TableCell>
+                  <TableCell className="whitespace-nowrap">
+                    <Button
+                      variant="ghost"
+                      size="icon"
+                      title="Financial History"
+                      aria-label="Financial History"
+                      onClick={() => navigate(`${HISTORY}?id=${c.id}`)}
+                    >
+                      <History className="size-4" aria-hidden="true" />
+                    </Button>
+                    <Button
+                      variant="ghost"
+                      size="icon"
+                      title="Delete"
+                      aria-label="Delete"
+                      onClick={() => setDeleteId(c.id)}
+                    >
+                      <Trash2 className="size-4" aria-hidden="true" />
+                    </Button>
+                    <Button
+                      variant="ghost"
+                      size="icon"
+                      title="Edit"
+                      aria-label="Edit"
+                      onClick={() => open(c)}
+                    >
+                      <Pencil className="size-4" aria-hidden="true" />
+                    </Button>
+                  </TableCell>
                 </TableRow>
-              </TableHeader>
-              <TableBody>
-                {shown.map((c) => (
-                  <TableRow key={c.id} data-testid="customer-row">
-                    <TableCell>
-                      <Avatar customer={c} />
-                    </TableCell>
-                    <TableCell className="font-medium">{c.name}</TableCell>
-                    <TableCell dir="ltr">{c.phone}</TableCell>
-                    <TableCell>{status(c)}</TableCell>
-                    <TableCell>
-                      <Balance customer={c} />
-                    </TableCell>
-                    <TableCell>
-                      {c.birthDate ? format(new Date(c.birthDate), "MMMM d, yyyy") : "—"}
-                    </TableCell>
-                    <TableCell className="whitespace-nowrap">
-                      <Button
-                        variant="ghost"
-                        size="icon"
-                        title="Financial History"
-                        aria-label="Financial History"
-                        onClick={() => navigate(`${HISTORY}?id=${c.id}`)}
-                      >
-                        <History className="size-4" aria-hidden="true" />
-                      </Button>
-                      <Button
-                        variant="ghost"
-                        size="icon"
-                        title="Delete"
-                        aria-label="Delete"
-                        onClick={() => setDeleteId(c.id)}
-                      >
-                        <Trash2 className="size-4" aria-hidden="true" />
-                      </Button>
-                      <Button
-                        variant="ghost"
-                        size="icon"
-                        title="Edit"
-                        aria-label="Edit"
-                        onClick={() => open(c)}
-                      >
-                        <Pencil className="size-4" aria-hidden="true" />
-                      </Button>
-                    </TableCell>
-                  </TableRow>
-                ))}
-              </TableBody>
-            </Table>
+              ))}
+            </LabelledTable>
           )}
         </Card>
         <div className="flex flex-wrap items-center justify-between gap-2 text-sm">

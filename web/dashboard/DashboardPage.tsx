@@ -22,6 +22,7 @@ import {
   EmptyState,
   Spinner,
   cn,
+  TitledCard,
 } from "../ui";
 import { activeOrders, popularDishes, todaysOrders, totalPersons } from "./dashboardFigures";
 import { FirstTimeSetupGate } from "../settings/setup/FirstTimeSetupGate";
@@ -229,32 +230,28 @@ function Dashboard() {
       )}
 
       <div className="grid gap-4 lg:grid-cols-2">
-        <Card>
-          <CardHeader>
-            <CardTitle>{t("dashboard.popularDishes", "Popular Dishes")}</CardTitle>
+        <TitledCard
+          title={t("dashboard.popularDishes", "Popular Dishes")}
+          description={t("dashboard.mostOrdered", "Most ordered items")}
+          contentClassName="space-y-2"
+        >
+          {dishes.length === 0 ? (
             <p className="text-sm text-muted-foreground">
-              {t("dashboard.mostOrdered", "Most ordered items")}
+              {t("dashboard.noSalesData", "No sales data yet.")}
             </p>
-          </CardHeader>
-          <CardContent className="space-y-2">
-            {dishes.length === 0 ? (
-              <p className="text-sm text-muted-foreground">
-                {t("dashboard.noSalesData", "No sales data yet.")}
-              </p>
-            ) : (
-              dishes.map((d, i) => (
-                <div key={d.name} className="flex items-center gap-3">
-                  <Num className="w-5 text-muted-foreground">{i + 1}</Num>
-                  <img src={d.image} alt="" className="size-10 rounded-md object-cover" />
-                  <span className="flex-1 font-medium">{d.name}</span>
-                  <span className="text-sm text-muted-foreground">
-                    <Num>{d.count}</Num> {t("dashboard.ordersAllTime", "orders all time")}
-                  </span>
-                </div>
-              ))
-            )}
-          </CardContent>
-        </Card>
+          ) : (
+            dishes.map((d, i) => (
+              <div key={d.name} className="flex items-center gap-3">
+                <Num className="w-5 text-muted-foreground">{i + 1}</Num>
+                <img src={d.image} alt="" className="size-10 rounded-md object-cover" />
+                <span className="flex-1 font-medium">{d.name}</span>
+                <span className="text-sm text-muted-foreground">
+                  <Num>{d.count}</Num> {t("dashboard.ordersAllTime", "orders all time")}
+                </span>
+              </div>
+            ))
+          )}
+        </TitledCard>
         <Card>
           <CardHeader>
             <CardTitle>{t("dashboard.recentOrders", "Recent Orders")}</CardTitle>

@@ -1,19 +1,6 @@
 import { Folder, Pencil, Trash2 } from "lucide-react";
 import { useTranslation } from "../i18n/translation";
-import {
-  Badge,
-  Button,
-  Dialog,
-  DialogContent,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  FormDialog,
-  Input,
-  Select,
-  Textarea,
-} from "../ui";
+import { Badge, Button, Field, FormDialog, Input, Select, Textarea } from "../ui";
 import type { StoreCategory } from "./useExpenseStore";
 
 export interface CategoryDraft {
@@ -40,58 +27,57 @@ export function CategoriesDialog({
 }) {
   const { t } = useTranslation();
   return (
-    <Dialog open={open} onOpenChange={onOpenChange}>
-      <DialogContent aria-describedby={undefined}>
-        <DialogHeader>
-          <DialogTitle className="flex items-center gap-2">
-            <Folder className="size-5" aria-hidden="true" />
-            {t("expenses.categories.title", "Expense Categories")}
-          </DialogTitle>
-        </DialogHeader>
-        {categories.length === 0 ? (
-          <p className="text-sm text-muted-foreground">
-            {t("expenses.categories.empty", "No categories yet.")}
-          </p>
-        ) : (
-          <ul className="flex flex-col divide-y">
-            {categories.map((c) => (
-              <li key={c.id} className="flex items-center gap-2 py-2">
-                <div className="min-w-0 flex-1">
-                  <div className="font-medium">{c.name}</div>
-                  {c.description ? (
-                    <div className="text-xs text-muted-foreground">{c.description}</div>
-                  ) : null}
-                </div>
-                <Badge variant={c.status === "active" ? "success" : "secondary"}>
-                  {c.status === "active"
-                    ? t("expenses.categories.active", "Active")
-                    : t("expenses.categories.inactive", "Inactive")}
-                </Badge>
-                <Button
-                  variant="ghost"
-                  size="icon"
-                  aria-label={t("expenses.categories.edit", "Edit Category")}
-                  onClick={() => onEdit(c)}
-                >
-                  <Pencil className="size-4" aria-hidden="true" />
-                </Button>
-                <Button
-                  variant="ghost"
-                  size="icon"
-                  aria-label={t("common.delete", "Delete")}
-                  onClick={() => onDelete(c)}
-                >
-                  <Trash2 className="size-4" aria-hidden="true" />
-                </Button>
-              </li>
-            ))}
-          </ul>
-        )}
-        <DialogFooter>
-          <Button onClick={onAdd}>{t("expenses.categories.add", "Add Category")}</Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+    <FormDialog
+      open={open}
+      onOpenChange={onOpenChange}
+      title={
+        <>
+          <Folder className="size-5" aria-hidden="true" />
+          {t("expenses.categories.title", "Expense Categories")}
+        </>
+      }
+      footer={<Button onClick={onAdd}>{t("expenses.categories.add", "Add Category")}</Button>}
+    >
+      {categories.length === 0 ? (
+        <p className="text-sm text-muted-foreground">
+          {t("expenses.categories.empty", "No categories yet.")}
+        </p>
+      ) : (
+        <ul className="flex flex-col divide-y">
+          {categories.map((c) => (
+            <li key={c.id} className="flex items-center gap-2 py-2">
+              <div className="min-w-0 flex-1">
+                <div className="font-medium">{c.name}</div>
+                {c.description ? (
+                  <div className="text-xs text-muted-foreground">{c.description}</div>
+                ) : null}
+              </div>
+              <Badge variant={c.status === "active" ? "success" : "secondary"}>
+                {c.status === "active"
+                  ? t("expenses.categories.active", "Active")
+                  : t("expenses.categories.inactive", "Inactive")}
+              </Badge>
+              <Button
+                variant="ghost"
+                size="icon"
+                aria-label={t("expenses.categories.edit", "Edit Category")}
+                onClick={() => onEdit(c)}
+              >
+                <Pencil className="size-4" aria-hidden="true" />
+              </Button>
+              <Button
+                variant="ghost"
+                size="icon"
+                aria-label={t("common.delete", "Delete")}
+                onClick={() => onDelete(c)}
+              >
+                <Trash2 className="size-4" aria-hidden="true" />
+              </Button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </FormDialog>
   );
 }
 

@@ -7,19 +7,14 @@ import { toast } from "../shell/providers/toast";
 import {
   Badge,
   Button,
-  Card,
-  CardContent,
-  CardHeader,
-  CardTitle,
   DateRangePicker,
   Input,
+  LabelledTable,
   parseNumberText,
   SearchInput,
-  Table,
-  TableBody,
   TableCell,
-  TableHeadRow,
   TableRow,
+  TitledCard,
 } from "../ui";
 import { inventoryCountsApi } from "./inventoryApi";
 import type { CountLine, InventoryCount } from "./inventoryRecords";
@@ -165,89 +160,84 @@ function Count() {
               {t("inventory.reports.empty", "No data for this range.")}
             </p>
           ) : (
-            <Table>
-              <TableHeadRow
-                labels={[
-                  t("inventory.ing.name", "Name"),
-                  t("inventory.count.theoretical", "Expected"),
-                  t("inventory.count.physical", "Counted"),
-                  t("inventory.count.diff", "Difference"),
-                ]}
-              />
-              <TableBody>
-                {rows.map((i) => {
-                  const e = entries[i.id];
-                  const typed = e && e.physical.trim() !== "";
-                  const physical = typed ? parseNumberText(e.physical) : null;
-                  const diff = physical === null ? null : physical - i.stock;
-                  return (
-                    <TableRow key={i.id} data-testid="count-row">
-                      <TableCell>
-                        {i.name} <span className="text-muted-foreground">{i.unit}</span>
-                      </TableCell>
-                      <TableCell>{i.stock}</TableCell>
-                      <TableCell>
+            <LabelledTable
+              labels={[
+                t("inventory.ing.name", "Name"),
+                t("inventory.count.theoretical", "Expected"),
+                t("inventory.count.physical", "Counted"),
+                t("inventory.count.diff", "Difference"),
+              ]}
+            >
+              {rows.map((i) => {
+                const e = entries[i.id];
+                const typed = e && e.physical.trim() !== "";
+                const physical = typed ? parseNumberText(e.physical) : null;
+                const diff = physical === null ? null : physical - i.stock;
+                return (
+                  <TableRow key={i.id} data-testid="count-row">
+                    <TableCell>
+                      {i.name} <span className="text-muted-foreground">{i.unit}</span>
+                    </TableCell>
+                    <TableCell>{i.stock}</TableCell>
+                    <TableCell>
+                      <Input
+                        data-testid="count-physical"
+                        inputMode="decimal"
+                        placeholder={String(i.stock)}
+                        value={e?.physical ?? ""}
+                        aria-invalid={typed && physical === null}
+                        onChange={(ev) => set(i.id, { physical: ev.target.value })}
+                      />
+                      {diff ? (
                         <Input
-                          data-testid="count-physical"
-                          inputMode="decimal"
-                          placeholder={String(i.stock)}
-                          value={e?.physical ?? ""}
-                          aria-invalid={typed && physical === null}
-                          onChange={(ev) => set(i.id, { physical: ev.target.value })}
+                          className="mt-1"
+                          placeholder={t("inventory.count.reason_ph", "Reason for difference")}
+                          value={e?.reason ?? ""}
+                          onChange={(ev) => set(i.id, { reason: ev.target.value })}
                         />
-                        {diff ? (
-                          <Input
-                            className="mt-1"
-                            placeholder={t("inventory.count.reason_ph", "Reason for difference")}
-                            value={e?.reason ?? ""}
-                            onChange={(ev) => set(i.id, { reason: ev.target.value })}
-                          />
-                        ) : null}
-                      </TableCell>
-                      <TableCell
-                        className={
-                          diff
-                            ? diff > 0
-                              ? "text-success"
-                              : "text-destructive"
-                            : "text-muted-foreground"
-                        }
-                      >
-                        {diff === null ? "—" : diff > 0 ? `+${diff}` : diff}
-                      </TableCell>
-                    </TableRow>
-                  );
-                })}
-              </TableBody>
-            </Table>
+                      ) : null}
+                    </TableCell>
+                    <TableCell
+                      className={
+                        diff
+                          ? diff > 0
+                            ? "text-success"
+                            : "text-destructive"
+                          : "text-muted-foreground"
+                      }
+                    >
+                      {diff === null ? "—" : diff > 0 ? `+${diff}` : diff}
+                    </TableCell>
+                  </TableRow>
+                );
+              })}
+            </LabelledTable>
           )}
-          <Card>
-            <CardHeader className="flex-row items-center justify-between">
-              <CardTitle>{t("inventory.count.history", "Count History")}</CardTitle>
-              <DateRangePicker value={range} onChange={setRange} />
-            </CardHeader>
-            <CardContent className="flex flex-col gap-2">
-              {!history.length ? (
-                <p className="text-muted-foreground">
-                  {t("inventory.reports.empty", "No data for this range.")}
-                </p>
-              ) : (
-                history.map((c) => (
-                  <div key={c.id} className="flex justify-between text-sm">
-                    <span>{c.date ? format(recordDate(c.date)!, "MMM d, yyyy HH:mm") : "—"}</span>
-                    <span>
-                      {c.items.length} {t("inventory.nav.ingredients", "Ingredients")}
-                    </span>
-                    <Badge variant={c.status === "finalized" ? "success" : "secondary"}>
-                      {c.status === "finalized"
-                        ? t("inventory.count.finalized", "Finalized")
-                        : t("inventory.count.draft", "Draft")}
-                    </Badge>
-                  </div>
-                ))
-              )}
-            </CardContent>
-          </Card>
+          <TitledCard
+            title={t("inventory.count.history", "Count History")}
+            action={<DateRangePicker value={range} onChange={setRange} />}
+            contentClassName="flex flex-col gap-2"
+          >
+            {!history.length ? (
+              <p className="text-muted-foreground">
+                {t("inventory.reports.empty", "No data for this range.")}
+              </p>
+            ) : (
+              history.map((c) => (
+                <div key={c.id} className="flex justify-between text-sm">
+                  <span>{c.date ? format(recordDate(c.date)!, "MMM d, yyyy HH:mm") : "—"}</span>
+                  <span>
+                    {c.items.length} {t("inventory.nav.ingredients", "Ingredients")}
+                  </span>
+                  <Badge variant={c.status === "finalized" ? "success" : "secondary"}>
+                    {c.status === "finalized"
+                      ? t("inventory.count.finalized", "Finalized")
+                      : t("inventory.count.draft", "Draft")}
+                  </Badge>
+                </div>
+              ))
+            )}
+          </TitledCard>
         </>
       )}
     </div>

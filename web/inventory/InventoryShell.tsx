@@ -1,11 +1,11 @@
-import { ArrowLeft, Lock } from "lucide-react";
+import { Lock } from "lucide-react";
 import { useEffect, type ReactNode } from "react";
 import { Link, useLocation, useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
 import { BottomNav } from "../shell/header/BottomNav";
 import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { useSettingsStore } from "../settings/useSettingsStore";
-import { Button, cn, EmptyState } from "../ui";
+import { BackButton, Button, cn, EmptyState } from "../ui";
 import { useInventoryStore } from "./useInventoryStore";
 
 export const INVENTORY_TABS = [
@@ -121,14 +121,7 @@ export function InventoryShell({ children }: { children: ReactNode }) {
     <div className="flex min-h-screen flex-col" dir={isRightToLeft(language) ? "rtl" : "ltr"}>
       <InventoryAccessGate>
         <div className="flex items-center gap-3 border-b px-4 py-3">
-          <Button
-            variant="ghost"
-            size="icon"
-            aria-label={t("common.go_back", "Go Back")}
-            onClick={() => navigate("/")}
-          >
-            <ArrowLeft className="rtl:rotate-180" aria-hidden="true" />
-          </Button>
+          <BackButton onClick={() => navigate("/")} label={t("common.go_back", "Go Back")} />
           <div>
             <h1 className="text-lg font-semibold">{t("inventory.hub.title", "Inventory")}</h1>
             <p className="text-sm text-muted-foreground">

@@ -3,7 +3,16 @@ import { Link } from "react-router";
 import { defaultDateRange, type DateRange } from "../format/dateRanges";
 import { useCurrency } from "../format";
 import { useTranslation } from "../i18n/translation";
-import { Badge, Card, CardContent, CardHeader, CardTitle, DateRangePicker, Skeleton } from "../ui";
+import {
+  Badge,
+  Card,
+  CardContent,
+  CardHeader,
+  CardTitle,
+  DateRangePicker,
+  Skeleton,
+  TitledCard,
+} from "../ui";
 import { stockMovementsApi, type MovementOverview } from "./inventoryApi";
 import { InventoryShell } from "./InventoryShell";
 import { movementLabel, rangeBounds, signedQty } from "./pageParts";
@@ -68,39 +77,34 @@ function Overview() {
         />
         <Figure title={t("inventory.dash.waste", "Waste")} value={figures ? fmt(waste) : null} />
       </div>
-      <Card>
-        <CardHeader>
-          <CardTitle>{t("inventory.dash.health", "Inventory Health")}</CardTitle>
-        </CardHeader>
-        <CardContent>
-          {healthy ? (
-            <p>{t("inventory.dash.all_good", "Everything looks healthy")}</p>
-          ) : (
-            <div className="grid gap-2 sm:grid-cols-4">
-              <Tile
-                to="/inventory/ingredients"
-                label={t("inventory.dash.low_stock", "Low Stock")}
-                value={counts.low_stock}
-              />
-              <Tile
-                to="/inventory/ingredients"
-                label={t("inventory.dash.out_of_stock", "Out of Stock")}
-                value={counts.out_of_stock}
-              />
-              <Tile
-                to="/inventory/ingredients"
-                label={t("inventory.dash.negative_stock", "Negative Stock")}
-                value={counts.negative}
-              />
-              <Tile
-                to="/inventory/waste"
-                label={t("inventory.dash.waste", "Waste")}
-                value={fmt(waste)}
-              />
-            </div>
-          )}
-        </CardContent>
-      </Card>
+      <TitledCard title={t("inventory.dash.health", "Inventory Health")}>
+        {healthy ? (
+          <p>{t("inventory.dash.all_good", "Everything looks healthy")}</p>
+        ) : (
+          <div className="grid gap-2 sm:grid-cols-4">
+            <Tile
+              to="/inventory/ingredients"
+              label={t("inventory.dash.low_stock", "Low Stock")}
+              value={counts.low_stock}
+            />
+            <Tile
+              to="/inventory/ingredients"
+              label={t("inventory.dash.out_of_stock", "Out of Stock")}
+              value={counts.out_of_stock}
+            />
+            <Tile
+              to="/inventory/ingredients"
+              label={t("inventory.dash.negative_stock", "Negative Stock")}
+              value={counts.negative}
+            />
+            <Tile
+              to="/inventory/waste"
+              label={t("inventory.dash.waste", "Waste")}
+              value={fmt(waste)}
+            />
+          </div>
+        )}
+      </TitledCard>
       <div className="flex flex-wrap gap-2">
         <Link className="rounded-md border px-3 py-2 text-sm" to="/inventory/receive">
           {t("inventory.nav.receive", "Receive Stock")}
@@ -113,33 +117,31 @@ function Overview() {
         </Link>
       </div>
       <div className="grid gap-3 lg:grid-cols-2">
-        <Card>
-          <CardHeader>
-            <CardTitle>{t("inventory.dash.top_consumed", "Top Consumed")}</CardTitle>
-          </CardHeader>
-          <CardContent className="flex flex-col gap-2">
-            {!figures ? (
-              Array.from({ length: 4 }, (_, i) => <Skeleton key={i} className="h-6" />)
-            ) : !top.length ? (
-              <p className="text-muted-foreground">
-                {t("inventory.dash.no_activity", "No activity in this period.")}
-              </p>
-            ) : (
-              top.map(([id, value]) => (
-                <div key={id}>
-                  <div className="flex justify-between text-sm">
-                    <span>{names.get(id)?.name ?? "—"}</span>
-                    <span>{fmt(value)}</span>
-                  </div>
-                  <div
-                    className="h-2 rounded bg-primary"
-                    style={{ width: `${first ? Math.max(6, (value / first) * 100) : 0}%` }}
-                  />
+        <TitledCard
+          title={t("inventory.dash.top_consumed", "Top Consumed")}
+          contentClassName="flex flex-col gap-2"
+        >
+          {!figures ? (
+            Array.from({ length: 4 }, (_, i) => <Skeleton key={i} className="h-6" />)
+          ) : !top.length ? (
+            <p className="text-muted-foreground">
+              {t("inventory.dash.no_activity", "No activity in this period.")}
+            </p>
+          ) : (
+            top.map(([id, value]) => (
+              <div key={id}>
+                <div className="flex justify-between text-sm">
+                  <span>{names.get(id)?.name ?? "—"}</span>
+                  <span>{fmt(value)}</span>
                 </div>
-              ))
-            )}
-          </CardContent>
-        </Card>
+                <div
+                  className="h-2 rounded bg-primary"
+                  style={{ width: `${first ? Math.max(6, (value / first) * 100) : 0}%` }}
+                />
+              </div>
+            ))
+          )}
+        </TitledCard>
         <Card>
           <CardHeader className="flex-row justify-between">
             <CardTitle>{t("inventory.dash.recent_activity", "Recent Activity")}</CardTitle>

@@ -14,6 +14,7 @@ import {
   Field,
   Input,
   SearchableSelect,
+  TitledCard,
 } from "../ui";
 import { stockReceiptsApi } from "./inventoryApi";
 import { InventoryShell, RightGate } from "./InventoryShell";
@@ -375,103 +376,98 @@ function Receive() {
             )}
           </p>
         </div>
-        <Card>
-          <CardHeader>
-            <CardTitle>{t("inventory.recv.receipt_info", "Receipt Information")}</CardTitle>
-          </CardHeader>
-          <CardContent className="grid gap-3 sm:grid-cols-2">
-            <Field
-              label={t("inventory.recv.supplier", "Supplier")}
-              hint={
-                editing && editing.paid > 0
-                  ? t(
-                      "inventory.recv.supplier_locked",
-                      "Supplier locked — this receipt has payments",
-                    )
-                  : undefined
-              }
-            >
-              <SearchableSelect
-                id="receive-supplier"
-                value={form.supplierId}
-                onValueChange={chooseSupplier}
+        <TitledCard
+          title={t("inventory.recv.receipt_info", "Receipt Information")}
+          contentClassName="grid gap-3 sm:grid-cols-2"
+        >
+          <Field
+            label={t("inventory.recv.supplier", "Supplier")}
+            hint={
+              editing && editing.paid > 0
+                ? t("inventory.recv.supplier_locked", "Supplier locked — this receipt has payments")
+                : undefined
+            }
+          >
+            <SearchableSelect
+              id="receive-supplier"
+              value={form.supplierId}
+              onValueChange={chooseSupplier}
+              clearable
+              disabled={!!editing && editing.paid > 0}
+              placeholder={t("inventory.recv.select_supplier", "Select supplier")}
+              emptyText={t("inventory.recv.no_supplier", "No suppliers yet")}
+              options={suppliers.map((s) => ({ value: s.id, label: s.name }))}
+            />
+          </Field>
+          <Field label={t("inventory.recv.internal_ref", "Receipt #")}>
+            <Input
+              data-testid="receive-reference"
+              value={form.reference}
+              onChange={(e) => set({ reference: e.target.value, refDirty: true })}
+            />
+          </Field>
+          <Field label={t("inventory.recv.supplier_invoice", "Supplier invoice no.")}>
+            <Input
+              value={form.supplierRef}
+              placeholder={t(
+                "inventory.recv.supplier_invoice_hint",
+                "Optional — the supplier's own number",
+              )}
+              onChange={(e) => set({ supplierRef: e.target.value })}
+            />
+          </Field>
+          <div className="grid grid-cols-2 gap-2">
+            <Field label={t("inventory.recv.date", "Date")}>
+              <DatePicker
+                value={form.date ? new Date(`${form.date}T12:00:00`) : undefined}
+                onChange={(d) =>
+                  d &&
+                  set({
+                    date: dayOf(
+                      new Date(d.getTime() - d.getTimezoneOffset() * 60000).toISOString(),
+                    ),
+                  })
+                }
+              />
+            </Field>
+            <Field label={t("inventory.recv.due_date", "Due Date")}>
+              <DatePicker
                 clearable
-                disabled={!!editing && editing.paid > 0}
-                placeholder={t("inventory.recv.select_supplier", "Select supplier")}
-                emptyText={t("inventory.recv.no_supplier", "No suppliers yet")}
-                options={suppliers.map((s) => ({ value: s.id, label: s.name }))}
+                value={form.dueDate ? new Date(`${form.dueDate}T12:00:00`) : undefined}
+                onChange={(d) =>
+                  set({
+                    dueDate: d
+                      ? dayOf(new Date(d.getTime() - d.getTimezoneOffset() * 60000).toISOString())
+                      : "",
+                  })
+                }
               />
             </Field>
-            <Field label={t("inventory.recv.internal_ref", "Receipt #")}>
-              <Input
-                data-testid="receive-reference"
-                value={form.reference}
-                onChange={(e) => set({ reference: e.target.value, refDirty: true })}
-              />
-            </Field>
-            <Field label={t("inventory.recv.supplier_invoice", "Supplier invoice no.")}>
-              <Input
-                value={form.supplierRef}
-                placeholder={t(
-                  "inventory.recv.supplier_invoice_hint",
-                  "Optional — the supplier's own number",
-                )}
-                onChange={(e) => set({ supplierRef: e.target.value })}
-              />
-            </Field>
-            <div className="grid grid-cols-2 gap-2">
-              <Field label={t("inventory.recv.date", "Date")}>
-                <DatePicker
-                  value={form.date ? new Date(`${form.date}T12:00:00`) : undefined}
-                  onChange={(d) =>
-                    d &&
-                    set({
-                      date: dayOf(
-                        new Date(d.getTime() - d.getTimezoneOffset() * 60000).toISOString(),
-                      ),
-                    })
-                  }
-                />
-              </Field>
-              <Field label={t("inventory.recv.due_date", "Due Date")}>
-                <DatePicker
-                  clearable
-                  value={form.dueDate ? new Date(`${form.dueDate}T12:00:00`) : undefined}
-                  onChange={(d) =>
-                    set({
-                      dueDate: d
-                        ? dayOf(new Date(d.getTime() - d.getTimezoneOffset() * 60000).toISOString())
-                        : "",
-                    })
-                  }
-                />
-              </Field>
+          </div>
+          {supplier ? (
+            <div
+              className="grid grid-cols-3 gap-2 text-sm sm:col-span-2"
+              data-testid="supplier-summary"
+            >
+              <p>
+                {t("inventory.recv.outstanding", "Outstanding")}:{" "}
+                <span className={summary.balance > 0 ? "text-destructive" : ""}>
+                  {fmt(summary.balance)}
+                </span>
+              </p>
+              <p>
+                {t("inventory.recv.last_purchase", "Last purchase")}:{" "}
+                {summary.lastPurchase
+                  ? fmtDate(recordDate(summary.lastPurchase)!, "PP", language)
+                  : t("inventory.recv.none_yet", "First purchase")}
+              </p>
+              <p>
+                {t("inventory.recv.credit_available", "Credit available")}:{" "}
+                {supplier.creditLimit > 0 ? fmt(supplier.creditLimit - summary.balance) : "—"}
+              </p>
             </div>
-            {supplier ? (
-              <div
-                className="grid grid-cols-3 gap-2 text-sm sm:col-span-2"
-                data-testid="supplier-summary"
-              >
-                <p>
-                  {t("inventory.recv.outstanding", "Outstanding")}:{" "}
-                  <span className={summary.balance > 0 ? "text-destructive" : ""}>
-                    {fmt(summary.balance)}
-                  </span>
-                </p>
-                <p>
-                  {t("inventory.recv.last_purchase", "Last purchase")}:{" "}
-                  {summary.lastPurchase
-                    ? fmtDate(recordDate(summary.lastPurchase)!, "PP", language)
-                    : t("inventory.recv.none_yet", "First purchase")}
-                </p>
-                <p>
-                  {t("inventory.recv.credit_available", "Credit available")}:{" "}
-                  {supplier.creditLimit > 0 ? fmt(supplier.creditLimit - summary.balance) : "—"}
-                </p>
-              </div>
-            ) : null}
-          </CardContent>
-        </Card>
+          ) : null}
+        </TitledCard>
         <Card>
           <CardHeader>
             <CardTitle>{t("inventory.recv.ingredients", "Ingredients")}</CardTitle>
@@ -491,45 +487,43 @@ function Receive() {
         </Card>
       </div>
       <div className="flex flex-col gap-4">
-        <Card>
-          <CardHeader>
-            <CardTitle>{t("inventory.recv.summary", "Summary")}</CardTitle>
-          </CardHeader>
-          <CardContent className="flex flex-col gap-2 text-sm">
-            <p>
-              {t("inventory.recv.item_count", "Items")}: {saved.length}
-            </p>
-            <p>
-              {t("inventory.recv.total_qty", "Total Qty")}: {totalQty}
-            </p>
-            <p className="font-semibold">
-              {t("inventory.recv.grand_total", "Total Value")}: {fmt(total)}
-            </p>
-            {editing ? (
-              <>
-                <Button
-                  data-testid="receive-update"
-                  loading={saving}
-                  disabled={!saved.length}
-                  onClick={() => void update()}
-                >
-                  {t("inventory.recv.update", "Update Receipt")}
-                </Button>
-                <Button variant="outline" onClick={() => reset()}>
-                  {t("inventory.recv.cancel_edit", "Cancel edit")}
-                </Button>
-              </>
-            ) : (
+        <TitledCard
+          title={t("inventory.recv.summary", "Summary")}
+          contentClassName="flex flex-col gap-2 text-sm"
+        >
+          <p>
+            {t("inventory.recv.item_count", "Items")}: {saved.length}
+          </p>
+          <p>
+            {t("inventory.recv.total_qty", "Total Qty")}: {totalQty}
+          </p>
+          <p className="font-semibold">
+            {t("inventory.recv.grand_total", "Total Value")}: {fmt(total)}
+          </p>
+          {editing ? (
+            <>
               <Button
-                data-testid="receive-checkout-open"
-                disabled={saving || !saved.length}
-                onClick={openCheckout}
+                data-testid="receive-update"
+                loading={saving}
+                disabled={!saved.length}
+                onClick={() => void update()}
               >
-                {t("inventory.recv.checkout", "Checkout")}
+                {t("inventory.recv.update", "Update Receipt")}
               </Button>
-            )}
-          </CardContent>
-        </Card>
+              <Button variant="outline" onClick={() => reset()}>
+                {t("inventory.recv.cancel_edit", "Cancel edit")}
+              </Button>
+            </>
+          ) : (
+            <Button
+              data-testid="receive-checkout-open"
+              disabled={saving || !saved.length}
+              onClick={openCheckout}
+            >
+              {t("inventory.recv.checkout", "Checkout")}
+            </Button>
+          )}
+        </TitledCard>
         <RecentReceipts
           reloadSignal={reload}
           onEdit={(r) => load(r, false)}

@@ -9,11 +9,10 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
-  Table,
-  TableBody,
+  LabelledTable,
   TableCell,
-  TableHeadRow,
   TableRow,
+  TitledCard,
 } from "../ui";
 import type { AccountFigures, Share } from "./supplierAccount";
 import type { LedgerEntry } from "./stockMath";
@@ -71,25 +70,20 @@ function Shares({
   const { t } = useTranslation();
   const { fmt } = useCurrency();
   return (
-    <Card data-testid={testId}>
-      <CardHeader>
-        <CardTitle className="text-base">{title}</CardTitle>
-      </CardHeader>
-      <CardContent className="flex flex-col gap-1 text-sm">
-        {!shares.length ? (
-          <p className="text-muted-foreground">
-            {t("inventory.supdetail.no_activity", "No activity yet.")}
+    <TitledCard data-testid={testId} title={title} contentClassName="flex flex-col gap-1 text-sm">
+      {!shares.length ? (
+        <p className="text-muted-foreground">
+          {t("inventory.supdetail.no_activity", "No activity yet.")}
+        </p>
+      ) : (
+        shares.map((s) => (
+          <p key={s.key} className="flex justify-between gap-2">
+            <span>{s.key ? label(s.key) : "—"}</span>
+            <span className="font-medium">{fmt(s.amount)}</span>
           </p>
-        ) : (
-          shares.map((s) => (
-            <p key={s.key} className="flex justify-between gap-2">
-              <span>{s.key ? label(s.key) : "—"}</span>
-              <span className="font-medium">{fmt(s.amount)}</span>
-            </p>
-          ))
-        )}
-      </CardContent>
-    </Card>
+        ))
+      )}
+    </TitledCard>
   );
 }
 
@@ -222,57 +216,54 @@ export function PurchaseHistory({
   const day = useDay();
   if (!rows.length) return <p>{t("inventory.supdetail.no_purchases", "No purchases yet.")}</p>;
   return (
-    <Table>
-      <TableHeadRow
-        labels={[
-          t("inventory.supdetail.date", "Date"),
-          t("inventory.supdetail.reference", "Reference"),
-          t("inventory.supdetail.created_by", "Created By"),
-          t("inventory.supdetail.register", "Cash Register"),
-          t("inventory.supdetail.method", "Method"),
-          t("inventory.supdetail.total", "Total"),
-          t("inventory.supdetail.paid", "Paid"),
-          t("inventory.supdetail.balance", "Balance"),
-          t("inventory.recv.due_date", "Due Date"),
-          t("inventory.supdetail.status", "Status"),
-        ]}
-        action={!!onPrint}
-      />
-      <TableBody>
-        {rows.map((row) => {
-          const r = row.entry.receipt!;
-          return (
-            <TableRow
-              key={r.id}
-              className={cancelledClass(row.entry.cancelled)}
-              data-testid="purchase-row"
-            >
-              <TableCell>{day(r.date || r.created)}</TableCell>
-              <TableCell>{r.reference || "—"}</TableCell>
-              <TableCell>{names.user(r.userId) || "—"}</TableCell>
-              <TableCell>{names.register(r.registerId) || "—"}</TableCell>
-              <TableCell>{r.paymentMethod ? names.method(r.paymentMethod) : "—"}</TableCell>
-              <TableCell>{fmt(r.totalValue)}</TableCell>
-              <TableCell>{row.paid ? fmt(row.paid) : "—"}</TableCell>
-              <TableCell>{fmt(Math.max(0, r.totalValue - row.paid))}</TableCell>
-              <TableCell>{day(r.dueDate, "MMM d")}</TableCell>
+    <LabelledTable
+      labels={[
+        t("inventory.supdetail.date", "Date"),
+        t("inventory.supdetail.reference", "Reference"),
+        t("inventory.supdetail.created_by", "Created By"),
+        t("inventory.supdetail.register", "Cash Register"),
+        t("inventory.supdetail.method", "Method"),
+        t("inventory.supdetail.total", "Total"),
+        t("inventory.supdetail.paid", "Paid"),
+        t("inventory.supdetail.balance", "Balance"),
+        t("inventory.recv.due_date", "Due Date"),
+        t("inventory.supdetail.status", "Status"),
+      ]}
+      action={!!onPrint}
+    >
+      {rows.map((row) => {
+        const r = row.entry.receipt!;
+        return (
+          <TableRow
+            key={r.id}
+            className={cancelledClass(row.entry.cancelled)}
+            data-testid="purchase-row"
+          >
+            <TableCell>{day(r.date || r.created)}</TableCell>
+            <TableCell>{r.reference || "—"}</TableCell>
+            <TableCell>{names.user(r.userId) || "—"}</TableCell>
+            <TableCell>{names.register(r.registerId) || "—"}</TableCell>
+            <TableCell>{r.paymentMethod ? names.method(r.paymentMethod) : "—"}</TableCell>
+            <TableCell>{fmt(r.totalValue)}</TableCell>
+            <TableCell>{row.paid ? fmt(row.paid) : "—"}</TableCell>
+            <TableCell>{fmt(Math.max(0, r.totalValue - row.paid))}</TableCell>
+            <TableCell>{day(r.dueDate, "MMM d")}</TableCell>
+            <TableCell>
+              <Badge variant={row.status === "overdue" ? "destructive" : "secondary"}>
+                {t(`inventory.recv.status.${row.status}`, row.status)}
+              </Badge>
+            </TableCell>
+            {onPrint ? (
               <TableCell>
-                <Badge variant={row.status === "overdue" ? "destructive" : "secondary"}>
-                  {t(`inventory.recv.status.${row.status}`, row.status)}
-                </Badge>
+                <Button size="sm" variant="ghost" onClick={() => onPrint(row)}>
+                  {t("inventory.recv.act.print", "Print")}
+                </Button>
               </TableCell>
-              {onPrint ? (
-                <TableCell>
-                  <Button size="sm" variant="ghost" onClick={() => onPrint(row)}>
-                    {t("inventory.recv.act.print", "Print")}
-                  </Button>
-                </TableCell>
-              ) : null}
-            </TableRow>
-          );
-        })}
-      </TableBody>
-    </Table>
+            ) : null}
+          </TableRow>
+        );
+      })}
+    </LabelledTable>
   );
 }
 
@@ -291,52 +282,49 @@ export function FinancialHistory({
   const day = useDay();
   if (!entries.length) return <p>{t("inventory.supdetail.no_activity", "No activity yet.")}</p>;
   return (
-    <Table>
-      <TableHeadRow
-        labels={[
-          t("inventory.supdetail.date", "Date"),
-          t("inventory.supdetail.reference", "Reference"),
-          t("inventory.supdetail.user", "User"),
-          t("inventory.supdetail.register", "Cash Register"),
-          t("inventory.supdetail.method", "Method"),
-          t("inventory.supdetail.debit", "Debit"),
-          t("inventory.supdetail.credit", "Credit"),
-          t("inventory.supdetail.balance", "Balance"),
-        ]}
-        action={!!onVoid}
-      />
-      <TableBody>
-        {entries.map((e) => (
-          <TableRow key={e.id} data-testid="ledger-row" className={cancelledClass(e.cancelled)}>
-            <TableCell>{day(e.date)}</TableCell>
+    <LabelledTable
+      labels={[
+        t("inventory.supdetail.date", "Date"),
+        t("inventory.supdetail.reference", "Reference"),
+        t("inventory.supdetail.user", "User"),
+        t("inventory.supdetail.register", "Cash Register"),
+        t("inventory.supdetail.method", "Method"),
+        t("inventory.supdetail.debit", "Debit"),
+        t("inventory.supdetail.credit", "Credit"),
+        t("inventory.supdetail.balance", "Balance"),
+      ]}
+      action={!!onVoid}
+    >
+      {entries.map((e) => (
+        <TableRow key={e.id} data-testid="ledger-row" className={cancelledClass(e.cancelled)}>
+          <TableCell>{day(e.date)}</TableCell>
+          <TableCell>
+            {names.kind(e)}
+            {e.reference ? ` · ${e.reference}` : ""}
+            {e.cancelled ? ` (${t("inventory.recv.status.cancelled", "Cancelled")})` : ""}
+          </TableCell>
+          <TableCell>{names.user(e.userId) || "—"}</TableCell>
+          <TableCell>{names.register(e.registerId) || "—"}</TableCell>
+          <TableCell>{e.method ? names.method(e.method) : "—"}</TableCell>
+          <TableCell>{e.debit ? fmt(e.debit) : ""}</TableCell>
+          <TableCell>{e.credit ? fmt(e.credit) : ""}</TableCell>
+          <TableCell>{fmt(e.balance)}</TableCell>
+          {onVoid ? (
             <TableCell>
-              {names.kind(e)}
-              {e.reference ? ` · ${e.reference}` : ""}
-              {e.cancelled ? ` (${t("inventory.recv.status.cancelled", "Cancelled")})` : ""}
+              {e.payment && !e.cancelled ? (
+                <Button
+                  size="sm"
+                  variant="ghost"
+                  data-testid="payment-void"
+                  onClick={() => onVoid(e)}
+                >
+                  {t("inventory.supdetail.void", "Void")}
+                </Button>
+              ) : null}
             </TableCell>
-            <TableCell>{names.user(e.userId) || "—"}</TableCell>
-            <TableCell>{names.register(e.registerId) || "—"}</TableCell>
-            <TableCell>{e.method ? names.method(e.method) : "—"}</TableCell>
-            <TableCell>{e.debit ? fmt(e.debit) : ""}</TableCell>
-            <TableCell>{e.credit ? fmt(e.credit) : ""}</TableCell>
-            <TableCell>{fmt(e.balance)}</TableCell>
-            {onVoid ? (
-              <TableCell>
-                {e.payment && !e.cancelled ? (
-                  <Button
-                    size="sm"
-                    variant="ghost"
-                    data-testid="payment-void"
-                    onClick={() => onVoid(e)}
-                  >
-                    {t("inventory.supdetail.void", "Void")}
-                  </Button>
-                ) : null}
-              </TableCell>
-            ) : null}
-          </TableRow>
-        ))}
-      </TableBody>
-    </Table>
+          ) : null}
+        </TableRow>
+      ))}
+    </LabelledTable>
   );
 }

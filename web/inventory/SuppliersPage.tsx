@@ -1,4 +1,4 @@
-import { ArrowLeft, Pencil, Plus, Trash2, Truck } from "lucide-react";
+import { Pencil, Plus, Trash2, Truck } from "lucide-react";
 import { useEffect, useMemo, useState } from "react";
 import { Link, useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
@@ -8,15 +8,14 @@ import { useIsMobile } from "../shell/header/useIsMobile";
 import { useCurrency } from "../format";
 import { isRightToLeft, useTranslation } from "../i18n/translation";
 import {
+  BackButton,
   Badge,
   Button,
+  LabelledTable,
   SearchInput,
   Select,
   Skeleton,
-  Table,
-  TableBody,
   TableCell,
-  TableHeadRow,
   TableRow,
 } from "../ui";
 import { readAll } from "./inventoryApi";
@@ -100,14 +99,7 @@ function Suppliers() {
   return (
     <div className="flex flex-col gap-3 p-4" data-testid="suppliers-page">
       <div className="flex items-center gap-3">
-        <Button
-          variant="ghost"
-          size="icon"
-          aria-label={t("common.go_back", "Go Back")}
-          onClick={() => navigate("/inventory")}
-        >
-          <ArrowLeft className="rtl:rotate-180" aria-hidden="true" />
-        </Button>
+        <BackButton onClick={() => navigate("/inventory")} label={t("common.go_back", "Go Back")} />
         <div className="flex-1">
           <h1 className="text-lg font-semibold">{t("inventory.sup.title", "Suppliers")}</h1>
           <p className="text-sm text-muted-foreground">
@@ -170,79 +162,72 @@ function Suppliers() {
           onDelete={remove}
         />
       ) : (
-        <Table>
-          <TableHeadRow
-            labels={[
-              t("inventory.sup.col_avatar", "Supplier"),
-              t("inventory.sup.name", "Name"),
-              t("inventory.sup.phone", "Phone"),
-              t("inventory.sup.col_status", "Status"),
-              t("inventory.sup.col_balance", "Balance"),
-              t("inventory.sup.terms", "Payment Terms"),
-              t("inventory.sup.col_actions", "Actions"),
-            ]}
-          />
-          <TableBody>
-            {shown.map((s) => (
-              <TableRow key={s.id} data-testid="supplier-row">
-                <TableCell>
-                  <Truck className="size-5" aria-hidden="true" />
-                </TableCell>
-                <TableCell>
-                  <Link className="font-medium underline" to={accountPath(s)}>
-                    {s.name}
+        <LabelledTable
+          labels={[
+            t("inventory.sup.col_avatar", "Supplier"),
+            t("inventory.sup.name", "Name"),
+            t("inventory.sup.phone", "Phone"),
+            t("inventory.sup.col_status", "Status"),
+            t("inventory.sup.col_balance", "Balance"),
+            t("inventory.sup.terms", "Payment Terms"),
+            t("inventory.sup.col_actions", "Actions"),
+          ]}
+        >
+          {shown.map((s) => (
+            <TableRow key={s.id} data-testid="supplier-row">
+              <TableCell>
+                <Truck className="size-5" aria-hidden="true" />
+              </TableCell>
+              <TableCell>
+                <Link className="font-medium underline" to={accountPath(s)}>
+                  {s.name}
+                </Link>
+                {s.contactPerson ? (
+                  <p className="text-xs text-muted-foreground">{s.contactPerson}</p>
+                ) : null}
+              </TableCell>
+              <TableCell>{s.phone || "—"}</TableCell>
+              <TableCell>
+                <Badge variant={s.isActive ? "success" : "secondary"}>
+                  {s.isActive
+                    ? t("inventory.ing.active", "Active")
+                    : t("inventory.sup.inactive", "Inactive")}
+                </Badge>
+              </TableCell>
+              <TableCell data-testid="supplier-balance">
+                {balances.has(s.id) ? fmt(balances.get(s.id)!) : <Skeleton className="h-4 w-16" />}
+              </TableCell>
+              <TableCell>{terms(s.paymentTerms)}</TableCell>
+              <TableCell>
+                <div className="flex gap-1">
+                  <Link className="text-sm underline" to={accountPath(s)}>
+                    {t("inventory.sup.view_details", "View Details")}
                   </Link>
-                  {s.contactPerson ? (
-                    <p className="text-xs text-muted-foreground">{s.contactPerson}</p>
+                  {manage ? (
+                    <>
+                      <Button
+                        size="icon"
+                        variant="ghost"
+                        aria-label={t("inventory.common.delete", "Delete")}
+                        onClick={() => remove(s)}
+                      >
+                        <Trash2 aria-hidden="true" />
+                      </Button>
+                      <Button
+                        size="icon"
+                        variant="ghost"
+                        aria-label={t("inventory.sup.edit", "Edit Supplier")}
+                        onClick={() => setEditing(s)}
+                      >
+                        <Pencil aria-hidden="true" />
+                      </Button>
+                    </>
                   ) : null}
-                </TableCell>
-                <TableCell>{s.phone || "—"}</TableCell>
-                <TableCell>
-                  <Badge variant={s.isActive ? "success" : "secondary"}>
-                    {s.isActive
-                      ? t("inventory.ing.active", "Active")
-                      : t("inventory.sup.inactive", "Inactive")}
-                  </Badge>
-                </TableCell>
-                <TableCell data-testid="supplier-balance">
-                  {balances.has(s.id) ? (
-                    fmt(balances.get(s.id)!)
-                  ) : (
-                    <Skeleton className="h-4 w-16" />
-                  )}
-                </TableCell>
-                <TableCell>{terms(s.paymentTerms)}</TableCell>
-                <TableCell>
-                  <div className="flex gap-1">
-                    <Link className="text-sm underline" to={accountPath(s)}>
-                      {t("inventory.sup.view_details", "View Details")}
-                    </Link>
-                    {manage ? (
-                      <>
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={t("inventory.common.delete", "Delete")}
-                          onClick={() => remove(s)}
-                        >
-                          <Trash2 aria-hidden="true" />
-                        </Button>
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={t("inventory.sup.edit", "Edit Supplier")}
-                          onClick={() => setEditing(s)}
-                        >
-                          <Pencil aria-hidden="true" />
-                        </Button>
-                      </>
-                    ) : null}
-                  </div>
-                </TableCell>
-              </TableRow>
-            ))}
-          </TableBody>
-        </Table>
+                </div>
+              </TableCell>
+            </TableRow>
+          ))}
+        </LabelledTable>
       )}
       <div className="flex items-center justify-between text-sm">
         <span data-testid="suppliers-count">

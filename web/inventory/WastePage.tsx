@@ -17,6 +17,7 @@ import {
   parseNumberText,
   SearchableSelect,
   Select,
+  TitledCard,
 } from "../ui";
 import { InventoryShell, RightGate } from "./InventoryShell";
 import { rangeBounds, showError } from "./pageParts";
@@ -73,58 +74,54 @@ function Waste() {
   };
   return (
     <div className="grid gap-4 lg:grid-cols-2" data-testid="waste-page">
-      <Card>
-        <CardHeader>
-          <CardTitle>{t("inventory.waste.page_title", "Waste")}</CardTitle>
-          <p className="text-sm text-muted-foreground">
-            {t("inventory.waste.desc", "Record expired, damaged or discarded ingredients.")}
-          </p>
-        </CardHeader>
-        <CardContent className="flex flex-col gap-3">
-          <Field label={t("inventory.waste.ingredient", "Ingredient")}>
-            <SearchableSelect
-              id="waste-ingredient"
-              value={ingredientId}
-              onValueChange={setIngredientId}
-              placeholder={t("inventory.recv.select_ingredient", "Select ingredient")}
-              options={ingredients.map((i) => ({
-                value: i.id,
-                label: `${i.name}${i.unit ? ` (${i.unit})` : ""} · ${i.stock}`,
-              }))}
-            />
-          </Field>
-          <Field label={t("inventory.waste.qty", "Quantity")}>
-            <Input
-              data-testid="waste-qty"
-              inputMode="decimal"
-              placeholder="0"
-              value={qty}
-              onChange={(e) => setQty(e.target.value)}
-            />
-          </Field>
-          <Field label={t("inventory.waste.reason", "Reason")}>
-            <Select
-              value={reason}
-              onValueChange={setReason}
-              options={WASTE_REASONS.map(([code, label]) => ({
-                value: code,
-                label: t(`inventory.waste.reason.${code}`, label),
-              }))}
-            />
-          </Field>
-          <Field label={t("inventory.waste.note", "Note")}>
-            <Input value={note} onChange={(e) => setNote(e.target.value)} />
-          </Field>
-          <Button
-            data-testid="waste-record"
-            loading={saving}
-            disabled={!ingredientId || !(amount > 0)}
-            onClick={() => void record()}
-          >
-            {t("inventory.waste.record", "Record Waste")}
-          </Button>
-        </CardContent>
-      </Card>
+      <TitledCard
+        title={t("inventory.waste.page_title", "Waste")}
+        description={t("inventory.waste.desc", "Record expired, damaged or discarded ingredients.")}
+        contentClassName="flex flex-col gap-3"
+      >
+        <Field label={t("inventory.waste.ingredient", "Ingredient")}>
+          <SearchableSelect
+            id="waste-ingredient"
+            value={ingredientId}
+            onValueChange={setIngredientId}
+            placeholder={t("inventory.recv.select_ingredient", "Select ingredient")}
+            options={ingredients.map((i) => ({
+              value: i.id,
+              label: `${i.name}${i.unit ? ` (${i.unit})` : ""} · ${i.stock}`,
+            }))}
+          />
+        </Field>
+        <Field label={t("inventory.waste.qty", "Quantity")}>
+          <Input
+            data-testid="waste-qty"
+            inputMode="decimal"
+            placeholder="0"
+            value={qty}
+            onChange={(e) => setQty(e.target.value)}
+          />
+        </Field>
+        <Field label={t("inventory.waste.reason", "Reason")}>
+          <Select
+            value={reason}
+            onValueChange={setReason}
+            options={WASTE_REASONS.map(([code, label]) => ({
+              value: code,
+              label: t(`inventory.waste.reason.${code}`, label),
+            }))}
+          />
+        </Field>
+        <Field label={t("inventory.waste.note", "Note")}>
+          <Input value={note} onChange={(e) => setNote(e.target.value)} />
+        </Field>
+        <Button
+          data-testid="waste-record"
+          loading={saving}
+          disabled={!ingredientId || !(amount > 0)}
+          onClick={() => void record()}
+        >
+          {t("inventory.waste.record", "Record Waste")}
+        </Button>
+      </TitledCard>
       <Card>
         <CardHeader className="flex-row items-center justify-between">
           <CardTitle>{t("inventory.waste.history", "Waste History")}</CardTitle>

@@ -24,6 +24,7 @@ import {
   DialogFooter,
   DialogHeader,
   DialogTitle,
+  FormDialog,
   Input,
   NumberInput,
   SearchInput,
@@ -343,45 +344,45 @@ export function DeliveryOrderDialog({ order, onClose }: { order: Order | null; o
           )}
         </DialogFooter>
 
-        <Dialog open={picking} onOpenChange={setPicking}>
-          <DialogContent size="lg" aria-describedby={undefined}>
-            <DialogHeader>
-              <DialogTitle>{t("orders.view.add_item_title", "Add Product to Order")}</DialogTitle>
-            </DialogHeader>
-            <SearchInput
-              autoFocus
-              value={search}
-              onChange={(e) => setSearch(e.target.value)}
-              placeholder={t("pos.search_placeholder", "Search products...")}
-            />
-            <div className="grid max-h-96 grid-cols-2 gap-2 overflow-y-auto sm:grid-cols-3">
-              {picked.length === 0 && (
-                <p className="text-sm">{t("common.no_results", "No results")}</p>
-              )}
-              {picked.map((p) => (
-                <button
-                  key={p.id}
-                  type="button"
-                  className="flex flex-col items-start gap-1 rounded-lg border border-border p-2 text-start text-sm hover:bg-accent"
-                  onClick={() => {
-                    setPicking(false);
-                    if (p.variants.length || p.addons.length) setOptionsOf(p);
-                    else addLine(newLine(p, [], null));
-                  }}
-                >
-                  <img
-                    src={p.image || "/placeholder.svg"}
-                    alt=""
-                    className="h-16 w-full rounded object-cover"
-                  />
-                  <span className="font-medium">{p.name}</span>
-                  <span>{fmt(p.price)}</span>
-                  <span className="text-xs text-muted-foreground">{p.category}</span>
-                </button>
-              ))}
-            </div>
-          </DialogContent>
-        </Dialog>
+        <FormDialog
+          open={picking}
+          onOpenChange={setPicking}
+          size="lg"
+          title={t("orders.view.add_item_title", "Add Product to Order")}
+        >
+          <SearchInput
+            autoFocus
+            value={search}
+            onChange={(e) => setSearch(e.target.value)}
+            placeholder={t("pos.search_placeholder", "Search products...")}
+          />
+          <div className="grid max-h-96 grid-cols-2 gap-2 overflow-y-auto sm:grid-cols-3">
+            {picked.length === 0 && (
+              <p className="text-sm">{t("common.no_results", "No results")}</p>
+            )}
+            {picked.map((p) => (
+              <button
+                key={p.id}
+                type="button"
+                className="flex flex-col items-start gap-1 rounded-lg border border-border p-2 text-start text-sm hover:bg-accent"
+                onClick={() => {
+                  setPicking(false);
+                  if (p.variants.length || p.addons.length) setOptionsOf(p);
+                  else addLine(newLine(p, [], null));
+                }}
+              >
+                <img
+                  src={p.image || "/placeholder.svg"}
+                  alt=""
+                  className="h-16 w-full rounded object-cover"
+                />
+                <span className="font-medium">{p.name}</span>
+                <span>{fmt(p.price)}</span>
+                <span className="text-xs text-muted-foreground">{p.category}</span>
+              </button>
+            ))}
+          </div>
+        </FormDialog>
         <ProductModal
           open={optionsOf !== null}
           onOpenChange={(open) => !open && setOptionsOf(null)}

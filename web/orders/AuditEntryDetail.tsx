@@ -1,4 +1,4 @@
-import { Table, TableBody, TableCell, TableHead, TableHeader, TableRow } from "../ui";
+import { LabelledTable, TableCell, TableRow } from "../ui";
 import type { OrderAuditEntry } from "./auditApi";
 import { auditFieldRows } from "./auditDetail";
 import type { AuditCtx } from "./auditLabels";
@@ -19,26 +19,23 @@ export function AuditEntryDetail({ entry, ctx }: { entry: OrderAuditEntry; ctx: 
           {ctx.at("orders.audit.no_field_changes", "No field-level changes recorded.")}
         </div>
       ) : (
-        <Table>
-          <TableHeader>
-            <TableRow>
-              <TableHead>{ctx.at("orders.audit.field", "Field")}</TableHead>
-              <TableHead>{ctx.at("orders.audit.before", "Before")}</TableHead>
-              <TableHead>{ctx.at("orders.audit.after", "After")}</TableHead>
+        <LabelledTable
+          labels={[
+            ctx.at("orders.audit.field", "Field"),
+            ctx.at("orders.audit.before", "Before"),
+            ctx.at("orders.audit.after", "After"),
+          ]}
+        >
+          {rows.map((row) => (
+            <TableRow key={row.field} data-testid="audit-field">
+              <TableCell>{row.label}</TableCell>
+              <TableCell className="text-destructive line-through">{row.before}</TableCell>
+              <TableCell className="text-success">
+                {ctx.rtl ? "←" : "→"} {row.after}
+              </TableCell>
             </TableRow>
-          </TableHeader>
-          <TableBody>
-            {rows.map((row) => (
-              <TableRow key={row.field} data-testid="audit-field">
-                <TableCell>{row.label}</TableCell>
-                <TableCell className="text-destructive line-through">{row.before}</TableCell>
-                <TableCell className="text-success">
-                  {ctx.rtl ? "←" : "→"} {row.after}
-                </TableCell>
-              </TableRow>
-            ))}
-          </TableBody>
-        </Table>
+          ))}
+        </LabelledTable>
       )}
     </>
   );

@@ -2,21 +2,7 @@ import type { ReceiptPrint } from "../pos/payment/receiptPrintsApi";
 import { clientId } from "../shell/clientId";
 import { useCurrency, useFormatters } from "../format";
 import { useTranslation } from "../i18n/translation";
-import {
-  Card,
-  CardContent,
-  CardHeader,
-  CardTitle,
-  Skeleton,
-  Table,
-  TableBody,
-  TableCell,
-  TableHead,
-  TableHeader,
-  TableRow,
-  Tooltip,
-  cn,
-} from "../ui";
+import { LabelledTable, Skeleton, TableCell, TableRow, TitledCard, Tooltip, cn } from "../ui";
 import { printHistoryRow } from "./printHistory";
 
 const WHEN: Intl.DateTimeFormatOptions = {
@@ -41,63 +27,53 @@ export function PrintHistoryCard({ prints }: { prints: ReceiptPrint[] | null }) 
     ["col_result", "Result"],
   ];
   return (
-    <Card data-testid="print-history">
-      <CardHeader>
-        <CardTitle>{t("print.history.title", "Print History")}</CardTitle>
-      </CardHeader>
-      <CardContent className="overflow-x-auto">
-        {prints && prints.length === 0 ? (
-          <p className="text-sm text-muted-foreground">
-            {t("print.history.empty", "No prints recorded for this order yet.")}
-          </p>
-        ) : (
-          <Table>
-            <TableHeader>
-              <TableRow>
-                {columns.map(([key, english]) => (
-                  <TableHead key={key}>{t(`print.history.${key}`, english)}</TableHead>
-                ))}
-              </TableRow>
-            </TableHeader>
-            <TableBody>
-              {prints === null
-                ? [0, 1, 2].map((i) => (
-                    <TableRow key={i}>
-                      <TableCell colSpan={columns.length}>
-                        <Skeleton className="h-4 w-full" />
-                      </TableCell>
-                    </TableRow>
-                  ))
-                : prints.map((p) => {
-                    const row = printHistoryRow(p, clientId, t);
-                    return (
-                      <TableRow key={p.id} data-testid="print-row">
-                        <TableCell>{p.created ? formatDate(p.created, WHEN) : "—"}</TableCell>
-                        <TableCell>{row.who}</TableCell>
-                        <TableCell>
-                          {row.terminalTitle ? (
-                            <Tooltip content={row.terminalTitle}>
-                              <span>{row.terminal}</span>
-                            </Tooltip>
-                          ) : (
-                            row.terminal
-                          )}
-                        </TableCell>
-                        <TableCell className="tabular-nums">{row.copy}</TableCell>
-                        <TableCell className="tabular-nums">{row.items}</TableCell>
-                        <TableCell className="tabular-nums">
-                          {row.showTotal ? fmt(p.total) : "—"}
-                        </TableCell>
-                        <TableCell className={cn(row.ok ? "text-success" : "text-destructive")}>
-                          {row.result}
-                        </TableCell>
-                      </TableRow>
-                    );
-                  })}
-            </TableBody>
-          </Table>
-        )}
-      </CardContent>
-    </Card>
+    <TitledCard
+      data-testid="print-history"
+      title={t("print.history.title", "Print History")}
+      contentClassName="overflow-x-auto"
+    >
+      {prints && prints.length === 0 ? (
+        <p className="text-sm text-muted-foreground">
+          {t("print.history.empty", "No prints recorded for this order yet.")}
+        </p>
+      ) : (
+        <LabelledTable labels={columns.map(([key, english]) => t(`print.history.${key}`, english))}>
+          {prints === null
+            ? [0, 1, 2].map((i) => (
+                <TableRow key={i}>
+                  <TableCell colSpan={columns.length}>
+                    <Skeleton className="h-4 w-full" />
+                  </TableCell>
+                </TableRow>
+              ))
+            : prints.map((p) => {
+                const row = printHistoryRow(p, clientId, t);
+                return (
+                  <TableRow key={p.id} data-testid="print-row">
+                    <TableCell>{p.created ? formatDate(p.created, WHEN) : "—"}</TableCell>
+                    <TableCell>{row.who}</TableCell>
+                    <TableCell>
+                      {row.terminalTitle ? (
+                        <Tooltip content={row.terminalTitle}>
+                          <span>{row.terminal}</span>
+                        </Tooltip>
+                      ) : (
+                        row.terminal
+                      )}
+                    </TableCell>
+                    <TableCell className="tabular-nums">{row.copy}</TableCell>
+                    <TableCell className="tabular-nums">{row.items}</TableCell>
+                    <TableCell className="tabular-nums">
+                      {row.showTotal ? fmt(p.total) : "—"}
+                    </TableCell>
+                    <TableCell className={cn(row.ok ? "text-success" : "text-destructive")}>
+                      {row.result}
+                    </TableCell>
+                  </TableRow>
+                );
+              })}
+        </LabelledTable>
+      )}
+    </TitledCard>
   );
 }

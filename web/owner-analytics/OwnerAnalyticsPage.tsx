@@ -31,14 +31,13 @@ import {
   Button,
   Card,
   CardContent,
-  CardHeader,
-  CardTitle,
   DateRangePicker,
   PageHeader,
   Progress,
   SearchableSelect,
   Skeleton,
   cn,
+  TitledCard,
 } from "../ui";
 import {
   buildOwnerAnalyticsCsv,
@@ -346,210 +345,177 @@ export default function OwnerAnalyticsPage() {
           </div>
         ) : (
           <div className="grid gap-4 md:grid-cols-3" data-testid="owner-cards">
-            <Card>
-              <CardHeader>
-                <CardTitle>
-                  {t("analytics.profitability_summary", "Profitability Summary")}
-                </CardTitle>
-              </CardHeader>
-              <CardContent>
-                {row(t("analytics.kpi.revenue", "Revenue"), money(p.revenue, p.hasData))}
-                {p.hasData &&
-                  p.pendingRevenue > 0 &&
-                  row(
-                    t("analytics.kpi.pending_revenue", "Pending Revenue"),
-                    fmt(p.pendingRevenue),
-                    "text-xs text-destructive",
+            <TitledCard title={t("analytics.profitability_summary", "Profitability Summary")}>
+              {row(t("analytics.kpi.revenue", "Revenue"), money(p.revenue, p.hasData))}
+              {p.hasData &&
+                p.pendingRevenue > 0 &&
+                row(
+                  t("analytics.kpi.pending_revenue", "Pending Revenue"),
+                  fmt(p.pendingRevenue),
+                  "text-xs text-destructive",
+                )}
+              {p.hasData &&
+                p.refunds > 0 &&
+                row(
+                  t("zreport.refunds", "Refunds"),
+                  `-${fmt(p.refunds)}`,
+                  "text-xs text-destructive",
+                )}
+              {row(t("analytics.kpi.cogs", "COGS"), money(p.cogs, p.hasData))}
+              {row(
+                t("analytics.kpi.gross_profit", "Gross Profit"),
+                money(p.grossProfit, p.hasData),
+                "font-semibold",
+              )}
+              {row(
+                t("analytics.kpi.operating_expenses", "Operating Expenses"),
+                money(p.operatingExpenses, p.hasData),
+              )}
+              {row(t("analytics.kpi.waste", "Waste"), money(p.waste, p.hasData))}
+              {row(
+                t("analytics.kpi.net_profit", "Net Profit"),
+                money(
+                  p.netProfit,
+                  p.hasData,
+                  cn("text-lg font-bold", p.netProfit >= 0 ? "text-success" : "text-destructive"),
+                ),
+              )}
+              <p className="text-xs text-muted-foreground">
+                {t(
+                  "analytics.net_profit_formula",
+                  "Net Profit = Gross Profit − Operating Expenses − Waste",
+                )}
+              </p>
+              {row(
+                t("analytics.kpi.profit_margin", "Profit Margin"),
+                p.hasData ? <Num>{p.profitMargin.toFixed(1)}%</Num> : noData,
+              )}
+            </TitledCard>
+            <TitledCard title={t("analytics.cash_summary", "Cash Summary")}>
+              {row(
+                t("reports.total_encaissement", "Total Encaissement"),
+                money(c.encaissement, c.hasData),
+                "font-semibold",
+              )}
+              {c.refunds > 0 && row(t("zreport.refunds", "Refunds"), `-${fmt(c.refunds)}`)}
+              {row(
+                t("reports.total_decaissement", "Total Décaissement"),
+                money(c.decaissement, c.hasData),
+                "font-semibold",
+              )}
+              {row(
+                t("reports.net_cash", "Net Cash"),
+                money(
+                  c.netCash,
+                  c.hasData,
+                  cn("text-lg font-bold", c.netCash < 0 && "text-destructive"),
+                ),
+              )}
+              {row(t("reports.opening_cash", "Opening Cash"), <Num>{fmt(c.openingCash)}</Num>)}
+              {row(t("reports.expected_cash", "Expected Cash"), money(c.expectedCash, c.hasData))}
+            </TitledCard>
+            <TitledCard title={t("analytics.cash_by_register", "Cash by Register")}>
+              {c.byRegister.length === 0 ? (
+                noData
+              ) : (
+                <>
+                  {c.byRegister.map((r) =>
+                    row(r.name, money(r.netCash, true, cn(r.netCash < 0 && "text-destructive"))),
                   )}
-                {p.hasData &&
-                  p.refunds > 0 &&
-                  row(
-                    t("zreport.refunds", "Refunds"),
-                    `-${fmt(p.refunds)}`,
-                    "text-xs text-destructive",
+                  {row(
+                    t("analytics.total", "Total"),
+                    <Num>{fmt(c.byRegister.reduce((a, r) => a + r.netCash, 0))}</Num>,
+                    "font-semibold",
                   )}
-                {row(t("analytics.kpi.cogs", "COGS"), money(p.cogs, p.hasData))}
-                {row(
-                  t("analytics.kpi.gross_profit", "Gross Profit"),
-                  money(p.grossProfit, p.hasData),
-                  "font-semibold",
+                </>
+              )}
+            </TitledCard>
+            <TitledCard title={t("analytics.sales_overview", "Sales Overview")}>
+              {row(t("analytics.kpi.orders", "Orders"), s.hasData ? <Num>{s.orders}</Num> : noData)}
+              {(s.hasData || s.refundedOrders > 0) &&
+                row(
+                  t("analytics.kpi.refunded_orders", "Refunded Orders"),
+                  <Num>{s.refundedOrders}</Num>,
                 )}
-                {row(
-                  t("analytics.kpi.operating_expenses", "Operating Expenses"),
-                  money(p.operatingExpenses, p.hasData),
-                )}
-                {row(t("analytics.kpi.waste", "Waste"), money(p.waste, p.hasData))}
-                {row(
-                  t("analytics.kpi.net_profit", "Net Profit"),
-                  money(
-                    p.netProfit,
-                    p.hasData,
-                    cn("text-lg font-bold", p.netProfit >= 0 ? "text-success" : "text-destructive"),
-                  ),
-                )}
-                <p className="text-xs text-muted-foreground">
-                  {t(
-                    "analytics.net_profit_formula",
-                    "Net Profit = Gross Profit − Operating Expenses − Waste",
+              {row(t("analytics.kpi.avg_ticket", "Avg. Ticket"), money(s.avgTicket, s.hasData))}
+              {row(
+                t("analytics.kpi.items_sold", "Items Sold"),
+                s.hasData ? <Num>{s.itemsSold}</Num> : noData,
+              )}
+              {row(
+                t("analytics.kpi.customers", "Customers"),
+                s.hasData ? <Num>{s.customersServed}</Num> : noData,
+              )}
+              {row(
+                t("analytics.kpi.new_customers", "New Customers"),
+                s.hasData ? <Num>{s.newCustomers}</Num> : noData,
+              )}
+              {row(
+                t("analytics.kpi.returning_customers", "Returning Customers"),
+                s.hasData ? <Num>{s.returningCustomers}</Num> : noData,
+              )}
+            </TitledCard>
+            <TitledCard
+              title={t("analytics.payment_methods", "Payment Methods")}
+              contentClassName="space-y-2"
+            >
+              {c.byMethod.length === 0 ? (
+                noData
+              ) : (
+                <>
+                  {c.byMethod.map((m) => (
+                    <div key={m.method} className="space-y-1">
+                      {row(
+                        methodLabel(m.method),
+                        <Num>{`${fmt(m.amount)} · ${m.pct.toFixed(1)}%`}</Num>,
+                      )}
+                      <Progress
+                        value={Math.min(100, Math.max(0, m.pct))}
+                        label={methodLabel(m.method)}
+                      />
+                    </div>
+                  ))}
+                  {row(
+                    t("analytics.total", "Total"),
+                    <Num>{`${fmt(c.encaissement)} · 100%`}</Num>,
+                    "font-semibold",
                   )}
-                </p>
-                {row(
-                  t("analytics.kpi.profit_margin", "Profit Margin"),
-                  p.hasData ? <Num>{p.profitMargin.toFixed(1)}%</Num> : noData,
-                )}
-              </CardContent>
-            </Card>
-            <Card>
-              <CardHeader>
-                <CardTitle>{t("analytics.cash_summary", "Cash Summary")}</CardTitle>
-              </CardHeader>
-              <CardContent>
-                {row(
-                  t("reports.total_encaissement", "Total Encaissement"),
-                  money(c.encaissement, c.hasData),
-                  "font-semibold",
-                )}
-                {c.refunds > 0 && row(t("zreport.refunds", "Refunds"), `-${fmt(c.refunds)}`)}
-                {row(
-                  t("reports.total_decaissement", "Total Décaissement"),
-                  money(c.decaissement, c.hasData),
-                  "font-semibold",
-                )}
-                {row(
-                  t("reports.net_cash", "Net Cash"),
-                  money(
-                    c.netCash,
-                    c.hasData,
-                    cn("text-lg font-bold", c.netCash < 0 && "text-destructive"),
-                  ),
-                )}
-                {row(t("reports.opening_cash", "Opening Cash"), <Num>{fmt(c.openingCash)}</Num>)}
-                {row(t("reports.expected_cash", "Expected Cash"), money(c.expectedCash, c.hasData))}
-              </CardContent>
-            </Card>
-            <Card>
-              <CardHeader>
-                <CardTitle>{t("analytics.cash_by_register", "Cash by Register")}</CardTitle>
-              </CardHeader>
-              <CardContent>
-                {c.byRegister.length === 0 ? (
-                  noData
-                ) : (
-                  <>
-                    {c.byRegister.map((r) =>
-                      row(r.name, money(r.netCash, true, cn(r.netCash < 0 && "text-destructive"))),
-                    )}
-                    {row(
-                      t("analytics.total", "Total"),
-                      <Num>{fmt(c.byRegister.reduce((a, r) => a + r.netCash, 0))}</Num>,
-                      "font-semibold",
-                    )}
-                  </>
-                )}
-              </CardContent>
-            </Card>
-            <Card>
-              <CardHeader>
-                <CardTitle>{t("analytics.sales_overview", "Sales Overview")}</CardTitle>
-              </CardHeader>
-              <CardContent>
-                {row(
-                  t("analytics.kpi.orders", "Orders"),
-                  s.hasData ? <Num>{s.orders}</Num> : noData,
-                )}
-                {(s.hasData || s.refundedOrders > 0) &&
-                  row(
-                    t("analytics.kpi.refunded_orders", "Refunded Orders"),
-                    <Num>{s.refundedOrders}</Num>,
-                  )}
-                {row(t("analytics.kpi.avg_ticket", "Avg. Ticket"), money(s.avgTicket, s.hasData))}
-                {row(
-                  t("analytics.kpi.items_sold", "Items Sold"),
-                  s.hasData ? <Num>{s.itemsSold}</Num> : noData,
-                )}
-                {row(
-                  t("analytics.kpi.customers", "Customers"),
-                  s.hasData ? <Num>{s.customersServed}</Num> : noData,
-                )}
-                {row(
-                  t("analytics.kpi.new_customers", "New Customers"),
-                  s.hasData ? <Num>{s.newCustomers}</Num> : noData,
-                )}
-                {row(
-                  t("analytics.kpi.returning_customers", "Returning Customers"),
-                  s.hasData ? <Num>{s.returningCustomers}</Num> : noData,
-                )}
-              </CardContent>
-            </Card>
-            <Card>
-              <CardHeader>
-                <CardTitle>{t("analytics.payment_methods", "Payment Methods")}</CardTitle>
-              </CardHeader>
-              <CardContent className="space-y-2">
-                {c.byMethod.length === 0 ? (
-                  noData
-                ) : (
-                  <>
-                    {c.byMethod.map((m) => (
-                      <div key={m.method} className="space-y-1">
-                        {row(
-                          methodLabel(m.method),
-                          <Num>{`${fmt(m.amount)} · ${m.pct.toFixed(1)}%`}</Num>,
-                        )}
-                        <Progress
-                          value={Math.min(100, Math.max(0, m.pct))}
-                          label={methodLabel(m.method)}
-                        />
-                      </div>
-                    ))}
-                    {row(
-                      t("analytics.total", "Total"),
-                      <Num>{`${fmt(c.encaissement)} · 100%`}</Num>,
-                      "font-semibold",
-                    )}
-                  </>
-                )}
-              </CardContent>
-            </Card>
-            <Card>
-              <CardHeader>
-                <CardTitle>{t("analytics.expenses_waste", "Expenses & Waste")}</CardTitle>
-              </CardHeader>
-              <CardContent>
-                {row(
-                  t("analytics.kpi.operating_expenses", "Operating Expenses"),
-                  money(p.operatingExpenses, p.hasData),
-                )}
-                {row(t("analytics.kpi.waste", "Waste"), money(p.waste, p.hasData))}
-                {row(
-                  t("analytics.total_expenses_waste", "Total Expenses & Waste"),
-                  money(p.operatingExpenses + p.waste, p.hasData),
-                  "font-semibold",
-                )}
-              </CardContent>
-            </Card>
-            <Card className="md:col-span-3">
-              <CardHeader>
-                <CardTitle>{t("analytics.top_performers", "Top Performers")}</CardTitle>
-              </CardHeader>
-              <CardContent className="grid gap-3 sm:grid-cols-5">
-                {!data.topPerformers.hasData
-                  ? noData
-                  : performers(data, t).map(([label, perf]) => (
-                      <div key={label} className="rounded-lg border p-3">
-                        <div className="text-xs text-muted-foreground">{label}</div>
-                        {perf && perf.name ? (
-                          <>
-                            <div className="font-medium">{perf.name}</div>
-                            <Num>{fmt(perf.amount)}</Num>
-                          </>
-                        ) : (
-                          noData
-                        )}
-                      </div>
-                    ))}
-              </CardContent>
-            </Card>
+                </>
+              )}
+            </TitledCard>
+            <TitledCard title={t("analytics.expenses_waste", "Expenses & Waste")}>
+              {row(
+                t("analytics.kpi.operating_expenses", "Operating Expenses"),
+                money(p.operatingExpenses, p.hasData),
+              )}
+              {row(t("analytics.kpi.waste", "Waste"), money(p.waste, p.hasData))}
+              {row(
+                t("analytics.total_expenses_waste", "Total Expenses & Waste"),
+                money(p.operatingExpenses + p.waste, p.hasData),
+                "font-semibold",
+              )}
+            </TitledCard>
+            <TitledCard
+              className="md:col-span-3"
+              title={t("analytics.top_performers", "Top Performers")}
+              contentClassName="grid gap-3 sm:grid-cols-5"
+            >
+              {!data.topPerformers.hasData
+                ? noData
+                : performers(data, t).map(([label, perf]) => (
+                    <div key={label} className="rounded-lg border p-3">
+                      <div className="text-xs text-muted-foreground">{label}</div>
+                      {perf && perf.name ? (
+                        <>
+                          <div className="font-medium">{perf.name}</div>
+                          <Num>{fmt(perf.amount)}</Num>
+                        </>
+                      ) : (
+                        noData
+                      )}
+                    </div>
+                  ))}
+            </TitledCard>
           </div>
         )}
         {!loading && (

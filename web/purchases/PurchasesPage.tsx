@@ -1,4 +1,4 @@
-import { ArrowLeft, Lock, Pencil, Plus, Trash2 } from "lucide-react";
+import { Lock, Pencil, Plus, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { generateDocumentPDFBlob } from "../printing/pdfDocuments";
@@ -8,21 +8,17 @@ import { isRightToLeft, useTranslation } from "../i18n/translation";
 import { toast, toastError } from "../shell/providers/toast";
 import { useSettingsStore } from "../settings/useSettingsStore";
 import {
+  BackButton,
   Badge,
   Button,
-  Card,
-  CardContent,
-  CardHeader,
-  CardTitle,
   Field,
   FormDialog,
   Input,
+  LabelledTable,
   Select,
-  Table,
-  TableBody,
   TableCell,
-  TableHeadRow,
   TableRow,
+  TitledCard,
 } from "../ui";
 import { invoiceFigures, OLD_BALANCE, SAMPLE_PRODUCTS, type PurchaseLine } from "./purchaseInvoice";
 
@@ -116,14 +112,7 @@ export default function PurchasesPage() {
         <div>Nadia K. · {t("purchases.admin", "Admin")}</div>
       </header>
       <div className="flex items-center gap-3">
-        <Button
-          variant="ghost"
-          size="icon"
-          aria-label={t("common.go_back", "Go Back")}
-          onClick={() => navigate(-1)}
-        >
-          <ArrowLeft className="rtl:rotate-180" aria-hidden="true" />
-        </Button>
+        <BackButton onClick={() => navigate(-1)} label={t("common.go_back", "Go Back")} />
         <div className="flex-1">
           <h1 className="text-xl font-semibold">{t("purchases.title", "Purchase Invoice")}</h1>
           <p className="text-sm text-muted-foreground">
@@ -152,48 +141,48 @@ export default function PurchasesPage() {
         </Button>
       </div>
       <div className="grid gap-4 lg:grid-cols-[1fr_2fr]">
-        <Card>
-          <CardHeader>
-            <CardTitle>{t("purchases.supplier_details", "Supplier Details")}</CardTitle>
-          </CardHeader>
-          <CardContent className="flex flex-col gap-2 text-sm">
-            <p>
-              <Badge variant="success">{t("purchases.active", "Active")}</Badge> Atlas Provisions —
-              Atlas Foods Ltd.
-            </p>
-            <Field label={t("purchases.invoice_number", "Invoice Number")}>
-              <Input value={number} onChange={(e) => setNumber(e.target.value)} />
-            </Field>
-            <Field label={t("purchases.date", "Date")}>
-              <Input type="date" value={date} onChange={(e) => setDate(e.target.value)} />
-            </Field>
-            <p>
-              {t("purchases.old_balance", "Old Balance")}: {us(OLD_BALANCE)}
-            </p>
-            <p>
-              {t("purchases.current_invoice", "Current Invoice")}: + {us(figures.invoiceTotal)}
-            </p>
-            <p>
-              {t("purchases.total_debt", "Total Debt")}: {us(figures.totalDebt)}
-            </p>
-            <Field label={t("purchases.payment_versement", "Payment (Versement)")}>
-              <Input
-                placeholder="0.00"
-                value={payment}
-                onChange={(e) => setPayment(e.target.value)}
-              />
-            </Field>
-            <p className="font-semibold">
-              {t("purchases.new_balance", "New Balance")}:{" "}
-              <span data-testid="purchase-new-balance">{us(figures.newBalance)}</span>
-            </p>
-          </CardContent>
-        </Card>
-        <Card>
-          <CardHeader className="flex-row items-center justify-between">
-            <CardTitle>
+        <TitledCard
+          title={t("purchases.supplier_details", "Supplier Details")}
+          contentClassName="flex flex-col gap-2 text-sm"
+        >
+          <p>
+            <Badge variant="success">{t("purchases.active", "Active")}</Badge> Atlas Provisions —
+            Atlas Foods Ltd.
+          </p>
+          <Field label={t("purchases.invoice_number", "Invoice Number")}>
+            <Input value={number} onChange={(e) => setNumber(e.target.value)} />
+          </Field>
+          <Field label={t("purchases.date", "Date")}>
+            <Input type="date" value={date} onChange={(e) => setDate(e.target.value)} />
+          </Field>
+          <p>
+            {t("purchases.old_balance", "Old Balance")}: {us(OLD_BALANCE)}
+          </p>
+          <p>
+            {t("purchases.current_invoice", "Current Invoice")}: + {us(figures.invoiceTotal)}
+          </p>
+          <p>
+            {t("purchases.total_debt", "Total Debt")}: {us(figures.totalDebt)}
+          </p>
+          <Field label={t("purchases.payment_versement", "Payment (Versement)")}>
+            <Input
+              placeholder="0.00"
+              value={payment}
+              onChange={(e) => setPayment(e.target.value)}
+            />
+          </Field>
+          <p className="font-semibold">
+            {t("purchases.new_balance", "New Balance")}:{" "}
+            <span data-testid="purchase-new-balance">{us(figures.newBalance)}</span>
+          </p>
+        </TitledCard>
+        <TitledCard
+          title={
+            <>
               {t("purchases.items", "Items")} ({lines.length})
-            </CardTitle>
+            </>
+          }
+          action={
             <Button
               disabled={!check("inventory.create")}
               onClick={() =>
@@ -208,73 +197,69 @@ export default function PurchasesPage() {
               {!check("inventory.create") ? lock : <Plus aria-hidden="true" />}
               {t("purchases.add_product", "Add Product")}
             </Button>
-          </CardHeader>
-          <CardContent>
-            {!lines.length ? (
-              <p>{t("purchases.no_products_msg", "No products added yet.")}</p>
-            ) : (
-              <Table>
-                <TableHeadRow
-                  labels={[
-                    t("purchases.product", "Product"),
-                    t("purchases.qty", "Qty"),
-                    t("purchases.price", "Price"),
-                    t("purchases.total", "Total"),
-                  ]}
-                  action
-                />
-                <TableBody>
-                  {lines.map((l) => (
-                    <TableRow key={l.id}>
-                      <TableCell>{l.name}</TableCell>
-                      <TableCell>
-                        <Badge variant="secondary">{l.quantity}</Badge>
-                      </TableCell>
-                      <TableCell>{l.price.toFixed(2)}</TableCell>
-                      <TableCell>{l.total.toFixed(2)}</TableCell>
-                      <TableCell className="flex gap-1">
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={t("purchases.edit_product", "Edit Product")}
-                          disabled={!check("inventory.edit")}
-                          onClick={() =>
-                            setEditor({
-                              line: l,
-                              productId: l.productId,
-                              quantity: String(l.quantity),
-                              price: l.price,
-                            })
-                          }
-                        >
-                          {check("inventory.edit") ? <Pencil aria-hidden="true" /> : lock}
-                        </Button>
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={t("inventory.common.delete", "Delete")}
-                          disabled={!check("inventory.delete")}
-                          onClick={() => setLines((all) => all.filter((x) => x.id !== l.id))}
-                        >
-                          {check("inventory.delete") ? <Trash2 aria-hidden="true" /> : lock}
-                        </Button>
-                      </TableCell>
-                    </TableRow>
-                  ))}
-                </TableBody>
-              </Table>
-            )}
-            <div className="mt-2 flex justify-between text-sm">
-              <span>
-                {t("purchases.subtotal_items", "Subtotal Items")}: {figures.units}{" "}
-                {t("purchases.units", "units")}
-              </span>
-              <span className="font-semibold">
-                {t("purchases.invoice_total", "Invoice Total")}: {figures.invoiceTotal.toFixed(2)}
-              </span>
-            </div>
-          </CardContent>
-        </Card>
+          }
+        >
+          {!lines.length ? (
+            <p>{t("purchases.no_products_msg", "No products added yet.")}</p>
+          ) : (
+            <LabelledTable
+              labels={[
+                t("purchases.product", "Product"),
+                t("purchases.qty", "Qty"),
+                t("purchases.price", "Price"),
+                t("purchases.total", "Total"),
+              ]}
+              action
+            >
+              {lines.map((l) => (
+                <TableRow key={l.id}>
+                  <TableCell>{l.name}</TableCell>
+                  <TableCell>
+                    <Badge variant="secondary">{l.quantity}</Badge>
+                  </TableCell>
+                  <TableCell>{l.price.toFixed(2)}</TableCell>
+                  <TableCell>{l.total.toFixed(2)}</TableCell>
+                  <TableCell className="flex gap-1">
+                    <Button
+                      size="icon"
+                      variant="ghost"
+                      aria-label={t("purchases.edit_product", "Edit Product")}
+                      disabled={!check("inventory.edit")}
+                      onClick={() =>
+                        setEditor({
+                          line: l,
+                          productId: l.productId,
+                          quantity: String(l.quantity),
+                          price: l.price,
+                        })
+                      }
+                    >
+                      {check("inventory.edit") ? <Pencil aria-hidden="true" /> : lock}
+                    </Button>
+                    <Button
+                      size="icon"
+                      variant="ghost"
+                      aria-label={t("inventory.common.delete", "Delete")}
+                      disabled={!check("inventory.delete")}
+                      onClick={() => setLines((all) => all.filter((x) => x.id !== l.id))}
+                    >
+                      {check("inventory.delete") ? <Trash2 aria-hidden="true" /> : lock}
+                    </Button>
+                  </TableCell>
+                </TableRow>
+              ))}
+            </LabelledTable>
+          )}
+          <div className="mt-2 flex justify-between text-sm">
+            <span>
+              {t("purchases.subtotal_items", "Subtotal Items")}: {figures.units}{" "}
+              {t("purchases.units", "units")}
+            </span>
+            <span className="font-semibold">
+              {t("purchases.invoice_total", "Invoice Total")}: {figures.invoiceTotal.toFixed(2)}
+            </span>
+          </div>
+        </TitledCard>
       </div>
       <FormDialog
         open={!!editor}

@@ -1,5 +1,5 @@
 import { endOfDay, format, startOfDay } from "date-fns";
-import { ArrowLeft, FileX, Printer, RotateCcw, Trash2 } from "lucide-react";
+import { FileX, Printer, RotateCcw, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { useNavigate } from "react-router";
 import { usePermission } from "../shell/access/usePermission";
@@ -11,18 +11,17 @@ import { BottomNav } from "../shell/header/BottomNav";
 import { useTranslation } from "../i18n/translation";
 import { toastError } from "../shell/providers/toast";
 import {
+  BackButton,
   Badge,
   Button,
   ConfirmDialog,
   DateRangePicker,
   EmptyState,
   Input,
+  LabelledTable,
   Select,
   Spinner,
-  Table,
-  TableBody,
   TableCell,
-  TableHeadRow,
   TableEmpty,
   TableRow,
   cn,
@@ -127,14 +126,7 @@ export default function ClosuresPage() {
   return (
     <div className="flex min-h-screen flex-col pb-24" data-testid="closures-page">
       <header className="flex flex-wrap items-center gap-3 px-gutter py-4">
-        <Button
-          variant="ghost"
-          size="icon"
-          onClick={() => navigate("/reports")}
-          aria-label={t("common.back", "Back")}
-        >
-          <ArrowLeft className="rtl:rotate-180" />
-        </Button>
+        <BackButton onClick={() => navigate("/reports")} />
         <div className="flex-1">
           <h1 className="text-xl font-semibold">{t("reports.saved_closures", "Saved Closures")}</h1>
           <p className="text-sm text-muted-foreground">{t("reports.closures", "Closures")}</p>
@@ -226,90 +218,88 @@ export default function ClosuresPage() {
             title={t("reports.no_closures", "No saved closures for this period")}
           />
         ) : (
-          <Table data-testid="closures-table">
-            <TableHeadRow
-              labels={[
-                t("reports.saved_at", "Saved At"),
-                t("reports.covered_range", "Covered Range"),
-                t("reports.filters", "Data Filters"),
-                t("reports.opening_cash", "Opening Cash"),
-                t("reports.closing_cash", "Closing Cash"),
-                t("reports.net_cash", "Net Cash"),
-                t("reports.ecart", "Difference (Écart)"),
-                t("reports.saved_by", "Saved By"),
-              ]}
-              action
-            />
-            <TableBody>
-              {shown.length === 0 ? (
-                <TableEmpty colSpan={9}>
-                  {t("reports.no_closures", "No saved closures for this period")}
-                </TableEmpty>
-              ) : (
-                shown.map((s) => (
-                  <TableRow key={s.id} data-testid="closure-row">
-                    <TableCell>{shortDate(s.created)}</TableCell>
-                    <TableCell>
-                      {shortDate(s.reportFrom)} — {shortDate(s.reportTo)}
-                    </TableCell>
-                    <TableCell>
-                      {!s.registerName && !s.userName && s.methods.length === 0 ? (
-                        "—"
-                      ) : (
-                        <span className="flex gap-1">
-                          {s.registerName && <Badge variant="secondary">{s.registerName}</Badge>}
-                          {s.userName && <Badge variant="outline">{s.userName}</Badge>}
-                        </span>
-                      )}
-                    </TableCell>
-                    <TableCell>{money(s.openingCash)}</TableCell>
-                    <TableCell>{money(s.closingCash)}</TableCell>
-                    <TableCell>{money(s.netTotal)}</TableCell>
-                    <TableCell>
-                      {money(
-                        s.difference,
-                        cn(
-                          pm &&
-                            (s.difference === 0
-                              ? "text-success"
-                              : s.difference < 0
-                                ? "text-destructive"
-                                : "text-warning"),
-                        ),
-                        s.difference > 0 ? "+" : "",
-                      )}
-                    </TableCell>
-                    <TableCell>{s.createdBy || "—"}</TableCell>
-                    <TableCell className="flex gap-1">
-                      {isMounted && check("reports.z_report.print") && (
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={t("reports.print", "Print")}
-                          loading={printingId === s.id}
-                          onClick={() => print(s)}
-                          data-testid="print-closure"
-                        >
-                          <Printer />
-                        </Button>
-                      )}
-                      {isMounted && check("reports.z_report.closures.manage") && (
-                        <Button
-                          size="icon"
-                          variant="ghost"
-                          aria-label={t("reports.delete_closure", "Delete closure")}
-                          onClick={() => setDeleting(s)}
-                          data-testid="delete-closure"
-                        >
-                          <Trash2 className="text-destructive" />
-                        </Button>
-                      )}
-                    </TableCell>
-                  </TableRow>
-                ))
-              )}
-            </TableBody>
-          </Table>
+          <LabelledTable
+            data-testid="closures-table"
+            labels={[
+              t("reports.saved_at", "Saved At"),
+              t("reports.covered_range", "Covered Range"),
+              t("reports.filters", "Data Filters"),
+              t("reports.opening_cash", "Opening Cash"),
+              t("reports.closing_cash", "Closing Cash"),
+              t("reports.net_cash", "Net Cash"),
+              t("reports.ecart", "Difference (Écart)"),
+              t("reports.saved_by", "Saved By"),
+            ]}
+            action
+          >
+            {shown.length === 0 ? (
+              <TableEmpty colSpan={9}>
+                {t("reports.no_closures", "No saved closures for this period")}
+              </TableEmpty>
+            ) : (
+              shown.map((s) => (
+                <TableRow key={s.id} data-testid="closure-row">
+                  <TableCell>{shortDate(s.created)}</TableCell>
+                  <TableCell>
+                    {shortDate(s.reportFrom)} — {shortDate(s.reportTo)}
+                  </TableCell>
+                  <TableCell>
+                    {!s.registerName && !s.userName && s.methods.length === 0 ? (
+                      "—"
+                    ) : (
+                      <span className="flex gap-1">
+                        {s.registerName && <Badge variant="secondary">{s.registerName}</Badge>}
+                        {s.userName && <Badge variant="outline">{s.userName}</Badge>}
+                      </span>
+                    )}
+                  </TableCell>
+                  <TableCell>{money(s.openingCash)}</TableCell>
+                  <TableCell>{money(s.closingCash)}</TableCell>
+                  <TableCell>{money(s.netTotal)}</TableCell>
+                  <TableCell>
+                    {money(
+                      s.difference,
+                      cn(
+                        pm &&
+                          (s.difference === 0
+                            ? "text-success"
+                            : s.difference < 0
+                              ? "text-destructive"
+                              : "text-warning"),
+                      ),
+                      s.difference > 0 ? "+" : "",
+                    )}
+                  </TableCell>
+                  <TableCell>{s.createdBy || "—"}</TableCell>
+                  <TableCell className="flex gap-1">
+                    {isMounted && check("reports.z_report.print") && (
+                      <Button
+                        size="icon"
+                        variant="ghost"
+                        aria-label={t("reports.print", "Print")}
+                        loading={printingId === s.id}
+                        onClick={() => print(s)}
+                        data-testid="print-closure"
+                      >
+                        <Printer />
+                      </Button>
+                    )}
+                    {isMounted && check("reports.z_report.closures.manage") && (
+                      <Button
+                        size="icon"
+                        variant="ghost"
+                        aria-label={t("reports.delete_closure", "Delete closure")}
+                        onClick={() => setDeleting(s)}
+                        data-testid="delete-closure"
+                      >
+                        <Trash2 className="text-destructive" />
+                      </Button>
+                    )}
+                  </TableCell>
+                </TableRow>
+              ))
+            )}
+          </LabelledTable>
         )}
       </main>
       <ConfirmDialog

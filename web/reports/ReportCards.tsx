@@ -1,7 +1,7 @@
 import type { ReactNode } from "react";
 import { Num } from "../format/bidi";
 import type { Translate } from "../i18n/translation";
-import { Card, CardContent, CardHeader, CardTitle, cn } from "../ui";
+import { Card, CardContent, cn, TitledCard } from "../ui";
 import { Masked } from "./Masked";
 import type { Profitability } from "./reportPrintouts";
 import type { SalesFigures } from "./reportsApi";
@@ -227,62 +227,60 @@ export function ProfitCards({
   const money = (n: number | undefined) => <Masked value={n} allowed fmt={fmt} />;
   return (
     <div className="grid gap-4 lg:grid-cols-2">
-      <Card data-testid="profitability-card">
-        <CardHeader>
-          <CardTitle>{t("analytics.profitability_summary", "Profitability Summary")}</CardTitle>
-        </CardHeader>
-        <CardContent className="grid gap-1">
-          {row(t("analytics.kpi.revenue", "Revenue"), money(p?.revenue))}
-          {p &&
-            p.pendingRevenue > 0 &&
-            row(t("analytics.kpi.pending_revenue", "Pending Revenue"), money(p.pendingRevenue))}
-          {p && p.refunds > 0 && row(t("zreport.refunds", "Refunds"), money(-p.refunds))}
-          {row(t("analytics.kpi.cogs", "COGS"), money(p?.cogs))}
-          {row(t("analytics.kpi.gross_profit", "Gross Profit"), money(p?.grossProfit))}
-          {row(
-            t("analytics.kpi.operating_expenses", "Operating Expenses"),
-            money(p?.operatingExpenses),
+      <TitledCard
+        data-testid="profitability-card"
+        title={t("analytics.profitability_summary", "Profitability Summary")}
+        contentClassName="grid gap-1"
+      >
+        {row(t("analytics.kpi.revenue", "Revenue"), money(p?.revenue))}
+        {p &&
+          p.pendingRevenue > 0 &&
+          row(t("analytics.kpi.pending_revenue", "Pending Revenue"), money(p.pendingRevenue))}
+        {p && p.refunds > 0 && row(t("zreport.refunds", "Refunds"), money(-p.refunds))}
+        {row(t("analytics.kpi.cogs", "COGS"), money(p?.cogs))}
+        {row(t("analytics.kpi.gross_profit", "Gross Profit"), money(p?.grossProfit))}
+        {row(
+          t("analytics.kpi.operating_expenses", "Operating Expenses"),
+          money(p?.operatingExpenses),
+        )}
+        {row(t("analytics.kpi.waste", "Waste"), money(p?.waste))}
+        {row(
+          t("analytics.kpi.net_profit", "Net Profit"),
+          money(p?.netProfit),
+          p ? (p.netProfit >= 0 ? "text-success" : "text-destructive") : undefined,
+        )}
+        {row(
+          t("analytics.kpi.profit_margin", "Profit Margin"),
+          <Num>{p ? `${p.profitMargin.toFixed(1)}%` : "—"}</Num>,
+        )}
+      </TitledCard>
+      <TitledCard
+        data-testid="pending-card"
+        title={t("zreport.pending_payments", "Pending Payments")}
+        contentClassName="grid gap-1"
+      >
+        {row(t("zreport.collected_sales", "Collected Sales"), money(f?.collectedSales))}
+        {row(t("zreport.pending_sales", "Pending Sales"), money(f?.pendingAmount))}
+        {f &&
+          f.outstandingCredit > 0 &&
+          row(
+            t("reports.outstanding_credit", "Outstanding Customer Credit"),
+            money(f.outstandingCredit),
           )}
-          {row(t("analytics.kpi.waste", "Waste"), money(p?.waste))}
-          {row(
-            t("analytics.kpi.net_profit", "Net Profit"),
-            money(p?.netProfit),
-            p ? (p.netProfit >= 0 ? "text-success" : "text-destructive") : undefined,
-          )}
-          {row(
-            t("analytics.kpi.profit_margin", "Profit Margin"),
-            <Num>{p ? `${p.profitMargin.toFixed(1)}%` : "—"}</Num>,
-          )}
-        </CardContent>
-      </Card>
-      <Card data-testid="pending-card">
-        <CardHeader>
-          <CardTitle>{t("zreport.pending_payments", "Pending Payments")}</CardTitle>
-        </CardHeader>
-        <CardContent className="grid gap-1">
-          {row(t("zreport.collected_sales", "Collected Sales"), money(f?.collectedSales))}
-          {row(t("zreport.pending_sales", "Pending Sales"), money(f?.pendingAmount))}
-          {f &&
-            f.outstandingCredit > 0 &&
-            row(
-              t("reports.outstanding_credit", "Outstanding Customer Credit"),
-              money(f.outstandingCredit),
-            )}
-          {row(t("reports.paid_orders", "Paid Orders"), <Num>{f?.paidOrders ?? "—"}</Num>)}
-          {row(
-            t("reports.partial_orders", "Partially Paid"),
-            <Num>
-              {f?.partialOrders ?? "—"}
-              {f && f.partialRemaining > 0 ? ` · ${fmt(f.partialRemaining)}` : ""}
-            </Num>,
-          )}
-          {row(t("reports.pending_orders", "Pending Orders"), <Num>{f?.pendingOrders ?? "—"}</Num>)}
-          {row(t("reports.total_orders", "Total Orders"), <Num>{f?.totalTransactions ?? "—"}</Num>)}
-          <p className="pt-2 text-xs text-muted-foreground">
-            {t("zreport.pending_note", "Pending amounts are excluded from collected cash totals.")}
-          </p>
-        </CardContent>
-      </Card>
+        {row(t("reports.paid_orders", "Paid Orders"), <Num>{f?.paidOrders ?? "—"}</Num>)}
+        {row(
+          t("reports.partial_orders", "Partially Paid"),
+          <Num>
+            {f?.partialOrders ?? "—"}
+            {f && f.partialRemaining > 0 ? ` · ${fmt(f.partialRemaining)}` : ""}
+          </Num>,
+        )}
+        {row(t("reports.pending_orders", "Pending Orders"), <Num>{f?.pendingOrders ?? "—"}</Num>)}
+        {row(t("reports.total_orders", "Total Orders"), <Num>{f?.totalTransactions ?? "—"}</Num>)}
+        <p className="pt-2 text-xs text-muted-foreground">
+          {t("zreport.pending_note", "Pending amounts are excluded from collected cash totals.")}
+        </p>
+      </TitledCard>
     </div>
   );
 }

@@ -10,12 +10,9 @@ import {
   CardContent,
   CardHeader,
   CardTitle,
-  Table,
-  TableBody,
+  LabelledTable,
   TableCell,
   TableEmpty,
-  TableHead,
-  TableHeader,
   TableRow,
 } from "../ui";
 import { statusBadge } from "../orders/orderDesk";
@@ -47,28 +44,19 @@ function ReportTable({
         {action}
       </CardHeader>
       <CardContent className="max-h-96 overflow-auto">
-        <Table>
-          <TableHeader>
-            <TableRow>
-              {heads.map((h) => (
-                <TableHead key={h}>{h}</TableHead>
-              ))}
-            </TableRow>
-          </TableHeader>
-          <TableBody>
-            {rows.length === 0 ? (
-              <TableEmpty colSpan={heads.length}>{empty}</TableEmpty>
-            ) : (
-              rows.map((cells, i) => (
-                <TableRow key={i}>
-                  {cells.map((c, j) => (
-                    <TableCell key={j}>{c}</TableCell>
-                  ))}
-                </TableRow>
-              ))
-            )}
-          </TableBody>
-        </Table>
+        <LabelledTable labels={heads}>
+          {rows.length === 0 ? (
+            <TableEmpty colSpan={heads.length}>{empty}</TableEmpty>
+          ) : (
+            rows.map((cells, i) => (
+              <TableRow key={i}>
+                {cells.map((c, j) => (
+                  <TableCell key={j}>{c}</TableCell>
+                ))}
+              </TableRow>
+            ))
+          )}
+        </LabelledTable>
       </CardContent>
     </Card>
   );

@@ -2,18 +2,7 @@ import { Copy, KeyRound, Printer } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { recoveryApi } from "../shell/access/recoveryApi";
 import { useTranslation } from "../i18n/translation";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  FormDialog,
-  PasswordInput,
-} from "../ui";
+import { Button, Field, FormDialog, NoticeDialog, PasswordInput } from "../ui";
 import { Notice } from "./Notice";
 import { currentPrintDeps, currentPrintSetup } from "./printSetup";
 import { printRecoveryTicket } from "./recoveryPrint";
@@ -89,44 +78,21 @@ export function RecoveryCodeDialog({
   };
 
   return (
-    <Dialog open={open}>
-      <DialogContent
-        hideClose
-        data-testid="recovery-code-dialog"
-        onPointerDownOutside={(e) => e.preventDefault()}
-        onInteractOutside={(e) => e.preventDefault()}
-      >
-        <DialogHeader className="pe-0">
-          <DialogTitle>
-            <KeyRound className="size-5 text-brand" aria-hidden="true" />
-            {t("staff.recovery_code_dialog_title", "Recovery Code")}
-          </DialogTitle>
-          <DialogDescription>
-            {t(
-              "staff.recovery_code_dialog_desc",
-              "Give this code to the member. It lets them reset their password without help.",
-            )}
-          </DialogDescription>
-        </DialogHeader>
-        <div className="flex flex-col gap-2">
-          <p className="text-center font-semibold">
-            <bdi>@{memberName}</bdi>
-          </p>
-          <p
-            className="select-all rounded-lg bg-primary p-4 text-center font-mono text-2xl tracking-[0.12em] text-primary-foreground"
-            dir="ltr"
-            data-testid="recovery-code"
-          >
-            {code}
-          </p>
-        </div>
-        <Notice tone="danger">
-          {t(
-            "staff.recovery_code_dialog_warning",
-            "This code is shown only once. Print it or write it down before closing.",
-          )}
-        </Notice>
-        <DialogFooter>
+    <NoticeDialog
+      open={open}
+      data-testid="recovery-code-dialog"
+      title={
+        <>
+          <KeyRound className="size-5 text-brand" aria-hidden="true" />
+          {t("staff.recovery_code_dialog_title", "Recovery Code")}
+        </>
+      }
+      description={t(
+        "staff.recovery_code_dialog_desc",
+        "Give this code to the member. It lets them reset their password without help.",
+      )}
+      footer={
+        <>
           <Button variant="outline" onClick={() => void copy()}>
             <Copy className="size-4" aria-hidden="true" />
             {copied ? t("staff.recovery_copied", "Copied") : t("staff.recovery_copy", "Copy code")}
@@ -138,9 +104,28 @@ export function RecoveryCodeDialog({
           <Button data-testid="recovery-saved" onClick={onSaved}>
             {t("staff.recovery_saved_cta", "I saved it")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <div className="flex flex-col gap-2">
+        <p className="text-center font-semibold">
+          <bdi>@{memberName}</bdi>
+        </p>
+        <p
+          className="select-all rounded-lg bg-primary p-4 text-center font-mono text-2xl tracking-[0.12em] text-primary-foreground"
+          dir="ltr"
+          data-testid="recovery-code"
+        >
+          {code}
+        </p>
+      </div>
+      <Notice tone="danger">
+        {t(
+          "staff.recovery_code_dialog_warning",
+          "This code is shown only once. Print it or write it down before closing.",
+        )}
+      </Notice>
+    </NoticeDialog>
   );
 }
 

@@ -1,15 +1,5 @@
 import { DndContext, PointerSensor, useSensor, useSensors, type Modifier } from "@dnd-kit/core";
-import {
-  ArrowLeft,
-  Info,
-  Plus,
-  RotateCcw,
-  Save,
-  Search,
-  ToggleLeft,
-  ZoomIn,
-  ZoomOut,
-} from "lucide-react";
+import { Info, Plus, RotateCcw, Save, Search, ToggleLeft, ZoomIn, ZoomOut } from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useNavigate, useSearchParams } from "react-router";
 import { useOrdersStore } from "../pos/orders/useOrdersStore";
@@ -24,7 +14,7 @@ import { useIsMobile } from "../shell/header/useIsMobile";
 import { useTranslation } from "../i18n/translation";
 import { pcount } from "../shell/perf";
 import { toast, toastError } from "../shell/providers/toast";
-import { Button, cn, Select, Tooltip } from "../ui";
+import { BackButton, Button, cn, Select, Tooltip } from "../ui";
 import { useWaiterStore } from "../waiters/useWaiterStore";
 import { FloorDialog, SearchTablesDialog } from "./FloorDialogs";
 import {
@@ -320,14 +310,7 @@ export default function FloorPlanPage() {
   return (
     <div className="flex min-h-screen flex-col bg-muted/40 pb-20">
       <header className="flex flex-wrap items-center gap-2 border-b border-border bg-card px-gutter py-2">
-        <Button
-          variant="ghost"
-          size="icon"
-          aria-label={t("common.back", "Back")}
-          onClick={() => navigate(-1)}
-        >
-          <ArrowLeft className="rtl:rotate-180" aria-hidden="true" />
-        </Button>
+        <BackButton onClick={() => navigate(-1)} />
         {!narrow && (
           <a href="/dashboard" onClick={(e) => (e.preventDefault(), navigate("/dashboard"))}>
             <img src="/tarvelin-logo.png" alt="" className="h-8" />

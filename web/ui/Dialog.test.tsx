@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { Dialog, DialogContent, DialogTitle, FormDialog } from "./Dialog";
+import { Dialog, DialogContent, DialogTitle, FormDialog, NoticeDialog } from "./Dialog";
 
 afterEach(cleanup);
 
@@ -123,4 +123,32 @@ describe("the frame of a form dialog", () => {
       expect(changed).toHaveBeenCalledWith(false);
     },
   );
+});
+
+describe("a notice dialog", () => {
+  it("is named and described, has no close corner, and only its button answers it", () => {
+    const answered = vi.fn();
+    render(
+      <NoticeDialog
+        data-testid="notice"
+        title="Your recovery code changed"
+        description="Contact your manager."
+        footer={
+          <button type="button" onClick={answered}>
+            I Understand
+          </button>
+        }
+      />,
+    );
+    const panel = screen.getByRole("dialog", { name: "Your recovery code changed" });
+    expect(screen.getByText("Contact your manager.").id).toBe(
+      panel.getAttribute("aria-describedby"),
+    );
+    expect(screen.queryByRole("button", { name: "Close" })).toBeNull();
+    fireEvent.keyDown(panel, { key: "Escape" });
+    fireEvent.pointerDown(document.body);
+    expect(screen.getByTestId("notice")).toBe(panel);
+    fireEvent.click(screen.getByRole("button", { name: "I Understand" }));
+    expect(answered).toHaveBeenCalledOnce();
+  });
 });

@@ -208,3 +208,37 @@ export function FormDialog({
     </Dialog>
   );
 }
+
+export type NoticeDialogProps = Omit<DialogContentProps, "title" | "hideClose" | "held"> & {
+  open?: boolean;
+  title: ReactNode;
+  description: ReactNode;
+  /** The buttons' row: the only way out. */
+  footer: ReactNode;
+};
+
+/**
+ * A notice the user must answer: no close corner, and neither Escape nor a press outside closes
+ * it, so the header needs no room for the corner.
+ */
+export function NoticeDialog({
+  open = true,
+  title,
+  description,
+  footer,
+  children,
+  ...content
+}: NoticeDialogProps) {
+  return (
+    <Dialog open={open}>
+      <DialogContent hideClose held {...content}>
+        <DialogHeader className="pe-0">
+          <DialogTitle>{title}</DialogTitle>
+          <DialogDescription>{description}</DialogDescription>
+        </DialogHeader>
+        {children}
+        <DialogFooter>{footer}</DialogFooter>
+      </DialogContent>
+    </Dialog>
+  );
+}

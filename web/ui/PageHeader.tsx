@@ -4,6 +4,21 @@ import { useTranslation } from "../i18n/translation";
 import { Button } from "./Button";
 import { cn } from "./cn";
 
+/** The back arrow of a screen's own top row, pointing to the start side. */
+export function BackButton({ onClick, label }: { onClick: () => void; label?: string }) {
+  const { t } = useTranslation();
+  return (
+    <Button
+      variant="ghost"
+      size="icon"
+      aria-label={label ?? t("common.back", "Back")}
+      onClick={onClick}
+    >
+      <ArrowLeft className="rtl:rotate-180" aria-hidden="true" />
+    </Button>
+  );
+}
+
 /** A screen's top row: back, title and subtitle at the start, the actions at the end. */
 export function PageHeader({
   title,

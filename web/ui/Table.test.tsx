@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { cleanup, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it } from "vitest";
-import { Table, TableHeadRow } from "./Table";
+import { LabelledTable, Table, TableCell, TableHeadRow, TableRow } from "./Table";
 
 afterEach(cleanup);
 
@@ -23,4 +23,28 @@ describe("TableHeadRow", () => {
       expect(cells.every((c) => c.closest("thead")?.rows.length === 1)).toBe(true);
     },
   );
+});
+
+describe("LabelledTable", () => {
+  it("puts its labels in the head and its children in the body, passing the table's own props", () => {
+    render(
+      <LabelledTable labels={["Date", "Total"]} action data-testid="closures-table">
+        <TableRow>
+          <TableCell>Monday</TableCell>
+          <TableCell>12.00</TableCell>
+          <TableCell />
+        </TableRow>
+      </LabelledTable>,
+    );
+    const table = screen.getByTestId("closures-table");
+    expect(table.tagName).toBe("TABLE");
+    expect(screen.getAllByRole("columnheader").map((c) => c.textContent)).toEqual([
+      "Date",
+      "Total",
+      "",
+    ]);
+    const body = (table as HTMLTableElement).tBodies;
+    expect(body).toHaveLength(1);
+    expect([...body[0].rows].map((r) => r.textContent)).toEqual(["Monday12.00"]);
+  });
 });

@@ -79,6 +79,21 @@ export function TableHeadRow({
   );
 }
 
+/** A table under the head row of its columns' labels (`TableHeadRow`); the children are its rows. */
+export function LabelledTable({
+  labels,
+  action,
+  children,
+  ...props
+}: ComponentProps<"table"> & { labels: ReactNode[]; action?: boolean }) {
+  return (
+    <Table {...props}>
+      <TableHeadRow labels={labels} action={action} />
+      <TableBody>{children}</TableBody>
+    </Table>
+  );
+}
+
 export function TableCell({
   align = "start",
   className,

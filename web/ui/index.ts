@@ -59,8 +59,10 @@ export {
   DialogTitle,
   DialogTrigger,
   FormDialog,
+  NoticeDialog,
   type DialogContentProps,
   type FormDialogProps,
+  type NoticeDialogProps,
 } from "./Dialog";
 export { ConfirmDialog, DeleteConfirmDialog, type ConfirmDialogProps } from "./ConfirmDialog";
 export { Sheet, SheetClose, SheetContent, SheetTrigger, type SheetContentProps } from "./Sheet";
@@ -79,11 +81,20 @@ export {
 export { Popover, PopoverContent, PopoverTrigger } from "./Popover";
 export { Tooltip } from "./Tooltip";
 export { ScrollArea } from "./ScrollArea";
-export { Card, CardContent, CardDescription, CardFooter, CardHeader, CardTitle } from "./Card";
+export {
+  Card,
+  CardContent,
+  CardDescription,
+  CardFooter,
+  CardHeader,
+  CardTitle,
+  TitledCard,
+} from "./Card";
 export { Badge, type BadgeVariant } from "./Badge";
 export { Callout, type CalloutTone } from "./Callout";
 export { Progress } from "./Progress";
 export {
+  LabelledTable,
   SortableHead,
   Table,
   TableBody,
@@ -98,7 +109,7 @@ export {
 } from "./Table";
 export { DataTable, type Column, type DataTableProps } from "./DataTable";
 export { nextSort, sortRows, type SortState, type SortValue } from "./tableSort";
-export { PageHeader } from "./PageHeader";
+export { BackButton, PageHeader } from "./PageHeader";
 export { EmptyState } from "./EmptyState";
 export { Skeleton, Spinner } from "./Spinner";
 export { Keypad, type KeypadProps } from "./Keypad";

@@ -2,17 +2,7 @@ import { useState } from "react";
 import { messageOf } from "../../shell/errorMessage";
 import type { Translate } from "../../i18n/translation";
 import { toast, toastError } from "../../shell/providers/toast";
-import {
-  Button,
-  Dialog,
-  DialogContent,
-  DialogDescription,
-  DialogFooter,
-  DialogHeader,
-  DialogTitle,
-  Field,
-  Input,
-} from "../../ui";
+import { Button, Field, FormDialog, Input } from "../../ui";
 import { CLEAR_ALL_WORD } from "./productsPage";
 import { useCatalogueStore } from "../useCatalogueStore";
 
@@ -45,28 +35,22 @@ export function ClearAllDialog({
     }
   };
   return (
-    <Dialog open={open} onOpenChange={(next) => !next && !running && onClose()}>
-      <DialogContent size="sm" data-testid="clear-all-dialog">
-        <DialogHeader>
-          <DialogTitle className="text-destructive">
-            {t("products.clear_all_confirm_title", "Permanently Clear All Products?")}
-          </DialogTitle>
-          <DialogDescription>
-            {t(
-              "products.clear_all_warning",
-              "This action will permanently delete ALL products in your database and cannot be undone.",
-            )}
-          </DialogDescription>
-        </DialogHeader>
-        <Field label={t("products.clear_all_type_delete", 'Please type "DELETE" to confirm:')}>
-          <Input
-            data-testid="clear-all-input"
-            value={typed}
-            placeholder={CLEAR_ALL_WORD}
-            onChange={(e) => setTyped(e.target.value.toUpperCase())}
-          />
-        </Field>
-        <DialogFooter>
+    <FormDialog
+      open={open}
+      onOpenChange={(next) => !next && !running && onClose()}
+      size="sm"
+      data-testid="clear-all-dialog"
+      title={
+        <span className="text-destructive">
+          {t("products.clear_all_confirm_title", "Permanently Clear All Products?")}
+        </span>
+      }
+      description={t(
+        "products.clear_all_warning",
+        "This action will permanently delete ALL products in your database and cannot be undone.",
+      )}
+      footer={
+        <>
           <Button variant="outline" disabled={running} onClick={onClose}>
             {t("products.cancel", "Cancel")}
           </Button>
@@ -80,8 +64,17 @@ export function ClearAllDialog({
               ? t("products.clearing", "Clearing all products...")
               : t("products.clear_all", "Delete All Products")}
           </Button>
-        </DialogFooter>
-      </DialogContent>
-    </Dialog>
+        </>
+      }
+    >
+      <Field label={t("products.clear_all_type_delete", 'Please type "DELETE" to confirm:')}>
+        <Input
+          data-testid="clear-all-input"
+          value={typed}
+          placeholder={CLEAR_ALL_WORD}
+          onChange={(e) => setTyped(e.target.value.toUpperCase())}
+        />
+      </Field>
+    </FormDialog>
   );
 }

@@ -1,9 +1,10 @@
-import { ArrowLeft, Bell, Pencil, Trash2 } from "lucide-react";
+import { Bell, Pencil, Trash2 } from "lucide-react";
 import { useState } from "react";
 import { useNavigate } from "react-router";
 import { margin } from "../../purchases/purchaseInvoice";
 import { isRightToLeft, useTranslation } from "../../i18n/translation";
 import {
+  BackButton,
   Badge,
   Button,
   Card,
@@ -15,11 +16,9 @@ import {
   Field,
   FormDialog,
   Input,
+  LabelledTable,
   SearchInput,
-  Table,
-  TableBody,
   TableCell,
-  TableHeadRow,
   TableRow,
   Textarea,
 } from "../../ui";
@@ -139,14 +138,7 @@ export default function BuyingInvoicePage() {
         <span>Omar T. · Cashier</span>
       </header>
       <div className="flex items-center gap-2">
-        <Button
-          variant="ghost"
-          size="icon"
-          aria-label={t("common.go_back", "Go Back")}
-          onClick={() => navigate(-1)}
-        >
-          <ArrowLeft className="rtl:rotate-180" aria-hidden="true" />
-        </Button>
+        <BackButton onClick={() => navigate(-1)} label={t("common.go_back", "Go Back")} />
         <h1 className="text-xl font-semibold">{t("invoices.buying.title", "Buying INVOICE")}</h1>
       </div>
       <div className="grid gap-4 lg:grid-cols-[1fr_2fr]">
@@ -229,45 +221,42 @@ export default function BuyingInvoicePage() {
                 </DropdownMenuContent>
               </DropdownMenu>
             </div>
-            <Table>
-              <TableHeadRow
-                labels={[
-                  t("invoices.buying.table.name", "Product Name"),
-                  t("invoices.buying.table.quantity", "Quantity"),
-                  t("invoices.buying.table.price_unit", "Price/Unit"),
-                  t("invoices.buying.total", "Total :"),
-                ]}
-                action
-              />
-              <TableBody>
-                {lines.map((l) => (
-                  <TableRow key={l.id} data-testid="buying-line">
-                    <TableCell>{l.name}</TableCell>
-                    <TableCell>{l.quantity}</TableCell>
-                    <TableCell>{l.pricePerUnit.toFixed(2)}</TableCell>
-                    <TableCell>{l.total.toFixed(2)}</TableCell>
-                    <TableCell className="flex gap-1">
-                      <Button size="icon" variant="ghost" aria-label="Edit" onClick={() => open(l)}>
-                        <Pencil aria-hidden="true" />
-                      </Button>
-                      <Button
-                        size="icon"
-                        variant="ghost"
-                        aria-label="Delete"
-                        onClick={() =>
-                          editMode && setLines((all) => all.filter((x) => x.id !== l.id))
-                        }
-                      >
-                        <Trash2
-                          className={editMode ? "text-destructive" : undefined}
-                          aria-hidden="true"
-                        />
-                      </Button>
-                    </TableCell>
-                  </TableRow>
-                ))}
-              </TableBody>
-            </Table>
+            <LabelledTable
+              labels={[
+                t("invoices.buying.table.name", "Product Name"),
+                t("invoices.buying.table.quantity", "Quantity"),
+                t("invoices.buying.table.price_unit", "Price/Unit"),
+                t("invoices.buying.total", "Total :"),
+              ]}
+              action
+            >
+              {lines.map((l) => (
+                <TableRow key={l.id} data-testid="buying-line">
+                  <TableCell>{l.name}</TableCell>
+                  <TableCell>{l.quantity}</TableCell>
+                  <TableCell>{l.pricePerUnit.toFixed(2)}</TableCell>
+                  <TableCell>{l.total.toFixed(2)}</TableCell>
+                  <TableCell className="flex gap-1">
+                    <Button size="icon" variant="ghost" aria-label="Edit" onClick={() => open(l)}>
+                      <Pencil aria-hidden="true" />
+                    </Button>
+                    <Button
+                      size="icon"
+                      variant="ghost"
+                      aria-label="Delete"
+                      onClick={() =>
+                        editMode && setLines((all) => all.filter((x) => x.id !== l.id))
+                      }
+                    >
+                      <Trash2
+                        className={editMode ? "text-destructive" : undefined}
+                        aria-hidden="true"
+                      />
+                    </Button>
+                  </TableCell>
+                </TableRow>
+              ))}
+            </LabelledTable>
             <p className="text-sm">
               {t(
                 "invoices.buying.summary",
