@@ -46,6 +46,12 @@ export const creditCustomer = (root: PocketBase, creditLimit = 100) =>
     credit_limit: creditLimit,
   });
 
+/** The suites' "Drinks" category, shown on the menu at `sortOrder`. */
+export const drinksCategory = (root: PocketBase, sortOrder = 0) =>
+  root
+    .collection("categories")
+    .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: sortOrder });
+
 export async function startDataServer(
   options: { superuser?: Superuser } = {},
 ): Promise<DataServer> {
