@@ -52,6 +52,18 @@ export const drinksCategory = (root: PocketBase, sortOrder = 0) =>
     .collection("categories")
     .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: sortOrder });
 
+/** Ten of the variant on the shelf, received as the opening stock at a cost of 1 each. */
+export const openingStock = (root: PocketBase, variantId: string) =>
+  root.collection("erp_stock_movements").create({
+    variant_id: variantId,
+    type: "receive",
+    qty: 10,
+    direction: "in",
+    unit_cost: 1,
+    value: 10,
+    ref_type: "opening",
+  });
+
 export async function startDataServer(
   options: { superuser?: Superuser } = {},
 ): Promise<DataServer> {
