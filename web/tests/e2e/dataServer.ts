@@ -46,6 +46,13 @@ export const creditCustomer = (root: PocketBase, creditLimit = 100) =>
     credit_limit: creditLimit,
   });
 
+/** The till's checkout of a new order sent through `client`: a fresh checkout key and order id. */
+export const checkoutNewOrder = (client: PocketBase, body: Record<string, unknown>) =>
+  client.send("/api/pos/checkout", {
+    method: "POST",
+    body: { checkoutId: newRecordId(), orderId: newRecordId(), create: true, ...body },
+  });
+
 /** The suites' "Drinks" category, shown on the menu at `sortOrder`. */
 export const drinksCategory = (root: PocketBase, sortOrder = 0) =>
   root
