@@ -12,7 +12,7 @@ import {
   Td,
   Th,
   TicketRoot,
-  ItemRows,
+  ItemTable,
 } from "./ticketParts";
 import { moneyText } from "./ticketFigures";
 import type { TicketSettings } from "./ticketSettings";
@@ -128,7 +128,7 @@ export function ArabicKitchenTicket({
       </div>
 
       <DashedRule />
-      <table
+      <ItemTable
         style={{
           width: "100%",
           borderCollapse: "collapse",
@@ -136,34 +136,23 @@ export function ArabicKitchenTicket({
           fontSize: 28,
           lineHeight: 1.4,
         }}
+        columns={columns}
+        items={order.items}
+        grouped={sortItemsByCategory}
+        showTitles={showCategoryTitle}
+        ruleWeight={2}
+        titleStyle={{ fontSize: 38, fontWeight: 700, textAlign: "right" }}
+        renderItem={itemRows}
       >
-        <colgroup>
-          {columns.map((w, i) => (
-            <col key={i} style={{ width: w }} />
-          ))}
-        </colgroup>
-        <thead>
-          <tr style={{ fontWeight: 700, borderBottom: "1px solid #000" }}>
-            <Th style={{ textAlign: "right" }}>الصنف</Th>
-            <Th style={{ textAlign: "center" }}>الكمية</Th>
-            {prices && (
-              <>
-                <Th style={{ textAlign: "center" }}>السعر</Th>
-                <Th style={{ textAlign: "left" }}>المجموع</Th>
-              </>
-            )}
-          </tr>
-        </thead>
-        <ItemRows
-          items={order.items}
-          grouped={sortItemsByCategory}
-          showTitles={showCategoryTitle}
-          span={span}
-          ruleWeight={2}
-          titleStyle={{ fontSize: 38, fontWeight: 700, textAlign: "right" }}
-          renderItem={itemRows}
-        />
-      </table>
+        <Th style={{ textAlign: "right" }}>الصنف</Th>
+        <Th style={{ textAlign: "center" }}>الكمية</Th>
+        {prices && (
+          <>
+            <Th style={{ textAlign: "center" }}>السعر</Th>
+            <Th style={{ textAlign: "left" }}>المجموع</Th>
+          </>
+        )}
+      </ItemTable>
 
       {order.note && (
         <>

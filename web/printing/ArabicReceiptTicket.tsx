@@ -16,7 +16,7 @@ import {
   Td,
   Th,
   TicketRoot,
-  ItemRows,
+  ItemTable,
 } from "./ticketParts";
 import type { TicketSettings } from "./ticketSettings";
 import {
@@ -219,31 +219,20 @@ export function ArabicReceiptTicket({
       </div>
 
       <DashedRule />
-      <table
+      <ItemTable
         style={{ width: "100%", borderCollapse: "collapse", tableLayout: "fixed", fontSize: 22 }}
+        columns={["40%", "12%", "24%", "24%"]}
+        items={order.items}
+        grouped={sortItemsByCategory}
+        showTitles={showCategoryTitle}
+        titleStyle={{ fontSize: 24, fontWeight: 700, textAlign: "right" }}
+        renderItem={itemRows}
       >
-        <colgroup>
-          {["40%", "12%", "24%", "24%"].map((w, i) => (
-            <col key={i} style={{ width: w }} />
-          ))}
-        </colgroup>
-        <thead>
-          <tr style={{ fontWeight: 700, borderBottom: "1px solid #000" }}>
-            <Th style={{ textAlign: "right" }}>الصنف</Th>
-            <Th style={{ textAlign: "center" }}>الكمية</Th>
-            <Th style={{ textAlign: "center" }}>سعر الوحدة</Th>
-            <Th style={{ textAlign: "left" }}>المجموع</Th>
-          </tr>
-        </thead>
-        <ItemRows
-          items={order.items}
-          grouped={sortItemsByCategory}
-          showTitles={showCategoryTitle}
-          span={4}
-          titleStyle={{ fontSize: 24, fontWeight: 700, textAlign: "right" }}
-          renderItem={itemRows}
-        />
-      </table>
+        <Th style={{ textAlign: "right" }}>الصنف</Th>
+        <Th style={{ textAlign: "center" }}>الكمية</Th>
+        <Th style={{ textAlign: "center" }}>سعر الوحدة</Th>
+        <Th style={{ textAlign: "left" }}>المجموع</Th>
+      </ItemTable>
 
       <DashedRule />
       <Total label="المجموع الفرعي" value={money(order.subtotal)} />

@@ -20,7 +20,7 @@ import {
   TicketHeader,
   TicketRoot,
   useRightToLeft,
-  ItemRows,
+  ItemTable,
 } from "./ticketParts";
 import type { TicketSettings } from "./ticketSettings";
 import {
@@ -343,7 +343,7 @@ export function ThermalTicket({
         </>
       )}
 
-      <table
+      <ItemTable
         style={{
           width: "100%",
           borderCollapse: "collapse",
@@ -351,33 +351,23 @@ export function ThermalTicket({
           fontSize: px(20),
           lineHeight: rtl ? 1.45 : undefined,
         }}
+        columns={columns}
+        headStyle={{ fontSize: px(16) }}
+        items={order.items}
+        grouped={sortItemsByCategory}
+        showTitles={showCategoryTitle}
+        titleStyle={{ fontSize: px(20), fontWeight: 700, textTransform: "uppercase" }}
+        renderItem={itemRows}
       >
-        <colgroup>
-          {columns.map((w) => (
-            <col key={w} style={{ width: w }} />
-          ))}
-        </colgroup>
-        <thead>
-          <tr style={{ fontSize: px(16), fontWeight: 700, borderBottom: "1px solid #000" }}>
-            <Th style={{ textAlign: rtl ? "right" : "left" }}>QTY</Th>
-            <Th style={{ textAlign: rtl ? "right" : "left" }}>ITEM</Th>
-            {!twoColumn && (
-              <>
-                <Th style={{ textAlign: "right" }}>PU</Th>
-                <Th style={{ textAlign: "right" }}>PRICE</Th>
-              </>
-            )}
-          </tr>
-        </thead>
-        <ItemRows
-          items={order.items}
-          grouped={sortItemsByCategory}
-          showTitles={showCategoryTitle}
-          span={span}
-          titleStyle={{ fontSize: px(20), fontWeight: 700, textTransform: "uppercase" }}
-          renderItem={itemRows}
-        />
-      </table>
+        <Th style={{ textAlign: rtl ? "right" : "left" }}>QTY</Th>
+        <Th style={{ textAlign: rtl ? "right" : "left" }}>ITEM</Th>
+        {!twoColumn && (
+          <>
+            <Th style={{ textAlign: "right" }}>PU</Th>
+            <Th style={{ textAlign: "right" }}>PRICE</Th>
+          </>
+        )}
+      </ItemTable>
 
       {!twoColumn && (
         <div style={{ fontSize: px(20), fontWeight: bold, marginTop: 8 }}>

@@ -1,30 +1,9 @@
 import { describe, expect, it } from "vitest";
 import { buildDictionary, slots } from "../i18n/slots";
+import { EVENING } from "../tests/eveningFigures";
 import { DAY_SECTIONS, dayFigureLines, dayFigureRows, readDayFigures } from "./dayFigures";
 
-// One evening as the data server answers it.
-const day = readDayFigures({
-  grossSales: 84.7,
-  discounts: 3,
-  promotions: 2,
-  netSales: 79.7,
-  vat: 7.97,
-  totalSales: 87.67,
-  tips: 2,
-  refunds: 8.8,
-  received: { cash: 68.5, card: 19.17, ewallet: 0 },
-  receivedTotal: 87.67,
-  cashTakings: 68.5,
-  cashIn: 20,
-  cashOut: 5,
-  openingCash: 150,
-  expectedCash: 233.5,
-  onAccountSales: 22,
-  customerPayments: 20,
-  outstandingCredit: 2,
-  orders: 5,
-  refundedOrders: 1,
-})!;
+const day = readDayFigures(EVENING)!;
 
 describe("the day's figures", () => {
   it("are listed once each, a method that took nothing left out", () => {

@@ -247,19 +247,7 @@ export function TailSpace() {
   return <div style={{ height: 32 }} />;
 }
 
-/**
- * The item table's body: in order, or grouped by category with a dashed rule between groups
- * and, when asked, each group's title.
- */
-export function ItemRows({
-  items,
-  grouped,
-  showTitles,
-  span,
-  ruleWeight,
-  titleStyle,
-  renderItem,
-}: {
+interface ItemRowsProps {
   items: PrintItem[];
   grouped: boolean;
   showTitles: boolean;
@@ -267,7 +255,54 @@ export function ItemRows({
   ruleWeight?: number;
   titleStyle: CSSProperties;
   renderItem: (item: PrintItem, key: string) => ReactNode;
+}
+
+/**
+ * The item table: a column of each width, a bold head row over a rule holding `children`, and
+ * the items' rows below it.
+ */
+export function ItemTable({
+  style,
+  columns,
+  headStyle,
+  children,
+  ...rows
+}: Omit<ItemRowsProps, "span"> & {
+  style: CSSProperties;
+  columns: string[];
+  headStyle?: CSSProperties;
+  children: ReactNode;
 }) {
+  return (
+    <table style={style}>
+      <colgroup>
+        {columns.map((w, i) => (
+          <col key={i} style={{ width: w }} />
+        ))}
+      </colgroup>
+      <thead>
+        <tr style={{ ...headStyle, fontWeight: 700, borderBottom: "1px solid #000" }}>
+          {children}
+        </tr>
+      </thead>
+      <ItemRows span={columns.length} {...rows} />
+    </table>
+  );
+}
+
+/**
+ * The item table's body: in order, or grouped by category with a dashed rule between groups
+ * and, when asked, each group's title.
+ */
+function ItemRows({
+  items,
+  grouped,
+  showTitles,
+  span,
+  ruleWeight,
+  titleStyle,
+  renderItem,
+}: ItemRowsProps) {
   const groups = grouped
     ? groupItemsByCategory(items, getCategoryNameMap())
     : [{ key: "all", title: "", items }];

@@ -10,7 +10,7 @@ import {
   failure,
   LOGIN_SUFFIX,
   MEMBER_PASSWORD,
-  signIn as signInMember,
+  signInStaff,
   startServer,
   type TestServer,
 } from "./server";
@@ -25,7 +25,7 @@ let adminPassword: string;
 
 const member = (name: string, fields: Record<string, unknown> = {}) => addStaff(root, name, fields);
 
-const signIn = (name: string, password = PASSWORD) => signInMember(server, name + SUFFIX, password);
+const signIn = (name: string, password?: string) => signInStaff(server, name, password);
 
 async function post(path: string, body: unknown) {
   const res = await fetch(server.url + path, {

@@ -6,23 +6,18 @@ import {
   addStaff,
   client,
   failure,
-  LOGIN_SUFFIX,
-  MEMBER_PASSWORD,
   reached,
-  signIn as signInMember,
+  signInStaff,
   startServer,
   type TestServer,
 } from "./server";
-
-const SUFFIX = LOGIN_SUFFIX;
-const PASSWORD = MEMBER_PASSWORD;
 
 let server: TestServer;
 let root: PocketBase;
 
 const member = (name: string, fields: Record<string, unknown> = {}) => addStaff(root, name, fields);
 
-const signIn = (name: string) => signInMember(server, name + SUFFIX, PASSWORD);
+const signIn = (name: string) => signInStaff(server, name);
 
 async function batch(pb: PocketBase, requests: unknown[]) {
   const res = await fetch(server.url + "/api/batch", {

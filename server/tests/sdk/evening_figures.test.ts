@@ -2,6 +2,7 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type PocketBase from "pocketbase";
 import { newMember, post, startServer, type TestServer } from "./server";
 import { newCustomer, newRegister } from "./fixtures";
+import { EVENING } from "../../../web/tests/eveningFigures";
 
 // One evening on one register, every money path stored as the till stores it: the sales report,
 // a closure, the owner analytics and the shift's Z read the same figures from it.
@@ -14,31 +15,7 @@ let zSnapshot: Record<string, any>;
 
 const stamp = () => new Date().toISOString().replace("T", " ");
 
-// The table the figures are checked against, summed from the sales below (VAT 10 %).
-const EVENING = {
-  grossSales: 84.7, // 18.50 + 10 + 6.20 + 30 + 20; the refunded 8.00 is left out
-  discounts: 3, // the manual one (points redeemed count here too)
-  promotions: 2,
-  netSales: 79.7,
-  vat: 7.97,
-  totalSales: 87.67,
-  tips: 2,
-  refunds: 8.8,
-  // cash: 10 + 11 + 27.50 + 8.80 (the refunded sale) + 20 (toward the account) − 8.80
-  received: { cash: 68.5, card: 19.17, ewallet: 0 },
-  receivedTotal: 87.67,
-  cashTakings: 68.5,
-  cashIn: 20,
-  cashOut: 5,
-  openingCash: 150,
-  expectedCash: 233.5,
-  onAccountSales: 22,
-  customerPayments: 20,
-  outstandingCredit: 2,
-  orders: 5,
-  refundedOrders: 1,
-};
-
+// The figures are checked against EVENING, summed from the sales below.
 function sale(fields: Record<string, unknown>) {
   return admin.collection("orders").create({
     status: "completed",

@@ -166,6 +166,11 @@ export function addStaff(admin: PocketBase, name: string, fields: Record<string,
   });
 }
 
+/** A client signed in as the member `addStaff` made as `name`. */
+export function signInStaff(server: TestServer, name: string, password = MEMBER_PASSWORD) {
+  return signIn(server, name + LOGIN_SUFFIX, password);
+}
+
 /** Points a client of the pages at the server, signed in as a new member holding every right. */
 export async function signInOwner(
   server: TestServer,

@@ -1,6 +1,6 @@
 import type { Namespaces } from "../dictionary";
 
-// The Z, X and report tickets.
+// The Z, X and report tickets; the report screens show these figures under the same texts.
 export default {
   zreport: {
     title_z: "Z REPORT",

@@ -11,14 +11,8 @@ import { Button, Input, Label, Switch } from "../../ui";
 import { SettingRow } from "../settingRows";
 import type { AttractSlide, KioskSettings } from "../settingsDefaults";
 import { useSettingsStore } from "../useSettingsStore";
-import {
-  attractWith,
-  kioskNumber,
-  newSlide,
-  slideInterval,
-  taglineCodes,
-  updateSlide,
-} from "./kioskEdits";
+import { attractWith, newSlide, slideInterval, taglineCodes, updateSlide } from "./kioskEdits";
+import { KioskNumberRow } from "./kioskRows";
 
 /** One slide: its picture (typed address or uploaded file) and a tagline per allowed language. */
 function SlideCard({
@@ -159,25 +153,14 @@ export function KioskSlides({ kiosk }: { kiosk: KioskSettings }) {
           />
         }
       />
-      <SettingRow
+      <KioskNumberRow
         title={t("settings.kiosk_slide_interval", "Slide Interval")}
         description={t("settings.kiosk_slide_interval_desc", "Seconds each slide stays on screen.")}
-        control={
-          <div className="flex items-center gap-2">
-            <Input
-              type="number"
-              size="sm"
-              className="w-24"
-              min={3}
-              max={60}
-              step={1}
-              aria-label={t("settings.kiosk_slide_interval", "Slide Interval")}
-              value={String(slideInterval(attract))}
-              onChange={(e) => write({ interval: kioskNumber(e.target.value, 10) })}
-            />
-            <span className="text-sm text-muted-foreground">{t("settings.sec", "sec")}</span>
-          </div>
-        }
+        value={String(slideInterval(attract))}
+        fallback={10}
+        range={[3, 60, 1]}
+        unit={t("settings.sec", "sec")}
+        onChange={(interval) => write({ interval })}
       />
       <div className="flex flex-col gap-3 py-3">
         <div className="flex items-center justify-between">

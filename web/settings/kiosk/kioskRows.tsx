@@ -6,6 +6,51 @@ import { kioskNumber, toggleCode } from "./kioskEdits";
 
 type Member = keyof KioskSettings & string;
 
+/** A number field's row, written as it is typed: an empty or unreadable entry writes `fallback`. */
+export function KioskNumberRow({
+  title,
+  description,
+  value,
+  fallback,
+  range: [min, max, step],
+  unit,
+  testId,
+  onChange,
+}: {
+  title: string;
+  description: string;
+  value: string;
+  fallback: number;
+  range: [number, number, number];
+  unit?: string;
+  testId?: string;
+  onChange: (value: number) => void;
+}) {
+  return (
+    <SettingRow
+      title={title}
+      description={description}
+      control={
+        <div className="flex items-center gap-2">
+          <Input
+            type="number"
+            size="sm"
+            className="w-24"
+            min={min}
+            max={max}
+            step={step}
+            aria-label={title}
+            data-testid={testId}
+            value={value}
+            onChange={(e) => onChange(kioskNumber(e.target.value, fallback))}
+          />
+          {unit ? <span className="text-sm text-muted-foreground">{unit}</span> : null}
+        </div>
+      }
+    />
+  );
+}
+
 /** The kiosk tab's kinds of row, each bound to one member of the configuration. */
 export function useKioskRows(kiosk: KioskSettings, set: (patch: Partial<KioskSettings>) => void) {
   const { t } = useTranslation();
@@ -43,27 +88,16 @@ export function useKioskRows(kiosk: KioskSettings, set: (patch: Partial<KioskSet
     range: [number, number, number],
     unit?: string,
   ) => (
-    <SettingRow
+    <KioskNumberRow
       key={member}
       title={t(`settings.${key}`, title)}
       description={t(`settings.${key}_desc`, "")}
-      control={
-        <div className="flex items-center gap-2">
-          <Input
-            type="number"
-            size="sm"
-            className="w-24"
-            min={range[0]}
-            max={range[1]}
-            step={range[2]}
-            aria-label={t(`settings.${key}`, title)}
-            data-testid={`kiosk-${member}`}
-            value={String(kiosk[member] ?? fallback)}
-            onChange={(e) => set({ [member]: kioskNumber(e.target.value, fallback) })}
-          />
-          {unit ? <span className="text-sm text-muted-foreground">{unit}</span> : null}
-        </div>
-      }
+      value={String(kiosk[member] ?? fallback)}
+      fallback={fallback}
+      range={range}
+      unit={unit}
+      testId={`kiosk-${member}`}
+      onChange={(n) => set({ [member]: n })}
     />
   );
   const codes = (

@@ -3,7 +3,7 @@
 // while an order still open elsewhere stays listed.
 import { describe, expect, it } from "vitest";
 import { browserSuite } from "./browserSuite";
-import { creditCustomer } from "./dataServer";
+import { creditCustomer, drinksCategory } from "./dataServer";
 
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
 
@@ -14,9 +14,7 @@ let openOrder = "";
 const suite = browserSuite({
   admin: CASHIER,
   seed: async (root) => {
-    const drinks = await root
-      .collection("categories")
-      .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 0 });
+    const drinks = await drinksCategory(root);
     const water = await root
       .collection("products")
       .create({ name: "Water", price: 20, category: drinks.id, is_active: true });

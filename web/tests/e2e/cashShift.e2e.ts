@@ -7,7 +7,7 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { browserSuite } from "./browserSuite";
-import { newRecordId } from "./dataServer";
+import { checkoutNewOrder } from "./dataServer";
 import { switchLanguage } from "./harness";
 import { startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
 import { createMember, memberClient, signInOnPrinterTerminal } from "./session";
@@ -57,25 +57,19 @@ afterAll(() => printer?.close());
 async function sellFromTill(total: number) {
   const till = await memberClient(suite.server.url, CASHIER);
   const product = await suite.root.collection("products").create({ name: "Tagine", price: total });
-  await till.send("/api/pos/checkout", {
-    method: "POST",
-    body: {
-      checkoutId: newRecordId(),
-      orderId: newRecordId(),
-      create: true,
-      order: {
-        // The catalogue's own product at its price: the server refuses a cashier's other price.
-        items: [{ id: product.id, name: "Tagine", quantity: 1, basePrice: total }],
-        customer_name: "Walk-in Customer",
-        order_type: "takeaway",
-        subtotal: total,
-        total,
-        source: "POS",
-      },
-      tenders: [{ method: "cash", amount: total }],
-      registerId,
-      texts: {},
+  await checkoutNewOrder(till, {
+    order: {
+      // The catalogue's own product at its price: the server refuses a cashier's other price.
+      items: [{ id: product.id, name: "Tagine", quantity: 1, basePrice: total }],
+      customer_name: "Walk-in Customer",
+      order_type: "takeaway",
+      subtotal: total,
+      total,
+      source: "POS",
     },
+    tenders: [{ method: "cash", amount: total }],
+    registerId,
+    texts: {},
   });
 }
 

@@ -46,6 +46,31 @@ export const creditCustomer = (root: PocketBase, creditLimit = 100) =>
     credit_limit: creditLimit,
   });
 
+/** The till's checkout of a new order sent through `client`: a fresh checkout key and order id. */
+export const checkoutNewOrder = (client: PocketBase, body: Record<string, unknown>) =>
+  client.send("/api/pos/checkout", {
+    method: "POST",
+    body: { checkoutId: newRecordId(), orderId: newRecordId(), create: true, ...body },
+  });
+
+/** The suites' "Drinks" category, shown on the menu at `sortOrder`. */
+export const drinksCategory = (root: PocketBase, sortOrder = 0) =>
+  root
+    .collection("categories")
+    .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: sortOrder });
+
+/** Ten of the variant on the shelf, received as the opening stock at a cost of 1 each. */
+export const openingStock = (root: PocketBase, variantId: string) =>
+  root.collection("erp_stock_movements").create({
+    variant_id: variantId,
+    type: "receive",
+    qty: 10,
+    direction: "in",
+    unit_cost: 1,
+    value: 10,
+    ref_type: "opening",
+  });
+
 export async function startDataServer(
   options: { superuser?: Superuser } = {},
 ): Promise<DataServer> {

@@ -5,6 +5,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserSuite, toastText } from "./browserSuite";
+import { openingStock } from "./dataServer";
 
 const ADMIN = { name: "shopkeeper", password: "shop-password-1" };
 
@@ -237,15 +238,7 @@ describe("retail catalogue and till", () => {
         const variant = await suite.root
           .collection("erp_variants")
           .create({ product_id: product.id, name: "Default", price });
-        await suite.root.collection("erp_stock_movements").create({
-          variant_id: variant.id,
-          type: "receive",
-          qty: 10,
-          direction: "in",
-          unit_cost: 1,
-          value: 10,
-          ref_type: "opening",
-        });
+        await openingStock(suite.root, variant.id);
         await suite.root
           .collection("erp_barcodes")
           .create({ barcode: code, variant_id: variant.id, pack_qty: 1, pack_price: 0 });

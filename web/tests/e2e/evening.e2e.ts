@@ -13,7 +13,7 @@ import { afterAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { browserSuite } from "./browserSuite";
 import { dayFigureValues } from "./dayFigureCards";
-import { creditCustomer, newRecordId } from "./dataServer";
+import { checkoutNewOrder, creditCustomer } from "./dataServer";
 import { baseUrl } from "./harness";
 import { forwardTcpPrinting, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
 import { memberClient, openTillTerminal, type Account } from "./session";
@@ -528,10 +528,7 @@ const post = async (route: string, body: Record<string, unknown>) =>
 /** The till's checkout of `sale` as the pages send it, on the register. */
 function checkout(sale: Sale, fields: Record<string, unknown> = {}, order = {}) {
   const total = totalOf(sale);
-  return post("/api/pos/checkout", {
-    checkoutId: newRecordId(),
-    orderId: newRecordId(),
-    create: true,
+  return checkoutNewOrder(owner, {
     order: {
       items: [{ id: products[sale.dish], name: sale.dish, quantity: 1, basePrice: sale.price }],
       order_type: "takeaway",

@@ -5,6 +5,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserSuite } from "./browserSuite";
+import { drinksCategory } from "./dataServer";
 import { switchLanguage } from "./harness";
 
 const CASHIER = { name: "cashier", password: "cashier-password-1" };
@@ -14,9 +15,7 @@ const tableIds: string[] = [];
 const suite = browserSuite({
   admin: CASHIER,
   seed: async (root) => {
-    const drinks = await root
-      .collection("categories")
-      .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 0 });
+    const drinks = await drinksCategory(root);
     await root
       .collection("products")
       .create({ name: "Water", price: 2, category: drinks.id, is_active: true });

@@ -6,6 +6,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { browserSuite } from "./browserSuite";
+import { drinksCategory } from "./dataServer";
 import { switchLanguage } from "./harness";
 import {
   createKioskAndCashier,
@@ -23,9 +24,7 @@ const PRINTER_DOWN =
 const suite = browserSuite({
   seed: async (root) => {
     await createKioskAndCashier(root, KIOSK, CASHIER);
-    const drinks = await root
-      .collection("categories")
-      .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 0 });
+    const drinks = await drinksCategory(root);
     await root.collection("products").create({
       name: "Fresh Juice",
       price: 300,

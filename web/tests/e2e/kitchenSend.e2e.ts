@@ -9,6 +9,7 @@ import type { RecordModel } from "pocketbase";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { decodeEscPos, printedTexts } from "../../printing/testing/escposDecoder";
 import { browserSuite, toastText } from "./browserSuite";
+import { drinksCategory } from "./dataServer";
 import { forwardTcpPrinting, startLoopbackPrinter, type LoopbackPrinter } from "./loopbackPrinter";
 import { createAdministrator, openTillTerminal, type Account } from "./session";
 
@@ -77,9 +78,7 @@ const suite = browserSuite(
       const soups = await root
         .collection("categories")
         .create({ name: "Soups", icon: "Soup", is_active: true, sort_order: 0 });
-      const drinks = await root
-        .collection("categories")
-        .create({ name: "Drinks", icon: "Coffee", is_active: true, sort_order: 1 });
+      const drinks = await drinksCategory(root, 1);
       for (const [name, category, price] of [
         ["Harira", soups.id, 3],
         ["Fresh Juice", drinks.id, 2.5],

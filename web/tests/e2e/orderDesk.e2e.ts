@@ -6,7 +6,7 @@ import type { Page } from "playwright-core";
 import PocketBase from "pocketbase";
 import { beforeAll, describe, expect, it } from "vitest";
 import { browserSuite, toastText } from "./browserSuite";
-import { newRecordId } from "./dataServer";
+import { checkoutNewOrder } from "./dataServer";
 import { switchLanguage } from "./harness";
 import { memberClient } from "./session";
 
@@ -63,26 +63,20 @@ const suite = browserSuite({
       });
       if (i < 2) pending.push(o.id);
     }
-    const sale = await chef.send("/api/pos/checkout", {
-      method: "POST",
-      body: {
-        checkoutId: newRecordId(),
-        orderId: newRecordId(),
-        create: true,
-        order: {
-          items: [{ id: "p2", name: "Tagine", quantity: 1, basePrice: 25 }],
-          subtotal: 25,
-          total: 25,
-          status: "completed",
-          source: "POS",
-          order_type: "takeaway",
-          customer_name: "Nadia",
-          timestamp: now,
-        },
-        tenders: [{ method: "cash", amount: 25 }],
-        registerId: registers.Sales,
-        texts: {},
+    const sale = await checkoutNewOrder(chef, {
+      order: {
+        items: [{ id: "p2", name: "Tagine", quantity: 1, basePrice: 25 }],
+        subtotal: 25,
+        total: 25,
+        status: "completed",
+        source: "POS",
+        order_type: "takeaway",
+        customer_name: "Nadia",
+        timestamp: now,
       },
+      tenders: [{ method: "cash", amount: 25 }],
+      registerId: registers.Sales,
+      texts: {},
     });
     refundable = sale.order.order_number;
     // The settings store reads the catalogue at sign-in: Add Item offers this product.

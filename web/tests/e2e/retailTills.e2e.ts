@@ -6,6 +6,7 @@ import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { CATALOG_INDEX_ROUTE } from "../../erp/catalogApi";
 import { browserSuite, toastText } from "./browserSuite";
+import { openingStock } from "./dataServer";
 
 const ADMIN = { name: "shopkeeper", password: "shop-password-1" };
 const ids = { product: "pretailtills001", variant: "vretailtills001" };
@@ -23,15 +24,7 @@ const suite = browserSuite({
       .collection("erp_variants")
       .create({ id: ids.variant, product_id: ids.product, name: "Default", price: 4 });
     await root.collection("erp_barcodes").create({ barcode: "SOCK-1", variant_id: ids.variant });
-    await root.collection("erp_stock_movements").create({
-      variant_id: ids.variant,
-      type: "receive",
-      qty: 10,
-      direction: "in",
-      unit_cost: 1,
-      value: 10,
-      ref_type: "opening",
-    });
+    await openingStock(root, ids.variant);
   },
 });
 
