@@ -1,4 +1,5 @@
 import { Clock, Globe, Smartphone, type LucideIcon } from "lucide-react";
+import { memo } from "react";
 import { useShallow } from "zustand/react/shallow";
 import { linkAnswered, useNow } from "../../shell/cloud/linkAge";
 import { useCloudStore } from "../../shell/cloud/useCloudStore";
@@ -64,8 +65,15 @@ export interface CartHeaderProps {
   openKioskOrders(): void;
 }
 
-/** Who the order is for, and the doors to held, kiosk and online orders that are plugged in. */
-export function CartHeader({ slots, openHeldOrders, openKioskOrders }: CartHeaderProps) {
+/**
+ * Who the order is for, and the doors to held, kiosk and online orders that are plugged in.
+ * Memoised: an order's first line redraws the panel around it, not this row and its dialogs.
+ */
+export const CartHeader = memo(function CartHeader({
+  slots,
+  openHeldOrders,
+  openKioskOrders,
+}: CartHeaderProps) {
   const { t } = useTranslation();
   const pos = usePosStore(
     useShallow((s) => ({
@@ -129,4 +137,4 @@ export function CartHeader({ slots, openHeldOrders, openKioskOrders }: CartHeade
       )}
     </div>
   );
-}
+});

@@ -102,6 +102,65 @@ const CartLines = memo(function CartLines({
 const useLine = (cartId: string | null) =>
   usePosStore((s) => (cartId === null ? undefined : s.orderItems.find((l) => l.cartId === cartId)));
 
+interface LineDialogsProps {
+  /** The line in the line editor (or the weight entry, for a weighed line). */
+  editing: string | null;
+  /** The line whose kitchen message is open. */
+  messageFor: string | null;
+  setEditing(cartId: string | null): void;
+  setMessageFor(cartId: string | null): void;
+  onRemove(cartId: string): void;
+}
+
+/**
+ * A line's editor, weight entry and kitchen message. Memoised: they follow the line they are
+ * open on, so a change of the panel around them (an order's first line, its first save) leaves
+ * the three closed dialogs as they were drawn.
+ */
+const LineDialogs = memo(function LineDialogs({
+  editing,
+  messageFor,
+  setEditing,
+  setMessageFor,
+  onRemove,
+}: LineDialogsProps) {
+  const updateItem = usePosStore((s) => s.updateItem);
+  const messageLine = useLine(messageFor);
+  const editedLine = useLine(editing) ?? null;
+  return (
+    <>
+      <MessageModal
+        open={messageLine !== undefined}
+        onOpenChange={(open) => !open && setMessageFor(null)}
+        initialValue={messageLine?.note ?? ""}
+        title={messageLine?.name}
+        onSave={(note) => {
+          if (messageLine && note !== (messageLine.note ?? ""))
+            updateItem(messageLine.cartId, { note });
+        }}
+      />
+      <CartLineEditDialog
+        isOpen={editedLine !== null && editedLine.isWeight !== true}
+        onClose={() => setEditing(null)}
+        item={editedLine?.isWeight ? null : editedLine}
+        onSave={updateItem}
+        onRemove={onRemove}
+      />
+      <WeightInputModal
+        isOpen={editedLine?.isWeight === true}
+        onClose={() => setEditing(null)}
+        product={editedLine?.isWeight ? editedLine : null}
+        initialWeight={editedLine?.weight}
+        supplementsTotal={addonSum(editedLine?.selectedAddons)}
+        onConfirm={(weight, unitPrice) => {
+          if (editedLine) updateItem(editedLine.cartId, { weight, basePrice: unitPrice });
+          setEditing(null);
+        }}
+      />
+    </>
+  );
+});
+
 /**
  * The order being built: its lines, its deductions and the way to payment. Memoised: the page's
  * own changes (a category, the search) do not reach it.
@@ -132,13 +191,11 @@ export const CartPanel = memo(function CartPanel({
       discountType: s.discountType,
       manualDiscount: selectManualDiscount(s),
       removeFromCart: s.removeFromCart,
-      updateItem: s.updateItem,
       removePromotion: s.removePromotion,
     })),
   );
   const [editing, setEditing] = useState<string | null>(null);
   const [messageFor, setMessageFor] = useState<string | null>(null);
-  const messageLine = useLine(messageFor);
   const promotionsEnabled = useSettingsStore((s) => s.promotionsEnabled);
   const openExtra = useCallback(
     (cartId: string) => setSupplementsModalOpen(true, cartId),
@@ -154,7 +211,6 @@ export const CartPanel = memo(function CartPanel({
     (cartId: string) => allowed("edit_line") && setEditing(cartId),
     [allowed],
   );
-  const editedLine = useLine(editing) ?? null;
 
   const { empty } = pos;
   const seen = liveCollaborators(pos.collaborators, Date.now());
@@ -252,33 +308,12 @@ export const CartPanel = memo(function CartPanel({
         setPaymentModalOpen={setPaymentModalOpen}
         DeliveryActions={slots.DeliveryActions}
       />
-      <MessageModal
-        open={messageLine !== undefined}
-        onOpenChange={(open) => !open && setMessageFor(null)}
-        initialValue={messageLine?.note ?? ""}
-        title={messageLine?.name}
-        onSave={(note) => {
-          if (messageLine && note !== (messageLine.note ?? ""))
-            pos.updateItem(messageLine.cartId, { note });
-        }}
-      />
-      <CartLineEditDialog
-        isOpen={editedLine !== null && editedLine.isWeight !== true}
-        onClose={() => setEditing(null)}
-        item={editedLine?.isWeight ? null : editedLine}
-        onSave={pos.updateItem}
+      <LineDialogs
+        editing={editing}
+        messageFor={messageFor}
+        setEditing={setEditing}
+        setMessageFor={setMessageFor}
         onRemove={remove}
-      />
-      <WeightInputModal
-        isOpen={editedLine?.isWeight === true}
-        onClose={() => setEditing(null)}
-        product={editedLine?.isWeight ? editedLine : null}
-        initialWeight={editedLine?.weight}
-        supplementsTotal={addonSum(editedLine?.selectedAddons)}
-        onConfirm={(weight, unitPrice) => {
-          if (editedLine) pos.updateItem(editedLine.cartId, { weight, basePrice: unitPrice });
-          setEditing(null);
-        }}
       />
     </aside>
   );

@@ -1,7 +1,7 @@
-import { memo, useMemo } from "react";
+import { memo, useLayoutEffect, useMemo, useRef } from "react";
 import { categoryIcon } from "../../catalogue/products/categoryIcons";
 import { cn } from "../../ui";
-import { useIsChosen, type CategoryChoice } from "./categoryChoice";
+import { followChosen, isChosenNow, type CategoryChoice } from "./categoryChoice";
 import { ALL_CATEGORIES } from "./tillCatalogue";
 import type { Category } from "../../catalogue/catalogueForms";
 
@@ -27,9 +27,26 @@ const CHIP =
 const CHIP_PRESSED = cn(CHIP, "border-primary bg-primary text-primary-foreground");
 const CHIP_RESTING = cn(CHIP, "border-border bg-card hover:bg-accent");
 
-/** Memoised: a switch redraws the chip left and the chip chosen, not the whole bar. */
+/**
+ * Memoised, and a switch draws no chip: the chip left and the chip chosen turn their own look,
+ * so React visits neither them nor the hundreds of chips beside them.
+ */
 const CategoryChip = memo(function CategoryChip({ id, name, icon, choice }: ChipProps) {
-  const pressed = useIsChosen(choice, id);
+  const button = useRef<HTMLButtonElement>(null);
+  const pressed = isChosenNow(choice, id);
+  useLayoutEffect(() => {
+    const look = (now: boolean) => {
+      const chip = button.current;
+      if (!chip) return;
+      chip.setAttribute("aria-pressed", String(now));
+      chip.className = now ? CHIP_PRESSED : CHIP_RESTING;
+    };
+    const stop = followChosen(choice, id, look);
+    // A switch made after this chip was drawn and before it followed the choice.
+    const now = isChosenNow(choice, id);
+    if (button.current?.getAttribute("aria-pressed") !== String(now)) look(now);
+    return stop;
+  }, [choice, id]);
   // The icon is the same on both sides of a switch; kept, it is not built again.
   const iconMark = useMemo(() => {
     const Icon = icon === undefined ? null : categoryIcon(icon);
@@ -37,6 +54,7 @@ const CategoryChip = memo(function CategoryChip({ id, name, icon, choice }: Chip
   }, [icon]);
   return (
     <button
+      ref={button}
       type="button"
       data-testid="till-category"
       aria-pressed={pressed}

@@ -12,6 +12,7 @@ import { useToastStore } from "../../shell/providers/toast";
 import { withLayoutSizes } from "../../ui/testing/layoutSizes";
 import type { CartHeaderProps } from "../cart/CartHeader";
 import type { CartLineRowProps } from "../cart/CartLineRow";
+import type { MessageModalProps } from "../cart/MessageModal";
 import type { ProductTileProps } from "./ProductCard";
 import { useWaiterStore } from "../../waiters/useWaiterStore";
 import { usePosStore } from "../state/usePosStore";
@@ -21,9 +22,17 @@ import { usePromotionsStore } from "../state/usePromotionsStore";
 import type { Product } from "../../catalogue/catalogueForms";
 
 // Each drawing of a card, counted through the memoised card itself, of a cart row, of the cart
-// panel, counted through its header, which draws whenever the panel does, and of a category chip,
-// counted through its question whether it is the chosen one.
-const drawn = vi.hoisted(() => ({ cards: 0, rows: 0, panels: 0, chips: 0 }));
+// panel, counted through its header's stand-in, which draws whenever the panel does, and of a
+// category chip, counted through its questions whether it is the chosen one. The header itself is
+// counted through its customer button, and the line dialogs through their kitchen message.
+const drawn = vi.hoisted(() => ({
+  cards: 0,
+  rows: 0,
+  panels: 0,
+  chips: 0,
+  headers: 0,
+  lineDialogs: 0,
+}));
 vi.mock("./ProductCard", async (actual) => {
   const real = await actual<typeof import("./ProductCard")>();
   return {
@@ -39,6 +48,10 @@ vi.mock("./categoryChoice", async (actual) => {
   const real = await actual<typeof import("./categoryChoice")>();
   return {
     ...real,
+    isChosenNow: (...args: Parameters<typeof real.isChosenNow>) => {
+      drawn.chips += 1;
+      return real.isChosenNow(...args);
+    },
     useIsChosen: (...args: Parameters<typeof real.useIsChosen>) => {
       drawn.chips += 1;
       return real.useIsChosen(...args);
@@ -64,6 +77,28 @@ vi.mock("../cart/CartHeader", async (actual) => {
     CartHeader(props: CartHeaderProps) {
       drawn.panels += 1;
       return <real.CartHeader {...props} />;
+    },
+  };
+});
+
+vi.mock("../cart/CartCustomer", async (actual) => {
+  const real = await actual<typeof import("../cart/CartCustomer")>();
+  return {
+    ...real,
+    CustomerButton() {
+      drawn.headers += 1;
+      return <real.CustomerButton />;
+    },
+  };
+});
+
+vi.mock("../cart/MessageModal", async (actual) => {
+  const real = await actual<typeof import("../cart/MessageModal")>();
+  return {
+    ...real,
+    MessageModal(props: MessageModalProps) {
+      drawn.lineDialogs += 1;
+      return <real.MessageModal {...props} />;
     },
   };
 });
@@ -122,6 +157,8 @@ beforeEach(() => {
   drawn.rows = 0;
   drawn.panels = 0;
   drawn.chips = 0;
+  drawn.headers = 0;
+  drawn.lineDialogs = 0;
 });
 afterEach(() => cleanup());
 
@@ -179,7 +216,28 @@ describe("till page", () => {
     },
   );
 
-  it("switches category by redrawing the two chips that change, and falls back to All when the chosen one is taken off", async () => {
+  it("draws an order's first line without drawing the cart's header or its line dialogs again", async () => {
+    useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
+    mount();
+    await act(async () => {});
+    const panels = drawn.panels;
+    const headers = drawn.headers;
+    const dialogs = drawn.lineDialogs;
+    expect(headers).toBeGreaterThan(0);
+    expect(dialogs).toBeGreaterThan(0);
+    fireEvent.click(screen.getAllByTestId("till-product")[0]);
+    expect(screen.getAllByTestId("cart-line")).toHaveLength(1);
+    // The panel changes around its first line (the order's time, its blocks for a full cart).
+    expect(drawn.panels).toBeGreaterThan(panels);
+    expect(drawn.headers).toBe(headers);
+    expect(drawn.lineDialogs).toBe(dialogs);
+    // The line's message still opens on that line.
+    fireEvent.click(screen.getByTestId("cart-line-message"));
+    expect(drawn.lineDialogs).toBeGreaterThan(dialogs);
+    expect(screen.getByTestId("message-save")).toBeTruthy();
+  });
+
+  it("switches category drawing no chip again, and falls back to All when the chosen one is taken off", async () => {
     useUserStore.setState({ currentUser: testMember({ role: "admin" }) });
     const categories = ["Drinks", "Mains", "Sweets"].map((name, n) => ({
       id: `c${n + 1}`,
@@ -206,21 +264,32 @@ describe("till page", () => {
         .map((c) => c.textContent);
     const names = () => screen.getAllByTestId("till-product").map((c) => c.textContent);
     expect(pressed()).toEqual(["All"]);
+    const looks = () =>
+      screen
+        .getAllByTestId("till-category")
+        .map((c) => [c.textContent, c.className.includes("bg-primary")]);
     const before = drawn.chips;
     fireEvent.click(chip("Mains"));
     expect(pressed()).toEqual(["Mains"]);
     expect(names()).toEqual([expect.stringContaining("Stew")]);
-    // All and Mains; Drinks and Sweets stay as they were drawn.
-    expect(drawn.chips - before).toBe(2);
+    // The chip left and the chip chosen turned their own look; React drew no chip.
+    expect(drawn.chips - before).toBe(0);
     fireEvent.click(chip("Sweets"));
     expect(pressed()).toEqual(["Sweets"]);
-    expect(drawn.chips - before).toBe(4);
+    expect(looks()).toEqual([
+      ["All", false],
+      ["Drinks", false],
+      ["Mains", false],
+      ["Sweets", true],
+    ]);
+    expect(drawn.chips - before).toBe(0);
     act(() =>
       useCatalogueStore.setState({
         categories: categories.map((c) => (c.id === "c3" ? { ...c, status: "inactive" } : c)),
       }),
     );
     expect(pressed()).toEqual(["All"]);
+    expect(looks()[0]).toEqual(["All", true]);
     expect(names()).toHaveLength(3);
     expect(screen.queryByRole("button", { name: "Sweets" })).toBeNull();
   });

@@ -9,7 +9,7 @@
 import type { Page } from "playwright-core";
 import { describe, expect, it } from "vitest";
 import { DELETE_EMPTY_ROUTE } from "../../pos/orders/ordersApi";
-import { figure, report } from "./benchFigures";
+import { figure, percentile, report } from "./benchFigures";
 import { installByHand } from "./byHand";
 import { profiled } from "./cpuProfile";
 import { pageBenchSuite, seedMenu } from "./pageBench";
@@ -47,6 +47,16 @@ function reportSlowest(times: readonly number[]): void {
     .slice(0, 15)
     .map(({ ms, n }) => `${Math.floor(n / TAPS_PER_ORDER)}.${n % TAPS_PER_ORDER} ${ms.toFixed(1)}`);
   console.log(`[bench] slowest taps (order.tap ms): ${slowest.join(", ")}`);
+  const median = (ms: number[]) =>
+    percentile(
+      [...ms].sort((a, b) => a - b),
+      50,
+    );
+  const firsts = times.filter((_, n) => n % TAPS_PER_ORDER === 0);
+  const rest = times.filter((_, n) => n % TAPS_PER_ORDER !== 0);
+  console.log(
+    `[bench] an order's first tap p50 ${median(firsts).toFixed(1)} ms, its later taps ${median(rest).toFixed(1)} ms`,
+  );
 }
 
 const bench = pageBenchSuite(
@@ -93,13 +103,14 @@ function installSeek(page: Page): Promise<void> {
 }
 
 /** Per tap: to the frame with the new row, to React's commit, and the row put in by hand. */
-type TapTimes = { tap: number[]; script: number[]; byHand: number[] };
+type TapTimes = { tap: number[]; script: number[]; byHand: number[]; texts: number[] };
 
 /**
  * Taps `count` different products, each from its pointerdown to the first animation frame in
  * which the cart holds one more row, and to the cart's first change (React's commit). After each
- * tap, a copy of the newest row is put at the top of the same list by hand, timed to its frame the
- * same way, and taken out again. Answers the times in ms, measured by the page's clock.
+ * tap, a copy of the newest row is put at the top of the same list by hand, with the panel's texts
+ * the tap changed (its totals) set to their values before it, timed to its frame the same way, and
+ * both taken back again. Answers the times in ms, measured by the page's clock.
  */
 function taps(page: Page, first: number, count: number): Promise<TapTimes> {
   return page.evaluate(
@@ -126,24 +137,53 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
         watch.disconnect();
         grid.removeEventListener("scroll", seen);
       };
-      // The floor: the newest row copied and put first in its list by plain DOM code.
-      const byHand = () => {
+      // The panel's texts outside its rows (the totals on the pay buttons), to find which of
+      // them a tap changed.
+      const texts = (panel: Element) => {
+        const found: [Text, string][] = [];
+        const walk = document.createTreeWalker(panel, NodeFilter.SHOW_TEXT);
+        for (let node = walk.nextNode(); node; node = walk.nextNode())
+          if (!node.parentElement?.closest('[data-testid="cart-line"]'))
+            found.push([node as Text, node.nodeValue ?? ""]);
+        return found;
+      };
+      // The floor: the newest row copied and put first in its list, and the texts the tap changed
+      // beside it set once more, by plain DOM code: the same change on screen as the tap's.
+      const byHand = async (changed: [Text, string][]) => {
         const model = document.querySelector('[data-testid="cart-line"]')!;
         const copy = model.cloneNode(true) as HTMLElement;
         copy.dataset.cartId = "by-hand";
-        return window.byHand!.time(
-          () => model.parentElement!.insertBefore(copy, model),
-          () => copy.remove(),
+        const now = changed.map(([node]) => node.nodeValue ?? "");
+        let at = 0;
+        const until = async () => (at = await window.byHand!.frame());
+        const ms = await window.byHand!.time(
+          () => {
+            model.parentElement!.insertBefore(copy, model);
+            changed.forEach(([node, was]) => (node.nodeValue = was));
+          },
+          () => {
+            copy.remove();
+            changed.forEach(([node], i) => (node.nodeValue = now[i]));
+          },
+          until,
         );
+        performance.measure("row by hand", { start: at - ms, end: at });
+        return ms;
       };
       const panel = document.querySelector('[data-testid="cart-panel"]')!;
-      const times = { tap: [] as number[], script: [] as number[], byHand: [] as number[] };
+      const times = {
+        tap: [] as number[],
+        script: [] as number[],
+        byHand: [] as number[],
+        texts: [] as number[],
+      };
       for (let n = 0; n < count; n++) {
         const card = await window.seekTillCard!(first + n);
         if (!card) throw new Error(`no card ${first + n} in the till's grid`);
         card.scrollIntoView({ block: "nearest" });
         await settled(document.querySelector('[data-testid="till-grid"]')!);
         const before = rows();
+        const textsBefore = texts(panel);
         let committed = 0;
         const commit = new MutationObserver(() => {
           committed ||= performance.now();
@@ -162,9 +202,14 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
           at = await frame();
         }
         commit.disconnect();
+        performance.measure("tap", { start, end: at });
         times.tap.push(at - start);
         times.script.push((committed || at) - start);
-        times.byHand.push(await byHand());
+        const changed = textsBefore.filter(
+          ([node, was]) => node.isConnected && node.nodeValue !== was,
+        );
+        times.texts.push(changed.length);
+        times.byHand.push(await byHand(changed));
       }
       return times;
     },
@@ -178,7 +223,9 @@ function taps(page: Page, first: number, count: number): Promise<TapTimes> {
  * Beside each, its floor: the menu (the category bar and the grid) as it was, turned by hand into
  * the menu as the switch left it by the fewest DOM writes, timed the same way. The bar is in it
  * since the switch must also show which chip is pressed. Each of the two starts once the menu
- * has gone a whole frame unchanged, so neither is timed with what the other left to do.
+ * has gone a whole frame unchanged, so neither is timed with what the other left to do; for the
+ * floor that is the menu as it was, drawn again before its writes, as the switch found it drawn:
+ * put back and written in one frame, nothing new would reach the screen.
  */
 function switches(page: Page, count: number): Promise<{ switched: number[]; byHand: number[] }> {
   return page.evaluate(async (count) => {
@@ -222,9 +269,13 @@ function switches(page: Page, count: number): Promise<{ switched: number[]; byHa
       let at = await painted();
       for (let wait = 0; grid().textContent === from.textContent && wait < 100; wait++)
         at = await painted();
+      performance.measure("switch", { start, end: at });
       switched.push(at - start);
       await settled();
-      byHand.push(await redrawn(menuFrom, menu(), painted));
+      let drawn = 0;
+      const ms = await redrawn(menuFrom, menu(), async () => (drawn = await painted()), settled);
+      performance.measure("grid by hand", { start: drawn - ms, end: drawn });
+      byHand.push(ms);
     }
     return { switched, byHand };
   }, count);
@@ -265,6 +316,7 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
     const tapTimes: number[] = [];
     const scriptTimes: number[] = [];
     const handTimes: number[] = [];
+    const textCounts: number[] = [];
     // The profile takes every order, its seeking and clearing with it.
     await profiled(cdp, "till taps", async () => {
       for (let first = 0; first < TAPS; first += TAPS_PER_ORDER) {
@@ -278,6 +330,7 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
         tapTimes.push(...order.tap);
         scriptTimes.push(...order.script);
         handTimes.push(...order.byHand);
+        textCounts.push(...order.texts);
         if (traced) await bench.browser.stopTracing();
         await clearCart(page);
       }
@@ -286,6 +339,10 @@ describe(`the till with ${PRODUCTS} products in ${CATEGORIES} categories`, () =>
     const script = report("the tap's script, to React's commit", scriptTimes, 6);
     const floor = report("the same row put in by hand", handTimes, 16);
     reportSlowest(tapTimes);
+    const sortedCounts = [...textCounts].sort((a, b) => a - b);
+    console.log(
+      `[bench] texts a tap changed beside its row: median ${percentile(sortedCounts, 50)}, most ${sortedCounts.at(-1)}`,
+    );
     figure("till tap to its cart row, p95", tap, floor, "ms", "<=", 1.25);
     figure("till tap, our script to React's commit, p95", script, undefined, "ms", "<=", 6);
     if (SWITCH_TRACE_FILE !== undefined)
