@@ -157,7 +157,7 @@ void apply_movement(db::HookContext& hc) {
   hc.ctx.after_commit([store = hc.store, stored] {
     store->publish({"update", "erp_variants", stored});
   });
-  json root = records::server_requester().auth;
+  const json& root = records::server_requester().auth;
   db::HookContext after{hc.ctx, variants.name, stored, *current, root, nullptr, hc.store};
   hc.store->hooks().run(db::HookEvent::AfterUpdate, after);
 }
