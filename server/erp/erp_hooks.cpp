@@ -154,8 +154,8 @@ void apply_movement(db::HookContext& hc) {
   stored["stock"] = stored_number(variants, "stock", stock);
   stored["avg_cost"] = stored_number(variants, "avg_cost", avg);
   stored["updated"] = updated;
-  hc.ctx.after_commit([store = hc.store, stored] {
-    store->publish({"update", "erp_variants", stored});
+  hc.ctx.after_commit([store = hc.store, stored]() mutable {
+    store->publish({"update", "erp_variants", std::move(stored)});
   });
   const json& root = records::server_requester().auth;
   db::HookContext after{hc.ctx, variants.name, stored, *current, root, nullptr, hc.store};
