@@ -66,20 +66,27 @@ const std::string& one_row_sql() {
   return sql;
 }
 
-// One product's figures over its variants (?1), written into its row in place: what a change of
-// a variant that stays with its product can move. The names, codes and barcodes are left as they
-// are, and so are the row's indexes on them; the figures are the ones rows_sql computes.
-constexpr const char* kVariantFiguresSql = R"(
-UPDATE erp_catalog_rows SET (variant_count, total_stock, min_price, max_price, stock_value,
-  avg_unit_cost, out_variants, low_variants, rollup_updated, unit, unit_mixed) = (
-SELECT COUNT(*), COALESCE(SUM(stock), 0), COALESCE(MIN(price), 0), COALESCE(MAX(price), 0),
+// The stock figures of one product's variants (?1), as rows_sql computes them: what a change of
+// a variant's stock, cost or reorder point alone can move.
+constexpr const char* kStockFigures = R"(
+       COALESCE(SUM(stock), 0),
        ROUND(COALESCE(SUM(CASE WHEN stock > 0 THEN stock * avg_cost ELSE 0 END), 0), 2),
        CASE WHEN COALESCE(SUM(CASE WHEN stock > 0 THEN stock ELSE 0 END), 0) > 0
             THEN SUM(CASE WHEN stock > 0 THEN stock * avg_cost ELSE 0 END) /
                  SUM(CASE WHEN stock > 0 THEN stock ELSE 0 END)
             ELSE COALESCE(AVG(avg_cost), 0) END,
        COALESCE(SUM(CASE WHEN stock <= 0 THEN 1 ELSE 0 END), 0),
-       COALESCE(SUM(CASE WHEN stock > 0 AND stock <= reorder_point THEN 1 ELSE 0 END), 0),
+       COALESCE(SUM(CASE WHEN stock > 0 AND stock <= reorder_point THEN 1 ELSE 0 END), 0))";
+
+// One product's figures over its variants (?1), written into its row in place: what a change of
+// a variant that stays with its product can move. The names, codes and barcodes are left as they
+// are, and so are the row's indexes on them; the figures are the ones rows_sql computes.
+const std::string& variant_figures_sql() {
+  static const std::string sql = std::string(R"(
+UPDATE erp_catalog_rows SET (total_stock, stock_value, avg_unit_cost, out_variants, low_variants,
+  variant_count, min_price, max_price, rollup_updated, unit, unit_mixed) = (
+SELECT)") + kStockFigures + R"(,
+       COUNT(*), COALESCE(MIN(price), 0), COALESCE(MAX(price), 0),
        MAX(COALESCE((SELECT updated FROM erp_products WHERE id = ?1), ''),
            COALESCE(MAX(updated), ''),
            (SELECT COALESCE(MAX(eb.updated), '') FROM erp_barcodes eb
@@ -89,11 +96,37 @@ SELECT COUNT(*), COALESCE(SUM(stock), 0), COALESCE(MIN(price), 0), COALESCE(MAX(
        COALESCE(MIN(unit), '') != COALESCE(MAX(unit), '')
 FROM erp_variants WHERE product_id = ?1)
 WHERE id = ?1)";
+  return sql;
+}
+
+// The stock figures alone, and the row's stamp brought up to the variant's new one (?2): the
+// stamp was the newest of what the row is made from, and only this variant's moved on. The
+// prices and units are left as they are, and so is the row's index on the price.
+const std::string& stock_figures_sql() {
+  static const std::string sql = std::string(R"(
+UPDATE erp_catalog_rows SET (total_stock, stock_value, avg_unit_cost, out_variants,
+  low_variants) = (SELECT)") + kStockFigures +
+                                 R"(
+FROM erp_variants WHERE product_id = ?1), rollup_updated = MAX(COALESCE(rollup_updated, ''), ?2)
+WHERE id = ?1)";
+  return sql;
+}
 
 void refresh_variant_figures(db::Connection& conn, const std::string& product_id) {
   if (product_id.empty()) return;
   // A product without its row yet gets the whole row.
-  if (conn.run(kVariantFiguresSql, {product_id}) == 0) refresh_catalog_row(conn, product_id);
+  if (conn.run(variant_figures_sql(), {product_id}) == 0) refresh_catalog_row(conn, product_id);
+}
+
+// A variant's update that kept its product: a ledger row moves its stock and cost and nothing
+// else, and needs only the stock figures.
+void refresh_after_variant_update(db::Connection& conn, const std::string& product_id,
+                                  const json& record, const json& before) {
+  for (const char* figure : {"price", "unit"})
+    if (record.value(figure, json()) != before.value(figure, json()))
+      return refresh_variant_figures(conn, product_id);
+  if (conn.run(stock_figures_sql(), {product_id, text_field(record, "updated")}) == 0)
+    refresh_catalog_row(conn, product_id);
 }
 
 std::string product_of_variant(db::Connection& conn, const std::string& variant_id) {
@@ -136,7 +169,7 @@ void add_catalog_row_hooks(db::Hooks& hooks) {
         std::string after = product_of(hc.ctx.conn, hc.record);
         // A sale moves a variant's stock and nothing else of its product's row.
         if (std::string_view(collection) == "erp_variants" && !before.empty() && before == after)
-          refresh_variant_figures(hc.ctx.conn, after);
+          refresh_after_variant_update(hc.ctx.conn, after, hc.record, hc.current);
         else
           refresh_pair(hc.ctx.conn, "", after, before);
       });

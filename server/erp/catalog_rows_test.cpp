@@ -73,6 +73,36 @@ TEST_F(CatalogRowsTest, HooksKeepWhatARebuildGives) {
   EXPECT_EQ(rows().size(), 3u);
 }
 
+// A ledger row rewrites only its product's stock figures; the row's stamp is still the newest
+// of what it is made from, the moved variant's, as a rebuild stamps it.
+TEST_F(CatalogRowsTest, AMoveKeepsTheRowsStampAsARebuildGivesIt) {
+  add_rows_schema();
+  json boot = create("erp_products", {{"name", "Boot"}});
+  json tall = create("erp_variants", {{"product_id", boot["id"]}, {"price", 40}});
+  json wide = create("erp_variants", {{"product_id", boot["id"]}, {"price", 30}});
+  create("erp_barcodes", {{"barcode", "400300"}, {"variant_id", wide["id"]}});
+  move(tall["id"], "in", 3, 10);
+  move(wide["id"], "out", 1, 0);
+  auto stamps = [&] {
+    std::vector<std::string> out;
+    api::write_now(api.store(), [&](db::WriteContext& ctx) {
+      auto st = ctx.conn.prepare(
+          "SELECT r.rollup_updated, v.updated FROM erp_catalog_rows r, erp_variants v WHERE "
+          "v.id = ? AND r.id = v.product_id");
+      st.bind(1, wide["id"].get<std::string>());
+      ASSERT_TRUE(st.step());
+      out = {st.text(0), st.text(1)};
+    });
+    return out;
+  };
+  auto kept = stamps();
+  EXPECT_EQ(kept[0], kept[1]);
+  auto figures = rows();
+  api::write_now(api.store(), [](db::WriteContext& ctx) { rebuild_catalog_rows(ctx.conn); });
+  EXPECT_EQ(stamps(), kept);
+  EXPECT_EQ(rows(), figures);
+}
+
 TEST_F(CatalogRowsTest, TheSchemaFileFillsTheRowsOfAnExistingCatalogue) {
   json p = create("erp_products", {{"name", "Scarf"}});
   create("erp_variants", {{"product_id", p["id"]}, {"price", 15}});

@@ -53,6 +53,13 @@ std::string digest(const json& body) {
   return s;
 }
 
+// The body's member `key`, or null; read in place, not copied.
+const json& member(const json& body, const char* key) {
+  static const json none;
+  auto it = body.find(key);
+  return it == body.end() ? none : *it;
+}
+
 std::optional<double> finite(const json& body, const char* key) {
   auto it = body.find(key);
   if (it == body.end() || it->is_null()) return std::nullopt;
@@ -199,9 +206,9 @@ Response checkout(RouteContext& rc) {
     }
   }
 
-  const json lines_in = body.value("lines", json());
+  const json& lines_in = member(body, "lines");
   if (!lines_in.is_array() || lines_in.empty()) return answer({400, "no_lines"});
-  const json tenders_in = body.value("tenders", json());
+  const json& tenders_in = member(body, "tenders");
   if (!tenders_in.is_array() || tenders_in.empty()) return answer({400, "no_tenders"});
   std::string register_id = text_field(body, "registerId");
   if (register_id.empty()) return answer({400, "missing_register"});
@@ -277,7 +284,6 @@ Response checkout(RouteContext& rc) {
   json fields = {{"status", "completed"},
                  {"client_key", client_key},
                  {"sale_number", number},
-                 {"items", sale_items(lines)},
                  {"subtotal", to_amount(totals.subtotal)},
                  {"discount", to_amount(totals.discount)},
                  {"tax", to_amount(totals.tax)},
@@ -291,6 +297,8 @@ Response checkout(RouteContext& rc) {
                  {"cashier_name", text_field(rc.auth, "name")},
                  {"request_digest", body_digest},
                  {"answer", result}};
+  // Moved in: a list in the braces above would be copied whole.
+  fields["items"] = sale_items(lines);
   if (resume_id.empty()) {
     fields["id"] = sale_id;
     records::create_record(*rc.write, rc.store, *s, sales, fields, root);

@@ -154,10 +154,10 @@ void apply_movement(db::HookContext& hc) {
   stored["stock"] = stored_number(variants, "stock", stock);
   stored["avg_cost"] = stored_number(variants, "avg_cost", avg);
   stored["updated"] = updated;
-  hc.ctx.after_commit([store = hc.store, stored] {
-    store->publish({"update", "erp_variants", stored});
+  hc.ctx.after_commit([store = hc.store, stored]() mutable {
+    store->publish({"update", "erp_variants", std::move(stored)});
   });
-  json root = records::server_requester().auth;
+  const json& root = records::server_requester().auth;
   db::HookContext after{hc.ctx, variants.name, stored, *current, root, nullptr, hc.store};
   hc.store->hooks().run(db::HookEvent::AfterUpdate, after);
 }

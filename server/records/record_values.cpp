@@ -479,7 +479,7 @@ json prepare_values(const Schema&, const Collection& c, const json& body, const 
       errors[key] = field_error(err.code, err.message);
       continue;
     }
-    values[name] = *n;
+    values[name] = std::move(*n);
     touched.insert(name);
   }
 

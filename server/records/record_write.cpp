@@ -342,7 +342,9 @@ WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const S
                           const json& file_values) {
   auto cond = rule_condition(s, c, schema::RuleKind::Create, who);
   if (!cond) throw ApiError(403, "Only superusers can perform this action.");
-  json values = prepare_values(s, c, body, nullptr, who.superuser());
+  // A superuser's plain field values (the server's own writes above all) in one pass.
+  json values = who.superuser() ? prepare_server_values(s, c, body)
+                                : prepare_values(s, c, body, nullptr, false);
   values.update(file_values);
   if (values.value("id", "").empty()) values["id"] = random_id(15);
   if (c.is_auth() && values.value("tokenKey", "").empty()) values["tokenKey"] = random_id(50);
@@ -358,7 +360,7 @@ WriteResult create_record(db::WriteContext& ctx, const db::Store& store, const S
     store.publish({"create", std::move(name), std::move(stored)});
   });
   run_hooks(ctx, store, db::HookEvent::AfterCreate, c, stored, nullptr, who.auth, &body);
-  return {stored};
+  return {std::move(stored)};
 }
 
 json insert_as_server(db::WriteContext& ctx, const db::Store& store, const Collection& c,
@@ -401,7 +403,7 @@ WriteResult update_found_record(db::WriteContext& ctx, const db::Store& store, c
     store.publish({"update", std::move(name), std::move(stored)});
   });
   run_hooks(ctx, store, db::HookEvent::AfterUpdate, c, stored, current, who.auth);
-  return {stored};
+  return {std::move(stored)};
 }
 
 void delete_record(db::WriteContext& ctx, const db::Store& store, const Schema& s,

@@ -33,10 +33,14 @@ struct Requester {
 
 query::RequestInfo request_info(const Requester& r);
 
-// The server writing on its own behalf (past every rule), as jobs and domain routes do.
-inline Requester server_requester() {
-  Requester root;
-  root.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
+// The server writing on its own behalf (past every rule), as jobs and domain routes do. Made
+// once: a sale's every ledger row and hook names it.
+inline const Requester& server_requester() {
+  static const Requester root = [] {
+    Requester r;
+    r.auth = {{"collectionName", schema::kSuperusers}, {"id", ""}};
+    return r;
+  }();
   return root;
 }
 
