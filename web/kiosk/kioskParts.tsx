@@ -28,9 +28,6 @@ export function FitText({ children, className }: { children: ReactNode; classNam
     const box = el?.parentElement;
     if (!el || !box) return;
     const fit = () => {
-      // A hidden box (the product dialog closed) keeps its size: cleared there, it would
-      // restyle the dialog in the frame that hides it, and be measured again at the next opening.
-      if (!(box.clientWidth > 0)) return;
       // Only a size set before is taken off: writing the style when there is none would
       // have the reads below lay the page out again.
       if (el.style.fontSize) el.style.fontSize = "";
