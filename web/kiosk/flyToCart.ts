@@ -1,5 +1,7 @@
 // The product flying from the dialog into the cart badge: one square on a fixed, click-through
 // layer, then a pulse of the badge.
+import { afterNextPaint } from "../ui/afterPaint";
+
 const LAYER_ID = "kiosk-fly-layer";
 
 function layer(): HTMLElement {
@@ -7,49 +9,42 @@ function layer(): HTMLElement {
   if (!el) {
     el = document.createElement("div");
     el.id = LAYER_ID;
-    Object.assign(el.style, {
-      position: "fixed",
-      inset: "0",
-      pointerEvents: "none",
-      zIndex: "400",
-    });
+    el.className = "kiosk-fly-layer";
     document.body.appendChild(el);
   }
   return el;
 }
 
+/**
+ * Sends the product from `source` to the badge. Its place is read now, while the dialog still
+ * stands; the square is made and set flying once the frame that closes the dialog and shows the
+ * badge's new count is drawn: a new animated layer in that frame would delay the count it flies to.
+ */
 export function flyToCart(
   source: Element | null,
   product: { name: string; image?: string },
   brand: string,
   reducedMotion: boolean,
 ): void {
-  const target = document.querySelector<HTMLElement>("[data-kiosk-cart-target]");
-  if (reducedMotion || !source || !target) return;
+  if (reducedMotion || !source || typeof Element.prototype.animate !== "function") return;
   const from = source.getBoundingClientRect();
+  if (!from.width) return;
+  afterNextPaint(() => fly(from, product, brand));
+}
+
+function fly(from: DOMRect, product: { name: string; image?: string }, brand: string): void {
+  const target = document.querySelector<HTMLElement>("[data-kiosk-cart-target]");
+  if (!target) return;
   const to = target.getBoundingClientRect();
-  if (!from.width || !to.width) return;
-  const square = document.createElement("div");
-  if (typeof square.animate !== "function") return;
+  if (!to.width) return;
   const size = Math.max(56, Math.min(120, Math.min(from.width, from.height)));
   const left = from.left + from.width / 2 - size / 2;
   const top = from.top + from.height / 2 - size / 2;
-  Object.assign(square.style, {
-    position: "absolute",
-    left: `${left}px`,
-    top: `${top}px`,
-    width: `${size}px`,
-    height: `${size}px`,
-    borderRadius: "20px",
-    boxShadow: "0 12px 30px rgba(0,0,0,0.25)",
-    display: "flex",
-    alignItems: "center",
-    justifyContent: "center",
-    color: "#fff",
-    fontWeight: "700",
-    fontSize: `${size * 0.45}px`,
-    background: product.image ? `#e5e7eb url("${product.image}") center/cover` : brand,
-  });
+  const square = document.createElement("div");
+  square.className = "kiosk-fly";
+  // The square's own figures only; its look is the class's.
+  square.style.cssText = `left:${left}px;top:${top}px;width:${size}px;height:${size}px;font-size:${size * 0.45}px`;
+  square.style.background = product.image ? `#e5e7eb url("${product.image}") center/cover` : brand;
   if (!product.image) square.textContent = (product.name.charAt(0) || "★").toUpperCase();
   layer().appendChild(square);
   const dx = to.left + to.width / 2 - (left + size / 2);

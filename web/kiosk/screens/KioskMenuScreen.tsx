@@ -198,6 +198,11 @@ const MenuGrid = memo(function MenuGrid({
   );
 });
 
+// Built once: an add re-renders the bar, and its icons would otherwise be built again each time.
+const CART_ICON = <ShoppingCart className="h-7 w-7" />;
+const EMPTY_ICON = <ShoppingBasket className="h-7 w-7 kiosk-muted" />;
+const ON_ICON = <ArrowRight className="h-7 w-7 rtl:rotate-180" />;
+
 /**
  * The bar under the menu: the cart's badge and the way on; an add re-renders only it, and a
  * category switch leaves it be.
@@ -214,7 +219,7 @@ const MenuCartBar = memo(function MenuCartBar() {
         {count > 0 ? (
           <>
             <span className="kiosk-cart-icon" style={{ background: `${brand}20`, color: brand }}>
-              <ShoppingCart className="h-7 w-7" />
+              {CART_ICON}
               <span className="kiosk-cart-count" style={{ background: brand }}>
                 {count}
               </span>
@@ -228,7 +233,7 @@ const MenuCartBar = memo(function MenuCartBar() {
           </>
         ) : (
           <>
-            <ShoppingBasket className="h-7 w-7 kiosk-muted" />
+            {EMPTY_ICON}
             <span className="kiosk-muted">{t("kiosk.cart_empty", "Your cart is empty")}</span>
           </>
         )}
@@ -240,7 +245,7 @@ const MenuCartBar = memo(function MenuCartBar() {
         onClick={() => useKioskSessionStore.getState().setStep("CART")}
       >
         {t("kiosk.review_order", "Review Order")}
-        <ArrowRight className="h-7 w-7 rtl:rotate-180" />
+        {ON_ICON}
       </KioskButton>
     </footer>
   );

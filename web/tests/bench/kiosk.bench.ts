@@ -69,6 +69,9 @@ function installSettled(page: Page): Promise<void> {
       // A guest's press before each touch: a script's click is no activity to the kiosk, which
       // would go back to its start screen after a minute of switches.
       window.dispatchEvent(new MouseEvent("mousedown"));
+      // A frame drawn and the task after it first: what a change starts once its frame is drawn
+      // (Add to Cart's flight) is then running, and waited for below.
+      await window.byHand!.painted();
       // One animation's end may start the next (the flight's landing pulses the badge).
       const until = performance.now() + limit;
       for (let now = running(); now.length > 0 && performance.now() < until; now = running()) {
