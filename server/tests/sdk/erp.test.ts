@@ -309,6 +309,30 @@ describe("catalogue routes", () => {
     });
     const byId = await post(owner, "/api/erp/catalog/page", { ids: [p.id] });
     expect(byId.body.rows.map((r: any) => r.id)).toEqual([p.id]);
+    // Beside its figures, a row holds the product as the caller's own view of it answers it.
+    const figures = [
+      "variantCount",
+      "barcodeCount",
+      "totalStock",
+      "minPrice",
+      "maxPrice",
+      "stockValue",
+      "avgUnitCost",
+      "outOfStockVariants",
+      "lowStockVariants",
+      "updated",
+      "unit",
+      "unitMixed",
+    ];
+    for (const who of [owner, admin]) {
+      const row = (await post(who, "/api/erp/catalog/page", { ids: [p.id] })).body.rows[0];
+      const own: Record<string, unknown> = {
+        ...(await who.collection("erp_products").getOne(p.id)),
+      };
+      delete own.updated;
+      expect(Object.keys(row).sort()).toEqual([...Object.keys(own), ...figures].sort());
+      expect(row).toMatchObject(own);
+    }
     await owner.collection("erp_products").update(p.id, { status: "archived" });
     const hidden = await post(owner, "/api/erp/catalog/page", {
       search: "rollup",
