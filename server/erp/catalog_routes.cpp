@@ -162,16 +162,18 @@ constexpr Figure kFigures[] = {
     {"unit_mixed", "unitMixed", Type::Bool},
 };
 
-// The rows as a JSON list: each product as the caller may see it, read in the same walk as its
-// row (the rows lead, so the plan stays the rows' index), written straight from the statement.
-std::string rows_json(RouteContext& rc, const std::string& where_sql,
-                      const std::vector<Value>& params, const std::string& tail) {
+// The rows as a JSON list, each product as the caller may see it joined to its row and written
+// straight from the statement: `rows` reads the rows as `r`, `tail` follows the join. A page is
+// cut from the rows alone (so the products an offset skips are never looked up), then joined
+// and put in its order again.
+std::string rows_json(RouteContext& rc, const std::string& rows, const std::vector<Value>& params,
+                      const std::string& tail) {
   static const std::string kSelect = [] {
     std::string sql = "SELECT p.*";
     for (const Figure& f : kFigures) sql += std::string(", r.") + f.column;
-    return sql + kRows + " CROSS JOIN erp_products p ON p.id = r.id";
+    return sql;
   }();
-  auto st = rc.conn.prepare(kSelect + where_sql + tail);
+  auto st = rc.conn.prepare(kSelect + rows + " CROSS JOIN erp_products p ON p.id = r.id" + tail);
   st.bind_all(params);
   const auto& products = collection(rc.store, "erp_products");
   auto who = rc.requester();
@@ -216,7 +218,7 @@ Response page(RouteContext& rc) {
       }
     if (w.params.empty()) return Response::json(200, {{"rows", json::array()}});
     w.parts.push_back("r.id IN (" + marks + ")");
-    return json_text("{\"rows\":" + rows_json(rc, w.sql(), w.params, "") + "}");
+    return json_text("{\"rows\":" + rows_json(rc, kRows, w.params, w.sql()) + "}");
   }
   int page = std::max(1, static_cast<int>(number(body, "page").value_or(1)));
   int per_page = std::clamp(static_cast<int>(number(body, "perPage").value_or(50)), 1, kMaxPerPage);
@@ -224,7 +226,10 @@ Response page(RouteContext& rc) {
   std::vector<Value> params = w.params;
   params.emplace_back(std::in_place_type<int64_t>, per_page);
   params.emplace_back(std::in_place_type<int64_t>, static_cast<int64_t>(page - 1) * per_page);
-  std::string rows = rows_json(rc, w.sql(), params, order_by(body) + " LIMIT ? OFFSET ?");
+  const std::string order = order_by(body);
+  std::string rows = rows_json(
+      rc, " FROM (SELECT r.*" + std::string(kRows) + w.sql() + order + " LIMIT ? OFFSET ?) r",
+      params, order);
   std::string total = "null";
   if (body.value("withCount", false) == true) {
     auto st = rc.conn.prepare("SELECT COUNT(*)" + std::string(kRows) + w.sql());
