@@ -232,7 +232,20 @@ Response page(RouteContext& rc) {
       params, order);
   std::string total = "null";
   if (body.value("withCount", false) == true) {
-    auto st = rc.conn.prepare("SELECT COUNT(*)" + std::string(kRows) + w.sql());
+    // The workspace as it opens counts every product out of the archive: the table's count (its
+    // pages' cells summed, no row read) less the archive's stretch of the status index, where a
+    // walk of every row would compare each one.
+    static const std::string kOpenScope = [] {
+      Where open;
+      scope(open, json::object(), false);
+      return open.sql();
+    }();
+    const std::string where = w.sql();
+    auto st = rc.conn.prepare(
+        where == kOpenScope && w.params.empty()
+            ? "SELECT (SELECT COUNT(*) FROM erp_catalog_rows) - (SELECT COUNT(*) FROM "
+              "erp_catalog_rows WHERE status IN ('archived', 'discontinued'))"
+            : "SELECT COUNT(*)" + std::string(kRows) + where);
     st.bind_all(w.params);
     st.step();
     total = std::to_string(st.integer(0));

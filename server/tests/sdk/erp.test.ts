@@ -352,6 +352,10 @@ describe("catalogue routes", () => {
     });
     expect(facets.body.chips.archived).toBeGreaterThanOrEqual(1);
     expect(facets.body.summary.totalProducts).toBe(facets.body.chips.all);
+    // The workspace as it opens counts what the chips count, the archive left out.
+    const opened = await post(owner, "/api/erp/catalog/page", { withCount: true, filters: {} });
+    expect(opened.body.total).toBe(facets.body.chips.all);
+    expect(opened.body.total).toBeGreaterThan(0);
   });
 
   it("follows every later write of a product, its variants and its barcodes", async () => {
