@@ -9,6 +9,7 @@
 #include "server/api/route_answers.h"
 #include "server/erp/erp.h"
 #include "server/erp/erp_records.h"
+#include "server/records/record_json.h"
 
 namespace qz::erp {
 
@@ -138,36 +139,63 @@ std::string order_by(const json& body) {
   return " ORDER BY " + expr + dir + ", r.id" + dir;
 }
 
-json rows_for(RouteContext& rc, const std::string& where_sql, const std::vector<Value>& params,
-              const std::string& tail) {
-  auto st = rc.conn.prepare(
-      "SELECT r.id, r.variant_count, r.barcode_count, r.total_stock, r.min_price, r.max_price, "
-      "r.stock_value, r.avg_unit_cost, r.out_variants, r.low_variants, r.rollup_updated, r.unit, "
-      "r.unit_mixed" +
-      std::string(kRows) + where_sql + tail);
+// The figures each row adds to its product, as the answer names them, after the product's own
+// columns.
+struct Figure {
+  const char* column;
+  const char* name;
+  records::RecordJson::Extra::Type type;
+};
+using Type = records::RecordJson::Extra::Type;
+constexpr Figure kFigures[] = {
+    {"variant_count", "variantCount", Type::Integer},
+    {"barcode_count", "barcodeCount", Type::Integer},
+    {"total_stock", "totalStock", Type::Real},
+    {"min_price", "minPrice", Type::Real},
+    {"max_price", "maxPrice", Type::Real},
+    {"stock_value", "stockValue", Type::Real},
+    {"avg_unit_cost", "avgUnitCost", Type::Real},
+    {"out_variants", "outOfStockVariants", Type::Integer},
+    {"low_variants", "lowStockVariants", Type::Integer},
+    {"rollup_updated", "updated", Type::Text},
+    {"unit", "unit", Type::Text},
+    {"unit_mixed", "unitMixed", Type::Bool},
+};
+
+// The rows as a JSON list, each product as the caller may see it joined to its row and written
+// straight from the statement: `rows` reads the rows as `r`, `tail` follows the join. A page is
+// cut from the rows alone (so the products an offset skips are never looked up), then joined
+// and put in its order again.
+std::string rows_json(RouteContext& rc, const std::string& rows, const std::vector<Value>& params,
+                      const std::string& tail) {
+  static const std::string kSelect = [] {
+    std::string sql = "SELECT p.*";
+    for (const Figure& f : kFigures) sql += std::string(", r.") + f.column;
+    return sql;
+  }();
+  auto st = rc.conn.prepare(kSelect + rows + " CROSS JOIN erp_products p ON p.id = r.id" + tail);
   st.bind_all(params);
   const auto& products = collection(rc.store, "erp_products");
   auto who = rc.requester();
-  json rows = json::array();
+  std::vector<records::RecordJson::Extra> extras;
+  int column = st.columns() - static_cast<int>(std::size(kFigures));
+  for (const Figure& f : kFigures) extras.push_back({f.name, column++, f.type});
+  std::optional<records::RecordJson> record;
+  std::string out = "[";
+  out.reserve(4096);
   while (st.step()) {
-    auto product = records::find_record(rc.conn, products, st.text(0));
-    if (!product) continue;
-    json row = records::public_record(products, *product, who);
-    row["variantCount"] = st.integer(1);
-    row["barcodeCount"] = st.integer(2);
-    row["totalStock"] = st.real(3);
-    row["minPrice"] = st.real(4);
-    row["maxPrice"] = st.real(5);
-    row["stockValue"] = st.real(6);
-    row["avgUnitCost"] = st.real(7);
-    row["outOfStockVariants"] = st.integer(8);
-    row["lowStockVariants"] = st.integer(9);
-    row["updated"] = st.text(10);
-    row["unit"] = st.text(11);
-    row["unitMixed"] = st.integer(12) != 0;
-    rows.push_back(std::move(row));
+    if (record)
+      out.push_back(',');
+    else
+      record.emplace(products, st, who, extras);
+    record->append(out, st);
   }
-  return rows;
+  out += "]";
+  return out;
+}
+
+Response json_text(std::string body) {
+  return Response{200, std::move(body), "application/json", {}, nullptr};
 }
 
 void require_view(RouteContext& rc) {
@@ -190,7 +218,7 @@ Response page(RouteContext& rc) {
       }
     if (w.params.empty()) return Response::json(200, {{"rows", json::array()}});
     w.parts.push_back("r.id IN (" + marks + ")");
-    return Response::json(200, {{"rows", rows_for(rc, w.sql(), w.params, "")}});
+    return json_text("{\"rows\":" + rows_json(rc, kRows, w.params, w.sql()) + "}");
   }
   int page = std::max(1, static_cast<int>(number(body, "page").value_or(1)));
   int per_page = std::clamp(static_cast<int>(number(body, "perPage").value_or(50)), 1, kMaxPerPage);
@@ -198,17 +226,33 @@ Response page(RouteContext& rc) {
   std::vector<Value> params = w.params;
   params.emplace_back(std::in_place_type<int64_t>, per_page);
   params.emplace_back(std::in_place_type<int64_t>, static_cast<int64_t>(page - 1) * per_page);
-  json answer = {{"rows", rows_for(rc, w.sql(), params, order_by(body) + " LIMIT ? OFFSET ?")},
-                 {"total", nullptr},
-                 {"page", page},
-                 {"perPage", per_page}};
+  const std::string order = order_by(body);
+  std::string rows = rows_json(
+      rc, " FROM (SELECT r.*" + std::string(kRows) + w.sql() + order + " LIMIT ? OFFSET ?) r",
+      params, order);
+  std::string total = "null";
   if (body.value("withCount", false) == true) {
-    auto st = rc.conn.prepare("SELECT COUNT(*)" + std::string(kRows) + w.sql());
+    // The workspace as it opens counts every product out of the archive: the table's count (its
+    // pages' cells summed, no row read) less the archive's stretch of the status index, where a
+    // walk of every row would compare each one.
+    static const std::string kOpenScope = [] {
+      Where open;
+      scope(open, json::object(), false);
+      return open.sql();
+    }();
+    const std::string where = w.sql();
+    auto st = rc.conn.prepare(
+        where == kOpenScope && w.params.empty()
+            ? "SELECT (SELECT COUNT(*) FROM erp_catalog_rows) - (SELECT COUNT(*) FROM "
+              "erp_catalog_rows WHERE status IN ('archived', 'discontinued'))"
+            : "SELECT COUNT(*)" + std::string(kRows) + where);
     st.bind_all(w.params);
     st.step();
-    answer["total"] = st.integer(0);
+    total = std::to_string(st.integer(0));
   }
-  return Response::json(200, answer);
+  // The members in the order the tree writes them.
+  return json_text("{\"page\":" + std::to_string(page) + ",\"perPage\":" +
+                   std::to_string(per_page) + ",\"rows\":" + rows + ",\"total\":" + total + "}");
 }
 
 Response facets(RouteContext& rc) {

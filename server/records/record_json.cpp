@@ -170,17 +170,27 @@ void append_json_string(std::string& out, std::string_view text) {
   out.resize(static_cast<std::size_t>(at - out.data()));
 }
 
-RecordJson::RecordJson(const Collection& c, const db::Statement& st, const Requester& who)
-    : c_(c), who_(who), through_tree_(has_visibility(c.name)) {
+RecordJson::RecordJson(const Collection& c, const db::Statement& st, const Requester& who,
+                       std::vector<Extra> extras)
+    : c_(c), who_(who), extras_(std::move(extras)), through_tree_(has_visibility(c.name)) {
   if (through_tree_) return;
+  auto extra_named = [&](const std::string& name) {
+    return std::any_of(extras_.begin(), extras_.end(),
+                       [&](const Extra& e) { return e.name == name; });
+  };
+  auto extra_column = [&](int i) {
+    return std::any_of(extras_.begin(), extras_.end(),
+                       [&](const Extra& e) { return e.column == i; });
+  };
   std::vector<std::pair<std::string, Member>> named;
   for (int i = 0; i < st.columns(); ++i) {
+    if (extra_column(i)) continue;
     std::string name = st.column_name(i);
     if (name == "id") id_column_ = i;
     if (name == "emailVisibility") email_visibility_column_ = i;
     const schema::Field* f = c.field(name);
     if (!f || name == "collectionId" || name == "collectionName") continue;
-    if (f->hidden || f->type == "password") continue;
+    if (f->hidden || f->type == "password" || extra_named(name)) continue;
     Member m{"", i, f, Kind::Text, c.is_auth() && name == "email"};
     if (f->type == "number") {
       m.kind = Kind::Number;
@@ -196,6 +206,11 @@ RecordJson::RecordJson(const Collection& c, const db::Statement& st, const Reque
   append_json_string(collection_name.text, c.name);
   named.emplace_back("collectionId", std::move(collection_id));
   named.emplace_back("collectionName", std::move(collection_name));
+  for (const Extra& e : extras_) {
+    static constexpr Kind kKinds[] = {Kind::Integer, Kind::Real, Kind::Flag, Kind::Text};
+    named.emplace_back(e.name,
+                       Member{"", e.column, nullptr, kKinds[static_cast<int>(e.type)], false});
+  }
   // The tree keeps its members sorted by name.
   std::sort(named.begin(), named.end(),
             [](const auto& a, const auto& b) { return a.first < b.first; });
@@ -224,7 +239,25 @@ bool RecordJson::email_shown(const db::Statement& st) const {
 
 void RecordJson::append(std::string& out, const db::Statement& st) const {
   if (through_tree_) {
-    append_dump(out, public_record(c_, row_to_json(c_, st), who_));
+    json record = public_record(c_, row_to_json(c_, st), who_);
+    for (const Extra& e : extras_) {
+      json& slot = record[e.name];
+      switch (e.type) {
+        case Extra::Type::Integer:
+          slot = st.integer(e.column);
+          break;
+        case Extra::Type::Real:
+          slot = st.real(e.column);
+          break;
+        case Extra::Type::Bool:
+          slot = st.integer(e.column) != 0;
+          break;
+        case Extra::Type::Text:
+          slot = st.text(e.column);
+          break;
+      }
+    }
+    append_dump(out, record);
     return;
   }
   bool email = email_shown(st);
@@ -246,6 +279,11 @@ void RecordJson::append(std::string& out, const db::Statement& st) const {
       room += (v.plain ? v.text.size() : escaped_room(v.text.size())) + 1;
       continue;
     }
+    if (m.kind == Kind::Integer) {
+      v.integer = true;
+      room += 20;
+      continue;
+    }
     int type = st.column_type(m.column);
     if (m.kind == Kind::Number && type == SQLITE_INTEGER) {
       v.integer = true;
@@ -253,7 +291,12 @@ void RecordJson::append(std::string& out, const db::Statement& st) const {
       continue;
     }
     v.made.clear();
-    if (type == SQLITE_NULL) {
+    if (m.kind == Kind::Real) {
+      // As the tree writes a double (a whole one with its ".0").
+      append_dump(v.made, json(st.real(m.column)));
+    } else if (m.kind == Kind::Flag) {
+      v.made = st.integer(m.column) != 0 ? "true" : "false";
+    } else if (type == SQLITE_NULL) {
       append_dump(v.made, m.field->zero_value());
     } else if (m.kind == Kind::Number) {
       json n = number_value(st.real(m.column));

@@ -16,12 +16,22 @@ void append_json_string(std::string& out, std::string_view text);
 
 class RecordJson {
  public:
+  // A member an answer adds to each record from a column of its own (a figure joined to the
+  // row), written as the tree writes an int64, a double, a bool or a text; one named as a field
+  // takes that field's place. Its column is not read as a field.
+  struct Extra {
+    enum class Type { Integer, Real, Bool, Text };
+    std::string name;
+    int column = -1;
+    Type type = Type::Text;
+  };
   // For the rows of `st`, read by `who`; the columns are looked up once here.
-  RecordJson(const Collection& c, const db::Statement& st, const Requester& who);
+  RecordJson(const Collection& c, const db::Statement& st, const Requester& who,
+             std::vector<Extra> extras = {});
   void append(std::string& out, const db::Statement& st) const;
 
  private:
-  enum class Kind { Number, Bool, Parsed, Text, Constant };
+  enum class Kind { Number, Bool, Parsed, Text, Constant, Integer, Real, Flag };
   struct Member {
     // What is written before the value: `,"name":`, with a text's opening quote, or with the
     // whole value of a constant.
@@ -43,6 +53,7 @@ class RecordJson {
 
   const Collection& c_;
   const Requester& who_;
+  std::vector<Extra> extras_;
   // A visibility hook trims the record as a tree: each row then goes through one.
   bool through_tree_ = false;
   std::vector<Member> members_;        // in the order of the keys, as the tree dumps them

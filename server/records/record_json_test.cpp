@@ -143,5 +143,54 @@ TEST(RecordJson, CollectionsWithAVisibilityHookGoThroughTheTree) {
   t.expect_same(c, Requester{}, "anonymous");
 }
 
+// Members an answer joins to each record (a row's figures): written in the tree's key order as the
+// tree writes an int64, a double, a bool and a text, one of them taking a field's place, the
+// hidden field still left out; the same through the tree for a collection with a visibility hook.
+TEST(RecordJson, WritesJoinedMembersAsTheTreeWouldAddThem) {
+  set_visibility("joined_cards", [](json& record, const Requester&) { record.erase("label"); });
+  Table t(
+      "CREATE TABLE t (id, label, price, secret, created, updated); "
+      "CREATE TABLE f (id, n, r, b, s)",
+      "INSERT INTO t VALUES ('a1', 'one', 3, 's', '', 'u1'), ('a2', 'two', 2.5, NULL, '', 'u2'),"
+      "('a3', 'three', NULL, '', '', NULL);"
+      "INSERT INTO f VALUES ('a1', 4, 4.0, 1, 'later'), ('a2', NULL, 2.5, 0, 'q \" \\ \n'),"
+      "('a3', -7, NULL, NULL, NULL)");
+  using Type = RecordJson::Extra::Type;
+  const std::vector<RecordJson::Extra> extras = {{"count", 6, Type::Integer},
+                                                 {"ratio", 7, Type::Real},
+                                                 {"open", 8, Type::Bool},
+                                                 {"updated", 9, Type::Text}};
+  for (const char* name : {"cards", "joined_cards"}) {
+    Collection c =
+        schema::collection_from_json({{"name", name},
+                                      {"fields",
+                                       {{{"name", "label"}, {"type", "text"}},
+                                        {{"name", "price"}, {"type", "number"}},
+                                        {{"name", "secret"}, {"type", "text"}, {"hidden", true}}}}},
+                                     nullptr);
+    auto st = t.conn->prepare(
+        "SELECT t.*, f.n, f.r, f.b, f.s FROM t JOIN f ON f.id = t.id ORDER BY t.rowid");
+    std::optional<RecordJson> writer;
+    int rows = 0;
+    while (st.step()) {
+      if (!writer) writer.emplace(c, st, server_requester(), extras);
+      std::string out;
+      writer->append(out, st);
+      auto one = t.conn->prepare("SELECT * FROM t WHERE id = ?");
+      one.bind(1, st.text(0));
+      ASSERT_TRUE(one.step());
+      json tree = public_record(c, row_to_json(c, one), server_requester());
+      tree["count"] = st.integer(6);
+      tree["ratio"] = st.real(7);
+      tree["open"] = st.integer(8) != 0;
+      tree["updated"] = st.text(9);
+      ++rows;
+      EXPECT_EQ(out, tree.dump(-1, ' ', false, json::error_handler_t::replace))
+          << name << ", row " << rows;
+    }
+    EXPECT_EQ(rows, 3);
+  }
+}
+
 }  // namespace
 }  // namespace qz::records

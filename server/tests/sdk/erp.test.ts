@@ -309,6 +309,30 @@ describe("catalogue routes", () => {
     });
     const byId = await post(owner, "/api/erp/catalog/page", { ids: [p.id] });
     expect(byId.body.rows.map((r: any) => r.id)).toEqual([p.id]);
+    // Beside its figures, a row holds the product as the caller's own view of it answers it.
+    const figures = [
+      "variantCount",
+      "barcodeCount",
+      "totalStock",
+      "minPrice",
+      "maxPrice",
+      "stockValue",
+      "avgUnitCost",
+      "outOfStockVariants",
+      "lowStockVariants",
+      "updated",
+      "unit",
+      "unitMixed",
+    ];
+    for (const who of [owner, admin]) {
+      const row = (await post(who, "/api/erp/catalog/page", { ids: [p.id] })).body.rows[0];
+      const own: Record<string, unknown> = {
+        ...(await who.collection("erp_products").getOne(p.id)),
+      };
+      delete own.updated;
+      expect(Object.keys(row).sort()).toEqual([...Object.keys(own), ...figures].sort());
+      expect(row).toMatchObject(own);
+    }
     await owner.collection("erp_products").update(p.id, { status: "archived" });
     const hidden = await post(owner, "/api/erp/catalog/page", {
       search: "rollup",
@@ -328,6 +352,10 @@ describe("catalogue routes", () => {
     });
     expect(facets.body.chips.archived).toBeGreaterThanOrEqual(1);
     expect(facets.body.summary.totalProducts).toBe(facets.body.chips.all);
+    // The workspace as it opens counts what the chips count, the archive left out.
+    const opened = await post(owner, "/api/erp/catalog/page", { withCount: true, filters: {} });
+    expect(opened.body.total).toBe(facets.body.chips.all);
+    expect(opened.body.total).toBeGreaterThan(0);
   });
 
   it("follows every later write of a product, its variants and its barcodes", async () => {
