@@ -109,9 +109,11 @@ double page_in_sqlite(qz::db::Connection& conn) {
     std::size_t bytes = 0;
     while (rows.step())
       for (int c = 0; c < rows.columns(); ++c) bytes += rows.text_view(c).size();
+    // Counted as the route counts the workspace as it opens: the table's count less the
+    // archive's stretch of the status index.
     auto count = conn.prepare(
-        "SELECT COUNT(*) FROM erp_catalog_rows r WHERE r.status NOT IN ('archived', "
-        "'discontinued')");
+        "SELECT (SELECT COUNT(*) FROM erp_catalog_rows) - (SELECT COUNT(*) FROM erp_catalog_rows "
+        "WHERE status IN ('archived', 'discontinued'))");
     count.step();
     if (bytes == 0 || count.integer(0) == 0) throw std::runtime_error("an empty page");
   });
